@@ -1,0 +1,21 @@
+#pragma once
+// Checked allocation of large engine buffers and the process-wide
+// out-of-memory flag. The flag is only ever set (from any thread).
+#include <cstdint>
+
+namespace vorn {
+
+// A block of `size` bytes from the system allocator, released with Free.
+// Gives null and sets the out-of-memory flag when the allocation fails or
+// the size is negative or beyond what the process can address.
+[[nodiscard]] void* Malloc(std::int64_t size);
+void Free(void* block);
+
+bool IsOutOfMemory();
+
+// Byte size of a w x h block of `bitsPerPixel` pixels (1-bit rows padded to
+// whole bytes), or -1 when it cannot be represented: sizes and byte totals
+// are computed in 64 bits so a product never wraps.
+std::int64_t ImageByteSize(int w, int h, int bitsPerPixel);
+
+} // namespace vorn
