@@ -1,8 +1,14 @@
 // Shared entry point of the test programs: every run gets its own empty user
 // folders, so no test reads or writes the developer's real settings, and a
 // GUI application on the offscreen platform, so image and cursor code work
-// without a display.
+// without a display (a QApplication for the suites of the user interface).
+#ifdef VORN_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
 #include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QTemporaryDir>
 #include <QByteArray>
 #include <QDir>
@@ -25,7 +31,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
