@@ -2,6 +2,7 @@
 
 #include "engine/support/file_system.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -18,11 +19,15 @@ namespace {
 constexpr int kAppendChunk = 0x100000;
 
 // A name beside the target that no other writer of this process or another
-// one picks at the same time; the caller creates it exclusively.
+// one picks at the same time; the caller creates it exclusively. The target's
+// name is shortened so the temporary name stays within the file-name limit.
 std::string TempNameFor(const std::string& target, int attempt)
 {
     static std::atomic<unsigned> counter{0};
-    return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string base = target.substr(0, nameStart + std::min<std::size_t>(target.size() - nameStart, 180));
+    return base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
            std::to_string(attempt);
 }
 
@@ -47,24 +52,24 @@ CFile::~CFile()
     Close();
 }
 
-void CFile::CloseStream()
+bool CFile::CloseStream()
 {
     if (!file)
-        return;
-    if (std::fclose(file) != 0 && writing_)
+        return true;
+    // Closing flushes the stream's buffer, the last chance for a write to fail.
+    const bool ok = std::fclose(file) == 0 || !writing_;
+    if (!ok)
         writeFailed = true;
     file = nullptr;
     writing_ = false;
+    return ok;
 }
 
 bool CFile::Close()
 {
     position = 0;
-    if (tempPath_.empty()) {
-        const bool wasFailed = writeFailed;
-        CloseStream();
-        return !(writeFailed && !wasFailed);
-    }
+    if (tempPath_.empty())
+        return CloseStream();
     bool ok = !writeFailed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
@@ -119,6 +124,10 @@ bool CFile::OpenWrite(const std::wstring& path)
         // A device or a pipe cannot be replaced by a rename: write it in place.
         file = std::fopen(target.c_str(), "wb");
     } else {
+        // A file the user made read-only stays protected, as an in-place
+        // write would have been refused.
+        if (exists && ::access(target.c_str(), W_OK) != 0)
+            return false;
         if (exists) {
             // Replace the file a link points to, not the link.
             if (char* real = ::realpath(target.c_str(), nullptr)) {

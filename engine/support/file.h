@@ -71,7 +71,7 @@ public:
     bool writeFailed = true;
 
 private:
-    void CloseStream();
+    bool CloseStream();
 
     // Set while a file opened by OpenWrite waits to replace its target.
     bool writing_ = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -156,7 +157,16 @@ TEST_F(FileTest, ReplacingKeepsTheOldFileUntilCloseAndOnFailure)
         EXPECT_TRUE(f.Write("via destructor", 14));
     }
     EXPECT_EQ(Contents("fresh.bin"), "via destructor");
-    EXPECT_EQ(Entries().size(), 2) << Entries().join(QLatin1Char(' ')).toStdString();
+
+    const std::string longName = std::string(250, 'n') + ".bin"; // near the 255-byte name limit
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path(longName.c_str())));
+        EXPECT_TRUE(f.Write("long", 4));
+        EXPECT_TRUE(f.Close());
+    }
+    EXPECT_EQ(Contents(longName.c_str()), "long");
+    EXPECT_EQ(Entries().size(), 3) << Entries().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(FileTest, ReplacingKeepsPermissionsAndFollowsLinks)
@@ -175,6 +185,31 @@ TEST_F(FileTest, ReplacingKeepsPermissionsAndFollowsLinks)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(dir_.filePath(QStringLiteral("target.bin"))).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileTest, FullDiskIsReportedByFlushAndClose)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "/dev/full is missing; full-disk reporting not checked";
+    CFile f;
+    ASSERT_TRUE(f.OpenWrite(L"/dev/full"));
+    EXPECT_TRUE(f.Write("buffered", 8)) << "the stream buffers the bytes";
+    EXPECT_FALSE(f.Flush());
+    EXPECT_TRUE(f.Write("more", 4));
+    EXPECT_FALSE(f.Close());
+    EXPECT_TRUE(f.writeFailed);
+}
+
+TEST_F(FileTest, ReadOnlyTargetIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which may write any file; read-only protection not checked";
+    Put("locked.bin", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("locked.bin"))).constData(), 0444), 0);
+    CFile f;
+    EXPECT_FALSE(f.OpenWrite(Path("locked.bin")));
+    EXPECT_EQ(Contents("locked.bin"), "old");
+    EXPECT_EQ(Entries().size(), 1);
 }
 
 TEST_F(FileTest, AppendAddsToTheEndAndCreatesMissingFiles)

@@ -122,9 +122,7 @@ TEST(ZlibBlock_Hostile, TruncatedGarbageAndOversizedBlocksFailCleanly)
         EXPECT_FALSE(ZlibDecompress(c.bytes.data(), static_cast<int>(c.bytes.size()), out.data(), outLen,
                                     static_cast<int>(out.size())))
             << c.what;
-        if (std::string(c.what) != "flipped byte") {
-            EXPECT_EQ(outLen, -7) << c.what;
-        }
+        EXPECT_EQ(outLen, -7) << c.what;
         CByteBuffer buffer;
         EXPECT_FALSE(ZlibDecompressToBuffer(c.bytes.data(), static_cast<int>(c.bytes.size()), buffer)) << c.what;
         EXPECT_EQ(buffer.Size(), 0) << c.what;
