@@ -1,0 +1,346 @@
+#include "engine/support/file.h"
+
+#include "engine/support/file_system.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn {
+namespace {
+
+constexpr int kAppendChunk = 0x100000;
+
+// A name beside the target that no other writer of this process or another
+// one picks at the same time; the caller creates it exclusively. The target's
+// name is shortened so the temporary name stays within the file-name limit.
+std::string TempNameFor(const std::string& target, int attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string base = target.substr(0, nameStart + std::min<std::size_t>(target.size() - nameStart, 180));
+    return base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+           std::to_string(attempt);
+}
+
+// Makes a rename durable: the folder entry itself must reach the disk.
+// Some file systems refuse to sync a folder; the file's data is already
+// synced then, so the failure is not reported.
+void SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+CFile::~CFile()
+{
+    Close();
+}
+
+bool CFile::CloseStream()
+{
+    if (!file)
+        return true;
+    // Closing flushes the stream's buffer, the last chance for a write to fail.
+    const bool ok = std::fclose(file) == 0 || !writing_;
+    if (!ok)
+        writeFailed = true;
+    file = nullptr;
+    writing_ = false;
+    return ok;
+}
+
+bool CFile::Close()
+{
+    position = 0;
+    if (tempPath_.empty())
+        return CloseStream();
+    bool ok = !writeFailed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    file = nullptr;
+    writing_ = false;
+    if (ok)
+        ok = std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0;
+    if (ok) {
+        SyncFolderOf(targetPath_);
+    } else {
+        ::unlink(tempPath_.c_str());
+        writeFailed = true;
+    }
+    tempPath_.clear();
+    targetPath_.clear();
+    return ok;
+}
+
+void CFile::Discard()
+{
+    position = 0;
+    if (tempPath_.empty()) {
+        CloseStream();
+        return;
+    }
+    std::fclose(file);
+    file = nullptr;
+    writing_ = false;
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    targetPath_.clear();
+}
+
+bool CFile::OpenRead(const std::wstring& path)
+{
+    Close();
+    file = OpenFileW(path, L"rb");
+    if (!file)
+        return false;
+    readFailed = false;
+    return std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+bool CFile::OpenWrite(const std::wstring& path)
+{
+    Close();
+    std::string target = NativePath(path);
+    if (target.empty())
+        return false;
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        // A device or a pipe cannot be replaced by a rename: write it in place.
+        file = std::fopen(target.c_str(), "wb");
+    } else {
+        // A file the user made read-only stays protected, as an in-place
+        // write would have been refused.
+        if (exists && ::access(target.c_str(), W_OK) != 0)
+            return false;
+        if (exists) {
+            // Replace the file a link points to, not the link.
+            if (char* real = ::realpath(target.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+        }
+        int fd = -1;
+        std::string temp;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = TempNameFor(target, attempt);
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd < 0)
+            return false;
+        if (exists)
+            (void)::fchmod(fd, info.st_mode & 07777);
+        file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        tempPath_ = temp;
+        targetPath_ = target;
+    }
+    if (!file)
+        return false;
+    writing_ = true;
+    writeFailed = false;
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool CFile::OpenAppend(const std::wstring& path)
+{
+    if (!FileExists(path))
+        return OpenWrite(path);
+    Close();
+    file = OpenFileW(path, L"ab");
+    if (!file)
+        return false;
+    writing_ = true;
+    writeFailed = false;
+    // Appended bytes still go to the end; the seek only restarts the count.
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        CloseStream();
+        return false;
+    }
+    return true;
+}
+
+bool CFile::Read(void* buf, int len)
+{
+    position += len;
+    if (!file || !buf || len <= 0 || std::fread(buf, static_cast<std::size_t>(len), 1, file) != 1) {
+        readFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool CFile::Write(const void* buf, int len)
+{
+    position += len;
+    if (!file || !buf || len <= 0 || std::fwrite(buf, static_cast<std::size_t>(len), 1, file) != 1) {
+        writeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool CFile::ReadChecked(void* buf, int len)
+{
+    return len > 0 && Read(buf, len);
+}
+
+bool CFile::WriteChecked(const void* buf, int len)
+{
+    return len > 0 && Write(buf, len);
+}
+
+bool CFile::WriteBlock(const void* buf, int len)
+{
+    return WriteChecked(buf, len);
+}
+
+bool CFile::WriteU32(std::uint32_t v)
+{
+    return WriteIntBytes(static_cast<int>(v), 4);
+}
+
+bool CFile::WriteIntBytes(int v, int n)
+{
+    if (n < 1 || n > 4)
+        return false;
+    const auto u = static_cast<std::uint32_t>(v);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+    return Write(bytes, n);
+}
+
+bool CFile::PadTo4(int n, bool ones)
+{
+    const int rest = n & 3;
+    if (rest == 0)
+        return true;
+    const std::uint8_t fill = ones ? 0xff : 0x00;
+    const std::uint8_t pad[4] = {fill, fill, fill, fill};
+    return Write(pad, 4 - rest);
+}
+
+bool CFile::PadToMultiple(int n)
+{
+    if (n <= 0)
+        return false;
+    const int rest = static_cast<int>(position % n);
+    if (rest == 0)
+        return true;
+    std::unique_ptr<std::uint8_t[]> zeros(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n - rest)]());
+    if (!zeros) {
+        writeFailed = true;
+        return false;
+    }
+    return Write(zeros.get(), n - rest);
+}
+
+bool CFile::Skip(int n)
+{
+    position += n;
+    return file && std::fseek(file, n, SEEK_CUR) == 0;
+}
+
+bool CFile::SkipToMultiple(int n)
+{
+    if (n <= 0)
+        return false;
+    const int rest = static_cast<int>(position % n);
+    return rest == 0 || Skip(n - rest);
+}
+
+bool CFile::Rewind()
+{
+    position = 0;
+    return file && std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+bool CFile::Flush()
+{
+    if (!file || std::fflush(file) != 0)
+        return false;
+    const int fd = ::fileno(file);
+    return fd >= 0 && ::fsync(fd) == 0;
+}
+
+bool CFile::AppendFromFile(std::FILE* source)
+{
+    std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow) std::uint8_t[kAppendChunk]);
+    if (!buf)
+        return false;
+    bool ok = file && source;
+    if (ok) {
+        std::clearerr(source);
+        std::clearerr(file);
+    }
+    std::int64_t copied = 0;
+    while (ok) {
+        const std::size_t got = std::fread(buf.get(), 1, kAppendChunk, source);
+        if (got < static_cast<std::size_t>(kAppendChunk) && std::ferror(source)) {
+            ok = false;
+            break;
+        }
+        if (got > 0) {
+            if (std::fwrite(buf.get(), got, 1, file) != 1) {
+                ok = false;
+                break;
+            }
+            position += static_cast<std::int64_t>(got);
+            copied += static_cast<std::int64_t>(got);
+        }
+        if (got < static_cast<std::size_t>(kAppendChunk) && std::feof(source)) {
+            ok = copied > 0;
+            break;
+        }
+    }
+    if (!ok)
+        writeFailed = true;
+    return ok;
+}
+
+std::FILE* OpenFileW(const std::wstring& path, const std::wstring& mode)
+{
+    const std::string native = NativePath(path);
+    if (native.empty())
+        return nullptr;
+    return std::fopen(native.c_str(), std::string(mode.begin(), mode.end()).c_str());
+}
+
+void CopyFileBytes(CFile& dst, CFile& src, void* buf, int bufLen, int total)
+{
+    if (total <= 0 || bufLen <= 0 || !buf)
+        return;
+    while (total > 0) {
+        const int piece = total < bufLen ? total : bufLen;
+        src.Read(buf, piece);
+        dst.Write(buf, piece);
+        total -= piece;
+    }
+}
+
+} // namespace vorn

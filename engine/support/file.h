@@ -1,0 +1,89 @@
+#pragma once
+// A thin wrapper over a C stdio stream for the engine's binary formats.
+//
+// Transfers report through their result and through two sticky flags:
+// readFailed and writeFailed are set by any failed transfer and cleared only
+// by a successful open of the matching kind (both are set in a new object),
+// so a caller can run a series of transfers and test the flag once.
+// Multi-byte values are written little-endian.
+//
+// OpenWrite never destroys the file it replaces: it writes a temporary file in
+// the same folder, and Close (or the destructor) flushes it to disk and
+// renames it over the target. When any write failed, or the caller calls
+// Discard, the temporary file is removed and the old file stays. Appending
+// (OpenAppend) writes to the existing file in place.
+//
+// One object is used by one thread at a time.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vorn {
+
+class CFile {
+public:
+    CFile() = default;
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Closes the stream; a file opened by OpenWrite replaces its target now.
+    // False (and writeFailed set) when that replacement failed; the target
+    // then keeps its previous content.
+    bool Close();
+    // Closes a file opened by OpenWrite without touching its target.
+    void Discard();
+
+    [[nodiscard]] bool OpenRead(const std::wstring& path);
+    [[nodiscard]] bool OpenWrite(const std::wstring& path);
+    [[nodiscard]] bool OpenAppend(const std::wstring& path);
+
+    // One block of len bytes; a short transfer (len 0 included) sets the
+    // matching flag. position advances by len whatever happens.
+    bool Read(void* buf, int len);
+    bool Write(const void* buf, int len);
+    // As Read and Write, but len <= 0 gives false without touching anything.
+    bool ReadChecked(void* buf, int len);
+    bool WriteChecked(const void* buf, int len);
+    bool WriteBlock(const void* buf, int len);
+    bool WriteU32(std::uint32_t v);
+    // The n (1 to 4) least significant bytes of v; other n give false.
+    bool WriteIntBytes(int v, int n);
+    // Pads a record of n bytes to a multiple of 4 with 0x00 (or 0xff).
+    bool PadTo4(int n, bool ones);
+    // Pads the position to a multiple of n with zero bytes.
+    bool PadToMultiple(int n);
+    // Moves n bytes (backward for negative n); position advances by n.
+    bool Skip(int n);
+    bool SkipToMultiple(int n);
+    bool Rewind();
+    // Flushes the stream and the operating system's buffers to the disk.
+    bool Flush();
+    // Appends source from its current place to its end; an empty source is a
+    // failure. Failures set writeFailed.
+    bool AppendFromFile(std::FILE* source);
+
+    std::FILE* file = nullptr;
+    // Bytes transferred or skipped since the last open or rewind, counted
+    // by the wrapper itself.
+    std::int64_t position = 0;
+    bool readFailed = true;
+    bool writeFailed = true;
+
+private:
+    bool CloseStream();
+
+    // Set while a file opened by OpenWrite waits to replace its target.
+    bool writing_ = false;
+    std::string tempPath_;
+    std::string targetPath_;
+};
+
+// fopen of a wide path with a wide mode.
+std::FILE* OpenFileW(const std::wstring& path, const std::wstring& mode);
+
+// Copies total bytes from src to dst through buf in pieces of at most bufLen
+// bytes; the failure flags of the two files tell how it went.
+void CopyFileBytes(CFile& dst, CFile& src, void* buf, int bufLen, int total);
+
+} // namespace vorn

@@ -1,0 +1,306 @@
+#include "engine/support/file.h"
+#include "engine/support/mem_buffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn {
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    std::wstring Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)).toStdWString(); }
+
+    QByteArray Contents(const char* name) const
+    {
+        QFile f(dir_.filePath(QString::fromUtf8(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    void Put(const char* name, const QByteArray& bytes) const
+    {
+        QFile f(dir_.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(FileTest, NewObjectReportsBothFailuresUntilAnOpenSucceeds)
+{
+    CFile f;
+    EXPECT_TRUE(f.readFailed);
+    EXPECT_TRUE(f.writeFailed);
+    EXPECT_FALSE(f.OpenRead(Path("missing.bin")));
+    EXPECT_TRUE(f.readFailed);
+    EXPECT_FALSE(f.OpenWrite(Path("no/such/folder/x.bin")));
+    EXPECT_TRUE(f.writeFailed);
+
+    char buf[4];
+    EXPECT_FALSE(f.Read(buf, 4));
+    EXPECT_FALSE(f.Write(buf, 4));
+    EXPECT_FALSE(f.Skip(4));
+    EXPECT_FALSE(f.Flush());
+}
+
+TEST_F(FileTest, WritesLittleEndianRecordsWithPadding)
+{
+    CFile f;
+    ASSERT_TRUE(f.OpenWrite(Path("rec.bin")));
+    EXPECT_FALSE(f.writeFailed);
+    EXPECT_TRUE(f.WriteU32(0x11223344u));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_TRUE(f.WriteIntBytes(0x0a0b0c0d, n));
+    EXPECT_FALSE(f.WriteIntBytes(1, 5));
+    EXPECT_FALSE(f.WriteIntBytes(1, 0));
+    EXPECT_EQ(f.position, 14);
+    EXPECT_TRUE(f.PadTo4(6, true));  // two 0xff
+    EXPECT_TRUE(f.PadTo4(8, true));  // nothing
+    EXPECT_TRUE(f.PadToMultiple(8)); // 16 -> 16
+    EXPECT_TRUE(f.WriteBlock("z", 1));
+    EXPECT_TRUE(f.PadToMultiple(4)); // 17 -> 20
+    EXPECT_FALSE(f.PadToMultiple(0));
+    EXPECT_EQ(f.position, 20);
+    EXPECT_TRUE(f.Flush());
+    EXPECT_FALSE(f.writeFailed);
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(f.position, 0);
+
+    const QByteArray expected = QByteArray::fromHex("44332211" "0d" "0d0c" "0d0c0b" "0d0c0b0a" "ffff" "7a000000");
+    EXPECT_EQ(Contents("rec.bin").toHex(), expected.toHex());
+}
+
+TEST_F(FileTest, ZeroAndShortTransfersSetTheStickyFlags)
+{
+    Put("six.bin", "abcdef");
+    CFile f;
+    ASSERT_TRUE(f.OpenRead(Path("six.bin")));
+    EXPECT_FALSE(f.readFailed);
+    char buf[16] = {};
+    EXPECT_FALSE(f.ReadChecked(buf, 0));
+    EXPECT_FALSE(f.readFailed) << "ReadChecked of 0 bytes touches nothing";
+    EXPECT_TRUE(f.Read(buf, 2));
+    EXPECT_EQ(std::string(buf, 2), "ab");
+    EXPECT_TRUE(f.Skip(1));
+    EXPECT_TRUE(f.Read(buf, 1));
+    EXPECT_EQ(buf[0], 'd');
+    EXPECT_TRUE(f.SkipToMultiple(5));
+    EXPECT_EQ(f.position, 5);
+    EXPECT_FALSE(f.readFailed);
+    EXPECT_FALSE(f.Read(buf, 4)) << "only one byte is left";
+    EXPECT_TRUE(f.readFailed);
+    EXPECT_EQ(f.position, 9);
+    EXPECT_FALSE(f.Read(buf, 0));
+    EXPECT_TRUE(f.Rewind());
+    EXPECT_EQ(f.position, 0);
+    EXPECT_TRUE(f.Read(buf, 6));
+    EXPECT_TRUE(f.readFailed) << "the flag stays set until the next open";
+    ASSERT_TRUE(f.OpenRead(Path("six.bin")));
+    EXPECT_FALSE(f.readFailed);
+
+    CFile w;
+    ASSERT_TRUE(w.OpenWrite(Path("w.bin")));
+    EXPECT_FALSE(w.WriteChecked("x", 0));
+    EXPECT_FALSE(w.writeFailed);
+    EXPECT_FALSE(w.Write("x", 0));
+    EXPECT_TRUE(w.writeFailed);
+}
+
+TEST_F(FileTest, ReplacingKeepsTheOldFileUntilCloseAndOnFailure)
+{
+    Put("doc.kvx", "old content");
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path("doc.kvx")));
+        EXPECT_TRUE(f.Write("new", 3));
+        EXPECT_EQ(Contents("doc.kvx"), "old content") << "the target changes only at Close";
+        EXPECT_TRUE(f.Close());
+    }
+    EXPECT_EQ(Contents("doc.kvx"), "new");
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("doc.kvx")});
+
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path("doc.kvx")));
+        EXPECT_TRUE(f.Write("half", 4));
+        EXPECT_FALSE(f.Write("x", 0));
+        EXPECT_FALSE(f.Close()) << "a save with a failed write must report failure";
+        EXPECT_TRUE(f.writeFailed);
+    }
+    EXPECT_EQ(Contents("doc.kvx"), "new");
+
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path("doc.kvx")));
+        EXPECT_TRUE(f.Write("abandoned", 9));
+        f.Discard();
+    }
+    EXPECT_EQ(Contents("doc.kvx"), "new");
+
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path("fresh.bin")));
+        EXPECT_TRUE(f.Write("via destructor", 14));
+    }
+    EXPECT_EQ(Contents("fresh.bin"), "via destructor");
+
+    const std::string longName = std::string(250, 'n') + ".bin"; // near the 255-byte name limit
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path(longName.c_str())));
+        EXPECT_TRUE(f.Write("long", 4));
+        EXPECT_TRUE(f.Close());
+    }
+    EXPECT_EQ(Contents(longName.c_str()), "long");
+    EXPECT_EQ(Entries().size(), 3) << Entries().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(FileTest, ReplacingKeepsPermissionsAndFollowsLinks)
+{
+    Put("target.bin", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("target.bin"))).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("target.bin")), dir_.filePath(QStringLiteral("link.bin"))));
+
+    CFile f;
+    ASSERT_TRUE(f.OpenWrite(Path("link.bin")));
+    EXPECT_TRUE(f.Write("new", 3));
+    EXPECT_TRUE(f.Close());
+
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("link.bin"))).isSymLink());
+    EXPECT_EQ(Contents("target.bin"), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir_.filePath(QStringLiteral("target.bin"))).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileTest, FullDiskIsReportedByFlushAndClose)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "/dev/full is missing; full-disk reporting not checked";
+    CFile f;
+    ASSERT_TRUE(f.OpenWrite(L"/dev/full"));
+    EXPECT_TRUE(f.Write("buffered", 8)) << "the stream buffers the bytes";
+    EXPECT_FALSE(f.Flush());
+    EXPECT_TRUE(f.Write("more", 4));
+    EXPECT_FALSE(f.Close());
+    EXPECT_TRUE(f.writeFailed);
+}
+
+TEST_F(FileTest, ReadOnlyTargetIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which may write any file; read-only protection not checked";
+    Put("locked.bin", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("locked.bin"))).constData(), 0444), 0);
+    CFile f;
+    EXPECT_FALSE(f.OpenWrite(Path("locked.bin")));
+    EXPECT_EQ(Contents("locked.bin"), "old");
+    EXPECT_EQ(Entries().size(), 1);
+}
+
+TEST_F(FileTest, AppendAddsToTheEndAndCreatesMissingFiles)
+{
+    CFile f;
+    ASSERT_TRUE(f.OpenAppend(Path("log.txt")));
+    EXPECT_TRUE(f.Write("one;", 4));
+    EXPECT_TRUE(f.Close());
+    ASSERT_TRUE(f.OpenAppend(Path("log.txt")));
+    EXPECT_EQ(f.position, 0);
+    EXPECT_TRUE(f.Write("two;", 4));
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(Contents("log.txt"), "one;two;");
+}
+
+TEST_F(FileTest, AppendFromFileCopiesWholeChunksAndRejectsEmptySources)
+{
+    for (int size : {0x100000, 0x200000, 0x100000 + 3, 1}) {
+        QByteArray source(size, '\0');
+        for (int i = 0; i < size; ++i)
+            source[i] = static_cast<char>(i * 7 + i / 4096);
+        Put("src.bin", source);
+        std::FILE* src = std::fopen(QFile::encodeName(dir_.filePath(QStringLiteral("src.bin"))).constData(), "rb");
+        ASSERT_NE(src, nullptr);
+        CFile dst;
+        ASSERT_TRUE(dst.OpenWrite(Path("dst.bin")));
+        EXPECT_TRUE(dst.Write("hd", 2));
+        EXPECT_TRUE(dst.AppendFromFile(src)) << size;
+        EXPECT_EQ(dst.position, 2 + size);
+        EXPECT_FALSE(dst.writeFailed);
+        std::fclose(src);
+        EXPECT_TRUE(dst.Close());
+        EXPECT_TRUE(Contents("dst.bin") == QByteArray("hd") + source) << size;
+    }
+
+    Put("empty.bin", QByteArray());
+    std::FILE* empty = std::fopen(QFile::encodeName(dir_.filePath(QStringLiteral("empty.bin"))).constData(), "rb");
+    ASSERT_NE(empty, nullptr);
+    CFile dst;
+    ASSERT_TRUE(dst.OpenWrite(Path("dst2.bin")));
+    EXPECT_FALSE(dst.AppendFromFile(empty));
+    EXPECT_TRUE(dst.writeFailed);
+    std::fclose(empty);
+    EXPECT_FALSE(dst.AppendFromFile(nullptr));
+}
+
+TEST_F(FileTest, CopyFileBytesInPiecesAndUnicodePaths)
+{
+    Put("in.bin", "0123456789");
+    CFile src;
+    CFile dst;
+    const char* name = "\xc3\xa4-\xf0\x9f\x98\x80.bin"; // a-umlaut, an emoji outside the BMP
+    ASSERT_TRUE(src.OpenRead(Path("in.bin")));
+    ASSERT_TRUE(dst.OpenWrite(Path(name)));
+    char buf[3];
+    CopyFileBytes(dst, src, buf, 3, 8);
+    EXPECT_EQ(src.position, 8);
+    EXPECT_EQ(dst.position, 8);
+    CopyFileBytes(dst, src, buf, 3, 0);
+    CopyFileBytes(dst, src, buf, 3, 5); // only two bytes are left
+    EXPECT_TRUE(src.readFailed);
+    EXPECT_TRUE(dst.Close());
+    EXPECT_EQ(Contents(name).left(8), "01234567");
+    EXPECT_EQ(Contents(name).size(), 13);
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QString::fromUtf8(name))));
+}
+
+TEST_F(FileTest, MemBufferLoadsWholeOrPartAndRefusesBadSizes)
+{
+    Put("blob.bin", "abcdefgh");
+    TMemBuffer m;
+    ASSERT_TRUE(m.LoadFile(Path("blob.bin"), 0));
+    ASSERT_EQ(m.size, 8);
+    EXPECT_EQ(std::memcmp(m.data, "abcdefgh", 8), 0);
+    ASSERT_TRUE(m.LoadFile(Path("blob.bin"), 3));
+    EXPECT_EQ(m.size, 3);
+    EXPECT_EQ(std::memcmp(m.data, "abc", 3), 0);
+
+    EXPECT_FALSE(m.LoadFile(Path("blob.bin"), 9)) << "more than the file holds";
+    EXPECT_FALSE(m.LoadFile(Path("blob.bin"), 0x7fffffff));
+    EXPECT_FALSE(m.LoadFile(Path("blob.bin"), -1));
+    EXPECT_FALSE(m.LoadFile(Path("missing.bin"), 0));
+    Put("empty.bin", QByteArray());
+    EXPECT_FALSE(m.LoadFile(Path("empty.bin"), 0));
+
+    ASSERT_TRUE(m.Assign("xyz", 3));
+    EXPECT_EQ(m.size, 3);
+    EXPECT_EQ(std::memcmp(m.data, "xyz", 3), 0);
+    EXPECT_FALSE(m.Assign("xyz", -1));
+    EXPECT_EQ(m.size, 0);
+}
+
+} // namespace
+} // namespace vorn
