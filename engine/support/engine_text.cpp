@@ -36,9 +36,8 @@ const TextTableData& EngineTextTable()
     return tobrelunix_text::engineTextTable;
 }
 
-std::wstring EngineText(int language, int id)
+std::wstring LookupEngineText(const TextTableData& table, int language, int id)
 {
-    const TextTableData& table = EngineTextTable();
     QString result;
     if (language != 0) {
         if (const char* own = HeldText(table, language, id))
@@ -51,6 +50,11 @@ std::wstring EngineText(int language, int id)
             result = QObject::tr(english);
     }
     return result.toStdWString();
+}
+
+std::wstring EngineText(int language, int id)
+{
+    return LookupEngineText(EngineTextTable(), language, id);
 }
 
 void SetEngineTextLanguageSource(EngineTextLanguageSource source)

@@ -35,10 +35,13 @@ const char* HeldText(const TextTableData& table, int language, int id);
 // The engine's table (layer and object default names, tool hints, preset errors).
 const TextTableData& EngineTextTable();
 
-// The engine text of `id` with `language` in force (0 when English is in
-// force): that language's text, else the English text when the language's text
-// is missing or empty, else an empty string; the chosen text passes through
-// QObject::tr. Call on the application thread.
+// The text of `id` in `table` with `language` in force (0 when English is in
+// force), by the engine's rule: that language's text, else the English text
+// when the language's text is missing or empty, else an empty string. The
+// chosen text passes through QObject::tr. Call on the application thread.
+std::wstring LookupEngineText(const TextTableData& table, int language, int id);
+
+// LookupEngineText on the engine's table.
 std::wstring EngineText(int language, int id);
 
 // Where GetEngineText learns the language in force; the application context
