@@ -8,8 +8,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <iterator>
-
 namespace {
 
 int InstanceLanguageInForce()
@@ -59,17 +57,21 @@ QLocale AppContext::locale() const
 
 int LanguageInForce(const AppContext& context)
 {
-    using Test = bool (AppContext::*)() const;
-    static constexpr Test kTests[] = {
-        &AppContext::isJapanese, &AppContext::isChineseSimplified, &AppContext::isChineseTraditional,
-        &AppContext::isKorean, &AppContext::isPortuguese, &AppContext::isSpanish, &AppContext::isGerman,
-        &AppContext::isFrench, &AppContext::isRussian, &AppContext::isItalian, &AppContext::isThai,
-        &AppContext::isVietnamese, &AppContext::isPolish, &AppContext::isIndonesian, &AppContext::isMalay,
-        &AppContext::isTurkish,
-    };
-    for (int i = 0; i < int(std::size(kTests)); ++i) {
-        if ((context.*kTests[i])())
-            return i + 1;
-    }
+    if (context.isJapanese()) return 1;
+    if (context.isChineseSimplified()) return 2;
+    if (context.isChineseTraditional()) return 3;
+    if (context.isKorean()) return 4;
+    if (context.isPortuguese()) return 5;
+    if (context.isSpanish()) return 6;
+    if (context.isGerman()) return 7;
+    if (context.isFrench()) return 8;
+    if (context.isRussian()) return 9;
+    if (context.isItalian()) return 10;
+    if (context.isThai()) return 11;
+    if (context.isVietnamese()) return 12;
+    if (context.isPolish()) return 13;
+    if (context.isIndonesian()) return 14;
+    if (context.isMalay()) return 15;
+    if (context.isTurkish()) return 16;
     return 0;
 }
