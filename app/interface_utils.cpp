@@ -17,7 +17,8 @@ QString percentText(int value)
 
 QString alphaPercentText(int value)
 {
-    const double percent = (value * 100) / 255.0;
+    // 64-bit so that no value can overflow the product.
+    const double percent = (static_cast<long long>(value) * 100) / 255.0;
     return QString::number(static_cast<long long>(std::round(percent))) + QStringLiteral(" %");
 }
 

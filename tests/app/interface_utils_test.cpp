@@ -25,7 +25,8 @@ TEST(InterfaceUtils_Percent, Labels)
     EXPECT_EQ(percentText(42), QStringLiteral("42 %"));
     EXPECT_EQ(percentText(-3), QStringLiteral("-3 %"));
     const std::pair<int, const char*> alpha[] = {{0, "0 %"}, {1, "0 %"}, {2, "1 %"}, {64, "25 %"},
-                                                 {128, "50 %"}, {255, "100 %"}};
+                                                 {128, "50 %"}, {255, "100 %"},
+                                                 {2000000000, "784313725 %"}};
     for (const auto& [value, text] : alpha)
         EXPECT_EQ(alphaPercentText(value), QLatin1String(text)) << value;
 }
