@@ -122,6 +122,77 @@ TEST(TextTables_Totals, RowsLeftToEnglishPerLanguage)
     }
 }
 
+TEST(TextTables_Totals, RowsLeftToEnglishPerContextAndLanguage)
+{
+    // Per context, how many ids each language (ja to tr) shows in English.
+    // Writing the missing translations must leave these counts as they are.
+    struct Case {
+        const char* context;
+        int english[16];
+    };
+    const Case cases[] = {
+        {"engine", {7, 7, 7, 9, 7, 7, 10, 10, 7, 22, 16, 17, 21, 22, 21, 13}},
+        {"documentWindow", {0, 1, 1, 0, 0, 1, 3, 1, 0, 6, 4, 4, 4, 4, 4, 3}},
+        {"autoSave", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+        {"general", {4, 112, 112, 112, 130, 116, 173, 119, 129, 173, 173, 133, 173, 173, 173, 174}},
+        {"brushEdit", {0, 1, 1, 1, 2, 1, 11, 5, 2, 17, 12, 13, 12, 15, 14, 9}},
+        {"brushBottom", {0, 0, 0, 0, 0, 0, 7, 0, 0, 13, 7, 0, 7, 7, 7, 7}},
+        {"brushFolder", {0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        {"brushList", {0, 0, 0, 0, 0, 0, 11, 0, 0, 15, 11, 6, 11, 11, 12, 11}},
+        {"environment", {0, 4, 4, 4, 4, 4, 13, 5, 4, 17, 13, 5, 13, 13, 14, 12}},
+        {"perspective3d", {0, 0, 0, 1, 0, 0, 28, 0, 0, 28, 28, 0, 28, 28, 28, 28}},
+        {"selectBorder", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"filterBase", {0, 0, 0, 0, 2, 31, 48, 4, 0, 48, 48, 30, 48, 48, 48, 48}},
+        {"gauss", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 2, 1, 1}},
+        {"hue", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {"level", {0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0}},
+        {"layerBottom", {0, 0, 0, 0, 0, 0, 4, 3, 0, 4, 4, 0, 4, 4, 4, 4}},
+        {"layerList", {0, 0, 0, 0, 0, 0, 5, 0, 0, 7, 5, 3, 5, 5, 5, 5}},
+        {"layerPanel", {0, 0, 0, 0, 2, 2, 9, 2, 1, 8, 8, 6, 8, 10, 9, 10}},
+        {"layerMerge", {0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4}},
+        {"layerProperty", {0, 0, 0, 0, 1, 1, 2, 0, 0, 14, 14, 13, 14, 14, 14, 1}},
+        {"common", {0, 7, 7, 8, 17, 11, 43, 18, 15, 50, 38, 10, 37, 39, 35, 34}},
+        {"material", {1, 6, 6, 5, 9, 7, 9, 7, 6, 18, 6, 6, 6, 7, 7, 38}},
+        {"menuColor", {0, 0, 0, 0, 0, 1, 1, 2, 0, 7, 0, 2, 0, 0, 0, 0}},
+        {"menuEdit", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
+        {"menuFile", {0, 2, 2, 2, 3, 2, 5, 2, 3, 7, 5, 4, 5, 6, 5, 5}},
+        {"menuHelp", {1, 4, 4, 4, 4, 5, 7, 4, 4, 7, 7, 4, 7, 7, 7, 7}},
+        {"menuLayerFilter", {0, 17, 17, 17, 27, 19, 41, 19, 25, 41, 37, 27, 37, 39, 37, 37}},
+        {"menuSelect", {0, 1, 1, 1, 1, 1, 2, 1, 1, 2, 2, 1, 2, 2, 2, 2}},
+        {"menuSnap", {0, 0, 0, 1, 1, 1, 2, 1, 0, 6, 2, 0, 2, 2, 2, 2}},
+        {"menuTool", {0, 0, 0, 0, 0, 0, 4, 1, 0, 2, 1, 0, 3, 3, 1, 2}},
+        {"menuView", {2, 3, 3, 3, 3, 3, 10, 4, 3, 13, 9, 8, 9, 9, 10, 9}},
+        {"menuWindow", {0, 0, 0, 0, 0, 1, 3, 1, 0, 4, 1, 1, 1, 3, 1, 1}},
+        {"mosaic", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"navigator", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0}},
+        {"newCanvas", {0, 1, 1, 1, 3, 4, 26, 13, 1, 30, 24, 8, 25, 27, 25, 24}},
+        {"palette", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"paletteName", {0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        {"saveOptions", {1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 2, 1, 0}},
+        {"print", {0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"rasterize", {0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 3, 1, 0}},
+        {"reference", {0, 0, 0, 0, 0, 0, 1, 0, 0, 4, 4, 12, 12, 12, 12, 1}},
+        {"resize", {0, 1, 1, 0, 0, 0, 2, 1, 1, 3, 2, 1, 2, 2, 2, 2}},
+        {"resolution", {0, 3, 3, 2, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 3}},
+        {"restoreOption", {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0}},
+        {"rotateDegree", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"shortcut", {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0}},
+        {"textDialog", {1, 1, 1, 1, 4, 2, 11, 10, 3, 19, 16, 8, 16, 18, 16, 11}},
+        {"transform", {1, 0, 0, 1, 1, 2, 8, 5, 1, 12, 8, 1, 7, 7, 8, 7}},
+    };
+    ASSERT_EQ(std::size(cases), size_t(kTextTableCount));
+    for (const Case& c : cases) {
+        const vorn::TextTableData* data = table(c.context);
+        ASSERT_NE(data, nullptr) << c.context;
+        for (int language = 1; language < vorn::kTextLanguageCount; ++language) {
+            int count = 0;
+            for (int row = 0; row < data->count; ++row)
+                count += showsEnglish(*data, row, language) ? 1 : 0;
+            EXPECT_EQ(count, c.english[language - 1]) << c.context << " " << kCodes[language];
+        }
+    }
+}
+
 TEST(TextTables_Totals, ConventionsOfTheEnglishTexts)
 {
     const QRegularExpression parenthesisedMnemonic(QStringLiteral("\\(&[A-Za-z0-9]\\)"));
