@@ -41,6 +41,17 @@ TEST(AppContext_Language, AtMostOneTestIsTrueAndOnlyWithTranslationOn)
     EXPECT_EQ(fresh.referencePanel, nullptr);
 }
 
+TEST(AppContext_Language, SetLanguageStoresTheIndexWhenNoCatalogueIsFound)
+{
+    // No Qt catalogue is installed on the test machine: the run goes on in
+    // the chosen language with an empty translator.
+    AppContext context;
+    context.setLanguage(5);
+    EXPECT_EQ(context.languageIndex(), 5);
+    EXPECT_TRUE(context.isPortuguese());
+    EXPECT_EQ(LanguageInForce(context), 5);
+}
+
 TEST(AppContext_Language, CodesByIndex)
 {
     struct Case {
