@@ -1,0 +1,89 @@
+#pragma once
+#include <QLocale>
+#include <QString>
+
+class MainWindow;
+class WidgetNavi;
+class WidgetLayer;
+class WidgetBrush;
+class WidgetBrushControl;
+class WidgetBrushPreview;
+class WidgetBrushSize;
+class WidgetColor;
+class WidgetPalette;
+class WidgetCentral;
+class WidgetReference;
+
+// The one application-wide object of the user interface: the main window and
+// its panels, the interface language of the run and the message argument of
+// the common texts. Made on first use and never freed; used on the application
+// thread only. The language is fixed once during start-up.
+class AppContext {
+public:
+    // Not owned: the widgets belong to the main window through Qt parentage.
+    // All null until the main window has built its panels.
+    MainWindow* mainWindow = nullptr;
+    WidgetNavi* naviPanel = nullptr;
+    WidgetLayer* layerPanel = nullptr;
+    WidgetBrush* brushPanel = nullptr;
+    WidgetBrushControl* brushControlPanel = nullptr;
+    WidgetBrushPreview* brushPreviewPanel = nullptr;
+    WidgetBrushSize* brushSizePanel = nullptr;
+    WidgetColor* colorPanel = nullptr;
+    WidgetPalette* palettePanel = nullptr;
+    WidgetCentral* centralWidget = nullptr;
+    WidgetReference* referencePanel = nullptr;
+
+    // The singleton; registers itself as the engine's text language on creation.
+    static AppContext* instance();
+
+    // A context of its own, for tests that must not disturb the singleton.
+    AppContext() = default;
+
+    int languageIndex() const { return language; }
+
+    // Stores the index and installs Qt's own translation catalogue for it.
+    void setLanguage(int index);
+    // The index alone, without a translator: the test seam for every index,
+    // Turkish (16) included, which no start-up choice selects.
+    void setLanguageWithoutTranslator(int index) { language = index; }
+
+    bool isTranslationEnabled() const { return translationOn; }
+    void setTranslationEnabled(bool on) { translationOn = on; }
+
+    // A language test is true only while translation is on.
+    bool isJapanese() const { return inForce(1); }
+    bool isChineseSimplified() const { return inForce(2); }
+    bool isChineseTraditional() const { return inForce(3); }
+    bool isKorean() const { return inForce(4); }
+    bool isPortuguese() const { return inForce(5); }
+    bool isSpanish() const { return inForce(6); }
+    bool isGerman() const { return inForce(7); }
+    bool isFrench() const { return inForce(8); }
+    bool isRussian() const { return inForce(9); }
+    bool isItalian() const { return inForce(10); }
+    bool isThai() const { return inForce(11); }
+    bool isVietnamese() const { return inForce(12); }
+    bool isPolish() const { return inForce(13); }
+    bool isIndonesian() const { return inForce(14); }
+    bool isMalay() const { return inForce(15); }
+    bool isTurkish() const { return inForce(16); }
+
+    QString languageCode() const;
+    QString languageCodeRegional() const;
+    QLocale locale() const;
+
+    void setMessageArgument(const QString& argument) { messageArg = argument; }
+    QString messageArgument() const { return messageArg; }
+
+private:
+    bool inForce(int index) const { return translationOn && language == index; }
+
+    int language = 0;
+    bool translationOn = true;
+    QString messageArg;
+};
+
+// The index of the language whose test is true on the context, asked in index
+// order; 0 (English) when none is.
+int LanguageInForce(const AppContext& context);

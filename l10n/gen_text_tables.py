@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Turns the text data files (l10n/data/<context>.txt) into C++ tables.
+
+usage: gen_text_tables.py <data folder> <output folder> <context>...
+
+For each context it writes <output folder>/text_table_<context>.cpp, which
+defines `const vorn::TextTableData <context>TextTable` in namespace
+tobrelunix_text: ids ascending, 17 UTF-8 texts per id (null where the language
+holds no text of its own), and one bit mask per id of the languages whose own
+text is still to be written. Any malformed line stops the build.
+"""
+import os
+import sys
+
+LANGUAGES = ['en', 'ja', 'zh_Hans', 'zh_Hant', 'ko', 'pt', 'es', 'de', 'fr', 'ru',
+             'it', 'th', 'vi', 'pl', 'in', 'ms', 'tr']
+UNESCAPE = {'n': '\n', 't': '\t', 'b': '\b', '\\': '\\'}
+
+
+def fail(path, number, message):
+    sys.exit(f'{path}:{number}: {message}')
+
+
+def unescape(path, number, text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == '\\':
+            if i + 1 >= len(text) or text[i + 1] not in UNESCAPE:
+                fail(path, number, 'unknown escape')
+            out.append(UNESCAPE[text[i + 1]])
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def read_table(path):
+    rows = {}
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip('\n')
+            if not line or line.startswith('#'):
+                continue
+            fields = line.split('\t')
+            if len(fields) < 3 or fields[1] not in LANGUAGES:
+                fail(path, number, 'expected <id> <language> T|P [text]')
+            try:
+                text_id = int(fields[0])
+            except ValueError:
+                fail(path, number, 'bad id')
+            if text_id < 0 or text_id > 0x7fffffff:
+                fail(path, number, 'id out of range')
+            language = LANGUAGES.index(fields[1])
+            row = rows.setdefault(text_id, [None] * len(LANGUAGES) + [0])
+            if row[language] is not None or row[-1] & (1 << language):
+                fail(path, number, 'duplicate cell')
+            if fields[2] == 'T' and len(fields) == 4:
+                row[language] = unescape(path, number, fields[3])
+            elif fields[2] == 'P' and len(fields) == 3 and language != 0:
+                row[-1] |= 1 << language
+            else:
+                fail(path, number, 'expected T <text> or P (not for en)')
+    return rows
+
+
+def c_literal(text):
+    out = ['"']
+    for byte in text.encode('utf-8'):
+        if byte in (0x22, 0x5c):
+            out.append('\\' + chr(byte))
+        elif 0x20 <= byte < 0x7f and byte != 0x3f:  # '?' escaped to rule out trigraphs
+            out.append(chr(byte))
+        else:
+            out.append('\\%03o' % byte)
+    out.append('"')
+    return ''.join(out)
+
+
+def write_table(context, rows, out_path):
+    ids = sorted(rows)
+    lines = [f'// Generated from l10n/data/{context}.txt by l10n/gen_text_tables.py. Do not edit.',
+             '#include "engine/support/engine_text.h"', '',
+             'namespace tobrelunix_text {', 'namespace {', '']
+    lines.append('const int kIds[] = {' + ', '.join(map(str, ids)) + '};')
+    lines.append('const char* const kTexts[] = {')
+    for text_id in ids:
+        row = rows[text_id]
+        cells = ['nullptr' if t is None else c_literal(t) for t in row[:-1]]
+        lines.append(f'    // {text_id}')
+        lines.append('    ' + ', '.join(cells) + ',')
+    lines.append('};')
+    lines.append('const std::uint32_t kPending[] = {'
+                 + ', '.join('0x%x' % rows[i][-1] for i in ids) + '};')
+    lines += ['', '} // namespace', '',
+              f'extern const vorn::TextTableData {context}TextTable;',
+              f'const vorn::TextTableData {context}TextTable = {{"{context}", {len(ids)}, kIds, kTexts, kPending}};',
+              '', '} // namespace tobrelunix_text', '']
+    content = '\n'.join(lines)
+    try:
+        with open(out_path, encoding='utf-8') as f:
+            if f.read() == content:
+                return
+    except OSError:
+        pass
+    with open(out_path, 'w', encoding='utf-8') as f:
+        f.write(content)
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    data_dir, out_dir = sys.argv[1], sys.argv[2]
+    os.makedirs(out_dir, exist_ok=True)
+    for context in sys.argv[3:]:
+        rows = read_table(os.path.join(data_dir, context + '.txt'))
+        if not rows:
+            sys.exit(f'{context}: no texts')
+        write_table(context, rows, os.path.join(out_dir, f'text_table_{context}.cpp'))
+
+
+if __name__ == '__main__':
+    main()
