@@ -116,10 +116,11 @@ void TPolygon::MakeRoundRect(double cx, double cy, double w, double h, double an
 
 void TPolygon::MakeStrokeOutline(const TPointList& source, double width)
 {
-    points.Clear();
     const std::size_t n = source.Size();
-    if (n < 4)
+    if (n < 4) {
+        points.Clear();
         return;
+    }
     // Built aside so the source may be this polygon's own points.
     TPointList ring;
     ring.Resize(2 * n);
