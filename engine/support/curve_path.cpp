@@ -211,9 +211,23 @@ bool CCurvePath::NormalAt(int i, double t, double distance, double& outX, double
         t -= 1.0;
     }
     double px = 0.0, py = 0.0, qx = 0.0, qy = 0.0;
-    if (!PointAt(i, t, px, py) || !PointAt(i, t + 0.001, qx, qy))
+    if (!PointAt(i, t, px, py))
         return false;
-    const TPointD n = QuarterTurnNormal(qx - px, qy - py);
+    // The direction is taken over the next thousandth of the segment. At
+    // its end that would step past t = 1, where a segment whose handle lies
+    // on its end point (every line) turns back: the normal would flip to the
+    // other side. There the direction comes from the last thousandth instead.
+    double dx = 0.0, dy = 0.0;
+    if (t + 0.001 <= 1.0) {
+        (void)PointAt(i, t + 0.001, qx, qy);
+        dx = qx - px;
+        dy = qy - py;
+    } else {
+        (void)PointAt(i, t - 0.001, qx, qy);
+        dx = px - qx;
+        dy = py - qy;
+    }
+    const TPointD n = QuarterTurnNormal(dx, dy);
     outX = px + distance * n.x;
     outY = py + distance * n.y;
     return true;
