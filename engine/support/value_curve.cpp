@@ -60,9 +60,11 @@ void TValueCurve::Release()
 
 bool TValueCurve::Allocate(int n)
 {
-    if (n <= 0) {
+    if (n < 0)
+        return false;
+    if (n == 0) {
         Release();
-        return n == 0;
+        return true;
     }
     auto* block = static_cast<int*>(Malloc(static_cast<std::int64_t>(n) * sizeof(int)));
     if (!block)

@@ -22,7 +22,7 @@ public:
     // No bounds check: 0 <= i < Count() is the caller's duty.
     int Y(int i) const { return values_[i]; }
 
-    // n zero entries; n <= 0 gives an empty table (false below 0).
+    // n zero entries; 0 gives an empty table, a negative n fails.
     [[nodiscard]] bool Allocate(int n);
 
     [[nodiscard]] bool MakeLinear(int n);
