@@ -34,7 +34,8 @@ void MakeRoundRectOutline(TPointList& list, double cx, double cy, double w, doub
 
 // Two contours of a closed source (no repeated end point) whose fill together
 // gives a frame. Mode 0 centres the frame of `width` on the source; any other
-// mode puts it wholly inside, whatever the direction of the source.
+// mode puts it on the inner side, in either direction of listing (contour 1
+// is then the source itself). The output vector is replaced by the two lists.
 void MakeOffsetOutlines(std::vector<TPointList>& outLists, const TPointList& source,
                         double width, int mode);
 
