@@ -1,0 +1,386 @@
+#include "engine/support/curve_path.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "engine/support/numeric.h"
+
+namespace vorn {
+
+namespace {
+
+// Sample counts come from lengths, which a brush script can make as large
+// as it likes: bound them before the conversion to int (which would be
+// undefined) and before anything is allocated from them.
+constexpr double kMaxSamples = 1 << 20;
+
+int BoundedCount(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return static_cast<int>(std::min(v, kMaxSamples));
+}
+
+int TruncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(v);
+}
+
+void UniteControlPoints(TRect& rect, const TCubicSegment& x, const TCubicSegment& y)
+{
+    rect.UnitePoint(TruncToInt(x.p0), TruncToInt(y.p0));
+    rect.UnitePoint(TruncToInt(x.p1), TruncToInt(y.p1));
+    rect.UnitePoint(TruncToInt(x.p2), TruncToInt(y.p2));
+    rect.UnitePoint(TruncToInt(x.p3), TruncToInt(y.p3));
+}
+
+} // namespace
+
+void CCurvePath::CopyFrom(const CCurvePath& other)
+{
+    if (&other == this)
+        return;
+    xs_ = other.xs_;
+    ys_ = other.ys_;
+    cornerFlags_ = other.cornerFlags_;
+    currentX = other.currentX;
+    currentY = other.currentY;
+    bounds = other.bounds;
+}
+
+void CCurvePath::Reset()
+{
+    kind = 0;
+    xs_.clear();
+    ys_.clear();
+    cornerFlags_.clear();
+}
+
+void CCurvePath::AddSegment(bool cornerFlag)
+{
+    xs_.emplace_back();
+    ys_.emplace_back();
+    cornerFlags_.push_back(cornerFlag);
+}
+
+void CCurvePath::MoveTo(double x, double y)
+{
+    AddSegment(true);
+    xs_.back().Set(x, x, x, x);
+    ys_.back().Set(y, y, y, y);
+    SetCurrentPoint(x, y);
+}
+
+void CCurvePath::LineTo(double x, double y)
+{
+    AddSegment(false);
+    xs_.back().Set(currentX, currentX, x, x);
+    ys_.back().Set(currentY, currentY, y, y);
+    SetCurrentPoint(x, y);
+}
+
+void CCurvePath::CubicTo(double x1, double y1, double x2, double y2, double x, double y)
+{
+    AddSegment(false);
+    xs_.back().Set(currentX, x1, x2, x);
+    ys_.back().Set(currentY, y1, y2, y);
+    SetCurrentPoint(x, y);
+}
+
+void CCurvePath::CurveToStartHandle(double x2, double y2, double x, double y)
+{
+    CubicTo(currentX, currentY, x2, y2, x, y);
+}
+
+void CCurvePath::CurveToEndHandle(double x1, double y1, double x, double y)
+{
+    CubicTo(x1, y1, x, y, x, y);
+}
+
+void CCurvePath::ReserveSegments(int n)
+{
+    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    xs_.resize(count);
+    ys_.resize(count);
+}
+
+TCubicSegment* CCurvePath::XSegment(int i)
+{
+    return i >= 0 && i < SegmentCount() ? &xs_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+TCubicSegment* CCurvePath::YSegment(int i)
+{
+    return i >= 0 && i < SegmentCount() ? &ys_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+const TCubicSegment* CCurvePath::XSegment(int i) const
+{
+    return i >= 0 && i < SegmentCount() ? &xs_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+const TCubicSegment* CCurvePath::YSegment(int i) const
+{
+    return i >= 0 && i < SegmentCount() ? &ys_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void CCurvePath::SetSegment(int i, const TCubicSegment& x, const TCubicSegment& y)
+{
+    xs_[static_cast<std::size_t>(i)] = x;
+    ys_[static_cast<std::size_t>(i)] = y;
+}
+
+bool CCurvePath::PointAt(int i, double t, double& outX, double& outY) const
+{
+    const TCubicSegment* x = XSegment(i);
+    if (!x)
+        return false;
+    outX = x->Evaluate(t);
+    outY = YSegment(i)->Evaluate(t);
+    return true;
+}
+
+double CCurvePath::SegmentLength(int i, int n) const
+{
+    const TCubicSegment* x = XSegment(i);
+    return x ? vorn::SegmentLength(*x, *YSegment(i), n) : 0.0;
+}
+
+TRect CCurvePath::ControlBounds() const
+{
+    TRect rect;
+    for (std::size_t i = 0; i < xs_.size(); ++i)
+        UniteControlPoints(rect, xs_[i], ys_[i]);
+    return rect;
+}
+
+TRect CCurvePath::SegmentBounds(int i) const
+{
+    TRect rect;
+    if (const TCubicSegment* x = XSegment(i))
+        UniteControlPoints(rect, *x, *YSegment(i));
+    return rect;
+}
+
+bool CCurvePath::IsCorner(int i) const
+{
+    return i >= 0 && static_cast<std::size_t>(i) < cornerFlags_.size()
+        && cornerFlags_[static_cast<std::size_t>(i)];
+}
+
+bool CCurvePath::HasCorner() const
+{
+    for (const bool flag : cornerFlags_) {
+        if (flag)
+            return true;
+    }
+    return false;
+}
+
+int CCurvePath::SampleCount(int i) const
+{
+    const double length = SegmentLength(i, 5);
+    const int n = length > 40.0 ? BoundedCount(length / 10.0) : 5;
+    return kind == 1 ? n * 3 : n;
+}
+
+int CCurvePath::SampleCountFine(int i, int fallback) const
+{
+    const double length = SegmentLength(i, 5);
+    int n = fallback;
+    if (length > 30.0)
+        n = BoundedCount(length / 10.0);
+    else if (length > 15.0)
+        n = BoundedCount(length / 5.0);
+    else if (length < 4.0)
+        n = 1;
+    return kind == 1 ? n * 3 : n;
+}
+
+bool CCurvePath::NormalAt(int i, double t, double distance, double& outX, double& outY) const
+{
+    if (t >= 1.0 && i + 1 < SegmentCount()) {
+        ++i;
+        t -= 1.0;
+    }
+    double px = 0.0, py = 0.0, qx = 0.0, qy = 0.0;
+    if (!PointAt(i, t, px, py))
+        return false;
+    // The direction is taken over the next thousandth of the segment. At
+    // its end that would step past t = 1, where a segment whose handle lies
+    // on its end point (every line) turns back: the normal would flip to the
+    // other side. There the direction comes from the last thousandth instead.
+    double dx = 0.0, dy = 0.0;
+    if (t + 0.001 <= 1.0) {
+        (void)PointAt(i, t + 0.001, qx, qy);
+        dx = qx - px;
+        dy = qy - py;
+    } else {
+        (void)PointAt(i, t - 0.001, qx, qy);
+        dx = px - qx;
+        dy = py - qy;
+    }
+    const TPointD n = QuarterTurnNormal(dx, dy);
+    outX = px + distance * n.x;
+    outY = py + distance * n.y;
+    return true;
+}
+
+void CCurvePath::Translate(double dx, double dy)
+{
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+        xs_[i].Offset(dx);
+        ys_[i].Offset(dy);
+    }
+}
+
+void CCurvePath::Normalize()
+{
+    if (xs_.empty())
+        return;
+    double sumX = 0.0, sumY = 0.0;
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+        sumX += xs_[i].p0 + xs_[i].p1 + xs_[i].p2 + xs_[i].p3;
+        sumY += ys_[i].p0 + ys_[i].p1 + ys_[i].p2 + ys_[i].p3;
+    }
+    const double values = 4.0 * static_cast<double>(xs_.size());
+    Translate(-sumX / values, -sumY / values);
+}
+
+void CCurvePath::Scale(double sx, double sy)
+{
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+        TCubicSegment& x = xs_[i];
+        TCubicSegment& y = ys_[i];
+        x.Set(x.p0 * sx, x.p1 * sx, x.p2 * sx, x.p3 * sx);
+        y.Set(y.p0 * sy, y.p1 * sy, y.p2 * sy, y.p3 * sy);
+    }
+}
+
+void CCurvePath::Rotate(double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+        double* x[4] = {&xs_[i].p0, &xs_[i].p1, &xs_[i].p2, &xs_[i].p3};
+        double* y[4] = {&ys_[i].p0, &ys_[i].p1, &ys_[i].p2, &ys_[i].p3};
+        for (int k = 0; k < 4; ++k) {
+            const double px = *x[k];
+            const double py = *y[k];
+            *x[k] = c * px - s * py;
+            *y[k] = s * px + c * py;
+        }
+    }
+}
+
+void CCurvePath::FlattenSegment(int i, TPointList& list) const
+{
+    const TCubicSegment* x = XSegment(i);
+    if (!x)
+        return;
+    const TCubicSegment& y = *YSegment(i);
+    if (list.Empty())
+        list.Push(x->p0, y.p0);
+    if (x->IsStraight() && y.IsStraight()) {
+        list.Push(x->p3, y.p3);
+        return;
+    }
+    const int n = SampleCount(i);
+    list.Reserve(list.Size() + static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n;
+        list.Push(x->Evaluate(t), y.Evaluate(t));
+    }
+}
+
+void CCurvePath::Flatten(TPointList& list) const
+{
+    for (int i = 0; i < SegmentCount(); ++i)
+        FlattenSegment(i, list);
+}
+
+void CCurvePath::FlattenSubpaths(std::vector<TPointList>& outLists) const
+{
+    outLists.clear();
+    outLists.emplace_back();
+    for (int i = 0; i < SegmentCount(); ++i) {
+        if (IsCorner(i))
+            outLists.emplace_back();
+        else
+            FlattenSegment(i, outLists.back());
+    }
+}
+
+double NearestCurvePoint(const CCurvePath& path, double x, double y, int& outSegment,
+                         double& outT)
+{
+    outSegment = 0;
+    outT = 0.0;
+    double best = 0.0;
+    bool found = false;
+    const auto consider = [&](int i, double t) {
+        double px = 0.0, py = 0.0;
+        if (!path.PointAt(i, t, px, py))
+            return;
+        const double d = (px - x) * (px - x) + (py - y) * (py - y);
+        if (!found || d <= best) {
+            found = true;
+            best = d;
+            outSegment = i;
+            outT = t;
+        }
+    };
+    for (int i = 0; i < path.SegmentCount(); ++i) {
+        for (int j = 0; j < 6; ++j)
+            consider(i, j / 6.0);
+    }
+    // A finer pass over the chosen segment, about two samples per pixel;
+    // its best sample replaces the coarse estimate.
+    const int segment = outSegment;
+    const int m = BoundedCount(2.0 * path.SegmentLength(segment, 16));
+    if (m > 0) {
+        found = false;
+        for (int k = 0; k < m; ++k)
+            consider(segment, static_cast<double>(k) / m);
+    }
+    return SafeSqrt(best);
+}
+
+double CurveParamAtX(const CCurvePath& path, double x, int& outSegment, double& outT)
+{
+    outSegment = 0;
+    outT = 0.0;
+    const std::vector<TCubicSegment>& xs = path.XSegments();
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (xs[i].p0 <= x && x < xs[i].p3)
+            outSegment = static_cast<int>(i);
+    }
+    const int m = BoundedCount(2.0 * path.SegmentLength(outSegment, 16));
+    if (m <= 0)
+        return 0.0;
+    const TCubicSegment& segment = xs[static_cast<std::size_t>(outSegment)];
+    double best = 0.0;
+    for (int k = 0; k < m; ++k) {
+        const double t = static_cast<double>(k) / m;
+        const double d = std::fabs(x - segment.Evaluate(t));
+        if (k == 0 || d <= best) {
+            best = d;
+            outT = t;
+        }
+    }
+    return best;
+}
+
+int NullProgress(TNumberVariant)
+{
+    return 0;
+}
+
+} // namespace vorn
