@@ -1,6 +1,7 @@
 #include "app/interface_language.h"
 
 #include "app/app_context.h"
+#include "engine/brush/script_environment.h"
 
 #include <QSettings>
 #include <QVariant>
@@ -91,4 +92,5 @@ void applyLanguageDecision(AppContext& context, const LanguageDecision& decision
         context.setTranslationEnabled(false);
     if (decision.languageIndex >= 0)
         context.setLanguage(decision.languageIndex);
+    vorn::g_languageCode = context.languageCode().toStdString();
 }

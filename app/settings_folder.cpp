@@ -1,5 +1,7 @@
 #include "app/settings_folder.h"
 
+#include "engine/brush/script_environment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,7 @@ SettingsPaths initSettingsFolder(QSharedMemory& instanceSegment)
     paths.brushBitmapFolder = folder + QStringLiteral("brush_bitmap");
     paths.brushScriptFolder = folder + QStringLiteral("brush_script");
     paths.iccProfileFolder = folder + QStringLiteral("icc_profile");
+    vorn::g_brushScriptFolder = (paths.brushScriptFolder + QLatin1Char('/')).toStdWString();
 
     for (const QString* sub : {&paths.brushBitmapFolder, &paths.brushScriptFolder, &paths.iccProfileFolder})
         (void)QDir().mkpath(*sub);

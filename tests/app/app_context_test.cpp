@@ -1,6 +1,7 @@
 // The application context: language tests, codes, the language choice at
 // start, and the singleton as the engine's text language.
 #include "app/app_context.h"
+#include "engine/brush/script_environment.h"
 #include "app/interface_language.h"
 #include "engine/support/engine_text.h"
 
@@ -113,6 +114,15 @@ TEST(AppContext_Choice, EnglishSettingClearsTranslation)
     applyLanguageDecision(context, decideLanguage(1, QLocale(QLocale::Japanese, QLocale::Japan)));
     EXPECT_FALSE(context.isTranslationEnabled());
     EXPECT_FALSE(context.isChineseTraditional());
+    EXPECT_EQ(vorn::g_languageCode, context.languageCode().toStdString());
+}
+
+TEST(AppContext_Choice, ChosenLanguageReachesTheEngineCode)
+{
+    AppContext context;
+    applyLanguageDecision(context, decideLanguage(0, QLocale(QLocale::German, QLocale::Germany)));
+    EXPECT_EQ(context.languageIndex(), 7);
+    EXPECT_EQ(vorn::g_languageCode, "de");
 }
 
 TEST(AppContext_Choice, LanguageFileReadsZeroWhenMissingOrNotANumber)

@@ -1,6 +1,7 @@
 // The settings folder in the user's data folder (a fresh one per test run):
 // what a start creates and the start-up marker.
 #include "app/settings_folder.h"
+#include "engine/brush/script_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ TEST_F(SettingsFolderTest, FirstStartCreatesFolderSubFoldersAndAnEmptyMarker)
     EXPECT_EQ(paths.brushBitmapFolder, paths.settingsFolder + QStringLiteral("brush_bitmap/"));
     EXPECT_EQ(paths.brushScriptFolder, paths.settingsFolder + QStringLiteral("brush_script/"));
     EXPECT_EQ(paths.iccProfileFolder, paths.settingsFolder + QStringLiteral("icc_profile"));
+    EXPECT_EQ(vorn::g_brushScriptFolder, paths.brushScriptFolder.toStdWString());
     const std::pair<const QString*, const char*> files[] = {
         {&paths.initializeIniPath, "Initialize.ini"}, {&paths.configIniPath, "Config.ini"},
         {&paths.brushIniPath, "Brush.ini"}, {&paths.brushGroupIniPath, "BrushGroup.ini"},

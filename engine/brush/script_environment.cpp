@@ -1,0 +1,8 @@
+#include "engine/brush/script_environment.h"
+
+namespace vorn {
+
+std::string g_languageCode;
+std::wstring g_brushScriptFolder;
+
+} // namespace vorn

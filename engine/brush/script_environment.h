@@ -1,0 +1,16 @@
+#pragma once
+// Process-wide facts the brush scripts see, set once by the start-up of the
+// application and read by the script host on the application thread.
+#include <string>
+
+namespace vorn {
+
+// UTF-8 code of the interface language ("en", "ja", ...); empty until the
+// language choice at start-up sets it (scripts then read "en").
+extern std::string g_languageCode;
+
+// The user's brush-script folder, ending in "/"; empty until the settings
+// folder is set up. Script file names of brushes resolve against it.
+extern std::wstring g_brushScriptFolder;
+
+} // namespace vorn
