@@ -16,7 +16,7 @@ namespace vorn {
 
 class CMangaDocument;
 
-// The selection highlight grey of the layer list, opaque.
+// Opaque mid grey for selection highlights.
 constexpr TBpp32 SelectionHighlightColor()
 {
     return 0xff808080u;

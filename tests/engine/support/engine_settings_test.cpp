@@ -19,7 +19,7 @@ FieldCase Field(const char* name, T actual, double expected)
     return {name, static_cast<double>(actual), expected};
 }
 
-TEST(EngineSettings_Defaults, FreshRecordHoldsTheDocumentedDefaults)
+TEST(EngineSettings_Defaults, FreshRecordHoldsItsDefaults)
 {
     const CEngineSettings s;
     const std::vector<FieldCase> cases = {
