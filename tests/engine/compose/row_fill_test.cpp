@@ -26,6 +26,9 @@ TEST(RowFill_SpanAA, EndWeightsFollowTheCoveredFractions)
     EXPECT_EQ(SpanAA8(-3, -0.5), std::vector<std::uint8_t>(8, 0));
     EXPECT_EQ(SpanAA8(8, 9), std::vector<std::uint8_t>(8, 0));
     EXPECT_EQ(SpanAA8(6.5, 20), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 128, 255}));
+    // An end beyond the row covers the last pixel to its right edge, also
+    // when that pixel is the only one (its own fraction, not the end's).
+    EXPECT_EQ(SpanAA8(7.5, 9.2), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 128}));
 }
 
 TEST(RowFill_SpanAA, NegativeStartNeverWeighsAbove255)
