@@ -71,10 +71,11 @@ inline void NormalOverWeighted(TBpp32& d, TBpp32 s, std::uint32_t P)
     if (r == 0)
         return;
     const std::uint32_t f = (255 - e) * dA;
+    const double inv = 1.0 / r;
     TBpp32 out = Div255(r) << 24;
     for (int i = 0; i < 3; ++i) {
         const std::uint32_t dc = Ch(d, i), sc = Ch(s, i);
-        out |= (dc == sc ? dc : (sc * P + dc * f) / r) << (8 * i);
+        out |= (dc == sc ? dc : QuotientByReciprocal(sc * P + dc * f, inv)) << (8 * i);
     }
     d = out;
 }
@@ -97,6 +98,7 @@ inline void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
         const TBpp32 b = blend::BlendedColour<M>(d, s);
         const std::uint32_t q = (r + 510) >> 8;
         const std::uint32_t H = dA == 255 ? q : Div255(dA * q);
+        const double inv = H < 255 ? 1.0 / r : 0.0;
         for (int i = 0; i < 3; ++i) {
             const std::uint32_t dc = Ch(d, i), sc = Ch(s, i);
             std::uint32_t v;
@@ -105,7 +107,7 @@ inline void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
             else
                 v = e == 255 ? Ch(b, i) : Div255(Ch(b, i) * e + dc * (255 - e));
             if (H < 255) {
-                const std::uint32_t over = (sc * P + dc * (255 - e) * dA) / r;
+                const std::uint32_t over = QuotientByReciprocal(sc * P + dc * (255 - e) * dA, inv);
                 v = Div255(v * H + over * (255 - H));
             }
             out |= v << (8 * i);

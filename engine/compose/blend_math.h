@@ -33,6 +33,16 @@ constexpr inline std::uint32_t ChG(TBpp32 p) { return (p >> 8) & 0xffu; }
 constexpr inline std::uint32_t ChR(TBpp32 p) { return (p >> 16) & 0xffu; }
 constexpr inline std::uint32_t ChA(TBpp32 p) { return p >> 24; }
 
+// x / r rounded down, for x < 2^24 and 0 < r <= 65025, from inv = 1.0 / r:
+// one floating-point division per pixel instead of one integer division per
+// channel. A non-integer quotient lies at least 1 / r below the next integer,
+// far more than the rounding error, so the small bias only lifts exact
+// quotients that rounding put just under their value.
+constexpr inline std::uint32_t QuotientByReciprocal(std::uint32_t x, double inv)
+{
+    return static_cast<std::uint32_t>(x * inv + 1e-7);
+}
+
 // Channel i of a 32-bit pixel in memory order (0 B, 1 G, 2 R, 3 A).
 constexpr inline std::uint32_t Ch(TBpp32 p, int i) { return (p >> (8 * i)) & 0xffu; }
 

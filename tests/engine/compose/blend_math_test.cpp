@@ -49,5 +49,21 @@ TEST(BlendMath_Mixes, ColourOnlyAndOpaqueMixKeepAlphaAndReachTheEnds)
         ASSERT_EQ(Widen8To16(v) >> 8, v);
 }
 
+TEST(BlendMath_Quotient, ReciprocalQuotientIsExactAtEveryStepOfEveryDivisor)
+{
+    // The normal-over quotients are x / r with x <= 255 r: check both sides
+    // of every multiple, where rounding could land on the wrong integer.
+    for (std::uint32_t r = 1; r <= 65025; ++r) {
+        const double inv = 1.0 / r;
+        for (std::uint32_t k = 0; k <= 255; ++k) {
+            const std::uint32_t x = k * r;
+            ASSERT_EQ(QuotientByReciprocal(x, inv), k) << x << " / " << r;
+            if (k < 255) {
+                ASSERT_EQ(QuotientByReciprocal(x + r - 1, inv), k) << x + r - 1 << " / " << r;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn
