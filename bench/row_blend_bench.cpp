@@ -1,8 +1,10 @@
 // 32-bit row blends over 4096-pixel rows: normal over (mode 39), multiply
 // (40) and screen (44), with straight-alpha sources that mix transparent,
-// partial and opaque pixels. Each iteration restores the destination row
-// first (a 16 KiB copy) so every run blends the same pixels. Throughput is
-// reported as items (pixels) per second.
+// partial and opaque pixels. "Random" rows pick the alpha class of every
+// pixel at random (the worst case for the per-pixel fast paths); "Runs" rows
+// keep each class for 256 pixels, as strokes and layers do. Each iteration
+// restores the destination row first (a 16 KiB copy) so every run blends the
+// same pixels. Throughput is reported as items (pixels) per second.
 // Run: build/bench/vorn_bench --benchmark_filter=RowBlend
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
@@ -19,23 +21,27 @@ constexpr int kRowPixels = 4096;
 
 struct Rows {
     std::vector<vorn::TBpp32> src, dstOriginal, dst;
-    Rows() : src(kRowPixels), dstOriginal(kRowPixels), dst(kRowPixels)
+    // runLength 1: classes drawn per pixel; otherwise per run of pixels.
+    explicit Rows(int runLength) : src(kRowPixels), dstOriginal(kRowPixels), dst(kRowPixels)
     {
         std::mt19937 rng(1234);
+        std::uint32_t pick = 0, dPick = 0;
         for (int i = 0; i < kRowPixels; ++i) {
-            const std::uint32_t colour = rng() & 0xffffffu;
-            const std::uint32_t pick = rng() % 4;
+            if (i % runLength == 0) {
+                pick = rng() % 4;
+                dPick = rng() % 3;
+            }
             const std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xff;
-            src[static_cast<std::size_t>(i)] = colour | (alpha << 24);
-            const std::uint32_t dAlpha = (rng() % 3 == 0) ? rng() & 0xff : 255;
+            src[static_cast<std::size_t>(i)] = (rng() & 0xffffffu) | (alpha << 24);
+            const std::uint32_t dAlpha = dPick == 0 ? rng() & 0xff : 255;
             dstOriginal[static_cast<std::size_t>(i)] = (rng() & 0xffffffu) | (dAlpha << 24);
         }
     }
 };
 
-void BlendRow(benchmark::State& state, int mode, std::uint8_t opacity)
+void BlendRow(benchmark::State& state, int mode, std::uint8_t opacity, int runLength = 1)
 {
-    Rows rows;
+    Rows rows(runLength);
     vorn::TPaintOp32 op;
     op.mode = mode;
     op.opacity = opacity;
@@ -54,6 +60,9 @@ void BM_RowBlend32_Normal(benchmark::State& state) { BlendRow(state, 39, 255); }
 void BM_RowBlend32_NormalHalf(benchmark::State& state) { BlendRow(state, 39, 128); }
 void BM_RowBlend32_Multiply(benchmark::State& state) { BlendRow(state, 40, 255); }
 void BM_RowBlend32_Screen(benchmark::State& state) { BlendRow(state, 44, 255); }
+void BM_RowBlend32_NormalRuns(benchmark::State& state) { BlendRow(state, 39, 255, 256); }
+void BM_RowBlend32_MultiplyRuns(benchmark::State& state) { BlendRow(state, 40, 255, 256); }
+void BM_RowBlend32_ScreenRuns(benchmark::State& state) { BlendRow(state, 44, 255, 256); }
 
 // The restore alone, to subtract from the figures above.
 void BM_RowBlend32_CopyOnly(benchmark::State& state) { BlendRow(state, 26, 255); }
@@ -64,4 +73,7 @@ BENCHMARK(BM_RowBlend32_Normal);
 BENCHMARK(BM_RowBlend32_NormalHalf);
 BENCHMARK(BM_RowBlend32_Multiply);
 BENCHMARK(BM_RowBlend32_Screen);
+BENCHMARK(BM_RowBlend32_NormalRuns);
+BENCHMARK(BM_RowBlend32_MultiplyRuns);
+BENCHMARK(BM_RowBlend32_ScreenRuns);
 BENCHMARK(BM_RowBlend32_CopyOnly);

@@ -74,12 +74,18 @@ constexpr inline TBpp64 WithAlpha16(TBpp64 p, std::uint64_t a)
 // Widens a byte to the 16-bit range so that 255 means 0xffff.
 constexpr inline std::uint32_t Widen8To16(std::uint32_t v) { return v * 257u; }
 
-// Colour-only mix by w: B, G, R move toward s by w / 255, A stays.
+// Colour-only mix by w: B, G, R move toward s by w / 255 (each channel
+// Div255(d * (255 - w) + s * w)), A stays. Blue and red share one 32-bit
+// word as two 16-bit lanes: every intermediate of Div255 stays below 65536,
+// so the lanes never carry into each other and the result is exact.
 constexpr inline TBpp32 MixColourKeepAlpha(TBpp32 d, TBpp32 s, std::uint32_t w)
 {
     const std::uint32_t iw = 255 - w;
-    return PackBgra(Div255(ChB(d) * iw + ChB(s) * w), Div255(ChG(d) * iw + ChG(s) * w),
-                    Div255(ChR(d) * iw + ChR(s) * w), ChA(d));
+    std::uint32_t rb = (d & 0xff00ffu) * iw + (s & 0xff00ffu) * w + 0x10001u;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    std::uint32_t g = ((d >> 8) & 0xffu) * iw + ((s >> 8) & 0xffu) * w + 1;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    return rb | (g << 8) | (d & 0xff000000u);
 }
 
 // Opaque mix by w, the 256-based fast-path variant of the colour-only mix.
