@@ -86,12 +86,11 @@ Kernel FullAlphaKernel(int mode)
 }
 std::uint8_t U8(std::uint32_t v) { return static_cast<std::uint8_t>(v); }
 
-// Modes 7..24 without 12, and 40..57.
-std::set<int> Range(int a, int b, std::set<int> extra = {}, int skip = -1)
+// The modes a..b added to `extra`.
+std::set<int> Range(int a, int b, std::set<int> extra = {})
 {
     for (int m = a; m <= b; ++m)
-        if (m != skip)
-            extra.insert(m);
+        extra.insert(m);
     return extra;
 }
 
@@ -326,7 +325,6 @@ RowFunction RowMasked32To32()
 void Rule8To32(int mode, std::uint32_t op, TBpp32 c, std::uint32_t v, TBpp32& d)
 {
     const std::uint32_t dA = ChA(d);
-    const std::uint8_t op8 = U8(op);
     if (mode == 27) {
         if (v == 255)
             return;
@@ -400,7 +398,6 @@ void Rule8To32(int mode, std::uint32_t op, TBpp32 c, std::uint32_t v, TBpp32& d)
         else
             FullAlphaKernel(mode)(d, c, U8(W(v, op)));
     }
-    (void)op8;
 }
 
 RowFunction Row8To32()
