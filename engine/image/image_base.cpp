@@ -1,6 +1,7 @@
 #include "engine/image/image_base.h"
 
 #include "engine/image/memory.h"
+#include "engine/support/numeric.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ void CImageBase::SetGeometry(int w, int h, double bytesPerPixel)
     isPow2Square = false;
     mask = 0;
     if (w == h) {
-        isPow2Square = (w & (w - 1)) == 0;
+        isPow2Square = IsPowerOfTwo(w);
         mask = w - 1;
     }
 }
