@@ -14,6 +14,7 @@
 // 40..57 full-alpha blend kernels. Which depth pairs each mode is defined for
 // is up to the row function of the pair; other pairs leave the row unchanged.
 #include "engine/image/pixel_types.h"
+#include "engine/support/rect.h"
 
 #include <cstdint>
 
@@ -60,6 +61,10 @@ struct TPaintOp {
     bool subPixelOffset = false;
     // Row buffer of tiled stores: -1 the store's own, 0..11 a worker slot.
     std::int32_t workerSlot = -1;
+    // Area changed so far: blits of tiled stores into plain images unite the
+    // ends of every row they write into it; the caller empties it before and
+    // reads it after.
+    TRect changedRect{};
 };
 
 using TPaintOp8 = TPaintOp<TBpp8>;

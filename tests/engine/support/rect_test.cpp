@@ -1,18 +1,14 @@
 #include "engine/support/rect.h"
 
+#include "tests/engine/support/rect_print.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <ostream>
 #include <vector>
 
 namespace vorn {
-
-void PrintTo(const TRect& r, std::ostream* os)
-{
-    *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
 
 namespace {
 

@@ -1,0 +1,71 @@
+#include "engine/support/clock.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace vorn {
+namespace {
+
+TEST(Clock_Elapsed, AdvancesWithTimeAndNeverGoesBack)
+{
+    const std::int64_t before = ElapsedMs();
+    EXPECT_GE(before, 0);
+    QThread::msleep(30);
+    const std::int64_t after = ElapsedMs();
+    EXPECT_GE(after - before, 29);
+    EXPECT_GE(ElapsedMs(), after);
+}
+
+TEST(Clock_Stopwatch, SlotsAccumulateAndSlotsAbove31AreIgnored)
+{
+    CStopwatch watch;
+    ASSERT_EQ(watch.start.size(), 32u);
+    ASSERT_EQ(watch.total.size(), 32u);
+    for (int round = 0; round < 2; ++round) {
+        watch.Start(31);
+        QThread::msleep(20);
+        EXPECT_GE(watch.Stop(31), 20 * (round + 1) - 1);
+    }
+    EXPECT_EQ(watch.Total(31), watch.total[31]);
+    EXPECT_EQ(watch.Total(0), 0);
+
+    watch.Start(40);
+    EXPECT_EQ(watch.Stop(40), 0);
+    EXPECT_EQ(watch.Total(40), 0);
+    EXPECT_EQ(watch.start.size(), 32u);
+
+    EXPECT_EQ(&GetStopwatch(), &GetStopwatch());
+}
+
+TEST(Clock_IntervalMeter, KeepsTheNewestTenIntervals)
+{
+    TIntervalMeter meter;
+    meter.Stamp();
+    for (int i = 0; i < 11; ++i) {
+        meter.startMs -= 100 * i;  // pretend the stamp was i tenths of a second ago
+        meter.RecordInterval();
+        meter.Stamp();
+    }
+    ASSERT_EQ(meter.intervals.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_GE(meter.intervals[i], 100 * (i + 1));
+        EXPECT_LT(meter.intervals[i], 100 * (i + 1) + 50);
+    }
+}
+
+TEST(Clock_Average, IntegerMeanTruncatedWithoutOverflow)
+{
+    struct Case {
+        std::vector<int> values;
+        int mean;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{{7}, 7}, Case{{1, 2}, 1}, Case{{-1, -2}, -1}, Case{{10, 20, 31}, 20},
+                          Case{{INT_MAX, INT_MAX, INT_MAX}, INT_MAX}})
+        EXPECT_EQ(AverageOfVector(c.values), c.mean);
+}
+
+} // namespace
+} // namespace vorn

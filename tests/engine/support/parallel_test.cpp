@@ -1,0 +1,233 @@
+#include "engine/support/parallel.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// A report window of the shared throttle is over once this much time passed.
+void LetThrottleWindowPass()
+{
+    QThread::msleep(110);
+}
+
+std::atomic<int> ticks{0};
+
+struct TRecordedTask {
+    int sleepMs = 0;
+    int runs = 0;
+    int slot = -1;
+    int slotCount = -1;
+    int serial = -1;
+    int startTick = -1;
+    int endTick = -1;
+    std::thread::id thread;
+};
+
+void RecordTask(void* param)
+{
+    int slot = 0, slotCount = 0, serial = 0;
+    auto* task = static_cast<TRecordedTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slotCount, serial));
+    task->startTick = ticks++;
+    if (task->sleepMs > 0)
+        QThread::msleep(task->sleepMs);
+    ++task->runs;
+    task->slot = slot;
+    task->slotCount = slotCount;
+    task->serial = serial;
+    task->thread = std::this_thread::get_id();
+    task->endTick = ticks++;
+}
+
+std::vector<double> reports;
+int reportAnswer = 1;
+
+int RecordReport(TNumberVariant report)
+{
+    EXPECT_EQ(report.kind, TNumberVariant::kNumber);
+    reports.push_back(report.number);
+    return reportAnswer;
+}
+
+std::vector<void*> Pointers(std::vector<TRecordedTask>& tasks)
+{
+    std::vector<void*> items;
+    for (TRecordedTask& task : tasks)
+        items.push_back(&task);
+    return items;
+}
+
+TEST(Parallel_For, RunsTwentyFiveItemsAsBatchesOfTwelveTwelveAndOne)
+{
+    struct Case {
+        const char* name;
+        int sleepMs;
+        int answer;
+        std::vector<double> expectedReports;
+    };
+    // Batches slower than the throttle window report each time; fast batches
+    // fall inside the window of the first report. An answer of 0 does not
+    // stop the loop: its callers rely on every item having run.
+    const std::vector<Case> cases = {
+        {"slow batches", 105, 1, {0.0, 100.0 / 3, 200.0 / 3}},
+        {"fast batches", 0, 1, {0.0}},
+        {"callback asks to stop", 105, 0, {0.0, 100.0 / 3, 200.0 / 3}},
+    };
+    ASSERT_TRUE(IsMultithreadingEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LetThrottleWindowPass();
+        reports.clear();
+        reportAnswer = c.answer;
+        std::vector<TRecordedTask> tasks(25);
+        for (TRecordedTask& task : tasks)
+            task.sleepMs = c.sleepMs;
+
+        ParallelFor(RecordTask, Pointers(tasks), RecordReport);
+
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_EQ(tasks[i].runs, 1) << i;
+            EXPECT_EQ(tasks[i].slot, i % 12) << i;
+            EXPECT_EQ(tasks[i].slotCount, 12) << i;
+            EXPECT_EQ(tasks[i].serial, 1000000 + i) << i;
+        }
+        // A batch starts only when every task of the one before has finished.
+        for (int b = 0; b < 2; ++b) {
+            int lastEnd = -1;
+            for (int i = b * 12; i < b * 12 + 12; ++i)
+                lastEnd = std::max(lastEnd, tasks[i].endTick);
+            const int nextEnd = std::min(25, (b + 2) * 12);
+            for (int i = (b + 1) * 12; i < nextEnd; ++i)
+                EXPECT_GT(tasks[i].startTick, lastEnd) << "batch " << b + 1 << " item " << i;
+        }
+        ASSERT_EQ(reports.size(), c.expectedReports.size());
+        for (std::size_t r = 0; r < reports.size(); ++r)
+            EXPECT_NEAR(reports[r], c.expectedReports[r], 1e-9) << r;
+    }
+    reportAnswer = 1;
+}
+
+TEST(Parallel_For, SerialFormRunsInOrderOnTheCallingThreadWithSlotZero)
+{
+    SetMultithreadingEnabled(false);
+    LetThrottleWindowPass();
+    reports.clear();
+    std::vector<TRecordedTask> tasks(5);
+
+    ParallelFor(RecordTask, Pointers(tasks), RecordReport);
+    SetMultithreadingEnabled(true);
+
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tasks[i].runs, 1);
+        EXPECT_EQ(tasks[i].slot, 0);
+        EXPECT_EQ(tasks[i].slotCount, 12);
+        EXPECT_EQ(tasks[i].serial, 3000000 + i);
+        EXPECT_EQ(tasks[i].thread, std::this_thread::get_id());
+        if (i > 0) {
+            EXPECT_GT(tasks[i].startTick, tasks[i - 1].endTick);
+        }
+    }
+    // Reported after every item; all but the first fall in its throttle window.
+    EXPECT_EQ(reports, std::vector<double>{0.0});
+}
+
+TEST(Parallel_For, EmptyListAndNullCallbackRunNothingAndReportNothing)
+{
+    LetThrottleWindowPass();
+    reports.clear();
+    ParallelFor(RecordTask, {}, RecordReport);
+    EXPECT_TRUE(reports.empty());
+
+    std::vector<TRecordedTask> tasks(13);
+    ParallelFor(RecordTask, Pointers(tasks), nullptr);
+    for (const TRecordedTask& task : tasks)
+        EXPECT_EQ(task.runs, 1);
+}
+
+// A band job as the engine's filters cut it: each item owns rows of one
+// shared buffer and counts its writes there.
+struct TBandItem {
+    std::vector<int>* rows = nullptr;
+    TRowBand band;
+    std::thread::id thread;
+    int runs = 0;
+};
+
+void* FillBand(void* item)
+{
+    auto* band = static_cast<TBandItem*>(item);
+    ++band->runs;
+    band->thread = std::this_thread::get_id();
+    for (int y = band->band.top; y < band->band.top + band->band.rows; ++y)
+        ++(*band->rows)[y];
+    return nullptr;
+}
+
+TEST(Parallel_Run, RunsEachPreparedItemOnceOnDisjointRows)
+{
+    struct Case {
+        int n;
+        int itemCount;
+        int height;
+        bool runs;
+    };
+    // n above 12 runs too: the futures are not held in a fixed twelve slots.
+    for (const Case& c : {Case{1, 1, 300, true}, Case{2, 2, 129, true}, Case{8, 8, 1000, true},
+                          Case{12, 12, 997, true}, Case{16, 16, 1000, true}, Case{3, 5, 300, true},
+                          Case{3, 2, 300, false}, Case{0, 4, 300, false}, Case{-1, 4, 300, false}}) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " items " << c.itemCount);
+        std::vector<int> rows(c.height, 0);
+        const int bands = std::max(c.n, 1);
+        std::vector<TBandItem> items(c.itemCount);
+        std::vector<void*> pointers;
+        for (int i = 0; i < c.itemCount; ++i) {
+            items[i].rows = &rows;
+            items[i].band = RowBand(c.height, bands, i);
+            pointers.push_back(&items[i]);
+        }
+
+        ParallelRun(c.n, FillBand, pointers);
+
+        for (int i = 0; i < c.itemCount; ++i)
+            EXPECT_EQ(items[i].runs, c.runs && i < c.n ? 1 : 0) << i;
+        const int expectedCount = c.runs ? 1 : 0;
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), expectedCount), c.height);
+        if (c.n == 1) {
+            EXPECT_EQ(items[0].thread, std::this_thread::get_id());
+        }
+    }
+    ParallelRun(2, nullptr, {nullptr, nullptr});  // a null function is refused
+}
+
+TEST(Parallel_Run, RowBandsCoverTheRowsTopToBottomTallerFirst)
+{
+    struct Case {
+        int height;
+        int count;
+        std::vector<TRowBand> bands;
+    };
+    for (const Case& c : {Case{10, 3, {{0, 4}, {4, 3}, {7, 3}}}, Case{12, 4, {{0, 3}, {3, 3}, {6, 3}, {9, 3}}},
+                          Case{2, 3, {{0, 1}, {1, 1}, {2, 0}}}, Case{1000, 1, {{0, 1000}}}}) {
+        for (int i = 0; i < c.count; ++i) {
+            const TRowBand band = RowBand(c.height, c.count, i);
+            EXPECT_EQ(band.top, c.bands[i].top) << c.height << "/" << c.count << " band " << i;
+            EXPECT_EQ(band.rows, c.bands[i].rows) << c.height << "/" << c.count << " band " << i;
+        }
+    }
+    EXPECT_EQ(RowBand(10, 3, 3).rows, 0);
+    EXPECT_EQ(RowBand(10, 0, 0).rows, 0);
+
+    // Images of one tile row or less run on the caller's thread.
+    EXPECT_EQ(RowBandCount(128), 1);
+    EXPECT_LE(RowBandCount(129), 12);
+}
+
+} // namespace
+} // namespace vorn
