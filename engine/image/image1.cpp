@@ -1,6 +1,9 @@
 #include "engine/image/image1.h"
 
+#include "engine/support/bit_runs.h"
+#include "engine/support/clip.h"
 #include "engine/support/numeric.h"
+#include "engine/support/rect.h"
 
 #include <cstring>
 
@@ -145,6 +148,17 @@ std::uint8_t CImage1::Coverage2x2Fast(int x, int y) const
 bool CImage1::Fill(int value)
 {
     std::memset(Data(), (value & 1) ? 0xff : 0, static_cast<std::size_t>(ByteCount()));
+    return true;
+}
+
+bool CImage1::FillRect(int x, int y, int w, int h, int value)
+{
+    TRect r(x, y, w, h);
+    if (!ClipRectToSize(TSize{width, height}, r))
+        return false;
+    const int bit = (value & 0xff) == 1 ? 1 : 0;
+    for (int i = r.y; i < r.y + r.height; ++i)
+        CopyBitsToBytes(Row(i), r.x, r.width, bit, 0);
     return true;
 }
 
