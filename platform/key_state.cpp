@@ -71,7 +71,7 @@ bool IsActivation(const QEvent* event, bool& activeOut)
         return focus->reason() == Qt::ActiveWindowFocusReason;
     }
     case QEvent::ApplicationStateChange:
-        activeOut = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        activeOut = static_cast<const QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive;
         return true;
     default:
         return false;

@@ -26,12 +26,13 @@ void InitBitMaskTables();
 // The table, read-only and shared by all threads.
 const int* BitMaskTable();
 
-// i must not be negative.
+// Bit i of a byte array; i must not be negative.
 inline bool TestBit(const std::uint8_t* bytes, int i)
 {
     return (bytes[i >> 3] >> (i & 7)) & 1;
 }
 
+// Sets bit i (not negative) to v, leaving the other bits.
 inline void SetBit(std::uint8_t* bytes, int i, bool v)
 {
     const std::uint8_t mask = static_cast<std::uint8_t>(1u << (i & 7));

@@ -106,6 +106,11 @@ TEST_F(KeyStateFilterTest, LosingTheActiveWindowForgetsEveryKey)
     Send(QFocusEvent(QEvent::FocusOut, Qt::ActiveWindowFocusReason));
     for (int vk = 0; vk < CKeyStateService::kKeyCount; ++vk)
         ASSERT_FALSE(service.IsDown(vk)) << vk;
+
+    // So does the whole application going to the background.
+    Key(QEvent::KeyPress, Qt::Key_Z);
+    Send(QApplicationStateChangeEvent(Qt::ApplicationInactive));
+    EXPECT_FALSE(service.IsDown(90));
 }
 
 } // namespace
