@@ -1,6 +1,9 @@
 #include "engine/support/polygon_row_fill.h"
 
 #include "engine/compose/blend_kernels.h"
+#include "engine/image/image32.h"
+#include "engine/image/image8.h"
+#include "engine/support/polygon_fill.h"
 #include "engine/support/scanline_crossings.h"
 
 #include <algorithm>

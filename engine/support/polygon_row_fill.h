@@ -9,13 +9,14 @@
 // nothing. Every fill grows options.bounds by what it painted and allocates
 // nothing; none of them locks, so tasks may fill disjoint rows of one image,
 // each with its own coverage scratch.
-#include "engine/image/image32.h"
-#include "engine/image/image8.h"
 #include "engine/image/pixel_types.h"
-#include "engine/support/polygon_edges.h"
-#include "engine/support/polygon_fill.h"
 
 namespace vorn {
+
+class CImage32;
+class CImage8;
+class TPolygonEdges;
+struct TPolygonFill;
 
 struct TPolygonRowJob {
     CImage32* image = nullptr;

@@ -1,7 +1,11 @@
 #include "engine/support/polygon_row_fill.h"
 
 #include "engine/compose/blend_kernels.h"
+#include "engine/image/image32.h"
+#include "engine/image/image8.h"
 #include "engine/support/point_list.h"
+#include "engine/support/polygon_edges.h"
+#include "engine/support/polygon_fill.h"
 
 #include <gtest/gtest.h>
 
