@@ -1,5 +1,6 @@
 #include "engine/support/held_keys.h"
 
+#include "engine/view/key_history.h"
 #include "platform/key_state.h"
 
 #include <map>
@@ -41,6 +42,19 @@ bool IsKeyHeld(int vk)
 bool IsKeyHeldWrap(int vk)
 {
     return IsKeyHeld(vk);
+}
+
+std::string HeldKeysText(const CKeyHistory& history)
+{
+    std::string text;
+    const std::uint8_t* table = history.CurrentTable();
+    for (int k = 0; k < CKeyHistory::kKeys; ++k) {
+        if (table[k]) {
+            text += std::to_string(k);
+            text += ',';
+        }
+    }
+    return text;
 }
 
 } // namespace vorn
