@@ -1,11 +1,17 @@
 #pragma once
 // The shape shared by the images with a virtual table (16, 32 and 64 bits per
 // pixel): construction on an inline fallback pixel, Resize, the four pixel
-// address operations and the row interface. Pixel (x, y) is element
-// x + y * width; rows are contiguous.
+// address operations, the row interface and the operations that are the same
+// at every depth (single pixels, whole-image fill and uniform test). Pixel
+// (x, y) is element x + y * width; rows are contiguous, so whole-image scans
+// walk width * height pixels from the address of (0, 0).
+//
+// Every operation reaches pixels through the four address operations, one row
+// at a time, so the views whose rows live in a foreign buffer work with all of
+// them.
 #include "engine/image/image_base.h"
 
-#include <cstring>
+#include <cstdint>
 
 namespace vorn {
 
@@ -17,7 +23,6 @@ public:
 
     CTypedImage() { SetFallback(); }
     CTypedImage(int w, int h) : CTypedImage() { (void)Resize(w, h); }
-    CTypedImage(const CTypedImage& other) : CTypedImage() { (void)CopyPixelsFrom(other); }
     CTypedImage& operator=(const CTypedImage&) = delete;
     virtual ~CTypedImage() { FreePixels(&fallback_); }
 
@@ -53,23 +58,57 @@ public:
     TPixel* Data() { return static_cast<TPixel*>(pixels); }
     const TPixel* Data() const { return static_cast<const TPixel*>(pixels); }
 
+    // Single pixels: the tested forms do nothing (or give 0) outside; the Fast
+    // forms test nothing and their callers keep to the image.
+    void SetPixel(int x, int y, TPixel value)
+    {
+        if (TPixel* p = PixelPtr(x, y))
+            *p = value;
+    }
+    void SetPixelFast(int x, int y, TPixel value) { *PixelPtrFast(x, y) = value; }
+    TPixel GetPixel(int x, int y) const
+    {
+        const TPixel* p = ConstPixelPtr(x, y);
+        return p ? *p : TPixel{};
+    }
+
+    // Stores the value in every pixel, row by row.
+    void Fill(TPixel value)
+    {
+        for (int y = 0; y < height; ++y) {
+            TPixel* row = PixelPtrFast(0, y);
+            for (int x = 0; x < width; ++x)
+                row[x] = value;
+        }
+    }
+
+    // True when every one of the width x height pixels from (0, 0) equals the
+    // value (also when the image holds no pixel).
+    bool IsUniform(TPixel value) const
+    {
+        const std::int64_t count = PixelCount();
+        if (count <= 0)
+            return true;
+        const TPixel* p = ConstPixelPtrFast(0, 0);
+        for (std::int64_t i = 0; i < count; ++i)
+            if (p[i] != value)
+                return false;
+        return true;
+    }
+    // Stores pixel (0, 0) in outValue, then tests every pixel against it.
+    bool IsUniformGet(TPixel& outValue) const
+    {
+        outValue = *ConstPixelPtrFast(0, 0);
+        return IsUniform(outValue);
+    }
+
 protected:
     // Base-part constructor for views whose pixels live elsewhere: the view
     // sets every field itself.
     struct BasePartOnly {};
     explicit CTypedImage(BasePartOnly) {}
 
-    // Resize to the other's size and copy every row (through the address
-    // operations, so views over foreign rows copy correctly).
-    bool CopyPixelsFrom(const CTypedImage& other)
-    {
-        if (!Resize(other.width, other.height))
-            return false;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(PixelPtrFast(0, y), other.ConstPixelPtrFast(0, y), sizeof(TPixel) * width);
-        return true;
-    }
-
+    std::int64_t PixelCount() const { return static_cast<std::int64_t>(width) * height; }
     bool IsOnFallback() const { return pixels == &fallback_; }
 
 private:

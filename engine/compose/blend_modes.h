@@ -1,0 +1,49 @@
+#pragma once
+// Layer blend modes: ids 0..18 as stored in documents, their names (the keys
+// of the document format), and the paint-operation modes that apply them along
+// rows: the full-alpha mode (result alpha the union of both) and the
+// colour-only twin (destination alpha kept).
+#include "engine/image/pixel_types.h"
+
+#include <cstdint>
+
+namespace vorn {
+
+enum EBlendMode : int {
+    kBlendThrough = 0,
+    kBlendNormal,
+    kBlendMultiply,
+    kBlendAdd,
+    kBlendInverse,
+    kBlendDivide,
+    kBlendOverlay,
+    kBlendScreen,
+    kBlendLighten,
+    kBlendDarken,
+    kBlendDifference,
+    kBlendDodge,
+    kBlendBurn,
+    kBlendSoftLight,
+    kBlendHardLight,
+    kBlendHue,
+    kBlendSaturation,
+    kBlendColor,
+    kBlendLuminosity,
+    kBlendModeCount
+};
+
+// "through", "normal", "mul", ...; null for ids outside 0..18.
+const char* BlendModeName(int id);
+// The id of a stored name, or -1.
+int BlendModeFromName(const char* name);
+
+// Full-alpha paint mode of a blend id (39 for normal, 40..57), -1 for
+// "through" and unknown ids.
+int FullAlphaPaintMode(int id);
+// Colour-only paint mode of a blend id (6 for normal, 7..24), -1 likewise.
+int ColourOnlyPaintMode(int id);
+
+// Runs the full-alpha kernel of ids 1..18; any other id leaves d unchanged.
+void BlendLayerPixel(int id, TBpp32& d, const TBpp32& s, std::uint8_t op);
+
+} // namespace vorn
