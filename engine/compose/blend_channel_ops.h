@@ -122,7 +122,7 @@ using Luminosity = HueChromaLumaMode<false, false, true>;
 
 // The blended colour of a pair (alpha byte unspecified).
 template <class M>
-inline TBpp32 BlendedColour(TBpp32 d, TBpp32 s)
+VORN_PIXEL_INLINE TBpp32 BlendedColour(TBpp32 d, TBpp32 s)
 {
     if constexpr (M::kSeparable)
         return PackBgra(M::Channel(ChB(d), ChB(s)), M::Channel(ChG(d), ChG(s)), M::Channel(ChR(d), ChR(s)), 0);

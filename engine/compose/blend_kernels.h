@@ -15,7 +15,7 @@
 namespace vorn {
 
 template <class M>
-inline void ColourOnlyBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
+VORN_PIXEL_INLINE void ColourOnlyBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
 {
     const std::uint32_t w = Div255(ChA(s) * op);
     if (w == 0)
@@ -63,7 +63,7 @@ inline void FullAlphaInverse(TBpp32& d, TBpp32 s, std::uint32_t op)
 // Normal blend over with straight alpha for a source weight P = sA * op
 // (0..65025): equal channels stay, the others mix exactly by P and the
 // destination's remaining presence; the result alpha is the union.
-inline void NormalOverWeighted(TBpp32& d, TBpp32 s, std::uint32_t P)
+VORN_PIXEL_INLINE void NormalOverWeighted(TBpp32& d, TBpp32 s, std::uint32_t P)
 {
     const std::uint32_t e = Div255(P);
     const std::uint32_t dA = ChA(d);
@@ -71,16 +71,17 @@ inline void NormalOverWeighted(TBpp32& d, TBpp32 s, std::uint32_t P)
     if (r == 0)
         return;
     const std::uint32_t f = (255 - e) * dA;
+    const double inv = 1.0 / r;
     TBpp32 out = Div255(r) << 24;
     for (int i = 0; i < 3; ++i) {
         const std::uint32_t dc = Ch(d, i), sc = Ch(s, i);
-        out |= (dc == sc ? dc : (sc * P + dc * f) / r) << (8 * i);
+        out |= (dc == sc ? dc : QuotientByReciprocal(sc * P + dc * f, inv)) << (8 * i);
     }
     d = out;
 }
 
 template <class M>
-inline void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
+VORN_PIXEL_INLINE void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
 {
     if constexpr (M::kind == blend::Kind::Inverse) {
         FullAlphaInverse(d, s, op);
@@ -93,10 +94,17 @@ inline void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
         const std::uint32_t r = 255 * dA + P - e * dA;
         if (r == 0)
             return;
-        TBpp32 out = Div255(r) << 24;
         const TBpp32 b = blend::BlendedColour<M>(d, s);
+        if (M::kind != blend::Kind::Add && dA == 255) {
+            // An opaque destination takes the blended colour alone (its share
+            // is at least 255) mixed by e, and stays opaque.
+            d = MixColourKeepAlpha(d, b, e);
+            return;
+        }
+        TBpp32 out = Div255(r) << 24;
         const std::uint32_t q = (r + 510) >> 8;
         const std::uint32_t H = dA == 255 ? q : Div255(dA * q);
+        const double inv = H < 255 ? 1.0 / r : 0.0;
         for (int i = 0; i < 3; ++i) {
             const std::uint32_t dc = Ch(d, i), sc = Ch(s, i);
             std::uint32_t v;
@@ -105,7 +113,7 @@ inline void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
             else
                 v = e == 255 ? Ch(b, i) : Div255(Ch(b, i) * e + dc * (255 - e));
             if (H < 255) {
-                const std::uint32_t over = (sc * P + dc * (255 - e) * dA) / r;
+                const std::uint32_t over = QuotientByReciprocal(sc * P + dc * (255 - e) * dA, inv);
                 v = Div255(v * H + over * (255 - H));
             }
             out |= v << (8 * i);
@@ -170,7 +178,7 @@ inline bool VisitFullAlphaMode(int mode, F&& f)
 
 // Colour-only inverse channel: d + t * (255 - 2d) / 255, the division signed
 // and rounded toward zero (t is the weighted inverted source).
-constexpr inline std::uint32_t InverseChannel(std::uint32_t d, std::uint32_t t)
+constexpr VORN_PIXEL_INLINE std::uint32_t InverseChannel(std::uint32_t d, std::uint32_t t)
 {
     const int di = static_cast<int>(d);
     return static_cast<std::uint32_t>(di + static_cast<int>(t) * (255 - 2 * di) / 255);

@@ -379,6 +379,81 @@ TEST(BlendKernels_FullAlpha, ResultAlphaIsTheUnionAndEmptyStaysEmpty)
     }
 }
 
+// The full-alpha rule at partial alphas, step by step: blended colour at
+// weight e, its share H, the plain normal-over colour, their mix.
+TBpp32 FullAlphaByTheSteps(TBpp32 d, TBpp32 s, std::uint32_t op, std::uint32_t (*B)(std::uint32_t, std::uint32_t),
+                           bool add)
+{
+    const auto F = [](std::uint32_t x) { return ((x + 1) + ((x + 1) >> 8)) >> 8; };
+    const std::uint32_t P = ChA(s) * op, e = F(P), dA = ChA(d);
+    const std::uint32_t r = 255 * dA + P - e * dA;
+    if (r == 0)
+        return d;
+    const std::uint32_t H = dA == 255 ? (r + 510) >> 8 : F(dA * ((r + 510) >> 8));
+    TBpp32 out = F(r) << 24;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t dc = Ch(d, i), sc = Ch(s, i), b = B(dc, sc);
+        std::uint32_t v = add ? std::min(255u, dc + F(sc * e)) : e == 255 ? b : F(b * e + dc * (255 - e));
+        if (H < 255) {
+            const std::uint32_t over = (sc * P + dc * (255 - e) * dA) / r;
+            v = F(v * H + over * (255 - H));
+        }
+        out |= v << (8 * i);
+    }
+    return out;
+}
+
+TEST(BlendKernels_FullAlpha, PartialAlphasFollowTheStepsExactly)
+{
+    struct Case {
+        Kernel kernel;
+        std::uint32_t (*B)(std::uint32_t, std::uint32_t);
+        bool add;
+    };
+    const Case cases[] = {
+        {BlendMultiply32, [](std::uint32_t d, std::uint32_t s) { return (s * d + 1 + ((s * d + 1) >> 8)) >> 8; }, false},
+        {BlendScreen32,
+         [](std::uint32_t d, std::uint32_t s) {
+             const std::uint32_t x = (255 - s) * (255 - d) + 1;
+             return 255 - ((x + (x >> 8)) >> 8);
+         },
+         false},
+        {BlendDifference32, [](std::uint32_t d, std::uint32_t s) { return d > s ? d - s : s - d; }, false},
+        {BlendLighten32, [](std::uint32_t d, std::uint32_t s) { return std::max(d, s); }, false},
+        {BlendAdd32, nullptr, true},
+    };
+    std::mt19937 rng(5);
+    const std::uint32_t alphas[] = {0, 1, 64, 128, 200, 254, 255};
+    for (int k = 0; k < 40000; ++k) {
+        const TBpp32 d = (rng() & 0xffffffu) | (alphas[rng() % 7] << 24);
+        const TBpp32 s = (rng() & 0xffffffu) | (alphas[rng() % 7] << 24);
+        const std::uint32_t op = alphas[rng() % 7];
+        for (const Case& c : cases) {
+            TBpp32 got = d;
+            c.kernel(got, s, static_cast<std::uint8_t>(op));
+            const auto B = c.B ? c.B : [](std::uint32_t d0, std::uint32_t) { return d0; };
+            ASSERT_EQ(got, FullAlphaByTheSteps(d, s, op, B, c.add)) << std::hex << d << " " << s << " op " << op;
+        }
+        // Colour-only twins: each channel mixes toward B by w = F(sA x op).
+        const std::uint32_t w = (ChA(s) * op + 1 + ((ChA(s) * op + 1) >> 8)) >> 8;
+        for (int m = 1; m < 4; ++m) {
+            const Kernel only[] = {nullptr, BlendScreenKeepAlpha32, BlendDifferenceKeepAlpha32,
+                                   BlendLightenKeepAlpha32};
+            TBpp32 got = d;
+            only[m](got, s, static_cast<std::uint8_t>(op));
+            TBpp32 want = d;
+            if (w != 0) {
+                want = d & 0xff000000u;
+                for (int i = 0; i < 3; ++i) {
+                    const std::uint32_t x = Ch(d, i) * (255 - w) + cases[m].B(Ch(d, i), Ch(s, i)) * w + 1;
+                    want |= ((x + (x >> 8)) >> 8) << (8 * i);
+                }
+            }
+            ASSERT_EQ(got, want) << std::hex << d << " " << s << " op " << op;
+        }
+    }
+}
+
 TEST(BlendKernels_64, ColourAndOverOfSixteenBitPixels)
 {
     const TBpp64 s = Pack16(0x1000, 0x8000, 0xf000, 0xffff);

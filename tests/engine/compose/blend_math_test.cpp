@@ -49,5 +49,37 @@ TEST(BlendMath_Mixes, ColourOnlyAndOpaqueMixKeepAlphaAndReachTheEnds)
         ASSERT_EQ(Widen8To16(v) >> 8, v);
 }
 
+TEST(BlendMath_Mixes, PairedLaneMixEqualsTheChannelFormulaForEveryInput)
+{
+    // Every (d, s, w) triple, with d and s spread over the three channels so
+    // a carry between lanes would show.
+    for (std::uint32_t w = 0; w < 256; ++w)
+        for (std::uint32_t dv = 0; dv < 256; ++dv)
+            for (std::uint32_t sv = 0; sv < 256; ++sv) {
+                const TBpp32 d = PackBgra(dv, 255 - dv, dv ^ 0x3c, 0x5a);
+                const TBpp32 s = PackBgra(sv, sv ^ 0xc3, 255 - sv, 0xa5);
+                const TBpp32 got = MixColourKeepAlpha(d, s, w);
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(Ch(got, i), Div255(Ch(d, i) * (255 - w) + Ch(s, i) * w)) << dv << " " << sv << " " << w;
+                ASSERT_EQ(ChA(got), 0x5au);
+            }
+}
+
+TEST(BlendMath_Quotient, ReciprocalQuotientIsExactAtEveryStepOfEveryDivisor)
+{
+    // The normal-over quotients are x / r with x <= 255 r: check both sides
+    // of every multiple, where rounding could land on the wrong integer.
+    for (std::uint32_t r = 1; r <= 65025; ++r) {
+        const double inv = 1.0 / r;
+        for (std::uint32_t k = 0; k <= 255; ++k) {
+            const std::uint32_t x = k * r;
+            ASSERT_EQ(QuotientByReciprocal(x, inv), k) << x << " / " << r;
+            if (k < 255) {
+                ASSERT_EQ(QuotientByReciprocal(x + r - 1, inv), k) << x + r - 1 << " / " << r;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn

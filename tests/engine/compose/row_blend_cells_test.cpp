@@ -238,8 +238,8 @@ RowFunction RowScaled32To32()
         std::vector<TBpp32> src(std::begin(kPix32), std::end(kPix32)), dst;
         for (int k = 0; k < 4; ++k)
             dst.insert(dst.end(), std::begin(kPix32), std::end(kPix32));
-        // Step 0.37: every source pixel meets several destinations.
-        const int start = 0x2000, step = 0x5eb8;
+        // Step 0.23: every source pixel meets several destinations.
+        const int start = 0x2000, step = 0x3a00;
         const auto sourceOf = [&](std::size_t i) { return src[(start + static_cast<std::int64_t>(i) * step) >> 16]; };
         return Compare(
             What("Scaled32To32", mode, op), dst, defined,
@@ -442,7 +442,7 @@ RowFunction RowScaled8To32()
             std::vector<TBpp32> dst;
             for (int k = 0; k < 3; ++k)
                 dst.insert(dst.end(), std::begin(kPix32), std::end(kPix32));
-            const int start = 0x8000, step = 0x3bbb;
+            const int start = 0x8000, step = 0x3800;
             bad += Compare(
                 What("Scaled8To32", mode, op, c), dst, defined,
                 [&](TBpp32* d) { BlendRowScaled8To32(rec, src.data(), d, 0, static_cast<int>(dst.size()), start, step); },

@@ -179,5 +179,66 @@ TEST(Image1_Tests, WholeBytesIncludingSpareBits)
     EXPECT_EQ(assigned.width, 9);
 }
 
+CImage1 FromPattern(const char* const* rows, int h)
+{
+    const int w = static_cast<int>(std::string(rows[0]).size());
+    CImage1 img = Filled(w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.SetPixel(x, y, rows[y][x] == '#');
+    return img;
+}
+
+TEST(Image1_Blit, RunsAtOddBitOffsetsByMode)
+{
+    const char* const sourceRows[] = {"#.##..#.###.", "............"};
+    const CImage1 source = FromPattern(sourceRows, 2);
+    struct Case {
+        int mode;
+        const char* before;
+        const char* after;
+    };
+    // Source bits 3..9 ("#..#.##") onto destination bits 5..11.
+    const Case cases[] = {
+        {0, "####################", "######..#.##########"},
+        {0, "....................", ".....#..#.##........"},
+        {2, "..#.#.#.#.#.#.#.#.#.", "..#.###.#.###.#.#.#."},
+        {1, "..#.#.#.#.#.#.#.#.#.", "..#.#...#.#.#.#.#.#."},
+        {3, "..#.#.#.#.#.#.#.#.#.", "..#.###....##.#.#.#."},
+        {4, "####################", "#####.##.#..########"},
+        {26, "..#.#.#.#.#.#.#.#.#.", "..#.#.#.#.#.#.#.#.#."},
+    };
+    for (const Case& c : cases) {
+        const char* const rows[] = {c.before, c.before};
+        CImage1 img = FromPattern(rows, 2);
+        TPaintOp8 op;
+        op.mode = c.mode;
+        EXPECT_TRUE(img.BlitRect(op, 5, 0, source, 3, 0, 7, 1));
+        EXPECT_EQ(Bits(img, 0), c.after) << "mode " << c.mode;
+        EXPECT_EQ(Bits(img, 1), c.before) << "mode " << c.mode;
+    }
+}
+
+TEST(Image1_Blit, ClipsAndCopiesWholeSources)
+{
+    const char* const sourceRows[] = {"#.##..#.###.", "#..........#"};
+    const CImage1 source = FromPattern(sourceRows, 2);
+    CImage1 img = Filled(10, 2, 0);
+    EXPECT_TRUE(img.Copy(-3, 1, source));
+    EXPECT_EQ(Bits(img, 0), "..........");
+    EXPECT_EQ(Bits(img, 1), "#..#.###..");
+    // Destination row -1 cuts source row 0; column 7 leaves three columns.
+    EXPECT_TRUE(img.CopyRect(7, -1, source, 0, 0, 12, 2));
+    EXPECT_EQ(Bits(img, 0), ".......#..");
+    EXPECT_EQ(Bits(img, 1), "#..#.###..");
+    EXPECT_FALSE(img.Copy(10, 0, source));
+    EXPECT_FALSE(img.CopyRect(0, 0, source, 0, 2, 4, 4));
+    TPaintOp8 orOp;
+    orOp.mode = 2;
+    EXPECT_TRUE(img.Blit(orOp, 8, 0, source));
+    EXPECT_EQ(Bits(img, 0), ".......##.");
+    EXPECT_EQ(Bits(img, 1), "#..#.####.");
+}
+
 } // namespace
 } // namespace vorn
