@@ -1,7 +1,5 @@
 #include "engine/image/tiled_image.h"
 
-#include "engine/compose/row_blend.h"
-#include "engine/support/clip.h"
 #include "engine/support/parallel.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +27,10 @@ struct Paint<CImage1> {
     static void Clear(CImage1& img) { (void)img.Fill(0); }
     static int RandomFillMode(std::mt19937&) { return kFillSet; }
     static int RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? 0 : 2; }
-    // The row walk of a plain 1-bit blit, on the same row function.
     static bool BlitRect(CImage1& dst, const TPaintOp8& op, int dx, int dy, const CImage1& src, int sx, int sy,
                          int w, int h)
     {
-        TBlitRect r{sx, sy, w, h, dx, dy};
-        if (!ClipBlit(TSize{src.width, src.height}, TSize{dst.width, dst.height}, r))
-            return false;
-        for (int i = 0; i < r.height; ++i)
-            BlendRow1To1(op.mode, src.Row(r.srcY + i), r.srcX, dst.Row(r.dstY + i), r.dstX, r.width);
-        return true;
+        return dst.BlitRect(op, dx, dy, src, sx, sy, w, h);
     }
 };
 template <>
