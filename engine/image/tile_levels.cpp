@@ -59,52 +59,72 @@ void FillQuadrant(TPixel* quadrant, TPixel value)
         std::fill(quadrant + y * kTileSize, quadrant + y * kTileSize + kQuadrant, value);
 }
 
-// Recomputes destination tile (c, r) from its four source tiles. With
-// ignoreAbsentFills, absent source tiles read as 0 whatever their fill.
+// What one source tile gives its destination quadrant: a tile to reduce
+// block by block, or one value. Positions outside the source grid read as
+// the default fill, 0; with ignoreAbsentFills absent tiles read as 0 too.
+template <class TSrc, class TDst>
+struct TQuadSource {
+    const TSrc* tile = nullptr;
+    typename TiledImage<TDst>::Pixel value{};
+
+    TQuadSource(const TiledImage<TSrc>& src, int sc, int sr, bool ignoreAbsentFills)
+    {
+        using R = TReduction<TSrc, TDst>;
+        using SrcTraits = TTiledTraits<TSrc>;
+        if (!src.IsInGrid(sc, sr))
+            return;
+        if (const TSrc* t = src.FindTile(sc, sr)) {
+            typename SrcTraits::Pixel uniform{};
+            if (SrcTraits::IsUniformGet(*t, uniform))
+                value = R::OfUniform(uniform);
+            else
+                tile = t;
+        } else if (!ignoreAbsentFills) {
+            value = R::OfFill(src.TileFill(sc, sr));
+        }
+    }
+};
+
+// Writes the quadrant of destination tile (sc / 2, sr / 2) that source tile
+// (sc, sr) feeds. A value that the absent destination position already reads
+// as creates no tile.
+template <class TSrc, class TDst>
+void WriteQuadrant(TiledImage<TDst>& dst, int sc, int sr, const TQuadSource<TSrc, TDst>& q)
+{
+    const int c = sc >> 1;
+    const int r = sr >> 1;
+    if (!dst.IsInGrid(c, r))
+        return;
+    if (!q.tile && !dst.FindTile(c, r) && TTiledTraits<TDst>::ReadFill(dst.TileFill(c, r)) == q.value)
+        return;
+    TDst* tile = dst.GetTileUnchecked(c, r);
+    if (!tile)
+        return;
+    auto* quadrant = tile->Data() + (sr & 1) * kQuadrant * kTileSize + (sc & 1) * kQuadrant;
+    if (q.tile)
+        TReduction<TSrc, TDst>::Halve(*q.tile, quadrant);
+    else
+        FillQuadrant(quadrant, q.value);
+}
+
+// Recomputes destination tile (c, r) from its four source tiles; four
+// quadrants of one value become that fill value without a tile.
 template <class TSrc, class TDst>
 void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r, bool ignoreAbsentFills)
 {
-    using R = TReduction<TSrc, TDst>;
-    using SrcTraits = TTiledTraits<TSrc>;
-    using DstPixel = typename TiledImage<TDst>::Pixel;
-    struct Quad {
-        const TSrc* tile = nullptr;  // to be reduced block by block; else value
-        DstPixel value{};
-    };
-    Quad quads[4];
+    using Quad = TQuadSource<TSrc, TDst>;
+    const Quad quads[4] = {Quad(src, 2 * c, 2 * r, ignoreAbsentFills), Quad(src, 2 * c + 1, 2 * r, ignoreAbsentFills),
+                           Quad(src, 2 * c, 2 * r + 1, ignoreAbsentFills),
+                           Quad(src, 2 * c + 1, 2 * r + 1, ignoreAbsentFills)};
     bool oneValue = true;
-    for (int k = 0; k < 4; ++k) {
-        const int sc = 2 * c + (k & 1);
-        const int sr = 2 * r + (k >> 1);
-        Quad& q = quads[k];
-        // Positions outside the source grid read as the default fill, 0.
-        if (src.IsInGrid(sc, sr)) {
-            if (const TSrc* tile = src.FindTile(sc, sr)) {
-                typename SrcTraits::Pixel uniform{};
-                if (SrcTraits::IsUniformGet(*tile, uniform))
-                    q.value = R::OfUniform(uniform);
-                else
-                    q.tile = tile;
-            } else if (!ignoreAbsentFills) {
-                q.value = R::OfFill(src.TileFill(sc, sr));
-            }
-        }
+    for (const Quad& q : quads)
         oneValue = oneValue && !q.tile && q.value == quads[0].value;
-    }
     if (oneValue) {
         dst.SetTileFill(c, r, quads[0].value);
         return;
     }
-    TDst* tile = dst.GetTileUnchecked(c, r);
-    if (!tile)
-        return;
-    for (int k = 0; k < 4; ++k) {
-        DstPixel* quadrant = tile->Data() + (k >> 1) * kQuadrant * kTileSize + (k & 1) * kQuadrant;
-        if (quads[k].tile)
-            R::Halve(*quads[k].tile, quadrant);
-        else
-            FillQuadrant(quadrant, quads[k].value);
-    }
+    for (int k = 0; k < 4; ++k)
+        WriteQuadrant(dst, 2 * c + (k & 1), 2 * r + (k >> 1), quads[k]);
 }
 
 template <class TSrc, class TDst>
@@ -116,6 +136,17 @@ void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, i
     for (int r = std::max(row0, 0); r <= row1; ++r)
         for (int c = std::max(col0, 0); c <= col1; ++c)
             ReduceTile(dst, src, c, r, ignoreAbsentFills);
+}
+
+// Rewrites the quadrants fed by source tiles col0..col1 x row0..row1 (both
+// ends inclusive, inside the source grid). The other quadrants of those
+// destination tiles depend on unchanged source tiles and stay as they are.
+template <class TSrc, class TDst>
+void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1)
+{
+    for (int sr = row0; sr <= row1; ++sr)
+        for (int sc = col0; sc <= col1; ++sc)
+            WriteQuadrant(dst, sc, sr, TQuadSource<TSrc, TDst>(src, sc, sr, false));
 }
 
 template <class TSrc, class TDst>
@@ -204,15 +235,16 @@ void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
     TRect changed(x, y, width, height);
     if (!ClipRectToSize(TSize{p.base->width, p.base->height}, changed))
         return;
-    // Changed tiles of the level above, both ends inclusive.
+    // Changed tiles of the level above, both ends inclusive; each one
+    // changes the quadrant it feeds, so the changed tiles of the next level
+    // are these divided by 2.
     int col0 = changed.x / kTileSize;
     int row0 = changed.y / kTileSize;
     int col1 = (changed.x + changed.width - 1) / kTileSize;
     int row1 = (changed.y + changed.height - 1) / kTileSize;
-    TiledImage<TLevel>* dst = p.levels[0];
-    if (!dst)
+    if (!p.levels[0])
         return;
-    ReduceTiles(*dst, *p.base, col0 >> 1, row0 >> 1, col1 >> 1, row1 >> 1, false);
+    ReduceQuadrants(*p.levels[0], *p.base, col0, row0, col1, row1);
     for (int n = 1; n < kReducedLevelCount; ++n) {
         col0 >>= 1;
         row0 >>= 1;
@@ -220,7 +252,7 @@ void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
         row1 = std::min(row1 >> 1, p.levels[n - 1]->tilesDown - 1);
         if (col0 > col1 || row0 > row1 || !p.levels[n])
             return;
-        ReduceTiles(*p.levels[n], *p.levels[n - 1], col0 >> 1, row0 >> 1, col1 >> 1, row1 >> 1, false);
+        ReduceQuadrants(*p.levels[n], *p.levels[n - 1], col0, row0, col1, row1);
     }
 }
 
