@@ -340,6 +340,26 @@ TEST(TileLevels, SinglePixelAtTheOriginReachesTheLastLevel)
     EXPECT_NE(h.pyramid.levels[6]->GetPixel(0, 0), 200);
 }
 
+TEST(TileLevels, UpdateOverEmptyPositionsCreatesNoTile)
+{
+    Holder8 h;
+    ASSERT_TRUE(h.store.Resize(1000, 1000));
+    h.store.SetPixel(900, 900, 40);
+    ASSERT_TRUE(RebuildLevels8(h.pyramid));
+    UpdateLevelsInRect8(h.pyramid, 0, 0, 300, 300);
+    EXPECT_EQ(h.pyramid.levels[0]->FindTile(0, 0), nullptr);
+    EXPECT_EQ(h.pyramid.levels[1]->FindTile(0, 0), nullptr);
+    // A level tile from an earlier content goes back to reading 0 when its
+    // source empties, whether it stays a tile or not.
+    h.store.SetPixel(10, 10, 80);
+    UpdateLevelsInRect8(h.pyramid, 10, 10, 1, 1);
+    EXPECT_EQ(h.pyramid.levels[0]->GetPixel(5, 5), 20);
+    h.store.ClearTile(0, 0);
+    UpdateLevelsInRect8(h.pyramid, 0, 0, 128, 128);
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(h.pyramid.levels[n]->GetPixel(5 >> n, 5 >> n), 0) << "level " << n + 1;
+}
+
 TEST(TileLevels, FillsAndUniformTilesPassTheirValue)
 {
     Holder32 h;

@@ -353,6 +353,31 @@ TEST(TiledImage32, ParallelRowWritesByOwnedTileRows)
             ASSERT_EQ(parallel.GetPixel(x, y), serial.GetPixel(x, y)) << x << ", " << y;
 }
 
+// One row walk, written once against the row interface, edits a plain image
+// and a tiled store alike: both buffers are indexed by absolute x.
+template <class TImage>
+void InvertRect(TImage& image, int x, int y, int w, int h)
+{
+    for (int row = y; row < y + h; ++row) {
+        TBpp8* buffer = image.RowBuffer(x, row);
+        image.ReadRow(buffer, x, row, w);
+        for (int i = x; i < x + w; ++i)
+            buffer[i] = static_cast<TBpp8>(255 - buffer[i]);
+        (void)image.WriteRow(buffer, x, row, w);
+    }
+}
+
+TEST(TiledImage8, OneRowWalkServesPlainImagesAndTiledStores)
+{
+    std::mt19937 rng(8);
+    TiledImage8 store;
+    CImage8 plain;
+    MakeRandomPair(rng, 300, 200, store, plain);
+    InvertRect(store, 100, 20, 150, 130);
+    InvertRect(plain, 100, 20, 150, 130);
+    EXPECT_TRUE(SameAsPlain(store, plain));
+}
+
 TEST(TileRowWriteGuard, ReportsASecondWriterInOneTileRow)
 {
     CTileRowWriteGuard guard;
