@@ -150,6 +150,18 @@ void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col
 }
 
 template <class TSrc, class TDst>
+void HalveRect(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, int x, int y, int w, int h)
+{
+    if (!dst || !src)
+        return;
+    TRect r(x, y, w, h);
+    if (!ClipRectToSize(TSize{src->width, src->height}, r))
+        return;
+    ReduceQuadrants(*dst, *src, r.x / kTileSize, r.y / kTileSize, (r.x + r.width - 1) / kTileSize,
+                    (r.y + r.height - 1) / kTileSize);
+}
+
+template <class TSrc, class TDst>
 void HalveWhole(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, bool ignoreAbsentFills = false)
 {
     if (!dst || !src)
@@ -333,6 +345,21 @@ void HalveTiled32(TiledImage32* dst, const TiledImage32* src)
 void HalveTiled1To8(TiledImage8* dst, const TiledImage1* src)
 {
     HalveWhole(dst, src);
+}
+
+void HalveTiled8Rect(TiledImage8* dst, const TiledImage8* src, int x, int y, int w, int h)
+{
+    HalveRect(dst, src, x, y, w, h);
+}
+
+void HalveTiled32Rect(TiledImage32* dst, const TiledImage32* src, int x, int y, int w, int h)
+{
+    HalveRect(dst, src, x, y, w, h);
+}
+
+void HalveTiled1To8Rect(TiledImage8* dst, const TiledImage1* src, int x, int y, int w, int h)
+{
+    HalveRect(dst, src, x, y, w, h);
 }
 
 bool ResizeLevels8(TTilePyramid8& pyramid)

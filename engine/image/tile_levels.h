@@ -71,6 +71,16 @@ void HalveTiled8(TiledImage8* dst, const TiledImage8* src);
 void HalveTiled32(TiledImage32* dst, const TiledImage32* src);
 void HalveTiled1To8(TiledImage8* dst, const TiledImage1* src);
 
+// After the source changed inside the rectangle (x, y, w, h) of source
+// pixels: every source tile the rectangle touches, clipped to the source, is
+// reduced again into its destination quadrant. Callers that walk the levels
+// themselves pass, for level i, the changed rectangle of level 0 widened to
+// multiples of 2^(i+1) and divided by 2^i; the levels then equal a full
+// rebuild. Either store may be null, and then nothing happens.
+void HalveTiled8Rect(TiledImage8* dst, const TiledImage8* src, int x, int y, int w, int h);
+void HalveTiled32Rect(TiledImage32* dst, const TiledImage32* src, int x, int y, int w, int h);
+void HalveTiled1To8Rect(TiledImage8* dst, const TiledImage1* src, int x, int y, int w, int h);
+
 // --- Whole pyramids -------------------------------------------------------------
 
 // Levels 1..7 sized from level 0 (emptied), only when level 0 is present.

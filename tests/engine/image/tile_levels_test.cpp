@@ -120,6 +120,26 @@ bool Recompute(TTilePyramid1& p) { return RecomputeLevels1(p); }
 void Update(TTilePyramid8& p, const TRect& r) { UpdateLevelsInRect8(p, r.x, r.y, r.width, r.height); }
 void Update(TTilePyramid32& p, const TRect& r) { UpdateLevelsInRect32(p, r.x, r.y, r.width, r.height); }
 void Update(TTilePyramid1& p, const TRect& r) { UpdateLevelsInRect1(p, r.x, r.y, r.width, r.height); }
+void HalveRect(TiledImage8* d, const TiledImage8* s, const TRect& r) { HalveTiled8Rect(d, s, r.x, r.y, r.width, r.height); }
+void HalveRect(TiledImage32* d, const TiledImage32* s, const TRect& r) { HalveTiled32Rect(d, s, r.x, r.y, r.width, r.height); }
+void HalveRect(TiledImage8* d, const TiledImage1* s, const TRect& r) { HalveTiled1To8Rect(d, s, r.x, r.y, r.width, r.height); }
+
+// The level walk of the holders that call the rectangle kernels themselves:
+// level i + 1 from level i over the rectangle widened to multiples of
+// 2^(i+1) and divided by 2^i.
+template <class TBase, class TLevel>
+void UpdateByRectangleKernels(TTilePyramid<TBase, TLevel>& p, const TRect& changed)
+{
+    for (int i = 0; i < 7; ++i) {
+        TRect r = changed;
+        r.AlignToGridSquare(2 << i);
+        r.Divide(1 << i);
+        if (i == 0)
+            HalveRect(p.levels[0], p.base, r);
+        else
+            HalveRect(p.levels[i], p.levels[i - 1], r);
+    }
+}
 
 // Independent statements of the block values.
 TBpp8 Block8(TBpp8 a, TBpp8 b, TBpp8 c, TBpp8 d) { return static_cast<TBpp8>((a + b + c + d) >> 2); }
@@ -278,7 +298,8 @@ TYPED_TEST(TileLevelsFlavours, EveryLevelFollowsTheReductionRules)
 
 // The central property: for random stores and random rectangles, updating
 // the levels over the rectangle gives the levels a full rebuild gives, on
-// every level.
+// every level; both through the pyramid update and through the holders' walk
+// of the rectangle kernels.
 TYPED_TEST(TileLevelsFlavours, RectangleUpdateEqualsFullRebuild)
 {
     std::mt19937 rng(2024);
@@ -301,7 +322,10 @@ TYPED_TEST(TileLevelsFlavours, RectangleUpdateEqualsFullRebuild)
             SCOPED_TRACE(::testing::Message() << "step " << step << " rect " << r.x << ", " << r.y << ", " << r.width
                                               << ", " << r.height);
             PaintRandomly(rng, h.store, r);
-            Update(h.pyramid, r);
+            if (step % 2)
+                Update(h.pyramid, r);
+            else
+                UpdateByRectangleKernels(h.pyramid, r);
 
             ASSERT_TRUE(reference.store.Assign(h.store));
             ASSERT_TRUE(Recompute(reference.pyramid));
