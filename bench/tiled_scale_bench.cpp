@@ -1,7 +1,8 @@
 // Box scaling of a dense 8000 x 8000 32-bit store (every pixel varying,
 // alpha varying) down to 1000 x 1000: the serial scaler and the per-tile
-// parallel one. Throughput counts source pixels. bench/vips_scale.sh times
-// libvips on the same size.
+// parallel one. Throughput counts source pixels; the parallel figure's CPU
+// time is that of all threads. bench/vips_scale.sh times libvips on the same
+// size.
 #include "engine/image/tiled_scale.h"
 
 #include <benchmark/benchmark.h>
@@ -49,6 +50,6 @@ void BM_BoxScale32(benchmark::State& state)
     state.SetLabel("8000^2 -> 1000^2, box");
 }
 BENCHMARK_TEMPLATE(BM_BoxScale32, false)->Name("BM_BoxScale32Serial")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_BoxScale32, true)->Name("BM_BoxScale32Parallel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_BoxScale32, true)->Name("BM_BoxScale32Parallel")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

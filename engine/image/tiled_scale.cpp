@@ -2,6 +2,7 @@
 
 #include "engine/image/tiled_scale_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,18 +45,21 @@ bool StepOf(long double ratio, std::uint32_t& outStep)
 bool PlanScale(int dw, int dh, int sw, int sh, int x, int y, int w, int h, int mode, TScalePlan& out)
 {
     out = TScalePlan();
+    std::int64_t cw = w, ch = h;
     if (x < 0) {
-        w += x;
+        cw += x;
         x = 0;
     }
     if (y < 0) {
-        h += y;
+        ch += y;
         y = 0;
     }
-    w = static_cast<int>(std::min<std::int64_t>(w, std::int64_t{dw} - x));
-    h = static_cast<int>(std::min<std::int64_t>(h, std::int64_t{dh} - y));
-    if (w <= 0 || h <= 0)
+    cw = std::min<std::int64_t>(cw, std::int64_t{dw} - x);
+    ch = std::min<std::int64_t>(ch, std::int64_t{dh} - y);
+    if (cw <= 0 || ch <= 0)
         return true;
+    w = static_cast<int>(cw);
+    h = static_cast<int>(ch);
     const long double ratioX = static_cast<long double>(sw) / dw;
     const long double ratioY = static_cast<long double>(sh) / dh;
     if (!StepOf(ratioX, out.stepX) || !StepOf(ratioY, out.stepY))
