@@ -20,17 +20,25 @@ void SetOption(TBrushOptions& options, int i, const wchar_t* caption, int lo, in
 
 void CBrushInfo::SetType(int t)
 {
-    using Setter = void (CBrushInfo::*)();
-    static constexpr Setter kSetters[kBrushTypeCount] = {
-        &CBrushInfo::SetTypePen,       &CBrushInfo::SetTypeAir,     &CBrushInfo::SetTypeWatercolor,
-        &CBrushInfo::SetTypeEraser,    &CBrushInfo::SetTypeEdge,    &CBrushInfo::SetTypeEdge2,
-        &CBrushInfo::SetTypeBlur,      &CBrushInfo::SetTypeFinger,  &CBrushInfo::SetTypeMix,
-        &CBrushInfo::SetTypeProgram,   &CBrushInfo::SetTypeBitmap,  &CBrushInfo::SetTypeBitmapWc,
-        &CBrushInfo::SetTypeScatter,   &CBrushInfo::SetTypeScatterWc, &CBrushInfo::SetTypePattern,
-        &CBrushInfo::SetTypeRoller,
-    };
-    if (IsBrushType(t))
-        (this->*kSetters[t])();
+    switch (t) {
+    case kBrushPen: SetTypePen(); break;
+    case kBrushAir: SetTypeAir(); break;
+    case kBrushWatercolor: SetTypeWatercolor(); break;
+    case kBrushEraser: SetTypeEraser(); break;
+    case kBrushEdge: SetTypeEdge(); break;
+    case kBrushEdge2: SetTypeEdge2(); break;
+    case kBrushBlur: SetTypeBlur(); break;
+    case kBrushFinger: SetTypeFinger(); break;
+    case kBrushMix: SetTypeMix(); break;
+    case kBrushProgram: SetTypeProgram(); break;
+    case kBrushBitmap: SetTypeBitmap(); break;
+    case kBrushBitmapWc: SetTypeBitmapWc(); break;
+    case kBrushScatter: SetTypeScatter(); break;
+    case kBrushScatterWc: SetTypeScatterWc(); break;
+    case kBrushPattern: SetTypePattern(); break;
+    case kBrushRoller: SetTypeRoller(); break;
+    default: break;
+    }
 }
 
 // The types without options of their own leave the captions of the previous
