@@ -6,6 +6,7 @@
 //
 // Plain data: the user interface writes the fields directly and the engine
 // reads them directly, without change notification. GUI thread only.
+#include "engine/brush/dab_dither.h"
 #include "engine/image/pixel_types.h"
 #include "engine/support/zoom_steps.h"
 
@@ -130,6 +131,8 @@ public:
 
     // Ascending zoom factors offered by zoom in and out.
     std::vector<double> zoomSteps = BuiltZoomSteps();
+    // Turns a gradient's coverage into the pixels of 1-bit layers.
+    TDabDither dither;
 };
 
 } // namespace vorn
