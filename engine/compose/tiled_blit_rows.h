@@ -1,0 +1,190 @@
+#pragma once
+// The one row walk behind every blit between plain images and tiled stores.
+// A store kind is reached through TBlitRowAccess, which picks the row buffer
+// of the paint record's worker slot once and then reads and writes rows
+// through the row interface: a tiled store copies its tile segments into that
+// buffer and back, a plain image hands out its own row, so the walk itself
+// never knows which kind it holds. Included only by the blit sources.
+//
+// Rows are addressed at pixel 0 (1-bit rows: byte 0) and the span of a row
+// sits at its own x, so a row function takes (source row, source x,
+// destination row, destination x, count) whatever the stores are.
+#include "engine/compose/paint_op.h"
+#include "engine/compose/row_blend.h"
+#include "engine/image/image1.h"
+#include "engine/image/image32.h"
+#include "engine/image/image64.h"
+#include "engine/image/image8.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/clip.h"
+#include "engine/support/rect.h"
+
+#include <type_traits>
+
+namespace vorn {
+
+template <class TStore>
+struct TBlitRowAccess;
+
+// Tiled stores: slot -1 takes the shared buffer, 0..count-1 a worker buffer;
+// any other slot, or a buffer that was never made, leaves the access unusable
+// and the walk skips every row.
+template <class T>
+struct TBlitRowAccess<TiledImage<T>> {
+    using Store = TiledImage<T>;
+    using Pixel = typename Store::Pixel;
+    static constexpr bool kTiled = true;
+
+    Pixel* buffer = nullptr;
+
+    TBlitRowAccess(const Store& store, int slot)
+    {
+        if (slot == -1)
+            buffer = store.rowBuffer;
+        else if (slot >= 0 && slot < store.workerRowBufferCount && store.workerRowBuffers)
+            buffer = store.workerRowBuffers[slot];
+    }
+    bool Usable() const { return buffer != nullptr; }
+    static bool HasContent(const Store& store, int x, int y, int w) { return store.RowHasContent(x, y, w); }
+    const Pixel* Read(const Store& store, int x, int y, int w) const { return store.ReadRow(buffer, x, y, w); }
+    Pixel* ReadForWrite(Store& store, int x, int y, int w) const { return store.ReadRow(buffer, x, y, w); }
+    static void Write(Store& store, const Pixel* row, int x, int y, int w) { (void)store.WriteRow(row, x, y, w); }
+};
+
+// Plain images: the row itself, changed in place; no slot, nothing to skip.
+template <class TImage, class TPixel>
+struct TPlainBlitRowAccess {
+    using Store = TImage;
+    using Pixel = TPixel;
+    static constexpr bool kTiled = false;
+
+    TPlainBlitRowAccess(const Store&, int) {}
+    static bool Usable() { return true; }
+    static bool HasContent(const Store& store, int x, int y, int w) { return store.RowHasContent(x, y, w); }
+    static Pixel* ReadForWrite(Store& store, int x, int y, int w)
+    {
+        Pixel* row = store.RowBuffer(x, y, w);
+        store.ReadRow(row, x, y, w);
+        return row;
+    }
+    static void Write(Store& store, const Pixel* row, int x, int y, int w) { (void)store.WriteRow(row, x, y, w); }
+};
+
+template <>
+struct TBlitRowAccess<CImage32> : TPlainBlitRowAccess<CImage32, TBpp32> {
+    using TPlainBlitRowAccess::TPlainBlitRowAccess;
+    static const TBpp32* Read(const CImage32& image, int, int y, int) { return image.ConstPixelPtr(0, y); }
+};
+template <>
+struct TBlitRowAccess<CImage8> : TPlainBlitRowAccess<CImage8, TBpp8> {
+    using TPlainBlitRowAccess::TPlainBlitRowAccess;
+    static const TBpp8* Read(const CImage8& image, int, int y, int) { return image.ConstPixelPtr(0, y); }
+};
+template <>
+struct TBlitRowAccess<CImage1> : TPlainBlitRowAccess<CImage1, TBpp1> {
+    using TPlainBlitRowAccess::TPlainBlitRowAccess;
+    static const TBpp1* Read(const CImage1& image, int, int y, int) { return image.ConstRowPtr(y); }
+};
+
+// The pixel kind of a store: the tile class of a tiled store, the image class
+// of a plain one.
+template <class TStore>
+struct TBlitKind {
+    using Type = TStore;
+};
+template <class T>
+struct TBlitKind<TiledImage<T>> {
+    using Type = T;
+};
+
+// The row blend of each pair of pixel kinds, by source and destination kind.
+template <class TSrcKind, class TDstKind>
+struct TBlitRowBlend;
+
+#define VORN_BLIT_ROW_BLEND(SrcKind, DstKind, Op, Call)                                                          \
+    template <>                                                                                                  \
+    struct TBlitRowBlend<SrcKind, DstKind> {                                                                     \
+        template <class TSrcPixel, class TDstPixel>                                                              \
+        static void Run(const Op& op, const TSrcPixel* src, int sx, TDstPixel* dst, int dx, int count)           \
+        {                                                                                                        \
+            Call;                                                                                                \
+        }                                                                                                        \
+    };
+
+VORN_BLIT_ROW_BLEND(CImage32, CImage32, TPaintOp32, BlendRow32To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage8, CImage32, TPaintOp32, BlendRow8To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage1, CImage32, TPaintOp32, BlendRow1To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage64, CImage32, TPaintOp32, BlendRow64To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage8, CImage8, TPaintOp8, BlendRow8To8(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage32, CImage8, TPaintOp8, BlendRow32To8(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage1, CImage8, TPaintOp8, BlendRow1To8(op.mode, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage8, CImage1, TPaintOp8, BlendRow8To1(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage32, CImage1, TPaintOp8, BlendRow32To1(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage1, CImage1, TPaintOp8, BlendRow1To1(op.mode, src, sx, dst, dx, count))
+
+#undef VORN_BLIT_ROW_BLEND
+
+// What a blit does with the record's changedRect: the blits into plain
+// images (and the 64-bit into 32-bit one) widen it by the ends of every row
+// they combine, the rest leave it alone.
+enum class EChangedRect { kKeep, kUniteRowEnds };
+
+// Clips the blit of the source rectangle (sx, sy, w, h) to (dx, dy) against
+// both stores and combines row by row with rowFn(source row, sx, destination
+// row, dx, count). A source row that reads as the default fill everywhere is
+// skipped when the mode allows it. False when nothing is left after clipping
+// or when source and destination are one store (a row buffer cannot be read
+// from and written to at once); true otherwise, also when the slot leaves
+// every row skipped.
+template <EChangedRect kChanged, class TOp, class TDst, class TSrc, class TRowFn>
+bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h, TRowFn&& rowFn)
+{
+    if constexpr (std::is_same_v<TDst, TSrc>) {
+        if (&dst == &src)
+            return false;
+    }
+    TBlitRect r;
+    r.srcX = sx;
+    r.srcY = sy;
+    r.width = w;
+    r.height = h;
+    r.dstX = dx;
+    r.dstY = dy;
+    if (!ClipBlit(TSize{src.width, src.height}, TSize{dst.width, dst.height}, r))
+        return false;
+    const TBlitRowAccess<TSrc> in(src, op.workerSlot);
+    const TBlitRowAccess<TDst> out(dst, op.workerSlot);
+    if (!in.Usable() || !out.Usable())
+        return true;
+    const bool skipEmpty = TBlitRowAccess<TSrc>::kTiled && SkipsEmptySource(op.mode);
+    for (int i = 0; i < r.height; ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        if (skipEmpty && !TBlitRowAccess<TSrc>::HasContent(src, r.srcX, s, r.width))
+            continue;
+        const auto* from = in.Read(src, r.srcX, s, r.width);
+        auto* to = out.ReadForWrite(dst, r.dstX, d, r.width);
+        if (!from || !to)
+            continue;
+        rowFn(from, r.srcX, to, r.dstX, r.width);
+        TBlitRowAccess<TDst>::Write(dst, to, r.dstX, d, r.width);
+        if constexpr (kChanged == EChangedRect::kUniteRowEnds) {
+            op.changedRect.UnitePoint(r.dstX, d);
+            op.changedRect.UnitePoint(r.dstX + r.width + 1, d);
+        }
+    }
+    return true;
+}
+
+// BlitRows with the row blend of the two stores' pixel kinds.
+template <EChangedRect kChanged, class TOp, class TDst, class TSrc>
+bool BlitStores(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h)
+{
+    using Blend = TBlitRowBlend<typename TBlitKind<TSrc>::Type, typename TBlitKind<TDst>::Type>;
+    return BlitRows<kChanged>(op, dst, dx, dy, src, sx, sy, w, h,
+                              [&op](const auto* from, int fromX, auto* to, int toX, int count) {
+                                  Blend::Run(op, from, fromX, to, toX, count);
+                              });
+}
+
+} // namespace vorn
