@@ -108,10 +108,18 @@ void CMangaSelection::UpdateThumbnailRect(int x, int y, int w, int h)
 {
     if (mask.width <= 0 || mask.height <= 0 || thumbnail.width <= 0 || thumbnail.height <= 0)
         return;
+    // The thumbnail pixels whose samples fall in the rectangle. Mapping the
+    // position and the size separately (trunc(fx x), trunc(fx w) + 1) can
+    // stop one pixel short and leave it stale, so the end is mapped on its
+    // own and one more pixel is refreshed; refreshing extra pixels only
+    // samples the mask again.
     const double fx = static_cast<double>(thumbnail.width) / mask.width;
     const double fy = static_cast<double>(thumbnail.height) / mask.height;
-    TRect r(static_cast<int>(fx * x), static_cast<int>(fy * y), static_cast<int>(fx * w) + 1,
-            static_cast<int>(fy * h) + 1);
+    const int x0 = static_cast<int>(fx * x);
+    const int y0 = static_cast<int>(fy * y);
+    const int x1 = static_cast<int>(fx * (static_cast<double>(x) + w)) + 2;
+    const int y1 = static_cast<int>(fy * (static_cast<double>(y) + h)) + 2;
+    TRect r(x0, y0, x1 - x0, y1 - y0);
     if (!ClipRectToSize(TSize{thumbnail.width, thumbnail.height}, r))
         return;
     // 16.16 steps through the mask; 64-bit because 65,536 times a side
