@@ -1,9 +1,10 @@
 #include "engine/document/selection.h"
 
+#include "engine/image/tiled_scale.h"
 #include "engine/support/clip.h"
 #include "engine/support/clock.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace vorn {
 
@@ -119,19 +120,8 @@ void CMangaSelection::UpdateThumbnailRect(int x, int y, int w, int h)
     const int y0 = static_cast<int>(fy * y);
     const int x1 = static_cast<int>(fx * (static_cast<double>(x) + w)) + 2;
     const int y1 = static_cast<int>(fy * (static_cast<double>(y) + h)) + 2;
-    TRect r(x0, y0, x1 - x0, y1 - y0);
-    if (!ClipRectToSize(TSize{thumbnail.width, thumbnail.height}, r))
-        return;
-    // 16.16 steps through the mask; 64-bit because 65,536 times a side
-    // passes the int range.
-    const std::int64_t sx = (std::int64_t{65536} * mask.width) / thumbnail.width;
-    const std::int64_t sy = (std::int64_t{65536} * mask.height) / thumbnail.height;
-    for (int j = r.y; j < r.y + r.height; ++j) {
-        const int my = static_cast<int>((j * sy) >> 16);
-        TBpp8* out = thumbnail.PixelPtr(r.x, j);
-        for (int i = r.x; i < r.x + r.width; ++i)
-            *out++ = mask.GetPixel(static_cast<int>((i * sx) >> 16), my);
-    }
+    // Nearest samples never fail for a thumbnail-sized destination.
+    (void)ScaleTiled8ToImage8(thumbnail, mask, x0, y0, x1 - x0, y1 - y0, kScaleNearest, nullptr);
 }
 
 void CMangaSelection::ClearLevels()
@@ -208,6 +198,37 @@ bool CMangaSelection::Assign(const CMangaSelection& other)
     return complete;
 }
 
+bool CMangaSelection::Resize(int w, int h, TProgressCallback progress)
+{
+    if (w < 0 || h < 0)
+        return false;
+    // A mask made only of fill values (select all) is scaled like one with
+    // tiles: it is still a selection.
+    if (HasTileContent(mask)) {
+        TiledImage8 old;
+        if (!old.Assign(mask) || !mask.Resize(w, h))
+            return false;
+        // Only the area of the old tiles and non-zero fills is resampled;
+        // the rest of the new mask stays 0. Its end is mapped on its own (and
+        // one pixel further): mapping position and size separately can stop
+        // one pixel short and drop a partly selected column or row.
+        const TRect content = old.TileBounds();
+        const long double fx = static_cast<long double>(w) / old.width;
+        const long double fy = static_cast<long double>(h) / old.height;
+        const int x0 = static_cast<int>(fx * content.x);
+        const int y0 = static_cast<int>(fy * content.y);
+        const int x1 = static_cast<int>(std::min<long double>(fx * (content.x + content.width) + 2, w));
+        const int y1 = static_cast<int>(std::min<long double>(fy * (content.y + content.height) + 2, h));
+        if (!ScaleTiled8(mask, old, x0, y0, x1 - x0, y1 - y0, kScaleBoxAverage, progress))
+            return false;
+        if (!HasAllocatedTile(old))
+            mask.CompactAll();
+    } else if (!mask.Resize(w, h)) {
+        return false;
+    }
+    return RebuildDerivedState();
+}
+
 bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
 {
     if (w < 0 || h < 0)
@@ -233,6 +254,11 @@ bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
     } else if (!mask.Resize(w, h)) {
         return false;
     }
+    return RebuildDerivedState();
+}
+
+bool CMangaSelection::RebuildDerivedState()
+{
     if (!RebuildLevels8(levels))
         return false;
     UpdateThumbnail();

@@ -17,6 +17,7 @@
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/progress.h"
 
 #include <cstdint>
 
@@ -103,6 +104,12 @@ public:
     // the modified mark. False when a copy could not be allocated (the tiles
     // that failed read as their fills).
     [[nodiscard]] bool Assign(const CMangaSelection& other);
+    // The whole canvas scaled to w x h: the mask is resampled by box averages
+    // (progress once per row; null allowed). Levels, thumbnail and outline
+    // are rebuilt; shape stays. False when the size is negative, the mask
+    // cannot be resized (then nothing changed), the scale ratio is out of
+    // range or a level cannot be sized.
+    [[nodiscard]] bool Resize(int w, int h, TProgressCallback progress);
     // The canvas becomes the rectangle (x, y, w, h) of the old one (negative
     // x or y or a larger size extend it): new pixel (i, j) = old pixel
     // (i + x, j + y), 0 where the old canvas has none. Levels, thumbnail and
@@ -110,6 +117,11 @@ public:
     // or the mask cannot be resized (then nothing changed), or when a level
     // cannot be sized.
     [[nodiscard]] bool CropOrExtend(int x, int y, int w, int h);
+
+private:
+    // After a canvas change: levels sized and recomputed, thumbnail
+    // refreshed, outline built from the mask.
+    bool RebuildDerivedState();
 };
 
 } // namespace vorn

@@ -1,5 +1,6 @@
 #include "engine/document/selection.h"
 
+#include "engine/image/tiled_scale.h"
 #include "engine/support/clock.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,10 @@ void ExpectSameDerivedState(const CMangaSelection& a, const CMangaSelection& b)
         ExpectSamePixels(*a.levels.levels[n], *b.levels.levels[n], "level");
     ExpectSameImage(a.thumbnail, b.thumbnail);
 }
+
+struct TPointCase {
+    int x, y;
+};
 
 bool ImageIsAll(const CImage8& image, TBpp8 v)
 {
@@ -413,6 +418,94 @@ TEST(Selection_CropOrExtend, EmptyMaskAndRefusedSizes)
     EXPECT_FALSE(s.CropOrExtend(0, 0, -1, 10));
     EXPECT_EQ(s.mask.width, 100);
     EXPECT_EQ(s.mask.GetPixel(3, 3), 255);
+}
+
+
+// Resampling only the area of the old content gives what resampling the
+// whole canvas gives, for reductions, mild and strong enlargements.
+TEST(Selection_Resize, EqualsResamplingTheWholeCanvas)
+{
+    std::mt19937 rng(5);
+    struct Case {
+        int w, h, nw, nh;
+    };
+    const Case cases[] = {{300, 200, 510, 340}, {300, 200, 150, 100}, {400, 300, 97, 211}, {512, 512, 870, 870},
+                          {256, 256, 700, 600}, {200, 300, 201, 299}, {500, 140, 60, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " -> " << c.nw << "x" << c.nh);
+        CMangaSelection s;
+        Prepare(s, c.w, c.h);
+        // Content only in tile (1, 1), touching its right and lower
+        // boundary, so that its area starts and ends inside the canvas.
+        ASSERT_TRUE(s.mask.FillRect(128, 128, 128, 128, 255));
+        for (int b = 0; b < 5; ++b) {
+            const int x = 128 + static_cast<int>(rng() % 128);
+            const int y = 128 + static_cast<int>(rng() % 128);
+            // Clipped to the canvas; nothing may be left of it.
+            (void)s.mask.FillRect(x, y, 1 + static_cast<int>(rng() % (256 - x)), 1 + static_cast<int>(rng() % (256 - y)),
+                                  static_cast<TBpp8>(rng() % 255));
+        }
+        s.mask.CompactAll();
+        s.shape = kSelectionOther;
+        TiledImage8 old;
+        ASSERT_TRUE(old.Assign(s.mask));
+
+        ASSERT_TRUE(s.Resize(c.nw, c.nh, nullptr));
+        TiledImage8 expected;
+        ASSERT_TRUE(expected.Resize(c.nw, c.nh));
+        ASSERT_TRUE(ScaleTiled8(expected, old, 0, 0, c.nw, c.nh, kScaleBoxAverage, nullptr));
+        ExpectSamePixels(s.mask, expected, "mask");
+        EXPECT_EQ(s.shape, kSelectionOther);
+
+        CMangaSelection rebuilt;
+        Prepare(rebuilt, c.nw, c.nh);
+        ASSERT_TRUE(rebuilt.mask.Assign(s.mask));
+        ASSERT_TRUE(rebuilt.thumbnail.Resize(s.thumbnail.width, s.thumbnail.height));
+        rebuilt.RebuildLevels();
+        ExpectSameDerivedState(s, rebuilt);
+        TSelectionOutline outline;
+        outline.Build(s.mask);
+        EXPECT_EQ(s.outline.edges, outline.edges);
+    }
+}
+
+TEST(Selection_Resize, FillOnlySelectAllStaysSelectAll)
+{
+    CMangaSelection s;
+    Prepare(s, 300, 200);
+    s.mask.Fill(255);
+    s.shape = kSelectionAll;
+    s.FillLevels();
+    ASSERT_TRUE(s.Resize(600, 400, nullptr));
+    EXPECT_EQ(s.shape, kSelectionAll);
+    EXPECT_TRUE(s.HasSelection());
+    EXPECT_EQ(s.mask.ContentBounds().width, 600);
+    EXPECT_EQ(s.mask.ContentBounds().height, 400);
+    for (const TPointCase p : {TPointCase{0, 0}, TPointCase{599, 399}, TPointCase{300, 17}})
+        EXPECT_EQ(s.mask.GetPixel(p.x, p.y), 255);
+    EXPECT_TRUE(ImageIsAll(s.thumbnail, 255));
+
+    CMangaSelection half;
+    Prepare(half, 512, 512);
+    half.mask.Fill(255);
+    half.FillLevels();
+    ASSERT_TRUE(half.Resize(256, 256, nullptr));
+    EXPECT_FALSE(half.mask.HasTiles()) << "whole tiles of 255 go back to fills";
+    EXPECT_EQ(half.mask.GetPixel(255, 255), 255);
+    EXPECT_EQ(half.mask.GetPixel(0, 0), 255);
+}
+
+TEST(Selection_Resize, EmptyMaskTakesTheNewSize)
+{
+    CMangaSelection s;
+    Prepare(s, 300, 200);
+    ASSERT_TRUE(s.Resize(90, 60, nullptr));
+    EXPECT_EQ(s.mask.width, 90);
+    EXPECT_EQ(s.mask.height, 60);
+    EXPECT_EQ(s.levels.levels[0]->width, 46);
+    EXPECT_FALSE(s.HasSelection());
+    EXPECT_FALSE(s.Resize(-1, 60, nullptr));
+    EXPECT_EQ(s.mask.width, 90);
 }
 
 } // namespace
