@@ -1,5 +1,6 @@
 #include "engine/support/tool_settings_config.h"
 
+#include "engine/support/config_values.h"
 #include "engine/support/tool_settings.h"
 
 #include <QSettings>
@@ -7,7 +8,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vorn {
 
@@ -21,52 +21,11 @@ constexpr double kMinPressureGamma = 0.2;
 constexpr double kMaxPressureGamma = 4.0;
 constexpr double kSoftEraserMinRatio = 0.5;
 
-// Values come back from an INI file as text; whatever does not parse counts
-// as 0 or false.
-
-bool ReadBool(const QSettings& config, const QString& key, bool current)
-{
-    const QVariant value = config.value(key);
-    if (!value.isValid())
-        return current;
-    if (value.type() == QVariant::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok && number != 0;
-}
-
-int ReadInt(const QSettings& config, const QString& key, int current)
-{
-    const QVariant value = config.value(key);
-    if (!value.isValid())
-        return current;
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? number : 0;
-}
-
-// Non-finite values count as unparsed: a NaN would slip through the limits.
-double ReadDouble(const QSettings& config, const QString& key, double current)
-{
-    const QVariant value = config.value(key);
-    if (!value.isValid())
-        return current;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok && std::isfinite(number) ? number : 0.0;
-}
-
 // The option bar offers the values lo..hi; anything else would leave its
 // control without a choice, so the field keeps its value.
 int ReadChoice(const QSettings& config, const QString& key, int current, int lo, int hi)
 {
-    const int value = ReadInt(config, key, current);
+    const int value = ReadConfigInt(config, key, current);
     return value >= lo && value <= hi ? value : current;
 }
 
@@ -75,25 +34,25 @@ int ReadChoice(const QSettings& config, const QString& key, int current, int lo,
 void LoadToolSettingsConfig(const QSettings& config, CToolSettings& settings)
 {
     CToolSettings& s = settings;
-    s.brushAA = ReadBool(config, QStringLiteral("tool/brushAA"), s.brushAA);
-    const int correction = ReadInt(config, QStringLiteral("tool/brushCorrection"), 0);
+    s.brushAA = ReadConfigBool(config, QStringLiteral("tool/brushAA"), s.brushAA);
+    const int correction = ReadConfigInt(config, QStringLiteral("tool/brushCorrection"), 0);
     s.brushCorrection = correction >= 0 && correction <= kMaxCorrection ? correction : 0;
     const QString eraserEdgeKey = QStringLiteral("tool/eraserEdge");
     if (config.contains(eraserEdgeKey)) {
-        const bool soft = ReadBool(config, eraserEdgeKey, false);
+        const bool soft = ReadConfigBool(config, eraserEdgeKey, false);
         s.brushEraser.softEdge = soft;
         s.brushEraser.minR = soft ? kSoftEraserMinRatio : 0.0;
     }
     s.dotPixel = ReadChoice(config, QStringLiteral("tool/dotPixel"), s.dotPixel, kMinDotPixel, kMaxDotPixel);
-    s.fillAA = ReadBool(config, QStringLiteral("tool/fillAA"), s.fillAA);
-    s.selectAA = ReadBool(config, QStringLiteral("tool/selectAA"), s.selectAA);
-    s.selectPenAA = ReadBool(config, QStringLiteral("tool/selectPenAA"), s.selectPenAA);
-    s.bucketAA = ReadBool(config, QStringLiteral("tool/bucketAA"), s.bucketAA);
+    s.fillAA = ReadConfigBool(config, QStringLiteral("tool/fillAA"), s.fillAA);
+    s.selectAA = ReadConfigBool(config, QStringLiteral("tool/selectAA"), s.selectAA);
+    s.selectPenAA = ReadConfigBool(config, QStringLiteral("tool/selectPenAA"), s.selectPenAA);
+    s.bucketAA = ReadConfigBool(config, QStringLiteral("tool/bucketAA"), s.bucketAA);
     s.bucketExtend = ReadChoice(config, QStringLiteral("tool/bucketExtend"), s.bucketExtend, 0, kMaxExtend);
-    s.wandAA = ReadBool(config, QStringLiteral("tool/wandAA"), s.wandAA);
+    s.wandAA = ReadConfigBool(config, QStringLiteral("tool/wandAA"), s.wandAA);
     s.wandExtend = ReadChoice(config, QStringLiteral("tool/wandExtend"), s.wandExtend, 0, kMaxExtend);
 
-    s.pressureGamma = std::clamp(ReadDouble(config, QStringLiteral("env/brushPressureGamma"), s.pressureGamma),
+    s.pressureGamma = std::clamp(ReadConfigDouble(config, QStringLiteral("env/brushPressureGamma"), s.pressureGamma),
                                  kMinPressureGamma, kMaxPressureGamma);
 }
 
