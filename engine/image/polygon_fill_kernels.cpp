@@ -2,6 +2,7 @@
 
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_fill.h"
+#include "engine/image/image16.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
@@ -21,11 +22,28 @@ constexpr int kBandRows = 16;
 
 enum class EFillRule { EvenOdd, NonZero };
 
+// Coverage values 0..255 blended into `count` pixels of one row of a plain
+// image (the image itself or a tile) from pixel x: CImage32::BlendPixel at
+// each covered pixel, with the full-strength opaque case stored directly.
+void BlendCoverageRun(CImage32& image, TBpp32* row, int x, int y, int count, const TBpp16* coverage,
+                      TBpp32 colour)
+{
+    const bool opaque = (colour >> 24) == 255;
+    for (int i = 0; i < count; ++i) {
+        const unsigned t = coverage[i];
+        if (t == 0)
+            continue;
+        if (t == 255 && opaque)
+            row[i] = colour;
+        else
+            image.BlendPixel(x + i, y, colour, static_cast<std::uint8_t>(t));
+    }
+}
+
 // Where the kernel's pixels go. Spans reach both kinds of target through the
 // row interface (a plain image's row buffer is the row itself), so the row
 // fill functions see the same pixels either way; coverage goes pixel by
-// pixel through the target's BlendPixel, which on a tiled store leaves an
-// absent tile absent when its fill already is the colour.
+// pixel by the 32-bit image's BlendPixel, into the image or into the tiles.
 class CImageTarget {
 public:
     explicit CImageTarget(CImage32& image) : image_(image) {}
@@ -34,7 +52,11 @@ public:
     bool HasRowBuffer() const { return true; }
     TBpp32* ReadRow(int, int y, int) { return image_.RowBuffer(0, y); }
     void WriteRow(const TBpp32*, int, int, int) {}
-    void BlendPixel(int x, int y, TBpp32 colour, std::uint8_t opacity) { image_.BlendPixel(x, y, colour, opacity); }
+    void BlendCoverage(int y, int first, int count, const TBpp16* coverage, TBpp32 colour)
+    {
+        if (TBpp32* row = image_.RowBuffer(0, y))
+            BlendCoverageRun(image_, row + first, first, y, count, coverage, colour);
+    }
 
 private:
     CImage32& image_;
@@ -52,7 +74,32 @@ public:
     bool HasRowBuffer() const { return buffer_ != nullptr || store_.width <= 0 || store_.height <= 0; }
     TBpp32* ReadRow(int x, int y, int w) { return store_.ReadRow(buffer_, x, y, w); }
     void WriteRow(const TBpp32* row, int x, int y, int w) { (void)store_.WriteRow(row, x, y, w); }
-    void BlendPixel(int x, int y, TBpp32 colour, std::uint8_t opacity) { store_.BlendPixel(x, y, colour, opacity); }
+    // Tile by tile, as the store's BlendPixel would do it pixel by pixel: an
+    // absent tile whose fill is the colour stays absent, any other absent
+    // tile that receives coverage is made (or, failing that, skipped).
+    void BlendCoverage(int y, int first, int count, const TBpp16* coverage, TBpp32 colour)
+    {
+        if (y < 0 || y >= store_.height)
+            return;
+        const int tileRow = y >> kTileShift;
+        const int last = first + count - 1;
+        for (int col = first >> kTileShift; col <= last >> kTileShift; ++col) {
+            const int a = std::max(first, col << kTileShift);
+            const int b = std::min(last, ((col + 1) << kTileShift) - 1);
+            const TBpp16* run = coverage + (a - first);
+            if (std::all_of(run, run + (b - a + 1), [](TBpp16 t) { return t == 0; }))
+                continue;
+            if (!store_.FindTile(col, tileRow) && store_.TileFill(col, tileRow) == colour)
+                continue;
+            CImage32* tile = store_.GetTile(col, tileRow);
+            if (!tile)
+                continue;
+            const int tileX = a & (kTileSize - 1);
+            const int tileY = y & (kTileSize - 1);
+            TBpp32* row = TTiledTraits<CImage32>::TileRow(*tile, tileY) + tileX;
+            BlendCoverageRun(*tile, row, tileX, tileY, b - a + 1, run, colour);
+        }
+    }
 
 private:
     TiledImage32& store_;
@@ -119,7 +166,7 @@ public:
             return false;
         if (!options_.supersample)
             return true;
-        if (!coverage_.Resize(std::max(width_, 1), subRows_))
+        if (!coverage_.Resize(std::max(width_, 1), subRows_) || !sums_.Resize(std::max(width_, 1), 1))
             return false;
         return coverage_.Fill(0);
     }
@@ -245,18 +292,40 @@ private:
     // coverage leaves its pixel alone, colour bytes included.
     void BlendCoverage(int y, const TTouched& touched)
     {
-        const bool inside = y >= 0 && y < target_.Height();
-        for (int x = touched.first; x <= touched.last; ++x) {
-            unsigned sum = 0;
-            for (int k = 0; k < subRows_; ++k) {
-                TBpp8* p = coverage_.Data() + static_cast<std::ptrdiff_t>(k) * coverage_.width + x;
-                sum += *p;
-                *p = 0;
+        const int first = touched.first;
+        const int count = touched.last - first + 1;
+        TBpp16* sum = sums_.Data() + first;
+        std::fill(sum, sum + count, TBpp16{0});
+        for (int k = 0; k < subRows_; ++k) {
+            TBpp8* row = coverage_.Data() + static_cast<std::ptrdiff_t>(k) * coverage_.width + first;
+            for (int i = 0; i < count; ++i) {
+                sum[i] = static_cast<TBpp16>(sum[i] + row[i]);
+                row[i] = 0;
             }
-            const unsigned t = sum / static_cast<unsigned>(subRows_);
-            if (inside && t != 0)
-                target_.BlendPixel(x, y, colour_, static_cast<std::uint8_t>(t));
         }
+        switch (subRows_) {
+        case 4:
+            DivideSums<4>(sum, count);
+            break;
+        case 8:
+            DivideSums<8>(sum, count);
+            break;
+        case 12:
+            DivideSums<12>(sum, count);
+            break;
+        default:
+            DivideSums<16>(sum, count);
+            break;
+        }
+        target_.BlendCoverage(y, first, count, sum, colour_);
+    }
+
+    // A constant divisor lets the compiler turn the division into a multiply.
+    template <int Divisor>
+    static void DivideSums(TBpp16* sum, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            sum[i] = static_cast<TBpp16>(sum[i] / Divisor);
     }
 
     // Leaves the scratch all zero after a row that stops half way.
@@ -275,6 +344,8 @@ private:
     const int width_;
     const int subRows_;
     CImage8 coverage_;
+    // Per-column sums of one row's coverage, then their means.
+    CImage16 sums_;
     TScanlineCrossings crossings_;
 };
 
