@@ -1,0 +1,269 @@
+#include "engine/document/selection.h"
+
+#include "engine/image/tiled_scale.h"
+#include "engine/support/clip.h"
+#include "engine/support/clock.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+namespace {
+
+// (x, y, w, h) widened outward to the 128-pixel tile grid.
+TRect AlignToTiles(int x, int y, int w, int h)
+{
+    TRect r(x, y, w, h);
+    r.AlignToGridSquare(128);
+    return r;
+}
+
+std::int64_t AllocatedTiles(const TiledImage8* store)
+{
+    std::int64_t count = 0;
+    if (store && store->tiles)
+        for (int i = 0; i < store->tileCount; ++i)
+            if (store->tiles[i])
+                ++count;
+    return count;
+}
+
+bool HasAllocatedTile(const TiledImage8& store)
+{
+    return AllocatedTiles(&store) > 0;
+}
+
+// Some position has a non-zero fill or an allocated tile: what the mask
+// copies of a crop or resize must carry over.
+bool HasTileContent(const TiledImage8& store)
+{
+    const TRect bounds = store.TileBounds();
+    return bounds.width > 0 && bounds.height > 0;
+}
+
+} // namespace
+
+CMangaSelection::CMangaSelection()
+{
+    levels.base = &mask;
+    for (TiledImage8*& level : levels.levels)
+        level = new TiledImage8;
+    // Levels of a 0 x 0 mask are 1 x 1; a level that cannot be sized stays
+    // 0 x 0 and is skipped by every level walk.
+    if (ResizeLevels8(levels))
+        ClearLevels8(levels);
+}
+
+CMangaSelection::~CMangaSelection()
+{
+    DeleteLevels8(levels);
+}
+
+void CMangaSelection::Clear()
+{
+    mask.Clear();
+    ClearLevels8(levels);
+    outline.edges.clear();
+    shape = kSelectionNone;
+}
+
+bool CMangaSelection::HasSelection() const
+{
+    if (!outline.edges.empty())
+        return true;
+    for (int row = 0; row < mask.tilesDown; ++row) {
+        for (int col = 0; col < mask.tilesAcross; ++col) {
+            const CImage8* tile = mask.FindTile(col, row);
+            if (tile ? !tile->IsClear() : mask.TileFill(col, row) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CMangaSelection::ResizeThumbnail()
+{
+    const int w = mask.width;
+    const int h = mask.height;
+    const long double ratio = h != 0 ? static_cast<long double>(w) / h : 1.0L;
+    int tw = kThumbnailSide;
+    int th = kThumbnailSide;
+    if (w < h)
+        tw = static_cast<int>(kThumbnailSide * ratio);
+    else
+        th = static_cast<int>(kThumbnailSide / ratio);
+    return thumbnail.Resize(tw > 0 ? tw : 1, th > 0 ? th : 1);
+}
+
+void CMangaSelection::ClearThumbnail()
+{
+    thumbnail.Fill(0);
+}
+
+void CMangaSelection::UpdateThumbnail()
+{
+    UpdateThumbnailRect(0, 0, mask.width, mask.height);
+}
+
+void CMangaSelection::UpdateThumbnailRect(int x, int y, int w, int h)
+{
+    if (mask.width <= 0 || mask.height <= 0 || thumbnail.width <= 0 || thumbnail.height <= 0)
+        return;
+    // The thumbnail pixels whose samples fall in the rectangle. Mapping the
+    // position and the size separately (trunc(fx x), trunc(fx w) + 1) can
+    // stop one pixel short and leave it stale, so the end is mapped on its
+    // own and one more pixel is refreshed; refreshing extra pixels only
+    // samples the mask again.
+    const double fx = static_cast<double>(thumbnail.width) / mask.width;
+    const double fy = static_cast<double>(thumbnail.height) / mask.height;
+    const int x0 = static_cast<int>(fx * x);
+    const int y0 = static_cast<int>(fy * y);
+    const int x1 = static_cast<int>(fx * (static_cast<double>(x) + w)) + 2;
+    const int y1 = static_cast<int>(fy * (static_cast<double>(y) + h)) + 2;
+    // Nearest samples never fail for a thumbnail-sized destination.
+    (void)ScaleTiled8ToImage8(thumbnail, mask, x0, y0, x1 - x0, y1 - y0, kScaleNearest, nullptr);
+}
+
+void CMangaSelection::ClearLevels()
+{
+    ClearLevels8(levels);
+    thumbnail.Fill(0);
+}
+
+void CMangaSelection::FillLevels()
+{
+    for (TiledImage8* level : levels.levels)
+        if (level)
+            level->Fill(255);
+    thumbnail.Fill(255);
+}
+
+void CMangaSelection::RebuildLevels()
+{
+    RecomputeLevels8(levels);
+    UpdateThumbnail();
+}
+
+void CMangaSelection::UpdateLevelsInRect(int x, int y, int w, int h)
+{
+    const TRect r = AlignToTiles(x, y, w, h);
+    TRect clipped = r;
+    if (ClipRectToSize(TSize{mask.width, mask.height}, clipped))
+        UpdateLevelsInRect8(levels, clipped.x, clipped.y, clipped.width, clipped.height);
+    UpdateThumbnailRect(r.x, r.y, r.width, r.height);
+}
+
+void CMangaSelection::ResetLevelsInRect(int x, int y, int w, int h)
+{
+    ClearLevels8(levels);
+    const TRect r = AlignToTiles(x, y, w, h);
+    TRect clipped = r;
+    if (ClipRectToSize(TSize{mask.width, mask.height}, clipped))
+        UpdateLevelsInRect8(levels, clipped.x, clipped.y, clipped.width, clipped.height);
+    thumbnail.Fill(0);
+    UpdateThumbnailRect(r.x, r.y, r.width, r.height);
+}
+
+void CMangaSelection::MarkModified()
+{
+    modified = true;
+    modifiedTimeMs = static_cast<std::int32_t>(ElapsedMs());
+}
+
+std::int64_t CMangaSelection::MemoryUse() const
+{
+    std::int64_t tiles = AllocatedTiles(&mask);
+    for (const TiledImage8* level : levels.levels)
+        tiles += AllocatedTiles(level);
+    return tiles * kTileBytes;
+}
+
+bool CMangaSelection::Assign(const CMangaSelection& other)
+{
+    if (&other == this)
+        return true;
+    document = other.document;
+    bool complete = mask.Assign(other.mask);
+    outline.edges = other.outline.edges;
+    outline.width = other.outline.width;
+    outline.height = other.outline.height;
+    for (int n = 0; n < kReducedLevelCount; ++n) {
+        TiledImage8* level = levels.levels[n];
+        const TiledImage8* from = other.levels.levels[n];
+        if (level && from)
+            complete = level->Assign(*from) && complete;
+    }
+    complete = thumbnail.Assign(other.thumbnail) && complete;
+    shape = other.shape;
+    return complete;
+}
+
+bool CMangaSelection::Resize(int w, int h, TProgressCallback progress)
+{
+    if (w < 0 || h < 0)
+        return false;
+    // A mask made only of fill values (select all) is scaled like one with
+    // tiles: it is still a selection.
+    if (HasTileContent(mask)) {
+        TiledImage8 old;
+        if (!old.Assign(mask) || !mask.Resize(w, h))
+            return false;
+        // Only the area of the old tiles and non-zero fills is resampled;
+        // the rest of the new mask stays 0. Its end is mapped on its own (and
+        // one pixel further): mapping position and size separately can stop
+        // one pixel short and drop a partly selected column or row.
+        const TRect content = old.TileBounds();
+        const long double fx = static_cast<long double>(w) / old.width;
+        const long double fy = static_cast<long double>(h) / old.height;
+        const int x0 = static_cast<int>(fx * content.x);
+        const int y0 = static_cast<int>(fy * content.y);
+        const int x1 = static_cast<int>(std::min<long double>(fx * (content.x + content.width) + 2, w));
+        const int y1 = static_cast<int>(std::min<long double>(fy * (content.y + content.height) + 2, h));
+        if (!ScaleTiled8(mask, old, x0, y0, x1 - x0, y1 - y0, kScaleBoxAverage, progress))
+            return false;
+        if (!HasAllocatedTile(old))
+            mask.CompactAll();
+    } else if (!mask.Resize(w, h)) {
+        return false;
+    }
+    return RebuildDerivedState();
+}
+
+bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
+{
+    if (w < 0 || h < 0)
+        return false;
+    // A mask made only of fill values (select all) is carried over like one
+    // with tiles: it is still a selection.
+    if (HasTileContent(mask)) {
+        TiledImage8 old;
+        if (!old.Assign(mask) || !mask.Resize(w, h))
+            return false;
+        TBlitRect area;
+        area.srcX = x;
+        area.srcY = y;
+        area.width = w;
+        area.height = h;
+        if (ClipBlit(TSize{old.width, old.height}, TSize{w, h}, area)) {
+            const TPaintOp8 copy;
+            mask.BlitRect(copy, area.dstX, area.dstY, old, area.srcX, area.srcY, area.width, area.height);
+        }
+        // The copy wrote fill-only areas as tiles; give them back their fills.
+        if (!HasAllocatedTile(old))
+            mask.CompactAll();
+    } else if (!mask.Resize(w, h)) {
+        return false;
+    }
+    return RebuildDerivedState();
+}
+
+bool CMangaSelection::RebuildDerivedState()
+{
+    if (!RebuildLevels8(levels))
+        return false;
+    UpdateThumbnail();
+    outline.Build(mask);
+    return true;
+}
+
+} // namespace vorn

@@ -1,0 +1,63 @@
+#pragma once
+// Quarter turns, half turns and mirrors of whole images, in place: tiled
+// stores of 1, 8 and 32 bits and plain 32-bit images. Values are moved, never
+// blended (1-bit stores move bits).
+//
+// For a W x H image, source pixel (x, y) goes to
+//   clockwise quarter turn          (H - 1 - y, x)      image becomes H x W
+//   counter-clockwise quarter turn  (y, W - 1 - x)      image becomes H x W
+//   half turn                       (W - 1 - x, H - 1 - y)
+//   mirror left to right            (W - 1 - x, y)
+//   mirror top to bottom            (x, H - 1 - y)
+//
+// Tiled stores: the store is first copied (into the caller's scratch store
+// where one is passed, else into a temporary), then emptied and refilled from
+// the copy. Positions without a tile and with fill 0 are skipped whole, so a
+// sparse layer costs time only where it was drawn; a tile is made only where
+// a value differs from what its position reads as, so zero regions stay
+// absent. A position whose fill is not 0 is expanded into real tiles and the
+// result is not compacted. A scratch store's previous content is lost.
+//
+// Failure: false when the copy or the re-sized store cannot be allocated; the
+// image is then as it was. A destination tile that cannot be made later
+// loses its pixels, as with every store write.
+//
+// Progress: tiled stores report (tile row, tile rows) pairs after each tile
+// row of the copy; plain images report percentages per row. Null allowed.
+#include "engine/image/tiled_image.h"
+#include "engine/support/progress.h"
+
+namespace vorn {
+
+[[nodiscard]] bool RotateTiled1Right(TiledImage1& img, TiledImage1& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled1Left(TiledImage1& img, TiledImage1& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled1By180(TiledImage1& img, TiledImage1& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled32Right(TiledImage32& img, TiledImage32& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled32Left(TiledImage32& img, TiledImage32& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled32By180(TiledImage32& img, TiledImage32& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled8RightWithScratch(TiledImage8& img, TiledImage8& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled8LeftWithScratch(TiledImage8& img, TiledImage8& scratch, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled8By180WithScratch(TiledImage8& img, TiledImage8& scratch, TProgressCallback progress);
+// The 8-bit forms without a scratch store make and free their own.
+[[nodiscard]] bool RotateTiled8Right(TiledImage8& img, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled8Left(TiledImage8& img, TProgressCallback progress);
+[[nodiscard]] bool RotateTiled8By180(TiledImage8& img, TProgressCallback progress);
+
+[[nodiscard]] bool MirrorTiled1Horizontal(TiledImage1& img, TProgressCallback progress);
+[[nodiscard]] bool MirrorTiled1Vertical(TiledImage1& img, TProgressCallback progress);
+[[nodiscard]] bool MirrorTiled8Horizontal(TiledImage8& img, TProgressCallback progress);
+[[nodiscard]] bool MirrorTiled8Vertical(TiledImage8& img, TProgressCallback progress);
+[[nodiscard]] bool MirrorTiled32Horizontal(TiledImage32& img, TProgressCallback progress);
+[[nodiscard]] bool MirrorTiled32Vertical(TiledImage32& img, TProgressCallback progress);
+
+// Plain images. The quarter turns work through a copy: false leaves the
+// image as it was when the copy cannot be made, and a failed re-size leaves
+// the 1 x 1 image of a failed CImage32::Resize. The half turn and the mirrors
+// work in place, allocate nothing and cannot fail.
+[[nodiscard]] bool RotateImage32Right(CImage32& img, TProgressCallback progress);
+[[nodiscard]] bool RotateImage32Left(CImage32& img, TProgressCallback progress);
+void RotateImage32By180(CImage32& img, TProgressCallback progress);
+void MirrorImage32Horizontal(CImage32& img, TProgressCallback progress);
+void MirrorImage32Vertical(CImage32& img, TProgressCallback progress);
+
+} // namespace vorn
