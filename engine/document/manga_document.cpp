@@ -112,6 +112,7 @@ void CMangaDocument::SetSize(int w, int h)
     compositeRows.assign(static_cast<std::size_t>(h), nullptr);
     compositeRowCount = h;
     spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]);
+    (void)workBuffer.Resize(w, h);
     (void)backup32.Resize(w, h);
     (void)backup8.Resize(w, h);
     (void)backup1.Resize(w, h);
@@ -124,12 +125,21 @@ bool CMangaDocument::Reset(int w, int h)
     SetSize(w, h);
     layers.list.Clear();
     layers.selected.Clear();
-    return true;
+    masks.Clear();
+    CMangaSelection* mask = new CMangaSelection();
+    masks.Add(mask);
+    mask->document = this;
+    bool ok = mask->mask.Resize(width, height);
+    ok = ResizeLevels8(mask->levels) && ok;
+    ok = mask->ResizeThumbnail() && ok;
+    mask->ClearThumbnail();
+    return ok;
 }
 
 bool CMangaDocument::Create(int w, int h, int kind)
 {
-    Reset(w, h);
+    if (!Reset(w, h))
+        return false;
     CMangaLayer* layer = layers.AppendNew();
     if (!layer)
         return false;
@@ -232,6 +242,11 @@ void CMangaDocument::Assign(const CMangaDocument& src)
     for (int i = 0; i < src.LayerCount(); ++i)
         if (CMangaLayer* layer = layers.AppendNew())
             layer->document = this;
+    masks.Clear();
+    for (int i = 0; i < src.masks.count; ++i) {
+        int index = 0;
+        (void)AddSelectionMask(&index);
+    }
 }
 
 bool CMangaDocument::CopyFrom(const CMangaDocument& src)
@@ -240,6 +255,10 @@ bool CMangaDocument::CopyFrom(const CMangaDocument& src)
     bool ok = true;
     for (int i = 0; i < LayerCount(); ++i)
         ok = layers.Get(i)->Assign(*src.layers.Get(i), this) && ok;
+    for (int i = 0; i < masks.count; ++i) {
+        ok = masks.Get(i)->Assign(*src.masks.Get(i)) && ok;
+        masks.Get(i)->document = this;
+    }
     SetActiveLayer(src.ActiveIndex());
     return ok;
 }
@@ -283,8 +302,38 @@ void CMangaDocument::RestoreVectorPreview(const CImage32* scratch, const CImage3
     previewScale = *scale;
 }
 
+CMangaSelection* CMangaDocument::AddSelectionMask(int* index)
+{
+    if (masks.IsFull())
+        return nullptr;
+    *index = masks.count;
+    CMangaSelection* mask = new CMangaSelection();
+    masks.Add(mask);
+    mask->document = this;
+    return mask;
+}
+
+void CMangaDocument::SaveSelectionCopyAll()
+{
+    savedSelection.Clear();
+    if (const CMangaSelection* mask = CurrentSelectionMask())
+        (void)savedSelection.Assign(mask->mask);
+}
+
+void CMangaDocument::ClearWorkBuffer()
+{
+    workBuffer.ClearScratchPlanes();
+    workBuffer.ClearColorPlanes();
+}
+
+void CMangaDocument::ResizeWorkBuffer()
+{
+    (void)workBuffer.Resize(width, height);
+}
+
 void CMangaDocument::ResetLayerLevels(CMangaLayer* layer)
 {
+    ResizeWorkBuffer();
     if (!layer)
         return;
     switch (layer->kind) {
@@ -333,9 +382,12 @@ std::int64_t CMangaDocument::MemoryUse() const
     std::int64_t bytes = imageBytes(*previewImage) + imageBytes(*previewScratch);
     bytes += AllocatedTiles(backup32) * 65536 + AllocatedTiles(backup8) * 16384 + AllocatedTiles(backup1) * 2048;
     bytes += (AllocatedTiles(compositeTiles) + AllocatedTiles(compositeCache)) * 65536;
+    bytes += workBuffer.MemoryUse();
     bytes += LevelsMemory32(compositeCacheLevels);
     for (int i = 0; i < LayerCount(); ++i)
         bytes += layers.Get(i)->MemoryUse();
+    for (int i = 0; i < masks.count; ++i)
+        bytes += masks.Get(i)->MemoryUse();
     return bytes;
 }
 

@@ -16,11 +16,13 @@
 #include "engine/document/comic_guide.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/ptr_list.h"
+#include "engine/document/selection.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
+#include "engine/image/tiled_work_buffer.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>
@@ -68,6 +70,7 @@ public:
     std::unique_ptr<CImage32> previewScratch = std::make_unique<CImage32>();
     std::unique_ptr<CImage32> previewImage = std::make_unique<CImage32>();
     double previewScale = 0.25;
+    TTiledWorkBuffer workBuffer;
     TiledImage32 backup32;
     TiledImage8 backup8;
     TiledImage1 backup1;
@@ -88,6 +91,8 @@ public:
     std::uint8_t documentLock = 0;
     std::int32_t layerPanelScroll = 0;
     TSelectableList<CMangaLayer> layers{kMaxLayerCount};
+    // The current entry is the selection in use.
+    TPtrList<CMangaSelection> masks{kMaxSelectionMaskCount};
     TRect dirtyRect;
     std::uint8_t compositeCacheEnabled = 0;
     TiledImage32 compositeCache;
@@ -106,7 +111,8 @@ public:
     // Sides clamped to 1..32760; the caches and scratch images follow,
     // layers are left to the caller.
     void SetSize(int w, int h);
-    // SetSize, then no layers.
+    // SetSize, then no layers and one empty selection mask of the canvas
+    // size; false when the mask cannot be allocated.
     bool Reset(int w, int h);
     // A document of one layer of the given kind (0 1bpp, 1 8bpp, 2 32bpp)
     // named "Layer1" with id 0, active and selected. False when the layer's
@@ -140,9 +146,20 @@ public:
     bool IsDragShift() const { return dragShift != 0; }
     bool IsDragCtrl() const { return dragCtrl != 0; }
 
+    // --- Selection masks ----------------------------------------------------------
+    // A new mask owned by this document, appended as the current one; the
+    // caller sizes it. Null when 16 masks exist.
+    CMangaSelection* AddSelectionMask(int* index);
+    CMangaSelection* GetSelectionMask(int i) const { return masks.Get(i); }
+    CMangaSelection* CurrentSelectionMask() const { return masks.GetCurrent(); }
+    // savedSelection becomes a copy of the current mask (emptied without one).
+    void SaveSelectionCopyAll();
+
     // --- Preview images and backups ---------------------------------------------
     void SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale) const;
     void RestoreVectorPreview(const CImage32* scratch, const CImage32* image, const double* scale);
+    void ClearWorkBuffer();
+    void ResizeWorkBuffer();
     void ResetLayerLevels(CMangaLayer* layer);
     void RestoreActiveLayer();
 

@@ -50,6 +50,16 @@ TEST(MangaDocument, CreateGivesOneActiveSelectedFirstLayer)
     EXPECT_EQ(doc.previewImage->width, 200);
     EXPECT_EQ(doc.previewImage->height, 150);
     EXPECT_EQ(layer->thumbnail.width, settings.ThumbnailSize());
+
+    ASSERT_EQ(doc.masks.count, 1);
+    const CMangaSelection* mask = doc.CurrentSelectionMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->document, &doc);
+    EXPECT_EQ(mask->mask.width, 800);
+    EXPECT_EQ(mask->mask.height, 600);
+    EXPECT_EQ(mask->levels.levels[0]->width, 400);
+    EXPECT_FALSE(mask->HasSelection());
+    EXPECT_EQ(doc.workBuffer.plane8A.width, 800);
 }
 
 TEST(MangaDocument, CreateReplacesLayersAndKeepsSettings)
@@ -157,6 +167,57 @@ TEST(MangaDocument, AssignTakesStructureNotContent)
     EXPECT_EQ(test::Parents(doc), test::Parents(src));
     EXPECT_EQ(doc.GetLayer(0)->store32.GetPixel(1, 1), 0xffffffffu);
     EXPECT_EQ(doc.GetLayer(0)->document, &doc);
+}
+
+TEST(MangaDocument, SelectionMasksAreCappedAndCopied)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(300, 200, kLayer8bpp));
+    doc.CurrentSelectionMask()->mask.SetPixel(250, 150, 255);
+    doc.SaveSelectionCopyAll();
+    EXPECT_EQ(doc.savedSelection.GetPixel(250, 150), 255);
+    const std::int64_t before = doc.MemoryUse();
+
+    int index = -1;
+    for (int n = 1; n < kMaxSelectionMaskCount; ++n) {
+        CMangaSelection* mask = doc.AddSelectionMask(&index);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(index, n);
+        EXPECT_EQ(mask->document, &doc);
+        EXPECT_EQ(doc.masks.CurrentIndex(), n);
+    }
+    index = -1;
+    EXPECT_EQ(doc.AddSelectionMask(&index), nullptr);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(doc.masks.count, kMaxSelectionMaskCount);
+    EXPECT_EQ(doc.GetSelectionMask(16), nullptr);
+    EXPECT_EQ(doc.GetSelectionMask(0)->mask.GetPixel(250, 150), 255);
+    EXPECT_EQ(doc.MemoryUse(), before);
+
+    // The current mask has no pixels: the saved copy is emptied.
+    doc.SaveSelectionCopyAll();
+    EXPECT_EQ(doc.savedSelection.GetPixel(250, 150), 0);
+
+    CMangaDocument copy(nullptr, nullptr);
+    copy.Assign(doc);
+    EXPECT_EQ(copy.masks.count, kMaxSelectionMaskCount);
+    EXPECT_EQ(copy.GetSelectionMask(3)->document, &copy);
+    EXPECT_EQ(copy.GetSelectionMask(0)->mask.width, 0);
+    ASSERT_TRUE(copy.CopyFrom(doc));
+    EXPECT_EQ(copy.GetSelectionMask(0)->mask.GetPixel(250, 150), 255);
+    EXPECT_EQ(copy.GetSelectionMask(0)->document, &copy);
+}
+
+TEST(MangaDocument, WorkBufferFollowsTheCanvas)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(300, 200, kLayer32bpp));
+    doc.workBuffer.plane32A.SetPixel(3, 3, 0xff000000u);
+    const std::int64_t with = doc.MemoryUse();
+    doc.ClearWorkBuffer();
+    EXPECT_EQ(with - doc.MemoryUse(), 65536);
+    doc.SetSize(500, 100);
+    EXPECT_EQ(doc.workBuffer.plane8B.width, 500);
 }
 
 TEST(MangaDocument, ModifiedMarksTheActiveLayer)
