@@ -204,6 +204,14 @@ public:
 
     // --- Thumbnails -------------------------------------------------------------------
     void ResizeThumbnail();
+    // Redraws the part of a thumbnail pair that shows the store rectangle
+    // (x, y, w, h): colour into image for kinds 2 and 5, coverage into
+    // coverage for kinds 0 and 1, read from level 2 when the thumbnail is
+    // smaller than that level.
+    void DrawThumbnailRect(CImage32& image, CImage8& coverage, int x, int y, int w, int h) const;
+    void DrawThumbnail(CImage32& image, CImage8& coverage) const;
+    void UpdateThumbnail() { DrawThumbnail(thumbnail, thumbnailCoverage); }
+    void UpdateThumbnailRect(int x, int y, int w, int h) { DrawThumbnailRect(thumbnail, thumbnailCoverage, x, y, w, h); }
     void ClearThumbnail();
     void ClearVectorPreview();
 

@@ -2,6 +2,7 @@
 // and thumbnail sizes.
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/image/tiled_scale.h"
 #include "engine/support/engine_settings.h"
 
 #include <algorithm>
@@ -266,6 +267,7 @@ void CMangaLayer::RebuildLevels()
     default:
         break;
     }
+    DrawThumbnail(thumbnail, thumbnailCoverage);
 }
 
 void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
@@ -287,6 +289,7 @@ void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
     default:
         break;
     }
+    DrawThumbnailRect(thumbnail, thumbnailCoverage, r.x, r.y, r.width, r.height);
 }
 
 void CMangaLayer::UpdatePyramidRect(int x, int y, int w, int h)
@@ -355,6 +358,63 @@ void CMangaLayer::ResizeThumbnail()
     FitAspect(box, box, w, h, fitted);
     (void)thumbnail.Resize(fitted.width, fitted.height);
     (void)thumbnailCoverage.Resize(fitted.width, fitted.height);
+}
+
+void CMangaLayer::DrawThumbnailRect(CImage32& image, CImage8& coverage, int x, int y, int w, int h) const
+{
+    constexpr int kLevel2 = 1;
+    TRect quarter(x, y, w, h);
+    quarter.Divide(4);
+    switch (kind) {
+    case kLayerText:
+        (void)ScaleTiled32ToImage32Rect(image, store32, x, y, w, h, kScaleBoxAverage, nullptr);
+        break;
+    case kLayer32bpp:
+        if (image.width >= levels32.levels[kLevel2]->width)
+            (void)ScaleTiled32ToImage32Rect(image, store32, x, y, w, h, kScaleBoxAverage, nullptr);
+        else
+            (void)ScaleTiled32ToImage32Rect(image, *levels32.levels[kLevel2], quarter.x, quarter.y, quarter.width,
+                                            quarter.height, kScaleBoxAverage, nullptr);
+        break;
+    case kLayer8bpp:
+        if (coverage.width < levels8.levels[kLevel2]->width)
+            (void)ScaleTiled8ToImage8Rect(coverage, *levels8.levels[kLevel2], quarter.x, quarter.y, quarter.width,
+                                          quarter.height, kScaleBoxAverage, nullptr);
+        else
+            (void)ScaleTiled8ToImage8Rect(coverage, store8, x, y, w, h, kScaleBoxAverage, nullptr);
+        break;
+    case kLayer1bpp:
+        if (coverage.width < levels1.levels[kLevel2]->width) {
+            (void)ScaleTiled8ToImage8Rect(coverage, *levels1.levels[kLevel2], quarter.x, quarter.y, quarter.width,
+                                          quarter.height, kScaleBoxAverage, nullptr);
+        } else if (store1.width > 0 && store1.height > 0) {
+            const double rx = static_cast<double>(coverage.width) / store1.width;
+            const double ry = static_cast<double>(coverage.height) / store1.height;
+            (void)ScaleTiled1ToImage8(coverage, store1, static_cast<int>(rx * x), static_cast<int>(ry * y),
+                                      static_cast<int>(rx * w) + 1, static_cast<int>(ry * h) + 1, kScaleBoxAverage,
+                                      nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CMangaLayer::DrawThumbnail(CImage32& image, CImage8& coverage) const
+{
+    switch (kind) {
+    case kLayer1bpp:
+    case kLayer8bpp:
+    case kLayer32bpp:
+    case kLayerText:
+        DrawThumbnailRect(image, coverage, 0, 0, GetWidth(), GetHeight());
+        break;
+    case kLayerVector:
+        (void)ScaleImage32(image, vectorPreview, 0, 0, image.width, image.height, kScaleBoxAverage, nullptr);
+        break;
+    default:
+        break;
+    }
 }
 
 void CMangaLayer::ClearThumbnail()

@@ -235,6 +235,50 @@ TEST(MangaLayer, ThumbnailFitsTheEngineBox)
     EXPECT_EQ(layer.thumbnailCoverage.width, 36);
 }
 
+TEST(MangaLayer, ThumbnailsFollowTheStore)
+{
+    for (std::uint32_t kind : {kLayer1bpp, kLayer8bpp, kLayer32bpp, kLayerText}) {
+        for (int side : {60, 700}) {
+            CMangaLayer layer;
+            layer.kind = kind;
+            ASSERT_TRUE(layer.SetSize(side * 4, side));
+            layer.ResizeThumbnail();
+            layer.ClearThumbnail();
+            layer.RebuildLevels();
+            // Left half covered.
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side * 2; ++x) {
+                    layer.store1.SetPixel(x, y, 1);
+                    layer.store8.SetPixel(x, y, 255);
+                    layer.store32.SetPixel(x, y, 0xffff0000u);
+                }
+            layer.UpdateLevelsInRect(0, 0, side * 2, side);
+
+            CImage32 image(layer.thumbnail.width, layer.thumbnail.height);
+            CImage8 coverage(layer.thumbnailCoverage.width, layer.thumbnailCoverage.height);
+            image.Fill(0);
+            (void)coverage.Fill(0);
+            layer.DrawThumbnail(image, coverage);
+            const int w = layer.thumbnail.width;
+            const int h = layer.thumbnail.height;
+            EXPECT_EQ(w, 36);
+            EXPECT_EQ(h, 9);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    ASSERT_EQ(layer.thumbnail.GetPixel(x, y), image.GetPixel(x, y)) << kind << " " << side;
+                    ASSERT_EQ(layer.thumbnailCoverage.GetPixel(x, y), coverage.GetPixel(x, y)) << kind << " " << side;
+                }
+            if (kind == kLayer32bpp || kind == kLayerText) {
+                EXPECT_EQ(image.GetPixel(2, 4), 0xffff0000u);
+                EXPECT_EQ(image.GetPixel(33, 4), 0u);
+            } else {
+                EXPECT_EQ(coverage.GetPixel(2, 4), 255);
+                EXPECT_EQ(coverage.GetPixel(33, 4), 0);
+            }
+        }
+    }
+}
+
 TEST(MangaLayer, AssignCopiesPropertiesAndPixels)
 {
     CMangaDocument doc(nullptr, nullptr);
