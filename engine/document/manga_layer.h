@@ -202,6 +202,16 @@ public:
     void UpdatePyramidRect(int x, int y, int w, int h);
     void ClearLevels();
 
+    // --- Depth reduction ------------------------------------------------------------
+    // Changes the kind to a smaller depth when no information is lost: a
+    // 32-bit layer of one colour becomes 1-bit (all visible pixels opaque)
+    // or 8-bit with the alpha as value, an 8-bit layer of only 0 and 255
+    // becomes 1-bit. False, with the layer untouched, when the reduction
+    // would lose something or the smaller store cannot be allocated.
+    [[nodiscard]] bool ReduceDepthIfLossless();
+    [[nodiscard]] bool ReduceSingleColour32();
+    [[nodiscard]] bool Reduce8To1();
+
     // --- Thumbnails -------------------------------------------------------------------
     void ResizeThumbnail();
     // Redraws the part of a thumbnail pair that shows the store rectangle
