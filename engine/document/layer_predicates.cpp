@@ -247,6 +247,14 @@ int CMangaDocument::CountNonFolderLayers() const
     return n;
 }
 
+void CMangaDocument::RefreshAllThumbnails()
+{
+    for (int i = 0; i < LayerCount(); ++i) {
+        layers.Get(i)->ResizeThumbnail();
+        layers.Get(i)->UpdateThumbnail();
+    }
+}
+
 void CMangaDocument::RebuildAllLevels()
 {
     for (int i = 0; i < LayerCount(); ++i)

@@ -269,6 +269,7 @@ public:
     bool HasVectorLayers() const;
     bool HasHalftoneLayers() const;
     int CountNonFolderLayers() const;
+    void RefreshAllThumbnails();
     void RebuildAllLevels();
 
     // --- Dirty rectangle and content --------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "engine/document/manga_document.h"
 
 #include "engine/support/engine_settings.h"
+#include "engine/support/held_keys.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,42 @@ TEST(MangaDocument, ComicGuideMatchesPageSize)
     doc.comicGuide.spineWidth = 1.0;
     doc.SetSize(2201, 2100);
     EXPECT_TRUE(doc.ComicGuideMatchesSize());
+}
+
+TEST(MangaDocument, ModifierKeysAreCapturedOnRequest)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    SetKeyHeld(16);
+    EXPECT_FALSE(doc.IsShiftDown());
+    doc.CaptureModifierKeys();
+    EXPECT_TRUE(doc.IsShiftDown());
+    EXPECT_FALSE(doc.IsCtrlDown());
+    SetKeyReleased(16);
+    SetKeyHeld(17);
+    doc.CaptureModifierKeys();
+    EXPECT_FALSE(doc.IsShiftDown());
+    EXPECT_TRUE(doc.IsCtrlDown());
+    ClearHeldKeys();
+    doc.SetDragShift(true);
+    EXPECT_TRUE(doc.IsDragShift());
+    EXPECT_FALSE(doc.IsDragCtrl());
+}
+
+TEST(MangaDocument, ThumbnailsAndLevelsOfAllLayers)
+{
+    CEngineSettings settings;
+    settings.SetThumbnailSize(20);
+    CMangaDocument doc(nullptr, &settings);
+    BuildLayers(doc, {{kLayer32bpp, 0}, {kLayer8bpp, 1}, {kLayerFolder, 2}}, 200, 100);
+    doc.GetLayer(0)->store32.SetPixel(0, 0, 0xff0000ffu);
+    doc.GetLayer(1)->store8.Fill(255);
+    doc.RebuildAllLevels();
+    EXPECT_EQ(doc.GetLayer(0)->levels32.levels[6]->GetPixel(0, 0) >> 24, 0u);
+    EXPECT_EQ(doc.GetLayer(0)->levels32.levels[0]->GetPixel(0, 0) >> 24, 0x3fu);
+    doc.RefreshAllThumbnails();
+    EXPECT_EQ(doc.GetLayer(1)->thumbnailCoverage.width, 20);
+    EXPECT_EQ(doc.GetLayer(1)->thumbnailCoverage.height, 10);
+    EXPECT_EQ(doc.GetLayer(1)->thumbnailCoverage.GetPixel(19, 9), 255);
 }
 
 TEST(MangaDocument, EngineBusyFlagIsProcessWide)
