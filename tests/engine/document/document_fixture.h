@@ -10,7 +10,7 @@
 
 namespace vorn::test {
 
-struct TLayerSpec {
+struct TLayerPlan {
     std::uint32_t kind = kLayer32bpp;
     int id = 0;
     int parentId = -1;
@@ -18,18 +18,18 @@ struct TLayerSpec {
 
 // Layers bottom to top with the given kinds, ids and parents; the top layer
 // is active.
-inline void BuildLayers(CMangaDocument& doc, const std::vector<TLayerSpec>& specs, int w = 64, int h = 48)
+inline void BuildLayers(CMangaDocument& doc, const std::vector<TLayerPlan>& plans, int w = 64, int h = 48)
 {
     ASSERT_TRUE(doc.Reset(w, h));
-    for (const TLayerSpec& spec : specs) {
+    for (const TLayerPlan& plan : plans) {
         CMangaLayer* layer = doc.layers.AppendNew();
         ASSERT_NE(layer, nullptr);
         layer->document = &doc;
         ASSERT_TRUE(layer->Resize(w, h));
-        layer->kind = spec.kind;
-        layer->id = spec.id;
-        layer->parentId = spec.parentId;
-        if (spec.kind == kLayerFolder)
+        layer->kind = plan.kind;
+        layer->id = plan.id;
+        layer->parentId = plan.parentId;
+        if (plan.kind == kLayerFolder)
             layer->mode = kBlendThrough;
     }
     doc.SetActiveLayer(doc.LayerCount() - 1);

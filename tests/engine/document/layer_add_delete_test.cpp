@@ -243,11 +243,11 @@ TEST(DeleteLayer, FolderGoesWithItsContents)
         int activeIdAfter;
     } cases[] = {{8, 3, 7}, {12, 6, 10}};
     for (const auto& c : cases) {
-        std::vector<test::TLayerSpec> specs;
+        std::vector<test::TLayerPlan> plans;
         for (int i = 0; i < c.count; ++i)
-            specs.push_back({i == 6 ? kLayerFolder : kLayer32bpp, i, i >= 3 && i <= 5 ? 6 : -1});
+            plans.push_back({i == 6 ? kLayerFolder : kLayer32bpp, i, i >= 3 && i <= 5 ? 6 : -1});
         CMangaDocument doc(nullptr, nullptr);
-        BuildLayers(doc, specs);
+        BuildLayers(doc, plans);
         doc.SetActiveLayer(6);
         doc.DeleteLayer(6);
         EXPECT_EQ(doc.LayerCount(), c.count - 4);

@@ -8,7 +8,7 @@ namespace vorn {
 namespace {
 
 using test::BuildLayers;
-using test::TLayerSpec;
+using test::TLayerPlan;
 
 TEST(LayerPredicates, AddAndMove)
 {
@@ -74,13 +74,13 @@ TEST(LayerPredicates, DuplicateAndDeleteLimits)
         bool canDuplicate;
     } cases[] = {{30, false}, {20, true}};
     for (const auto& c : cases) {
-        std::vector<TLayerSpec> specs;
+        std::vector<TLayerPlan> plans;
         for (int i = 0; i < 1000; ++i) {
             const bool member = i >= 1000 - 1 - c.members && i < 999;
-            specs.push_back({i == 999 ? kLayerFolder : kLayer32bpp, i, member ? 999 : -1});
+            plans.push_back({i == 999 ? kLayerFolder : kLayer32bpp, i, member ? 999 : -1});
         }
         CMangaDocument doc(nullptr, nullptr);
-        BuildLayers(doc, specs, 8, 8);
+        BuildLayers(doc, plans, 8, 8);
         doc.SetActiveLayer(999);
         EXPECT_EQ(doc.CanDuplicate(), c.canDuplicate) << c.members;
         EXPECT_TRUE(doc.CanDeleteLayer());

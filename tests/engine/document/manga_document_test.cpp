@@ -10,7 +10,7 @@ namespace vorn {
 namespace {
 
 using test::BuildLayers;
-using test::TLayerSpec;
+using test::TLayerPlan;
 
 TEST(MangaDocument, ConstructedDocumentIsSmallAndEmpty)
 {
