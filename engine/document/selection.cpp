@@ -41,6 +41,22 @@ bool HasTileContent(const TiledImage8& store)
     return bounds.width > 0 && bounds.height > 0;
 }
 
+// Runs write(top, rows) over the rows y .. y + h - 1 cut at tile-row
+// boundaries, compacting each tile row once written: copying a mask made of
+// fills (select all) then never holds more than one tile row of tiles,
+// however large the canvas.
+template <class TWrite>
+void WriteCompactedTileRows(TiledImage8& mask, int x, int y, int w, int h, TWrite&& write)
+{
+    const int end = y + h;
+    for (int top = y; top < end;) {
+        const int next = std::min(end, (top / 128 + 1) * 128);
+        write(top, next - top);
+        mask.Compact(TRect(x, top, w, next - top));
+        top = next;
+    }
+}
+
 } // namespace
 
 CMangaSelection::CMangaSelection()
@@ -204,6 +220,7 @@ bool CMangaSelection::Resize(int w, int h, TProgressCallback progress)
         return false;
     // A mask made only of fill values (select all) is scaled like one with
     // tiles: it is still a selection.
+    bool scaled = true;
     if (HasTileContent(mask)) {
         TiledImage8 old;
         if (!old.Assign(mask) || !mask.Resize(w, h))
@@ -219,14 +236,18 @@ bool CMangaSelection::Resize(int w, int h, TProgressCallback progress)
         const int y0 = static_cast<int>(fy * content.y);
         const int x1 = static_cast<int>(std::min<long double>(fx * (content.x + content.width) + 2, w));
         const int y1 = static_cast<int>(std::min<long double>(fy * (content.y + content.height) + 2, h));
-        if (!ScaleTiled8(mask, old, x0, y0, x1 - x0, y1 - y0, kScaleBoxAverage, progress))
-            return false;
-        if (!HasAllocatedTile(old))
-            mask.CompactAll();
+        if (HasAllocatedTile(old)) {
+            scaled = ScaleTiled8(mask, old, x0, y0, x1 - x0, y1 - y0, kScaleBoxAverage, progress);
+        } else {
+            WriteCompactedTileRows(mask, x0, y0, x1 - x0, y1 - y0, [&](int top, int rows) {
+                scaled = ScaleTiled8(mask, old, x0, top, x1 - x0, rows, kScaleBoxAverage, nullptr) && scaled;
+                ReportProgress(progress, top - y0, y1 - y0);
+            });
+        }
     } else if (!mask.Resize(w, h)) {
         return false;
     }
-    return RebuildDerivedState();
+    return RebuildDerivedState() && scaled;
 }
 
 bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
@@ -239,18 +260,22 @@ bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
         TiledImage8 old;
         if (!old.Assign(mask) || !mask.Resize(w, h))
             return false;
-        TBlitRect area;
-        area.srcX = x;
-        area.srcY = y;
-        area.width = w;
-        area.height = h;
-        if (ClipBlit(TSize{old.width, old.height}, TSize{w, h}, area)) {
-            const TPaintOp8 copy;
-            mask.BlitRect(copy, area.dstX, area.dstY, old, area.srcX, area.srcY, area.width, area.height);
+        TBlitRect a;
+        a.srcX = x;
+        a.srcY = y;
+        a.width = w;
+        a.height = h;
+        const TPaintOp8 copy;
+        // Without overlap the new mask stays empty.
+        if (ClipBlit(TSize{old.width, old.height}, TSize{w, h}, a)) {
+            if (HasAllocatedTile(old)) {
+                mask.BlitRect(copy, a.dstX, a.dstY, old, a.srcX, a.srcY, a.width, a.height);
+            } else {
+                WriteCompactedTileRows(mask, a.dstX, a.dstY, a.width, a.height, [&](int top, int rows) {
+                    mask.BlitRect(copy, a.dstX, top, old, a.srcX, a.srcY + (top - a.dstY), a.width, rows);
+                });
+            }
         }
-        // The copy wrote fill-only areas as tiles; give them back their fills.
-        if (!HasAllocatedTile(old))
-            mask.CompactAll();
     } else if (!mask.Resize(w, h)) {
         return false;
     }

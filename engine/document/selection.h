@@ -105,10 +105,10 @@ public:
     // that failed read as their fills).
     [[nodiscard]] bool Assign(const CMangaSelection& other);
     // The whole canvas scaled to w x h: the mask is resampled by box averages
-    // (progress once per row; null allowed). Levels, thumbnail and outline
-    // are rebuilt; shape stays. False when the size is negative, the mask
-    // cannot be resized (then nothing changed), the scale ratio is out of
-    // range or a level cannot be sized.
+    // (progress reported as rows are done; null allowed). Levels, thumbnail
+    // and outline are rebuilt; shape stays. False when the size is negative,
+    // the mask cannot be resized (then nothing changed), the scale ratio is
+    // out of range or a level cannot be sized.
     [[nodiscard]] bool Resize(int w, int h, TProgressCallback progress);
     // The canvas becomes the rectangle (x, y, w, h) of the old one (negative
     // x or y or a larger size extend it): new pixel (i, j) = old pixel

@@ -393,6 +393,18 @@ TEST(Selection_CropOrExtend, FillOnlySelectAllIsCarriedOver)
     EXPECT_FALSE(s.outline.edges.empty());
     EXPECT_EQ(s.thumbnail.GetPixel(25, 7), 255);
 
+    // A large select-all extended by a border keeps its inner tiles as fills.
+    CMangaSelection large;
+    Prepare(large, 1000, 700);
+    large.mask.Fill(255);
+    ASSERT_TRUE(large.CropOrExtend(-128, -128, 1256, 956));
+    EXPECT_EQ(large.mask.FindTile(3, 3), nullptr);
+    EXPECT_EQ(large.mask.TileFill(3, 3), 255);
+    EXPECT_EQ(large.mask.GetPixel(127, 500), 0);
+    EXPECT_EQ(large.mask.GetPixel(128, 500), 255);
+    EXPECT_EQ(large.mask.GetPixel(1127, 827), 255);
+    EXPECT_EQ(large.mask.GetPixel(1128, 827), 0);
+
     // Cropping to whole tiles inside it gives fills again, no tile.
     CMangaSelection all;
     Prepare(all, 512, 512);
@@ -469,6 +481,29 @@ TEST(Selection_Resize, EqualsResamplingTheWholeCanvas)
     }
 }
 
+// Masks made of fills only take the tile-row path; it must give the same
+// pixels as resampling the whole canvas.
+TEST(Selection_Resize, FillOnlyMaskEqualsResamplingTheWholeCanvas)
+{
+    const TSize sizes[] = {{700, 500}, {200, 150}, {389, 263}, {1300, 260}};
+    for (const TSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        CMangaSelection s;
+        Prepare(s, 512, 384);
+        s.mask.SetTileFill(1, 1, 200);
+        s.mask.SetTileFill(2, 1, 255);
+        s.mask.SetTileFill(3, 2, 90);
+        ASSERT_FALSE(s.mask.HasTiles());
+        TiledImage8 old;
+        ASSERT_TRUE(old.Assign(s.mask));
+        ASSERT_TRUE(s.Resize(size.width, size.height, nullptr));
+        TiledImage8 expected;
+        ASSERT_TRUE(expected.Resize(size.width, size.height));
+        ASSERT_TRUE(ScaleTiled8(expected, old, 0, 0, size.width, size.height, kScaleBoxAverage, nullptr));
+        ExpectSamePixels(s.mask, expected, "mask");
+    }
+}
+
 TEST(Selection_Resize, FillOnlySelectAllStaysSelectAll)
 {
     CMangaSelection s;
@@ -484,6 +519,8 @@ TEST(Selection_Resize, FillOnlySelectAllStaysSelectAll)
     for (const TPointCase p : {TPointCase{0, 0}, TPointCase{599, 399}, TPointCase{300, 17}})
         EXPECT_EQ(s.mask.GetPixel(p.x, p.y), 255);
     EXPECT_TRUE(ImageIsAll(s.thumbnail, 255));
+    EXPECT_EQ(s.mask.FindTile(1, 1), nullptr) << "inner tiles go back to fills";
+    EXPECT_EQ(s.mask.TileFill(1, 1), 255);
 
     CMangaSelection half;
     Prepare(half, 512, 512);
