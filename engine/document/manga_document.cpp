@@ -1,0 +1,421 @@
+// Construction, whole-document lifecycle, resolution, change state and the
+// small services of the document record.
+#include "engine/document/manga_document.h"
+
+#include "engine/image/tiled_image_traits.h"
+#include "engine/support/engine_text.h"
+#include "engine/support/held_keys.h"
+#include "engine/support/pixel_values.h"
+#include "engine/support/units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+bool g_engineBusy = false;
+
+constexpr int kVkShift = 16;
+constexpr int kVkControl = 17;
+
+int ClampSide(int v)
+{
+    return std::clamp(v, 1, kMaxDocumentSide);
+}
+
+template <class TBase, class TLevel>
+void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
+{
+    pyramid.base = base;
+    for (TiledImage<TLevel>*& level : pyramid.levels)
+        level = new TiledImage<TLevel>();
+}
+
+template <class T>
+std::int64_t AllocatedTiles(const TiledImage<T>& store)
+{
+    std::int64_t n = 0;
+    for (int i = 0; i < store.tileCount; ++i)
+        n += store.tiles[i] ? 1 : 0;
+    return n;
+}
+
+// Copies a plain image into a tiled store of its size at (0, 0), row by
+// row through the store's row interface, so uniform rows equal to the fill
+// create no tile.
+template <class TImage, class TStore>
+void CopyRowsIntoStore(const TImage& src, TStore& store)
+{
+    using Pixel = typename TStore::Pixel;
+    Pixel* row = store.RowBuffer();
+    if (!row)
+        return;
+    const int w = std::min(src.width, store.width);
+    const int h = std::min(src.height, store.height);
+    for (int y = 0; y < h; ++y) {
+        store.ReadRow(row, 0, y, w);
+        const Pixel* s = src.Data() + static_cast<std::ptrdiff_t>(y) * src.width;
+        std::copy(s, s + w, row);
+        store.WriteRow(row, 0, y, w);
+    }
+}
+
+} // namespace
+
+bool GetEngineBusy()
+{
+    return g_engineBusy;
+}
+
+void SetEngineBusy(bool busy)
+{
+    g_engineBusy = busy;
+}
+
+TBpp32 BlackOrWhiteFor(TBpp32 c)
+{
+    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c & 0xff), static_cast<std::uint8_t>((c >> 8) & 0xff),
+                                 static_cast<std::uint8_t>((c >> 16) & 0xff)};
+    return Luminance(bgr) < 128 ? 0xff000000u : 0xffffffffu;
+}
+
+CMangaDocumentBase::CMangaDocumentBase(TSnapSettings* snap, CEngineSettings* settings)
+    : snapSettings(snap), engineSettings(settings)
+{
+}
+
+CMangaDocument::CMangaDocument(TSnapSettings* snap, CEngineSettings* settings)
+    : CMangaDocumentBase(snap, settings)
+{
+    CreateLevels(compositeCacheLevels, &compositeCache);
+    (void)ResizeLevels32(compositeCacheLevels);
+}
+
+CMangaDocument::~CMangaDocument()
+{
+    DeleteLevels32(compositeCacheLevels);
+}
+
+void CMangaDocument::SetSize(int w, int h)
+{
+    w = ClampSide(w);
+    h = ClampSide(h);
+    width = w;
+    height = h;
+    (void)compositeTiles.Resize(w, h);
+    (void)compositeCache.Resize(w, h);
+    compositeCacheLevels.base = &compositeCache;
+    (void)ResizeLevels32(compositeCacheLevels);
+    compositeValid.assign(static_cast<std::size_t>(compositeCache.tilesAcross) * compositeCache.tilesDown, false);
+    compositeRows.assign(static_cast<std::size_t>(h), nullptr);
+    compositeRowCount = h;
+    spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]);
+    (void)workBuffer.Resize(w, h);
+    (void)backup32.Resize(w, h);
+    (void)backup8.Resize(w, h);
+    (void)backup1.Resize(w, h);
+    (void)savedSelection.Resize(w, h);
+    (void)previewImage->Resize(w / 4, h / 4);
+}
+
+bool CMangaDocument::Reset(int w, int h)
+{
+    SetSize(w, h);
+    layers.list.Clear();
+    layers.selected.Clear();
+    masks.Clear();
+    CMangaSelection* mask = new CMangaSelection();
+    masks.Add(mask);
+    mask->document = this;
+    bool ok = mask->mask.Resize(width, height);
+    ok = ResizeLevels8(mask->levels) && ok;
+    ok = mask->ResizeThumbnail() && ok;
+    mask->ClearThumbnail();
+    return ok;
+}
+
+bool CMangaDocument::Create(int w, int h, int kind)
+{
+    if (!Reset(w, h))
+        return false;
+    CMangaLayer* layer = layers.AppendNew();
+    if (!layer)
+        return false;
+    layer->document = this;
+    layer->kind = static_cast<std::uint32_t>(kind);
+    if (!layer->Resize(width, height)) {
+        RemoveEntry(layers.CurrentIndex());
+        return false;
+    }
+    layer->ResizeThumbnail();
+    layer->ClearThumbnail();
+    layer->name = GetEngineText(kTextLayerName) + std::to_wstring(NextLayerId());
+    layer->ComputeHistogram();
+    SetActiveLayer(layers.CurrentIndex());
+    return true;
+}
+
+namespace {
+
+template <class TSource, class TCopy>
+bool NewFrom(CMangaDocument& doc, const TSource& src, int kind, TCopy&& copy)
+{
+    if (!doc.Create(src.width, src.height, kind))
+        return false;
+    CMangaLayer* layer = doc.ActiveLayer();
+    bool ok = true;
+    if (layer) {
+        ok = copy(*layer);
+        layer->ResizeThumbnail();
+        layer->RebuildLevels();
+        layer->ComputeHistogram();
+    }
+    doc.SetActiveLayer(doc.ActiveIndex());
+    return ok;
+}
+
+} // namespace
+
+bool CMangaDocument::NewFromTiled32(const TiledImage32& src)
+{
+    return NewFrom(*this, src, kLayer32bpp, [&src](CMangaLayer& l) { return l.store32.Assign(src); });
+}
+
+bool CMangaDocument::NewFromTiled8(const TiledImage8& src)
+{
+    return NewFrom(*this, src, kLayer8bpp, [&src](CMangaLayer& l) { return l.store8.Assign(src); });
+}
+
+bool CMangaDocument::NewFromTiled1(const TiledImage1& src)
+{
+    return NewFrom(*this, src, kLayer1bpp, [&src](CMangaLayer& l) { return l.store1.Assign(src); });
+}
+
+bool CMangaDocument::NewFromImage32(const CImage32& src)
+{
+    return NewFrom(*this, src, kLayer32bpp, [&src](CMangaLayer& l) {
+        CopyRowsIntoStore(src, l.store32);
+        return true;
+    });
+}
+
+bool CMangaDocument::NewFromImage8(const CImage8& src)
+{
+    return NewFrom(*this, src, kLayer8bpp, [&src](CMangaLayer& l) {
+        CopyRowsIntoStore(src, l.store8);
+        return true;
+    });
+}
+
+bool CMangaDocument::NewFromImage1(const CImage1& src)
+{
+    return NewFrom(*this, src, kLayer1bpp, [&src](CMangaLayer& l) {
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x)
+                l.store1.SetPixel(x, y, src.GetPixel(x, y));
+        return true;
+    });
+}
+
+void CMangaDocument::AssignBase(const CMangaDocumentBase& src)
+{
+    modified = src.modified;
+    name = src.name;
+    comicGuide = src.comicGuide;
+    guides = src.guides;
+    createTime = src.createTime;
+    revision = src.revision;
+    width = src.width;
+    height = src.height;
+    dpi = src.dpi;
+    checkerBG = src.checkerBG;
+    bgColor = src.bgColor;
+}
+
+void CMangaDocument::Assign(const CMangaDocument& src)
+{
+    AssignBase(src);
+    SetSize(src.width, src.height);
+    layers.Clear();
+    for (int i = 0; i < src.LayerCount(); ++i)
+        if (CMangaLayer* layer = layers.AppendNew())
+            layer->document = this;
+    masks.Clear();
+    for (int i = 0; i < src.masks.count; ++i) {
+        int index = 0;
+        (void)AddSelectionMask(&index);
+    }
+}
+
+bool CMangaDocument::CopyFrom(const CMangaDocument& src)
+{
+    Assign(src);
+    bool ok = true;
+    for (int i = 0; i < LayerCount(); ++i)
+        ok = layers.Get(i)->Assign(*src.layers.Get(i), this) && ok;
+    for (int i = 0; i < masks.count; ++i) {
+        ok = masks.Get(i)->Assign(*src.masks.Get(i)) && ok;
+        masks.Get(i)->document = this;
+    }
+    SetActiveLayer(src.ActiveIndex());
+    return ok;
+}
+
+int CMangaDocument::SetResolution(int newDpi)
+{
+    dpi = newDpi <= 0 ? kDefaultResolution : newDpi;
+    return dpi;
+}
+
+void CMangaDocument::MarkModified()
+{
+    modified = 1;
+    if (CMangaLayer* layer = ActiveLayer())
+        layer->MarkModified();
+}
+
+void CMangaDocument::ClearLayerModifiedFlags()
+{
+    for (int i = 0; i < LayerCount(); ++i)
+        layers.Get(i)->SetModified(false);
+}
+
+void CMangaDocument::CaptureModifierKeys()
+{
+    shiftDown = IsKeyHeld(kVkShift) ? 1 : 0;
+    ctrlDown = IsKeyHeld(kVkControl) ? 1 : 0;
+}
+
+void CMangaDocument::SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale) const
+{
+    (void)scratch->Assign(*previewScratch);
+    (void)image->Assign(*previewImage);
+    *scale = previewScale;
+}
+
+void CMangaDocument::RestoreVectorPreview(const CImage32* scratch, const CImage32* image, const double* scale)
+{
+    (void)previewScratch->Assign(*scratch);
+    (void)previewImage->Assign(*image);
+    previewScale = *scale;
+}
+
+CMangaSelection* CMangaDocument::AddSelectionMask(int* index)
+{
+    if (masks.IsFull())
+        return nullptr;
+    *index = masks.count;
+    CMangaSelection* mask = new CMangaSelection();
+    masks.Add(mask);
+    mask->document = this;
+    return mask;
+}
+
+void CMangaDocument::SaveSelectionCopyAll()
+{
+    savedSelection.Clear();
+    if (const CMangaSelection* mask = CurrentSelectionMask())
+        (void)savedSelection.Assign(mask->mask);
+}
+
+void CMangaDocument::ClearWorkBuffer()
+{
+    workBuffer.ClearScratchPlanes();
+    workBuffer.ClearColorPlanes();
+}
+
+void CMangaDocument::ResizeWorkBuffer()
+{
+    (void)workBuffer.Resize(width, height);
+}
+
+void CMangaDocument::ResetLayerLevels(CMangaLayer* layer)
+{
+    ResizeWorkBuffer();
+    if (!layer)
+        return;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        (void)ResizeLevels32(layer->levels32);
+        break;
+    case kLayer8bpp:
+        (void)ResizeLevels8(layer->levels8);
+        break;
+    case kLayer1bpp:
+        (void)ResizeLevels1(layer->levels1);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMangaDocument::RestoreActiveLayer()
+{
+    CMangaLayer* layer = ActiveLayer();
+    if (!layer)
+        return;
+    bool restored = false;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        restored = layer->store32.Assign(backup32);
+        break;
+    case kLayer8bpp:
+        restored = layer->store8.Assign(backup8);
+        break;
+    case kLayer1bpp:
+        restored = layer->store1.Assign(backup1);
+        break;
+    default:
+        break;
+    }
+    if (restored)
+        layer->RebuildLevels();
+}
+
+std::int64_t CMangaDocument::MemoryUse() const
+{
+    const auto imageBytes = [](const CImage32& image) {
+        return static_cast<std::int64_t>(static_cast<double>(image.width) * image.height * 4.0);
+    };
+    std::int64_t bytes = imageBytes(*previewImage) + imageBytes(*previewScratch);
+    bytes += AllocatedTiles(backup32) * 65536 + AllocatedTiles(backup8) * 16384 + AllocatedTiles(backup1) * 2048;
+    bytes += (AllocatedTiles(compositeTiles) + AllocatedTiles(compositeCache)) * 65536;
+    bytes += workBuffer.MemoryUse();
+    bytes += LevelsMemory32(compositeCacheLevels);
+    for (int i = 0; i < LayerCount(); ++i)
+        bytes += layers.Get(i)->MemoryUse();
+    for (int i = 0; i < masks.count; ++i)
+        bytes += masks.Get(i)->MemoryUse();
+    return bytes;
+}
+
+void CMangaDocument::CanvasAnchorOffset(int w, int h, int anchor, int* x, int* y) const
+{
+    if (anchor < 0 || anchor > 8)
+        return;
+    const int column = anchor % 3;
+    const int row = anchor / 3;
+    *x = column == 0 ? 0 : column == 1 ? width / 2 - w / 2 : width - w;
+    *y = row == 0 ? 0 : row == 1 ? height / 2 - h / 2 : height - h;
+}
+
+bool CMangaDocument::ComicGuideMatchesSize() const
+{
+    if (!comicGuide.visible)
+        return false;
+    double cmW = 2.0 * comicGuide.nuritashi + comicGuide.outerWidth;
+    if (comicGuide.spread)
+        cmW += comicGuide.outerWidth + comicGuide.spineWidth;
+    const double cmH = comicGuide.outerHeight + 2.0 * comicGuide.nuritashi;
+    return std::fabs(CmToPixelF(cmW, dpi) - width) <= 1.0 && std::fabs(CmToPixelF(cmH, dpi) - height) <= 1.0;
+}
+
+void CMangaDocument::RemoveEntry(int i)
+{
+    layers.RemoveAt(i);
+    layers.SyncSelection();
+}
+
+} // namespace vorn

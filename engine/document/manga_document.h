@@ -1,0 +1,307 @@
+#pragma once
+// One open picture: canvas size and resolution, comic-page settings, the
+// layer table (at most 1024 layers, index 0 at the bottom, with the layer
+// panel's multi-selection), guides and snap rulers, and the scratch, backup
+// and cache images that editing, display and colour picking need.
+//
+// A plain record without virtual functions: the view, the tools, the
+// editing operations, the files and the undo history read and write the
+// fields directly. The layer tree is carried by ids: each layer names its
+// folder by the folder's `id` in its `parentId` (-1 at top level), and a
+// folder's contents at any depth occupy the run of indexes directly below
+// it. The active layer is the layer table's current entry.
+//
+// Application thread only; compositing tasks call the read-only tree queries
+// with their own worker slot.
+#include "engine/document/comic_guide.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/ptr_list.h"
+#include "engine/document/selection.h"
+#include "engine/image/image1.h"
+#include "engine/image/image32.h"
+#include "engine/image/image8.h"
+#include "engine/image/tile_levels.h"
+#include "engine/image/tiled_image.h"
+#include "engine/image/tiled_work_buffer.h"
+#include "engine/support/rect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct TSnapSettings;
+class CEngineSettings;
+
+constexpr int kMaxLayerCount = 1024;
+constexpr int kMaxSelectionMaskCount = 16;
+constexpr int kMaxDocumentSide = 32760;
+constexpr int kDefaultResolution = 600;
+
+// Engine text ids of the default layer names.
+constexpr int kTextLayerName = 0;
+constexpr int kTextFolderName = 2;
+constexpr int kTextMaskName = 3;
+constexpr int kTextStencilName = 4;
+
+// The process-wide busy flag of long editing operations; application thread.
+bool GetEngineBusy();
+void SetEngineBusy(bool busy);
+
+// Opaque black on a light colour (luminance of at least 128 gives white).
+TBpp32 BlackOrWhiteFor(TBpp32 c);
+
+class CMangaDocumentBase {
+public:
+    TSnapSettings* snapSettings = nullptr;
+    CEngineSettings* engineSettings = nullptr;
+    TComicGuide comicGuide;
+    std::uint8_t modified = 0;
+    std::wstring name = L"Untitled";
+    std::int32_t createTime = 0;
+    std::int32_t revision = 0;
+    std::int32_t width = 10;
+    std::int32_t height = 10;
+    std::int32_t dpi = kDefaultResolution;
+    std::uint8_t checkerBG = 1;
+    TBpp32 bgColor = 0xffffffffu;
+    std::unique_ptr<CImage32> previewScratch = std::make_unique<CImage32>();
+    std::unique_ptr<CImage32> previewImage = std::make_unique<CImage32>();
+    double previewScale = 0.25;
+    TTiledWorkBuffer workBuffer;
+    TiledImage32 backup32;
+    TiledImage8 backup8;
+    TiledImage1 backup1;
+    TiledImage8 savedSelection;
+    std::vector<TGuide> guides;
+    std::uint8_t shiftDown = 0;
+    std::uint8_t ctrlDown = 0;
+    std::uint8_t dragShift = 0;
+    std::uint8_t dragCtrl = 0;
+
+    CMangaDocumentBase(TSnapSettings* snap, CEngineSettings* settings);
+    CMangaDocumentBase(const CMangaDocumentBase&) = delete;
+    CMangaDocumentBase& operator=(const CMangaDocumentBase&) = delete;
+};
+
+class CMangaDocument : public CMangaDocumentBase {
+public:
+    std::uint8_t documentLock = 0;
+    std::int32_t layerPanelScroll = 0;
+    TSelectableList<CMangaLayer> layers{kMaxLayerCount};
+    // The current entry is the selection in use.
+    TPtrList<CMangaSelection> masks{kMaxSelectionMaskCount};
+    TRect dirtyRect;
+    std::uint8_t compositeCacheEnabled = 0;
+    TiledImage32 compositeCache;
+    TTilePyramid32 compositeCacheLevels;
+    std::vector<bool> compositeValid;
+    TiledImage32 compositeTiles;
+    std::vector<TBpp32*> compositeRows;
+    std::int32_t compositeRowCount = 0;
+    std::unique_ptr<TBpp32[]> spareRow;
+    std::vector<TSnapRuler> snapRulers;
+
+    CMangaDocument(TSnapSettings* snap, CEngineSettings* settings);
+    ~CMangaDocument();
+
+    // --- Lifecycle -----------------------------------------------------------
+    // Sides clamped to 1..32760; the caches and scratch images follow,
+    // layers are left to the caller.
+    void SetSize(int w, int h);
+    // SetSize, then no layers and one empty selection mask of the canvas
+    // size; false when the mask cannot be allocated.
+    bool Reset(int w, int h);
+    // A document of one layer of the given kind (0 1bpp, 1 8bpp, 2 32bpp)
+    // named "Layer1" with id 0, active and selected. False when the layer's
+    // store cannot be allocated.
+    [[nodiscard]] bool Create(int w, int h, int kind);
+    [[nodiscard]] bool NewFromTiled32(const TiledImage32& src);
+    [[nodiscard]] bool NewFromTiled8(const TiledImage8& src);
+    [[nodiscard]] bool NewFromTiled1(const TiledImage1& src);
+    [[nodiscard]] bool NewFromImage32(const CImage32& src);
+    [[nodiscard]] bool NewFromImage8(const CImage8& src);
+    [[nodiscard]] bool NewFromImage1(const CImage1& src);
+    // The other document's structure (settings, size, as many empty layers),
+    // not its content.
+    void Assign(const CMangaDocument& src);
+    void AssignBase(const CMangaDocumentBase& src);
+    // A full copy of the layers; false when some store could not be copied.
+    [[nodiscard]] bool CopyFrom(const CMangaDocument& src);
+
+    // --- Resolution and change state ---------------------------------------
+    int SetResolution(int newDpi);
+    int GetResolution() const { return dpi; }
+    void MarkModified();
+    void ClearLayerModifiedFlags();
+
+    // --- Captured modifier keys ------------------------------------------------
+    void CaptureModifierKeys();
+    bool IsShiftDown() const { return shiftDown != 0; }
+    bool IsCtrlDown() const { return ctrlDown != 0; }
+    void SetDragShift(bool on) { dragShift = on ? 1 : 0; }
+    void SetDragCtrl(bool on) { dragCtrl = on ? 1 : 0; }
+    bool IsDragShift() const { return dragShift != 0; }
+    bool IsDragCtrl() const { return dragCtrl != 0; }
+
+    // --- Selection masks ----------------------------------------------------------
+    // A new mask owned by this document, appended as the current one; the
+    // caller sizes it. Null when 16 masks exist.
+    CMangaSelection* AddSelectionMask(int* index);
+    CMangaSelection* GetSelectionMask(int i) const { return masks.Get(i); }
+    CMangaSelection* CurrentSelectionMask() const { return masks.GetCurrent(); }
+    // savedSelection becomes a copy of the current mask (emptied without one).
+    void SaveSelectionCopyAll();
+
+    // --- Preview images and backups ---------------------------------------------
+    void SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale) const;
+    void RestoreVectorPreview(const CImage32* scratch, const CImage32* image, const double* scale);
+    void ClearWorkBuffer();
+    void ResizeWorkBuffer();
+    void ResetLayerLevels(CMangaLayer* layer);
+    void RestoreActiveLayer();
+
+    // Bytes held, for the undo history's memory limit.
+    std::int64_t MemoryUse() const;
+
+    // --- Small services -----------------------------------------------------------
+    void CanvasAnchorOffset(int w, int h, int anchor, int* x, int* y) const;
+    bool ComicGuideMatchesSize() const;
+
+    // --- Lookup ---------------------------------------------------------------------
+    int LayerCount() const { return layers.Count(); }
+    // The active index, -1 for an empty table.
+    int ActiveIndex() const { return layers.CurrentIndex(); }
+    CMangaLayer* ActiveLayer() const { return layers.GetCurrent(); }
+    CMangaLayer* GetLayer(int i) const { return layers.Get(i); }
+    CMangaLayer* FindLayerById(int id) const;
+    int FindLayerIndexById(int id) const;
+    int NextLayerId() const;
+    int MaxLayerId() const;
+    void MakeLayerIdsUnique();
+
+    // --- Active layer and selection ----------------------------------------------------
+    // Clamps i into the table and makes that layer active and the only
+    // selected one; an empty table keeps no active layer.
+    void SetActiveLayer(int i);
+    void SetActiveLayerById(int id);
+    void SetActiveLayerKeepSelection(int i);
+    // Stores the pointer at i without deleting the old object (the caller
+    // owns it); the current entry becomes the only selected one.
+    void ReplaceLayerAt(int i, CMangaLayer* layer);
+    // Selected layers and the contents of selected folders, ascending.
+    std::vector<int> GetSelectedLayerIndices() const;
+    void ListVisibleRows(std::vector<CMangaLayer*>& rows, std::vector<int>& indexes) const;
+
+    // --- Tree walks (i names an existing layer; -1 or false otherwise) ------------
+    int GetParentIndex(int i) const;
+    int GetLayerDepth(int i) const;
+    int GetLayerIndent(int i, bool* clipped) const;
+    bool IsInsideFolder(int i, int folderId) const;
+    std::vector<int> ListFolderMembers(int i) const;
+    bool GetFolderSpan(int i, int* first, int* last) const;
+    int GetRootAncestorIndex(int i) const;
+    void OpenParentFolders(int i);
+    bool AreAncestorsOpen(int i) const;
+    bool IsVisibleInTree(int i) const;
+    bool IsLockedInTree(int i) const;
+    bool IsDraftInTree(int i) const;
+    bool IsEditableInTree(int i) const;
+    bool IsInGroup(int i, int group) const;
+
+    // --- Clipping and composition (read-only; safe from worker slots) --------------
+    int FindCompositeFolder(int i, bool* visible, int* opacity) const;
+    int FindClipBase(int i, bool* found) const;
+    int FindClipGroupBase(const CMangaLayer* layer, int i) const;
+    CImage32* GetClipBaseBuffer(int i, TRect** rect, int slot) const;
+    bool HasClippedLayersAbove(int i) const;
+    void MarkSlotBuffersDirty(int slot);
+
+    // --- Link groups --------------------------------------------------------------------
+    bool CanLinkWithActive(int i) const;
+    void ToggleLinkWithActive(int i);
+
+    // --- Adding, deleting, duplicating --------------------------------------------------
+    // Each add returns the new layer (active, only selected, every folder
+    // holding it open) and writes its index, or null when the table is full
+    // or the layer's store cannot be allocated (then nothing changes but the
+    // selection, which falls back to the active layer alone).
+    CMangaLayer* FindInsertParent(bool considerMembers, bool enabled, bool* intoActiveFolder) const;
+    CMangaLayer* AddLayer32(int* index, bool intoFolder);
+    // With atActive the layer goes to top level under the active layer, or
+    // under the outermost folder holding it (index 0 for an empty table), as
+    // merging and flattening ask; intoFolder is then not used.
+    CMangaLayer* AddLayer32(int* index, bool intoFolder, bool atActive);
+    CMangaLayer* AddLayer8(int* index, bool intoFolder, int variant);
+    CMangaLayer* AddLayer1(int* index, bool intoFolder);
+    CMangaLayer* AddVectorLayer(int* index, bool intoFolder);
+    CMangaLayer* AddTextLayer(int* index, bool intoFolder);
+    CMangaLayer* AddFolder(int* index, bool intoFolder);
+    CMangaLayer* InsertBackgroundLayer(TBpp32 color);
+    CMangaLayer* InsertLayerCopy(int i, const CMangaLayer* source);
+    void DeleteLayer(int i);
+    void DeleteSelectedLayers();
+    CMangaLayer* DuplicateActive(int* index);
+    void DuplicateSelectedLayers();
+
+    // --- Command predicates -------------------------------------------------------------
+    bool CanAddLayer() const;
+    bool CanMoveLayerUp() const;
+    bool CanMoveLayerDown() const;
+    bool CanDropLayer(int gap, int source, bool* forbidden) const;
+    bool ActiveIsLeafOrEmptyFolder() const;
+    bool CanDuplicate() const;
+    bool CanDeleteLayer() const;
+    bool CanToggleClipping(int below) const;
+    bool CanToggleMask(bool baseBelow) const;
+    bool CanMergeDown() const;
+    bool ActiveIsEditableRaster() const;
+    bool ActiveIsVectorOrFolderWithRoom() const;
+
+    // --- Whole-document layer queries -----------------------------------------------------
+    bool HasColoredMonoLayers() const;
+    bool HasOffsetOrSizedLayers() const;
+    int RequiredColorDepth() const;
+    bool HasClippingLayers() const;
+    bool HasMaskLayers() const;
+    bool HasVectorLayers() const;
+    bool HasHalftoneLayers() const;
+    int CountNonFolderLayers() const;
+    void RefreshAllThumbnails();
+    void RebuildAllLevels();
+
+    // --- Dirty rectangle and content --------------------------------------------------------
+    void MarkDirty(int x, int y, int w, int h);
+    void MarkAllDirty();
+    TRect& GetDirtyRect() { return dirtyRect; }
+    void GetFolderContentBounds(TRect& result, bool exact) const;
+    bool LayerHasContent(const CMangaLayer* layer) const;
+    bool ActiveHasContent() const;
+    bool ActiveHasEditableContent() const;
+    // Sizes the reduced preview image for a view of that width.
+    void SetVectorPreviewSize(int viewWidth, int viewHeight);
+    void ClearAllLayerLevels();
+
+private:
+    // Calls visit(index, folder) for each ancestor folder found, innermost
+    // first, until visit returns false. True when the walk stopped there or
+    // reached the top level; false when an id was not found.
+    template <class TVisit>
+    bool WalkAncestors(int i, TVisit&& visit) const;
+    // Where a layer goes at top level: above the outermost folder holding
+    // the active layer, or with `below` under that folder and its contents.
+    int TopLevelPosition(bool below) const;
+    // Inserts a new layer owned by this document, sized to the canvas and
+    // given the next id; null when the table is full or the stores cannot be
+    // allocated, with the active layer restored.
+    CMangaLayer* InsertNewLayer(bool intoFolder, bool considerMembers, bool atActive, int* index,
+                                CMangaLayer** parent);
+    CMangaLayer* InitNewLayer(int bits, int variant, CMangaLayer* parent, CMangaLayer* layer, int* index);
+    // Names the layer, makes it active and puts it into its folder.
+    CMangaLayer* FinishNewLayer(CMangaLayer* layer, CMangaLayer* parent, int index, int nameText);
+    void RemoveEntry(int i);
+};
+
+} // namespace vorn

@@ -1,0 +1,332 @@
+#include "engine/document/manga_layer.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/support/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+template <class TBase, class TLevel>
+void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
+{
+    pyramid.base = base;
+    for (TiledImage<TLevel>*& level : pyramid.levels)
+        level = new TiledImage<TLevel>();
+}
+
+int SlotOrZero(int slot)
+{
+    return slot < 0 || slot >= CMangaLayer::kSlotCount ? 0 : slot;
+}
+
+struct TBlendModes {
+    int normal;
+    int clipped;
+};
+
+// Indexed by blend id 0..18 (through, normal, mul, add, inverse, div,
+// overlay, screen, light, dark, diff, dodge, burn, softlight, hardlight,
+// hue, saturation, color, luminosity).
+constexpr TBlendModes kBlendModes[] = {
+    {39, 6},  {39, 6},  {40, 8},  {42, 7},  {45, 12}, {41, 9},  {43, 10},
+    {44, 11}, {46, 13}, {47, 14}, {48, 15}, {50, 17}, {51, 18}, {52, 19},
+    {53, 20}, {54, 21}, {55, 22}, {56, 23}, {57, 24},
+};
+
+TBlendModes BlendModesOf(int mode)
+{
+    constexpr int count = static_cast<int>(sizeof(kBlendModes) / sizeof(kBlendModes[0]));
+    return mode >= 0 && mode < count ? kBlendModes[mode] : kBlendModes[kBlendNormal];
+}
+
+} // namespace
+
+CMangaLayer::CMangaLayer()
+{
+    for (std::vector<std::int32_t>& h : histograms)
+        h.assign(kHistogramBins, 0);
+    CreateLevels(levels32, &store32);
+    CreateLevels(levels8, &store8);
+    CreateLevels(levels1, &store1);
+    CreateLevels(edgeLevels, &edgeResult);
+}
+
+CMangaLayer::~CMangaLayer()
+{
+    DeleteLevels32(levels32);
+    DeleteLevels8(levels8);
+    DeleteLevels8(levels1);
+    DeleteLevels32(edgeLevels);
+}
+
+void CMangaLayer::SetEdgeWidth(int px)
+{
+    wcEdgePx = px <= 0 ? 1 : std::min(px, 10);
+}
+
+void CMangaLayer::SetEdgeAlpha(int a)
+{
+    wcEdgeAlpha = std::clamp(a, 0, 255);
+}
+
+int CMangaLayer::GetWidth() const
+{
+    switch (kind) {
+    case kLayer1bpp:
+        return store1.width;
+    case kLayer8bpp:
+        return store8.width;
+    case kLayer32bpp:
+    case kLayerText:
+        return store32.width;
+    default:
+        return width;
+    }
+}
+
+int CMangaLayer::GetHeight() const
+{
+    switch (kind) {
+    case kLayer1bpp:
+        return store1.height;
+    case kLayer8bpp:
+        return store8.height;
+    case kLayer32bpp:
+    case kLayerText:
+        return store32.height;
+    default:
+        return height;
+    }
+}
+
+void CMangaLayer::SwapSize()
+{
+    std::swap(width, height);
+}
+
+bool CMangaLayer::IsOffsetTileAligned() const
+{
+    return ofsx % 128 == 0 && ofsy % 128 == 0;
+}
+
+void CMangaLayer::SetMoveOffset(double dx, double dy)
+{
+    moveOffsetX = dx;
+    moveOffsetY = dy;
+}
+
+void CMangaLayer::AddMoveOffset(double dx, double dy)
+{
+    moveOffsetX += dx;
+    moveOffsetY += dy;
+}
+
+double CMangaLayer::GetMoveOffsetX() const
+{
+    if (document && document->IsShiftDown() && std::fabs(moveOffsetY) > std::fabs(moveOffsetX))
+        return 0.0;
+    return moveOffsetX;
+}
+
+double CMangaLayer::GetMoveOffsetY() const
+{
+    if (document && document->IsShiftDown() && std::fabs(moveOffsetX) > std::fabs(moveOffsetY))
+        return 0.0;
+    return moveOffsetY;
+}
+
+void CMangaLayer::MarkModified()
+{
+    modified = 1;
+    modifiedTimeMs = static_cast<std::int32_t>(ElapsedMs());
+    histogramDirty = 1;
+    thumbnailDirty = 1;
+}
+
+bool CMangaLayer::TakeThumbnailDirty()
+{
+    const bool dirty = thumbnailDirty != 0;
+    thumbnailDirty = 0;
+    return dirty;
+}
+
+CImage32* CMangaLayer::GetFolderBuffer(int slot)
+{
+    if (slot >= kSlotCount)
+        return nullptr;
+    return &folderBuffers[std::max(slot, 0)];
+}
+
+CImage32* CMangaLayer::GetClipBuffer(int slot)
+{
+    if (slot >= kSlotCount)
+        return nullptr;
+    return &clipBuffers[std::max(slot, 0)];
+}
+
+TRect* CMangaLayer::GetClipBufferRect(int slot)
+{
+    if (slot >= kSlotCount)
+        return nullptr;
+    return &clipBufferRects[std::max(slot, 0)];
+}
+
+void CMangaLayer::SetFolderSlotDirty(bool dirty, int slot)
+{
+    folderSlotDirty[SlotOrZero(slot)] = dirty ? 1 : 0;
+}
+
+void CMangaLayer::SetClipSlotDirty(bool dirty, int slot)
+{
+    clipSlotDirty[SlotOrZero(slot)] = dirty ? 1 : 0;
+}
+
+bool CMangaLayer::IsFolderSlotDirty(int slot) const
+{
+    return folderSlotDirty[SlotOrZero(slot)] != 0;
+}
+
+bool CMangaLayer::IsClipSlotDirty(int slot) const
+{
+    return clipSlotDirty[SlotOrZero(slot)] != 0;
+}
+
+bool CMangaLayer::IsClippingBase() const
+{
+    if (kind == kLayerFolder && mode == kBlendThrough)
+        return true;
+    if (clipping)
+        return false;
+    return masking == 0;
+}
+
+bool CMangaLayer::HasPixelContent() const
+{
+    const auto anyContent = [](const auto& store) {
+        for (int row = 0; row < store.tilesDown; ++row)
+            for (int col = 0; col < store.tilesAcross; ++col)
+                if (store.FindTile(col, row) || store.TileFill(col, row) != 0)
+                    return true;
+        return false;
+    };
+    switch (kind) {
+    case kLayer1bpp:
+        return anyContent(store1);
+    case kLayer8bpp:
+        return anyContent(store8);
+    case kLayer32bpp:
+        return anyContent(store32);
+    case kLayer64bpp:
+        return anyContent(store64);
+    default:
+        return false;
+    }
+}
+
+bool CMangaLayer::HasEditableContent() const
+{
+    if (locked)
+        return false;
+    switch (kind) {
+    case kLayer1bpp:
+    case kLayer8bpp:
+    case kLayer32bpp:
+        return HasPixelContent();
+    case kLayerText:
+    case kLayerFolder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CMangaLayer::CompositeMode() const
+{
+    return BlendModesOf(mode).normal;
+}
+
+int CMangaLayer::ClippedCompositeMode() const
+{
+    return BlendModesOf(mode).clipped;
+}
+
+void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
+{
+    document = doc;
+    mode = other.mode;
+    visible = other.visible;
+    alpha = other.alpha;
+    color = other.color;
+    draft = other.draft;
+    locked = other.locked;
+    clipping = other.clipping;
+    protectAlpha = other.protectAlpha;
+    ofsx = other.ofsx;
+    ofsy = other.ofsy;
+    moveOffsetX = other.moveOffsetX;
+    moveOffsetY = other.moveOffsetY;
+    masking = other.masking;
+    maskingType = other.maskingType;
+    effect = other.effect;
+    wcEdgePx = other.wcEdgePx;
+    wcEdgeAlpha = other.wcEdgeAlpha;
+    halftoneType = other.halftoneType;
+    halftoneLine = other.halftoneLine;
+    halftoneDensityType = other.halftoneDensityType;
+    halftoneDensityValue = other.halftoneDensityValue;
+    halftoneOriginX = other.halftoneOriginX;
+    halftoneOriginY = other.halftoneOriginY;
+    aa = other.aa;
+    name = other.name;
+    id = other.id;
+    kind = other.kind;
+    group = other.group;
+    parentId = other.parentId;
+    folderOpen = other.folderOpen;
+    width = other.GetWidth();
+    height = other.GetHeight();
+    if (kind == kLayerText) {
+        tofsx = other.tofsx;
+        tofsy = other.tofsy;
+    }
+    (void)thumbnail.Assign(other.thumbnail);
+    (void)thumbnailCoverage.Assign(other.thumbnailCoverage);
+}
+
+bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
+{
+    CopyProperties(other, doc);
+    bool ok = true;
+    const auto copyPyramid = [&ok](auto& dst, const auto& src) {
+        ok = dst.base->Assign(*src.base) && ok;
+        for (int n = 0; n < kReducedLevelCount; ++n)
+            ok = dst.levels[n]->Assign(*src.levels[n]) && ok;
+    };
+    switch (kind) {
+    case kLayer32bpp:
+        ok = Resize(other.store32.width, other.store32.height);
+        copyPyramid(levels32, other.levels32);
+        break;
+    case kLayer8bpp:
+        ok = Resize(other.store8.width, other.store8.height);
+        copyPyramid(levels8, other.levels8);
+        break;
+    case kLayer1bpp:
+        ok = Resize(other.store1.width, other.store1.height);
+        copyPyramid(levels1, other.levels1);
+        break;
+    case kLayerText:
+        copyPyramid(levels32, other.levels32);
+        break;
+    default:
+        break;
+    }
+    ComputeHistogram();
+    return ok;
+}
+
+} // namespace vorn

@@ -1,0 +1,232 @@
+#pragma once
+// One layer of a document: a raster layer of 1, 8 or 32 bits, a vector
+// layer, a text layer or a folder. A plain record: the document, the
+// compositor, the view, the tools, the files and the undo history read and
+// write the fields directly, so their order and defaults are shared.
+//
+// The layer owns its stores, their reduced levels, its images and buffers;
+// it points to its document without owning it and never outlives it.
+// Application thread only, except that compositing tasks each use their own
+// worker slot's buffer and flags (slots 0..11).
+#include "engine/image/image32.h"
+#include "engine/image/image8.h"
+#include "engine/image/tile_levels.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/rect.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class CMangaDocument;
+
+// Values of CMangaLayer::kind.
+enum ELayerKind : std::uint32_t {
+    kLayer1bpp = 0,
+    kLayer8bpp = 1,
+    kLayer32bpp = 2,
+    kLayer64bpp = 3,
+    kLayerVector = 4,
+    kLayerText = 5,
+    kLayerFolder = 6,
+};
+
+// Blend ids of CMangaLayer::mode that other code tests by name.
+constexpr int kBlendThrough = 0;
+constexpr int kBlendNormal = 1;
+
+class CMangaLayer {
+public:
+    static constexpr int kSlotCount = 12;
+    static constexpr int kHistogramBins = 256;
+
+    CMangaDocument* document = nullptr;
+    std::uint32_t kind = kLayer32bpp;
+    std::int32_t mode = kBlendNormal;
+    std::uint8_t visible = 1;
+    std::uint8_t alpha = 255;
+    TBpp32 color = 0xff000000u;
+    std::uint8_t draft = 0;
+    std::uint8_t locked = 0;
+    std::uint8_t clipping = 0;
+    std::uint8_t protectAlpha = 0;
+    std::int32_t ofsx = 0;
+    std::int32_t ofsy = 0;
+    double moveOffsetX = 0.0;
+    double moveOffsetY = 0.0;
+    std::uint8_t masking = 0;
+    // 0 mask, 1 stencil.
+    std::int32_t maskingType = 0;
+    // Watercolour edge: 0 none, 1 and 2 the two edge kinds.
+    std::int32_t effect = 0;
+    std::int32_t wcEdgePx = 3;
+    std::int32_t wcEdgeAlpha = 255;
+    std::int32_t halftoneType = 0;
+    std::int32_t halftoneLine = 60;
+    std::int32_t halftoneDensityType = 0;
+    std::int32_t halftoneDensityValue = 10;
+    std::int32_t halftoneOriginX = 0;
+    std::int32_t halftoneOriginY = 0;
+    // Anti-aliasing of a vector layer's objects: 0 each object, 1 on, 2 off.
+    std::int32_t aa = 0;
+    std::wstring name;
+    std::int32_t id = 0;
+    std::int32_t group = -1;
+    std::int32_t parentId = -1;
+    std::uint8_t folderOpen = 1;
+    std::uint8_t folderSlotDirty[kSlotCount] = {};
+    std::uint8_t clipSlotDirty[kSlotCount] = {};
+    CImage32 thumbnail;
+    CImage8 thumbnailCoverage;
+    CImage32 vectorPreview;
+    TiledImage64 store64;
+    TiledImage32 store32;
+    TiledImage8 store8;
+    TiledImage1 store1;
+    std::int32_t tofsx = 0;
+    std::int32_t tofsy = 0;
+    std::int32_t vectorCount = 0;
+    std::uint8_t toneTable[256] = {};
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    // 0: 8-bit values, or the red, green and blue values together; then red,
+    // green, blue.
+    std::vector<std::int32_t> histograms[4];
+    std::uint8_t modified = 0;
+    std::int32_t modifiedTimeMs = 0;
+    std::uint8_t histogramDirty = 0;
+    std::uint8_t thumbnailDirty = 0;
+    TTilePyramid32 levels32;
+    TTilePyramid8 levels8;
+    TTilePyramid1 levels1;
+    TiledImage8 edgeMask;
+    TiledImage8 edgeScratch;
+    TiledImage32 edgeResult;
+    TTilePyramid32 edgeLevels;
+    CImage32 vectorViewImage;
+    CImage32 folderBuffers[kSlotCount];
+    CImage32 clipBuffers[kSlotCount];
+    TRect clipBufferRects[kSlotCount];
+
+    CMangaLayer();
+    CMangaLayer(const CMangaLayer&) = delete;
+    CMangaLayer& operator=(const CMangaLayer&) = delete;
+    ~CMangaLayer();
+
+    // --- Simple properties ---------------------------------------------------
+    void SetEdgeEffect(int e) { effect = e; }
+    bool HasEdgeEffect() const { return effect == 1 || effect == 2; }
+    void SetEdgeWidth(int px);
+    void SetEdgeAlpha(int a);
+    void SetFolderOpen(bool open) { folderOpen = open ? 1 : 0; }
+    bool IsFolderOpen() const { return folderOpen != 0; }
+    void SetVectorCount(int n) { vectorCount = n; }
+    int GetVectorCount() const { return vectorCount; }
+    int IncrementVectorCount() { return ++vectorCount; }
+    // The store's size for kinds 0, 1, 2 and 5, else the size fields.
+    int GetWidth() const;
+    int GetHeight() const;
+    void SwapSize();
+    bool IsOffsetTileAligned() const;
+
+    // --- Pending move offset --------------------------------------------------
+    void SetMoveOffset(double dx, double dy);
+    void AddMoveOffset(double dx, double dy);
+    // While the document's Shift state is held the smaller axis reads 0.
+    double GetMoveOffsetX() const;
+    double GetMoveOffsetY() const;
+
+    // --- Change stamps --------------------------------------------------------
+    void MarkModified();
+    bool IsModified() const { return modified != 0; }
+    void SetModified(bool on) { modified = on ? 1 : 0; }
+    int GetModifiedTime() const { return modifiedTimeMs; }
+    bool IsHistogramDirty() const { return histogramDirty != 0; }
+    bool TakeThumbnailDirty();
+
+    // --- Per-slot buffers -------------------------------------------------------
+    // Slot < 0 means slot 0; slot > 11 gives null.
+    CImage32* GetFolderBuffer(int slot);
+    CImage32* GetClipBuffer(int slot);
+    TRect* GetClipBufferRect(int slot);
+    // Any slot outside 0..11 means slot 0.
+    void SetFolderSlotDirty(bool dirty, int slot);
+    void SetClipSlotDirty(bool dirty, int slot);
+    bool IsFolderSlotDirty(int slot) const;
+    bool IsClipSlotDirty(int slot) const;
+
+    // --- Predicates ---------------------------------------------------------------
+    bool IsRaster() const { return kind < kLayer64bpp; }
+    bool IsVector() const { return kind == kLayerVector; }
+    bool IsFolder() const { return kind == kLayerFolder; }
+    bool HasPixels32() const { return kind == kLayer32bpp || kind == kLayerText; }
+    // Layers above may clip to this one.
+    bool IsClippingBase() const;
+    // A tile of the kind's store exists or some fill is not 0 (raster kinds
+    // and 64-bit only).
+    bool HasPixelContent() const;
+    bool HasEditableContent() const;
+
+    // --- Compositing mode -----------------------------------------------------------
+    // Paint-operation mode for drawing the layer over what lies below, and
+    // the mode when it clips to a base.
+    int CompositeMode() const;
+    int ClippedCompositeMode() const;
+
+    // --- Copies ---------------------------------------------------------------------
+    void CopyProperties(const CMangaLayer& other, CMangaDocument* doc);
+    // A full copy; false when a store could not be copied whole.
+    [[nodiscard]] bool Assign(const CMangaLayer& other, CMangaDocument* doc);
+
+    // --- Stores and levels ----------------------------------------------------------
+    // Every store (but the 64-bit one) resized to w x h and emptied, levels
+    // sized; false when some store or level could not be sized.
+    [[nodiscard]] bool SetSize(int w, int h);
+    [[nodiscard]] bool Resize(int w, int h);
+    // After an operation put new content of another size into the store.
+    void SetCanvasSize(int w, int h);
+    TRect GetContentBounds() const;
+    // Bytes held by stores, levels and buffers, for the undo budget.
+    std::int64_t MemoryUse() const;
+    std::int64_t MemoryUseKiB() const;
+    void ComputeHistogram();
+    // Level n of the 32-bit store as displayed (the edge result with an edge
+    // effect); null above 7.
+    TiledImage32* GetLevel32(unsigned n);
+    void RebuildLevels();
+    void UpdateLevelsInRect(int x, int y, int w, int h);
+    // The lighter update while a stroke is drawn: no compaction, no
+    // thumbnail.
+    void UpdatePyramidRect(int x, int y, int w, int h);
+    void ClearLevels();
+
+    // --- Depth reduction ------------------------------------------------------------
+    // Changes the kind to a smaller depth when no information is lost: a
+    // 32-bit layer of one colour becomes 1-bit (all visible pixels opaque)
+    // or 8-bit with the alpha as value, an 8-bit layer of only 0 and 255
+    // becomes 1-bit. False, with the layer untouched, when the reduction
+    // would lose something or the smaller store cannot be allocated.
+    [[nodiscard]] bool ReduceDepthIfLossless();
+    [[nodiscard]] bool ReduceSingleColour32();
+    [[nodiscard]] bool Reduce8To1();
+
+    // --- Thumbnails -------------------------------------------------------------------
+    void ResizeThumbnail();
+    // Redraws the part of a thumbnail pair that shows the store rectangle
+    // (x, y, w, h): colour into image for kinds 2 and 5, coverage into
+    // coverage for kinds 0 and 1, read from level 2 when the thumbnail is
+    // smaller than that level.
+    void DrawThumbnailRect(CImage32& image, CImage8& coverage, int x, int y, int w, int h) const;
+    void DrawThumbnail(CImage32& image, CImage8& coverage) const;
+    void UpdateThumbnail() { DrawThumbnail(thumbnail, thumbnailCoverage); }
+    void UpdateThumbnailRect(int x, int y, int w, int h) { DrawThumbnailRect(thumbnail, thumbnailCoverage, x, y, w, h); }
+    void ClearThumbnail();
+    void ClearVectorPreview();
+
+private:
+    bool SizeLevelsOfKind();
+};
+
+} // namespace vorn
