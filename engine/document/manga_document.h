@@ -13,7 +13,7 @@
 //
 // Application thread only; compositing tasks call the read-only tree queries
 // with their own worker slot.
-#include "engine/document/comic_guide.h"
+#include "engine/document/document_guides.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/ptr_list.h"
 #include "engine/document/selection.h"

@@ -273,11 +273,11 @@ TEST(MangaDocument, ComicGuideMatchesPageSize)
     doc.comicGuide.nuritashi = 0.5;
     doc.SetSize(1100, 2100);
     EXPECT_FALSE(doc.ComicGuideMatchesSize());
-    doc.comicGuide.visible = 1;
+    doc.comicGuide.visible = true;
     EXPECT_TRUE(doc.ComicGuideMatchesSize());
     doc.SetSize(1102, 2100);
     EXPECT_FALSE(doc.ComicGuideMatchesSize());
-    doc.comicGuide.spread = 1;
+    doc.comicGuide.spread = true;
     doc.comicGuide.spineWidth = 1.0;
     doc.SetSize(2201, 2100);
     EXPECT_TRUE(doc.ComicGuideMatchesSize());

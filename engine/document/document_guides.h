@@ -1,8 +1,9 @@
 #pragma once
 // The plain records a document keeps beside its layers: the comic-page
-// settings, the ruler guides and the snap rulers. Lengths of the comic page
-// are in centimetres; guide positions in document pixels. The field names
-// equal the native file's keys where one exists.
+// settings (engine/support/comic_guide.h), the ruler guides and the snap
+// rulers. Guide positions are in document pixels. The field names equal the
+// native file's keys where one exists.
+#include "engine/support/comic_guide.h"
 #include "engine/support/point_list.h"
 
 #include <cstdint>
@@ -10,20 +11,6 @@
 #include <vector>
 
 namespace vorn {
-
-struct TComicGuide {
-    std::uint8_t visible = 0;
-    // The document carries comic-page settings at all.
-    std::uint8_t enabled = 0;
-    std::uint8_t spread = 0;
-    // Bleed outside the finished page on every side.
-    double nuritashi = 0.3;
-    double innerWidth = 5.0;
-    double innerHeight = 5.0;
-    double outerWidth = 10.0;
-    double outerHeight = 10.0;
-    double spineWidth = 0.0;
-};
 
 struct TGuide {
     // 0: vertical, pos is an x; 1: horizontal, pos is a y.
