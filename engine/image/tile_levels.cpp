@@ -1,0 +1,478 @@
+#include "engine/image/tile_levels.h"
+
+#include "engine/compose/average2x2.h"
+#include "engine/support/clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kQuadrant = kTileSize / 2;
+
+enum class ERounding { Up, Down };
+
+int Side(int side0, int level, ERounding rounding)
+{
+    double factor = 0.5;
+    for (int n = 1; n < level; ++n)
+        factor *= 0.5;
+    int v = static_cast<int>(std::trunc(side0 * factor));
+    if (v & 1)
+        v += rounding == ERounding::Up ? 1 : -1;
+    return std::max(v, 1);
+}
+
+// What each flavour makes of a source tile: the value of a quadrant from an
+// absent tile's fill or a uniform tile's value, and the block reduction of
+// a whole tile into a quadrant.
+template <class TSrc, class TDst>
+struct TReduction;
+
+template <>
+struct TReduction<CImage8, CImage8> {
+    static TBpp8 OfFill(TBpp8 f) { return f; }
+    static TBpp8 OfUniform(TBpp8 v) { return v; }
+    static void Halve(const CImage8& tile, TBpp8* quadrant) { HalveTile8(tile.Data(), quadrant, 0); }
+};
+
+template <>
+struct TReduction<CImage32, CImage32> {
+    static TBpp32 OfFill(TBpp32 f) { return f; }
+    static TBpp32 OfUniform(TBpp32 v) { return v; }
+    static void Halve(const CImage32& tile, TBpp32* quadrant) { HalveTile32(tile.Data(), quadrant, 0); }
+};
+
+template <>
+struct TReduction<CImage1, CImage8> {
+    static TBpp8 OfFill(TBpp1 f) { return (f & 1) ? 255 : 0; }
+    static TBpp8 OfUniform(TBpp1 bit) { return bit ? 255 : 0; }
+    static void Halve(const CImage1& tile, TBpp8* quadrant) { HalveTile1To8(tile.Data(), quadrant, 0); }
+};
+
+template <class TPixel>
+void FillQuadrant(TPixel* quadrant, TPixel value)
+{
+    for (int y = 0; y < kQuadrant; ++y)
+        std::fill(quadrant + y * kTileSize, quadrant + y * kTileSize + kQuadrant, value);
+}
+
+// What one source tile gives its destination quadrant: a tile to reduce
+// block by block, or one value. Positions outside the source grid read as
+// the default fill, 0; with ignoreAbsentFills absent tiles read as 0 too.
+template <class TSrc, class TDst>
+struct TQuadSource {
+    const TSrc* tile = nullptr;
+    typename TiledImage<TDst>::Pixel value{};
+
+    TQuadSource(const TiledImage<TSrc>& src, int sc, int sr, bool ignoreAbsentFills)
+    {
+        using R = TReduction<TSrc, TDst>;
+        using SrcTraits = TTiledTraits<TSrc>;
+        if (!src.IsInGrid(sc, sr))
+            return;
+        if (const TSrc* t = src.FindTile(sc, sr)) {
+            typename SrcTraits::Pixel uniform{};
+            if (SrcTraits::IsUniformGet(*t, uniform))
+                value = R::OfUniform(uniform);
+            else
+                tile = t;
+        } else if (!ignoreAbsentFills) {
+            value = R::OfFill(src.TileFill(sc, sr));
+        }
+    }
+};
+
+// Writes the quadrant of destination tile (sc / 2, sr / 2) that source tile
+// (sc, sr) feeds. A value that the absent destination position already reads
+// as creates no tile.
+template <class TSrc, class TDst>
+void WriteQuadrant(TiledImage<TDst>& dst, int sc, int sr, const TQuadSource<TSrc, TDst>& q)
+{
+    const int c = sc >> 1;
+    const int r = sr >> 1;
+    if (!dst.IsInGrid(c, r))
+        return;
+    if (!q.tile && !dst.FindTile(c, r) && TTiledTraits<TDst>::ReadFill(dst.TileFill(c, r)) == q.value)
+        return;
+    TDst* tile = dst.GetTileUnchecked(c, r);
+    if (!tile)
+        return;
+    auto* quadrant = tile->Data() + (sr & 1) * kQuadrant * kTileSize + (sc & 1) * kQuadrant;
+    if (q.tile)
+        TReduction<TSrc, TDst>::Halve(*q.tile, quadrant);
+    else
+        FillQuadrant(quadrant, q.value);
+}
+
+// Recomputes destination tile (c, r) from its four source tiles; four
+// quadrants of one value become that fill value without a tile.
+template <class TSrc, class TDst>
+void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r, bool ignoreAbsentFills)
+{
+    using Quad = TQuadSource<TSrc, TDst>;
+    const Quad quads[4] = {Quad(src, 2 * c, 2 * r, ignoreAbsentFills), Quad(src, 2 * c + 1, 2 * r, ignoreAbsentFills),
+                           Quad(src, 2 * c, 2 * r + 1, ignoreAbsentFills),
+                           Quad(src, 2 * c + 1, 2 * r + 1, ignoreAbsentFills)};
+    bool oneValue = true;
+    for (const Quad& q : quads)
+        oneValue = oneValue && !q.tile && q.value == quads[0].value;
+    if (oneValue) {
+        dst.SetTileFill(c, r, quads[0].value);
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        WriteQuadrant(dst, 2 * c + (k & 1), 2 * r + (k >> 1), quads[k]);
+}
+
+template <class TSrc, class TDst>
+void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1,
+                 bool ignoreAbsentFills)
+{
+    col1 = std::min(col1, dst.tilesAcross - 1);
+    row1 = std::min(row1, dst.tilesDown - 1);
+    for (int r = std::max(row0, 0); r <= row1; ++r)
+        for (int c = std::max(col0, 0); c <= col1; ++c)
+            ReduceTile(dst, src, c, r, ignoreAbsentFills);
+}
+
+// Rewrites the quadrants fed by source tiles col0..col1 x row0..row1 (both
+// ends inclusive, inside the source grid). The other quadrants of those
+// destination tiles depend on unchanged source tiles and stay as they are.
+template <class TSrc, class TDst>
+void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1)
+{
+    for (int sr = row0; sr <= row1; ++sr)
+        for (int sc = col0; sc <= col1; ++sc)
+            WriteQuadrant(dst, sc, sr, TQuadSource<TSrc, TDst>(src, sc, sr, false));
+}
+
+template <class TSrc, class TDst>
+void HalveRect(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, int x, int y, int w, int h)
+{
+    if (!dst || !src)
+        return;
+    TRect r(x, y, w, h);
+    if (!ClipRectToSize(TSize{src->width, src->height}, r))
+        return;
+    ReduceQuadrants(*dst, *src, r.x / kTileSize, r.y / kTileSize, (r.x + r.width - 1) / kTileSize,
+                    (r.y + r.height - 1) / kTileSize);
+}
+
+template <class TSrc, class TDst>
+void HalveWhole(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, bool ignoreAbsentFills = false)
+{
+    if (!dst || !src)
+        return;
+    ReduceTiles(*dst, *src, 0, 0, dst->tilesAcross - 1, dst->tilesDown - 1, ignoreAbsentFills);
+}
+
+template <class TBase, class TLevel>
+bool Recompute(TTilePyramid<TBase, TLevel>& p)
+{
+    if (!p.base)
+        return false;
+    HalveWhole(p.levels[0], p.base);
+    for (int n = 1; n < kReducedLevelCount; ++n)
+        HalveWhole(p.levels[n], p.levels[n - 1]);
+    return true;
+}
+
+template <class TBase, class TLevel>
+bool Resize(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool onlyWhenDifferent)
+{
+    if (!p.base)
+        return true;
+    for (int n = 1; n <= kReducedLevelCount; ++n) {
+        TiledImage<TLevel>* level = p.levels[n - 1];
+        if (!level)
+            continue;
+        const int w = Side(p.base->width, n, rounding);
+        const int h = Side(p.base->height, n, rounding);
+        if (onlyWhenDifferent && level->width == w && level->height == h)
+            level->Clear();
+        else if (!level->Resize(w, h))
+            return false;
+    }
+    return true;
+}
+
+template <class TBase, class TLevel>
+bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbsentFills)
+{
+    if (!p.base)
+        return false;
+    for (TiledImage<TLevel>* level : p.levels)
+        if (!level)
+            return false;
+    if (!Resize(p, rounding, true))
+        return false;
+    // The 1-bit level 0 always goes through its fills; the alternative
+    // reading of absent tiles applies to sources of at least one whole tile.
+    const auto ignore = [ignoreAbsentFills](int w, int h) {
+        return ignoreAbsentFills && w >= kTileSize && h >= kTileSize;
+    };
+    HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height));
+    for (int n = 1; n < kReducedLevelCount; ++n)
+        HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height));
+    return true;
+}
+
+template <class TBase, class TLevel>
+void Clear(TTilePyramid<TBase, TLevel>& p)
+{
+    if (!p.base)
+        return;
+    for (TiledImage<TLevel>* level : p.levels)
+        if (level)
+            level->Clear();
+}
+
+template <class TBase, class TLevel>
+void Delete(TTilePyramid<TBase, TLevel>& p)
+{
+    for (TiledImage<TLevel>*& level : p.levels) {
+        delete level;
+        level = nullptr;
+    }
+}
+
+template <class TBase, class TLevel>
+void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
+{
+    if (!p.base || width <= 0 || height <= 0)
+        return;
+    TRect changed(x, y, width, height);
+    if (!ClipRectToSize(TSize{p.base->width, p.base->height}, changed))
+        return;
+    // Changed tiles of the level above, both ends inclusive; each one
+    // changes the quadrant it feeds, so the changed tiles of the next level
+    // are these divided by 2.
+    int col0 = changed.x / kTileSize;
+    int row0 = changed.y / kTileSize;
+    int col1 = (changed.x + changed.width - 1) / kTileSize;
+    int row1 = (changed.y + changed.height - 1) / kTileSize;
+    if (!p.levels[0])
+        return;
+    ReduceQuadrants(*p.levels[0], *p.base, col0, row0, col1, row1);
+    for (int n = 1; n < kReducedLevelCount; ++n) {
+        col0 >>= 1;
+        row0 >>= 1;
+        col1 = std::min(col1 >> 1, p.levels[n - 1]->tilesAcross - 1);
+        row1 = std::min(row1 >> 1, p.levels[n - 1]->tilesDown - 1);
+        if (col0 > col1 || row0 > row1 || !p.levels[n])
+            return;
+        ReduceQuadrants(*p.levels[n], *p.levels[n - 1], col0, row0, col1, row1);
+    }
+}
+
+} // namespace
+
+int LevelSide(int side0, int level)
+{
+    return Side(side0, level, ERounding::Up);
+}
+
+int LevelSideRoundedDown(int side0, int level)
+{
+    return Side(side0, level, ERounding::Down);
+}
+
+void HalveTile8(const TBpp8* src, TBpp8* dstQuadrant, TBpp8 fill)
+{
+    if (!src) {
+        FillQuadrant(dstQuadrant, fill);
+        return;
+    }
+    for (int y = 0; y < kQuadrant; ++y) {
+        const TBpp8* top = src + 2 * y * kTileSize;
+        TBpp8* out = dstQuadrant + y * kTileSize;
+        for (int x = 0; x < kQuadrant; ++x)
+            out[x] = Average2x2_8(top + 2 * x, kTileSize);
+    }
+}
+
+void HalveTile32(const TBpp32* src, TBpp32* dstQuadrant, TBpp32 fill)
+{
+    if (!src) {
+        FillQuadrant(dstQuadrant, fill);
+        return;
+    }
+    for (int y = 0; y < kQuadrant; ++y) {
+        const TBpp32* top = src + 2 * y * kTileSize;
+        TBpp32* out = dstQuadrant + y * kTileSize;
+        for (int x = 0; x < kQuadrant; ++x)
+            out[x] = Average2x2Weighted32(top + 2 * x, kTileSize);
+    }
+}
+
+void HalveTile1To8(const TBpp1* src, TBpp8* dstQuadrant, TBpp1 fill)
+{
+    if (!src) {
+        FillQuadrant<TBpp8>(dstQuadrant, (fill & 1) ? 255 : 0);
+        return;
+    }
+    static constexpr TBpp8 kCoverage[5] = {0, 64, 128, 192, 255};
+    constexpr int kRowBytes = kTileSize / 8;
+    for (int y = 0; y < kQuadrant; ++y) {
+        const TBpp1* top = src + 2 * y * kRowBytes;
+        const TBpp1* bottom = top + kRowBytes;
+        TBpp8* out = dstQuadrant + y * kTileSize;
+        // Byte j of a row holds pixels 8j..8j+7 and gives four block values.
+        for (int j = 0; j < kRowBytes; ++j) {
+            const unsigned a = top[j];
+            const unsigned b = bottom[j];
+            for (int pair = 0; pair < 4; ++pair) {
+                const unsigned bits = ((a >> (2 * pair)) & 3u) | (((b >> (2 * pair)) & 3u) << 2);
+                out[4 * j + pair] = kCoverage[(bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1) + (bits >> 3)];
+            }
+        }
+    }
+}
+
+void HalveTiled8(TiledImage8* dst, const TiledImage8* src)
+{
+    HalveWhole(dst, src);
+}
+
+void HalveTiled32(TiledImage32* dst, const TiledImage32* src)
+{
+    HalveWhole(dst, src);
+}
+
+void HalveTiled1To8(TiledImage8* dst, const TiledImage1* src)
+{
+    HalveWhole(dst, src);
+}
+
+void HalveTiled8Rect(TiledImage8* dst, const TiledImage8* src, int x, int y, int w, int h)
+{
+    HalveRect(dst, src, x, y, w, h);
+}
+
+void HalveTiled32Rect(TiledImage32* dst, const TiledImage32* src, int x, int y, int w, int h)
+{
+    HalveRect(dst, src, x, y, w, h);
+}
+
+void HalveTiled1To8Rect(TiledImage8* dst, const TiledImage1* src, int x, int y, int w, int h)
+{
+    HalveRect(dst, src, x, y, w, h);
+}
+
+bool ResizeLevels8(TTilePyramid8& pyramid)
+{
+    return Resize(pyramid, ERounding::Up, false);
+}
+
+bool ResizeLevels32(TTilePyramid32& pyramid)
+{
+    return Resize(pyramid, ERounding::Up, false);
+}
+
+bool ResizeLevels1(TTilePyramid1& pyramid)
+{
+    return Resize(pyramid, ERounding::Up, false);
+}
+
+void ClearLevels8(TTilePyramid8& pyramid)
+{
+    Clear(pyramid);
+}
+
+void ClearLevels32(TTilePyramid32& pyramid)
+{
+    Clear(pyramid);
+}
+
+void ClearLevels1(TTilePyramid1& pyramid)
+{
+    Clear(pyramid);
+}
+
+void DeleteLevels8(TTilePyramid8& pyramid)
+{
+    Delete(pyramid);
+}
+
+void DeleteLevels8(TTilePyramid1& pyramid)
+{
+    Delete(pyramid);
+}
+
+void DeleteLevels32(TTilePyramid32& pyramid)
+{
+    Delete(pyramid);
+}
+
+bool RecomputeLevels8(TTilePyramid8& pyramid)
+{
+    return Recompute(pyramid);
+}
+
+bool RecomputeLevels32(TTilePyramid32& pyramid)
+{
+    return Recompute(pyramid);
+}
+
+bool RecomputeLevels1(TTilePyramid1& pyramid)
+{
+    return Recompute(pyramid);
+}
+
+bool RebuildLevels8(TTilePyramid8& pyramid)
+{
+    return Rebuild(pyramid, ERounding::Up, false);
+}
+
+bool RebuildLevels1(TTilePyramid1& pyramid)
+{
+    return Rebuild(pyramid, ERounding::Up, false);
+}
+
+bool RebuildLevels8Alt(TTilePyramid8& pyramid)
+{
+    return Rebuild(pyramid, ERounding::Down, true);
+}
+
+void UpdateLevelsInRect8(TTilePyramid8& pyramid, int x, int y, int width, int height)
+{
+    Update(pyramid, x, y, width, height);
+}
+
+void UpdateLevelsInRect32(TTilePyramid32& pyramid, int x, int y, int width, int height)
+{
+    Update(pyramid, x, y, width, height);
+}
+
+void UpdateLevelsInRect1(TTilePyramid1& pyramid, int x, int y, int width, int height)
+{
+    Update(pyramid, x, y, width, height);
+}
+
+void CompactLevels32InRect(TTilePyramid32& pyramid, int x, int y, int width, int height)
+{
+    for (int n = 1; n <= kReducedLevelCount; ++n) {
+        TiledImage32* level = pyramid.levels[n - 1];
+        if (!level)
+            continue;
+        TRect r(x, y, width, height);
+        r.AlignToGridSquare(1 << n);
+        r.Divide(1 << n);
+        level->Compact(r);
+    }
+}
+
+std::int64_t LevelsMemory32(const TTilePyramid32& pyramid)
+{
+    std::int64_t tiles = 0;
+    for (const TiledImage32* level : pyramid.levels)
+        if (level)
+            for (int i = 0; i < level->tileCount; ++i)
+                tiles += level->tiles[i] != nullptr;
+    return tiles * kTileSize * kTileSize * static_cast<std::int64_t>(sizeof(TBpp32));
+}
+
+} // namespace vorn
