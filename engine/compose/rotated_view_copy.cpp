@@ -167,6 +167,21 @@ void CopyRow(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x,
         BilinearRow<false>(s, out, w, u, v, g.colStepU, g.colStepV);
 }
 
+// Rows first..end-1 of the rectangle's columns x..x+w-1, walked in strips of
+// columns: a rotated row crosses many source rows, and a narrow strip keeps
+// the source pixels of neighbouring destination rows in cache. Every pixel's
+// position depends only on its own coordinates, so the bytes are those of a
+// row-by-row walk.
+void CopyRows(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x, int w, int first, int end)
+{
+    constexpr int kStrip = 64;
+    for (int left = x; left < x + w; left += kStrip) {
+        const int count = std::min(kStrip, x + w - left);
+        for (int r = first; r < end; ++r)
+            CopyRow(dst, s, g, left, count, r);
+    }
+}
+
 template <class TMakeGeometry>
 void CopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth, const double* aspect,
               int x, int y, int w, int h, int centreX, int centreY, TMakeGeometry makeGeometry)
@@ -174,9 +189,7 @@ void CopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bo
     if (scale == 0.0 || !NormalizeClipRect(dst.width, dst.height, x, y, w, h))
         return;
     const TViewGeometry g = makeGeometry(dst.width, dst.height, angle, scale, smooth, aspect, centreX, centreY);
-    const TSourceView s(src);
-    for (int r = y; r < y + h; ++r)
-        CopyRow(dst, s, g, x, w, r);
+    CopyRows(dst, TSourceView(src), g, x, w, y, y + h);
 }
 
 } // namespace
@@ -195,9 +208,7 @@ void RotateCopyBandTask(void* param)
         return;
     const TViewGeometry g = CentreSampling(task.dst->width, task.dst->height, task.angle, task.scale, task.smooth,
                                            task.aspect, task.centreX, task.centreY);
-    const TSourceView s(*task.src);
-    for (auto r = static_cast<int>(first); r < static_cast<int>(end); ++r)
-        CopyRow(*task.dst, s, g, task.x, task.w, r);
+    CopyRows(*task.dst, TSourceView(*task.src), g, task.x, task.w, static_cast<int>(first), static_cast<int>(end));
 }
 
 void RotateCopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,
