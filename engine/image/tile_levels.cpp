@@ -4,7 +4,9 @@
 #include "engine/support/clip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace vorn {
 
@@ -154,8 +156,15 @@ void HalveRect(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, int x, int y,
 {
     if (!dst || !src)
         return;
+    // Clipped to the source's tiles rather than its size: pixels beyond the
+    // edge inside an edge tile feed the next level too (a level may be more
+    // than half as wide as the one above), and the levels below must see
+    // their changes.
+    const auto gridSide = [](int tiles) {
+        return static_cast<int>(std::min<std::int64_t>(std::int64_t{tiles} * kTileSize, INT_MAX));
+    };
     TRect r(x, y, w, h);
-    if (!ClipRectToSize(TSize{src->width, src->height}, r))
+    if (!ClipRectToSize(TSize{gridSide(src->tilesAcross), gridSide(src->tilesDown)}, r))
         return;
     ReduceQuadrants(*dst, *src, r.x / kTileSize, r.y / kTileSize, (r.x + r.width - 1) / kTileSize,
                     (r.y + r.height - 1) / kTileSize);

@@ -72,8 +72,9 @@ void HalveTiled32(TiledImage32* dst, const TiledImage32* src);
 void HalveTiled1To8(TiledImage8* dst, const TiledImage1* src);
 
 // After the source changed inside the rectangle (x, y, w, h) of source
-// pixels: every source tile the rectangle touches, clipped to the source, is
-// reduced again into its destination quadrant. Callers that walk the levels
+// pixels: every source tile the rectangle touches (clipped to the source's
+// tile grid, which reaches past its edge) is reduced again into its
+// destination quadrant. Callers that walk the levels
 // themselves pass, for level i, the changed rectangle of level 0 widened to
 // multiples of 2^(i+1) and divided by 2^i; the levels then equal a full
 // rebuild. Either store may be null, and then nothing happens.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -259,17 +260,31 @@ void PaintRandomly(std::mt19937& rng, TiledImage<T>& store, const TRect& r)
         }
     }
     const int dots = static_cast<int>(rng() % 300);
-    for (int i = 0; i < dots; ++i)
-        store.SetPixel(r.x + static_cast<int>(rng() % r.width), r.y + static_cast<int>(rng() % r.height),
-                       RandomPixel<T>(rng));
+    for (int i = 0; i < dots; ++i) {
+        const int x = r.x + static_cast<int>(rng() % r.width);
+        const int y = r.y + static_cast<int>(rng() % r.height);
+        store.SetPixel(x, y, RandomPixel<T>(rng));
+    }
     if (rng() % 2) {
-        const int x = r.x + static_cast<int>(rng() % r.width), y = r.y + static_cast<int>(rng() % r.height);
-        const int w = 1 + static_cast<int>(rng() % (r.x + r.width - x)), h = 1 + static_cast<int>(rng() % (r.y + r.height - y));
+        const int x = r.x + static_cast<int>(rng() % r.width);
+        const int y = r.y + static_cast<int>(rng() % r.height);
+        const int w = 1 + static_cast<int>(rng() % (r.x + r.width - x));
+        const int h = 1 + static_cast<int>(rng() % (r.y + r.height - y));
         const auto v = RandomPixel<T>(rng);
         for (int yy = y; yy < y + h; ++yy)
             for (int xx = x; xx < x + w; ++xx)
                 store.SetPixel(xx, yy, v);
     }
+}
+
+// Seeds of the random sweep; VORN_LEVELS_SEED runs one other seed instead.
+// Seeds 4, 6 and 8 once caught levels left stale by changes beyond the
+// store's edge.
+std::vector<unsigned> SweepSeeds()
+{
+    if (const char* seed = std::getenv("VORN_LEVELS_SEED"))
+        return {static_cast<unsigned>(std::atoi(seed))};
+    return {2024u, 4u, 6u, 8u, 9u};
 }
 
 template <class H>
@@ -302,35 +317,40 @@ TYPED_TEST(TileLevelsFlavours, EveryLevelFollowsTheReductionRules)
 // of the rectangle kernels.
 TYPED_TEST(TileLevelsFlavours, RectangleUpdateEqualsFullRebuild)
 {
-    std::mt19937 rng(2024);
-    for (const TSize size : {TSize{1000, 700}, TSize{128, 128}, TSize{300, 260}, TSize{1, 1}, TSize{2, 900},
-                             TSize{640, 384}}) {
-        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
-        TypeParam h, reference;
-        ASSERT_TRUE(h.store.Resize(size.width, size.height));
-        ASSERT_TRUE(reference.store.Resize(size.width, size.height));
-        PaintRandomly(rng, h.store, TRect(0, 0, size.width, size.height));
-        ASSERT_TRUE(Resize(h.pyramid));
-        ASSERT_TRUE(Recompute(h.pyramid));
-        ASSERT_TRUE(Resize(reference.pyramid));
-        for (int step = 0; step < 12; ++step) {
-            // Rectangles of every scale, from one pixel to the whole store.
-            const int w = std::min(size.width, 1 + static_cast<int>(rng() % (rng() % 2 ? 8 : size.width)));
-            const int hgt = std::min(size.height, 1 + static_cast<int>(rng() % (rng() % 2 ? 8 : size.height)));
-            const TRect r(static_cast<int>(rng() % (size.width - w + 1)),
-                          static_cast<int>(rng() % (size.height - hgt + 1)), w, hgt);
-            SCOPED_TRACE(::testing::Message() << "step " << step << " rect " << r.x << ", " << r.y << ", " << r.width
-                                              << ", " << r.height);
-            PaintRandomly(rng, h.store, r);
-            if (step % 2)
-                Update(h.pyramid, r);
-            else
-                UpdateByRectangleKernels(h.pyramid, r);
+    for (const unsigned seed : SweepSeeds()) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        for (const TSize size : {TSize{1000, 700}, TSize{128, 128}, TSize{300, 260}, TSize{1, 1}, TSize{2, 900},
+                                 TSize{640, 384}}) {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+            TypeParam h, reference;
+            ASSERT_TRUE(h.store.Resize(size.width, size.height));
+            ASSERT_TRUE(reference.store.Resize(size.width, size.height));
+            PaintRandomly(rng, h.store, TRect(0, 0, size.width, size.height));
+            ASSERT_TRUE(Resize(h.pyramid));
+            ASSERT_TRUE(Recompute(h.pyramid));
+            ASSERT_TRUE(Resize(reference.pyramid));
+            for (int step = 0; step < 12; ++step) {
+                // Rectangles of every scale, from one pixel to the whole store.
+                const unsigned spanX = rng() % 2 ? 8u : static_cast<unsigned>(size.width);
+                const int w = std::min(size.width, 1 + static_cast<int>(rng() % spanX));
+                const unsigned spanY = rng() % 2 ? 8u : static_cast<unsigned>(size.height);
+                const int hgt = std::min(size.height, 1 + static_cast<int>(rng() % spanY));
+                const int x = static_cast<int>(rng() % (size.width - w + 1));
+                const TRect r(x, static_cast<int>(rng() % (size.height - hgt + 1)), w, hgt);
+                SCOPED_TRACE(::testing::Message() << "step " << step << " rect " << r.x << ", " << r.y << ", "
+                                                  << r.width << ", " << r.height);
+                PaintRandomly(rng, h.store, r);
+                if (step % 2)
+                    Update(h.pyramid, r);
+                else
+                    UpdateByRectangleKernels(h.pyramid, r);
 
-            ASSERT_TRUE(reference.store.Assign(h.store));
-            ASSERT_TRUE(Recompute(reference.pyramid));
-            for (int n = 0; n < 7; ++n)
-                ASSERT_TRUE(SameLevel(*h.pyramid.levels[n], *reference.pyramid.levels[n])) << "level " << n + 1;
+                ASSERT_TRUE(reference.store.Assign(h.store));
+                ASSERT_TRUE(Recompute(reference.pyramid));
+                for (int n = 0; n < 7; ++n)
+                    ASSERT_TRUE(SameLevel(*h.pyramid.levels[n], *reference.pyramid.levels[n])) << "level " << n + 1;
+            }
         }
     }
 }
