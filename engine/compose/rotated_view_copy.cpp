@@ -1,0 +1,270 @@
+#include "engine/compose/rotated_view_copy.h"
+
+#include "engine/image/image32.h"
+#include "engine/image/rotated_copy_fixed.h"
+#include "engine/image/rotated_copy_rect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// The source as a base pointer and a constant row distance.
+struct TSourceView {
+    const TBpp32* base = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0;
+    int height = 0;
+
+    explicit TSourceView(const CImage32& src) : width(src.width), height(src.height)
+    {
+        base = src.ConstPixelPtrFast(0, 0);
+        stride = src.height > 1 ? src.ConstPixelPtrFast(0, 1) - base : src.width;
+    }
+    const TBpp32* Row(TFixed64 y) const { return base + static_cast<std::ptrdiff_t>(y) * stride; }
+};
+
+// Everything a destination row needs: the 16.16 source position of pixel
+// (0, 0) with every offset already applied, and the column and row steps.
+struct TViewGeometry {
+    TFixed64 originU = 0;
+    TFixed64 originV = 0;
+    TFixed64 colStepU = 0;
+    TFixed64 colStepV = 0;
+    TFixed64 rowStepU = 0;
+    TFixed64 rowStepV = 0;
+    bool smooth = false;
+    // Bilinear pixels outside the source less its last row and column become
+    // 0 (else they keep their value).
+    bool clearOutside = true;
+};
+
+void SetSteps(TViewGeometry& g, double angle, double scale, const double* aspect)
+{
+    const double c = 1.0 / scale;
+    const double px = aspect ? aspect[0] : 1.0;
+    g.colStepU = FixedStep(c * px * std::cos(angle) * 65536.0);
+    g.colStepV = FixedStep(c * px * std::sin(angle) * 65536.0);
+    g.rowStepU = FixedStep(c * std::cos(angle + kQuarterTurn) * 65536.0);
+    g.rowStepV = FixedStep(c * std::sin(angle + kQuarterTurn) * 65536.0);
+}
+
+// Samples at pixel centres: half a step in each direction is added, and the
+// bilinear position is lowered by half a source pixel so that the weights
+// centre on source pixels.
+TViewGeometry CentreSampling(int dstWidth, int dstHeight, double angle, double scale, bool smooth,
+                             const double* aspect, int centreX, int centreY)
+{
+    TViewGeometry g;
+    g.smooth = smooth;
+    SetSteps(g, angle, scale, aspect);
+    const double c = 1.0 / scale;
+    const double px = aspect ? aspect[0] : 1.0;
+    const double py = aspect ? aspect[1] : 1.0;
+    const double gx = static_cast<double>(-dstWidth / 2) * px * c;
+    const double gy = static_cast<double>(-dstHeight / 2) * py * c;
+    const double cs = std::cos(angle);
+    const double sn = std::sin(angle);
+    const TFixed64 u0 = FixedPosition((centreX + cs * gx - sn * gy) * 65536.0);
+    const TFixed64 v0 = FixedPosition((centreY + sn * gx + cs * gy) * 65536.0);
+    const TFixed64 lower = smooth ? 0x8000 : 0;
+    g.originU = u0 + g.colStepU / 2 + g.rowStepU / 2 - lower;
+    g.originV = v0 + g.colStepV / 2 + g.rowStepV / 2 - lower;
+    return g;
+}
+
+TViewGeometry CornerSampling(int dstWidth, int dstHeight, double angle, double scale, bool smooth,
+                             const double* aspect, int centreX, int centreY)
+{
+    TViewGeometry g;
+    g.smooth = smooth;
+    g.clearOutside = false;
+    SetSteps(g, angle, scale, aspect);
+    const double c = 1.0 / scale;
+    const double px = aspect ? aspect[0] : 1.0;
+    const double py = aspect ? aspect[1] : 1.0;
+    const double gx = static_cast<double>(-dstWidth / 2) * px;
+    const double gy = static_cast<double>(-dstHeight / 2) * py;
+    const double cs = std::cos(angle);
+    const double sn = std::sin(angle);
+    const double e = smooth ? 0.0 : 0.5;
+    g.originU = FixedPosition(65536.0 * (cs * c * gx - c * gy * sn + centreX + e));
+    g.originV = FixedPosition(65536.0 * (c * gx * sn + cs * c * gy + centreY + e));
+    return g;
+}
+
+void NearestRow(const TSourceView& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv)
+{
+    const auto sw = static_cast<std::uint64_t>(s.width);
+    const auto sh = static_cast<std::uint64_t>(s.height);
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const TFixed64 sx = u >> 16;
+        const TFixed64 sy = v >> 16;
+        if (static_cast<std::uint64_t>(sx) < sw && static_cast<std::uint64_t>(sy) < sh)
+            out[i] = s.Row(sy)[sx];
+    }
+}
+
+// Opaque mean of four pixels whose weights sum to 255; red and blue share
+// one word (each lane stays below 65536, 255 * 255 + 510 at most).
+inline TBpp32 WeightedOpaqueMean(TBpp32 p00, TBpp32 p10, TBpp32 p01, TBpp32 p11, int fx, int fy)
+{
+    const std::uint32_t w00 = static_cast<std::uint32_t>(((256 - fx) * (255 - fy)) >> 8);
+    const std::uint32_t w10 = static_cast<std::uint32_t>(((fx + 1) * (255 - fy)) >> 8);
+    const std::uint32_t w01 = static_cast<std::uint32_t>(((256 - fx) * fy) >> 8);
+    const std::uint32_t w11 = 255u - w00 - w10 - w01;
+    const std::uint32_t rb = (p00 & 0x00ff00ffu) * w00 + (p10 & 0x00ff00ffu) * w10 + (p01 & 0x00ff00ffu) * w01
+                           + (p11 & 0x00ff00ffu) * w11 + 0x01fe01feu;
+    const std::uint32_t g = ((p00 >> 8) & 0xffu) * w00 + ((p10 >> 8) & 0xffu) * w10 + ((p01 >> 8) & 0xffu) * w01
+                          + ((p11 >> 8) & 0xffu) * w11 + 510u;
+    return 0xff000000u | ((rb >> 8) & 0x00ff00ffu) | (g & 0xff00u);
+}
+
+template <bool kClearOutside>
+void BilinearRow(const TSourceView& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
+                 TFixed64 dv)
+{
+    // The four neighbours must lie inside: the last row and column are out.
+    const auto limitX = static_cast<std::uint64_t>(s.width - 1);
+    const auto limitY = static_cast<std::uint64_t>(s.height - 1);
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const TFixed64 sx = u >> 16;
+        const TFixed64 sy = v >> 16;
+        if (static_cast<std::uint64_t>(sx) < limitX && static_cast<std::uint64_t>(sy) < limitY) {
+            const TBpp32* top = s.Row(sy) + sx;
+            const TBpp32* bottom = top + s.stride;
+            const TBpp32 p00 = top[0];
+            const TBpp32 p10 = top[1];
+            const TBpp32 p01 = bottom[0];
+            const TBpp32 p11 = bottom[1];
+            if (p00 == p10 && p00 == p01 && p00 == p11)
+                out[i] = p00;
+            else
+                out[i] = WeightedOpaqueMean(p00, p10, p01, p11, static_cast<int>((u >> 8) & 255),
+                                            static_cast<int>((v >> 8) & 255));
+        } else if (kClearOutside) {
+            out[i] = 0;
+        }
+    }
+}
+
+// Destination pixels x .. x + w - 1 of row r; the rectangle lies inside.
+void CopyRow(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x, int w, int r)
+{
+    TBpp32* out = dst.PixelPtr(x, r);
+    const TFixed64 u = g.originU + g.colStepU * x + g.rowStepU * r;
+    const TFixed64 v = g.originV + g.colStepV * x + g.rowStepV * r;
+    if (!g.smooth)
+        NearestRow(s, out, w, u, v, g.colStepU, g.colStepV);
+    else if (g.clearOutside)
+        BilinearRow<true>(s, out, w, u, v, g.colStepU, g.colStepV);
+    else
+        BilinearRow<false>(s, out, w, u, v, g.colStepU, g.colStepV);
+}
+
+// Rows first..end-1 of the rectangle's columns x..x+w-1, walked in strips of
+// columns: a rotated row crosses many source rows, and a narrow strip keeps
+// the source pixels of neighbouring destination rows in cache. Every pixel's
+// position depends only on its own coordinates, so the bytes are those of a
+// row-by-row walk.
+void CopyRows(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x, int w, int first, int end)
+{
+    constexpr int kStrip = 64;
+    for (int left = x; left < x + w; left += kStrip) {
+        const int count = std::min(kStrip, x + w - left);
+        for (int r = first; r < end; ++r)
+            CopyRow(dst, s, g, left, count, r);
+    }
+}
+
+template <class TMakeGeometry>
+void CopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth, const double* aspect,
+              int x, int y, int w, int h, int centreX, int centreY, TMakeGeometry makeGeometry)
+{
+    if (scale == 0.0 || !NormalizeClipRect(dst.width, dst.height, x, y, w, h))
+        return;
+    const TViewGeometry g = makeGeometry(dst.width, dst.height, angle, scale, smooth, aspect, centreX, centreY);
+    CopyRows(dst, TSourceView(src), g, x, w, y, y + h);
+}
+
+} // namespace
+
+void RotateCopyBandTask(void* param)
+{
+    const auto* slotRecord = static_cast<const TParallelFuncParam*>(param);
+    TRotateCopyTask task = *static_cast<const TRotateCopyTask*>(slotRecord->item);
+    if (!task.dst || !task.src || task.scale == 0.0 || task.rowsPerTask <= 0)
+        return;
+    if (!NormalizeClipRect(task.dst->width, task.dst->height, task.x, task.y, task.w, task.h))
+        return;
+    const std::int64_t first = std::int64_t{task.y} + std::int64_t{task.band} * task.rowsPerTask;
+    const std::int64_t end = std::min<std::int64_t>(first + task.rowsPerTask, std::int64_t{task.y} + task.h);
+    if (task.band < 0 || first >= end)
+        return;
+    const TViewGeometry g = CentreSampling(task.dst->width, task.dst->height, task.angle, task.scale, task.smooth,
+                                           task.aspect, task.centreX, task.centreY);
+    CopyRows(*task.dst, TSourceView(*task.src), g, task.x, task.w, static_cast<int>(first), static_cast<int>(end));
+}
+
+void RotateCopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,
+                    const double* aspect, int x, int y, int w, int h, int centreX, int centreY)
+{
+    CopyRect(dst, src, angle, scale, smooth, aspect, x, y, w, h, centreX, centreY, CentreSampling);
+}
+
+void RotateCopy(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth, const double* aspect,
+                int centreX, int centreY)
+{
+    RotateCopyRect(dst, src, angle, scale, smooth, aspect, 0, 0, dst.width, dst.height, centreX, centreY);
+}
+
+void RotateCopyRectCentred(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,
+                           const double* aspect, int x, int y, int w, int h, int centreX, int centreY)
+{
+    CopyRect(dst, src, angle, scale, smooth, aspect, x, y, w, h, centreX, centreY, CornerSampling);
+}
+
+void RotateCopyRectParallel(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,
+                            const double* aspect, int x, int y, int w, int h, int centreX, int centreY)
+{
+    // Bands are cut from the normalised rectangle: cut from a negative
+    // height they would be empty and nothing would be copied.
+    if (scale == 0.0 || !NormalizeClipRect(dst.width, dst.height, x, y, w, h))
+        return;
+    const int n = WorkerCount4To12();
+    TRotateCopyTask shared;
+    shared.dst = &dst;
+    shared.src = &src;
+    shared.rowsPerTask = (h + n - 1) / n;
+    shared.angle = angle;
+    shared.scale = scale;
+    shared.smooth = smooth;
+    shared.aspect = aspect;
+    shared.x = x;
+    shared.y = y;
+    shared.w = w;
+    shared.h = h;
+    shared.centreX = centreX;
+    shared.centreY = centreY;
+    std::vector<TRotateCopyTask> tasks(static_cast<std::size_t>(n), shared);
+    std::vector<void*> items;
+    items.reserve(tasks.size());
+    for (int k = 0; k < n; ++k) {
+        tasks[static_cast<std::size_t>(k)].band = k;
+        items.push_back(&tasks[static_cast<std::size_t>(k)]);
+    }
+    ParallelFor(RotateCopyBandTask, items, nullptr);
+}
+
+void RotateCopyParallel(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,
+                        const double* aspect, int centreX, int centreY)
+{
+    RotateCopyRectParallel(dst, src, angle, scale, smooth, aspect, 0, 0, dst.width, dst.height, centreX, centreY);
+}
+
+} // namespace vorn
