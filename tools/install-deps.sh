@@ -11,7 +11,7 @@ packages=(
   libboost-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt5-image-formats-plugins fonts-dejavu-core xvfb
-  imagemagick libpixman-1-dev libvips-tools
+  imagemagick libpixman-1-dev libvips-tools time
 )
 
 missing=()
