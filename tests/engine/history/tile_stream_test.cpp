@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <snappy.h>
+#include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -433,6 +436,54 @@ TEST(TileStream, RandomDamageNeverReadsOutOfBounds)
         ASSERT_EQ(f.target.width, 256);
     }
     EXPECT_GT(failures, 0);
+}
+
+// Runs in a child process: restores a 256-tile stream into an empty store
+// with the address space capped a little above what is in use, so that tile
+// creation fails part way. Exits 3 when the read reported the failure and
+// the tiles it did restore are right.
+[[noreturn]] void RestoreUnderAddressLimit()
+{
+    auto* src = new TiledImage32;
+    auto* dst = new TiledImage32;
+    TTileStream s(kTileStreamRaw);
+    if (!src->Resize(2048, 2048) || !dst->Resize(2048, 2048))
+        std::_Exit(5);
+    for (int y = 0; y < 2048; y += 64)
+        for (int x = 0; x < 2048; x += 64)
+            src->SetPixel(x, y, 0xff000000u | static_cast<std::uint32_t>(x * 2048 + y));
+    if (!s.Write32(*src, nullptr))
+        std::_Exit(5);
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+        std::_Exit(5);
+    std::fclose(statm);
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (2u << 20);
+    const rlimit limit = {cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(5);
+    const bool ok = s.Restore32(*dst);
+    int restored = 0;
+    for (int row = 0; row < dst->tilesDown; ++row)
+        for (int col = 0; col < dst->tilesAcross; ++col) {
+            if (!dst->FindTile(col, row))
+                continue;
+            ++restored;
+            if (std::memcmp(dst->FindTile(col, row)->Data(), src->FindTile(col, row)->Data(), 65536) != 0)
+                std::_Exit(6);
+        }
+    std::_Exit(!ok && restored < 256 ? 3 : 4);
+}
+
+TEST(TileStreamDeathTest, TileAllocationFailureStopsTheReadAndReportsIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space cap conflicts with the sanitizer's shadow memory";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RestoreUnderAddressLimit(), ::testing::ExitedWithCode(3), "");
+#endif
 }
 
 } // namespace
