@@ -1,7 +1,8 @@
 // Undo capture and restore of one full A4 page at 600 dpi (4961 x 7016,
 // 32-bit, every tile non-uniform) as a tile stream, under Snappy (method 2)
 // and raw (method 0). Throughput counts the layer's pixel bytes; the stream
-// size is reported beside it.
+// size is reported beside it. Capture time includes the fresh memory of
+// the stream, which dominates the raw method (140 MB written twice).
 #include "engine/history/tile_stream.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +67,9 @@ void BM_RestoreLayer32(benchmark::State& state)
         return;
     }
     vorn::TTileStream stream(static_cast<std::int32_t>(state.range(0)));
-    if (!stream.Write32(*page, nullptr)) {
+    // The first restore creates the target's tiles; an undo usually finds
+    // them present, so only later restores are timed.
+    if (!stream.Write32(*page, nullptr) || !stream.Restore32(*target)) {
         state.SkipWithError("capture failed");
         return;
     }
