@@ -262,17 +262,27 @@ TEST(TileStream, EmptyStreamAndOutsideEntriesChangeNothing)
     EXPECT_EQ(img.GetPixel(3, 3), 0u);
 }
 
-TEST(TileStream, UnknownMethodIsRefusedRatherThanDroppingPixels)
+TEST(TileStream, WritesThatCannotHoldThePixelsAreRefused)
 {
     TiledImage8 img;
     ASSERT_TRUE(img.Resize(128, 128));
     img.SetPixel(1, 1, 9);
-    TTileStream s(1);
-    EXPECT_FALSE(s.Write8(img, nullptr));
-    EXPECT_FALSE(s.present);
     TiledImage8 target;
     ASSERT_TRUE(target.Resize(128, 128));
-    EXPECT_FALSE(s.Restore8(target));
+
+    // A method that stores no pixels would lose them silently.
+    TTileStream unknown(1);
+    EXPECT_FALSE(unknown.Write8(img, nullptr));
+    EXPECT_FALSE(unknown.present);
+    EXPECT_FALSE(unknown.Restore8(target));
+
+    // A rectangle of more entries than a buffer can address fails at once.
+    TTileStream huge;
+    ASSERT_TRUE(huge.Write8(img, nullptr));
+    const TRect r(-(1 << 30), -(1 << 30), 0x7fffffff, 0x7fffffff);
+    EXPECT_FALSE(huge.Write8(img, &r));
+    EXPECT_FALSE(huge.present);
+    EXPECT_EQ(huge.Capacity(), 0);
 }
 
 TEST(TileStream, StreamsOfAnotherDepthOrNeverWrittenAreRefused)
