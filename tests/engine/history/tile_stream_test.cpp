@@ -448,6 +448,7 @@ TEST(TileStream, RandomDamageNeverReadsOutOfBounds)
     EXPECT_GT(failures, 0);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Runs in a child process: restores a 256-tile stream into an empty store
 // with the address space capped a little above what is in use, so that tile
 // creation fails part way. Exits 3 when the read reported the failure and
@@ -485,6 +486,7 @@ TEST(TileStream, RandomDamageNeverReadsOutOfBounds)
         }
     std::_Exit(!ok && restored < 256 ? 3 : 4);
 }
+#endif
 
 TEST(TileStreamDeathTest, TileAllocationFailureStopsTheReadAndReportsIt)
 {
