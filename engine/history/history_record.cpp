@@ -1,0 +1,55 @@
+#include "engine/history/history_record.h"
+
+#include "engine/history/tile_stream.h"
+
+#include <cassert>
+
+namespace vorn {
+namespace {
+
+template <class T>
+void FreeOwned(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+
+template <class T>
+std::int64_t PresentTiles(const TiledImage<T>* image)
+{
+    if (!image || !image->tiles)
+        return 0;
+    std::int64_t n = 0;
+    for (int i = 0; i < image->tileCount; ++i)
+        n += image->tiles[i] != nullptr;
+    return n;
+}
+
+std::int64_t StreamBytes(const TTileStream* stream)
+{
+    return stream ? stream->Capacity() : 0;
+}
+
+} // namespace
+
+void THistoryRecord::Clear()
+{
+    kind = 0;
+    FreeOwned(image32);
+    FreeOwned(image8);
+    FreeOwned(mask8);
+    FreeOwned(image1);
+    FreeOwned(tiles32);
+    FreeOwned(tiles8);
+    FreeOwned(tiles1);
+    assert(!document && !layer && !layer2 && !object && !style && "payload without an owner to free it");
+    name.clear();
+}
+
+std::int64_t THistoryRecord::MemorySize() const
+{
+    return PresentTiles(image32) * 65536 + (PresentTiles(image8) + PresentTiles(mask8)) * 16384
+         + PresentTiles(image1) * 2048 + StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1);
+}
+
+} // namespace vorn

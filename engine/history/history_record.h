@@ -1,0 +1,93 @@
+#pragma once
+// One undo or redo record of the history ring: a kind, the caller's undo
+// name and the payloads that kind fills. The kind alone says which fields
+// mean something; writers fill them, the undo and redo steps read them.
+//
+// A record owns everything its pointer fields point to and frees it in
+// Clear. The plain value fields (rect, props, layerName, the vectors, args,
+// values, points and the trailing ints) survive Clear: a writer sets those
+// its kind uses and empties the vectors before filling them.
+//
+// The snapshot, vector-object and style payloads are declared here and held
+// by pointer; the code that builds and frees them lives with those types.
+// Until a writer of them exists nothing may set them, which Clear asserts.
+#include "engine/history/layer_props.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/point_list.h"
+#include "engine/support/rect.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct TTileStream;
+struct TDocumentSnapshot;
+struct TLayerSnapshot;
+class CMangaVectorObject;
+struct TVectorStyle;
+
+// Kinds the ring itself looks at: the brackets around a group of records.
+inline constexpr std::int32_t kHistoryGroupBegin = 40;
+inline constexpr std::int32_t kHistoryGroupEnd = 41;
+
+struct THistoryRecord {
+    // 1..41; 0 is an empty slot.
+    std::int32_t kind = 0;
+    // The caller's fixed English undo name, as given.
+    std::string name;
+    TiledImage32* image32 = nullptr;
+    TiledImage8* image8 = nullptr;
+    // A whole selection mask.
+    TiledImage8* mask8 = nullptr;
+    TiledImage1* image1 = nullptr;
+    // The document rectangle the record covers.
+    TRect rect;
+    TTileStream* tiles32 = nullptr;
+    // An 8-bit store or a selection mask.
+    TTileStream* tiles8 = nullptr;
+    TTileStream* tiles1 = nullptr;
+    // The document, or several of its layers.
+    TDocumentSnapshot* document = nullptr;
+    TLayerSnapshot* layer = nullptr;
+    TLayerSnapshot* layer2 = nullptr;
+    CMangaVectorObject* object = nullptr;
+    TLayerProps props;
+    // The layer name that belongs to props.
+    std::wstring layerName;
+    TVectorStyle* style = nullptr;
+    std::vector<TLayerFlagState> flags;
+    // Layer indices, object indices or one value per layer, by kind.
+    std::vector<std::int32_t> list;
+    // One layer id per layer, by kind.
+    std::vector<std::int32_t> list2;
+    std::int32_t args[4] = {0, 0, 0, 0};
+    double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    // Corners of a polygon material frame.
+    TPointList points;
+    // A material item's colour as a 32-bit value.
+    std::int32_t materialColor = 0;
+    // A selection mask's shape value.
+    std::int32_t selectionShape = 0;
+    // Whole-document transform: 0 turn clockwise, 1 counter-clockwise,
+    // 2 half turn, 3 mirror, 4 upside down.
+    std::int32_t transform = 0;
+
+    THistoryRecord() = default;
+    ~THistoryRecord() { Clear(); }
+    THistoryRecord(const THistoryRecord&) = delete;
+    THistoryRecord& operator=(const THistoryRecord&) = delete;
+
+    // kind 0, the name emptied, every owned payload freed and its pointer
+    // null.
+    void Clear();
+    // The record's share of the history's memory estimate, from tile counts
+    // and buffer capacities (never the pixels): 65,536 bytes per present
+    // 32-bit tile, 16,384 per 8-bit or mask tile, 2,048 per 1-bit tile, plus
+    // the reserved bytes of each tile stream. 64-bit: a large store's tiles
+    // alone pass the int range.
+    std::int64_t MemorySize() const;
+};
+
+} // namespace vorn

@@ -1,0 +1,71 @@
+#pragma once
+// The undo history of one document: the last 128 changes as named records in
+// a ring. Slot s holds the record written before a change (undo[s]) and the
+// state after it, captured when the step is undone (redo[s]). Slot numbers
+// are taken modulo 128 into 0..127. The k-th newest held step lies in slot
+// writeIndex - k; the newest -undoOffset held steps are the undone ones.
+// Invariants: 0 <= count <= 128, -count <= undoOffset <= 0.
+//
+// Writers run TakeRecord, fill the record, then Commit; the pair never nests
+// and neither call can fail. Memory is bounded only by the estimate-based
+// trim after each commit. Application thread only; no locks.
+#include "engine/history/history_record.h"
+#include "engine/history/tile_stream.h"
+
+#include <cstdint>
+
+namespace vorn {
+
+class CMangaHistory {
+public:
+    static constexpr int kSlotCount = 128;
+    static constexpr std::int32_t kDefaultMemoryLimit = 64 * 1024 * 1024;
+
+    // Method given to every tile stream a writer creates.
+    std::int32_t compression = kTileStreamSnappy;
+    // Budget for the estimated size of all held records; only a sum strictly
+    // above it drops steps.
+    std::int32_t memoryLimit = kDefaultMemoryLimit;
+    // +1 on each commit, undo step and redo step; never reset.
+    std::int32_t serial = 0;
+    THistoryRecord undo[kSlotCount];
+    THistoryRecord redo[kSlotCount];
+    std::int32_t count = 0;
+    // The slot the next record takes.
+    std::int32_t writeIndex = 0;
+    // -n: the newest n steps are undone and can be redone.
+    std::int32_t undoOffset = 0;
+    // +1 per commit and redo, -1 per undo; reset only by Clear.
+    std::int32_t changeCounter = 0;
+
+    CMangaHistory() = default;
+    ~CMangaHistory() { Clear(); }
+    CMangaHistory(const CMangaHistory&) = delete;
+    CMangaHistory& operator=(const CMangaHistory&) = delete;
+
+    static int Slot(std::int64_t i) { return static_cast<int>(((i % kSlotCount) + kSlotCount) % kSlotCount); }
+
+    // Every record of both arrays cleared; the counters but serial back to 0.
+    void Clear();
+    bool CanUndo() const { return count != 0 && count + undoOffset != 0; }
+    bool CanRedo() const { return undoOffset != 0; }
+    // Opens a step: discards undone steps (their records keep their payloads
+    // until the slot is taken again or trimmed), clears the slot at
+    // writeIndex (the oldest step when the ring is full) and gives its undo
+    // record.
+    THistoryRecord* TakeRecord();
+    // Closes the step opened by TakeRecord and trims to the memory limit.
+    void Commit();
+    // The redo step's move through the ring: the redo record of the step
+    // that the next redo re-applies, or null when nothing is undone.
+    THistoryRecord* AdvanceRedo();
+
+private:
+    // Keeps the longest run of newest steps whose estimate stays within the
+    // limit (at least the newest), clears every other slot, and drops kept
+    // steps up to the end of a group whose begin was dropped.
+    void TrimToMemoryLimit();
+    void ClearSlot(int s);
+};
+
+} // namespace vorn

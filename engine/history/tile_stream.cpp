@@ -1,0 +1,329 @@
+#include "engine/history/tile_stream.h"
+
+#include "engine/image/memory.h"
+#include "engine/support/bit_buffer.h"
+
+#include <snappy.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace vorn {
+namespace {
+
+constexpr std::uint32_t kCodeAbsent = 128;
+constexpr std::uint32_t kCodeUniform = 255;
+constexpr int kEntryHeaderBytes = 12;
+// The stream is assembled in one block that grows by 1 MiB, then copied once
+// into the stream's own buffer, which grows by 1,024 bytes.
+constexpr int kAssemblyGrowStep = 1 << 20;
+constexpr int kStreamGrowStep = 1024;
+// Entries beyond what an int-sized buffer can hold are refused up front
+// rather than discovered after gigabytes of writing.
+constexpr std::int64_t kMaxEntries = (INT_MAX - 4) / kEntryHeaderBytes;
+
+// What one pixel kind contributes to the format: the tile's byte size and
+// the width of a uniform value.
+template <class T>
+struct TStreamKind {
+    using Traits = TTiledTraits<T>;
+    using Pixel = typename Traits::Pixel;
+    static constexpr int kTileBytes = Traits::kSegmentElements * static_cast<int>(sizeof(Pixel)) * kTileSize;
+    static constexpr int kValueBytes = static_cast<int>(sizeof(Pixel));
+
+    static std::uint8_t* Bytes(T& tile) { return reinterpret_cast<std::uint8_t*>(tile.Data()); }
+    static const std::uint8_t* Bytes(const T& tile) { return reinterpret_cast<const std::uint8_t*>(tile.Data()); }
+    // 1-bit values are the pixel's bit; anything else in the byte is not a
+    // value the writer produces.
+    static bool IsValidValue(Pixel v) { return !std::is_same<T, CImage1>::value || v <= 1; }
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+template <class T>
+bool WriteValue(CBitBuffer& out, typename TStreamKind<T>::Pixel v)
+{
+    std::uint8_t bytes[TStreamKind<T>::kValueBytes];
+    for (int i = 0; i < TStreamKind<T>::kValueBytes; ++i)
+        bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+    return out.WriteU32(kCodeUniform) && out.WriteBytes(bytes, TStreamKind<T>::kValueBytes) && out.PadTo4(false);
+}
+
+template <class T>
+bool WritePixels(CBitBuffer& out, const T& tile, std::int32_t method, char* scratch)
+{
+    using Kind = TStreamKind<T>;
+    if (!out.WriteU32(static_cast<std::uint32_t>(method)))
+        return false;
+    const std::uint8_t* pixels = Kind::Bytes(tile);
+    if (method == kTileStreamRaw)
+        return out.WriteU32(Kind::kTileBytes) && out.WriteBytes(pixels, Kind::kTileBytes) && out.PadTo4(false);
+    std::size_t length = 0;
+    snappy::RawCompress(reinterpret_cast<const char*>(pixels), Kind::kTileBytes, scratch, &length);
+    return out.WriteU32(static_cast<std::uint32_t>(length)) && out.WriteBytes(scratch, static_cast<int>(length))
+        && out.PadTo4(false);
+}
+
+template <class T>
+bool WriteEntry(CBitBuffer& out, const TiledImage<T>& source, int col, int row, std::int32_t method, char* scratch)
+{
+    using Traits = TTiledTraits<T>;
+    using Pixel = typename Traits::Pixel;
+    if (!out.WriteU32(static_cast<std::uint32_t>(col)) || !out.WriteU32(static_cast<std::uint32_t>(row)))
+        return false;
+    const bool inGrid = source.IsInGrid(col, row);
+    if (const T* tile = inGrid ? source.FindTile(col, row) : nullptr) {
+        Pixel v{};
+        if (Traits::IsUniformGet(*tile, v))
+            return WriteValue<T>(out, v);
+        return WritePixels(out, *tile, method, scratch);
+    }
+    const Pixel fill = Traits::ReadFill(inGrid ? source.TileFill(col, row) : source.defaultFill);
+    if (fill == Pixel{})
+        return out.WriteU32(kCodeAbsent);
+    return WriteValue<T>(out, fill);
+}
+
+template <class T>
+bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* r)
+{
+    stream.present = false;
+    if (!stream.data)
+        return false;
+    stream.data->Reset();
+    if (stream.compression != kTileStreamRaw && stream.compression != kTileStreamSnappy)
+        return false;
+
+    TRect area = r ? *r : TRect(0, 0, source.width, source.height);
+    area.AlignToGridSquare(kTileSize);
+    area.Divide(kTileSize);
+    const std::int64_t across = area.width > 0 ? area.width : 0;
+    const std::int64_t down = area.height > 0 ? area.height : 0;
+    const std::int64_t count = across * down;
+    if (count > kMaxEntries)
+        return false;
+
+    const std::size_t scratchBytes = snappy::MaxCompressedLength(TStreamKind<T>::kTileBytes);
+    char* scratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)));
+    if (!scratch)
+        return false;
+    CBitBuffer local(kAssemblyGrowStep);
+    bool ok = local.WriteU32(static_cast<std::uint32_t>(count));
+    for (std::int64_t row = area.y; ok && row < area.y + down; ++row)
+        for (std::int64_t col = area.x; ok && col < area.x + across; ++col)
+            ok = WriteEntry(local, source, static_cast<int>(col), static_cast<int>(row), stream.compression, scratch);
+    Free(scratch);
+
+    if (ok && !stream.data->WriteBytes(local.data, local.bytePos)) {
+        stream.data->Reset();
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    stream.present = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// Bounded cursor over the stream's bytes; every move is checked against the
+// bytes that exist.
+class CStreamCursor {
+public:
+    CStreamCursor(const std::uint8_t* bytes, std::int64_t size) : bytes_(bytes), size_(size) {}
+
+    std::int64_t Remaining() const { return size_ - pos_; }
+    bool ReadU32(std::uint32_t& out)
+    {
+        if (Remaining() < 4)
+            return false;
+        const std::uint8_t* p = bytes_ + pos_;
+        out = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+        pos_ += 4;
+        return true;
+    }
+    // The next n bytes, passing them and the padding after them.
+    const std::uint8_t* TakePadded(std::int64_t n)
+    {
+        if (n < 0 || Remaining() < n)
+            return nullptr;
+        const std::uint8_t* p = bytes_ + pos_;
+        pos_ += n;
+        pos_ = pos_ + 3 < size_ ? (pos_ + 3) & ~std::int64_t{3} : size_;
+        return p;
+    }
+
+private:
+    const std::uint8_t* bytes_;
+    std::int64_t size_;
+    std::int64_t pos_ = 0;
+};
+
+// One parsed entry; payload points into the stream.
+template <class T>
+struct TStreamEntry {
+    int col = 0;
+    int row = 0;
+    std::uint32_t code = 0;
+    typename TStreamKind<T>::Pixel value{};
+    const std::uint8_t* payload = nullptr;
+    std::uint32_t length = 0;
+};
+
+// Reads and checks one entry: the code is known, a value is one the writer
+// produces, a raw tile is exactly a tile, a Snappy block is within the bound
+// for a tile and says it expands to exactly a tile.
+template <class T>
+bool ParseEntry(CStreamCursor& in, TStreamEntry<T>& e)
+{
+    using Kind = TStreamKind<T>;
+    std::uint32_t col = 0, row = 0;
+    if (!in.ReadU32(col) || !in.ReadU32(row) || !in.ReadU32(e.code))
+        return false;
+    e.col = static_cast<int>(col);
+    e.row = static_cast<int>(row);
+    switch (e.code) {
+    case kCodeAbsent:
+        return true;
+    case kCodeUniform: {
+        const std::uint8_t* p = in.TakePadded(Kind::kValueBytes);
+        if (!p)
+            return false;
+        std::uint64_t v = 0;
+        for (int i = 0; i < Kind::kValueBytes; ++i)
+            v |= std::uint64_t{p[i]} << (8 * i);
+        e.value = static_cast<typename Kind::Pixel>(v);
+        return Kind::IsValidValue(e.value);
+    }
+    case kTileStreamRaw:
+        if (!in.ReadU32(e.length) || e.length != static_cast<std::uint32_t>(Kind::kTileBytes))
+            return false;
+        e.payload = in.TakePadded(e.length);
+        return e.payload != nullptr;
+    case kTileStreamSnappy: {
+        if (!in.ReadU32(e.length) || e.length == 0 || e.length > snappy::MaxCompressedLength(Kind::kTileBytes))
+            return false;
+        e.payload = in.TakePadded(e.length);
+        std::size_t expanded = 0;
+        return e.payload
+            && snappy::GetUncompressedLength(reinterpret_cast<const char*>(e.payload), e.length, &expanded)
+            && expanded == static_cast<std::size_t>(Kind::kTileBytes);
+    }
+    default:
+        return false;
+    }
+}
+
+// Applies one checked entry; false when its tile cannot be allocated or its
+// block does not decompress.
+template <class T>
+bool ApplyEntry(TiledImage<T>& target, const TStreamEntry<T>& e)
+{
+    using Kind = TStreamKind<T>;
+    if (!target.IsInGrid(e.col, e.row))
+        return true;
+    if (e.code == kCodeAbsent) {
+        target.ClearTile(e.col, e.row);
+        return true;
+    }
+    if (e.code == kCodeUniform) {
+        target.SetTileFill(e.col, e.row, e.value);
+        return true;
+    }
+    T* tile = target.GetTile(e.col, e.row);
+    if (!tile)
+        return false;
+    if (e.code == kTileStreamRaw) {
+        std::memcpy(Kind::Bytes(*tile), e.payload, Kind::kTileBytes);
+        return true;
+    }
+    if (snappy::RawUncompress(reinterpret_cast<const char*>(e.payload), e.length,
+                              reinterpret_cast<char*>(Kind::Bytes(*tile))))
+        return true;
+    target.ClearTile(e.col, e.row);
+    return false;
+}
+
+template <class T>
+bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
+{
+    if (!stream.present || !stream.data || !stream.data->data)
+        return false;
+    // The buffer's position after writing is the written length: bytes past
+    // it (the rest of the capacity) are never entries.
+    const CBitBuffer& buffer = *stream.data;
+    const std::int64_t written = std::int64_t{buffer.bytePos} + (buffer.bitPos != 0 ? 1 : 0);
+    const CStreamCursor start(buffer.data, std::min<std::int64_t>(written, buffer.capacity));
+    std::uint32_t count = 0;
+    CStreamCursor check = start;
+    if (!check.ReadU32(count) || count > check.Remaining() / kEntryHeaderBytes)
+        return false;
+    // The whole stream is checked before the first tile changes, so a
+    // malformed one leaves the target as it was.
+    TStreamEntry<T> entry;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!ParseEntry(check, entry))
+            return false;
+    CStreamCursor in = start;
+    (void)in.ReadU32(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        (void)ParseEntry(in, entry);
+        if (!ApplyEntry(target, entry))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TTileStream::TTileStream(std::int32_t compression_)
+    : compression(compression_), data(new (std::nothrow) CBitBuffer(kStreamGrowStep))
+{
+}
+
+TTileStream::~TTileStream()
+{
+    delete data;
+}
+
+bool TTileStream::Write32(const TiledImage32& source, const TRect* r)
+{
+    return WriteStream(*this, source, r);
+}
+
+bool TTileStream::Write8(const TiledImage8& source, const TRect* r)
+{
+    return WriteStream(*this, source, r);
+}
+
+bool TTileStream::Write1(const TiledImage1& source, const TRect* r)
+{
+    return WriteStream(*this, source, r);
+}
+
+bool TTileStream::Restore32(TiledImage32& target) const
+{
+    return RestoreStream(*this, target);
+}
+
+bool TTileStream::Restore8(TiledImage8& target) const
+{
+    return RestoreStream(*this, target);
+}
+
+bool TTileStream::Restore1(TiledImage1& target) const
+{
+    return RestoreStream(*this, target);
+}
+
+std::int64_t TTileStream::Capacity() const
+{
+    return data ? data->capacity : 0;
+}
+
+} // namespace vorn
