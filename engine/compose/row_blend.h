@@ -11,7 +11,8 @@
 // 255, a 16-bit coverage uses its high byte as an 8-bit weight.
 // 1-bit rows: pixel x is bit (x & 7) of byte x >> 3.
 // Scaled variants: destination pixel i reads source position
-// (start + i * step) >> 16 (16.16 fixed point). Masked variants weight each
+// (start + i * step) >> 16 (16.16 fixed point, 64-bit so that positions on
+// rows wider than 32767 pixels fit). Masked variants weight each
 // pixel by an 8-bit mask row indexed like the source.
 //
 // Stateless and reentrant: workers may run them at once on disjoint runs.
@@ -24,18 +25,18 @@ namespace vorn {
 
 // 32-bit destinations.
 void BlendRow32To32(const TPaintOp32& op, const TBpp32* src, int sx, TBpp32* dst, int dx, int count);
-void BlendRowScaled32To32(const TPaintOp32& op, const TBpp32* src, TBpp32* dst, int dx, int count, int start,
-                          int step);
+void BlendRowScaled32To32(const TPaintOp32& op, const TBpp32* src, TBpp32* dst, int dx, int count,
+                          std::int64_t start, std::int64_t step);
 void BlendRowMasked32To32(const TPaintOp32& op, const TBpp32* src, int sx, TBpp32* dst, int dx, int count,
                           const std::uint8_t* mask);
 void BlendRow8To32(const TPaintOp32& op, const std::uint8_t* src, int sx, TBpp32* dst, int dx, int count);
-void BlendRowScaled8To32(const TPaintOp32& op, const std::uint8_t* src, TBpp32* dst, int dx, int count, int start,
-                         int step);
+void BlendRowScaled8To32(const TPaintOp32& op, const std::uint8_t* src, TBpp32* dst, int dx, int count,
+                         std::int64_t start, std::int64_t step);
 void BlendRowMasked8To32(const TPaintOp32& op, const std::uint8_t* src, int sx, TBpp32* dst, int dx, int count,
                          const std::uint8_t* mask);
 void BlendRow1To32(const TPaintOp32& op, const std::uint8_t* src, int sx, TBpp32* dst, int dx, int count);
-void BlendRowScaled1To32(const TPaintOp32& op, const std::uint8_t* src, TBpp32* dst, int dx, int count, int start,
-                         int step);
+void BlendRowScaled1To32(const TPaintOp32& op, const std::uint8_t* src, TBpp32* dst, int dx, int count,
+                         std::int64_t start, std::int64_t step);
 void BlendRow16To32(const TPaintOp32& op, const std::uint16_t* src, int sx, TBpp32* dst, int dx, int count);
 void BlendRow64To32(const TPaintOp32& op, const TBpp64* src, int sx, TBpp32* dst, int dx, int count);
 

@@ -154,8 +154,8 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
     });
 }
 
-void BlendRowScaled32To32(const TPaintOp32& rec, const TBpp32* src, TBpp32* dst, int dx, int count, int start,
-                          int step)
+void BlendRowScaled32To32(const TPaintOp32& rec, const TBpp32* src, TBpp32* dst, int dx, int count,
+                          std::int64_t start, std::int64_t step)
 {
     if (!src || !dst || count <= 0)
         return;

@@ -144,8 +144,8 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
     });
 }
 
-void BlendRowScaled8To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32* dst, int dx, int count, int start,
-                         int step)
+void BlendRowScaled8To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32* dst, int dx, int count,
+                         std::int64_t start, std::int64_t step)
 {
     if (!src || !dst || count <= 0)
         return;
@@ -310,8 +310,8 @@ void BlendRow1To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
     });
 }
 
-void BlendRowScaled1To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32* dst, int dx, int count, int start,
-                         int step)
+void BlendRowScaled1To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32* dst, int dx, int count,
+                         std::int64_t start, std::int64_t step)
 {
     if (!src || !dst || count <= 0)
         return;

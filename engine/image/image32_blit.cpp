@@ -4,8 +4,8 @@
 
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
+#include "engine/image/image32_stretch.h"
 #include "engine/image/image_rows.h"
-#include "engine/support/clip.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>
@@ -70,32 +70,7 @@ bool CImage32::CopyRegion(const TRect& region, const CImage32& source)
 bool CImage32::StretchBlitRect(const TPaintOp32& op, int dx, int dy, int dw, int dh, const CImage32& source, int sx,
                                int sy, int sw, int sh)
 {
-    TScaledBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.srcWidth = sw;
-    r.srcHeight = sh;
-    r.dstX = dx;
-    r.dstY = dy;
-    r.dstWidth = dw;
-    r.dstHeight = dh;
-    if (!ClipScaledBlit(TSize{source.width, source.height}, TSize{width, height}, r))
-        return false;
-    const std::int64_t bias = op.subPixelOffset ? 512 : 0;
-    const std::int64_t stepX = static_cast<std::int64_t>(r.stepX * 65536);
-    const std::int64_t stepY = static_cast<std::int64_t>(r.stepY * 65536);
-    const std::int64_t startX = static_cast<std::int64_t>(r.srcX * 65536) + bias;
-    std::int64_t sourceY = static_cast<std::int64_t>(r.srcY * 65536) + bias;
-    const int x = static_cast<int>(r.dstX);
-    const int count = static_cast<int>(r.dstWidth);
-    const int end = static_cast<int>(r.dstY + r.dstHeight);
-    for (int i = static_cast<int>(r.dstY); i < end; ++i, sourceY += stepY) {
-        const TBpp32* sourceRow = source.ConstPixelPtr(0, static_cast<int>(sourceY / 65536));
-        TBpp32* row = PixelPtr(0, i);
-        if (sourceRow && row)
-            BlendRowScaled32To32(op, sourceRow, row, x, count, static_cast<int>(startX), static_cast<int>(stepX));
-    }
-    return true;
+    return StretchInto32(op, *this, dx, dy, dw, dh, source, sx, sy, sw, sh, BlendRowScaled32To32);
 }
 
 bool CImage32::StretchBlit(const TPaintOp32& op, int dx, int dy, int dw, int dh, const CImage32& source)

@@ -168,5 +168,66 @@ TEST(Image32_Stretch, NearestPixelWithFixedPointSteps)
     EXPECT_TRUE(clear.IsUniform(0x80ff0000u));
 }
 
+// Strong enlargement with the sub-pixel offset carries the last samples past
+// the source's right (and bottom) edge: those destination pixels stay as they
+// were, and no pixel beyond the source is read.
+TEST(Image32_Stretch, SamplesPastTheSourceEdgeLeaveTheDestination)
+{
+    struct {
+        int srcW, srcH, sx, sy, sw, sh, dw, dh;
+    } const cases[] = {
+        {1, 1, 0, 0, 1, 1, 300, 200},    // one pixel blown up
+        {3, 2, 0, 0, 3, 2, 500, 300},    // whole source
+        {9, 9, 6, 5, 3, 4, 401, 333},    // a part ending on the edge
+        {9, 9, 2, 2, 3, 3, 300, 300},    // a part inside: nothing to leave out
+        {5, 1, 0, 0, 5, 1, 5, 1},        // scale 1
+    };
+    const TBpp32 untouched = 0x12345678u;
+    for (const auto& c : cases) {
+        for (bool offset : {false, true}) {
+            const CImage32 source = Numbered(c.srcW, c.srcH);
+            CImage32 dst = Filled(c.dw + 2, c.dh + 2, untouched);
+            TPaintOp32 copy;
+            copy.subPixelOffset = offset;
+            EXPECT_TRUE(dst.StretchBlitRect(copy, 1, 1, c.dw, c.dh, source, c.sx, c.sy, c.sw, c.sh));
+            const std::int64_t bias = offset ? 512 : 0;
+            const auto stepX = static_cast<std::int64_t>(static_cast<double>(c.sw) / c.dw * 65536);
+            const auto stepY = static_cast<std::int64_t>(static_cast<double>(c.sh) / c.dh * 65536);
+            int wrong = 0;
+            for (int y = 0; y < c.dh + 2; ++y) {
+                const std::int64_t py = (std::int64_t{c.sy} << 16) + bias + (y - 1) * stepY;
+                for (int x = 0; x < c.dw + 2; ++x) {
+                    const std::int64_t px = (std::int64_t{c.sx} << 16) + bias + (x - 1) * stepX;
+                    const bool inside = x >= 1 && x <= c.dw && y >= 1 && y <= c.dh;
+                    const int fromX = static_cast<int>(px >> 16), fromY = static_cast<int>(py >> 16);
+                    const TBpp32 want =
+                        inside && fromX < c.srcW && fromY < c.srcH ? From(fromX, fromY) : untouched;
+                    wrong += dst.GetPixel(x, y) != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.srcW << "x" << c.srcH << " onto " << c.dw << "x" << c.dh << " offset " << offset;
+        }
+    }
+}
+
+// Source positions on images wider than 32767 pixels exceed the 16.16 range
+// of an int; the blit must still sample the right pixels.
+TEST(Image32_Stretch, FromFarRightOfAVeryWideImage)
+{
+    CImage32 source(40000, 2);
+    source.Fill(0);
+    for (int x = 38000; x < 40000; ++x)
+        source.SetPixel(x, 1, 0xff000000u | static_cast<TBpp32>(x));
+    CImage32 same = Filled(100, 1, 0);
+    EXPECT_TRUE(same.StretchBlitRect(TPaintOp32(), 0, 0, 100, 1, source, 39000, 1, 100, 1));
+    for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(same.GetPixel(x, 0), 0xff000000u | static_cast<TBpp32>(39000 + x)) << x;
+    // Shrunk by 4 from the far right to the last pixel.
+    CImage32 shrunk = Filled(500, 1, 0);
+    EXPECT_TRUE(shrunk.StretchBlitRect(TPaintOp32(), 0, 0, 500, 1, source, 38000, 1, 2000, 1));
+    for (int x = 0; x < 500; ++x)
+        ASSERT_EQ(shrunk.GetPixel(x, 0), 0xff000000u | static_cast<TBpp32>(38000 + 4 * x)) << x;
+}
+
 } // namespace
 } // namespace vorn
