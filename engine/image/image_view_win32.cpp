@@ -23,7 +23,12 @@ void CImageViewWin32::Release()
 
 bool CImageViewWin32::Resize(int w, int h)
 {
-    const bool ok = CImage32::Resize(std::max(w, 1), std::max(h, 1));
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    // A painter may be open on the surface: keep it when nothing changes.
+    if (w == width && h == height && pixels && surface_.constBits() == pixels)
+        return true;
+    const bool ok = CImage32::Resize(w, h);
     RebuildSurface();
     return ok;
 }

@@ -147,6 +147,19 @@ TEST(ImageViewWin32_Storage, TopDownBufferWithPaintDevice)
     EXPECT_EQ(view.width, 1);
     EXPECT_EQ(view.height, 1);
     EXPECT_EQ(view.PaintDevice()->size(), QSize(1, 1));
+    CImageViewWin32 small(-2, 0);
+    EXPECT_EQ(small.PaintDevice()->size(), QSize(1, 1));
+    EXPECT_EQ(small.PaintDevice()->constBits(), small.pixels);
+
+    // Resizing to the current size keeps the buffer a painter may be using.
+    ASSERT_TRUE(view.Resize(4, 4));
+    const void* buffer = view.pixels;
+    QPainter open(view.PaintDevice());
+    EXPECT_TRUE(view.Resize(4, 4));
+    EXPECT_EQ(view.pixels, buffer);
+    open.fillRect(QRect(0, 0, 1, 1), QColor(0x44, 0x55, 0x66));
+    open.end();
+    EXPECT_EQ(view.GetPixel(0, 0) & 0xffffffu, 0x445566u);
 
     ASSERT_TRUE(view.Resize(6, 5));
     view.Fill(0);
