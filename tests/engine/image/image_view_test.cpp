@@ -154,11 +154,11 @@ TEST(ImageViewWin32_Storage, TopDownBufferWithPaintDevice)
     // Resizing to the current size keeps the buffer a painter may be using.
     ASSERT_TRUE(view.Resize(4, 4));
     const void* buffer = view.pixels;
-    QPainter open(view.PaintDevice());
+    QPainter painting(view.PaintDevice());
     EXPECT_TRUE(view.Resize(4, 4));
     EXPECT_EQ(view.pixels, buffer);
-    open.fillRect(QRect(0, 0, 1, 1), QColor(0x44, 0x55, 0x66));
-    open.end();
+    painting.fillRect(QRect(0, 0, 1, 1), QColor(0x44, 0x55, 0x66));
+    painting.end();
     EXPECT_EQ(view.GetPixel(0, 0) & 0xffffffu, 0x445566u);
 
     ASSERT_TRUE(view.Resize(6, 5));
