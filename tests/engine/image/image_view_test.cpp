@@ -67,7 +67,7 @@ TEST(ImageView_Storage, DefaultIsEightSquareOverQImageRows)
     EXPECT_EQ(view.Image()->pixel(0, 0), 0xff102030u);
     EXPECT_EQ(view.Image()->pixel(3, 3), 0xffa0b0c0u);
     EXPECT_EQ(view.GetPixel(2, 3), 0xffa0b0c0u);
-    EXPECT_TRUE(view.IsUniform(0xff102030u) == false);
+    EXPECT_FALSE(view.IsUniform(0xff102030u));
 }
 
 TEST(ImageView_Storage, ResizeKeepsSameSizeAndEmptiesBelowOne)
