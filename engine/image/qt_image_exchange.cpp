@@ -1,0 +1,245 @@
+#include "engine/image/qt_image_exchange.h"
+
+#include "engine/support/bit_table.h"
+#include "engine/support/file_system.h"
+#include "engine/support/pixel_values.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+constexpr double kInchesPerMetre = 39.37007874015748;
+
+// Bytes of a little-endian QRgb word in the TBpp32 order (blue first).
+const std::uint8_t* BgrOf(const QRgb& word)
+{
+    return reinterpret_cast<const std::uint8_t*>(&word);
+}
+
+std::uint8_t InverseLuminance(QRgb word)
+{
+    return static_cast<std::uint8_t>(255 - Luminance(BgrOf(word)));
+}
+
+void WriteWords(QImage& qimage, int y, const TBpp32* words, int count)
+{
+    if (qimage.format() == QImage::Format_ARGB32) {
+        std::memcpy(qimage.scanLine(y), words, static_cast<std::size_t>(count) * sizeof(TBpp32));
+        return;
+    }
+    for (int x = 0; x < count; ++x)
+        qimage.setPixel(x, y, words[x]);
+}
+
+// A row buffer for reading whole rows of a tiled store through ReadRow.
+template <class TStore>
+std::vector<typename TStore::Pixel> RowBufferFor(const TStore& store)
+{
+    return std::vector<typename TStore::Pixel>(
+        static_cast<std::size_t>(store.tilesAcross) * TStore::Traits::kSegmentElements);
+}
+
+} // namespace
+
+void SetQImageResolution(QImage& qimage, double dpi)
+{
+    if (!(dpi > 0))
+        return;
+    const double dotsPerMetre = std::min(std::floor(dpi * kInchesPerMetre + 0.5), double{INT_MAX});
+    qimage.setDotsPerMeterX(static_cast<int>(dotsPerMetre));
+    qimage.setDotsPerMeterY(static_cast<int>(dotsPerMetre));
+}
+
+void ImageToQImage(const CImage32& image, QImage& qimage, double dpi)
+{
+    if (qimage.width() != image.width || qimage.height() != image.height)
+        return;
+    for (int y = 0; y < image.height; ++y)
+        if (const TBpp32* row = image.ConstPixelPtr(0, y))
+            WriteWords(qimage, y, row, image.width);
+    SetQImageResolution(qimage, dpi);
+}
+
+void TiledImageToQImage(const TiledImage32& image, QImage& qimage, double dpi)
+{
+    const int w = std::min(image.width, qimage.width());
+    const int h = std::min(image.height, qimage.height());
+    std::vector<TBpp32> row = RowBufferFor(image);
+    for (int y = 0; y < h && w > 0; ++y)
+        if (image.ReadRow(row.data(), 0, y, image.width))
+            WriteWords(qimage, y, row.data(), w);
+    SetQImageResolution(qimage, dpi);
+}
+
+void MaskToQImage(const TiledImage8& mask, QImage& qimage, double dpi)
+{
+    if (qimage.width() != mask.width || qimage.height() != mask.height || qimage.depth() != 8)
+        return;
+    std::vector<TBpp8> row = RowBufferFor(mask);
+    for (int y = 0; y < mask.height; ++y) {
+        if (!mask.ReadRow(row.data(), 0, y, mask.width))
+            continue;
+        uchar* line = qimage.scanLine(y);
+        for (int x = 0; x < mask.width; ++x)
+            line[x] = static_cast<uchar>(255 - row[x]);
+    }
+    SetQImageResolution(qimage, dpi);
+}
+
+void MaskToQImageIndexed(const TiledImage8& mask, QImage& qimage, double dpi)
+{
+    const int w = std::min(mask.width, qimage.width());
+    const int h = std::min(mask.height, qimage.height());
+    const bool direct = qimage.format() == QImage::Format_Indexed8 && qimage.colorCount() >= 256;
+    std::vector<TBpp8> row = RowBufferFor(mask);
+    for (int y = 0; y < h && w > 0; ++y) {
+        if (!mask.ReadRow(row.data(), 0, y, mask.width))
+            continue;
+        if (direct) {
+            uchar* line = qimage.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                line[x] = static_cast<uchar>(255 - row[x]);
+        } else {
+            for (int x = 0; x < w; ++x)
+                qimage.setPixel(x, y, 255u - row[x]);
+        }
+    }
+    SetQImageResolution(qimage, dpi);
+}
+
+void BitmapToQImage(const TiledImage1& bitmap, QImage& qimage, double dpi)
+{
+    const int w = std::min(bitmap.width, qimage.width());
+    const int h = std::min(bitmap.height, qimage.height());
+    const bool mono = qimage.format() == QImage::Format_Mono;
+    std::vector<TBpp1> row = RowBufferFor(bitmap);
+    for (int y = 0; y < h && w > 0; ++y) {
+        if (!bitmap.ReadRow(row.data(), 0, y, bitmap.width))
+            continue;
+        uchar* line = mono ? qimage.scanLine(y) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const unsigned index = 1u - ((row[x >> 3] >> (x & 7)) & 1u);
+            if (!mono) {
+                qimage.setPixel(x, y, index);
+                continue;
+            }
+            const auto bit = static_cast<uchar>(0x80 >> (x & 7));
+            line[x >> 3] = static_cast<uchar>(index ? (line[x >> 3] | bit) : (line[x >> 3] & ~bit));
+        }
+    }
+    SetQImageResolution(qimage, dpi);
+}
+
+bool QImageToImage(const QImage& qimage, CImage32& image)
+{
+    if (qimage.isNull())
+        return false;
+    const bool grey = qimage.depth() == 8;
+    QImage source = qimage;
+    if (!grey && source.format() != QImage::Format_ARGB32) {
+        source = source.convertToFormat(QImage::Format_ARGB32);
+        if (source.isNull())
+            return false;
+    }
+    if (!image.Resize(source.width(), source.height()))
+        return false;
+    for (int y = 0; y < image.height; ++y) {
+        TBpp32* row = image.PixelPtr(0, y);
+        if (!row)
+            return false;
+        const uchar* line = source.constScanLine(y);
+        if (grey) {
+            for (int x = 0; x < image.width; ++x)
+                row[x] = 0xff000000u + line[x] * 0x010101u;
+        } else {
+            std::memcpy(row, line, static_cast<std::size_t>(image.width) * sizeof(TBpp32));
+        }
+    }
+    return true;
+}
+
+bool QImageToMask(const QImage& qimage, CImage8& mask)
+{
+    return qimage.depth() == 8 && ColoursToMask(qimage, mask);
+}
+
+bool ColoursToMask(const QImage& qimage, CImage8& mask)
+{
+    if (qimage.isNull())
+        return false;
+    const bool indexed = qimage.format() == QImage::Format_Indexed8;
+    std::array<std::uint8_t, 256> valueOfIndex{};
+    QImage source = qimage;
+    if (indexed) {
+        const QVector<QRgb> table = qimage.colorTable();
+        for (int i = 0; i < std::min(table.size(), 256); ++i)
+            valueOfIndex[static_cast<std::size_t>(i)] = InverseLuminance(table[i]);
+    } else if (source.format() != QImage::Format_ARGB32) {
+        source = source.convertToFormat(QImage::Format_ARGB32);
+        if (source.isNull())
+            return false;
+    }
+    if (!mask.Resize(source.width(), source.height()))
+        return false;
+    for (int y = 0; y < mask.height; ++y) {
+        TBpp8* row = mask.PixelPtr(0, y);
+        if (indexed) {
+            const uchar* line = source.constScanLine(y);
+            for (int x = 0; x < mask.width; ++x)
+                row[x] = valueOfIndex[line[x]];
+        } else {
+            const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < mask.width; ++x)
+                row[x] = InverseLuminance(line[x]);
+        }
+    }
+    return true;
+}
+
+bool QImageToBitmap(const QImage& qimage, CImage1& bitmap)
+{
+    if (qimage.isNull())
+        return false;
+    const bool leastFirst = qimage.format() == QImage::Format_MonoLSB;
+    QImage source = qimage;
+    if (!leastFirst && source.format() != QImage::Format_Mono) {
+        source = source.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        if (source.isNull())
+            return false;
+    }
+    if (!bitmap.Resize(source.width(), source.height()))
+        return false;
+    const int bytes = (bitmap.width + 7) / 8;
+    const int spareBits = bitmap.width & 7;
+    for (int y = 0; y < bitmap.height; ++y) {
+        TBpp1* row = bitmap.RowPtr(y);
+        std::memcpy(row, source.constScanLine(y), static_cast<std::size_t>(bytes));
+        if (!leastFirst)
+            for (int i = 0; i < bytes; ++i)
+                ReverseBits8(&row[i]);
+        // Spare bits repeat the row's last pixel, as Fill makes them, so the
+        // whole-byte tests see a uniform picture as uniform.
+        if (spareBits) {
+            const auto spare = static_cast<TBpp1>(0xffu << spareBits);
+            const bool lastSet = (row[bytes - 1] >> (spareBits - 1)) & 1u;
+            row[bytes - 1] = static_cast<TBpp1>(lastSet ? (row[bytes - 1] | spare) : (row[bytes - 1] & ~spare));
+        }
+    }
+    return true;
+}
+
+bool LoadImageFile(const std::wstring& path, CImage32& image)
+{
+    return QImageToImage(QImage(ToQString(path)), image);
+}
+
+} // namespace vorn

@@ -1,0 +1,125 @@
+#include "engine/image/qt_image_exchange_clipboard.h"
+
+#include "engine/image/qt_image_exchange.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QVector>
+
+namespace vorn {
+
+namespace {
+
+// Null without a GUI application (QGuiApplication::clipboard needs one).
+QClipboard* SystemClipboard()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return QGuiApplication::clipboard();
+}
+
+const QMimeData* ClipboardData()
+{
+    QClipboard* clipboard = SystemClipboard();
+    return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+}
+
+bool PlaceImage(const QImage& qimage)
+{
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard || qimage.isNull())
+        return false;
+    clipboard->setImage(qimage, QClipboard::Clipboard);
+    return true;
+}
+
+QVector<QRgb> GreyTable()
+{
+    QVector<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = 0xff000000u + static_cast<QRgb>(i) * 0x010101u;
+    return table;
+}
+
+} // namespace
+
+void ClipboardClear()
+{
+    if (QClipboard* clipboard = SystemClipboard())
+        clipboard->clear(QClipboard::Clipboard);
+}
+
+bool ClipboardSetImage32(const TiledImage32& image)
+{
+    QImage qimage(image.width, image.height, QImage::Format_ARGB32);
+    if (qimage.isNull())
+        return false;
+    TiledImageToQImage(image, qimage, 0);
+    return PlaceImage(qimage);
+}
+
+bool ClipboardSetImage8(const TiledImage8& mask)
+{
+    QImage qimage(mask.width, mask.height, QImage::Format_Indexed8);
+    if (qimage.isNull())
+        return false;
+    qimage.setColorCount(256);
+    qimage.setColorTable(GreyTable());
+    MaskToQImageIndexed(mask, qimage, 0);
+    return PlaceImage(qimage);
+}
+
+bool ClipboardSetImage1(const TiledImage1& bitmap)
+{
+    QImage qimage(bitmap.width, bitmap.height, QImage::Format_Mono);
+    if (qimage.isNull())
+        return false;
+    qimage.setColorTable({0xff000000u, 0xffffffffu});
+    BitmapToQImage(bitmap, qimage, 0);
+    return PlaceImage(qimage);
+}
+
+bool ClipboardHasImage()
+{
+    const QMimeData* data = ClipboardData();
+    return data && data->hasImage();
+}
+
+bool ClipboardHasText()
+{
+    const QMimeData* data = ClipboardData();
+    return data && data->hasText();
+}
+
+bool ClipboardGetImage(CImage32& image32, CImage8& mask8, CImage1& image1, int& outDepth)
+{
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard || !ClipboardHasImage())
+        return false;
+    QImage qimage = clipboard->image(QClipboard::Clipboard);
+    if (qimage.isNull())
+        return false;
+    switch (qimage.depth()) {
+    case 32:
+        if (!QImageToImage(qimage, image32))
+            return false;
+        outDepth = 32;
+        return true;
+    case 1:
+        // Our own 1-bit images go out as index 1 - b.
+        qimage.invertPixels();
+        if (!QImageToBitmap(qimage, image1))
+            return false;
+        outDepth = 1;
+        return true;
+    default:
+        if (!ColoursToMask(qimage, mask8))
+            return false;
+        outDepth = 8;
+        return true;
+    }
+}
+
+} // namespace vorn
