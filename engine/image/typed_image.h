@@ -95,9 +95,12 @@ public:
                 return false;
         return true;
     }
-    // Stores pixel (0, 0) in outValue, then tests every pixel against it.
+    // Stores pixel (0, 0) in outValue, then tests every pixel against it. An
+    // empty view has no pixel to store: outValue is left and the answer is true.
     bool IsUniformGet(TPixel& outValue) const
     {
+        if (PixelCount() <= 0)
+            return true;
         outValue = *ConstPixelPtrFast(0, 0);
         return IsUniform(outValue);
     }

@@ -84,6 +84,9 @@ TEST(ImageView_Storage, ResizeKeepsSameSizeAndEmptiesBelowOne)
         EXPECT_EQ(view.height, 0);
         EXPECT_EQ(view.PixelPtr(0, 0), nullptr);
         view.Fill(1);
+        TBpp32 first = 0x12345678u;
+        EXPECT_TRUE(view.IsUniformGet(first));
+        EXPECT_EQ(first, 0x12345678u);
     }
     EXPECT_TRUE(view.Resize(3, 2));
     ASSERT_NE(view.Image(), nullptr);
