@@ -12,7 +12,7 @@
 namespace vorn {
 
 class PackFileTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     std::wstring Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)).toStdWString(); }
@@ -34,6 +34,7 @@ protected:
                   static_cast<qint64>(bytes.size()));
     }
 
+protected:
     QTemporaryDir dir_;
 };
 
