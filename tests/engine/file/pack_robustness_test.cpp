@@ -4,7 +4,9 @@
 // file merely asks for); the sanitizer build runs the same sweeps.
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/row_blocks.h"
 #include "engine/file/tile_records.h"
+#include "engine/support/bit_buffer.h"
 #include "engine/support/file.h"
 
 #include "pack_test_files.h"
@@ -226,6 +228,33 @@ TEST_F(PackRobustnessTest, DamagedTileRecordsFailCleanly)
         SweepRecords<CImage32>(Bytes("r32.bin"), rng, 1500, &ReadKvxTiles32);
         SweepRecords<CImage8>(Bytes("r8.bin"), rng, 1500, &ReadKvxTiles8);
         SweepRecords<CImage1>(Bytes("r1.bin"), rng, 1500, &ReadKvxTiles1);
+    }
+}
+
+TEST_F(PackRobustnessTest, DamagedRowBlocksFailCleanly)
+{
+    std::mt19937 rng(91);
+    TiledImage32 source;
+    Paint(source, rng, 0xFF000000u);
+    CBitBuffer buffer(0x100000);
+    ASSERT_TRUE(WriteKvxRows32(source, buffer));
+    const std::vector<std::uint8_t> original(buffer.data, buffer.data + buffer.bytePos);
+    const std::size_t block = 4 + 256 * 4;
+    ASSERT_EQ(original.size() % block, 0u);
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<std::uint8_t> bytes = original;
+        std::size_t cut = 0;
+        Damage(bytes, rng, cut);
+        TiledImage32 store;
+        ASSERT_TRUE(store.Resize(kStoreWidth, kStoreHeight));
+        const bool ok = ReadKvxRows32(store, bytes.data(), static_cast<int>(bytes.size()));
+        if (cut % block != 0) {
+            ASSERT_FALSE(ok) << "cut at " << cut;
+        }
+        for (int t = 0; t < store.tileCount; ++t)
+            if (store.tiles[t]) {
+                ASSERT_EQ(store.tiles[t]->width, kTileSize);
+            }
     }
 }
 
