@@ -131,7 +131,7 @@ TEST_F(PackRobustnessTest, DamagedPacksFailCleanly)
         ASSERT_EQ(original.size(), entryEnds.back());
     }
 
-    const long peakBefore = PeakResidentKiB();
+    [[maybe_unused]] const long peakBefore = PeakResidentKiB();
     int cases = 0;
     int failures = 0;
     for (; cases < 2500; ++cases) {
