@@ -1,0 +1,56 @@
+#pragma once
+// The two records that travel with every native save and load:
+// TKvxSaveOptions tells the document writers what to write and where,
+// TKvxReadInfo tells the readers how to read and carries back what they
+// found. A default of either is what a plain save or open from the
+// document window uses.
+#include "engine/support/progress.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class CFile;
+
+struct TKvxSaveOptions {
+    // Tile records with zlib (method 0) when set, Snappy (method 1) when
+    // clear; auto-save clears it for speed.
+    bool zlibTiles = true;
+    // Clear: no layer image entries at all.
+    bool writePixels = true;
+    // Set: layers whose modified flag is clear get no image entry.
+    bool modifiedLayersOnly = false;
+    // When set, the binary entries go into this open pack, which is left
+    // open; when null the writer creates and finishes the binary part file
+    // itself. Borrowed.
+    CFile* packWriter = nullptr;
+    // Called as the layers are written; may be null.
+    TProgressCallback progress = nullptr;
+
+    TKvxSaveOptions() = default;
+    explicit TKvxSaveOptions(TProgressCallback progress_) : progress(progress_) {}
+    TKvxSaveOptions(bool zlibTiles_, TProgressCallback progress_) : zlibTiles(zlibTiles_), progress(progress_) {}
+};
+
+struct TKvxReadInfo {
+    // Set to 1 by the reader when the document carries no creation time or
+    // its canvas values were skipped.
+    int noCreateTime = 0;
+    int createTime = 0;
+    // Names of the raster and text layers whose pixels could not be read.
+    std::vector<std::wstring> missingLayers;
+    // Add the layers to the document instead of replacing it.
+    bool appendLayers = false;
+    // Match layers to existing layers by id.
+    bool matchById = false;
+    bool readPixels = true;
+    // Rebuild the reduced-size levels after reading pixels.
+    bool rebuildLevels = true;
+    // A layer's pixels are read only when its visible flag, as a byte, is
+    // not below this value; 0 reads hidden layers too.
+    std::uint8_t skipHiddenBelow = 0;
+};
+
+} // namespace vorn

@@ -1,0 +1,152 @@
+#include "engine/file/pack_reader.h"
+
+#include "engine/support/file_system.h"
+#include "engine/support/zlib_block.h"
+
+#include <climits>
+#include <memory>
+#include <new>
+
+namespace vorn {
+namespace {
+
+constexpr int kCopyChunk = 65536;
+// Deflate cannot expand data more than about 1032 : 1; a claimed size past
+// that bound (plus a little for tiny streams) is a lie.
+constexpr std::int64_t kMaxInflateRatio = 1032;
+constexpr std::int64_t kInflateSlack = 1024;
+
+} // namespace
+
+bool CPacReader::Open(const std::wstring& path)
+{
+    fileSize = vorn::FileSize(path);
+    return file.OpenRead(path);
+}
+
+bool CPacReader::ReadAt(std::int64_t offset, void* buf, std::int64_t len)
+{
+    if (!file.file || offset < 0 || len <= 0 || len > INT_MAX || offset > fileSize - len)
+        return false;
+    if (fseeko(file.file, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return false;
+    return std::fread(buf, static_cast<std::size_t>(len), 1, file.file) == 1;
+}
+
+bool CPacReader::Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset)
+{
+    if (!IsValidPacName(name))
+        return false;
+    std::int64_t offset = baseOffset;
+    for (;;) {
+        std::uint8_t bytes[kPacHeaderSize];
+        if (!ReadAt(offset, bytes, kPacHeaderSize))
+            return false;
+        TPacEntryHeader header;
+        if (!DecodePacHeader(bytes, header))
+            return false;
+        const std::int64_t dataOffset = offset + kPacHeaderSize;
+        // Data running past the end is a truncated or forged entry: nothing
+        // after it can be trusted either.
+        if (static_cast<std::int64_t>(header.storedSize) > fileSize - dataOffset)
+            return false;
+        if (header.name == name) {
+            outHeader = header;
+            outDataOffset = dataOffset;
+            return true;
+        }
+        offset = dataOffset + header.storedSize;
+    }
+}
+
+bool CPacReader::FindEntry(const std::string& name, TPacEntryHeader& outHeader)
+{
+    std::int64_t dataOffset = 0;
+    return Scan(name, outHeader, dataOffset);
+}
+
+bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData)
+{
+    outData.clear();
+    std::int64_t dataOffset = 0;
+    if (!Scan(name, outHeader, dataOffset))
+        return false;
+    const std::int64_t stored = outHeader.storedSize;
+    const std::int64_t original = outHeader.originalSize;
+    if (original == 0)
+        return true;
+    if (original > INT_MAX)
+        return false;
+    try {
+        if (outHeader.compression == kPacRaw) {
+            if (stored != original)
+                return false;
+            outData.resize(static_cast<std::size_t>(original));
+            if (!ReadAt(dataOffset, outData.data(), stored)) {
+                std::vector<std::uint8_t>().swap(outData);
+                return false;
+            }
+            return true;
+        }
+        if (outHeader.compression != kPacZlib || stored == 0 || original > stored * kMaxInflateRatio + kInflateSlack)
+            return false;
+        std::vector<std::uint8_t> packed(static_cast<std::size_t>(stored));
+        if (!ReadAt(dataOffset, packed.data(), stored))
+            return false;
+        outData.resize(static_cast<std::size_t>(original));
+        int inflated = 0;
+        if (!ZlibDecompress(packed.data(), static_cast<int>(stored), outData.data(), inflated,
+                            static_cast<int>(original)) ||
+            inflated != original) {
+            std::vector<std::uint8_t>().swap(outData);
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint8_t>().swap(outData);
+        return false;
+    }
+}
+
+bool CPacReader::CopyEntry(const std::string& name, const std::string& newName, CFile& target)
+{
+    TPacEntryHeader header;
+    std::int64_t dataOffset = 0;
+    if (!IsValidPacName(newName) || !Scan(name, header, dataOffset))
+        return false;
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyChunk]);
+    if (!buffer)
+        return false;
+    header.name = newName;
+    std::uint8_t encoded[kPacHeaderSize];
+    if (!EncodePacHeader(header, encoded))
+        return false;
+    target.Write(encoded, kPacHeaderSize);
+    bool ok = !target.writeFailed;
+    std::int64_t left = header.storedSize;
+    std::int64_t from = dataOffset;
+    while (ok && left > 0) {
+        const int piece = left < kCopyChunk ? static_cast<int>(left) : kCopyChunk;
+        ok = ReadAt(from, buffer.get(), piece) && target.Write(buffer.get(), piece);
+        from += piece;
+        left -= piece;
+    }
+    if (!ok)
+        target.writeFailed = true;
+    return ok;
+}
+
+bool ReadPacEntryFromFile(const std::wstring& path, std::int64_t offset, const std::string& name,
+                          TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData)
+{
+    outData.clear();
+    CPacReader reader;
+    if (!reader.Open(path))
+        return false;
+    reader.SetBaseOffset(offset);
+    const bool ok = reader.ReadEntry(name, outHeader, outData);
+    reader.file.Close();
+    return ok;
+}
+
+} // namespace vorn

@@ -1,0 +1,56 @@
+#pragma once
+// Finding and reading entries of a pack. A pack has no directory: a lookup
+// scans the headers from the base offset, skipping each entry's stored
+// bytes, until the name matches (the first match wins), a header is short
+// or its magic is wrong.
+//
+// Packs come from files, so nothing in a header is trusted: an entry whose
+// stored bytes run past the end of the file ends the scan, a raw entry must
+// store exactly its original size, and a zlib entry may claim no more than
+// its stored bytes can inflate to. Memory is only ever allocated for what
+// the file can really hold. One thread at a time.
+#include "engine/file/pack_entry.h"
+#include "engine/support/file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class CPacReader {
+public:
+    // Records the file's size, then opens it; false when it cannot be read.
+    [[nodiscard]] bool Open(const std::wstring& path);
+    // File offset of the first header to scan.
+    void SetBaseOffset(std::int64_t offset) { baseOffset = offset; }
+    std::int64_t FileSize() const { return fileSize; }
+
+    // Finds the entry and decodes its data into outData (empty for an entry
+    // of original size 0). False, with outData empty, when the entry is
+    // missing, its compression is unknown, or its data is short, corrupt or
+    // of another size than its header says.
+    [[nodiscard]] bool ReadEntry(const std::string& name, TPacEntryHeader& outHeader,
+                                 std::vector<std::uint8_t>& outData);
+    [[nodiscard]] bool FindEntry(const std::string& name, TPacEntryHeader& outHeader);
+    // Appends the entry exactly as stored, under newName, to target (a file
+    // opened for writing). False, nothing written, when the entry is missing
+    // or newName does not fit; false too when its bytes could not be copied.
+    [[nodiscard]] bool CopyEntry(const std::string& name, const std::string& newName, CFile& target);
+
+    CFile file;
+    std::int64_t baseOffset = 0;
+    std::int64_t fileSize = 0;
+
+private:
+    // Scans for name; outDataOffset receives the file offset of its data.
+    bool Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset);
+    bool ReadAt(std::int64_t offset, void* buf, std::int64_t len);
+};
+
+// ReadEntry on the file at path, scanned from offset; the file is closed
+// before returning.
+[[nodiscard]] bool ReadPacEntryFromFile(const std::wstring& path, std::int64_t offset, const std::string& name,
+                                        TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData);
+
+} // namespace vorn

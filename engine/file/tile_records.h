@@ -1,0 +1,45 @@
+#pragma once
+// The tile-record form of a tiled pixel store inside one pack entry: every
+// tile compressed on its own. Integers are unsigned 32-bit little-endian:
+//   tileCount, then (when not 0) tileSize 128 and tileCount records of
+//   column, row, method (0 zlib stream, 1 raw Snappy block), length, the
+//   compressed tile, zero padding to a multiple of 4.
+// A tile decompresses to its raw rows: 65,536 bytes (32-bit B, G, R, A),
+// 16,384 (8-bit) or 2,048 (1-bit, LSB leftmost). Present tiles are written,
+// and absent tiles whose fill is not 0 as full tiles of their fill; absent
+// tiles of fill 0 are left out. Records are written in row-major order and
+// read in any order.
+//
+// The readers take the data of an entry into a store already sized to the
+// layer. They trust nothing in it: sizes, positions and compressed lengths
+// are checked against the data and the store, every tile decompresses into
+// exactly its own pixels. A failure leaves the tiles decoded so far in the
+// store. Uniform tiles read back become fills.
+#include "engine/image/tiled_image.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+class CFile;
+
+// Appends the tile-record form at the file's write position; zlib selects
+// method 0, else Snappy (method 1). False when a compression buffer cannot
+// be had or a tile cannot be compressed; failed file writes show in the
+// file's writeFailed flag.
+[[nodiscard]] bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib);
+[[nodiscard]] bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib);
+[[nodiscard]] bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib);
+
+[[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length);
+[[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length);
+[[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length);
+
+// Streams the tile-record form of a store as the raw pack entry entryName
+// (a reserved header, the records, the header filled in).
+[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib);
+[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage8& store, bool zlib);
+[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage1& store, bool zlib);
+
+} // namespace vorn
