@@ -15,6 +15,8 @@
 // The layer tree must not change while a composite runs.
 #include "engine/image/image32.h"
 #include "engine/image/pixel_types.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/progress.h"
 
 #include <cstdint>
 
@@ -71,6 +73,40 @@ public:
     // Tile (col, row) of the composite; an image that is not 128 x 128 is
     // left untouched.
     void CompositeTile(CImage32& target, const TCompositeOptions& options, int col, int row);
+
+    // --- Renders built on Composite, band by band (128 rows), slot -1 ---------
+    // Band b covers document rows 128 b .. 128 b + 127; the loops run b = 0 ..
+    // height / 128 inclusive. After each band the tiled targets drop the
+    // uniform tiles of that band (their colour kept as fill values).
+
+    // The whole document into an image of any size. Returns 1.
+    int CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress);
+    // Over the target's own size, blended (mode 2) into what it holds.
+    void CompositeToTiled(TiledImage32& target, const TCompositeOptions& options);
+    // CompositeToTiled limited to the bands that meet rows y .. y + height
+    // (a band whose bottom edge touches y included). Returns 1.
+    int CompositeToTiledWithProgress(TiledImage32& target, const TCompositeOptions& options, int y, int height,
+                                     TProgressCallback progress);
+    // The same into an 8-bit store: (255 - luminance) x alpha / 255 per
+    // pixel. Returns 1.
+    int CompositeInkToTiled8(TiledImage8& target, const TCompositeOptions& options, int y, int height,
+                             TProgressCallback progress);
+    // The target becomes one tile row (document width x 128) holding band
+    // `band`. True while the document reaches that band (height >= 128 band).
+    bool CompositeBandToTiled(TiledImage32& target, int band, const TCompositeOptions& options);
+    // Per tile of the target: 255 where the composite differs from the key
+    // colour beyond options.tolerance, else 0. With an area mask only the
+    // tiles next to (or on) a mask tile with content are computed.
+    void CompositeToTiled8(TiledImage8& target, const TiledImage8* areaMask, const TCompositeOptions& options,
+                           TBpp32 keyColour);
+    // The target emptied and sized to the document, then one layer drawn at
+    // its offset without its visibility, opacity, blend mode or colour (1- and
+    // 8-bit content in opaque black); a folder as the composite of its
+    // contents; other kinds leave it empty.
+    void RenderLayerToTiled(TiledImage32& target, CMangaLayer& layer);
+    // For a folder only (else nothing): its raster contents, drafts included,
+    // as the canvas shows the folder.
+    void RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer);
 };
 
 } // namespace vorn
