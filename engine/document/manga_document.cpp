@@ -2,6 +2,10 @@
 // small services of the document record.
 #include "engine/document/manga_document.h"
 
+#include "engine/compose/compositor.h"
+#include "engine/compose/onion_skin.h"
+#include "engine/compose/top_image_list.h"
+
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
@@ -87,8 +91,12 @@ CMangaDocumentBase::CMangaDocumentBase(TSnapSettings* snap, CEngineSettings* set
 }
 
 CMangaDocument::CMangaDocument(TSnapSettings* snap, CEngineSettings* settings)
-    : CMangaDocumentBase(snap, settings)
+    : CMangaDocumentBase(snap, settings),
+      onionSkin(std::make_unique<COnionSkin>(this)),
+      compositor(std::make_unique<CMangaCompositor>()),
+      topImages(std::make_unique<TTopImageList>(this))
 {
+    compositor->SetDocument(this);
     CreateLevels(compositeCacheLevels, &compositeCache);
     (void)ResizeLevels32(compositeCacheLevels);
 }
@@ -259,6 +267,7 @@ bool CMangaDocument::CopyFrom(const CMangaDocument& src)
         ok = masks.Get(i)->Assign(*src.masks.Get(i)) && ok;
         masks.Get(i)->document = this;
     }
+    ok = topImages->AssignFrom(*src.topImages) && ok;
     SetActiveLayer(src.ActiveIndex());
     return ok;
 }

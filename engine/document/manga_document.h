@@ -34,6 +34,9 @@ namespace vorn {
 
 struct TSnapSettings;
 class CEngineSettings;
+class CMangaCompositor;
+class COnionSkin;
+class TTopImageList;
 
 constexpr int kMaxLayerCount = 1024;
 constexpr int kMaxSelectionMaskCount = 16;
@@ -102,6 +105,10 @@ public:
     std::vector<TBpp32*> compositeRows;
     std::int32_t compositeRowCount = 0;
     std::unique_ptr<TBpp32[]> spareRow;
+    // Each given this document; owned.
+    std::unique_ptr<COnionSkin> onionSkin;
+    std::unique_ptr<CMangaCompositor> compositor;
+    std::unique_ptr<TTopImageList> topImages;
     std::vector<TSnapRuler> snapRulers;
 
     CMangaDocument(TSnapSettings* snap, CEngineSettings* settings);

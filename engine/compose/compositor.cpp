@@ -1,0 +1,211 @@
+// The layer walk of the compositor. Clipping groups are gathered in the clip
+// buffer of their base (the base drawn with plain "over", the members with
+// their colour-only modes, which keep the buffer's alpha) and reach their
+// destination at the group's last member with the base's blend mode.
+// Composited folders gather their members in their own slot buffer the same
+// way and are drawn when the walk reaches the folder itself.
+#include "engine/compose/compositor.h"
+
+#include "engine/compose/onion_skin.h"
+#include "engine/compose/top_image_list.h"
+#include "engine/document/manga_document.h"
+#include "engine/image/tiled_draw.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kModeOver = 39;
+constexpr int kModeErase = 30;
+constexpr int kModeEraseInverse = 31;
+
+enum ERole { kRoleNormal = 0, kRoleClipped = 1, kRoleMask = 2, kRoleGroupBase = 3 };
+
+// The folder whose contents alone are composited keeps its place in its own
+// tree but composites as a plain group: its clipping and mask flags are off
+// for the call.
+class TFolderFlagsOff {
+public:
+    TFolderFlagsOff(CMangaDocument& doc, int folderId) : doc_(doc), id_(folderId)
+    {
+        if (folderId == -1)
+            return;
+        if (CMangaLayer* folder = doc.FindLayerById(folderId)) {
+            clipping_ = folder->clipping;
+            masking_ = folder->masking;
+            folder->clipping = 0;
+            folder->masking = 0;
+        }
+    }
+    ~TFolderFlagsOff()
+    {
+        if (!clipping_ && !masking_)
+            return;
+        if (CMangaLayer* folder = doc_.FindLayerById(id_)) {
+            if (clipping_)
+                folder->clipping = clipping_;
+            if (masking_)
+                folder->masking = masking_;
+        }
+    }
+    TFolderFlagsOff(const TFolderFlagsOff&) = delete;
+    TFolderFlagsOff& operator=(const TFolderFlagsOff&) = delete;
+
+private:
+    CMangaDocument& doc_;
+    int id_;
+    std::uint8_t clipping_ = 0;
+    std::uint8_t masking_ = 0;
+};
+
+void ClearToSize(CImage32& buffer, const CImage32& like)
+{
+    // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
+    // every later draw into it to nothing.
+    (void)buffer.Resize(like.width, like.height);
+    buffer.Fill(0);
+}
+
+TBpp32 SourceColour(const CMangaLayer& layer, const TCompositeOptions& options)
+{
+    TBpp32 colour = layer.color;
+    if (options.forceBlackOrWhite)
+        colour = BlackOrWhiteFor(colour);
+    if (options.forceBlack)
+        colour = 0xff000000u;
+    return colour;
+}
+
+TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, int slot)
+{
+    TPaintOp32 op;
+    op.opacity = static_cast<std::uint8_t>(alpha);
+    op.workerSlot = slot;
+    switch (role) {
+    case kRoleNormal:
+        op.mode = layer.CompositeMode();
+        break;
+    case kRoleClipped:
+        op.mode = layer.ClippedCompositeMode();
+        break;
+    case kRoleMask:
+        op.mode = layer.maskingType == 1 ? kModeEraseInverse : kModeErase;
+        return op;
+    default:
+        op.mode = kModeOver;
+        break;
+    }
+    op.coverageColour = colour;
+    return op;
+}
+
+} // namespace
+
+void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& options, int band, int xOffset,
+                                 int slot)
+{
+    const int yOrigin = -band * target.height;
+    target.Fill(options.background);
+    if (!document || slot < -1 || slot >= CMangaLayer::kSlotCount)
+        return;
+    CMangaDocument& doc = *document;
+    doc.MarkSlotBuffersDirty(slot);
+
+    const bool folderMode = options.folderId != -1;
+    {
+        TFolderFlagsOff flagsOff(doc, options.folderId);
+        for (int i = 0; i < doc.LayerCount(); ++i) {
+            CMangaLayer& layer = *doc.GetLayer(i);
+            bool visible = layer.visible != 0;
+            int alpha = layer.alpha;
+            if (folderMode && !layer.IsFolder() && !doc.IsInsideFolder(i, options.folderId))
+                visible = false;
+
+            TRect* clipRect = nullptr;
+            CImage32* clipBuffer = doc.GetClipBaseBuffer(i, &clipRect, slot);
+            if (!clipBuffer && !layer.IsClippingBase())
+                continue;
+
+            CImage32* dest = &target;
+            const int folderIndex = doc.FindCompositeFolder(i, &visible, &alpha);
+            if (folderIndex >= 0) {
+                CMangaLayer& folder = *doc.GetLayer(folderIndex);
+                dest = folder.GetFolderBuffer(slot);
+                if (folder.IsFolderSlotDirty(slot)) {
+                    ClearToSize(*dest, target);
+                    folder.SetFolderSlotDirty(false, slot);
+                }
+            }
+
+            const bool groupBase = layer.IsClippingBase() && doc.HasClippedLayersAbove(i);
+            if (groupBase && clipBuffer)
+                ClearToSize(*clipBuffer, target);
+
+            int px = xOffset + layer.ofsx;
+            int py = yOrigin + layer.ofsy;
+            if (layer.kind == kLayerText) {
+                px += layer.tofsx;
+                py += layer.tofsy;
+            }
+
+            std::uint32_t source = layer.kind;
+            if (source == kLayer8bpp && !options.ignoreHalftone && layer.halftoneType != 0)
+                source = kLayer1bpp;
+
+            bool drawable = options.includeDrafts || !doc.IsDraftInTree(i);
+            if (!folderMode) {
+                if (doc.onionSkin && doc.onionSkin->enabled && !doc.onionSkin->IsCurrentFrameLayer(i))
+                    visible = false;
+            } else if (options.rasterOnly) {
+                drawable = true;
+                if (layer.kind == kLayer64bpp || layer.kind == kLayerVector || layer.kind == kLayerText)
+                    visible = false;
+            }
+
+            const int role = groupBase ? kRoleGroupBase
+                : layer.masking       ? kRoleMask
+                : layer.clipping      ? kRoleClipped
+                                      : kRoleNormal;
+            CImage32* roleDest = role == kRoleNormal ? dest : clipBuffer;
+            if (drawable && visible && roleDest) {
+                TPaintOp32 op = RoleOp(layer, role, alpha, SourceColour(layer, options), slot);
+                if (layer.HasPixels32() && !(layer.kind == kLayerText && options.excludeText)) {
+                    if (const TiledImage32* pixels = layer.GetLevel32(0))
+                        (void)BlitTiledAll32ToImage32(op, *roleDest, px, py, *pixels);
+                }
+                if (source == kLayer8bpp)
+                    (void)BlitTiledAll8ToImage32(op, *roleDest, px, py, layer.store8);
+                else if (source == kLayer1bpp)
+                    (void)BlitTiledAll1ToImage32(op, *roleDest, px, py, layer.store1);
+                if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
+                    (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
+            }
+
+            const int base = doc.FindClipGroupBase(&layer, i);
+            if (base >= 0 && clipBuffer) {
+                TPaintOp32 op;
+                op.mode = doc.GetLayer(base)->CompositeMode();
+                op.workerSlot = slot;
+                (void)dest->Blit(op, 0, 0, *clipBuffer);
+            }
+        }
+    }
+
+    if (doc.topImages) {
+        TPaintOp32 op;
+        op.mode = kModeOver;
+        op.workerSlot = slot;
+        for (int k = 0; k < doc.topImages->Count(); ++k) {
+            const TTopImage& entry = *doc.topImages->GetImage(k);
+            (void)BlitTiledAll32ToImage32(op, target, xOffset + entry.x, yOrigin + entry.y, entry.image);
+        }
+    }
+}
+
+void CMangaCompositor::CompositeTile(CImage32& target, const TCompositeOptions& options, int col, int row)
+{
+    if (target.width != 128 || target.height != 128)
+        return;
+    Composite(target, options, row, -128 * col, -1);
+}
+
+} // namespace vorn
