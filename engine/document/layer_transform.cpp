@@ -8,6 +8,8 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/rotated_copy.h"
+#include "engine/image/tiled_scale.h"
+#include "engine/support/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +135,58 @@ void CropStore(CMangaLayer& layer, const TRect& r)
     layer.ofsy = 0;
 }
 
+// Resampling with the area average, limited to the source's tiles with
+// content.
+constexpr int kScaleAreaAverage = 1;
+
+bool Resample(TiledImage32& dst, const TiledImage32& src, const TRect& b, TProgressCallback progress)
+{
+    return IsMultithreadingEnabled()
+        ? ScaleTiled32ParallelRect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress)
+        : ScaleTiled32Rect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress);
+}
+
+bool Resample(TiledImage8& dst, const TiledImage8& src, const TRect& b, TProgressCallback progress)
+{
+    return IsMultithreadingEnabled()
+        ? ScaleTiled8ParallelRect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress)
+        : ScaleTiled8Rect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress);
+}
+
+bool Resample(TiledImage1& dst, const TiledImage1& src, const TRect& b, TProgressCallback progress)
+{
+    const double fx = static_cast<double>(dst.width) / src.width;
+    const double fy = static_cast<double>(dst.height) / src.height;
+    return ScaleTiled1(dst, src, static_cast<int>(fx * b.x), static_cast<int>(fy * b.y),
+                       static_cast<int>(fx * b.width) + 1, static_cast<int>(fy * b.height) + 1, progress);
+}
+
+template <class TStore>
+void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCallback progress)
+{
+    TStore copy;
+    if (!copy.Assign(store))
+        return;
+    const TRect bounds = copy.TileBounds();
+    if (resizeStore) {
+        if (!store.Resize(newW, newH))
+            return;
+        if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
+            (void)Resample(store, copy, bounds, progress);
+    } else {
+        TStore scaled;
+        if (!scaled.Resize(newW, newH))
+            return;
+        if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
+            (void)Resample(scaled, copy, bounds, progress);
+        if (!store.Resize(std::max(newW, copy.width), std::max(newH, copy.height)))
+            return;
+        typename TStore::PaintOp op;
+        (void)store.Blit(op, 0, 0, scaled);
+    }
+    store.CompactAll();
+}
+
 template <class TStore, class TRotate>
 void RotateStore(TStore& store, double angle, bool interpolate, int w, int h, TProgressCallback progress,
                  TRotate rotate)
@@ -204,6 +258,38 @@ void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
         SetCanvasSize(GetWidth(), GetHeight());
     else
         SetCanvasSize(width, height);
+    MarkModified();
+}
+
+void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallback progress)
+{
+    if (IsRaster()) {
+        const double scaledW = std::round(GetWidth() * sx);
+        const double scaledH = std::round(GetHeight() * sy);
+        if (!(scaledW >= 1.0 && scaledH >= 1.0 && scaledW <= kMaxStoreSide && scaledH <= kMaxStoreSide))
+            return;
+        const int newW = static_cast<int>(scaledW);
+        const int newH = static_cast<int>(scaledH);
+        if (kind == kLayer32bpp)
+            ScaleStore(store32, newW, newH, resizeStore, progress);
+        else if (kind == kLayer8bpp)
+            ScaleStore(store8, newW, newH, resizeStore, progress);
+        else
+            ScaleStore(store1, newW, newH, resizeStore, progress);
+        ofsx = static_cast<int>(ofsx * sx);
+        ofsy = static_cast<int>(ofsy * sy);
+        SetCanvasSize(GetWidth(), GetHeight());
+    } else {
+        if (kind == kLayerText) {
+            tofsx = static_cast<int>(tofsx * sx);
+            tofsy = static_cast<int>(tofsy * sy);
+        }
+        // A vector layer keeps its size; the other kinds never read it.
+        if (kind == kLayerVector)
+            SetCanvasSize(width, height);
+        else
+            SetCanvasSize(1, 1);
+    }
     MarkModified();
 }
 

@@ -221,6 +221,9 @@ public:
     // r (document pixels) becomes the layer's canvas: with resizeStore the
     // store is cut to r, else the content is moved by -r's position.
     void CropToRect(const TRect& r, bool resizeStore);
+    // Content scaled by (sx, sy) (area average where it shrinks); the store
+    // becomes the scaled size with resizeStore, else it grows to hold it.
+    void Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
     // Turns the pixels by angle radians about the store's centre; vector
     // layers stay as they are. The quarter and half turns never interpolate.
     void Rotate(double angle, bool interpolate, TProgressCallback progress);

@@ -164,3 +164,42 @@ TEST(LayerTransform, VectorLayerIsNotRotated)
 
 } // namespace
 } // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(LayerTransform, ScaleRoundsHalvesAwayAndKeepsTheContentInPlace)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer8bpp, 0}, {kLayer1bpp, 1}, {kLayer32bpp, 2}}, 101, 101);
+    for (int i = 0; i < 3; ++i) {
+        CMangaLayer* layer = doc.GetLayer(i);
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(layer->store8.FillRect(40, 40, 20, 20, 255));
+        ASSERT_TRUE(layer->store1.FillRect(40, 40, 20, 20, 1));
+        ASSERT_TRUE(layer->store32.FillRect(40, 40, 20, 20, 0xff000000u));
+        layer->ofsx = -128;
+        layer->Scale(0.5, 0.5, true, nullptr);
+        EXPECT_EQ(layer->GetWidth(), 51);
+        EXPECT_EQ(layer->GetHeight(), 51);
+        EXPECT_EQ(layer->width, 51);
+        EXPECT_EQ(layer->ofsx, -64);
+        EXPECT_TRUE(layer->IsModified());
+        const TRect bounds = layer->GetContentBounds();
+        EXPECT_NEAR(bounds.x, 20, 1);
+        EXPECT_NEAR(bounds.width, 10, 1);
+    }
+
+    // Without resizing, a reduction stays in a store of the old size.
+    CMangaLayer* kept = doc.GetLayer(0);
+    ASSERT_TRUE(kept->SetSize(101, 101));
+    ASSERT_TRUE(kept->store8.FillRect(0, 0, 101, 101, 200));
+    kept->Scale(0.5, 0.5, false, nullptr);
+    EXPECT_EQ(kept->store8.width, 101);
+    EXPECT_NEAR(kept->store8.GetPixel(25, 25), 200, 1);
+    EXPECT_GT(kept->store8.GetPixel(50, 50), 0);
+    EXPECT_EQ(kept->store8.GetPixel(60, 60), 0);
+}
+
+} // namespace
+} // namespace vorn
