@@ -254,10 +254,8 @@ void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
     }
     if (resizeStore)
         SetCanvasSize(r.width, r.height);
-    else if (IsRaster())
-        SetCanvasSize(GetWidth(), GetHeight());
     else
-        SetCanvasSize(width, height);
+        SetCanvasSize(GetWidth(), GetHeight());
     MarkModified();
 }
 
