@@ -25,6 +25,22 @@ TEST(LayerBackup, SwitchingLayersSnapshotsTheNewActiveStoreOnly)
     EXPECT_FALSE(doc.backup8.HasTiles());
 }
 
+TEST(LayerBackup, LeavingAModifiedLayerRecomputesItsHistograms)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 0}, {kLayer32bpp, 1}}, 64, 64);
+    CMangaLayer* top = doc.GetLayer(1);
+    top->histogramDirty = 1;
+    top->SetModified(false);
+    doc.SetActiveLayer(0);
+    EXPECT_TRUE(top->IsHistogramDirty());
+    CMangaLayer* bottom = doc.GetLayer(0);
+    bottom->histogramDirty = 1;
+    bottom->SetModified(true);
+    doc.SetActiveLayerKeepSelection(1);
+    EXPECT_FALSE(bottom->IsHistogramDirty());
+}
+
 TEST(LayerBackup, RectRefreshCopiesOnlyTheTouchedTiles)
 {
     CMangaDocument doc(nullptr, nullptr);

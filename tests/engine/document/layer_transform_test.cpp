@@ -151,6 +151,28 @@ TEST(LayerTransform, QuarterTurnKeepsEveryPixelAndTheCentre)
     EXPECT_EQ(layer->store32.GetPixel(bounds.x + 5, bounds.y + 5), 0u);
 }
 
+TEST(LayerTransform, AnyTurnKeepsTheContentCentred)
+{
+    struct Case {
+        double angle;
+        bool interpolate;
+    };
+    for (const Case c : {Case{0.3, true}, Case{-1.1, false}, Case{3.14159265358979323846, true}}) {
+        SCOPED_TRACE(c.angle);
+        CMangaDocument doc(nullptr, nullptr);
+        BuildLayers(doc, {{kLayer8bpp, 0}}, 300, 200);
+        CMangaLayer* layer = doc.ActiveLayer();
+        ASSERT_TRUE(layer->store8.FillRect(100, 60, 100, 80, 255));
+        layer->Rotate(c.angle, c.interpolate, nullptr);
+        const TRect bounds = layer->store8.ContentBounds();
+        EXPECT_NEAR(layer->ofsx + bounds.x + bounds.width / 2.0, 150.0, 2.5);
+        EXPECT_NEAR(layer->ofsy + bounds.y + bounds.height / 2.0, 100.0, 2.5);
+        EXPECT_GE(layer->store8.width, 300);
+        EXPECT_GE(layer->store8.height, 200);
+        EXPECT_EQ(layer->store8.GetPixel(150 - layer->ofsx, 100 - layer->ofsy), 255);
+    }
+}
+
 TEST(LayerTransform, VectorLayerIsNotRotated)
 {
     CMangaDocument doc(nullptr, nullptr);
