@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace vorn {
 
@@ -93,8 +94,12 @@ void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
         }
         return;
     }
-    const int cx = layer.ofsx + bounds.x + dx;
-    const int cy = layer.ofsy + bounds.y + dy;
+    const std::int64_t cx64 = std::int64_t{layer.ofsx} + bounds.x + dx;
+    const std::int64_t cy64 = std::int64_t{layer.ofsy} + bounds.y + dy;
+    if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+        return;
+    const int cx = static_cast<int>(cx64);
+    const int cy = static_cast<int>(cy64);
     const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
     const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
     if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)

@@ -77,6 +77,18 @@ TEST(LayerTransform, OffsetOnEmptyLayerResetsToTheCanvasAndMovingBackRestores)
     EXPECT_EQ(layer->store32.ContentBounds(), TRect(20, 30, 1, 1));
 }
 
+TEST(LayerTransform, AMoveBeyondAnyStoreLeavesTheLayerAlone)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer8bpp, 0}}, 100, 100);
+    CMangaLayer* layer = doc.ActiveLayer();
+    layer->store8.SetPixel(5, 5, 9);
+    layer->ApplyOffset(2147483600, -2147483600);
+    EXPECT_EQ(layer->store8.width, 100);
+    EXPECT_EQ(layer->store8.GetPixel(5, 5), 9);
+    EXPECT_EQ(layer->ofsx, 0);
+}
+
 TEST(LayerTransform, TextLayerOnlyMovesItsTextOffset)
 {
     CMangaDocument doc(nullptr, nullptr);
