@@ -83,6 +83,7 @@ void CMangaDocument::SetActiveLayer(int i)
     i = std::clamp(i, 0, LayerCount() - 1);
     if (i < 0)
         return;
+    CMangaLayer* previous = ActiveLayer();
     layers.list.current = i;
     if (i < layers.selected.count) {
         layers.selected.current = i;
@@ -90,6 +91,7 @@ void CMangaDocument::SetActiveLayer(int i)
         layers.SetSelected(i, true);
         layers.SyncSelection();
     }
+    OnActiveLayerChanged(i, previous);
 }
 
 void CMangaDocument::SetActiveLayerById(int id)
@@ -104,6 +106,7 @@ void CMangaDocument::SetActiveLayerKeepSelection(int i)
     i = std::clamp(i, 0, LayerCount() - 1);
     if (i < 0)
         return;
+    CMangaLayer* previous = ActiveLayer();
     layers.list.current = i;
     if (i < layers.selected.count) {
         layers.selected.current = i;
@@ -113,6 +116,7 @@ void CMangaDocument::SetActiveLayerKeepSelection(int i)
         }
         layers.SyncSelection();
     }
+    OnActiveLayerChanged(i, previous);
 }
 
 void CMangaDocument::ReplaceLayerAt(int i, CMangaLayer* layer)

@@ -23,6 +23,7 @@
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
 #include "engine/image/tiled_work_buffer.h"
+#include "engine/support/progress.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>
@@ -169,6 +170,47 @@ public:
     void ResizeWorkBuffer();
     void ResetLayerLevels(CMangaLayer* layer);
     void RestoreActiveLayer();
+
+    // --- Layer depth conversion (layer_depth.cpp) --------------------------------
+    // The store of the target depth computed from the layer's current one,
+    // the old store emptied, levels rebuilt, the backup refreshed, all under
+    // the document lock. A layer already of the target kind, and a kind with
+    // no rule for the target, are left untouched (a vector layer would lose
+    // its content), as is an 8bpp layer with a halftone screen asked for
+    // 1bpp (its dots need the screen cells, which this build does not have).
+    // False when the layer was left untouched.
+    bool ConvertLayerTo1bpp(CMangaLayer* layer, TProgressCallback progress);
+    bool ConvertLayerTo8bpp(CMangaLayer* layer, bool useColorGrey, TProgressCallback progress);
+    bool ConvertLayerTo32bpp(CMangaLayer* layer, TProgressCallback progress);
+    // Every layer that has a rule for 32 bits, in index order.
+    void ConvertAllTo32bpp();
+    // The active 32bpp layer composited over opaque white, or recoloured to
+    // c with its darkness as alpha; nothing for other kinds.
+    void FlattenActiveOverWhite(TProgressCallback progress);
+    void ActiveDarknessToAlpha(TBpp32 c, TProgressCallback progress);
+
+    // --- Active-layer backup and saved selection (layer_backup.cpp) -----------
+    // The backup of the active layer's depth becomes a copy of its store;
+    // the other two and the colour planes of the work buffer are emptied.
+    // Nothing without an active layer.
+    void SnapshotActiveLayer();
+    // After the active layer changed inside (x, y, w, h): the backup takes
+    // the store's tiles and fills over the rectangle widened to whole tiles.
+    // A backup of another size is left alone (only the full area re-copies).
+    void SnapshotActiveLayerRect(int x, int y, int w, int h);
+    // Rectangle r of the backup copied back into the active store, levels
+    // updated there; raster kinds only.
+    void RestoreActiveLayerRect(const TRect& r);
+    // Rectangle (x, y, w, h) of the current mask (the whole mask when it is
+    // its full area) copied into savedSelection; nothing without a mask.
+    void SaveSelectionCopy(int x, int y, int w, int h);
+    // Rectangle r of savedSelection copied back into the current mask and
+    // its levels updated there; thumbnail and outline untouched.
+    void RestoreSelectionRect(const TRect& r);
+    // After the active index changed: fresh backups, saved selection and
+    // scratch planes; a modified previous layer (may be null) gets its
+    // histograms recomputed.
+    void OnActiveLayerChanged(int index, CMangaLayer* previous);
 
     // Bytes held, for the undo history's memory limit.
     std::int64_t MemoryUse() const;

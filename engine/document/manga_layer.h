@@ -12,6 +12,7 @@
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/progress.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>
@@ -31,6 +32,12 @@ enum ELayerKind : std::uint32_t {
     kLayerVector = 4,
     kLayerText = 5,
     kLayerFolder = 6,
+};
+
+// Offset from store positions to halftone screen positions.
+struct TScreenOrigin {
+    int x = 0;
+    int y = 0;
 };
 
 // Blend ids of CMangaLayer::mode that other code tests by name.
@@ -201,6 +208,39 @@ public:
     // thumbnail.
     void UpdatePyramidRect(int x, int y, int w, int h);
     void ClearLevels();
+
+    // --- Offset, crop and rotation (layer_transform.cpp) -----------------------
+    // Raster kinds: the content moved by (dx, dy) into a fresh store whose
+    // origin (ofsx, ofsy) is 0 or a negative multiple of 128 and that reaches
+    // at least the canvas's right and bottom edges; levels rebuilt. A text
+    // layer only moves its text offset.
+    void ApplyOffset(int dx, int dy);
+    // ApplyOffset(0, 0) and a level rebuild when the store is not the
+    // docW x docH canvas at offset 0.
+    void NormalizeToCanvas(int docW, int docH);
+    // r (document pixels) becomes the layer's canvas: with resizeStore the
+    // store is cut to r, else the content is moved by -r's position.
+    void CropToRect(const TRect& r, bool resizeStore);
+    // Content scaled by (sx, sy) (area average where it shrinks); the store
+    // becomes the scaled size with resizeStore, else it grows to hold it.
+    void Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
+    // Turns the pixels by angle radians about the store's centre; vector
+    // layers stay as they are. The quarter and half turns never interpolate.
+    void Rotate(double angle, bool interpolate, TProgressCallback progress);
+
+    // --- Halftone settings and watercolour edge (halftone.cpp, watercolour_edge_layer.cpp)
+    // Kind 1 only: density clamped to 1..100, lines at least 5, the "fixed"
+    // tone table refilled. The screen cells are not built here.
+    void SetHalftone(int type, int lines, int densityType, int densityValue);
+    // toneTable with the "fixed" density, else the identity table.
+    const std::uint8_t* GetToneTable() const;
+    // Added to store positions to give screen positions.
+    TScreenOrigin GetHalftoneOrigin() const { return TScreenOrigin{halftoneOriginX + ofsx, halftoneOriginY + ofsy}; }
+    // The edge result recomputed over *r (grown by the edge width) or the
+    // whole layer when r is null; emptied when the layer has no effect.
+    void RenderEdgeEffect(const TRect* r);
+    // Edge mask, scratch and result sized to the layer, levels emptied.
+    void ResizeEdgeImages();
 
     // --- Depth reduction ------------------------------------------------------------
     // Changes the kind to a smaller depth when no information is lost: a

@@ -267,6 +267,7 @@ void CMangaLayer::RebuildLevels()
     default:
         break;
     }
+    RenderEdgeEffect(nullptr);
     DrawThumbnail(thumbnail, thumbnailCoverage);
 }
 
@@ -289,6 +290,7 @@ void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
     default:
         break;
     }
+    RenderEdgeEffect(&r);
     DrawThumbnailRect(thumbnail, thumbnailCoverage, r.x, r.y, r.width, r.height);
 }
 
@@ -307,6 +309,8 @@ void CMangaLayer::UpdatePyramidRect(int x, int y, int w, int h)
     default:
         break;
     }
+    const TRect r(x, y, w, h);
+    RenderEdgeEffect(&r);
 }
 
 void CMangaLayer::ClearLevels()

@@ -1,0 +1,338 @@
+// Whole-layer geometry: baking a move into the store, cutting the layer to a
+// new canvas and turning its pixels.
+//
+// A store may start left of and above the canvas (content moved off it is
+// kept). Its origin then sits on a negative multiple of 128 so that its tile
+// grid stays aligned with the document's, and the store reaches at least to
+// the canvas's right and bottom edges.
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/image/rotated_copy.h"
+#include "engine/image/tiled_scale.h"
+#include "engine/support/parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace vorn {
+
+namespace {
+
+// Far below the point where tile positions or row offsets overflow an int; a
+// move or turn that would need a larger store leaves the layer as it is.
+constexpr std::int64_t kMaxStoreSide = std::int64_t{1} << 24;
+
+// One axis of the offset rule: where the content of extent `size` starting
+// at document position c lands, for a canvas side `side`.
+struct TOffsetAxis {
+    int origin = 0;
+    int shift = 0;
+    std::int64_t extent = 0;
+};
+
+TOffsetAxis PlaceAxis(int c, int size, int side)
+{
+    TOffsetAxis a;
+    a.origin = std::min(c, 0);
+    const int rest = (-a.origin) % kTileSize;
+    if (rest != 0) {
+        a.shift = kTileSize - rest;
+        a.origin -= a.shift;
+    }
+    std::int64_t extent = side;
+    if (c < 0)
+        extent = std::int64_t{side} - c + a.shift;
+    if (side <= std::int64_t{size} + c + a.shift)
+        extent = std::int64_t{size} + std::abs(std::int64_t{c}) + a.shift;
+    a.extent = std::max<std::int64_t>(extent, std::int64_t{side} - a.origin);
+    return a;
+}
+
+template <class TStore>
+TStore& StoreOfKind(CMangaLayer& layer);
+template <>
+TiledImage32& StoreOfKind<TiledImage32>(CMangaLayer& layer)
+{
+    return layer.store32;
+}
+template <>
+TiledImage8& StoreOfKind<TiledImage8>(CMangaLayer& layer)
+{
+    return layer.store8;
+}
+template <>
+TiledImage1& StoreOfKind<TiledImage1>(CMangaLayer& layer)
+{
+    return layer.store1;
+}
+
+void SizeLevels(CMangaLayer& layer, const TiledImage32&)
+{
+    (void)ResizeLevels32(layer.levels32);
+}
+void SizeLevels(CMangaLayer& layer, const TiledImage8&)
+{
+    (void)ResizeLevels8(layer.levels8);
+}
+void SizeLevels(CMangaLayer& layer, const TiledImage1&)
+{
+    (void)ResizeLevels1(layer.levels1);
+}
+
+template <class TStore>
+void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
+{
+    TStore& store = StoreOfKind<TStore>(layer);
+    const TRect bounds = store.ContentBounds();
+    if (bounds.width <= 0 || bounds.height <= 0) {
+        if (store.Resize(docW, docH)) {
+            SizeLevels(layer, store);
+            layer.ofsx = 0;
+            layer.ofsy = 0;
+        }
+        return;
+    }
+    const std::int64_t cx64 = std::int64_t{layer.ofsx} + bounds.x + dx;
+    const std::int64_t cy64 = std::int64_t{layer.ofsy} + bounds.y + dy;
+    if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+        return;
+    const int cx = static_cast<int>(cx64);
+    const int cy = static_cast<int>(cy64);
+    const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
+    const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
+    if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
+        return;
+    const int w = static_cast<int>(ax.extent);
+    const int h = static_cast<int>(ay.extent);
+
+    // The moved content is built aside first, so a store that cannot be
+    // allocated leaves the layer as it was.
+    TStore moved;
+    if (!moved.Resize(w, h))
+        return;
+    typename TStore::PaintOp orOp;
+    orOp.mode = 2;
+    (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
+                         bounds.width, bounds.height);
+    moved.CompactAll();
+    if (!layer.SetSize(w, h) || !store.Assign(moved))
+        return;
+    layer.ofsx = ax.origin;
+    layer.ofsy = ay.origin;
+    layer.RebuildLevels();
+}
+
+template <class TStore>
+void CropStore(CMangaLayer& layer, const TRect& r)
+{
+    TStore& store = StoreOfKind<TStore>(layer);
+    TStore cropped;
+    if (!cropped.Resize(r.width, r.height))
+        return;
+    typename TStore::PaintOp copy;
+    (void)cropped.Blit(copy, layer.ofsx - r.x, layer.ofsy - r.y, store);
+    cropped.CompactAll();
+    if (!store.Assign(cropped))
+        return;
+    layer.ofsx = 0;
+    layer.ofsy = 0;
+}
+
+// Resampling with the area average, limited to the source's tiles with
+// content.
+constexpr int kScaleAreaAverage = 1;
+
+bool Resample(TiledImage32& dst, const TiledImage32& src, const TRect& b, TProgressCallback progress)
+{
+    return IsMultithreadingEnabled()
+        ? ScaleTiled32ParallelRect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress)
+        : ScaleTiled32Rect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress);
+}
+
+bool Resample(TiledImage8& dst, const TiledImage8& src, const TRect& b, TProgressCallback progress)
+{
+    return IsMultithreadingEnabled()
+        ? ScaleTiled8ParallelRect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress)
+        : ScaleTiled8Rect(dst, src, b.x, b.y, b.width, b.height, kScaleAreaAverage, progress);
+}
+
+bool Resample(TiledImage1& dst, const TiledImage1& src, const TRect& b, TProgressCallback progress)
+{
+    const double fx = static_cast<double>(dst.width) / src.width;
+    const double fy = static_cast<double>(dst.height) / src.height;
+    return ScaleTiled1(dst, src, static_cast<int>(fx * b.x), static_cast<int>(fy * b.y),
+                       static_cast<int>(fx * b.width) + 1, static_cast<int>(fy * b.height) + 1, progress);
+}
+
+template <class TStore>
+void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCallback progress)
+{
+    TStore copy;
+    if (!copy.Assign(store))
+        return;
+    const TRect bounds = copy.TileBounds();
+    if (resizeStore) {
+        if (!store.Resize(newW, newH))
+            return;
+        if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
+            (void)Resample(store, copy, bounds, progress);
+    } else {
+        TStore scaled;
+        if (!scaled.Resize(newW, newH))
+            return;
+        if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
+            (void)Resample(scaled, copy, bounds, progress);
+        if (!store.Resize(std::max(newW, copy.width), std::max(newH, copy.height)))
+            return;
+        typename TStore::PaintOp op;
+        (void)store.Blit(op, 0, 0, scaled);
+    }
+    store.CompactAll();
+}
+
+template <class TStore, class TRotate>
+void RotateStore(TStore& store, double angle, bool interpolate, int w, int h, TProgressCallback progress,
+                 TRotate rotate)
+{
+    TStore copy;
+    if (!copy.Assign(store) || !store.Resize(w, h))
+        return;
+    // The whole destination is drawn: the kernel clips its rectangle to the
+    // destination, and the turned content fills the grown store.
+    rotate(store, copy, angle, 1.0, interpolate, nullptr, 0, 0, w, h, copy.width / 2, copy.height / 2, progress);
+    store.CompactAll();
+}
+
+} // namespace
+
+void CMangaLayer::ApplyOffset(int dx, int dy)
+{
+    const int docW = document ? document->width : GetWidth();
+    const int docH = document ? document->height : GetHeight();
+    switch (kind) {
+    case kLayer32bpp:
+        MoveStoreContent<TiledImage32>(*this, dx, dy, docW, docH);
+        break;
+    case kLayer8bpp:
+        MoveStoreContent<TiledImage8>(*this, dx, dy, docW, docH);
+        break;
+    case kLayer1bpp:
+        MoveStoreContent<TiledImage1>(*this, dx, dy, docW, docH);
+        break;
+    case kLayerText:
+        tofsx += dx;
+        tofsy += dy;
+        break;
+    default:
+        break;
+    }
+}
+
+void CMangaLayer::NormalizeToCanvas(int docW, int docH)
+{
+    if (GetWidth() == docW && GetHeight() == docH && ofsx == 0 && ofsy == 0)
+        return;
+    ApplyOffset(0, 0);
+    RebuildLevels();
+}
+
+void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
+{
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    if (IsRaster()) {
+        if (resizeStore) {
+            if (kind == kLayer32bpp)
+                CropStore<TiledImage32>(*this, r);
+            else if (kind == kLayer8bpp)
+                CropStore<TiledImage8>(*this, r);
+            else
+                CropStore<TiledImage1>(*this, r);
+        } else {
+            ApplyOffset(-r.x, -r.y);
+        }
+    } else if (kind == kLayerText) {
+        tofsx -= r.x;
+        tofsy -= r.y;
+    }
+    if (resizeStore)
+        SetCanvasSize(r.width, r.height);
+    else
+        SetCanvasSize(GetWidth(), GetHeight());
+    MarkModified();
+}
+
+void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallback progress)
+{
+    if (IsRaster()) {
+        const double scaledW = std::round(GetWidth() * sx);
+        const double scaledH = std::round(GetHeight() * sy);
+        if (!(scaledW >= 1.0 && scaledH >= 1.0 && scaledW <= kMaxStoreSide && scaledH <= kMaxStoreSide))
+            return;
+        const int newW = static_cast<int>(scaledW);
+        const int newH = static_cast<int>(scaledH);
+        if (kind == kLayer32bpp)
+            ScaleStore(store32, newW, newH, resizeStore, progress);
+        else if (kind == kLayer8bpp)
+            ScaleStore(store8, newW, newH, resizeStore, progress);
+        else
+            ScaleStore(store1, newW, newH, resizeStore, progress);
+        ofsx = static_cast<int>(ofsx * sx);
+        ofsy = static_cast<int>(ofsy * sy);
+        SetCanvasSize(GetWidth(), GetHeight());
+    } else {
+        if (kind == kLayerText) {
+            tofsx = static_cast<int>(tofsx * sx);
+            tofsy = static_cast<int>(tofsy * sy);
+        }
+        // A vector layer keeps its size; the other kinds never read it.
+        if (kind == kLayerVector)
+            SetCanvasSize(width, height);
+        else
+            SetCanvasSize(1, 1);
+    }
+    MarkModified();
+}
+
+void CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progress)
+{
+    if (kind == kLayerVector)
+        return;
+    constexpr double kPi = 3.14159265358979323846;
+    if (angle == kPi / 2 || angle == -kPi / 2 || angle == kPi || angle == -kPi)
+        interpolate = false;
+    const int w = GetWidth();
+    const int h = GetHeight();
+    double turnedW = 0.0;
+    double turnedH = 0.0;
+    RotatedBounds(TRect(0, 0, w, h), angle, turnedW, turnedH);
+    turnedW += 4.0;
+    turnedH += 4.0;
+    const int kx = static_cast<int>((turnedW - w) * 0.5);
+    const int ky = static_cast<int>((turnedH - h) * 0.5);
+    if (turnedW > kMaxStoreSide || turnedH > kMaxStoreSide)
+        return;
+    const int newW = static_cast<int>(turnedW);
+    const int newH = static_cast<int>(turnedH);
+    switch (kind) {
+    case kLayer32bpp:
+        RotateStore(store32, angle, interpolate, newW, newH, progress, RotateCopy32);
+        break;
+    case kLayer8bpp:
+        RotateStore(store8, angle, interpolate, newW, newH, progress, RotateCopy8);
+        break;
+    case kLayer1bpp:
+        RotateStore(store1, angle, interpolate, newW, newH, progress, RotateCopy1);
+        break;
+    default:
+        break;
+    }
+    ofsx -= kx;
+    ofsy -= ky;
+    ApplyOffset(0, 0);
+    SetCanvasSize(newW, newH);
+}
+
+} // namespace vorn

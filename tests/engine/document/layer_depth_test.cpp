@@ -1,0 +1,173 @@
+#include "engine/document/manga_document.h"
+#include "tests/engine/document/document_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+using test::BuildLayers;
+
+TEST(LayerDepth, ThresholdsSwitchAt127And128)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer8bpp, 0}, {kLayer32bpp, 1}}, 200, 140);
+    CMangaLayer* eight = doc.GetLayer(0);
+    eight->store8.SetPixel(1, 1, 127);
+    eight->store8.SetPixel(2, 1, 128);
+    eight->store8.SetPixel(150, 130, 255);
+    EXPECT_TRUE(doc.ConvertLayerTo1bpp(eight, nullptr));
+    EXPECT_EQ(eight->kind, kLayer1bpp);
+    EXPECT_EQ(eight->store1.GetPixel(1, 1), 0);
+    EXPECT_EQ(eight->store1.GetPixel(2, 1), 1);
+    EXPECT_EQ(eight->store1.GetPixel(150, 130), 1);
+    EXPECT_FALSE(eight->store8.HasTiles());
+    EXPECT_EQ(doc.documentLock, 0);
+
+    CMangaLayer* colour = doc.GetLayer(1);
+    colour->store32.SetPixel(1, 1, 0xff7f7f7fu);  // luminance 127
+    colour->store32.SetPixel(2, 1, 0xff808080u);  // luminance 128
+    colour->store32.SetPixel(3, 1, 0x00000000u);
+    colour->store32.SetPixel(4, 1, 0x01000000u);  // nearly clear black over white stays light
+    colour->store32.SetPixel(5, 1, 0x80000000u);  // half black over white: 127
+    EXPECT_TRUE(doc.ConvertLayerTo1bpp(colour, nullptr));
+    EXPECT_EQ(colour->store1.GetPixel(1, 1), 1);
+    EXPECT_EQ(colour->store1.GetPixel(2, 1), 0);
+    EXPECT_EQ(colour->store1.GetPixel(3, 1), 0);
+    EXPECT_EQ(colour->store1.GetPixel(4, 1), 0);
+    EXPECT_EQ(colour->store1.GetPixel(5, 1), 1);
+    // The active layer's backup holds the new store.
+    EXPECT_EQ(doc.backup1.GetPixel(1, 1), 1);
+    EXPECT_FALSE(doc.backup32.HasTiles());
+}
+
+TEST(LayerDepth, ThirtyTwoToEightUsesDarknessTimesAlpha)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 0}}, 64, 64);
+    CMangaLayer* layer = doc.ActiveLayer();
+    layer->store32.SetPixel(0, 0, 0xffffffffu);
+    layer->store32.SetPixel(1, 0, 0x40ffffffu);
+    layer->store32.SetPixel(2, 0, 0xff000000u);
+    layer->store32.SetPixel(3, 0, 0x80000000u);
+    layer->store32.SetPixel(4, 0, 0xff808080u);
+    EXPECT_TRUE(doc.ConvertLayerTo8bpp(layer, false, nullptr));
+    EXPECT_EQ(layer->store8.GetPixel(0, 0), 0);
+    EXPECT_EQ(layer->store8.GetPixel(1, 0), 0);
+    EXPECT_EQ(layer->store8.GetPixel(2, 0), 255);
+    EXPECT_EQ(layer->store8.GetPixel(3, 0), 255 * 128 / 255);
+    EXPECT_EQ(layer->store8.GetPixel(4, 0), 127);
+}
+
+TEST(LayerDepth, OneToEightWithColourGreyKeepsTheLook)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer1bpp, 0}}, 64, 64);
+    CMangaLayer* layer = doc.ActiveLayer();
+    layer->color = 0xff808080u;
+    layer->store1.SetPixel(3, 4, 1);
+    EXPECT_TRUE(doc.ConvertLayerTo8bpp(layer, true, nullptr));
+    EXPECT_EQ(layer->store8.GetPixel(3, 4), 127);
+    EXPECT_EQ(layer->store8.GetPixel(4, 4), 0);
+    EXPECT_EQ(layer->color, 0xff000000u);
+}
+
+TEST(LayerDepth, BlackLayersRoundTripThroughEveryDepth)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer8bpp, 0}}, 300, 200);
+    CMangaLayer* layer = doc.ActiveLayer();
+    for (int v = 0; v < 256; ++v)
+        layer->store8.SetPixel(v, v % 200, static_cast<TBpp8>(v));
+    ASSERT_TRUE(layer->store8.FillRect(0, 150, 300, 50, 90));
+    EXPECT_TRUE(doc.ConvertLayerTo32bpp(layer, nullptr));
+    EXPECT_EQ(layer->store32.GetPixel(10, 10), 0x0a000000u);
+    EXPECT_TRUE(doc.ConvertLayerTo8bpp(layer, false, nullptr));
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(layer->store8.GetPixel(v, v % 200), v % 200 >= 150 ? 90 : v) << v;
+    EXPECT_EQ(layer->store8.GetPixel(299, 199), 90);
+
+    // 1bpp -> 8bpp -> 1bpp and 1bpp -> 32bpp -> 1bpp keep every bit.
+    CMangaDocument bits(nullptr, nullptr);
+    BuildLayers(bits, {{kLayer1bpp, 0}}, 260, 260);
+    CMangaLayer* one = bits.ActiveLayer();
+    for (int i = 0; i < 260; i += 3)
+        one->store1.SetPixel(i, (i * 7) % 260, 1);
+    ASSERT_TRUE(bits.ConvertLayerTo8bpp(one, false, nullptr));
+    ASSERT_TRUE(bits.ConvertLayerTo1bpp(one, nullptr));
+    ASSERT_TRUE(bits.ConvertLayerTo32bpp(one, nullptr));
+    ASSERT_TRUE(bits.ConvertLayerTo1bpp(one, nullptr));
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 260; ++x)
+            ASSERT_EQ(one->store1.GetPixel(x, y), (x % 3 == 0 && y == (x * 7) % 260) ? 1 : 0) << x << "," << y;
+}
+
+TEST(LayerDepth, EmptyLayerConvertsToNoTilesAndSameKindDoesNothing)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer1bpp, 0}}, 500, 300);
+    CMangaLayer* layer = doc.ActiveLayer();
+    EXPECT_FALSE(doc.ConvertLayerTo1bpp(layer, nullptr));
+    EXPECT_TRUE(doc.ConvertLayerTo32bpp(layer, nullptr));
+    EXPECT_EQ(layer->kind, kLayer32bpp);
+    EXPECT_FALSE(layer->store32.HasTiles());
+}
+
+TEST(LayerDepth, KindsWithoutARuleKeepTheirKindAndContent)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayerVector, 0}, {kLayerFolder, 1}, {kLayer8bpp, 2}}, 64, 64);
+    CMangaLayer* vector = doc.GetLayer(0);
+    vector->store32.SetPixel(1, 1, 0xff000000u);
+    CMangaLayer* halftone = doc.GetLayer(2);
+    halftone->halftoneType = 1;
+    halftone->store8.SetPixel(1, 1, 200);
+    doc.ConvertAllTo32bpp();
+    EXPECT_EQ(vector->kind, kLayerVector);
+    EXPECT_EQ(vector->store32.GetPixel(1, 1), 0xff000000u);
+    EXPECT_EQ(doc.GetLayer(1)->kind, kLayerFolder);
+    // Converted to 32 bits a halftone layer uses its coverage, not the dots.
+    EXPECT_EQ(halftone->kind, kLayer32bpp);
+    EXPECT_EQ(halftone->store32.GetPixel(1, 1), 0xc8000000u);
+
+    CMangaLayer* screened = doc.GetLayer(2);
+    ASSERT_TRUE(doc.ConvertLayerTo8bpp(screened, false, nullptr));
+    EXPECT_FALSE(doc.ConvertLayerTo1bpp(screened, nullptr));
+    EXPECT_EQ(screened->kind, kLayer8bpp);
+    EXPECT_EQ(screened->store8.GetPixel(1, 1), 200);
+}
+
+TEST(LayerDepth, TextLayerIsPlacedOnTheCanvasAtItsOffset)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayerText, 0}}, 200, 100);
+    CMangaLayer* text = doc.ActiveLayer();
+    ASSERT_TRUE(text->store32.Resize(30, 20));
+    text->store32.SetPixel(0, 0, 0xff0000ffu);
+    text->tofsx = 40;
+    text->tofsy = 10;
+    EXPECT_TRUE(doc.ConvertLayerTo32bpp(text, nullptr));
+    EXPECT_EQ(text->kind, kLayer32bpp);
+    EXPECT_EQ(text->store32.width, 200);
+    EXPECT_EQ(text->store32.GetPixel(40, 10), 0xff0000ffu);
+    EXPECT_EQ(text->tofsx, 40);
+}
+
+TEST(LayerDepth, WholeLayerPixelOperations)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 0}}, 200, 100);
+    CMangaLayer* layer = doc.ActiveLayer();
+    layer->store32.SetPixel(5, 5, 0xff000000u);
+    doc.FlattenActiveOverWhite(nullptr);
+    EXPECT_EQ(layer->store32.GetPixel(5, 5) >> 24, 0xffu);
+    EXPECT_EQ(layer->store32.GetPixel(150, 50), 0xffffffffu);
+    EXPECT_EQ(doc.backup32.GetPixel(150, 50), 0xffffffffu);
+    doc.ActiveDarknessToAlpha(0xff0000ffu, nullptr);
+    EXPECT_EQ(layer->store32.GetPixel(150, 50) >> 24, 0u);
+    EXPECT_EQ(layer->store32.GetPixel(5, 5) & 0x00ffffffu, 0x0000ffu);
+    EXPECT_GT(layer->store32.GetPixel(5, 5) >> 24, 0xf0u);
+}
+
+} // namespace
+} // namespace vorn
