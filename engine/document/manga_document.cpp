@@ -2,6 +2,7 @@
 // small services of the document record.
 #include "engine/document/manga_document.h"
 
+#include "engine/file/colour_manager.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
@@ -87,7 +88,7 @@ CMangaDocumentBase::CMangaDocumentBase(TSnapSettings* snap, CEngineSettings* set
 }
 
 CMangaDocument::CMangaDocument(TSnapSettings* snap, CEngineSettings* settings)
-    : CMangaDocumentBase(snap, settings)
+    : CMangaDocumentBase(snap, settings), colorManager(std::make_unique<CColorManager>())
 {
     CreateLevels(compositeCacheLevels, &compositeCache);
     (void)ResizeLevels32(compositeCacheLevels);

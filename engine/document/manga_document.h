@@ -34,6 +34,7 @@ namespace vorn {
 
 struct TSnapSettings;
 class CEngineSettings;
+class CColorManager;
 
 constexpr int kMaxLayerCount = 1024;
 constexpr int kMaxSelectionMaskCount = 16;
@@ -103,6 +104,8 @@ public:
     std::int32_t compositeRowCount = 0;
     std::unique_ptr<TBpp32[]> spareRow;
     std::vector<TSnapRuler> snapRulers;
+    // Owned, never null: the document's colour-management settings and profiles.
+    std::unique_ptr<CColorManager> colorManager;
 
     CMangaDocument(TSnapSettings* snap, CEngineSettings* settings);
     ~CMangaDocument();
