@@ -5,7 +5,7 @@
 #include "engine/compose/compositor.h"
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
-
+#include "engine/file/colour_manager.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
@@ -94,7 +94,8 @@ CMangaDocument::CMangaDocument(TSnapSettings* snap, CEngineSettings* settings)
     : CMangaDocumentBase(snap, settings),
       onionSkin(std::make_unique<COnionSkin>(this)),
       compositor(std::make_unique<CMangaCompositor>()),
-      topImages(std::make_unique<TTopImageList>(this))
+      topImages(std::make_unique<TTopImageList>(this)),
+      colorManager(std::make_unique<CColorManager>())
 {
     compositor->SetDocument(this);
     CreateLevels(compositeCacheLevels, &compositeCache);

@@ -35,6 +35,7 @@ namespace vorn {
 
 struct TSnapSettings;
 class CEngineSettings;
+class CColorManager;
 class CMangaCompositor;
 class COnionSkin;
 class TTopImageList;
@@ -111,6 +112,8 @@ public:
     std::unique_ptr<CMangaCompositor> compositor;
     std::unique_ptr<TTopImageList> topImages;
     std::vector<TSnapRuler> snapRulers;
+    // Owned, never null: the document's colour-management settings and profiles.
+    std::unique_ptr<CColorManager> colorManager;
 
     CMangaDocument(TSnapSettings* snap, CEngineSettings* settings);
     ~CMangaDocument();

@@ -1,0 +1,55 @@
+#include "engine/file/icc_profile_list.h"
+
+#include "engine/file/icc_profile.h"
+
+#include <QFile>
+#include <QString>
+
+namespace vorn {
+
+void CIccProfileList::AddFile(const std::wstring& path)
+{
+    QFile file(QString::fromStdWString(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxIccFileSize)
+        return;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return;
+    int kind = -1;
+    std::string name;
+    if (!DescribeIccProfile(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(), kind, name))
+        return;
+    if (kind == kIccKindRgb) {
+        rgbPaths.push_back(path);
+        rgbNames.push_back(name);
+    } else if (kind == kIccKindCmyk) {
+        cmykPaths.push_back(path);
+        cmykNames.push_back(name);
+    }
+}
+
+void CIccProfileList::Clear()
+{
+    rgbPaths.clear();
+    rgbNames.clear();
+    cmykPaths.clear();
+    cmykNames.clear();
+}
+
+void CIccProfileList::TruncateNames(int limit)
+{
+    if (limit < 0)
+        return;
+    const auto truncate = [limit](std::vector<std::string>& names) {
+        for (std::string& name : names) {
+            if (name.size() > static_cast<std::size_t>(limit)) {
+                name.resize(static_cast<std::size_t>(limit));
+                name += "...";
+            }
+        }
+    };
+    truncate(rgbNames);
+    truncate(cmykNames);
+}
+
+} // namespace vorn
