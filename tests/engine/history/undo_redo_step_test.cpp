@@ -459,5 +459,53 @@ TEST(UndoRedoStep, MissingPayloadsAreReportedToo)
     EXPECT_FALSE(complete);
 }
 
+TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    CMangaHistory& h = *f.history;
+    // An all-zero rectangle records nothing.
+    h.RecordPixels32(f.doc->GetLayer(0)->store32, TRect(), 0, "Brush");
+    EXPECT_EQ(h.count, 0);
+    EXPECT_EQ(h.serial, 0);
+    // Other all-zero rectangles still record a step, of no tiles.
+    h.RecordSelection(f.doc->CurrentSelectionMask()->mask, TRect(), 0, kSelectionNone, "Select (Clear)");
+    EXPECT_EQ(h.count, 1);
+    ASSERT_NE(h.undo[0].tiles8, nullptr);
+    EXPECT_TRUE(h.undo[0].tiles8->present);
+
+    h.RecordLayer(*f.doc->GetLayer(0), 0, "Layer Transform");
+    const THistoryRecord& layerRec = h.undo[1];
+    ASSERT_NE(layerRec.layer, nullptr);
+    EXPECT_EQ(layerRec.MemorySize(), layerRec.layer->MemorySize());
+    EXPECT_GT(layerRec.layer->tiles32->Capacity(), 0);
+
+    // Range and list snapshots count nothing toward the budget.
+    h.RecordLayerRange(*f.doc, 0, 2, "Layer Transform");
+    EXPECT_EQ(h.undo[2].document->LayerCount(), 3);
+    EXPECT_EQ(h.undo[2].MemorySize(), 0);
+    h.RecordLayerRange(*f.doc, 3, 2, "Layer Transform");
+    EXPECT_EQ(h.undo[3].document->LayerCount(), 0);
+
+    h.RecordDocument(*f.doc, "Change ComicGuide");
+    const THistoryRecord& docRec = h.undo[4];
+    ASSERT_NE(docRec.document, nullptr);
+    EXPECT_TRUE(docRec.document->IsWholeDocument());
+    EXPECT_EQ(docRec.document->LayerCount(), 5);
+    EXPECT_GT(docRec.MemorySize(), docRec.document->layers[0]->MemorySize());
+
+    // A vector or folder layer holds no stream.
+    h.RecordLayer(*f.doc->GetLayer(4), 4, "Layer Transform");
+    EXPECT_EQ(h.undo[5].layer->tiles32, nullptr);
+    EXPECT_EQ(h.undo[5].layer->tiles8, nullptr);
+    EXPECT_EQ(h.undo[5].layer->tiles1, nullptr);
+
+    h.Clear();
+    for (int s = 0; s < CMangaHistory::kSlotCount; ++s) {
+        EXPECT_EQ(h.undo[s].layer, nullptr);
+        EXPECT_EQ(h.undo[s].document, nullptr);
+    }
+}
+
 } // namespace
 } // namespace vorn
