@@ -5,6 +5,9 @@
 #include "engine/history/layer_props.h"
 #include "engine/history/undo_redo_step.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vorn {
 namespace {
 
