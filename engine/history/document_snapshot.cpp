@@ -78,6 +78,16 @@ bool TDocumentSnapshot::Restore(CMangaDocument& live) const
         CMangaLayer* layer = live.GetLayer(i);
         ok = layer && layers[i]->Restore(*layer, &live) && ok;
     }
+    // Only the current mask is kept; the others come back empty, but at the
+    // canvas size, so that selecting into them works.
+    for (int i = 0; i < live.masks.count; ++i) {
+        CMangaSelection* other = live.GetSelectionMask(i);
+        if (other == live.CurrentSelectionMask())
+            continue;
+        ok = other->mask.Resize(live.width, live.height) && ok;
+        ok = ResizeLevels8(other->levels) && ok;
+        ok = other->ResizeThumbnail() && ok;
+    }
     if (CMangaSelection* mask = live.CurrentSelectionMask()) {
         ok = mask->mask.Resize(selectionWidth, selectionHeight) && ok;
         ok = selection->Restore8(mask->mask) && ok;

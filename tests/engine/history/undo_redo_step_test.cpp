@@ -459,6 +459,32 @@ TEST(UndoRedoStep, MissingPayloadsAreReportedToo)
     EXPECT_FALSE(complete);
 }
 
+TEST(UndoRedoStep, AWholeDocumentUndoKeepsTheCurrentMaskAndSizesTheOthers)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    SelectRect(*f.doc->CurrentSelectionMask(), 5, 5, 20, 20);
+    int index = 0;
+    CMangaSelection* second = f.doc->AddSelectionMask(&index);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->mask.Resize(kW, kH));
+    SelectRect(*second, 40, 40, 10, 10);
+    f.history->RecordDocument(*f.doc, "Change ComicGuide");
+    f.doc->bgColor = 0xff000000u;
+    int kind = 0;
+    bool complete = false;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0xa20);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(f.doc->masks.count, 2);
+    EXPECT_EQ(f.doc->CurrentSelectionMask(), f.doc->GetSelectionMask(1));
+    EXPECT_EQ(f.doc->GetSelectionMask(1)->mask.GetPixel(45, 45), 255);
+    EXPECT_EQ(f.doc->GetSelectionMask(1)->shape, kSelectionRectangle);
+    const CMangaSelection& first = *f.doc->GetSelectionMask(0);
+    EXPECT_EQ(first.mask.width, kW);
+    EXPECT_EQ(first.mask.height, kH);
+    EXPECT_FALSE(first.HasSelection());
+}
+
 TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)
 {
     TFixture f;
