@@ -42,14 +42,19 @@ void THistoryRecord::Clear()
     FreeOwned(tiles32);
     FreeOwned(tiles8);
     FreeOwned(tiles1);
-    assert(!document && !layer && !layer2 && !object && !style && "payload without an owner to free it");
+    FreeOwned(document);
+    FreeOwned(layer);
+    FreeOwned(layer2);
+    assert(!object && !style && "payload without an owner to free it");
     name.clear();
 }
 
 std::int64_t THistoryRecord::MemorySize() const
 {
     return PresentTiles(image32) * 65536 + (PresentTiles(image8) + PresentTiles(mask8)) * 16384
-         + PresentTiles(image1) * 2048 + StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1);
+         + PresentTiles(image1) * 2048 + StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1)
+         + (document ? document->MemorySize() : 0) + (layer ? layer->MemorySize() : 0)
+         + (layer2 ? layer2->MemorySize() : 0);
 }
 
 } // namespace vorn

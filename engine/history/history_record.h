@@ -8,10 +8,12 @@
 // values, points and the trailing ints) survive Clear: a writer sets those
 // its kind uses and empties the vectors before filling them.
 //
-// The snapshot, vector-object and style payloads are declared here and held
-// by pointer; the code that builds and frees them lives with those types.
-// Until a writer of them exists nothing may set them, which Clear asserts.
+// The vector-object and style payloads are declared here and held by
+// pointer; until a writer of them exists nothing may set them, which Clear
+// asserts.
+#include "engine/history/document_snapshot.h"
 #include "engine/history/layer_props.h"
+#include "engine/history/layer_snapshot.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
@@ -23,12 +25,33 @@
 namespace vorn {
 
 struct TTileStream;
-struct TDocumentSnapshot;
-struct TLayerSnapshot;
 class CMangaVectorObject;
 struct TVectorStyle;
 
-// Kinds the ring itself looks at: the brackets around a group of records.
+// Record kinds. Codes 9, 17, 18, 20, 29, 30, 31 and 39 are not used.
+inline constexpr std::int32_t kHistoryDocument = 1;
+inline constexpr std::int32_t kHistoryResolution = 2;
+inline constexpr std::int32_t kHistoryBackground = 3;
+inline constexpr std::int32_t kHistoryPixels32 = 4;
+inline constexpr std::int32_t kHistoryPixels8 = 5;
+inline constexpr std::int32_t kHistoryPixels1 = 6;
+inline constexpr std::int32_t kHistorySelection = 7;
+inline constexpr std::int32_t kHistoryLayer = 8;
+inline constexpr std::int32_t kHistoryLayerAndSelection = 10;
+inline constexpr std::int32_t kHistoryLayerRange = 11;
+inline constexpr std::int32_t kHistoryLayerList = 12;
+inline constexpr std::int32_t kHistoryLayerAdded = 13;
+inline constexpr std::int32_t kHistoryLayerDeleted = 14;
+inline constexpr std::int32_t kHistoryLayerOrder = 15;
+inline constexpr std::int32_t kHistoryLayerTree = 16;
+inline constexpr std::int32_t kHistoryMergeDown = 19;
+inline constexpr std::int32_t kHistoryLayerProperties = 21;
+inline constexpr std::int32_t kHistoryLayerFlags = 22;
+inline constexpr std::int32_t kHistoryLayerOffset = 23;
+inline constexpr std::int32_t kHistorySelectionCopy = 24;
+inline constexpr std::int32_t kHistorySelectionMove = 25;
+inline constexpr std::int32_t kHistoryLayersOffset = 26;
+// The brackets around a group of records; the ring itself looks at them.
 inline constexpr std::int32_t kHistoryGroupBegin = 40;
 inline constexpr std::int32_t kHistoryGroupEnd = 41;
 
@@ -85,7 +108,8 @@ struct THistoryRecord {
     // The record's share of the history's memory estimate, from tile counts
     // and buffer capacities (never the pixels): 65,536 bytes per present
     // 32-bit tile, 16,384 per 8-bit or mask tile, 2,048 per 1-bit tile, plus
-    // the reserved bytes of each tile stream. 64-bit: a large store's tiles
+    // the reserved bytes of each tile stream, plus the snapshots' own
+    // estimates (0 for range and list snapshots). 64-bit: a large store's tiles
     // alone pass the int range.
     std::int64_t MemorySize() const;
 };

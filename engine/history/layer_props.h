@@ -8,6 +8,8 @@
 
 namespace vorn {
 
+class CMangaLayer;
+
 struct TLayerProps {
     std::int32_t mode = 1;
     std::uint8_t visible = 1;
@@ -43,5 +45,11 @@ struct TLayerFlagState {
     bool locked = false;
     std::int32_t alpha = 255;
 };
+
+// The layer's property fields as a record, and the record put back into a
+// layer (the name travels beside it).
+TLayerProps PropsOfLayer(const CMangaLayer& layer);
+void ApplyLayerProps(CMangaLayer& layer, const TLayerProps& props);
+TLayerFlagState FlagsOfLayer(const CMangaLayer& layer);
 
 } // namespace vorn

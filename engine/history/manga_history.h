@@ -13,8 +13,14 @@
 #include "engine/history/tile_stream.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vorn {
+
+class CMangaDocument;
+class CMangaLayer;
+class CMangaSelection;
 
 class CMangaHistory {
 public:
@@ -59,6 +65,49 @@ public:
     // The redo step's move through the ring: the redo record of the step
     // that the next redo re-applies, or null when nothing is undone.
     THistoryRecord* AdvanceRedo();
+    // The undo step's move through the ring: captures the document's present
+    // state into the redo record of the step about to be undone and gives
+    // that step's undo record; null when nothing can be undone. With
+    // outCaptured, false is stored there when the capture ran out of memory
+    // (a later redo of the step then cannot restore it whole).
+    THistoryRecord* StepUndo(CMangaDocument& document, bool* outCaptured = nullptr);
+
+    // --- Writers -------------------------------------------------------------
+    // Each records one step before the change it names (the "added" kinds
+    // after it), with the caller's undo name stored unchanged. Indices must
+    // name existing layers and masks. Writers report nothing: a payload that
+    // could not be captured for lack of memory makes the undo of the step
+    // report an incomplete restore.
+    void RecordDocument(const CMangaDocument& document, const std::string& name);
+    void RecordResolution(int oldDpi, int newDpi, const std::string& name);
+    void RecordBackground(const CMangaDocument& document, const std::string& name);
+    // Nothing is recorded for the all-zero rectangle.
+    void RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name);
+    void RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name);
+    void RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name);
+    void RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape, const std::string& name);
+    void RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    void RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
+                                 const std::string& name);
+    void RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name);
+    void RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
+    void RecordLayerAdded(int layerIndex, const std::string& name);
+    void RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    // The layer at `moved` goes to `to`.
+    void RecordLayerOrder(const CMangaDocument& document, int to, int moved, const std::string& name);
+    void RecordLayerTree(const CMangaDocument& document, const std::string& name);
+    // layerIndex -1 when the document has no layer.
+    void RecordLayerProperties(int layerIndex, const TLayerProps& props, const std::wstring& layerName,
+                               const std::string& name);
+    void RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
+    // The layer's pixels inside r and the whole mask, which the copy moves.
+    void RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask, const TRect& r,
+                             const std::string& name);
+    void RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r, const std::string& name);
+    // The records between a begin and its end are undone and redone as one
+    // step; give both the same name. Groups do not nest.
+    void BeginGroup(const std::string& name);
+    void EndGroup(const std::string& name);
 
 private:
     // Keeps the longest run of newest steps whose estimate stays within the
@@ -66,6 +115,10 @@ private:
     // steps up to the end of a group whose begin was dropped.
     void TrimToMemoryLimit();
     void ClearSlot(int s);
+    // TakeRecord with the kind and name set.
+    THistoryRecord* Open(std::int32_t kind, const std::string& name);
+    // A new stream of the history's method, or null when memory ran out.
+    TTileStream* NewStream() const;
 };
 
 } // namespace vorn

@@ -1,0 +1,214 @@
+#include "engine/history/history_payloads.h"
+#include "engine/history/manga_history.h"
+
+#include "engine/document/manga_document.h"
+
+#include <new>
+
+namespace vorn {
+
+THistoryRecord* CMangaHistory::Open(std::int32_t kind, const std::string& name)
+{
+    THistoryRecord* rec = TakeRecord();
+    rec->kind = kind;
+    rec->name = name;
+    return rec;
+}
+
+void CMangaHistory::RecordDocument(const CMangaDocument& document, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryDocument, name);
+    rec->document = new (std::nothrow) TDocumentSnapshot();
+    if (rec->document)
+        (void)rec->document->CaptureAll(document);
+    Commit();
+}
+
+void CMangaHistory::RecordResolution(int oldDpi, int newDpi, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryResolution, name);
+    rec->args[0] = oldDpi;
+    rec->args[1] = newDpi;
+    Commit();
+}
+
+void CMangaHistory::RecordBackground(const CMangaDocument& document, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryBackground, name);
+    rec->args[0] = document.checkerBG ? 1 : 0;
+    BackgroundArgs(document, rec->args);
+    Commit();
+}
+
+namespace {
+
+template <class T>
+void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryRecord::*field, const TiledImage<T>& store,
+                  const TRect& r, int layerIndex, const std::string& name, std::int32_t compression)
+{
+    if (r.IsNull())
+        return;
+    THistoryRecord* rec = h.TakeRecord();
+    rec->kind = kind;
+    rec->name = name;
+    rec->rect = r;
+    rec->args[0] = layerIndex;
+    (void)StreamOf(rec->*field, store, &r, compression);
+    h.Commit();
+}
+
+} // namespace
+
+void CMangaHistory::RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name)
+{
+    RecordPixels(*this, kHistoryPixels32, &THistoryRecord::tiles32, store, r, layerIndex, name, compression);
+}
+
+void CMangaHistory::RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name)
+{
+    RecordPixels(*this, kHistoryPixels8, &THistoryRecord::tiles8, store, r, layerIndex, name, compression);
+}
+
+void CMangaHistory::RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name)
+{
+    RecordPixels(*this, kHistoryPixels1, &THistoryRecord::tiles1, store, r, layerIndex, name, compression);
+}
+
+void CMangaHistory::RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape,
+                                    const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistorySelection, name);
+    rec->rect = r;
+    rec->args[0] = maskIndex;
+    rec->selectionShape = shape;
+    (void)StreamOf(rec->tiles8, mask, &r, compression);
+    Commit();
+}
+
+void CMangaHistory::RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayer, name);
+    rec->args[0] = layerIndex;
+    (void)SnapshotOf(rec->layer, layer);
+    Commit();
+}
+
+void CMangaHistory::RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
+                                            const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerAndSelection, name);
+    rec->args[0] = layerIndex;
+    (void)SnapshotOf(rec->layer, layer);
+    (void)StreamOf(rec->tiles8, mask.mask, nullptr, compression);
+    Commit();
+}
+
+void CMangaHistory::RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerRange, name);
+    rec->args[0] = first;
+    rec->args[1] = last;
+    rec->document = new (std::nothrow) TDocumentSnapshot();
+    if (rec->document)
+        (void)rec->document->CaptureRange(document, first, last);
+    Commit();
+}
+
+void CMangaHistory::RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices,
+                                    const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerList, name);
+    rec->list.assign(indices.begin(), indices.end());
+    rec->document = new (std::nothrow) TDocumentSnapshot();
+    if (rec->document)
+        (void)rec->document->CaptureList(document, indices);
+    Commit();
+}
+
+void CMangaHistory::RecordLayerAdded(int layerIndex, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerAdded, name);
+    rec->args[0] = layerIndex;
+    Commit();
+}
+
+void CMangaHistory::RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerDeleted, name);
+    rec->args[0] = layerIndex;
+    (void)SnapshotOf(rec->layer, layer);
+    Commit();
+}
+
+void CMangaHistory::RecordLayerOrder(const CMangaDocument& document, int to, int moved, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerOrder, name);
+    rec->args[0] = to;
+    rec->args[1] = moved;
+    rec->list = ParentIdsOf(document);
+    Commit();
+}
+
+void CMangaHistory::RecordLayerTree(const CMangaDocument& document, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerTree, name);
+    rec->list2 = LayerIdsOf(document);
+    rec->list = ParentIdsOf(document);
+    rec->args[0] = document.ActiveIndex();
+    Commit();
+}
+
+void CMangaHistory::RecordLayerProperties(int layerIndex, const TLayerProps& props, const std::wstring& layerName,
+                                          const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerProperties, name);
+    rec->args[0] = layerIndex;
+    rec->props = props;
+    rec->layerName = layerName;
+    Commit();
+}
+
+void CMangaHistory::RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices,
+                                     const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryLayerFlags, name);
+    rec->list.assign(indices.begin(), indices.end());
+    rec->flags = FlagsOf(document, rec->list);
+    Commit();
+}
+
+void CMangaHistory::RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
+                                        const TRect& r, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistorySelectionCopy, name);
+    rec->rect = r;
+    rec->args[0] = layerIndex;
+    rec->selectionShape = mask.shape;
+    (void)PixelsInRect(*rec, layer, r);
+    (void)CopyOf(rec->mask8, mask.mask);
+    Commit();
+}
+
+void CMangaHistory::RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r,
+                                        const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistorySelectionMove, name);
+    rec->rect = r;
+    rec->args[0] = layerIndex;
+    (void)PixelsInRect(*rec, layer, r);
+    Commit();
+}
+
+void CMangaHistory::BeginGroup(const std::string& name)
+{
+    Open(kHistoryGroupBegin, name);
+    Commit();
+}
+
+void CMangaHistory::EndGroup(const std::string& name)
+{
+    Open(kHistoryGroupEnd, name);
+    Commit();
+}
+
+} // namespace vorn

@@ -1,0 +1,111 @@
+#include "engine/history/layer_snapshot.h"
+
+#include "engine/document/manga_layer.h"
+
+#include <new>
+
+namespace vorn {
+namespace {
+
+template <class T>
+void FreeOwned(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+
+// A stream of the store over the bounds of its occupied tiles; null when
+// memory ran out.
+template <class TStore, class TWrite>
+TTileStream* StreamOfOccupiedTiles(const TStore& store, std::int32_t compression, TWrite write)
+{
+    auto* stream = new (std::nothrow) TTileStream(compression);
+    if (!stream)
+        return nullptr;
+    const TRect bounds = store.TileBounds();
+    if (!(stream->*write)(store, &bounds)) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+std::int64_t StreamBytes(const TTileStream* stream)
+{
+    return stream ? stream->Capacity() : 0;
+}
+
+} // namespace
+
+bool TLayerSnapshot::Capture(const CMangaLayer& live, CMangaDocument* owner)
+{
+    Free();
+    layer = new (std::nothrow) CMangaLayer();
+    if (!layer)
+        return false;
+    layer->CopyProperties(live, owner);
+    bool ok = true;
+    switch (live.kind) {
+    case kLayer1bpp:
+        tiles1 = StreamOfOccupiedTiles(live.store1, compression, &TTileStream::Write1);
+        ok = tiles1 != nullptr;
+        break;
+    case kLayer8bpp:
+        tiles8 = StreamOfOccupiedTiles(live.store8, compression, &TTileStream::Write8);
+        ok = tiles8 != nullptr;
+        break;
+    case kLayer32bpp:
+    case kLayerText:
+        tiles32 = StreamOfOccupiedTiles(live.store32, compression, &TTileStream::Write32);
+        ok = tiles32 != nullptr;
+        break;
+    default:
+        break;
+    }
+    if (!ok) {
+        Free();
+        return false;
+    }
+    width = live.GetWidth();
+    height = live.GetHeight();
+    return true;
+}
+
+bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
+{
+    if (!layer)
+        return false;
+    live.CopyProperties(*layer, document);
+    bool ok = live.Resize(width, height);
+    switch (live.kind) {
+    case kLayer1bpp:
+        ok = tiles1 && tiles1->Restore1(live.store1) && ok;
+        break;
+    case kLayer8bpp:
+        ok = tiles8 && tiles8->Restore8(live.store8) && ok;
+        break;
+    case kLayer32bpp:
+    case kLayerText:
+        ok = tiles32 && tiles32->Restore32(live.store32) && ok;
+        break;
+    default:
+        return ok;
+    }
+    live.RebuildLevels();
+    return ok;
+}
+
+void TLayerSnapshot::Free()
+{
+    FreeOwned(layer);
+    FreeOwned(tiles32);
+    FreeOwned(tiles8);
+    FreeOwned(tiles1);
+}
+
+std::int64_t TLayerSnapshot::MemorySize() const
+{
+    return StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1) + (layer ? layer->MemoryUse() : 0);
+}
+
+} // namespace vorn

@@ -1,0 +1,77 @@
+#include "engine/history/undo_redo_step.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+#include "engine/history/undo_restore.h"
+#include "platform/wait_cursor.h"
+
+namespace vorn {
+namespace {
+
+// Restores the cursor on every way out of the step.
+class CWaitSection {
+public:
+    CWaitSection() : previous_(BeginWaitCursor()) {}
+    ~CWaitSection() { RestoreCursor(previous_); }
+    CWaitSection(const CWaitSection&) = delete;
+    CWaitSection& operator=(const CWaitSection&) = delete;
+
+private:
+    TCursorHandle previous_;
+};
+
+// Runs inner steps in the direction until one stores the closing kind, or
+// the history runs out.
+int StepThroughGroup(int direction, std::int32_t closingKind, const void* redrawTarget, CMangaDocument* document,
+                     CMangaView* view, CMangaHistory* history, int* outKind, bool* complete)
+{
+    int flags = 0;
+    while (direction == 0 ? history->CanUndo() : history->CanRedo()) {
+        bool innerComplete = true;
+        flags |= UndoRedoStep(direction, redrawTarget, document, view, history, outKind, &innerComplete);
+        *complete = *complete && innerComplete;
+        if (*outKind == closingKind)
+            break;
+    }
+    return flags;
+}
+
+} // namespace
+
+int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, CMangaView* view,
+                 CMangaHistory* history, int* outKind, bool* outComplete)
+{
+    *outKind = -1;
+    if (outComplete)
+        *outComplete = true;
+    if (!history->CanUndo() && !history->CanRedo())
+        return 0;
+    CWaitSection wait;
+
+    bool complete = true;
+    THistoryRecord* rec = nullptr;
+    if (direction == 0)
+        rec = history->StepUndo(*document, &complete);
+    else if (direction == 1)
+        rec = history->AdvanceRedo();
+    document->workBuffer.ClearScratchPlanes();
+    if (!rec)
+        return 0;
+    *outKind = rec->kind;
+
+    int flags = 0;
+    if (rec->kind == kHistoryGroupEnd) {
+        if (direction == 0)
+            flags = StepThroughGroup(0, kHistoryGroupBegin, redrawTarget, document, view, history, outKind, &complete);
+    } else if (rec->kind == kHistoryGroupBegin) {
+        if (direction == 1)
+            flags = StepThroughGroup(1, kHistoryGroupEnd, redrawTarget, document, view, history, outKind, &complete);
+    } else {
+        complete = RestoreRecord(direction, *rec, *document, &flags) && complete;
+    }
+    if (outComplete)
+        *outComplete = complete;
+    return flags;
+}
+
+} // namespace vorn

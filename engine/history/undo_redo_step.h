@@ -1,0 +1,39 @@
+#pragma once
+// Undo and redo of one step of a document's history: takes one record from
+// the ring, puts the state it holds back into the document and returns the
+// update flags that tell the main window what to refresh. A group of records
+// (begin ... end) is undone and redone as one step.
+//
+// Application thread, inside a command; the whole step runs in one wait
+// cursor section.
+#include <cstdint>
+
+namespace vorn {
+
+class CMangaDocument;
+class CMangaHistory;
+class CMangaView;
+
+// Update flags, with the update dispatcher's names.
+enum EUpdateFlag : int {
+    kUpdateLayerList = 0x1,      // LAYER: repaint the layer list
+    kUpdateNavigator = 0x10,     // NAVI: repaint the navigator
+    kUpdateNavigatorNew = 0x20,  // NAVI_R: render the navigator's picture anew
+    kUpdateWindow = 0x100,       // CHILD: repaint the document window
+    kUpdateWindowLayout = 0x200, // CHILD_R: lay the document window out again
+    kUpdateLayerRows = 0x800,    // LAYER_R: rebuild the rows of the layer list
+};
+
+// direction 0 undoes, 1 redoes; any other value only clears the document's
+// scratch planes. Stores -1 through outKind, then the kind of the record
+// taken (for a group 40 or 41). Returns the update flags, 0 when nothing
+// was done. The view may be null.
+//
+// With outComplete, false is stored there when the document could not be
+// put back whole (a damaged or missing payload, a tile that could not be
+// allocated) or when the state for a later redo could not be captured; the
+// step's flags are returned all the same, since the document did change.
+int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, CMangaView* view,
+                 CMangaHistory* history, int* outKind, bool* outComplete = nullptr);
+
+} // namespace vorn

@@ -1,0 +1,328 @@
+#include "engine/history/undo_restore.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/history_record.h"
+#include "engine/history/layer_props.h"
+#include "engine/history/undo_redo_step.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr int kLayerFlags = kUpdateLayerRows | kUpdateNavigatorNew;
+constexpr int kDocumentFlags = kUpdateLayerRows | kUpdateWindowLayout | kUpdateNavigatorNew;
+constexpr int kPixelFlags = kUpdateNavigator | kUpdateLayerList;
+
+TRect Widened(TRect r)
+{
+    r.AlignToGridSquare(kTileSize);
+    return r;
+}
+
+void Reactivate(CMangaDocument& document)
+{
+    document.SetActiveLayer(document.ActiveIndex());
+}
+
+// Removes the layer and its flag; the selection is then repaired. False for
+// an index outside the table.
+bool RemoveLayerAt(CMangaDocument& document, int index)
+{
+    if (!document.layers.list.IsIndex(index))
+        return false;
+    document.layers.RemoveAt(index);
+    if (document.LayerCount() > 0)
+        document.layers.SyncSelection();
+    return true;
+}
+
+// A layer inserted at index from a snapshot.
+bool InsertLayerFrom(CMangaDocument& document, int index, const TLayerSnapshot* snapshot)
+{
+    CMangaLayer* layer = document.layers.InsertNew(index);
+    if (!layer)
+        return false;
+    layer->document = &document;
+    return snapshot && snapshot->Restore(*layer, &document);
+}
+
+template <class T>
+bool RestorePixels(const TTileStream* stream, bool (TTileStream::*restore)(TiledImage<T>&) const,
+                   TiledImage<T>& store, const TRect& r)
+{
+    // A missing stream restores nothing, but the layer is then not as the
+    // record says.
+    const bool ok = stream && (stream->*restore)(store);
+    store.Compact(Widened(r));
+    return ok;
+}
+
+bool RestorePixelKind(const THistoryRecord& r, CMangaLayer* layer)
+{
+    if (!layer)
+        return false;
+    switch (r.kind) {
+    case kHistoryPixels32:
+        return RestorePixels(r.tiles32, &TTileStream::Restore32, layer->store32, r.rect);
+    case kHistoryPixels8:
+        return RestorePixels(r.tiles8, &TTileStream::Restore8, layer->store8, r.rect);
+    default:
+        return RestorePixels(r.tiles1, &TTileStream::Restore1, layer->store1, r.rect);
+    }
+}
+
+bool RestoreSelection(const THistoryRecord& r, CMangaDocument& document)
+{
+    CMangaSelection* mask = document.GetSelectionMask(r.args[0]);
+    if (!mask)
+        return false;
+    bool ok = true;
+    mask->shape = r.selectionShape;
+    if (r.selectionShape == kSelectionNone) {
+        mask->mask.Clear();
+        mask->outline.edges.clear();
+        mask->ClearLevels();
+        document.SaveSelectionCopyAll();
+    } else if (r.selectionShape == kSelectionAll) {
+        mask->mask.Fill(255);
+        mask->outline.BuildRect(mask->mask, 0, 0, mask->mask.width, mask->mask.height);
+        mask->FillLevels();
+        document.SaveSelectionCopyAll();
+    } else {
+        ok = r.tiles8 && r.tiles8->Restore8(mask->mask);
+        if (r.rect.IsFullArea(mask->mask.width, mask->mask.height)) {
+            const TRect u = mask->mask.TileBounds();
+            mask->ResetLevelsInRect(u.x, u.y, u.width, u.height);
+        } else {
+            mask->UpdateLevelsInRect(r.rect.x, r.rect.y, r.rect.width, r.rect.height);
+        }
+        mask->outline.Build(mask->mask);
+    }
+    mask->MarkModified();
+    return ok;
+}
+
+bool RestoreLayerSnapshot(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
+{
+    const bool ok = layer && r.layer && r.layer->Restore(*layer, &document);
+    if (layer)
+        layer->ComputeHistogram();
+    return ok;
+}
+
+bool RestoreLayerAndSelection(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
+{
+    bool ok = RestoreLayerSnapshot(r, document, layer);
+    CMangaSelection* mask = document.CurrentSelectionMask();
+    if (!mask)
+        return false;
+    if (r.tiles8)
+        ok = r.tiles8->Restore8(mask->mask) && ok;
+    else
+        ok = false;
+    mask->outline.Build(mask->mask);
+    mask->RebuildLevels();
+    return ok;
+}
+
+void SetParentIds(CMangaDocument& document, const std::vector<std::int32_t>& parents)
+{
+    const int n = std::min(document.LayerCount(), static_cast<int>(parents.size()));
+    for (int i = 0; i < n; ++i)
+        document.GetLayer(i)->parentId = parents[i];
+}
+
+void RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
+{
+    const int n = document.LayerCount();
+    if (n == static_cast<int>(r.list2.size())) {
+        std::vector<CMangaLayer*> kept(document.layers.list.items, document.layers.list.items + n);
+        for (int i = 0; i < n; ++i)
+            document.ReplaceLayerAt(i, nullptr);
+        for (int i = 0; i < n; ++i)
+            for (CMangaLayer* layer : kept)
+                if (layer->id == r.list2[i])
+                    document.ReplaceLayerAt(i, layer);
+    }
+    if (n != 0 && n == static_cast<int>(r.list.size()))
+        SetParentIds(document, r.list);
+    document.SetActiveLayer(r.args[0]);
+}
+
+bool RestoreLayerProperties(const THistoryRecord& r, CMangaLayer* layer)
+{
+    if (!layer)
+        return false;
+    ApplyLayerProps(*layer, r.props);
+    layer->name = r.layerName;
+    layer->RebuildLevels();
+    return true;
+}
+
+bool RestoreLayerFlags(const THistoryRecord& r, CMangaDocument& document)
+{
+    bool ok = true;
+    for (std::size_t i = 0; i < r.list.size() && i < r.flags.size(); ++i) {
+        CMangaLayer* layer = document.GetLayer(r.list[i]);
+        if (!layer) {
+            ok = false;
+            continue;
+        }
+        layer->clipping = r.flags[i].clipping ? 1 : 0;
+        layer->protectAlpha = r.flags[i].protectAlpha ? 1 : 0;
+        layer->locked = r.flags[i].locked ? 1 : 0;
+        layer->alpha = static_cast<std::uint8_t>(r.flags[i].alpha & 0xff);
+    }
+    return ok && r.list.size() == r.flags.size();
+}
+
+template <class T>
+void CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const TRect& r)
+{
+    typename TiledImage<T>::PaintOp copy;
+    (void)store.Blit(copy, r.x, r.y, *image);
+    store.CompactAll();
+}
+
+bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
+{
+    if (!layer)
+        return false;
+    bool ok = true;
+    switch (layer->kind) {
+    case kLayer1bpp:
+        ok = r.image1 != nullptr;
+        if (ok)
+            CopyBlitAndCompact(layer->store1, r.image1, r.rect);
+        break;
+    case kLayer8bpp:
+        ok = r.image8 != nullptr;
+        if (ok)
+            CopyBlitAndCompact(layer->store8, r.image8, r.rect);
+        break;
+    case kLayer32bpp:
+        ok = r.image32 != nullptr;
+        if (ok)
+            CopyBlitAndCompact(layer->store32, r.image32, r.rect);
+        break;
+    default:
+        break;
+    }
+    if (r.kind != kHistorySelectionCopy)
+        return ok;
+    // The mask the writer was given: the current one.
+    CMangaSelection* mask = document.CurrentSelectionMask();
+    if (!mask || !r.mask8)
+        return false;
+    ok = mask->mask.Assign(*r.mask8) && ok;
+    mask->shape = r.selectionShape;
+    const TRect u = mask->mask.TileBounds();
+    mask->ResetLevelsInRect(u.x, u.y, u.width, u.height);
+    mask->outline.Build(mask->mask);
+    return ok;
+}
+
+} // namespace
+
+bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, int* flags)
+{
+    CMangaLayer* layer = document.GetLayer(r.args[0]);
+    bool ok = true;
+    switch (r.kind) {
+    case kHistoryDocument: {
+        ok = r.document && r.document->Restore(document);
+        document.MarkModified();
+        *flags |= kDocumentFlags;
+        break;
+    }
+    case kHistoryResolution:
+        document.SetResolution(r.args[0]);
+        *flags |= kUpdateWindowLayout;
+        break;
+    case kHistoryBackground:
+        document.checkerBG = r.args[0] == 1 ? 1 : 0;
+        document.bgColor = (document.bgColor & 0xff000000u) | ((static_cast<TBpp32>(r.args[1]) & 0xffu) << 16)
+                         | ((static_cast<TBpp32>(r.args[2]) & 0xffu) << 8) | (static_cast<TBpp32>(r.args[3]) & 0xffu);
+        *flags |= kUpdateWindowLayout | kUpdateNavigatorNew;
+        break;
+    case kHistoryPixels32:
+    case kHistoryPixels8:
+    case kHistoryPixels1:
+        ok = RestorePixelKind(r, layer);
+        *flags |= kPixelFlags;
+        break;
+    case kHistorySelection:
+        ok = RestoreSelection(r, document);
+        *flags |= kUpdateWindow;
+        break;
+    case kHistoryLayer:
+        ok = RestoreLayerSnapshot(r, document, layer);
+        Reactivate(document);
+        document.MarkAllDirty();
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryLayerAndSelection:
+        ok = RestoreLayerAndSelection(r, document, layer);
+        Reactivate(document);
+        document.MarkAllDirty();
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryLayerRange:
+        ok = r.document && r.document->RestoreRange(document, r.args[0]);
+        *flags |= kDocumentFlags;
+        break;
+    case kHistoryLayerList:
+        ok = r.document && r.document->RestoreList(document, r.list);
+        Reactivate(document);
+        *flags |= kDocumentFlags;
+        break;
+    case kHistoryLayerAdded:
+    case kHistoryLayerDeleted:
+        // Undo of an addition and redo of a deletion remove the layer; the
+        // other two put it back from the snapshot.
+        if ((r.kind == kHistoryLayerAdded) == (direction == 0)) {
+            ok = RemoveLayerAt(document, r.args[0]);
+            if (document.LayerCount() > 0)
+                document.SetActiveLayer(r.args[0] - 1);
+        } else {
+            ok = InsertLayerFrom(document, r.args[0], r.layer);
+        }
+        Reactivate(document);
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryLayerOrder:
+        if (direction == 0)
+            (void)document.layers.Move(r.args[1], r.args[0]);
+        else
+            (void)document.layers.Move(r.args[0], r.args[1]);
+        SetParentIds(document, r.list);
+        ok = static_cast<int>(r.list.size()) == document.LayerCount();
+        Reactivate(document);
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryLayerTree:
+        RestoreLayerTree(r, document);
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryLayerProperties:
+        ok = RestoreLayerProperties(r, layer);
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryLayerFlags:
+        ok = RestoreLayerFlags(r, document);
+        *flags |= kDocumentFlags;
+        break;
+    case kHistorySelectionCopy:
+    case kHistorySelectionMove:
+        ok = RestoreSelectionCopy(r, document, layer);
+        *flags |= kPixelFlags;
+        break;
+    default:
+        break;
+    }
+    return ok;
+}
+
+} // namespace vorn

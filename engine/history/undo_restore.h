@@ -1,0 +1,17 @@
+#pragma once
+// What the undo and redo step does to the document for each record kind, in
+// direction 0 (the record is an undo record) or 1 (the redo record the undo
+// captured). Used only by the step.
+#include <cstdint>
+
+namespace vorn {
+
+class CMangaDocument;
+struct THistoryRecord;
+
+// Puts the record's state back and adds the kind's update flags to *flags.
+// False when the state could not be put back whole; kinds without a restore
+// here add no flags and report true.
+[[nodiscard]] bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, int* flags);
+
+} // namespace vorn

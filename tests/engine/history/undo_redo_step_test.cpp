@@ -1,0 +1,537 @@
+#include "engine/history/undo_redo_step.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/layer_props.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/bit_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr int kW = 300;
+constexpr int kH = 200;
+
+// Everything a step may change, flattened: document settings, the layer
+// table with every property field, the pixels of each layer's own store
+// tile by tile, the current mask's pixels and shape.
+using TState = std::vector<std::int64_t>;
+
+template <class T>
+void AddPixels(TState& s, const TiledImage<T>& store)
+{
+    s.push_back(store.width);
+    s.push_back(store.height);
+    for (int row = 0; row * kTileSize < store.height; ++row)
+        for (int col = 0; col * kTileSize < store.width; ++col) {
+            std::uint64_t hash = 1469598103934665603ull;
+            for (int y = row * kTileSize; y < std::min(store.height, (row + 1) * kTileSize); ++y)
+                for (int x = col * kTileSize; x < std::min(store.width, (col + 1) * kTileSize); ++x)
+                    hash = (hash ^ static_cast<std::uint64_t>(store.GetPixel(x, y))) * 1099511628211ull;
+            s.push_back(static_cast<std::int64_t>(hash));
+        }
+}
+
+TState StateOf(const CMangaDocument& doc)
+{
+    TState s{doc.width, doc.height, doc.dpi, doc.checkerBG, doc.bgColor, doc.ActiveIndex(), doc.LayerCount()};
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        const CMangaLayer& l = *doc.GetLayer(i);
+        const TLayerProps p = PropsOfLayer(l);
+        s.insert(s.end(), {l.kind, l.id, l.parentId, l.group, p.mode, p.visible, p.alpha, p.color, p.draft, p.locked,
+                           p.clipping, p.protectAlpha, p.ofsx, p.ofsy, static_cast<std::int64_t>(p.moveOffsetX * 64),
+                           static_cast<std::int64_t>(p.moveOffsetY * 64), p.masking, p.maskingType, p.effect,
+                           p.wcEdgePx, p.wcEdgeAlpha, p.halftoneType, p.halftoneLine, p.halftoneDensityType,
+                           p.halftoneDensityValue, p.halftoneOriginX, p.halftoneOriginY, p.aa,
+                           static_cast<std::int64_t>(l.name.size())});
+        for (wchar_t c : l.name)
+            s.push_back(c);
+        switch (l.kind) {
+        case kLayer1bpp:
+            AddPixels(s, l.store1);
+            break;
+        case kLayer8bpp:
+            AddPixels(s, l.store8);
+            break;
+        case kLayer32bpp:
+            AddPixels(s, l.store32);
+            break;
+        default:
+            break;
+        }
+    }
+    const CMangaSelection* mask = doc.CurrentSelectionMask();
+    s.push_back(mask ? mask->shape : -1);
+    if (mask)
+        AddPixels(s, mask->mask);
+    return s;
+}
+
+// Bottom to top: a 32-bit layer with content, an 8-bit one, a 1-bit one, a
+// folder and a 32-bit layer inside it; the top layer is active.
+void BuildDocument(CMangaDocument& doc)
+{
+    ASSERT_TRUE(doc.Reset(kW, kH));
+    const std::uint32_t kinds[] = {kLayer32bpp, kLayer8bpp, kLayer1bpp, kLayer32bpp, kLayerFolder};
+    for (int i = 0; i < 5; ++i) {
+        CMangaLayer* l = doc.layers.AppendNew();
+        ASSERT_NE(l, nullptr);
+        l->document = &doc;
+        l->kind = kinds[i];
+        l->id = i;
+        l->name = L"L" + std::to_wstring(i);
+        ASSERT_TRUE(l->Resize(kW, kH));
+    }
+    doc.GetLayer(3)->parentId = 4;
+    doc.GetLayer(4)->mode = kBlendThrough;
+    doc.GetLayer(0)->store32.FillRect(10, 10, 200, 150, 0xff336699u);
+    doc.GetLayer(0)->store32.SetTileFill(2, 1, 0x80102030u);
+    doc.GetLayer(1)->store8.FillRect(50, 20, 180, 100, 200);
+    doc.GetLayer(2)->store1.FillRect(0, 0, 140, 140, 1);
+    doc.GetLayer(3)->store32.FillRect(0, 0, 300, 200, 0xffffffffu);
+    doc.GetLayer(0)->RebuildLevels();
+    doc.SetActiveLayer(3);
+}
+
+void SelectRect(CMangaSelection& m, int x, int y, int w, int h)
+{
+    m.mask.Clear();
+    m.mask.FillRect(x, y, w, h, 255);
+    m.shape = kSelectionRectangle;
+}
+
+struct TCase {
+    const char* what;
+    int kind;
+    int flags;
+    // Records the step and makes the change (recording after it for the
+    // "added" kinds); what the undo must bring back is the state before.
+    std::function<void(CMangaDocument&, CMangaHistory&)> change;
+    // Sets the document up before that; may be empty.
+    std::function<void(CMangaDocument&)> prepare = {};
+};
+
+std::vector<TCase> Cases()
+{
+    return {
+        {"32-bit pixels, a transparent area included", 4, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(0);
+             const TRect r(100, 50, 160, 120);
+             h.RecordPixels32(l.store32, r, 0, "Brush");
+             l.store32.FillRect(100, 50, 160, 120, 0);
+             l.store32.FillRect(120, 60, 20, 20, 0xffff0000u);
+         }},
+        {"8-bit pixels", 5, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(1);
+             h.RecordPixels8(l.store8, TRect(0, 0, 140, 90), 1, "Brush");
+             l.store8.FillRect(0, 0, 140, 90, 17);
+         }},
+        {"1-bit pixels", 6, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(2);
+             h.RecordPixels1(l.store1, TRect(100, 100, 100, 60), 2, "Brush");
+             l.store1.FillRect(100, 100, 100, 60, 0);
+             l.store1.FillRect(150, 110, 30, 30, 1);
+         }},
+        {"selection: everything to a rectangle", 7, 0x100,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaSelection& m = *d.CurrentSelectionMask();
+             h.RecordSelection(m.mask, TRect(0, 0, kW, kH), 0, m.shape, "Select (Rect)");
+             SelectRect(m, 20, 30, 100, 50);
+         },
+         [](CMangaDocument& d) {
+             d.CurrentSelectionMask()->mask.Fill(255);
+             d.CurrentSelectionMask()->shape = kSelectionAll;
+         }},
+        {"selection: a rectangle to everything", 7, 0x100,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaSelection& m = *d.CurrentSelectionMask();
+             h.RecordSelection(m.mask, TRect(0, 0, kW, kH), 0, m.shape, "Select (All)");
+             m.mask.Fill(255);
+             m.shape = kSelectionAll;
+         },
+         [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 20, 30, 100, 50); }},
+        {"selection: a rectangle to nothing", 7, 0x100,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaSelection& m = *d.CurrentSelectionMask();
+             h.RecordSelection(m.mask, TRect(0, 0, kW, kH), 0, m.shape, "Select (Clear)");
+             m.mask.Clear();
+             m.shape = kSelectionNone;
+         },
+         [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 20, 30, 100, 50); }},
+        {"layer snapshot", 8, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(1);
+             h.RecordLayer(l, 1, "Layer (to 32bpp)");
+             l.store8.Clear();
+             l.kind = kLayer32bpp;
+             l.store32.FillRect(5, 5, 50, 50, 0xff00ff00u);
+             l.alpha = 40;
+         }},
+        {"layer and selection", 10, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(0);
+             CMangaSelection& m = *d.CurrentSelectionMask();
+             h.RecordLayerAndSelection(l, 0, m, "Layer Mirror");
+             l.store32.FillRect(0, 0, 300, 200, 0xff000000u);
+             SelectRect(m, 236, 0, 64, 64);
+         },
+         [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 0, 0, 64, 64); }},
+        {"layer range", 11, 0xa20,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayerRange(d, 0, 1, "Folder Mirror");
+             d.GetLayer(0)->store32.Clear();
+             d.GetLayer(1)->store8.FillRect(0, 0, 10, 10, 1);
+             d.GetLayer(1)->ofsx = 7;
+         }},
+        {"layer list", 12, 0xa20,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayerList(d, {2, 0}, "Clear (Selected)");
+             d.GetLayer(2)->store1.Clear();
+             d.GetLayer(0)->store32.FillRect(0, 0, 30, 30, 0);
+         }},
+        {"layer added", 13, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             int index = -1;
+             CMangaLayer* l = d.AddLayer32(&index, false);
+             ASSERT_NE(l, nullptr);
+             l->store32.FillRect(3, 3, 30, 30, 0xff0000ffu);
+             h.RecordLayerAdded(index, "Layer (Duplicate)");
+         },
+         // The undo activates the layer below the removed one.
+         [](CMangaDocument& d) { d.SetActiveLayer(4); }},
+        {"layer deleted", 14, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayerDeleted(*d.GetLayer(1), 1, "Layer (Delete)");
+             d.DeleteLayer(1);
+             d.SetActiveLayer(0);
+         },
+         [](CMangaDocument& d) { d.SetActiveLayer(1); }},
+        {"layer order", 15, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayerOrder(d, 0, 2, "Layer (Insert)");
+             ASSERT_TRUE(d.layers.Move(0, 2));
+             d.SetActiveLayer(0);
+         },
+         [](CMangaDocument& d) { d.SetActiveLayer(2); }},
+        {"layer tree", 16, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayerTree(d, "Layer (Inserts)");
+             ASSERT_TRUE(d.layers.Move(0, 3));
+             d.GetLayer(0)->parentId = -1;
+             d.SetActiveLayer(0);
+         }},
+        {"layer properties", 21, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(3);
+             h.RecordLayerProperties(3, PropsOfLayer(l), l.name, "Opacity");
+             l.alpha = 12;
+             l.mode = 5;
+             l.protectAlpha = 1;
+             l.halftoneOriginY = 9;
+             l.moveOffsetX = 2.5;
+             l.name = L"renamed";
+         }},
+        {"layer flags", 22, 0xa20,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayerFlags(d, {0, 3}, "Locked2");
+             d.GetLayer(0)->locked = 1;
+             d.GetLayer(3)->clipping = 1;
+             d.GetLayer(3)->alpha = 3;
+         }},
+        {"whole document", 1, 0xa20,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordDocument(d, "Delete Draft");
+             d.DeleteLayer(0);
+             d.bgColor = 0xff00ff00u;
+             d.CurrentSelectionMask()->mask.Clear();
+             d.CurrentSelectionMask()->shape = kSelectionNone;
+         },
+         [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 10, 10, 40, 40); }},
+        {"resolution", 2, 0x200,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordResolution(d.dpi, 350, "");
+             d.SetResolution(350);
+         }},
+        {"background", 3, 0x220,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordBackground(d, "Change Background Color");
+             d.checkerBG = 0;
+             d.bgColor = 0xff123456u;
+         }},
+        {"selection copy, moved into a select-all mask", 24, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(0);
+             CMangaSelection& m = *d.CurrentSelectionMask();
+             const TRect r(0, 0, 200, 200);
+             h.RecordSelectionCopy(l, 0, m, r, "Move Selected");
+             l.store32.FillRect(0, 0, 100, 100, 0);
+             l.store32.FillRect(100, 100, 100, 100, 0xff445566u);
+             m.mask.Fill(255);
+             m.shape = kSelectionAll;
+         },
+         [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 0, 0, 100, 100); }},
+        {"selection move on an 8-bit layer", 25, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(1);
+             h.RecordSelectionMove(l, 1, TRect(40, 10, 100, 80), "Copy Selected");
+             l.store8.FillRect(40, 10, 100, 80, 0);
+         }},
+    };
+}
+
+struct TFixture {
+    std::unique_ptr<CMangaDocument> doc = std::make_unique<CMangaDocument>(nullptr, nullptr);
+    std::unique_ptr<CMangaHistory> history = std::make_unique<CMangaHistory>();
+
+    int Step(int direction, int* kind, bool* complete)
+    {
+        return UndoRedoStep(direction, nullptr, doc.get(), nullptr, history.get(), kind, complete);
+    }
+};
+
+TEST(UndoRedoStep, EveryKindRestoresEachStateExactly)
+{
+    for (const TCase& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        TFixture f;
+        BuildDocument(*f.doc);
+        if (c.prepare)
+            c.prepare(*f.doc);
+        // A step recorded before, which the case's undo must leave alone.
+        f.history->RecordResolution(600, 600, "");
+        const TState before = StateOf(*f.doc);
+        c.change(*f.doc, *f.history);
+        const TState changed = StateOf(*f.doc);
+        ASSERT_NE(before, changed);
+        ASSERT_EQ(f.history->undo[1].kind, c.kind);
+        int kind = 0;
+        bool complete = false;
+        const int serial = f.history->serial;
+        const int counter = f.history->changeCounter;
+        // undo, redo, undo, redo: the same slot taken and captured twice.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(f.Step(0, &kind, &complete), c.flags);
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_TRUE(complete);
+            EXPECT_EQ(StateOf(*f.doc), before);
+            EXPECT_EQ(f.history->changeCounter, counter - 1);
+            EXPECT_EQ(f.Step(1, &kind, &complete), c.flags);
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_TRUE(complete);
+            EXPECT_EQ(StateOf(*f.doc), changed);
+            EXPECT_EQ(f.history->changeCounter, counter);
+            EXPECT_EQ(f.Step(0, &kind, &complete), c.flags);
+            EXPECT_EQ(StateOf(*f.doc), before);
+            EXPECT_EQ(f.Step(1, &kind, &complete), c.flags);
+        }
+        EXPECT_EQ(f.history->serial, serial + 8);
+        EXPECT_EQ(f.history->undoOffset, 0);
+    }
+}
+
+TEST(UndoRedoStep, NothingToDoReturnsZeroAndOtherDirectionsTakeNoRecord)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    int kind = 7;
+    bool complete = false;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0);
+    EXPECT_EQ(kind, -1);
+    EXPECT_TRUE(complete);
+    f.history->RecordResolution(600, 300, "");
+    EXPECT_EQ(f.Step(2, &kind, &complete), 0);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(f.history->undoOffset, 0);
+    EXPECT_EQ(f.Step(1, &kind, &complete), 0);
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0x200);
+    // Only redo possible: an undo request takes no record.
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0);
+    EXPECT_EQ(f.history->undoOffset, -1);
+}
+
+TEST(UndoRedoStep, RingWrapsAt128AndUndoesOnlyTheHeldSteps)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    CMangaLayer& l = *f.doc->GetLayer(1);
+    std::vector<TState> states;
+    for (int i = 0; i < 130; ++i) {
+        states.push_back(StateOf(*f.doc));
+        f.history->RecordPixels8(l.store8, TRect(i, 0, 1, 1), 1, "Dot");
+        l.store8.SetPixel(i, 0, static_cast<TBpp8>(i + 1));
+    }
+    EXPECT_EQ(f.history->count, 128);
+    EXPECT_EQ(f.history->writeIndex, 2);
+    int kind = 0;
+    bool complete = false;
+    for (int i = 129; i >= 2; --i) {
+        ASSERT_EQ(f.Step(0, &kind, &complete), 0x11);
+        ASSERT_TRUE(complete);
+        ASSERT_EQ(StateOf(*f.doc), states[i]) << i;
+    }
+    EXPECT_FALSE(f.history->CanUndo());
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0);
+    // The two oldest dots were pushed out of the ring and stay.
+    EXPECT_EQ(l.store8.GetPixel(0, 0), 1);
+    EXPECT_EQ(l.store8.GetPixel(2, 0), 0);
+}
+
+TEST(UndoRedoStep, AGroupUndoesAndRedoesAsOneStep)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    CMangaLayer& l = *f.doc->GetLayer(0);
+    const TState before = StateOf(*f.doc);
+    f.history->BeginGroup("File open as layer");
+    for (int i = 0; i < 3; ++i) {
+        f.history->RecordPixels32(l.store32, TRect(i * 100, 0, 50, 50), 0, "part");
+        l.store32.FillRect(i * 100, 0, 50, 50, 0xff0000ffu + static_cast<std::uint32_t>(i));
+    }
+    f.history->RecordLayerProperties(0, PropsOfLayer(l), l.name, "Opacity");
+    l.alpha = 9;
+    f.history->EndGroup("File open as layer");
+    const TState after = StateOf(*f.doc);
+    int kind = 0;
+    bool complete = false;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0x11 | 0x820);
+    EXPECT_EQ(kind, 40);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(f.history->undoOffset, -6);
+    EXPECT_EQ(StateOf(*f.doc), before);
+    EXPECT_EQ(f.Step(1, &kind, &complete), 0x11 | 0x820);
+    EXPECT_EQ(kind, 41);
+    EXPECT_EQ(f.history->undoOffset, 0);
+    EXPECT_EQ(StateOf(*f.doc), after);
+}
+
+TEST(UndoRedoStep, ADamagedStreamIsReportedAsAnIncompleteRestore)
+{
+    for (const bool truncate : {true, false}) {
+        SCOPED_TRACE(truncate ? "truncated" : "corrupt Snappy block");
+        TFixture f;
+        BuildDocument(*f.doc);
+        CMangaLayer& l = *f.doc->GetLayer(3);
+        for (int x = 128; x < 256; ++x)
+            l.store32.SetPixel(x, x % 128, 0xff000000u | static_cast<std::uint32_t>(x));
+        f.history->RecordPixels32(l.store32, TRect(0, 0, 256, 128), 3, "Brush");
+        l.store32.FillRect(0, 0, 256, 128, 0);
+        CBitBuffer& bytes = *f.history->undo[0].tiles32->data;
+        // Entry 0 is the uniform first tile (16 bytes after the count); the
+        // second entry's Snappy block starts after its 12-byte head and
+        // its length, with the varint of the tile's byte count.
+        const int block = 4 + 16 + 12 + 4;
+        ASSERT_GT(bytes.bytePos, block + 4);
+        if (truncate)
+            bytes.bytePos -= 8;
+        else
+            bytes.data[block + 2] ^= 0x7f;
+        int kind = 0;
+        bool complete = true;
+        EXPECT_EQ(f.Step(0, &kind, &complete), 0x11);
+        EXPECT_FALSE(complete);
+        // The redo record still holds the state before the undo.
+        EXPECT_EQ(f.Step(1, &kind, &complete), 0x11);
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(l.store32.GetPixel(130, 2), 0u);
+    }
+}
+
+TEST(UndoRedoStep, MissingPayloadsAreReportedToo)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    CMangaLayer& l = *f.doc->GetLayer(0);
+    f.history->RecordLayer(l, 0, "Layer Transform");
+    f.history->undo[0].layer->Free();
+    int kind = 0;
+    bool complete = true;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0x820);
+    EXPECT_FALSE(complete);
+}
+
+TEST(UndoRedoStep, AWholeDocumentUndoKeepsTheCurrentMaskAndSizesTheOthers)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    SelectRect(*f.doc->CurrentSelectionMask(), 5, 5, 20, 20);
+    int index = 0;
+    CMangaSelection* second = f.doc->AddSelectionMask(&index);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->mask.Resize(kW, kH));
+    SelectRect(*second, 40, 40, 10, 10);
+    f.history->RecordDocument(*f.doc, "Change ComicGuide");
+    f.doc->bgColor = 0xff000000u;
+    int kind = 0;
+    bool complete = false;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0xa20);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(f.doc->masks.count, 2);
+    EXPECT_EQ(f.doc->CurrentSelectionMask(), f.doc->GetSelectionMask(1));
+    EXPECT_EQ(f.doc->GetSelectionMask(1)->mask.GetPixel(45, 45), 255);
+    EXPECT_EQ(f.doc->GetSelectionMask(1)->shape, kSelectionRectangle);
+    const CMangaSelection& first = *f.doc->GetSelectionMask(0);
+    EXPECT_EQ(first.mask.width, kW);
+    EXPECT_EQ(first.mask.height, kH);
+    EXPECT_FALSE(first.HasSelection());
+}
+
+TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    CMangaHistory& h = *f.history;
+    // An all-zero rectangle records nothing.
+    h.RecordPixels32(f.doc->GetLayer(0)->store32, TRect(), 0, "Brush");
+    EXPECT_EQ(h.count, 0);
+    EXPECT_EQ(h.serial, 0);
+    // Other all-zero rectangles still record a step, of no tiles.
+    h.RecordSelection(f.doc->CurrentSelectionMask()->mask, TRect(), 0, kSelectionNone, "Select (Clear)");
+    EXPECT_EQ(h.count, 1);
+    ASSERT_NE(h.undo[0].tiles8, nullptr);
+    EXPECT_TRUE(h.undo[0].tiles8->present);
+
+    h.RecordLayer(*f.doc->GetLayer(0), 0, "Layer Transform");
+    const THistoryRecord& layerRec = h.undo[1];
+    ASSERT_NE(layerRec.layer, nullptr);
+    EXPECT_EQ(layerRec.MemorySize(), layerRec.layer->MemorySize());
+    EXPECT_GT(layerRec.layer->tiles32->Capacity(), 0);
+
+    // Range and list snapshots count nothing toward the budget.
+    h.RecordLayerRange(*f.doc, 0, 2, "Layer Transform");
+    EXPECT_EQ(h.undo[2].document->LayerCount(), 3);
+    EXPECT_EQ(h.undo[2].MemorySize(), 0);
+    h.RecordLayerRange(*f.doc, 3, 2, "Layer Transform");
+    EXPECT_EQ(h.undo[3].document->LayerCount(), 0);
+
+    h.RecordDocument(*f.doc, "Change ComicGuide");
+    const THistoryRecord& docRec = h.undo[4];
+    ASSERT_NE(docRec.document, nullptr);
+    EXPECT_TRUE(docRec.document->IsWholeDocument());
+    EXPECT_EQ(docRec.document->LayerCount(), 5);
+    EXPECT_GT(docRec.MemorySize(), docRec.document->layers[0]->MemorySize());
+
+    // A vector or folder layer holds no stream.
+    h.RecordLayer(*f.doc->GetLayer(4), 4, "Layer Transform");
+    EXPECT_EQ(h.undo[5].layer->tiles32, nullptr);
+    EXPECT_EQ(h.undo[5].layer->tiles8, nullptr);
+    EXPECT_EQ(h.undo[5].layer->tiles1, nullptr);
+
+    h.Clear();
+    for (int s = 0; s < CMangaHistory::kSlotCount; ++s) {
+        EXPECT_EQ(h.undo[s].layer, nullptr);
+        EXPECT_EQ(h.undo[s].document, nullptr);
+    }
+}
+
+} // namespace
+} // namespace vorn
