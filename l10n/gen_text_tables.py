@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Turns the text data files (l10n/data/<context>.txt) into C++ tables.
+"""Turns the text data files (l10n/data/*.txt) into C++ tables.
 
 usage: gen_text_tables.py <data folder> <output folder> <context>...
 
-For each context it writes <output folder>/text_table_<context>.cpp, which
+Each data file names its context in its first line
+(# Texts of the "<context>" context...); for each context it writes <output folder>/text_table_<context>.cpp, which
 defines `const vorn::TextTableData <context>TextTable` in namespace
 tobrelunix_text: ids ascending, 17 UTF-8 texts per id (null where the language
 holds no text of its own), and one bit mask per id of the languages whose own
 text is still to be written. Any malformed line stops the build.
 """
+import glob
 import os
+import re
 import sys
 
 LANGUAGES = ['en', 'ja', 'zh_Hans', 'zh_Hant', 'ko', 'pt', 'es', 'de', 'fr', 'ru',
@@ -78,9 +81,9 @@ def c_literal(text):
     return ''.join(out)
 
 
-def write_table(context, rows, out_path):
+def write_table(context, source, rows, out_path):
     ids = sorted(rows)
-    lines = [f'// Generated from l10n/data/{context}.txt by l10n/gen_text_tables.py. Do not edit.',
+    lines = [f'// Generated from l10n/data/{os.path.basename(source)} by l10n/gen_text_tables.py. Do not edit.',
              '#include "engine/support/engine_text.h"', '',
              'namespace tobrelunix_text {', 'namespace {', '']
     lines.append('const int kIds[] = {' + ', '.join(map(str, ids)) + '};')
@@ -108,16 +111,35 @@ def write_table(context, rows, out_path):
         f.write(content)
 
 
+HEADER = re.compile(r'^# Texts of the "(\w+)" context')
+
+
+def data_files_by_context(data_dir):
+    files = {}
+    for path in sorted(glob.glob(os.path.join(data_dir, '*.txt'))):
+        with open(path, encoding='utf-8') as f:
+            match = HEADER.match(f.readline())
+        if not match:
+            fail(path, 1, 'no context header')
+        if match.group(1) in files:
+            fail(path, 1, f'context {match.group(1)} also in {files[match.group(1)]}')
+        files[match.group(1)] = path
+    return files
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     data_dir, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
+    files = data_files_by_context(data_dir)
     for context in sys.argv[3:]:
-        rows = read_table(os.path.join(data_dir, context + '.txt'))
+        if context not in files:
+            sys.exit(f'{context}: no data file')
+        rows = read_table(files[context])
         if not rows:
             sys.exit(f'{context}: no texts')
-        write_table(context, rows, os.path.join(out_dir, f'text_table_{context}.cpp'))
+        write_table(context, files[context], rows, os.path.join(out_dir, f'text_table_{context}.cpp'))
 
 
 if __name__ == '__main__':

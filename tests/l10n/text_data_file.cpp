@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -30,6 +32,23 @@ std::optional<QString> unescape(const QString& text)
     return out;
 }
 
+// The data file of each context, found by the context its first line names.
+QHash<QString, QString> dataFilesByContext()
+{
+    static const QRegularExpression header(QStringLiteral("^# Texts of the \"(\\w+)\" context"));
+    QHash<QString, QString> files;
+    const QDir dir(textDataFolder());
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile in(dir.filePath(name));
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpressionMatch match = header.match(QString::fromUtf8(in.readLine()));
+        if (match.hasMatch())
+            files.insert(match.captured(1), in.fileName());
+    }
+    return files;
+}
+
 } // namespace
 
 QString textDataFolder()
@@ -51,7 +70,8 @@ int languageOfCode(const QString& code)
 TextDataFile readTextDataFile(const QString& context)
 {
     TextDataFile file;
-    QFile in(textDataFolder() + QLatin1Char('/') + context + QStringLiteral(".txt"));
+    static const QHash<QString, QString> files = dataFilesByContext();
+    QFile in(files.value(context, textDataFolder() + QLatin1Char('/') + context + QStringLiteral(".txt")));
     if (!in.open(QIODevice::ReadOnly)) {
         file.error = QStringLiteral("cannot open ") + in.fileName();
         return file;

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the text data files (l10n/data/<context>.txt) independently of the
-// build's generator, so that the compiled tables can be checked against them.
+// Reads the text data files (l10n/data/*.txt, each naming its context in its
+// first line) independently of the build's generator, so that the compiled
+// tables can be checked against them.
 #include <QString>
 
 #include <cstdint>
