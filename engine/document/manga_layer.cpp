@@ -257,30 +257,7 @@ int CMangaLayer::ClippedCompositeMode() const
 void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
 {
     document = doc;
-    mode = other.mode;
-    visible = other.visible;
-    alpha = other.alpha;
-    color = other.color;
-    draft = other.draft;
-    locked = other.locked;
-    clipping = other.clipping;
-    protectAlpha = other.protectAlpha;
-    ofsx = other.ofsx;
-    ofsy = other.ofsy;
-    moveOffsetX = other.moveOffsetX;
-    moveOffsetY = other.moveOffsetY;
-    masking = other.masking;
-    maskingType = other.maskingType;
-    effect = other.effect;
-    wcEdgePx = other.wcEdgePx;
-    wcEdgeAlpha = other.wcEdgeAlpha;
-    halftoneType = other.halftoneType;
-    halftoneLine = other.halftoneLine;
-    halftoneDensityType = other.halftoneDensityType;
-    halftoneDensityValue = other.halftoneDensityValue;
-    halftoneOriginX = other.halftoneOriginX;
-    halftoneOriginY = other.halftoneOriginY;
-    aa = other.aa;
+    static_cast<TLayerProps&>(*this) = other;
     name = other.name;
     id = other.id;
     kind = other.kind;

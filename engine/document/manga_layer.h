@@ -8,6 +8,7 @@
 // it points to its document without owning it and never outlives it.
 // Application thread only, except that compositing tasks each use their own
 // worker slot's buffer and flags (slots 0..11).
+#include "engine/document/layer_props.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
@@ -40,44 +41,14 @@ struct TScreenOrigin {
     int y = 0;
 };
 
-// Blend ids of CMangaLayer::mode that other code tests by name.
-constexpr int kBlendThrough = 0;
-constexpr int kBlendNormal = 1;
-
-class CMangaLayer {
+// The property fields (mode .. aa) come from TLayerProps.
+class CMangaLayer : public TLayerProps {
 public:
     static constexpr int kSlotCount = 12;
     static constexpr int kHistogramBins = 256;
 
     CMangaDocument* document = nullptr;
     std::uint32_t kind = kLayer32bpp;
-    std::int32_t mode = kBlendNormal;
-    std::uint8_t visible = 1;
-    std::uint8_t alpha = 255;
-    TBpp32 color = 0xff000000u;
-    std::uint8_t draft = 0;
-    std::uint8_t locked = 0;
-    std::uint8_t clipping = 0;
-    std::uint8_t protectAlpha = 0;
-    std::int32_t ofsx = 0;
-    std::int32_t ofsy = 0;
-    double moveOffsetX = 0.0;
-    double moveOffsetY = 0.0;
-    std::uint8_t masking = 0;
-    // 0 mask, 1 stencil.
-    std::int32_t maskingType = 0;
-    // Watercolour edge: 0 none, 1 and 2 the two edge kinds.
-    std::int32_t effect = 0;
-    std::int32_t wcEdgePx = 3;
-    std::int32_t wcEdgeAlpha = 255;
-    std::int32_t halftoneType = 0;
-    std::int32_t halftoneLine = 60;
-    std::int32_t halftoneDensityType = 0;
-    std::int32_t halftoneDensityValue = 10;
-    std::int32_t halftoneOriginX = 0;
-    std::int32_t halftoneOriginY = 0;
-    // Anti-aliasing of a vector layer's objects: 0 each object, 1 on, 2 off.
-    std::int32_t aa = 0;
     std::wstring name;
     std::int32_t id = 0;
     std::int32_t group = -1;
