@@ -1,0 +1,86 @@
+#include "engine/edit/change_notify.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/composite_cache_hook.h"
+
+namespace vorn {
+
+void NotifyLayerRegionChanged(CMangaDocument& document, CMangaLayer& layer, int x, int y, int w, int h)
+{
+    layer.UpdateLevelsInRect(x, y, w, h);
+    // The cache's tiles are taken at the rectangle as given; only the view's
+    // dirty area follows the layer to where it shows.
+    InvalidateCompositeTiles(document, x, y, w, h);
+    document.SnapshotActiveLayerRect(x, y, w, h);
+    document.MarkDirty(x + layer.ofsx, y + layer.ofsy, w, h);
+    document.MarkModified();
+    layer.MarkModified();
+}
+
+void NotifyLayerRectChanged(CMangaDocument& document, CMangaLayer& layer, const TRect& r)
+{
+    NotifyLayerRegionChanged(document, layer, r.x, r.y, r.width, r.height);
+}
+
+void NotifyLayerChanged(CMangaDocument& document, CMangaLayer& layer, bool refreshBackup)
+{
+    layer.ResizeThumbnail();
+    layer.ClearThumbnail();
+    layer.RebuildLevels();
+    InvalidateAllCompositeTiles(document);
+    if (refreshBackup) {
+        document.SnapshotActiveLayer();
+        document.MarkAllDirty();
+    }
+    document.MarkModified();
+    layer.MarkModified();
+}
+
+void NotifyLayerChangedAll(CMangaDocument& document, CMangaLayer& layer)
+{
+    NotifyLayerChanged(document, layer, true);
+}
+
+void NotifyLayerCleared(CMangaDocument& document, CMangaLayer& layer)
+{
+    layer.ClearLevels();
+    if (layer.HasEdgeEffect())
+        layer.ResizeEdgeImages();
+    InvalidateAllCompositeTiles(document);
+    document.SnapshotActiveLayer();
+    document.MarkAllDirty();
+    document.MarkModified();
+    layer.MarkModified();
+}
+
+void NotifySelectionRegionChanged(CMangaDocument& document, CMangaSelection& selection, int x, int y, int w, int h)
+{
+    selection.mask.CompactAll();
+    selection.UpdateLevelsInRect(x, y, w, h);
+    document.SaveSelectionCopy(x, y, w, h);
+    selection.MarkModified();
+}
+
+void NotifySelectionReplaced(CMangaDocument& document, CMangaSelection& selection, int x, int y, int w, int h)
+{
+    selection.mask.CompactAll();
+    selection.ResetLevelsInRect(x, y, w, h);
+    document.SaveSelectionCopyAll();
+    selection.MarkModified();
+}
+
+void NotifySelectionCleared(CMangaDocument& document, CMangaSelection& selection)
+{
+    selection.ClearLevels();
+    document.SaveSelectionCopyAll();
+    selection.MarkModified();
+}
+
+void NotifySelectionFilled(CMangaDocument& document, CMangaSelection& selection)
+{
+    selection.FillLevels();
+    document.SaveSelectionCopyAll();
+    selection.MarkModified();
+}
+
+} // namespace vorn

@@ -1,0 +1,407 @@
+#include "engine/edit/clipboard_commands.h"
+
+#include "engine/compose/compositor.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/history/manga_history.h"
+#include "engine/image/qt_image_exchange_clipboard.h"
+#include "engine/support/engine_context.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+namespace {
+
+CEngineSettings& SettingsOf(const CMangaDocument& document)
+{
+    return document.engineSettings ? *document.engineSettings : *GetEngineContext()->settings;
+}
+
+void SetPasteOrigin(const CMangaDocument& document, int x, int y)
+{
+    CEngineSettings& settings = SettingsOf(document);
+    settings.pendingX = x;
+    settings.pendingY = y;
+}
+
+// The bounds of the selected pixels, or the empty rectangle when the mask is
+// not in use.
+TRect SelectedBounds(const CMangaSelection* selection)
+{
+    if (!SelectionInUse(selection))
+        return TRect();
+    TRect bounds = selection->mask.ContentBounds();
+    bounds.ClipToSize(selection->mask.width, selection->mask.height);
+    return bounds;
+}
+
+// Mask modes by depth: keep the selected part of a copy, remove it from a
+// layer.
+bool KeepSelected(TiledImage32& image, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp32 op;
+    op.mode = 31;
+    return BlitTiled8To32(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
+}
+
+bool KeepSelected(TiledImage8& image, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp8 op;
+    op.mode = 5;
+    return BlitTiled8To8(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
+}
+
+bool KeepSelected(TiledImage1& image, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp8 op;
+    op.mode = 5;
+    return BlitTiled8To1(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
+}
+
+bool RemoveSelected(TiledImage32& store, int x, int y, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp32 op;
+    op.mode = 30;
+    return BlitTiled8To32(op, store, x, y, mask, b.x, b.y, b.width, b.height);
+}
+
+bool RemoveSelected(TiledImage8& store, int x, int y, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp8 op;
+    op.mode = 4;
+    return BlitTiled8To8(op, store, x, y, mask, b.x, b.y, b.width, b.height);
+}
+
+bool RemoveSelected(TiledImage1& store, int x, int y, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp8 op;
+    op.mode = 4;
+    return BlitTiled8To1(op, store, x, y, mask, b.x, b.y, b.width, b.height);
+}
+
+bool PutOnClipboard(const TiledImage32& image)
+{
+    return ClipboardSetImage32(image);
+}
+
+bool PutOnClipboard(const TiledImage8& image)
+{
+    return ClipboardSetImage8(image);
+}
+
+bool PutOnClipboard(const TiledImage1& image)
+{
+    return ClipboardSetImage1(image);
+}
+
+// The store's pixels under the selected bounds b (document coordinates),
+// the store lying at (ox, oy), with the unselected part taken away.
+template <class T>
+bool CopySelectedPart(const TiledImage<T>& store, int ox, int oy, const CMangaSelection& selection, const TRect& b)
+{
+    TiledImage<T> image;
+    if (!image.Resize(b.width, b.height))
+        return false;
+    (void)image.Blit(typename TiledImage<T>::PaintOp{}, ox - b.x, oy - b.y, store);
+    (void)KeepSelected(image, selection.mask, b);
+    return PutOnClipboard(image);
+}
+
+// Without a selection: the whole store, or, for a layer reaching past the
+// canvas's top or left edge, the store from its content's top-left corner
+// on.
+template <class T>
+bool CopyWholeStore(const TiledImage<T>& store, int ox, int oy)
+{
+    if (ox >= 0 && oy >= 0)
+        return PutOnClipboard(store);
+    const TRect content = store.ContentBounds();
+    TiledImage<T> image;
+    if (!image.Resize(store.width - content.x, store.height - content.y))
+        return false;
+    (void)image.BlitRect(typename TiledImage<T>::PaintOp{}, 0, 0, store, content.x, content.y, image.width,
+                         image.height);
+    return PutOnClipboard(image);
+}
+
+template <class T>
+void CopyLayerStore(CMangaDocument& document, const TiledImage<T>& store, const CMangaLayer& layer,
+                    const CMangaSelection* selection)
+{
+    const TRect b = SelectedBounds(selection);
+    if (!b.IsNull()) {
+        SetPasteOrigin(document, b.x, b.y);
+        (void)CopySelectedPart(store, layer.ofsx, layer.ofsy, *selection, b);
+    } else {
+        SetPasteOrigin(document, 0, 0);
+        (void)CopyWholeStore(store, layer.ofsx, layer.ofsy);
+    }
+}
+
+void CopyFolder(CMangaDocument& document, CMangaLayer& folder, const CMangaSelection* selection)
+{
+    TiledImage32 rendering;
+    document.compositor->RenderLayerToTiled(rendering, folder);
+    const TRect b = SelectedBounds(selection);
+    if (!b.IsNull()) {
+        SetPasteOrigin(document, b.x, b.y);
+        (void)CopySelectedPart(rendering, 0, 0, *selection, b);
+    } else {
+        SetPasteOrigin(document, 0, 0);
+        (void)PutOnClipboard(rendering);
+    }
+}
+
+void RecordStore(CMangaHistory& history, const TiledImage32& store, const TRect& r, int index)
+{
+    history.RecordPixels32(store, r, index, "Cut");
+}
+
+void RecordStore(CMangaHistory& history, const TiledImage8& store, const TRect& r, int index)
+{
+    history.RecordPixels8(store, r, index, "Cut");
+}
+
+void RecordStore(CMangaHistory& history, const TiledImage1& store, const TRect& r, int index)
+{
+    history.RecordPixels1(store, r, index, "Cut");
+}
+
+// b: the selected bounds (document), r: the same area in layer coordinates.
+template <class T>
+void CutFromStore(TiledImage<T>& store, const CMangaLayer& layer, const CMangaSelection& selection, const TRect& b,
+                  const TRect& r, CMangaHistory& history, int index)
+{
+    RecordStore(history, store, r, index);
+    (void)CopySelectedPart(store, layer.ofsx, layer.ofsy, selection, b);
+    (void)RemoveSelected(store, r.x, r.y, selection.mask, b);
+}
+
+// The image written into the new layer's store at (x, y).
+void WriteImage(TiledImage32& store, const CImage32& image, int x, int y)
+{
+    (void)BlitImage32ToTiled32(TPaintOp32{}, store, x, y, image, 0, 0, image.width, image.height);
+}
+
+void WriteImage(TiledImage8& store, const CImage8& image, int x, int y)
+{
+    (void)BlitImage8ToTiled8(TPaintOp8{}, store, x, y, image, 0, 0, image.width, image.height);
+}
+
+void WriteImage(TiledImage1& store, const CImage1& image, int x, int y)
+{
+    // The new store is empty: only the set bits need writing.
+    for (int j = 0; j < image.height; ++j)
+        for (int i = 0; i < image.width; ++i)
+            if (image.GetPixel(i, j))
+                store.SetPixel(x + i, y + j, 1);
+}
+
+CMangaLayer* AddLayerOfDepth(CMangaDocument& document, int depth, int* index)
+{
+    switch (depth) {
+    case 1:
+        return document.AddLayer1(index, true);
+    case 8:
+        return document.AddLayer8(index, true, 0);
+    default:
+        return document.AddLayer32(index, true);
+    }
+}
+
+TiledImage32& StoreOf(CMangaLayer& layer, const CImage32*)
+{
+    return layer.store32;
+}
+
+TiledImage8& StoreOf(CMangaLayer& layer, const CImage8*)
+{
+    return layer.store8;
+}
+
+TiledImage1& StoreOf(CMangaLayer& layer, const CImage1*)
+{
+    return layer.store1;
+}
+
+template <class TImage>
+int PasteAt(const TEditContext& context, const TImage& image, int depth, int x, int y, const std::string& undoName)
+{
+    CMangaDocument& document = *context.document;
+    CWaitCursorScope wait;
+    if (!document.ActiveLayer())
+        return 0;
+    int index = -1;
+    CMangaLayer* layer = AddLayerOfDepth(document, depth, &index);
+    if (!layer)
+        return 0;
+    context.history->RecordLayerAdded(index, undoName);
+    auto& store = StoreOf(*layer, &image);
+    const std::int64_t right = std::int64_t{x} + image.width;
+    const std::int64_t bottom = std::int64_t{y} + image.height;
+    const int w = static_cast<int>(std::clamp<std::int64_t>(right, store.width, kMaxDocumentSide));
+    const int h = static_cast<int>(std::clamp<std::int64_t>(bottom, store.height, kMaxDocumentSide));
+    if ((w != store.width || h != store.height) && store.Resize(w, h))
+        document.ResetLayerLevels(layer);
+    WriteImage(store, image, x, y);
+    NotifyLayerChanged(document, *layer, true);
+    return 0;
+}
+
+template <class TImage>
+int PasteAtOrigin(const TEditContext& context, const TImage& image, int depth, const std::string& undoName)
+{
+    int x = 0;
+    int y = 0;
+    SettingsOf(*context.document).PendingOffsetFor(x, y, context.document);
+    return PasteAt(context, image, depth, x, y, undoName);
+}
+
+} // namespace
+
+void CopySelection(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    CWaitCursorScope wait;
+    CMangaLayer* layer = document.ActiveLayer();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (layer) {
+        switch (layer->kind) {
+        case kLayerText:
+            SetPasteOrigin(document, 0, 0);
+            (void)PutOnClipboard(layer->store32);
+            break;
+        case kLayerFolder:
+            CopyFolder(document, *layer, selection);
+            break;
+        case kLayer32bpp:
+            CopyLayerStore(document, layer->store32, *layer, selection);
+            break;
+        case kLayer8bpp:
+            CopyLayerStore(document, layer->store8, *layer, selection);
+            break;
+        case kLayer1bpp:
+            CopyLayerStore(document, layer->store1, *layer, selection);
+            break;
+        default:
+            break;
+        }
+    }
+    CEngineSettings& settings = SettingsOf(document);
+    settings.pendingOwner = &document;
+    settings.SetResolution(document.GetResolution());
+}
+
+void CopyMerged(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    CWaitCursorScope wait;
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    TCompositeOptions options;
+    options.background = 0;
+    TiledImage32 composite;
+    if (composite.Resize(document.width, document.height)) {
+        const TRect b = SelectedBounds(selection);
+        if (!b.IsNull()) {
+            SetPasteOrigin(document, b.x, b.y);
+            (void)document.compositor->CompositeToTiledWithProgress(composite, options, b.y, b.height, nullptr);
+            (void)CopySelectedPart(composite, 0, 0, *selection, b);
+        } else {
+            SetPasteOrigin(document, 0, 0);
+            document.compositor->CompositeToTiled(composite, options);
+            (void)PutOnClipboard(composite);
+        }
+    }
+    CEngineSettings& settings = SettingsOf(document);
+    settings.pendingOwner = &document;
+    settings.SetResolution(document.GetResolution());
+}
+
+int CutSelection(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    CWaitCursorScope wait;
+    CMangaLayer* layer = document.ActiveLayer();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const int index = document.ActiveIndex();
+    const TRect b = SelectedBounds(selection);
+    if (!layer || b.IsNull() || layer->kind == kLayerVector || document.IsLockedInTree(index))
+        return kUpdateNone;
+    SetPasteOrigin(document, b.x, b.y);
+    SettingsOf(document).pendingOwner = &document;
+    const TRect r(b.x - layer->ofsx, b.y - layer->ofsy, b.width, b.height);
+    switch (layer->kind) {
+    case kLayer32bpp:
+        CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
+        break;
+    case kLayer8bpp:
+        CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
+        break;
+    case kLayer1bpp:
+        CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
+        break;
+    default:
+        break;
+    }
+    layer->MarkModified();
+    NotifyLayerRectChanged(document, *layer, r);
+    return kUpdateLayerNewNaviWindow;
+}
+
+int PasteImage(const TEditContext& context)
+{
+    CImage32 image32;
+    CImage8 image8;
+    CImage1 image1;
+    int depth = 0;
+    if (!ClipboardGetImage(image32, image8, image1, depth))
+        return kUpdateNone;
+    switch (depth) {
+    case 32:
+        (void)PasteImage32(context, image32, "Paste (32bpp)");
+        break;
+    case 8:
+        (void)PasteImage8(context, image8, "Paste (8bpp)");
+        break;
+    default:
+        (void)PasteImage1(context, image1, "Paste (1bpp)");
+        break;
+    }
+    return kUpdatePasted;
+}
+
+int PasteImage32(const TEditContext& context, const CImage32& image, const std::string& undoName)
+{
+    return PasteAtOrigin(context, image, 32, undoName);
+}
+
+int PasteImage8(const TEditContext& context, const CImage8& image, const std::string& undoName)
+{
+    return PasteAtOrigin(context, image, 8, undoName);
+}
+
+int PasteImage1(const TEditContext& context, const CImage1& image, const std::string& undoName)
+{
+    return PasteAtOrigin(context, image, 1, undoName);
+}
+
+int PasteImage32At(const TEditContext& context, const CImage32& image, int x, int y, const std::string& undoName)
+{
+    return PasteAt(context, image, 32, x, y, undoName);
+}
+
+int PasteImage8At(const TEditContext& context, const CImage8& image, int x, int y, const std::string& undoName)
+{
+    return PasteAt(context, image, 8, x, y, undoName);
+}
+
+int PasteImage1At(const TEditContext& context, const CImage1& image, int x, int y, const std::string& undoName)
+{
+    return PasteAt(context, image, 1, x, y, undoName);
+}
+
+} // namespace vorn

@@ -1,0 +1,64 @@
+#include "engine/edit/filter_bracket.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/history/manga_history.h"
+
+namespace vorn {
+
+TRect FilterArea(const CMangaDocument& document, const CMangaLayer& layer)
+{
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (SelectionInUse(selection)) {
+        TRect area = selection->mask.TileBounds();
+        area.x -= layer.ofsx;
+        area.y -= layer.ofsy;
+        return area;
+    }
+    return TRect(0, 0, layer.GetWidth(), layer.GetHeight());
+}
+
+void RecordLayerUndo(const TEditContext& context, const std::string& name)
+{
+    CMangaDocument& document = *context.document;
+    const CMangaLayer* layer = document.ActiveLayer();
+    if (!layer || !layer->IsRaster())
+        return;
+    const TRect area = FilterArea(document, *layer);
+    const int index = document.ActiveIndex();
+    switch (layer->kind) {
+    case kLayer32bpp:
+        context.history->RecordPixels32(layer->store32, area, index, name);
+        break;
+    case kLayer8bpp:
+        context.history->RecordPixels8(layer->store8, area, index, name);
+        break;
+    default:
+        context.history->RecordPixels1(layer->store1, area, index, name);
+        break;
+    }
+}
+
+void CompactCurrentLayer(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = document.ActiveLayer();
+    if (!layer || !layer->IsRaster())
+        return;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        layer->store32.CompactAll();
+        break;
+    case kLayer8bpp:
+        layer->store8.CompactAll();
+        break;
+    default:
+        layer->store1.CompactAll();
+        break;
+    }
+    NotifyLayerRectChanged(document, *layer, FilterArea(document, *layer));
+}
+
+} // namespace vorn

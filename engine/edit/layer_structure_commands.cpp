@@ -1,0 +1,266 @@
+#include "engine/edit/layer_structure_commands.h"
+
+#include "engine/compose/compositor.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/composite_cache_hook.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/history/manga_history.h"
+
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+struct TAddLayerKind {
+    int code;
+    const char* undoName;
+};
+
+constexpr TAddLayerKind kAddLayerKinds[] = {
+    {kAddFolder, "Layer Add (Folder)"}, {kAdd1bpp, "Layer Add (1bpp)"},     {kAdd8bpp, "Layer Add (8bpp)"},
+    {kAdd32bpp, "Layer Add (32bpp)"},   {kAddVector, "Layer Add (Vector)"}, {kAddMask, "Layer Add (Mask)"},
+    {kAddStencil, "Layer Add (Stencil)"},
+};
+
+CMangaLayer* AddLayerOfCode(CMangaDocument& document, int code, int* index)
+{
+    switch (code) {
+    case kAddFolder:
+        return document.AddFolder(index, true);
+    case kAdd1bpp:
+        return document.AddLayer1(index, true);
+    case kAdd8bpp:
+        return document.AddLayer8(index, true, 0);
+    case kAdd32bpp:
+        return document.AddLayer32(index, true);
+    case kAddVector:
+        return document.AddVectorLayer(index, true);
+    case kAddMask:
+        return document.AddLayer8(index, true, 1);
+    case kAddStencil:
+        return document.AddLayer8(index, true, 2);
+    default:
+        return nullptr;
+    }
+}
+
+// After the layer table changed shape: the new active layer set (which also
+// takes its backup), the whole canvas to be composited and drawn again.
+void FinishStructureChange(CMangaDocument& document, int activeIndex)
+{
+    document.SetActiveLayer(activeIndex);
+    InvalidateAllCompositeTiles(document);
+    document.MarkAllDirty();
+    document.MarkModified();
+}
+
+// Whether CMangaDocument's conversion to the target kind would change the
+// layer; kept in step with the rules of layer_depth.cpp.
+bool ConversionApplies(const CMangaLayer& layer, std::uint32_t target)
+{
+    switch (target) {
+    case kLayer1bpp:
+        return layer.kind == kLayer32bpp || (layer.kind == kLayer8bpp && layer.halftoneType == 0);
+    case kLayer8bpp:
+        return layer.kind == kLayer1bpp || layer.kind == kLayer32bpp;
+    default:
+        return layer.kind == kLayer1bpp || layer.kind == kLayer8bpp || layer.kind == kLayerText;
+    }
+}
+
+template <class TConvert>
+void ConvertActiveLayer(const TEditContext& context, std::uint32_t target, const char* undoName, TConvert&& convert)
+{
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = document.ActiveLayer();
+    const int index = document.ActiveIndex();
+    if (!layer || document.IsLockedInTree(index) || !ConversionApplies(*layer, target))
+        return;
+    CWaitCursorScope wait;
+    context.history->RecordLayer(*layer, index, undoName);
+    (void)convert(document, layer);
+    InvalidateAllCompositeTiles(document);
+    document.MarkAllDirty();
+    document.MarkModified();
+}
+
+} // namespace
+
+void AddLayerByKind(const TEditContext& context, int code)
+{
+    const char* undoName = nullptr;
+    for (const TAddLayerKind& kind : kAddLayerKinds)
+        if (kind.code == code)
+            undoName = kind.undoName;
+    if (!undoName)
+        return;
+    CMangaDocument& document = *context.document;
+    int index = -1;
+    if (!AddLayerOfCode(document, code, &index))
+        return;
+    CWaitCursorScope wait;
+    context.history->RecordLayerAdded(index, undoName);
+    FinishStructureChange(document, index);
+}
+
+void AddHalftoneLayer(const TEditContext& context, int screenType, int lines, int densityType, int densityValue)
+{
+    CMangaDocument& document = *context.document;
+    int index = -1;
+    CMangaLayer* layer = document.AddLayer8(&index, true, 0);
+    if (!layer)
+        return;
+    CWaitCursorScope wait;
+    layer->SetHalftone(screenType, lines, densityType, densityValue);
+    context.history->RecordLayerAdded(index, "Layer Add (8bpp)");
+    FinishStructureChange(document, index);
+}
+
+void DuplicateLayers(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    if (!document.CanDuplicate())
+        return;
+    CWaitCursorScope wait;
+    if (document.layers.SelectedCount() == 1)
+        DuplicateSingleLayer(context);
+    else
+        DuplicateLayerSelection(context);
+    document.MarkModified();
+}
+
+void DuplicateSingleLayer(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    if (!document.ActiveLayer())
+        return;
+    int index = -1;
+    if (!document.ActiveIsLeafOrEmptyFolder()) {
+        context.history->RecordDocument(document, "Folder (Duplicate)");
+        if (document.DuplicateActive(&index))
+            FinishStructureChange(document, index);
+        return;
+    }
+    if (!document.DuplicateActive(&index))
+        return;
+    context.history->RecordLayerAdded(index, "Layer (Duplicate)");
+    FinishStructureChange(document, index);
+}
+
+void DuplicateLayerSelection(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    context.history->RecordDocument(document, "Layers (Duplicate)");
+    document.DuplicateSelectedLayers();
+    FinishStructureChange(document, document.ActiveIndex());
+}
+
+void DeleteLayers(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    if (!document.CanDeleteLayer())
+        return;
+    CWaitCursorScope wait;
+    if (document.layers.SelectedCount() == 1)
+        DeleteSingleLayer(context);
+    else
+        DeleteLayerSelection(context);
+}
+
+void DeleteSingleLayer(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    const CMangaLayer* layer = document.ActiveLayer();
+    if (!layer)
+        return;
+    const int index = document.ActiveIndex();
+    if (layer->IsFolder()) {
+        context.history->RecordDocument(document, "Layer (Deletes)");
+        document.DeleteLayer(index);
+        FinishStructureChange(document, document.ActiveIndex());
+        return;
+    }
+    context.history->RecordLayerDeleted(*layer, index, "Layer (Delete)");
+    document.DeleteLayer(index);
+    // The layer below takes its place, as after a redo of the step.
+    FinishStructureChange(document, index > 0 ? index - 1 : 0);
+}
+
+void DeleteLayerSelection(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    context.history->RecordDocument(document, "Layer (Deletes)");
+    document.DeleteSelectedLayers();
+    FinishStructureChange(document, document.ActiveIndex());
+}
+
+int MergeAllLayers(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    CWaitCursorScope wait;
+    // Everything that can fail is allocated before the record: the composite
+    // and the copies of the text layers, which do not enter it.
+    TiledImage32 flat;
+    if (!flat.Resize(document.width, document.height))
+        return kUpdateNone;
+    std::vector<std::unique_ptr<CMangaLayer>> texts;
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        const CMangaLayer* layer = document.GetLayer(i);
+        if (layer->kind != kLayerText)
+            continue;
+        auto copy = std::make_unique<CMangaLayer>();
+        if (!copy->Assign(*layer, &document))
+            return kUpdateNone;
+        texts.push_back(std::move(copy));
+    }
+    TCompositeOptions options;
+    options.background = 0xffffffffu;
+    options.excludeText = true;
+    document.compositor->CompositeToTiled(flat, options);
+
+    context.history->RecordDocument(document, "Merge");
+    if (!document.NewFromTiled32(flat))
+        return kUpdateFlattened;
+    document.MarkModified();
+    for (const auto& text : texts) {
+        int index = -1;
+        CMangaLayer* layer = document.AddTextLayer(&index, true);
+        if (!layer)
+            break;
+        const int id = layer->id;
+        (void)layer->Assign(*text, &document);
+        // The folders the text sat in are gone, and the id must stay new.
+        layer->id = id;
+        layer->parentId = -1;
+        layer->RebuildLevels();
+    }
+    FinishStructureChange(document, document.ActiveIndex());
+    return kUpdateFlattened;
+}
+
+void ConvertLayerTo1bpp(const TEditContext& context)
+{
+    ConvertActiveLayer(context, kLayer1bpp, "Layer (to 1bpp)", [](CMangaDocument& document, CMangaLayer* layer) {
+        return document.ConvertLayerTo1bpp(layer, nullptr);
+    });
+}
+
+void ConvertLayerTo8bpp(const TEditContext& context, bool useLayerColorGrey)
+{
+    ConvertActiveLayer(context, kLayer8bpp, "Layer (to 8bpp)",
+                       [useLayerColorGrey](CMangaDocument& document, CMangaLayer* layer) {
+                           return document.ConvertLayerTo8bpp(layer, useLayerColorGrey, nullptr);
+                       });
+}
+
+void ConvertLayerTo32bpp(const TEditContext& context)
+{
+    ConvertActiveLayer(context, kLayer32bpp, "Layer (to 32bpp)", [](CMangaDocument& document, CMangaLayer* layer) {
+        return document.ConvertLayerTo32bpp(layer, nullptr);
+    });
+}
+
+} // namespace vorn

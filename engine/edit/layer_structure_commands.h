@@ -1,0 +1,61 @@
+#pragma once
+// Commands that change the layer table: adding layers of each kind,
+// duplicating, deleting, flattening and converting a raster layer to another
+// depth. Each records one undo step under its fixed English name and takes
+// the wait cursor; a refusal comes before the record and changes nothing.
+// They need context.document and context.history. Application thread.
+//
+// Merging a layer down and merging a folder live with the document's merge
+// operations, not here.
+namespace vorn {
+
+struct TEditContext;
+
+// The add-layer codes of AddLayerByKind.
+enum EAddLayerCode : int {
+    kAddFolder = 0,
+    kAdd1bpp = 1,
+    kAdd8bpp = 8,
+    kAdd32bpp = 32,
+    kAddVector = -1,
+    kAdd3D = -3,
+    kAddMask = -4,
+    kAddStencil = -5,
+};
+
+// A new layer of the code's kind above the active layer (inside its folder,
+// or inside the active folder when that is open), made active; recorded
+// after the addition. An unknown code, a full table, and the 3D code while
+// this build has no 3D scene do nothing.
+void AddLayerByKind(const TEditContext& context, int code);
+// A plain 8-bit layer carrying a halftone screen (lines at least 5, density
+// clamped to 1..100), recorded as "Layer Add (8bpp)".
+void AddHalftoneLayer(const TEditContext& context, int screenType, int lines, int densityType, int densityValue);
+
+// The single form when exactly one layer is selected in the panel, the
+// multi-layer form otherwise (also when none is). Refused when the copies
+// would pass 1024 layers.
+void DuplicateLayers(const TEditContext& context);
+void DuplicateSingleLayer(const TEditContext& context);
+void DuplicateLayerSelection(const TEditContext& context);
+
+// Refused when one layer only, all layers selected, the active layer locked
+// (also through a folder) or nothing would remain.
+void DeleteLayers(const TEditContext& context);
+void DeleteSingleLayer(const TEditContext& context);
+void DeleteLayerSelection(const TEditContext& context);
+
+// Flattens the document into one 32-bit layer over white; text layers stay
+// as copies above it. Returns the update flags (0xAA0), 0 when the composite
+// image cannot be allocated.
+int MergeAllLayers(const TEditContext& context);
+
+// The active layer's store converted to another depth, recorded as the
+// whole layer first. Refused (nothing recorded) for a layer locked in the
+// tree and for a layer the conversion does not apply to (already of that
+// depth, a kind without a rule, an 8-bit halftone layer asked for 1 bit).
+void ConvertLayerTo1bpp(const TEditContext& context);
+void ConvertLayerTo8bpp(const TEditContext& context, bool useLayerColorGrey);
+void ConvertLayerTo32bpp(const TEditContext& context);
+
+} // namespace vorn

@@ -1,0 +1,178 @@
+// Every command is one undo step under its own name, and undo then redo
+// bring the document back exactly to the state before and after it.
+#include "edit_fixture.h"
+
+#include "engine/edit/clipboard_commands.h"
+#include "engine/edit/filter_bracket.h"
+#include "engine/edit/layer_order_commands.h"
+#include "engine/edit/layer_property_commands.h"
+#include "engine/edit/layer_structure_commands.h"
+#include "engine/history/undo_redo_step.h"
+#include "engine/image/image1.h"
+
+#include <functional>
+#include <string>
+
+namespace vorn::test {
+namespace {
+
+struct TCommandCase {
+    const char* what;
+    const char* undoName;
+    std::int32_t kind;
+    std::function<void(EditFixture&, const TEditContext&)> run;
+    std::function<void(EditFixture&)> prepare = {};
+};
+
+class EditUndoTest : public EditFixture, public ::testing::WithParamInterface<TCommandCase> {
+public:
+    using EditFixture::doc;
+    using EditFixture::history;
+    using EditFixture::SelectLayers;
+    using EditFixture::SelectRect;
+};
+
+CImage32 SmallImage32()
+{
+    CImage32 image;
+    EXPECT_TRUE(image.Resize(40, 30));
+    image.Fill(0x80204060u);
+    return image;
+}
+
+CImage8 SmallImage8()
+{
+    CImage8 image;
+    EXPECT_TRUE(image.Resize(40, 30));
+    image.Fill(77);
+    return image;
+}
+
+CImage1 SmallImage1()
+{
+    CImage1 image;
+    EXPECT_TRUE(image.Resize(40, 30));
+    image.Fill(1);
+    return image;
+}
+
+std::vector<TCommandCase> Cases()
+{
+    using F = EditFixture;
+    using C = const TEditContext&;
+    const auto select = [](std::vector<int> ix) {
+        return [ix](F& f) { static_cast<EditUndoTest&>(f).SelectLayers(ix); };
+    };
+    const auto active = [](int i) { return [i](F& f) { static_cast<EditUndoTest&>(f).doc->SetActiveLayer(i); }; };
+    return {
+        {"add folder", "Layer Add (Folder)", 13, [](F&, C c) { AddLayerByKind(c, kAddFolder); }},
+        {"add 1bpp", "Layer Add (1bpp)", 13, [](F&, C c) { AddLayerByKind(c, kAdd1bpp); }},
+        {"add 8bpp", "Layer Add (8bpp)", 13, [](F&, C c) { AddLayerByKind(c, kAdd8bpp); }},
+        {"add 32bpp", "Layer Add (32bpp)", 13, [](F&, C c) { AddLayerByKind(c, kAdd32bpp); }},
+        {"add vector", "Layer Add (Vector)", 13, [](F&, C c) { AddLayerByKind(c, kAddVector); }},
+        {"add mask", "Layer Add (Mask)", 13, [](F&, C c) { AddLayerByKind(c, kAddMask); }},
+        {"add stencil", "Layer Add (Stencil)", 13, [](F&, C c) { AddLayerByKind(c, kAddStencil); }},
+        {"add halftone", "Layer Add (8bpp)", 13, [](F&, C c) { AddHalftoneLayer(c, 1, 60, 0, 10); }},
+        {"duplicate one layer", "Layer (Duplicate)", 13, [](F&, C c) { DuplicateLayers(c); }},
+        {"duplicate a folder", "Folder (Duplicate)", 1, [](F&, C c) { DuplicateLayers(c); }, active(5)},
+        {"duplicate several", "Layers (Duplicate)", 1, [](F&, C c) { DuplicateLayers(c); }, select({0, 2})},
+        {"delete one layer", "Layer (Delete)", 14, [](F&, C c) { DeleteLayers(c); }, active(1)},
+        {"delete a folder", "Layer (Deletes)", 1, [](F&, C c) { DeleteLayers(c); }, active(5)},
+        {"delete several", "Layer (Deletes)", 1, [](F&, C c) { DeleteLayers(c); }, select({0, 1})},
+        {"flatten", "Merge", 1, [](F&, C c) { EXPECT_EQ(MergeAllLayers(c), 0xAA0); }},
+        {"32 to 1bpp", "Layer (to 1bpp)", 8, [](F&, C c) { ConvertLayerTo1bpp(c); }, active(0)},
+        {"32 to 8bpp", "Layer (to 8bpp)", 8, [](F&, C c) { ConvertLayerTo8bpp(c, false); }, active(0)},
+        {"8 to 32bpp", "Layer (to 32bpp)", 8, [](F&, C c) { ConvertLayerTo32bpp(c); }, active(1)},
+        {"protect alpha", "ProtectAlpha", 21, [](F&, C c) { ToggleProtectAlpha(c); }},
+        {"protect alpha, several", "ProtectAlpha2", 22, [](F&, C c) { ToggleProtectAlpha(c); }, select({0, 1})},
+        {"lock", "Locked", 21, [](F&, C c) { ToggleLocked(c); }},
+        {"lock, several", "Locked2", 22, [](F&, C c) { ToggleLocked(c); }, select({1, 2})},
+        {"opacity", "Opacity", 21, [](F&, C c) { SetLayerOpacityOp(c, 100); }},
+        {"opacity, several", "Opacity2", 22, [](F&, C c) { SetLayerOpacityOp(c, 10); }, select({0, 4})},
+        {"clipping", "Clipping", 21, [](F&, C c) { ToggleClipping(c); }},
+        {"clipping, several", "Clipping2", 22, [](F&, C c) { ToggleClipping(c); }, select({1, 2})},
+        {"drop a layer", "Layer (Insert)", 15, [](F&, C c) { EXPECT_EQ(MoveLayersTo(c, 3, 0, -1), 0x920); },
+         active(0)},
+        {"drop a layer into the folder", "Layer (Insert)", 15, [](F&, C c) { MoveLayersTo(c, 4, 1, 5); }, active(1)},
+        {"drop a folder", "Layer (Inserts)", 16, [](F&, C c) { MoveLayersTo(c, 0, 5, -1); }, active(5)},
+        {"drop several", "Layer (Inserts)", 16, [](F&, C c) { MoveLayersTo(c, 6, 0, -1); }, select({0, 2})},
+        {"step down", "Layer (Inserts)", 16, [](F&, C c) { MoveActiveLayerDown(c); }, active(2)},
+        {"step down out of the folder", "Layer (Inserts)", 16, [](F&, C c) { MoveActiveLayerDown(c); }},
+        {"step up", "Layer (Inserts)", 16, [](F&, C c) { MoveActiveLayerUp(c); }, active(1)},
+        {"step a folder down", "Layer (Inserts)", 16, [](F&, C c) { MoveActiveLayerDown(c); }, active(5)},
+        {"combine in folder", "Combine In Folder", 1, [](F&, C c) { CombineLayersInFolder(c); }, select({0, 2})},
+        {"cut 32bpp", "Cut", 4, [](F&, C c) { EXPECT_EQ(CutSelection(c), 0x121); },
+         [](F& f) {
+             auto& t = static_cast<EditUndoTest&>(f);
+             t.doc->SetActiveLayer(0);
+             t.SelectRect(100, 50, 30, 20, 200);
+         }},
+        {"cut 8bpp", "Cut", 5, [](F&, C c) { CutSelection(c); },
+         [](F& f) {
+             auto& t = static_cast<EditUndoTest&>(f);
+             t.doc->SetActiveLayer(1);
+             t.SelectRect(60, 30, 150, 70);
+         }},
+        {"cut 1bpp", "Cut", 6, [](F&, C c) { CutSelection(c); },
+         [](F& f) {
+             auto& t = static_cast<EditUndoTest&>(f);
+             t.doc->SetActiveLayer(2);
+             t.SelectRect(0, 0, 129, 3);
+         }},
+        {"paste 32bpp", "Paste (32bpp)", 13,
+         [](F&, C c) { PasteImage32At(c, SmallImage32(), 280, 190, "Paste (32bpp)"); }},
+        {"paste 8bpp", "Paste (8bpp)", 13, [](F&, C c) { PasteImage8At(c, SmallImage8(), 5, 6, "Paste (8bpp)"); }},
+        {"paste 1bpp", "Paste (1bpp)", 13, [](F&, C c) { PasteImage1At(c, SmallImage1(), 0, 0, "Paste (1bpp)"); }},
+        {"filter on 32bpp", "", 4,
+         [](F&, C c) {
+             RecordLayerUndo(c, "");
+             c.document->ActiveLayer()->store32.FillRect(0, 0, 300, 200, 0);
+             CompactCurrentLayer(c);
+         }},
+        {"filter on 8bpp under a selection", "Filter (Japanese Pattern)", 5,
+         [](F&, C c) {
+             RecordLayerUndo(c, "Filter (Japanese Pattern)");
+             c.document->ActiveLayer()->store8.FillRect(128, 0, 128, 128, 3);
+             CompactCurrentLayer(c);
+         },
+         [](F& f) {
+             auto& t = static_cast<EditUndoTest&>(f);
+             t.doc->SetActiveLayer(1);
+             t.SelectRect(130, 10, 20, 20);
+         }},
+    };
+}
+
+TEST_P(EditUndoTest, OneStepUndoneAndRedoneExactly)
+{
+    const TCommandCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    const TDocState before = StateOf(*doc);
+    c.run(*this, context);
+    const TDocState after = StateOf(*doc);
+    ASSERT_EQ(history.count, 1);
+    EXPECT_EQ(Newest().name, c.undoName);
+    EXPECT_EQ(Newest().kind, c.kind);
+    EXPECT_NE(after, before) << "the command changed nothing";
+
+    int kind = 0;
+    bool complete = false;
+    EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(StateOf(*doc), before);
+    EXPECT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(StateOf(*doc), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EditUndoTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<TCommandCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace vorn::test
