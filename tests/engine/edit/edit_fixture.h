@@ -77,6 +77,7 @@ class EditFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        history.Clear();
         doc = GetEngineContext()->NewDocument();
         ASSERT_TRUE(doc->Reset(kDocW, kDocH));
         const std::uint32_t kinds[] = {kLayer32bpp, kLayer8bpp, kLayer1bpp, kLayerText, kLayer32bpp, kLayerFolder};
