@@ -96,6 +96,9 @@ struct THistoryRecord {
     // Whole-document transform: 0 turn clockwise, 1 counter-clockwise,
     // 2 half turn, 3 mirror, 4 upside down.
     std::int32_t transform = 0;
+    // Offset kinds: per moved layer, in list order, its store's origin
+    // (ofsx, ofsy) and size as the record's state has it.
+    std::vector<TRect> storeRects;
 
     THistoryRecord() = default;
     ~THistoryRecord() { Clear(); }

@@ -104,6 +104,13 @@ public:
     void RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask, const TRect& r,
                              const std::string& name);
     void RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r, const std::string& name);
+    // The layer's content moved by (dx, dy), recorded before the move with
+    // the store's placement, which the undo puts back exactly.
+    void RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy, const std::string& name);
+    // The listed layers moved together by (dx, dy); the document gives each
+    // listed layer's store placement.
+    void RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx, int dy,
+                            const std::string& name);
     // The records between a begin and its end are undone and redone as one
     // step; give both the same name. Groups do not nest.
     void BeginGroup(const std::string& name);

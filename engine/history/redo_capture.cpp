@@ -1,4 +1,5 @@
 #include "engine/history/history_payloads.h"
+#include "engine/history/layer_offset_records.h"
 #include "engine/history/manga_history.h"
 
 #include "engine/document/manga_document.h"
@@ -122,6 +123,9 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
         }
         return ok;
     }
+    case kHistoryLayerOffset:
+    case kHistoryLayersOffset:
+        return CaptureLayerOffsetRedo(document, u, r);
     default:
         return true;
     }

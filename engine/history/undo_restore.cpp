@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
+#include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/undo_redo_step.h"
 
@@ -317,6 +318,11 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     case kHistorySelectionCopy:
     case kHistorySelectionMove:
         ok = RestoreSelectionCopy(r, document, layer);
+        *flags |= kPixelFlags;
+        break;
+    case kHistoryLayerOffset:
+    case kHistoryLayersOffset:
+        ok = RestoreLayerOffset(direction, r, document);
         *flags |= kPixelFlags;
         break;
     default:

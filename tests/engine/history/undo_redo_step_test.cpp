@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -53,6 +54,8 @@ TState StateOf(const CMangaDocument& doc)
                            static_cast<std::int64_t>(l.name.size())});
         for (wchar_t c : l.name)
             s.push_back(c);
+        s.push_back(l.tofsx);
+        s.push_back(l.tofsy);
         switch (l.kind) {
         case kLayer1bpp:
             AddPixels(s, l.store1);
@@ -289,6 +292,58 @@ std::vector<TCase> Cases()
     };
 }
 
+// The moves as the move tools make them: the record first, then the
+// content baked into its new place.
+std::vector<TCase> OffsetCases()
+{
+    return {
+        {"layer offset, content moved partly off the canvas", 23, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(0);
+             h.RecordLayerOffset(l, 0, -50, 30, "Move Layer");
+             l.ApplyOffset(-50, 30);
+         }},
+        {"layer offset of a store left larger than its content", 23, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(1);
+             h.RecordLayerOffset(l, 1, 5, 5, "Move Layer");
+             l.ApplyOffset(5, 5);
+         },
+         // Content moved off the left edge grows the store; erasing what
+         // lies off the canvas then leaves a store the offset rule would
+         // not make for what remains.
+         [](CMangaDocument& d) {
+             CMangaLayer& l = *d.GetLayer(1);
+             l.ApplyOffset(-100, 0);
+             ASSERT_LT(l.ofsx, 0);
+             l.store8.FillRect(0, 0, -l.ofsx, l.GetHeight(), 0);
+             l.RebuildLevels();
+         }},
+        {"text layer offset", 23, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(3);
+             h.RecordLayerOffset(l, 3, -7, 12, "Move Text");
+             l.ApplyOffset(-7, 12);
+         },
+         [](CMangaDocument& d) { d.GetLayer(3)->kind = kLayerText; }},
+        {"layers offset: 32-bit, 1-bit and a folder", 26, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             const std::vector<int> moved = {0, 2, 4};
+             h.RecordLayersOffset(d, moved, 130, -20, "Move Layers");
+             for (int i : moved)
+                 d.GetLayer(i)->ApplyOffset(130, -20);
+         }},
+    };
+}
+
+std::vector<TCase> AllCases()
+{
+    std::vector<TCase> all = Cases();
+    for (TCase& c : OffsetCases())
+        all.push_back(std::move(c));
+    return all;
+}
+
 struct TFixture {
     std::unique_ptr<CMangaDocument> doc = std::make_unique<CMangaDocument>(nullptr, nullptr);
     std::unique_ptr<CMangaHistory> history = std::make_unique<CMangaHistory>();
@@ -301,7 +356,7 @@ struct TFixture {
 
 TEST(UndoRedoStep, EveryKindRestoresEachStateExactly)
 {
-    for (const TCase& c : Cases()) {
+    for (const TCase& c : AllCases()) {
         SCOPED_TRACE(c.what);
         TFixture f;
         BuildDocument(*f.doc);
@@ -457,6 +512,23 @@ TEST(UndoRedoStep, MissingPayloadsAreReportedToo)
     bool complete = true;
     EXPECT_EQ(f.Step(0, &kind, &complete), 0x820);
     EXPECT_FALSE(complete);
+}
+
+TEST(UndoRedoStep, AnOffsetThatCannotBeAppliedIsReportedAsIncomplete)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    CMangaLayer& l = *f.doc->GetLayer(0);
+    // Far past any store the layer may grow to: the move is refused and the
+    // content stays where it is.
+    const int far = 1 << 26;
+    f.history->RecordLayerOffset(l, 0, far, 0, "Move Layer");
+    const TState before = StateOf(*f.doc);
+    int kind = 0;
+    bool complete = true;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0x11);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(StateOf(*f.doc), before);
 }
 
 TEST(UndoRedoStep, AWholeDocumentUndoKeepsTheCurrentMaskAndSizesTheOthers)

@@ -1,0 +1,30 @@
+#pragma once
+// The two offset kinds of the history: one layer's content moved (23) and
+// several layers moved together (26). Both record the move itself; undo
+// applies the opposite move, redo the move again.
+//
+// A move bakes the content into a fresh store placed by the offset rule, so
+// applying the opposite move gives the content back at its place but not
+// always in the store it had: a store that had grown past content since
+// erased comes back smaller. Later records of that layer address pixels in
+// store coordinates, so each record also keeps the store's origin and size
+// from before the move (after it, in a redo record) and the restore puts
+// the content back into exactly that store.
+#include <cstdint>
+
+namespace vorn {
+
+class CMangaDocument;
+class CMangaLayer;
+struct THistoryRecord;
+
+// Redo capture of kinds 23 and 26: the same move, and the stores' placement
+// now. False when a listed layer does not exist.
+[[nodiscard]] bool CaptureLayerOffsetRedo(const CMangaDocument& document, const THistoryRecord& undoRecord,
+                                          THistoryRecord& redoRecord);
+// Restore of kinds 23 and 26 in a direction; false when a layer could not
+// be moved or put back into its recorded store (it is then left as the
+// move made it, its content never cut).
+[[nodiscard]] bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& document);
+
+} // namespace vorn
