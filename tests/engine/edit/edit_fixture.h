@@ -46,7 +46,7 @@ inline TDocState StateOf(const CMangaDocument& doc)
         s.insert(s.end(), {l.kind, l.id, l.parentId, l.group, p.mode, p.visible, p.alpha, p.color, p.draft, p.locked,
                            p.clipping, p.protectAlpha, p.ofsx, p.ofsy, p.masking, p.maskingType,
                            p.halftoneType, p.halftoneLine, p.halftoneDensityType, p.halftoneDensityValue,
-                           static_cast<std::int64_t>(l.name.size())});
+                           l.tofsx, l.tofsy, static_cast<std::int64_t>(l.name.size())});
         for (wchar_t c : l.name)
             s.push_back(c);
         switch (l.kind) {

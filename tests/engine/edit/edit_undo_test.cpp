@@ -4,6 +4,7 @@
 
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/layer_move_commands.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_property_commands.h"
 #include "engine/edit/layer_structure_commands.h"
@@ -123,6 +124,28 @@ std::vector<TCommandCase> Cases()
          [](F&, C c) { PasteImage32At(c, SmallImage32(), 280, 190, "Paste (32bpp)"); }},
         {"paste 8bpp", "Paste (8bpp)", 13, [](F&, C c) { PasteImage8At(c, SmallImage8(), 5, 6, "Paste (8bpp)"); }},
         {"paste 1bpp", "Paste (1bpp)", 13, [](F&, C c) { PasteImage1At(c, SmallImage1(), 0, 0, "Paste (1bpp)"); }},
+        {"move a layer", "Move Layer", 23,
+         [](F&, C c) {
+             c.document->ActiveLayer()->SetMoveOffset(5.4, -3.6);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+         },
+         active(0)},
+        {"move text", "Move Text", 23,
+         [](F&, C c) {
+             c.document->ActiveLayer()->SetMoveOffset(-12.0, 7.0);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+         },
+         active(3)},
+        {"move several layers", "Move Layers", 26, [](F&, C c) { MoveLayersBy(c, 130, -20); }, select({0, 1})},
+        {"align a layer", "Align Layer", 23, [](F&, C c) { AlignLayers(c, 8); }, active(0)},
+        {"align text", "Align Text", 23, [](F&, C c) { AlignLayers(c, 4); },
+         [](F& f) {
+             // A text layer's store is its text's own size.
+             auto& t = static_cast<EditUndoTest&>(f);
+             ASSERT_TRUE(t.doc->GetLayer(3)->store32.Resize(40, 10));
+             t.doc->SetActiveLayer(3);
+         }},
+        {"align a folder", "Move Layers", 26, [](F&, C c) { AlignLayers(c, 2); }, active(5)},
         {"filter on 32bpp", "", 4,
          [](F&, C c) {
              RecordLayerUndo(c, "");

@@ -1,0 +1,146 @@
+#include "engine/edit/layer_move_commands.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/layer_property_commands.h"
+#include "engine/history/manga_history.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+int RoundOffset(double v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
+// The layer's content moved by (dx, dy) as one step of kind 23.
+void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy, const char* undoName)
+{
+    context.history->RecordLayerOffset(layer, index, dx, dy, undoName);
+    layer.ApplyOffset(dx, dy);
+    NotifyLayerChanged(*context.document, layer, true);
+}
+
+int CommitSingle(const TEditContext& context, CMangaLayer& layer, int dx, int dy)
+{
+    CMangaDocument& document = *context.document;
+    const int index = document.ActiveIndex();
+    ResetMoveOffsets(context);
+    if (!layer.visible || document.IsLockedInTree(index) || layer.IsVector())
+        return kUpdateNone;
+    if (layer.kind == kLayerText)
+        MoveOneLayer(context, layer, index, dx, dy, "Move Text");
+    else if (layer.IsRaster() && layer.HasEditableContent())
+        MoveOneLayer(context, layer, index, dx, dy, "Move Layer");
+    return kUpdateMoved;
+}
+
+int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
+{
+    CMangaDocument& document = *context.document;
+    // The record keeps one move for every listed layer, so only layers
+    // pending exactly the active layer's move take part.
+    std::vector<int> moved;
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        const CMangaLayer& layer = *document.GetLayer(i);
+        const int vx = RoundOffset(layer.GetMoveOffsetX());
+        const int vy = RoundOffset(layer.GetMoveOffsetY());
+        if ((vx != 0 || vy != 0) && vx == dx && vy == dy && !document.IsLockedInTree(i))
+            moved.push_back(i);
+    }
+    ResetMoveOffsets(context);
+    if (moved.empty())
+        return kUpdateMoved;
+    // Taken before the move: the record keeps where each store lies now.
+    context.history->RecordLayersOffset(document, moved, dx, dy, "Move Layers");
+    for (int i : moved) {
+        CMangaLayer& layer = *document.GetLayer(i);
+        if (layer.kind == kLayerText) {
+            layer.ApplyOffset(dx, dy);
+        } else if (layer.IsRaster()) {
+            layer.ApplyOffset(dx, dy);
+            NotifyLayerChanged(document, layer, true);
+        }
+    }
+    NotifyLayerChanged(document, active, true);
+    return kUpdateMoved;
+}
+
+} // namespace
+
+int CommitLayerMove(const TEditContext& context, bool)
+{
+    CMangaDocument& document = *context.document;
+    CMangaLayer* active = document.ActiveLayer();
+    if (!active)
+        return kUpdateNone;
+    const int dx = RoundOffset(active->GetMoveOffsetX());
+    const int dy = RoundOffset(active->GetMoveOffsetY());
+    if (dx == 0 && dy == 0)
+        return kUpdateWindow;
+    const bool alone = !active->IsFolder() && active->group == -1 && document.layers.SelectedCount() <= 1;
+    return alone ? CommitSingle(context, *active, dx, dy) : CommitSet(context, *active, dx, dy);
+}
+
+int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors)
+{
+    const int flags = CommitLayerMove(context, snapVectors);
+    ResetMoveOffsets(context);
+    return flags;
+}
+
+void MoveLayersBy(const TEditContext& context, int dx, int dy)
+{
+    const double offset[2] = {static_cast<double>(dx), static_cast<double>(dy)};
+    AddMoveOffsetToMovingLayers(context, offset);
+    (void)CommitLayerMove(context, false);
+    ResetMoveOffsets(context);
+}
+
+void AlignLayers(const TEditContext& context, int position)
+{
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = document.ActiveLayer();
+    const int index = document.ActiveIndex();
+    if (!layer || !layer->visible || document.IsLockedInTree(index))
+        return;
+    if (layer->IsFolder()) {
+        TRect bounds;
+        document.GetFolderContentBounds(bounds, true);
+        if (bounds.width <= 0 || bounds.height <= 0)
+            return;
+        int x = -bounds.x;
+        int y = -bounds.y;
+        AlignOffset(document, bounds, &x, &y, position);
+        MoveLayersBy(context, x, y);
+        return;
+    }
+    const TRect bounds = layer->GetContentBounds();
+    if (bounds.width <= 0 || bounds.height <= 0)
+        return;
+    if (layer->IsRaster()) {
+        int x = -bounds.x;
+        int y = -bounds.y;
+        AlignOffset(document, bounds, &x, &y, position);
+        x -= layer->ofsx;
+        y -= layer->ofsy;
+        if (x != 0 || y != 0)
+            MoveOneLayer(context, *layer, index, x, y, "Align Layer");
+    } else if (layer->kind == kLayerText) {
+        int x = 0;
+        int y = 0;
+        AlignOffset(document, bounds, &x, &y, position);
+        x -= layer->tofsx;
+        y -= layer->tofsy;
+        if (x != 0 || y != 0)
+            MoveOneLayer(context, *layer, index, x, y, "Align Text");
+    }
+}
+
+} // namespace vorn

@@ -1,0 +1,31 @@
+#pragma once
+// The commit of a move made with the move tool, and the nine-position
+// alignment of the layer menu. While the user drags, the move tool adds the
+// drag to each moving layer's pending move offset; the commit turns the
+// rounded pending offsets into real moves with one undo step and sets them
+// back to zero. They need context.document and context.history.
+// Application thread.
+namespace vorn {
+
+struct TEditContext;
+
+// The active layer's pending offset rounded (floor of v + 0.5). (0, 0):
+// nothing, 0x100. A plain layer moved alone (not a folder, no link group,
+// at most one layer selected) is recorded as "Move Layer" or "Move Text"
+// (kind 23); a hidden or locked one refuses with 0. Otherwise every moving
+// layer with a pending offset moves, recorded as "Move Layers" (kind 26),
+// layers locked in the tree staying where they are. Pending offsets are
+// reset in both cases. Returns 0x123 after a commit. Vector layers hold no
+// objects in this build and move nothing.
+int CommitLayerMove(const TEditContext& context, bool snapVectors);
+int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors);
+// (dx, dy) added to the moving layers and committed at once.
+void MoveLayersBy(const TEditContext& context, int dx, int dy);
+// The active layer's content (a folder: the content of its visible,
+// unlocked layers) moved to one of nine places of the canvas, 0..8 row by
+// row from the top-left: "Align Layer", "Align Text" (kind 23), or for a
+// folder "Move Layers". Nothing is recorded when it already sits there, for
+// vector layers, or for a layer hidden or locked in the tree.
+void AlignLayers(const TEditContext& context, int position);
+
+} // namespace vorn
