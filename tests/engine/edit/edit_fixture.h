@@ -74,7 +74,7 @@ inline TDocState StateOf(const CMangaDocument& doc)
 // Index: 0 32-bit, 1 8-bit, 2 1-bit, 3 text, 4 32-bit inside folder 5.
 // The 32-bit layer in the folder is active.
 class EditFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         history.Clear();

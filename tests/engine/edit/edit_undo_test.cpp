@@ -25,13 +25,7 @@ struct TCommandCase {
     std::function<void(EditFixture&)> prepare = {};
 };
 
-class EditUndoTest : public EditFixture, public ::testing::WithParamInterface<TCommandCase> {
-public:
-    using EditFixture::doc;
-    using EditFixture::history;
-    using EditFixture::SelectLayers;
-    using EditFixture::SelectRect;
-};
+class EditUndoTest : public EditFixture, public ::testing::WithParamInterface<TCommandCase> {};
 
 CImage32 SmallImage32()
 {
@@ -62,9 +56,9 @@ std::vector<TCommandCase> Cases()
     using F = EditFixture;
     using C = const TEditContext&;
     const auto select = [](std::vector<int> ix) {
-        return [ix](F& f) { static_cast<EditUndoTest&>(f).SelectLayers(ix); };
+        return [ix](F& f) { f.SelectLayers(ix); };
     };
-    const auto active = [](int i) { return [i](F& f) { static_cast<EditUndoTest&>(f).doc->SetActiveLayer(i); }; };
+    const auto active = [](int i) { return [i](F& f) { f.doc->SetActiveLayer(i); }; };
     return {
         {"add folder", "Layer Add (Folder)", 13, [](F&, C c) { AddLayerByKind(c, kAddFolder); }},
         {"add 1bpp", "Layer Add (1bpp)", 13, [](F&, C c) { AddLayerByKind(c, kAdd1bpp); }},
@@ -104,19 +98,19 @@ std::vector<TCommandCase> Cases()
         {"combine in folder", "Combine In Folder", 1, [](F&, C c) { CombineLayersInFolder(c); }, select({0, 2})},
         {"cut 32bpp", "Cut", 4, [](F&, C c) { EXPECT_EQ(CutSelection(c), 0x121); },
          [](F& f) {
-             auto& t = static_cast<EditUndoTest&>(f);
+             auto& t = f;
              t.doc->SetActiveLayer(0);
              t.SelectRect(100, 50, 30, 20, 200);
          }},
         {"cut 8bpp", "Cut", 5, [](F&, C c) { CutSelection(c); },
          [](F& f) {
-             auto& t = static_cast<EditUndoTest&>(f);
+             auto& t = f;
              t.doc->SetActiveLayer(1);
              t.SelectRect(60, 30, 150, 70);
          }},
         {"cut 1bpp", "Cut", 6, [](F&, C c) { CutSelection(c); },
          [](F& f) {
-             auto& t = static_cast<EditUndoTest&>(f);
+             auto& t = f;
              t.doc->SetActiveLayer(2);
              t.SelectRect(0, 0, 129, 3);
          }},
@@ -141,7 +135,7 @@ std::vector<TCommandCase> Cases()
         {"align text", "Align Text", 23, [](F&, C c) { AlignLayers(c, 4); },
          [](F& f) {
              // A text layer's store is its text's own size.
-             auto& t = static_cast<EditUndoTest&>(f);
+             auto& t = f;
              ASSERT_TRUE(t.doc->GetLayer(3)->store32.Resize(40, 10));
              t.doc->SetActiveLayer(3);
          }},
@@ -159,7 +153,7 @@ std::vector<TCommandCase> Cases()
              CompactCurrentLayer(c);
          },
          [](F& f) {
-             auto& t = static_cast<EditUndoTest&>(f);
+             auto& t = f;
              t.doc->SetActiveLayer(1);
              t.SelectRect(130, 10, 20, 20);
          }},
