@@ -3,6 +3,8 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 CEngineBusyScope::CEngineBusyScope()
@@ -26,20 +28,26 @@ bool SelectionInUse(const CMangaSelection* selection)
     if (!selection)
         return false;
     const TiledImage8& mask = selection->mask;
-    // Cheap answers first: a non-zero fill selects its whole tile, and a
-    // mask without tiles selects nothing more.
-    bool anyTile = false;
-    for (int row = 0; row < mask.tilesDown; ++row)
+    // A non-zero fill selects its whole tile; an allocated tile selects when
+    // one of its pixels inside the mask is not 0. Stops at the first found.
+    for (int row = 0; row < mask.tilesDown; ++row) {
+        const int rows = std::min(kTileSize, mask.height - row * kTileSize);
         for (int col = 0; col < mask.tilesAcross; ++col) {
-            if (mask.FindTile(col, row))
-                anyTile = true;
-            else if (mask.TileFill(col, row) != 0)
-                return true;
+            const CImage8* tile = mask.FindTile(col, row);
+            if (!tile) {
+                if (mask.TileFill(col, row) != 0)
+                    return true;
+                continue;
+            }
+            const int columns = std::min(kTileSize, mask.width - col * kTileSize);
+            for (int y = 0; y < rows; ++y) {
+                const TBpp8* p = tile->ConstPixelPtr(0, y);
+                if (p && std::any_of(p, p + columns, [](TBpp8 v) { return v != 0; }))
+                    return true;
+            }
         }
-    if (!anyTile)
-        return false;
-    const TRect bounds = mask.ContentBounds();
-    return bounds.width > 0 && bounds.height > 0;
+    }
+    return false;
 }
 
 int IndexOfLayer(const TEditContext& context, const CMangaLayer* layer)
