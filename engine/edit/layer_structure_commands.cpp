@@ -153,6 +153,8 @@ void DuplicateSingleLayer(const TEditContext& context)
 void DuplicateLayerSelection(const TEditContext& context)
 {
     CMangaDocument& document = *context.document;
+    if (document.GetSelectedLayerIndices().empty())
+        return;
     context.history->RecordDocument(document, "Layers (Duplicate)");
     document.DuplicateSelectedLayers();
     FinishStructureChange(document, document.ActiveIndex());
@@ -192,6 +194,8 @@ void DeleteSingleLayer(const TEditContext& context)
 void DeleteLayerSelection(const TEditContext& context)
 {
     CMangaDocument& document = *context.document;
+    if (document.GetSelectedLayerIndices().empty())
+        return;
     context.history->RecordDocument(document, "Layer (Deletes)");
     document.DeleteSelectedLayers();
     FinishStructureChange(document, document.ActiveIndex());

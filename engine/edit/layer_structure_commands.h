@@ -34,13 +34,15 @@ void AddHalftoneLayer(const TEditContext& context, int screenType, int lines, in
 
 // The single form when exactly one layer is selected in the panel, the
 // multi-layer form otherwise (also when none is). Refused when the copies
-// would pass 1024 layers.
+// would pass 1024 layers; the multi-layer form with no layer selected does
+// nothing.
 void DuplicateLayers(const TEditContext& context);
 void DuplicateSingleLayer(const TEditContext& context);
 void DuplicateLayerSelection(const TEditContext& context);
 
 // Refused when one layer only, all layers selected, the active layer locked
-// (also through a folder) or nothing would remain.
+// (also through a folder) or nothing would remain; the multi-layer form with
+// no layer selected does nothing.
 void DeleteLayers(const TEditContext& context);
 void DeleteSingleLayer(const TEditContext& context);
 void DeleteLayerSelection(const TEditContext& context);

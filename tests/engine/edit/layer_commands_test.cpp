@@ -80,18 +80,22 @@ TEST_F(LayerCommandsTest, FullTableAddsNothing)
     EXPECT_EQ(history.count, 0);
 }
 
+// With no layer selected in the panel the multi-layer forms are taken, and
+// they have nothing to change: nothing is recorded.
 TEST_F(LayerCommandsTest, NoPanelSelectionTakesTheMultiLayerForms)
 {
-    doc->layers.ClearSelection();
-    DuplicateLayers(context);
-    ASSERT_EQ(history.count, 1);
-    EXPECT_EQ(Newest().name, "Layers (Duplicate)");
-    // The property form with no layer to set records nothing.
-    doc->layers.ClearSelection();
     const TDocState before = StateOf(*doc);
-    ToggleLocked(context);
-    EXPECT_EQ(history.count, 1);
+    for (auto run : {DuplicateLayers, DeleteLayers, ToggleLocked}) {
+        doc->layers.ClearSelection();
+        run(context);
+    }
+    EXPECT_EQ(history.count, 0);
     EXPECT_EQ(StateOf(*doc), before);
+
+    SelectLayers({1, 2});
+    DuplicateLayers(context);
+    EXPECT_EQ(Newest().name, "Layers (Duplicate)");
+    EXPECT_EQ(doc->LayerCount(), 8);
 }
 
 TEST_F(LayerCommandsTest, FlatteningKeepsTextLayersAboveAWhiteLayer)
