@@ -9,6 +9,7 @@
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
 #include "engine/image/tiled_draw.h"
 
 namespace vorn {
@@ -199,6 +200,9 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
             (void)BlitTiledAll32ToImage32(op, target, xOffset + entry.x, yOrigin + entry.y, entry.image);
         }
     }
+
+    if (options.applyColorTransform && doc.colorManager)
+        doc.colorManager->ApplyToImage(target);
 }
 
 void CMangaCompositor::CompositeTile(CImage32& target, const TCompositeOptions& options, int col, int row)
