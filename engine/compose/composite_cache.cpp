@@ -105,9 +105,10 @@ CImage32* CMangaDocument::GetCompositeTile(int col, int row)
 {
     if (!compositeTiles.IsInGrid(col, row))
         return nullptr;
-    if (const CImage32* present = compositeTiles.FindTile(col, row))
-        return const_cast<CImage32*>(present);
+    const bool present = compositeTiles.FindTile(col, row) != nullptr;
     CImage32* tile = compositeTiles.GetTile(col, row);
+    if (present)
+        return tile;
     if (tile)
         compositor->CompositeBand(*tile, QueryOptions(), row, -kTile * col);
     return tile;

@@ -1,5 +1,6 @@
 #include "engine/compose/flatten.h"
 
+#include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/manga_history.h"
@@ -125,18 +126,20 @@ bool TFlattenOptions::ComputeCropRect(const CMangaDocument& document)
 
     switch (cropType) {
     case kCropAuto:
-        if (!DocumentHasSelection(document)) {
-            cropType = kCropCanvas;
-            crop = canvas;
+    case kCropSelection: {
+        const CMangaSelection* selection = document.CurrentSelectionMask();
+        const TRect box = selection ? SelectionBounds(selection->mask) : TRect();
+        if (box.width > 0) {
+            cropType = kCropSelection;
+            crop = box;
             return true;
         }
-        cropType = kCropSelection;
-        [[fallthrough]];
-    case kCropSelection:
-        if (!DocumentHasSelection(document))
+        if (cropType == kCropSelection)
             return false;
-        crop = SelectionBounds(document.CurrentSelectionMask()->mask);
+        cropType = kCropCanvas;
+        crop = canvas;
         return true;
+    }
     case kCropCanvas:
         crop = canvas;
         return true;
@@ -249,9 +252,11 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
     const int H = document.height;
     CMangaCompositor& compositor = *document.compositor;
 
-    if (options.cropType == kCropSelection && DocumentHasSelection(document)) {
-        const TiledImage8& mask = document.CurrentSelectionMask()->mask;
-        const TRect box = SelectionBounds(mask);
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const TRect box =
+        options.cropType == kCropSelection && selection ? SelectionBounds(selection->mask) : TRect();
+    if (box.width > 0) {
+        const TiledImage8& mask = selection->mask;
         TiledImage32 whole;
         if (!whole.Resize(W, H))
             return;
@@ -280,6 +285,7 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
         break;
     case kCropMarks:
         PlaceInBox(target, W + m, H + m);
+        DrawCropMarks(guide, target, dpi);
         break;
     case kCropCustom: {
         const int cw = CmToPixel(options.customWidthCm, dpi);
@@ -288,6 +294,7 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
             PlaceInBox(target, cw, ch);
         else
             PlaceInBox(target, W + m, H + m);
+        DrawCropMarks(guide, target, dpi);
         break;
     }
     default:

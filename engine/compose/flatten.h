@@ -59,8 +59,8 @@ bool DocumentHasSelection(const CMangaDocument& document);
 // The target becomes the flattened document: the composite, cut to the
 // selection's box (outside and partly selected pixels losing alpha by the
 // mask) or, while the guide is shown, to the trim box or a page around the
-// canvas (centred; a larger box leaves transparent margins). The document is
-// not changed. Crop marks are not drawn.
+// canvas (centred; a larger box leaves transparent margins) with the crop
+// marks drawn around it. The document is not changed.
 void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options);
 
 // Merges the document's layers into one 32-bit layer holding the composite,

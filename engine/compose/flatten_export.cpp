@@ -1,5 +1,6 @@
 #include "engine/compose/flatten_export.h"
 
+#include "engine/compose/crop_marks.h"
 #include "engine/compose/flatten.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
@@ -96,8 +97,11 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
     if (scratch.width != W || scratch.height != kBandRows)
         return -2;
     TiledImage32 marks;
-    if (page && !marks.Resize(c.width, c.height))
-        return -1;
+    if (page) {
+        if (!marks.Resize(c.width, c.height))
+            return -1;
+        DrawCropMarks(doc.comicGuide, marks, doc.dpi);
+    }
 
     const int n = (H + kBandRows - 1) / kBandRows;
     for (int i = 0; i < n; ++i) {

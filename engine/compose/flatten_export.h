@@ -3,7 +3,8 @@
 // 128-row bands) as 1-, 8- or 32-bit images, cropped by the crop rectangle
 // that TFlattenOptions::ComputeCropRect put into the options: the whole
 // canvas (crop type 3), a box (4, 5) or a page around the canvas (6, 7).
-// Only one band of the composite is held at a time. Crop marks are not drawn.
+// Only one band of the composite is held at a time; for a page the comic
+// guide's crop marks are drawn over it.
 //
 // The callback gets the band image, which the export destroys after the
 // call, and the caller's value; a non-zero result stops the export, which

@@ -190,5 +190,37 @@ TEST_F(ColourPick, LayersAtAPoint)
     EXPECT_FALSE(doc.FindLayersAtPoint(2, 2, true, out)) << "clipped layers without a base";
 }
 
+TEST_F(ColourPick, CompositeCacheFillsTileByTileWhenSwitchedOn)
+{
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 300, 200);
+    doc.GetLayer(0)->store32.SetPixel(140, 60, 0xff0000ffu);
+    int percent = -1;
+    EXPECT_TRUE(doc.RefreshNextCompositeCacheTile(&percent)) << "off: nothing to do";
+    EXPECT_EQ(percent, 100);
+    doc.InvalidateCompositeTiles(0, 0, 300, 200);
+    EXPECT_FALSE(doc.IsCompositeComplete());
+
+    doc.compositeCacheEnabled = 1;
+    std::vector<int> percents;
+    while (!doc.RefreshNextCompositeCacheTile(&percent))
+        percents.push_back(percent);
+    EXPECT_EQ(percents, (std::vector<int>{0, 16, 33, 50, 66, 83}));
+    EXPECT_TRUE(doc.IsCompositeComplete());
+    const CImage32* tile = doc.compositeCache.FindTile(1, 0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->GetPixel(12, 60), 0xff0000ffu);
+    EXPECT_NE(tile->GetPixel(0, 60), 0u) << "the tile's frame";
+    EXPECT_EQ(doc.compositeCache.FindTile(0, 0), nullptr) << "an empty composite keeps no tile";
+    EXPECT_NE(doc.compositeCacheLevels.levels[0]->GetPixel(70, 30), 0u);
+
+    doc.InvalidateCompositeTiles(130, 10, 1, 1);
+    EXPECT_FALSE(doc.IsCompositeComplete());
+    EXPECT_FALSE(doc.RefreshNextCompositeCacheTile(&percent));
+    EXPECT_EQ(percent, 16);
+    EXPECT_TRUE(doc.IsCompositeComplete());
+    doc.InvalidateAllCompositeTiles();
+    EXPECT_FALSE(doc.IsCompositeComplete());
+}
+
 } // namespace
 } // namespace vorn

@@ -39,8 +39,13 @@ int Record32(CImage32& band, int)
     return static_cast<int>(g_seen->rows.size()) - 1 == g_seen->stopAt ? 5 : 0;
 }
 
+int g_firstInk = -1;
+int g_lastInk = -1;
 int Record8(CImage8& band, int)
 {
+    if (g_seen->rows.empty())
+        g_firstInk = band.GetPixel(0, 0);
+    g_lastInk = band.GetPixel(band.width - 1, band.height - 1);
     g_seen->rows.push_back(band.height);
     return 0;
 }
@@ -88,10 +93,14 @@ TEST_F(FlattenExport, CropTypesWithoutABoxAreRefused)
 TEST_F(FlattenExport, TrimBoxDeliversOnlyItsBands)
 {
     BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 2000, 3000);
+    doc.GetLayer(0)->store32.SetPixel(100, 100, 0xff000000u);
+    doc.GetLayer(0)->store32.SetPixel(1899, 2899, 0xff000000u);
     options.cropType = kCropTrim;
     options.crop = TRect(100, 100, 1800, 2800);
     EXPECT_EQ(FlattenBands8(doc, options, Record8, 0), 0);
     ASSERT_EQ(seen.rows.size(), 23u) << "bands 0 to 22";
+    EXPECT_EQ(g_firstInk, 255) << "document (100, 100) at the box's corner";
+    EXPECT_EQ(g_lastInk, 255) << "document (1899, 2899) at the box's far corner";
     EXPECT_EQ(seen.rows.front(), 28);
     EXPECT_EQ(seen.rows.back(), 84);
     int total = 0;
@@ -124,6 +133,13 @@ TEST_F(FlattenExport, PageWithMarksBoxGetsTheCompositeOver)
 {
     BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 20, 100);
     doc.GetLayer(0)->store32.SetPixel(0, 0, 0x80ff0000u);
+    // At 254 dpi: bleed 5 px, the page with bleed 30 x 110 around the
+    // centre (15, 56) of the 30 x 112 box, so the top centre mark runs up
+    // from about (15, 1), two columns wide.
+    doc.dpi = 254;
+    doc.comicGuide.nuritashi = 0.05;
+    doc.comicGuide.outerWidth = 0.2;
+    doc.comicGuide.outerHeight = 1.0;
     options.composite.background = 0;
     options.cropType = kCropMarks;
     options.crop = TRect(-5, -6, 30, 112);
@@ -131,6 +147,9 @@ TEST_F(FlattenExport, PageWithMarksBoxGetsTheCompositeOver)
     EXPECT_EQ(seen.rows, (std::vector<int>{112}));
     EXPECT_EQ(seen.copies[0]->GetPixel(5, 6), 0x80ff0000u);
     EXPECT_EQ(seen.copies[0]->GetPixel(4, 6), 0u);
+    EXPECT_EQ(seen.copies[0]->GetPixel(15, 0), 0xff000000u);
+    EXPECT_EQ(seen.copies[0]->GetPixel(16, 0), 0xff000000u);
+    EXPECT_EQ(seen.copies[0]->GetPixel(14, 0), 0u);
 }
 
 TEST_F(FlattenExport, CallbackResultStopsTheExport)

@@ -216,6 +216,11 @@ TEST(FlattenGuide, TrimAndPageBoxes)
     EXPECT_EQ(out.width, 800);
     EXPECT_EQ(out.height, 700);
     EXPECT_EQ(out.GetPixel(200, 200), 0xff010203u);
+    // The page with its 0.3 cm bleed is 560 x 460 around the centre: its
+    // top-left corner mark runs up from (120, 120).
+    EXPECT_EQ(out.GetPixel(120, 50), 0xff000000u);
+    EXPECT_EQ(out.GetPixel(121, 50), 0xff000000u);
+    EXPECT_EQ(out.GetPixel(122, 50), 0u);
 
     options.cropType = kCropCustom;
     options.customWidthCm = 9.0;
