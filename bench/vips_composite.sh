@@ -25,17 +25,20 @@ if [ -z "$work" ]; then
 fi
 
 vips black "$work/zero.v" $w $h --bands 4
-vips linear "$work/zero.v" "$work/white.v" 1 255 --uchar
+vips linear "$work/zero.v" "$work/white_m.v" 1 255 --uchar
+vips copy "$work/white_m.v" "$work/white.v" --interpretation srgb
 for k in 0 1 2 3; do
     for band in r g b a; do
         vips gaussnoise "$work/n_$band.v" $w $h --mean $((100 + 20 * k)) --sigma 90
     done
     vips bandjoin "$work/n_r.v $work/n_g.v $work/n_b.v $work/n_a.v" "$work/f_$k.v"
-    vips cast "$work/f_$k.v" "$work/layer$k.v" uchar
+    vips cast "$work/f_$k.v" "$work/c_$k.v" uchar
+    vips copy "$work/c_$k.v" "$work/layer$k.v" --interpretation srgb
 done
-rm -f "$work"/n_*.v "$work"/f_*.v
+rm -f "$work"/n_*.v "$work"/f_*.v "$work"/c_*.v "$work/white_m.v" "$work/zero.v"
 
-# stack n: sets $images and $modes for a layer table of n entries.
+# stack n: sets $images and $modes for a layer table of n entries. Modes are
+# VipsBlendMode numbers: 2 over, 5 atop, 14 multiply.
 stack() {
     n=$1
     images="$work/white.v"
@@ -51,22 +54,23 @@ stack() {
     while [ $entries -lt "$n" ]; do
         left=$((n - entries))
         case $((step % 4)) in
-        0) add over; entries=$((entries + 1)) ;;
-        1) add multiply; entries=$((entries + 1)) ;;
+        0) add 2; entries=$((entries + 1)) ;;
+        1) add 14; entries=$((entries + 1)) ;;
         2)
             if [ $left -ge 3 ]; then
-                add over; add multiply; entries=$((entries + 3))
+                add 2; add 14; entries=$((entries + 3))
             else
-                add over; entries=$((entries + 1))
+                add 2; entries=$((entries + 1))
             fi
             ;;
         3)
-            add over; entries=$((entries + 1))
-            if [ $left -ge 2 ]; then add atop; entries=$((entries + 1)); fi
+            add 2; entries=$((entries + 1))
+            if [ $left -ge 2 ]; then add 5; entries=$((entries + 1)); fi
             ;;
         esac
         step=$((step + 1))
     done
+    modes=${modes# }
 }
 
 now() { date +%s.%N; }

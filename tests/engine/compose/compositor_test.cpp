@@ -309,7 +309,8 @@ struct TSpec {
 // Bottom to top: A; F1 (composited, difference) holding the pass-through
 // F2 (B multiply, C screen with an offset) and the group D + clipped E +
 // mask M; then G with the clipped K; a hidden H and a draft R; an 8-bit
-// layer N8 and a 1-bit layer N1 at half opacity.
+// layer N8 and a 1-bit layer N1 at half opacity; T (screen) with the 8-bit
+// stencil S.
 void BuildFixture(CMangaDocument& doc)
 {
     g_seed = 12345;
@@ -328,6 +329,8 @@ void BuildFixture(CMangaDocument& doc)
         {11, -1, kLayer32bpp, 1, 255},  // R (draft)
         {12, -1, kLayer8bpp, 1, 255},   // N8
         {13, -1, kLayer1bpp, 1, 128},   // N1
+        {14, -1, kLayer32bpp, 7, 220},  // T
+        {15, -1, kLayer8bpp, 1, 200},   // S (stencil on T)
     };
     std::vector<TLayerPlan> plans;
     for (const TSpec& s : specs)
@@ -353,6 +356,12 @@ void BuildFixture(CMangaDocument& doc)
             n1.store1.SetPixel(x, y, (r >> 11) & 1);
         }
     }
+    CMangaLayer& stencil = *doc.GetLayer(15);
+    stencil.masking = 1;
+    stencil.maskingType = 1;
+    for (int y = 0; y < kDocH; ++y)
+        for (int x = 4; x < kDocW - 6; ++x)
+            stencil.store8.SetPixel(x, y, static_cast<TBpp8>(NextRandom() >> 3));
     doc.GetLayer(2)->ofsx = 5;
     doc.GetLayer(2)->ofsy = -7;
     doc.GetLayer(5)->clipping = 1;
