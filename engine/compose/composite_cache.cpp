@@ -130,15 +130,15 @@ const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)
         return nullptr;
     if (compositeRows[static_cast<std::size_t>(y)])
         return compositeRows[static_cast<std::size_t>(y)];
+    const CMangaSelection* selection = CurrentSelectionMask();
+    if (withSelection && !selection)
+        return nullptr;
     CImage32 band(width, kRowBand);
     if (band.width != width || band.height != kRowBand)
         return spareRow.get();
     const int b = y / kRowBand;
     compositor->CompositeBand(band, QueryOptions(), b, 0);
     if (withSelection) {
-        const CMangaSelection* selection = CurrentSelectionMask();
-        if (!selection)
-            return nullptr;
         TPaintOp32 op;
         op.mode = 32;
         (void)BlitTiled8ToImage32(op, band, 0, 0, selection->mask, 0, kRowBand * b, width, kRowBand);

@@ -110,6 +110,20 @@ TEST(FlattenCrop, BoxesFromTheGuide)
     }
 }
 
+TEST(FlattenCrop, BackgroundFollowsTheDocument)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    TFlattenOptions options;
+    EXPECT_EQ(options.composite.background, 0xffffffffu);
+    doc.checkerBG = 1;
+    options.SetBackgroundFromDocument(doc);
+    EXPECT_EQ(options.composite.background, 0x00ffffffu);
+    doc.checkerBG = 0;
+    doc.bgColor = 0xff203040u;
+    options.SetBackgroundFromDocument(doc);
+    EXPECT_EQ(options.composite.background, 0xff203040u);
+}
+
 class FlattenSelection : public ::testing::Test {
 protected:
     CMangaDocument doc{nullptr, nullptr};
