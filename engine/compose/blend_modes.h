@@ -3,6 +3,7 @@
 // of the document format), and the paint-operation modes that apply them along
 // rows: the full-alpha mode (result alpha the union of both) and the
 // colour-only twin (destination alpha kept).
+#include "engine/compose/layer_pixel_blend.h"
 #include "engine/image/pixel_types.h"
 
 #include <cstdint>
@@ -42,8 +43,5 @@ int BlendModeFromName(const char* name);
 int FullAlphaPaintMode(int id);
 // Colour-only paint mode of a blend id (6 for normal, 7..24), -1 likewise.
 int ColourOnlyPaintMode(int id);
-
-// Runs the full-alpha kernel of ids 1..18; any other id leaves d unchanged.
-void BlendLayerPixel(int id, TBpp32& d, const TBpp32& s, std::uint8_t op);
 
 } // namespace vorn

@@ -6,9 +6,11 @@
 // way and are drawn when the walk reaches the folder itself.
 #include "engine/compose/compositor.h"
 
+#include "engine/compose/clip_groups.h"
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
 #include "engine/image/tiled_draw.h"
 
 namespace vorn {
@@ -113,6 +115,8 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
     const bool folderMode = options.folderId != -1;
     {
         TFolderFlagsOff flagsOff(doc, options.folderId);
+        TClipGroups groups;
+        groups.Build(doc);
         for (int i = 0; i < doc.LayerCount(); ++i) {
             CMangaLayer& layer = *doc.GetLayer(i);
             bool visible = layer.visible != 0;
@@ -120,8 +124,9 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
             if (folderMode && !layer.IsFolder() && !doc.IsInsideFolder(i, options.folderId))
                 visible = false;
 
-            TRect* clipRect = nullptr;
-            CImage32* clipBuffer = doc.GetClipBaseBuffer(i, &clipRect, slot);
+            const auto at = static_cast<std::size_t>(i);
+            const int clipBase = groups.clipBase[at];
+            CImage32* clipBuffer = clipBase >= 0 ? doc.GetLayer(clipBase)->GetClipBuffer(slot) : nullptr;
             if (!clipBuffer && !layer.IsClippingBase())
                 continue;
 
@@ -136,7 +141,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 }
             }
 
-            const bool groupBase = layer.IsClippingBase() && doc.HasClippedLayersAbove(i);
+            const bool groupBase = layer.IsClippingBase() && groups.hasClippedAbove[at];
             if (groupBase && clipBuffer)
                 ClearToSize(*clipBuffer, target);
 
@@ -180,7 +185,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
             }
 
-            const int base = doc.FindClipGroupBase(&layer, i);
+            const int base = groups.groupEndBase[at];
             if (base >= 0 && clipBuffer) {
                 TPaintOp32 op;
                 op.mode = doc.GetLayer(base)->CompositeMode();
@@ -199,6 +204,9 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
             (void)BlitTiledAll32ToImage32(op, target, xOffset + entry.x, yOrigin + entry.y, entry.image);
         }
     }
+
+    if (options.applyColorTransform && doc.colorManager)
+        doc.colorManager->ApplyToImage(target);
 }
 
 void CMangaCompositor::CompositeTile(CImage32& target, const TCompositeOptions& options, int col, int row)

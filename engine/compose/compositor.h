@@ -12,7 +12,10 @@
 // call with slot -1 must not overlap a task with slot 0 on the same
 // document. A folder-mode call clears and restores the folder's clipping
 // and mask flags and must not overlap any other composite of the document.
-// The layer tree must not change while a composite runs.
+// The layer tree must not change while a composite runs. With
+// applyColorTransform the colour manager's transforms are built lazily on
+// first use: a caller that composites on worker slots prepares them on its
+// own thread first (CColorManager::PrepareTransforms).
 #include "engine/image/image32.h"
 #include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"

@@ -1,5 +1,7 @@
 #include "engine/compose/onion_skin.h"
 
+#include "engine/compose/compositor.h"
+#include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
 
 namespace vorn {
@@ -105,6 +107,46 @@ int COnionSkin::PrevFrameIndex() const
         return -1;
     const int at = ActiveFramePosition(*this, frames);
     return at > 0 ? frames[at - 1] : -1;
+}
+
+void COnionSkin::UpdateNeighbourFrames(int k)
+{
+    const int f = FrameOfLayer(k);
+    BuildFrameInk(f - 1, previousInk, previousLevels);
+    BuildFrameInk(f + 1, nextInk, nextLevels);
+}
+
+void COnionSkin::BuildFrameInk(int frame, TiledImage8& ink, TTilePyramid8& levels)
+{
+    const int i = LayerOfFrame(frame);
+    if (i < 0)
+        ClearInk(ink, levels);
+    else
+        BuildInk(*document->GetLayer(i), ink, levels);
+}
+
+void COnionSkin::BuildInk(CMangaLayer& layer, TiledImage8& ink, TTilePyramid8& levels)
+{
+    TiledImage32 render;
+    document->compositor->RenderLayerToTiled(render, layer);
+    ink.Clear();
+    if (ink.width != render.width || ink.height != render.height)
+        (void)ink.Resize(render.width, render.height);
+    TPaintOp8 op;
+    op.mode = 6;
+    (void)BlitTiled32To8(op, ink, 0, 0, render, 0, 0, render.width, render.height);
+    ink.CompactAll();
+    levels.base = &ink;
+    (void)ResizeLevels8(levels);
+    (void)RecomputeLevels8(levels);
+}
+
+void COnionSkin::ClearInk(TiledImage8& ink, TTilePyramid8& levels)
+{
+    ink.Clear();
+    levels.base = &ink;
+    (void)ResizeLevels8(levels);
+    (void)RecomputeLevels8(levels);
 }
 
 void TFrameList::Build(const COnionSkin& skin)

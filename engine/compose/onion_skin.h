@@ -17,6 +17,7 @@
 namespace vorn {
 
 class CMangaDocument;
+class CMangaLayer;
 
 constexpr TBpp32 OnionTintRed() { return 0xffff0000u; }
 constexpr TBpp32 OnionTintGreen() { return 0xff00ff00u; }
@@ -58,6 +59,20 @@ public:
     // at the ends or with fewer than two frames.
     int NextFrameIndex() const;
     int PrevFrameIndex() const;
+
+    // --- Inks -------------------------------------------------------------------
+    // Rebuilds previousInk from the frame before layer k's frame and nextInk
+    // from the one after it; a missing frame clears its ink. Called when
+    // the active layer changes; edits of a neighbour frame show at the next
+    // call.
+    void UpdateNeighbourFrames(int k);
+    void BuildFrameInk(int frame, TiledImage8& ink, TTilePyramid8& levels);
+    // The layer's render (its visibility, opacity and mode not applied; a
+    // folder as its contents' composite) as ink amounts, (255 - luminance)
+    // weighted by alpha, uniform tiles compacted, levels rebuilt.
+    void BuildInk(CMangaLayer& layer, TiledImage8& ink, TTilePyramid8& levels);
+    // Empties the ink, keeping its size, and its levels.
+    void ClearInk(TiledImage8& ink, TTilePyramid8& levels);
 };
 
 // The layer indexes of the frames' top-level layers, in frame order.

@@ -104,6 +104,7 @@ CMangaDocument::CMangaDocument(TSnapSettings* snap, CEngineSettings* settings)
 
 CMangaDocument::~CMangaDocument()
 {
+    ReleaseCompositeTiles();
     DeleteLevels32(compositeCacheLevels);
 }
 
@@ -113,6 +114,7 @@ void CMangaDocument::SetSize(int w, int h)
     h = ClampSide(h);
     width = w;
     height = h;
+    ReleaseCompositeTiles();
     (void)compositeTiles.Resize(w, h);
     (void)compositeCache.Resize(w, h);
     compositeCacheLevels.base = &compositeCache;
@@ -120,7 +122,7 @@ void CMangaDocument::SetSize(int w, int h)
     compositeValid.assign(static_cast<std::size_t>(compositeCache.tilesAcross) * compositeCache.tilesDown, false);
     compositeRows.assign(static_cast<std::size_t>(h), nullptr);
     compositeRowCount = h;
-    spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]);
+    spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]());
     (void)workBuffer.Resize(w, h);
     (void)backup32.Resize(w, h);
     (void)backup8.Resize(w, h);

@@ -336,6 +336,54 @@ public:
     void SetVectorPreviewSize(int viewWidth, int viewHeight);
     void ClearAllLayerLevels();
 
+    // --- Composite cache, composite tiles and rows, colour picks ---------------
+    // (engine/compose/composite_cache.cpp and colour_pick.cpp). All on the
+    // calling thread with slot -1: no parallel render of this document may
+    // run meanwhile.
+    // The per-tile cache is switched off: false for every document.
+    bool IsCompositeComplete() const;
+    // Clears the valid bits of the tiles the rectangle meets; nothing while
+    // the cache is off.
+    void InvalidateCompositeTiles(int x, int y, int w, int h);
+    void InvalidateAllCompositeTiles();
+    void RefreshCompositeCacheTile(int col, int row);
+    // Refreshes the first stale cache tile; true (percent 100) when none is
+    // left or the cache is off.
+    bool RefreshNextCompositeCacheTile(int* percent);
+    // Tile (col, row) of the composite over transparency, composited the
+    // first time it is asked for and kept until ReleaseCompositeTiles; null
+    // outside the grid or when it cannot be made. Edits do not refresh it.
+    CImage32* GetCompositeTile(int col, int row);
+    // 0 outside the canvas.
+    TBpp32 GetCompositePixel(int x, int y);
+    // Row y of the composite over transparency (64 rows are composited at a
+    // time), with withSelection the selection shown over it. Null outside
+    // the canvas or with withSelection and no selection mask; spareRow when
+    // a buffer cannot be made.
+    const TBpp32* GetCompositeRow(int y, bool withSelection);
+    // Frees the composite tiles and rows; whoever reads them releases them
+    // when done.
+    void ReleaseCompositeTiles();
+    // The opaque colour at a point from 32-, 8- and 1-bit layers alone,
+    // blended over white (no folders' modes, clipping, masks or text).
+    TBpp32 ComputePixel(int x, int y) const;
+    // out becomes size.width x size.height nearest samples of source by
+    // ComputePixel.
+    void RenderCompositePreview(const TRect& source, const TRect& size, CImage32& out) const;
+    // The flattened colour over white, 1- and 8-bit layers in black or white.
+    TBpp32 PickCompositeColor(int x, int y);
+    // The composite over the document background (transparent with the
+    // checkerboard).
+    TBpp32 PickCompositeColorRaw(int x, int y);
+    // The composite over the background, then over opaque white.
+    TBpp32 PickCompositeColorOverWhite(int x, int y, bool monoBlack, bool excludeDrafts);
+    // The active 32bpp layer's pixel (white where transparent or outside);
+    // 0 with *is32 false for other kinds.
+    TBpp32 GetActivePixel32(int x, int y, bool* is32) const;
+    // Layers that show at the point, top first, appended to out; true when
+    // out holds an index afterwards.
+    bool FindLayersAtPoint(int x, int y, bool skipDrafts, std::vector<int>& out) const;
+
 private:
     // Calls visit(index, folder) for each ancestor folder found, innermost
     // first, until visit returns false. True when the walk stopped there or

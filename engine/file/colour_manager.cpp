@@ -180,7 +180,10 @@ void CColorManager::BuildTransform(int kind)
     }
     if (!from || !to)
         return;
-    const cmsUInt32Number flags = blackPointCompensation_ ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0;
+    // Without the one-pixel cache a transform keeps no state while it runs,
+    // so parallel bands may share it once it is built.
+    const cmsUInt32Number flags =
+        (blackPointCompensation_ ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0) | cmsFLAGS_NOCACHE;
     transforms_[k] = cmsCreateTransform(from, fromFormat, to, toFormat, LcmsIntent(intent_), flags);
     // Little CMS refusing a pair of profiles is not worth asking again for
     // every image; a profile change clears the mark.

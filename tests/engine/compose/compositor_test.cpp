@@ -3,15 +3,21 @@
 // group in a scratch image of its own) with per-pixel straight-alpha blending
 // by the blend kernels. Band, tile and 12-slot parallel composites must all
 // equal it byte for byte.
+#include "engine/compose/banded_composite.h"
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/compositor.h"
+#include "engine/compose/row_blend.h"
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
+#include "engine/file/colour_manager.h"
 #include "engine/support/parallel.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
+#include <cstdlib>
 #include <vector>
 
 namespace vorn {
@@ -91,9 +97,36 @@ struct TRefWalker {
         return layer.store32.GetPixel(x - layer.ofsx, y - layer.ofsy);
     }
 
+    // A 1- or 8-bit leaf: its coverage painted in the layer colour by the
+    // row function of the operation's mode, one pixel at a time.
+    void DrawCoverage(CMangaLayer& layer, TRef& dst, ERefOp how, int mode, int alpha)
+    {
+        TPaintOp32 op;
+        op.mode = how == ERefOp::Over ? mode : how == ERefOp::Clipped ? mode : (layer.maskingType == 1 ? 31 : 30);
+        op.opacity = static_cast<std::uint8_t>(alpha);
+        op.coverageColour = how == ERefOp::Erase ? 0 : layer.color;
+        for (int y = 0; y < dst.h; ++y) {
+            for (int x = 0; x < dst.w; ++x) {
+                const int lx = x - layer.ofsx;
+                const int ly = y - layer.ofsy;
+                if (layer.kind == kLayer8bpp) {
+                    const std::uint8_t v = layer.store8.GetPixel(lx, ly);
+                    BlendRow8To32(op, &v, 0, &dst.At(x, y), 0, 1);
+                } else {
+                    const std::uint8_t bit = layer.store1.GetPixel(lx, ly) & 1;
+                    BlendRow1To32(op, &bit, 0, &dst.At(x, y), 0, 1);
+                }
+            }
+        }
+    }
+
     // Draws one leaf or folder into dst by the given operation.
     void DrawOne(CMangaLayer& layer, TRef& dst, ERefOp how, int mode, int alpha)
     {
+        if (layer.kind == kLayer8bpp || layer.kind == kLayer1bpp) {
+            DrawCoverage(layer, dst, how, mode, alpha);
+            return;
+        }
         TRef folderImage(dst.w, dst.h, 0);
         const bool folder = layer.IsFolder();
         if (folder)
@@ -201,6 +234,70 @@ void Paint(CMangaLayer& layer, int x0, int y0, int x1, int y1)
     }
 }
 
+// A few points where every layer is empty but the ones named below, so
+// that their composite can be worked out by hand (THandPoint).
+void ClearPoint(CMangaDocument& doc, int x, int y)
+{
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        CMangaLayer& layer = *doc.GetLayer(i);
+        const int lx = x - layer.ofsx;
+        const int ly = y - layer.ofsy;
+        layer.store32.SetPixel(lx, ly, 0);
+        layer.store8.SetPixel(lx, ly, 0);
+        layer.store1.SetPixel(lx, ly, 0);
+    }
+}
+
+constexpr int kHandRow = 100;
+
+void SetHandPoints(CMangaDocument& doc)
+{
+    for (int x = 1; x <= 6; ++x)
+        ClearPoint(doc, x, kHandRow);
+    doc.GetLayer(0)->store32.SetPixel(1, kHandRow, 0xff804020u);
+    doc.GetLayer(0)->store32.SetPixel(2, kHandRow, 0xff000000u);
+    doc.GetLayer(13)->store1.SetPixel(2, kHandRow, 1);
+    doc.GetLayer(12)->store8.SetPixel(3, kHandRow, 255);
+    doc.GetLayer(10)->store32.SetPixel(4, kHandRow, 0xffffffffu);
+    doc.GetLayer(11)->store32.SetPixel(4, kHandRow, 0xffff0000u);
+    doc.GetLayer(9)->store32.SetPixel(5, kHandRow, 0xff00ff00u);
+    doc.GetLayer(1)->store32.SetPixel(6, kHandRow, 0xff4080c0u);
+}
+
+struct THandPoint {
+    const char* what;
+    int x;
+    TBpp32 want;
+    bool anyBackground;
+};
+
+// want is for a transparent background where anyBackground is false; the
+// background itself is written as 1.
+const THandPoint kHandPoints[] = {
+    {"A alone", 1, 0xff804020u, true},
+    {"N1 (green, opacity 128) over opaque black", 2, 0xff008000u, true},
+    {"N8 at full coverage in its colour", 3, 0xff0000ffu, true},
+    {"a hidden layer and a draft show nothing", 4, 1, true},
+    {"a clipped layer over an empty base shows nothing", 5, 1, true},
+    // B goes into F1's buffer at F2's opacity 128; F1 (difference) lands
+    // on transparency at 200: alpha 128 x 200 / 255.
+    {"B through both folders onto transparency", 6, 0x644080c0u, false},
+};
+
+void ExpectHandPoints(TRef& ref, TBpp32 background)
+{
+    for (const THandPoint& p : kHandPoints) {
+        if (!p.anyBackground && background != 0)
+            continue;
+        const TBpp32 want = p.want == 1 ? background : p.want;
+        const TBpp32 got = ref.At(p.x, kHandRow);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LE(std::abs(static_cast<int>((got >> (8 * c)) & 0xff) - static_cast<int>((want >> (8 * c)) & 0xff)),
+                      1)
+                << p.what << ": " << std::hex << got << " for " << want;
+    }
+}
+
 struct TSpec {
     int id;
     int parent;
@@ -211,7 +308,9 @@ struct TSpec {
 
 // Bottom to top: A; F1 (composited, difference) holding the pass-through
 // F2 (B multiply, C screen with an offset) and the group D + clipped E +
-// mask M; then G with the clipped K; a hidden H and a draft R.
+// mask M; then G with the clipped K; a hidden H and a draft R; an 8-bit
+// layer N8 and a 1-bit layer N1 at half opacity; T (screen) with the 8-bit
+// stencil S.
 void BuildFixture(CMangaDocument& doc)
 {
     g_seed = 12345;
@@ -228,6 +327,10 @@ void BuildFixture(CMangaDocument& doc)
         {8, -1, kLayer32bpp, 9, 255},   // K (clipping)
         {9, -1, kLayer32bpp, 1, 255},   // H (hidden)
         {11, -1, kLayer32bpp, 1, 255},  // R (draft)
+        {12, -1, kLayer8bpp, 1, 255},   // N8
+        {13, -1, kLayer1bpp, 1, 128},   // N1
+        {14, -1, kLayer32bpp, 7, 220},  // T
+        {15, -1, kLayer8bpp, 1, 200},   // S (stencil on T)
     };
     std::vector<TLayerPlan> plans;
     for (const TSpec& s : specs)
@@ -237,10 +340,28 @@ void BuildFixture(CMangaDocument& doc)
         CMangaLayer& layer = *doc.GetLayer(static_cast<int>(i));
         layer.mode = specs[i].mode;
         layer.alpha = static_cast<std::uint8_t>(specs[i].alpha);
-        if (!layer.IsFolder())
+        if (layer.kind == kLayer32bpp)
             Paint(layer, static_cast<int>(i) % 7, static_cast<int>(i) * 9 % 40, kDocW - static_cast<int>(i) % 5,
                   kDocH - static_cast<int>(i) * 7 % 50);
     }
+    CMangaLayer& n8 = *doc.GetLayer(12);
+    CMangaLayer& n1 = *doc.GetLayer(13);
+    n8.color = 0xff0000ffu;
+    n1.color = 0xff00ff00u;
+    for (int y = 20; y < kDocH - 30; ++y) {
+        for (int x = 0; x < kDocW; ++x) {
+            const std::uint32_t r = NextRandom();
+            if (x > 8)
+                n8.store8.SetPixel(x, y, static_cast<TBpp8>(r % 3 == 0 ? 0 : r % 3 == 1 ? 255 : (r >> 3) & 0xff));
+            n1.store1.SetPixel(x, y, (r >> 11) & 1);
+        }
+    }
+    CMangaLayer& stencil = *doc.GetLayer(15);
+    stencil.masking = 1;
+    stencil.maskingType = 1;
+    for (int y = 0; y < kDocH; ++y)
+        for (int x = 4; x < kDocW - 6; ++x)
+            stencil.store8.SetPixel(x, y, static_cast<TBpp8>(NextRandom() >> 3));
     doc.GetLayer(2)->ofsx = 5;
     doc.GetLayer(2)->ofsy = -7;
     doc.GetLayer(5)->clipping = 1;
@@ -248,6 +369,7 @@ void BuildFixture(CMangaDocument& doc)
     doc.GetLayer(9)->clipping = 1;
     doc.GetLayer(10)->visible = 0;
     doc.GetLayer(11)->draft = 1;
+    SetHandPoints(doc);
 }
 
 void ExpectBandMatches(TRef& ref, const CImage32& band, int top, int left, const char* what)
@@ -277,6 +399,7 @@ TEST_P(CompositorFixture, BandsTilesAndParallelSlotsEqualTheReference)
     TCompositeOptions options;
     options.background = GetParam();
     TRef ref = Reference(doc, options, 128, 256);
+    ExpectHandPoints(ref, options.background);
 
     for (int b = 0; b < kBands; ++b) {
         CImage32 band(kDocW, kBandH);
@@ -323,6 +446,34 @@ TEST_P(CompositorFixture, BandsTilesAndParallelSlotsEqualTheReference)
         ExpectBandMatches(ref, item.image, item.band * kBandH, 0, "parallel band");
     }
     EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+
+    // The banded drivers into tiled stores: the 32-bit store holds the band
+    // composite, the 8-bit one its ink as the serial render gives it.
+    TiledImage32 tiled;
+    TiledImage8 ink, serialInk;
+    ASSERT_TRUE(tiled.Resize(kDocW, kDocH));
+    ASSERT_TRUE(ink.Resize(kDocW, kDocH));
+    ASSERT_TRUE(serialInk.Resize(kDocW, kDocH));
+    CompositeToTiledParallel(&tiled, &ink, doc, options, nullptr);
+    doc.compositor->CompositeInkToTiled8(serialInk, options, 0, kDocH, nullptr);
+    int bad = 0;
+    for (int y = 0; y < kDocH && bad < 5; ++y) {
+        for (int x = 0; x < kDocW && bad < 5; ++x) {
+            if (tiled.GetPixel(x, y) != ref.At(x, y) || ink.GetPixel(x, y) != serialInk.GetPixel(x, y))
+                ADD_FAILURE() << "tiled composite at " << x << "," << y << " (" << ++bad << ")";
+        }
+    }
+
+    // The similarity map against one composite colour, tolerance 1.
+    const TBpp32 key = ref.At(1, kHandRow);
+    TiledImage8 similar;
+    ASSERT_TRUE(similar.Resize(kDocW, kDocH));
+    CompositeToTiled8(similar, doc, options, key, nullptr, nullptr);
+    bad = 0;
+    for (int y = 0; y < kDocH && bad < 5; ++y)
+        for (int x = 0; x < kDocW && bad < 5; ++x)
+            if (similar.GetPixel(x, y) != (ref.At(x, y) == key ? 0 : 255))
+                ADD_FAILURE() << "similarity at " << x << "," << y << " (" << ++bad << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, CompositorFixture, ::testing::Values(0xffffffffu, 0u, 0x80336699u));
@@ -370,6 +521,108 @@ TEST_F(CompositorFixture, DraftAndHiddenLayersAreLeftOut)
     doc.GetLayer(10)->visible = 1;
     doc.compositor->CompositeBand(with, options, 5, 0);
     EXPECT_FALSE(std::equal(without.Data(), without.Data() + kDocW * kBandH, with.Data()));
+}
+
+std::vector<std::uint8_t> LinearRgbProfile()
+{
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    std::vector<std::uint8_t> bytes;
+    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
+        bytes.resize(size);
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+            bytes.clear();
+    }
+    if (profile)
+        cmsCloseProfile(profile);
+    return bytes;
+}
+
+TEST_F(CompositorFixture, DisplayTransformInBandsAndParallelTasks)
+{
+    const std::vector<std::uint8_t> profile = LinearRgbProfile();
+    ASSERT_FALSE(profile.empty());
+    CColorManager& cm = *doc.colorManager;
+    ASSERT_TRUE(cm.SetRgbProfileData(profile.data(), static_cast<int>(profile.size())));
+    cm.SetEnabled(true);
+    TCompositeOptions options;
+    options.applyColorTransform = true;
+
+    // The parallel driver builds the transform before its tasks start.
+    TiledImage32 tiled;
+    ASSERT_TRUE(tiled.Resize(kDocW, kDocH));
+    CompositeToTiledParallel(&tiled, nullptr, doc, options, nullptr);
+
+    TCompositeOptions plain = options;
+    plain.applyColorTransform = false;
+    int changed = 0;
+    for (int b = 0; b < kDocH / 128 + 1; ++b) {
+        CImage32 band(kDocW, 128), expected(kDocW, 128);
+        doc.compositor->CompositeBand(band, options, b, 0);
+        doc.compositor->CompositeBand(expected, plain, b, 0);
+        for (int i = 0; i < kDocW * 128; ++i)
+            changed += band.Data()[i] != expected.Data()[i];
+        cm.ApplyToImage(expected);
+        ASSERT_TRUE(std::equal(band.Data(), band.Data() + kDocW * 128, expected.Data())) << "band " << b;
+        for (int y = 0; y < 128 && 128 * b + y < kDocH; ++y)
+            for (int x = 0; x < kDocW; ++x)
+                ASSERT_EQ(tiled.GetPixel(x, 128 * b + y), band.GetPixel(x, y)) << x << "," << 128 * b + y;
+    }
+    EXPECT_GT(changed, 1000) << "the transform changes colours";
+}
+
+TEST(BandedComposite, LimitKeepsTheBandsItMeetsOrTouches)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 10, 300);
+    TiledImage8 target;
+    ASSERT_TRUE(target.Resize(10, 300));
+    target.Fill(77);
+    TCompositeOptions options;
+    const TRect limit(0, 250, 10, 10);
+    CompositeToTiled8(target, doc, options, 0xffffffffu, &limit, nullptr);
+    EXPECT_EQ(target.GetPixel(5, 127), 77) << "band 0 is not computed";
+    EXPECT_EQ(target.GetPixel(5, 128), 0) << "band 1 touches the limit";
+    EXPECT_EQ(target.GetPixel(5, 299), 0);
+
+    // Tolerance: one step in one channel differs at 1; an alpha step of 11
+    // differs at 10 whatever the colour.
+    doc.GetLayer(0)->store32.SetPixel(1, 1, 0xfffffffeu);
+    doc.GetLayer(0)->store32.SetPixel(2, 1, 0xf4ffffffu);
+    options.background = 0;
+    CompositeToTiled8(target, doc, options, 0xffffffffu, nullptr, nullptr);
+    EXPECT_EQ(target.GetPixel(1, 1), 255);
+    options.tolerance = 10;
+    CompositeToTiled8(target, doc, options, 0xffffffffu, nullptr, nullptr);
+    EXPECT_EQ(target.GetPixel(1, 1), 0);
+    EXPECT_EQ(target.GetPixel(2, 1), 255);
+    EXPECT_EQ(target.GetPixel(3, 1), 255) << "transparent against opaque white";
+}
+
+TEST(BandedComposite, FrameOverTheBaseFrame)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, -1}}, 8, 8);
+    doc.GetLayer(0)->store32.SetPixel(2, 2, 0xff0000ffu);
+    doc.GetLayer(0)->store32.SetPixel(3, 3, 0xff0000ffu);
+    doc.GetLayer(1)->store32.SetPixel(2, 2, 0xffff0000u);
+    doc.GetLayer(1)->visible = 0;
+    TiledImage32 target;
+    const std::vector<int> frames{0, 1};
+    RenderFrameLayer(target, doc, frames, 1, 0);
+    EXPECT_EQ(target.GetPixel(2, 2), 0xffff0000u);
+    EXPECT_EQ(target.GetPixel(3, 3), 0u) << "base frame off";
+    doc.onionSkin->baseFrame = true;
+    RenderFrameLayer(target, doc, frames, 1, 0);
+    EXPECT_EQ(target.GetPixel(2, 2), 0xffff0000u);
+    EXPECT_EQ(target.GetPixel(3, 3), 0xff0000ffu);
+    RenderFrameLayer(target, doc, frames, 1, 1);
+    EXPECT_EQ(target.GetPixel(3, 3), 0u) << "a frame that is its own base renders alone";
 }
 
 // --- Small documents -------------------------------------------------------------

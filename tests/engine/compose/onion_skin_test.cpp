@@ -111,5 +111,59 @@ TEST_F(OnionSkinFrames, EmptyDocumentHasNoFrames)
     EXPECT_EQ(skin().NextFrameIndex(), -1);
 }
 
+// Frames: A (top level), folder F holding m, and B, which is hidden. Each
+// frame has one opaque black pixel of its own.
+class OnionSkinInks : public ::testing::Test {
+protected:
+    CMangaDocument doc{nullptr, nullptr};
+    COnionSkin& skin() { return *doc.onionSkin; }
+    void SetUp() override
+    {
+        BuildLayers(doc, {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, 9}, {kLayerFolder, 9, -1}, {kLayer32bpp, 3, -1}},
+                    300, 200);
+        doc.GetLayer(0)->store32.SetPixel(3, 4, 0xff000000u);
+        doc.GetLayer(0)->store32.SetPixel(200, 150, 0xffffffffu);
+        doc.GetLayer(1)->store32.SetPixel(5, 6, 0xff000000u);
+        doc.GetLayer(3)->store32.SetPixel(7, 8, 0xff000000u);
+        doc.GetLayer(3)->visible = 0;
+    }
+};
+
+TEST_F(OnionSkinInks, NeighbourFramesBecomeInksWithLevels)
+{
+    skin().previousInk.SetPixel(9, 9, 77);
+    skin().UpdateNeighbourFrames(2);
+    const TiledImage8& prev = skin().previousInk;
+    const TiledImage8& next = skin().nextInk;
+    ASSERT_EQ(prev.width, 300);
+    ASSERT_EQ(prev.height, 200);
+    EXPECT_EQ(prev.GetPixel(3, 4), 255) << "dark opaque line";
+    EXPECT_EQ(prev.GetPixel(200, 150), 0) << "white gives no ink";
+    EXPECT_EQ(prev.GetPixel(9, 9), 0) << "old ink gone";
+    EXPECT_EQ(prev.FindTile(1, 1), nullptr) << "a uniform tile is kept as its fill";
+    EXPECT_EQ(next.GetPixel(7, 8), 255) << "a hidden frame still gives its ink";
+    EXPECT_EQ(next.GetPixel(3, 4), 0);
+
+    const TiledImage8& level1 = *skin().previousLevels.levels[0];
+    EXPECT_EQ(skin().previousLevels.base, &prev);
+    EXPECT_EQ(level1.width, 150);
+    EXPECT_EQ(level1.height, 100);
+    EXPECT_GT(level1.GetPixel(1, 2), 0);
+    EXPECT_EQ(level1.GetPixel(3, 3), 0);
+
+    skin().UpdateNeighbourFrames(0);
+    EXPECT_EQ(prev.width, 300) << "a cleared ink keeps its size";
+    EXPECT_FALSE(prev.HasTiles());
+    EXPECT_EQ(prev.GetPixel(3, 4), 0);
+    EXPECT_EQ(skin().previousLevels.levels[0]->GetPixel(1, 2), 0);
+    EXPECT_EQ(next.GetPixel(5, 6), 255) << "a folder frame gives its contents";
+    EXPECT_EQ(next.GetPixel(7, 8), 0);
+
+    skin().UpdateNeighbourFrames(3);
+    EXPECT_EQ(next.GetPixel(5, 6), 0) << "past the last frame";
+    EXPECT_FALSE(next.HasTiles());
+    EXPECT_EQ(prev.GetPixel(5, 6), 255);
+}
+
 } // namespace
 } // namespace vorn
