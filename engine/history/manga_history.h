@@ -104,6 +104,12 @@ public:
     void RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask, const TRect& r,
                              const std::string& name);
     void RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r, const std::string& name);
+    // Both layers of a merge down; flag is kept as args[2].
+    void RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower, int lowerIndex, bool flag,
+                         const std::string& name);
+    // 0 turn clockwise, 1 counter-clockwise, 2 half turn, 3 mirror, 4 upside
+    // down.
+    void RecordDocumentTransform(int transform, const std::string& name);
     // The records between a begin and its end are undone and redone as one
     // step; give both the same name. Groups do not nest.
     void BeginGroup(const std::string& name);

@@ -130,11 +130,16 @@ TEST(LayerDepth, KindsWithoutARuleKeepTheirKindAndContent)
     EXPECT_EQ(halftone->kind, kLayer32bpp);
     EXPECT_EQ(halftone->store32.GetPixel(1, 1), 0xc8000000u);
 
+    // Back at 8 bits the halftone settings are still there, so 1 bit gives
+    // the dots of the screen, built for the purpose.
     CMangaLayer* screened = doc.GetLayer(2);
     ASSERT_TRUE(doc.ConvertLayerTo8bpp(screened, false, nullptr));
-    EXPECT_FALSE(doc.ConvertLayerTo1bpp(screened, nullptr));
-    EXPECT_EQ(screened->kind, kLayer8bpp);
     EXPECT_EQ(screened->store8.GetPixel(1, 1), 200);
+    EXPECT_TRUE(doc.ConvertLayerTo1bpp(screened, nullptr));
+    EXPECT_EQ(screened->kind, kLayer1bpp);
+    CHalftoneScreen screen;
+    screen.Build(1, screened->halftoneLine, doc.dpi);
+    EXPECT_EQ(screened->store1.GetPixel(1, 1), screen.GetDot(1, 1, 200));
 }
 
 TEST(LayerDepth, TextLayerIsPlacedOnTheCanvasAtItsOffset)
