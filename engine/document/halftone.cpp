@@ -94,6 +94,10 @@ void CMangaLayer::RenderHalftoneRect(const TRect& r)
 {
     if (kind != kLayer8bpp)
         return;
+    // Settings that arrived without their cells (a file, an undo step)
+    // would otherwise show no dots at all.
+    if (halftoneType != 0 && !halftoneScreen.cells)
+        BuildHalftoneScreen(false);
     HalftoneRectTo1(store1, store8, r, halftoneScreen, GetHalftoneOrigin(), GetToneTable());
     TRect area = r;
     area.ClipToSize(store1.width, store1.height);
@@ -144,6 +148,17 @@ void CMangaLayer::EntrenchHalftone(CMangaDocument* doc)
 const std::uint8_t* CMangaLayer::GetToneTable() const
 {
     return halftoneDensityType == 1 ? toneTable : IdentityToneTable();
+}
+
+void CMangaDocument::UpdateForResolution()
+{
+    for (int i = 0; i < LayerCount(); ++i) {
+        CMangaLayer* layer = GetLayer(i);
+        if (layer->kind == kLayer8bpp) {
+            layer->BuildHalftoneScreen(true);
+            layer->RefreshHalftone();
+        }
+    }
 }
 
 } // namespace vorn

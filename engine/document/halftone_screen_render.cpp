@@ -4,6 +4,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace vorn {
@@ -15,8 +16,11 @@ struct TTilePos {
     int row = 0;
 };
 
+// One parallel task's share: whole destination tiles, created before the
+// task runs.
+template <class TDst>
 struct THalftoneWork {
-    TiledImage1* dst = nullptr;
+    TDst* dst = nullptr;
     const TiledImage8* src = nullptr;
     const CHalftoneScreen* screen = nullptr;
     TScreenOrigin origin;
@@ -26,8 +30,8 @@ struct THalftoneWork {
 
 const std::uint8_t* IdentityTone()
 {
-    static const std::vector<std::uint8_t> table = [] {
-        std::vector<std::uint8_t> t(256);
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i)
             t[i] = static_cast<std::uint8_t>(i);
         return t;
@@ -35,9 +39,21 @@ const std::uint8_t* IdentityTone()
     return table.data();
 }
 
-void DrawTile(const THalftoneWork& w, TTilePos p)
+// A dot as the destination stores it: a bit, or 0 / 255.
+void PutDot(CImage1& tile, int x, int y, TBpp1 dot)
 {
-    CImage1* out = const_cast<CImage1*>(w.dst->FindTile(p.col, p.row));
+    tile.SetPixelFast(x, y, dot);
+}
+
+void PutDot(CImage8& tile, int x, int y, TBpp1 dot)
+{
+    tile.SetPixel(x, y, dot ? 255 : 0);
+}
+
+template <class TDst>
+void DrawTile(const THalftoneWork<TDst>& w, TTilePos p)
+{
+    auto* out = const_cast<typename TDst::Tile*>(w.dst->FindTile(p.col, p.row));
     if (!out)
         return;
     const CImage8* in = w.src->FindTile(p.col, p.row);
@@ -47,22 +63,22 @@ void DrawTile(const THalftoneWork& w, TTilePos p)
     for (int y = 0; y < kTileSize; ++y)
         for (int x = 0; x < kTileSize; ++x) {
             const std::uint8_t level = in ? w.tone[in->GetPixel(x, y)] : fillLevel;
-            out->SetPixelFast(x, y, w.screen->GetDot(baseX + x, baseY + y, level));
+            PutDot(*out, x, y, w.screen->GetDot(baseX + x, baseY + y, level));
         }
 }
 
-void* HalftoneTileTask1(void* item)
+template <class TDst>
+void* HalftoneTileTask(void* item)
 {
-    const auto* work = static_cast<const THalftoneWork*>(item);
+    const auto* work = static_cast<const THalftoneWork<TDst>*>(item);
     for (const TTilePos& p : work->tiles)
         DrawTile(*work, p);
     return nullptr;
 }
 
-} // namespace
-
-void HalftoneRectTo1(TiledImage1& dst, const TiledImage8& src, const TRect& r, const CHalftoneScreen& screen,
-                     TScreenOrigin origin, const std::uint8_t* tone)
+template <class TDst>
+void HalftoneRectInto(TDst& dst, const TiledImage8& src, const TRect& r, const CHalftoneScreen& screen,
+                      TScreenOrigin origin, const std::uint8_t* tone)
 {
     TRect area = r;
     area.ClipToSize(dst.width, dst.height);
@@ -72,16 +88,16 @@ void HalftoneRectTo1(TiledImage1& dst, const TiledImage8& src, const TRect& r, c
     area.Divide(kTileSize);
 
     const int lists = std::clamp(ParallelThreadCount(), 1, 12);
-    std::vector<THalftoneWork> work(static_cast<std::size_t>(lists));
-    for (THalftoneWork& w : work) {
+    std::vector<THalftoneWork<TDst>> work(static_cast<std::size_t>(lists));
+    for (THalftoneWork<TDst>& w : work) {
         w.dst = &dst;
         w.src = &src;
         w.screen = &screen;
         w.origin = origin;
         w.tone = tone ? tone : IdentityTone();
     }
-    // Tiles are created here, before any task runs, so the tasks only
-    // write bits of tiles that exist.
+    // Tiles are created here, before any task runs, so the tasks only write
+    // pixels of tiles that exist and never touch the grid.
     int next = 0;
     for (int row = area.y; row < area.y + area.height; ++row)
         for (int col = area.x; col < area.x + area.width; ++col) {
@@ -99,16 +115,42 @@ void HalftoneRectTo1(TiledImage1& dst, const TiledImage8& src, const TRect& r, c
             next = (next + 1) % lists;
         }
     std::vector<void*> items;
-    for (THalftoneWork& w : work)
+    for (THalftoneWork<TDst>& w : work)
         if (!w.tiles.empty())
             items.push_back(&w);
-    ParallelRun(static_cast<int>(items.size()), HalftoneTileTask1, items);
+    ParallelRun(static_cast<int>(items.size()), HalftoneTileTask<TDst>, items);
+}
+
+} // namespace
+
+void HalftoneRectTo1(TiledImage1& dst, const TiledImage8& src, const TRect& r, const CHalftoneScreen& screen,
+                     TScreenOrigin origin, const std::uint8_t* tone)
+{
+    HalftoneRectInto(dst, src, r, screen, origin, tone);
 }
 
 void HalftoneRect(TiledImage1& dst, const TiledImage8& src, const TRect& r, const CHalftoneScreen& screen,
                   TScreenOrigin origin, const std::uint8_t* tone)
 {
     HalftoneRectTo1(dst, src, r, screen, origin, tone);
+}
+
+void RenderHalftoneLevels8(TTilePyramid8& dst, const TTilePyramid8& src, const TRect& r,
+                           const CHalftoneScreen* const screens[kReducedLevelCount], TScreenOrigin origin,
+                           const std::uint8_t* tone)
+{
+    for (int n = 1; n <= kReducedLevelCount; ++n) {
+        TiledImage8* out = dst.levels[n - 1];
+        const TiledImage8* in = src.levels[n - 1];
+        const CHalftoneScreen* screen = screens[n - 1];
+        if (!out || !in || !screen)
+            continue;
+        const int step = 1 << n;
+        TRect scaled = r;
+        scaled.Divide(step);
+        const TScreenOrigin levelOrigin{origin.x / step, origin.y / step};
+        HalftoneRectInto(*out, *in, scaled, *screen, levelOrigin, tone);
+    }
 }
 
 } // namespace vorn

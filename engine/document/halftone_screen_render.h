@@ -9,6 +9,7 @@
 // then drawn by parallel tasks, each owning whole tiles. A tile that cannot
 // be created keeps no dots.
 #include "engine/document/manga_layer.h"
+#include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 
@@ -23,5 +24,11 @@ void HalftoneRectTo1(TiledImage1& dst, const TiledImage8& src, const TRect& r, c
 // The same; the name the depth conversion calls.
 void HalftoneRect(TiledImage1& dst, const TiledImage8& src, const TRect& r, const CHalftoneScreen& screen,
                   TScreenOrigin origin, const std::uint8_t* tone);
+// Levels 1..7 of src drawn as dots (0 or 255) into the same levels of dst:
+// level n through screens[n - 1], with r and the origin divided by 2^n. A
+// missing level or screen is skipped.
+void RenderHalftoneLevels8(TTilePyramid8& dst, const TTilePyramid8& src, const TRect& r,
+                           const CHalftoneScreen* const screens[kReducedLevelCount], TScreenOrigin origin,
+                           const std::uint8_t* tone);
 
 } // namespace vorn

@@ -144,6 +144,9 @@ public:
 
     // --- Resolution and change state ---------------------------------------
     int SetResolution(int newDpi);
+    // After dpi changed: every 8bpp layer's halftone screen rebuilt and its
+    // dots redrawn.
+    void UpdateForResolution();
     int GetResolution() const { return dpi; }
     void MarkModified();
     void ClearLayerModifiedFlags();

@@ -291,5 +291,71 @@ TEST(HalftoneLayer, ConversionToOneBitKeepsTheDotsShown)
             ASSERT_EQ(layer.store1.GetPixel(x, y), shown[k++]) << x << "," << y;
 }
 
+TEST(HalftoneLayer, DotsFollowPaintingCopiesAndResolution)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    test::BuildLayers(doc, {{kLayer8bpp, 0}}, 300, 200);
+    CMangaLayer& layer = *doc.GetLayer(0);
+    layer.SetHalftone(3, 60, 1, 50, true);
+    layer.store8.FillRect(130, 0, 40, 40, 180);
+    layer.UpdateLevelsInRect(130, 0, 40, 40);
+    int dots = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 130; x < 170; ++x) {
+            ASSERT_EQ(layer.store1.GetPixel(x, y), layer.halftoneScreen.GetDot(x, y, 128)) << x << "," << y;
+            dots += layer.store1.GetPixel(x, y);
+        }
+    EXPECT_GT(dots, 0);
+
+    CMangaLayer copy;
+    ASSERT_TRUE(copy.Assign(layer, &doc));
+    EXPECT_EQ(copy.halftoneScreen.cellWidth, 10);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 130; x < 170; ++x)
+            ASSERT_EQ(copy.store1.GetPixel(x, y), layer.store1.GetPixel(x, y));
+
+    doc.SetResolution(1200);
+    doc.UpdateForResolution();
+    EXPECT_EQ(layer.halftoneScreen.cellWidth, 20);
+    EXPECT_EQ(layer.store1.GetPixel(130, 0), layer.halftoneScreen.GetDot(130, 0, 128));
+}
+
+TEST(HalftoneLevels, EachLevelUsesItsScreenAtTheReducedOrigin)
+{
+    TiledImage8 srcBase;
+    TiledImage8 dstBase;
+    ASSERT_TRUE(srcBase.Resize(1024, 512));
+    ASSERT_TRUE(dstBase.Resize(1024, 512));
+    TTilePyramid8 src;
+    TTilePyramid8 dst;
+    src.base = &srcBase;
+    dst.base = &dstBase;
+    for (int n = 0; n < kReducedLevelCount; ++n) {
+        src.levels[n] = new TiledImage8();
+        dst.levels[n] = new TiledImage8();
+    }
+    ASSERT_TRUE(ResizeLevels8(src));
+    ASSERT_TRUE(ResizeLevels8(dst));
+    // Level 1 carries a value in its first tile only; level 2 is uniform.
+    src.levels[0]->FillRect(0, 0, 128, 128, 2);
+    src.levels[1]->Fill(100);
+    CHalftoneScreen screens[kReducedLevelCount];
+    const CHalftoneScreen* pointers[kReducedLevelCount];
+    for (int n = 0; n < kReducedLevelCount; ++n) {
+        screens[n].Build(2, 60, 600 >> (n + 1));
+        pointers[n] = &screens[n];
+    }
+    RenderHalftoneLevels8(dst, src, TRect(0, 0, 1024, 512), pointers, TScreenOrigin{8, 4}, nullptr);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ(dst.levels[0]->GetPixel(x, y), screens[0].GetDot(x + 4, y + 2, 2) ? 255 : 0);
+    EXPECT_EQ(dst.levels[0]->FindTile(1, 0), nullptr);
+    for (int y = 0; y < 128; y += 3)
+        for (int x = 0; x < 256; x += 5)
+            ASSERT_EQ(dst.levels[1]->GetPixel(x, y), screens[1].GetDot(x + 2, y + 1, 100) ? 255 : 0);
+    DeleteLevels8(src);
+    DeleteLevels8(dst);
+}
+
 } // namespace
 } // namespace vorn
