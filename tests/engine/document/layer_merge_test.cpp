@@ -132,7 +132,13 @@ TEST(LayerMerge, MergeDownGivesTheCompositeOfThePairForEveryPairing)
              u.alpha = 200;
          }},
         {"1 onto 32, coloured", kLayer1bpp, kLayer32bpp, [](CMangaLayer& u, CMangaLayer&) { u.color = 0xff00a0ffu; }},
+        {"32 onto 32, stencil", kLayer32bpp, kLayer32bpp,
+         [](CMangaLayer& u, CMangaLayer&) {
+             u.masking = 1;
+             u.maskingType = 1;
+         }},
         {"8 onto 8, at 255", kLayer8bpp, kLayer8bpp, [](CMangaLayer&, CMangaLayer&) {}},
+        {"8 onto 8, at 128", kLayer8bpp, kLayer8bpp, [](CMangaLayer& u, CMangaLayer&) { u.alpha = 128; }},
         {"1 onto 1", kLayer1bpp, kLayer1bpp, [](CMangaLayer&, CMangaLayer&) {}},
         {"1 onto 8", kLayer1bpp, kLayer8bpp, [](CMangaLayer&, CMangaLayer&) {}},
     };
