@@ -174,5 +174,30 @@ TEST(LayerDepth, WholeLayerPixelOperations)
     EXPECT_GT(layer->store32.GetPixel(5, 5) >> 24, 0xf0u);
 }
 
+TEST(LayerDepth, PromotionDropsHalftonesWidensBitsAndKeepsVectorContent)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer8bpp, 0}, {kLayer1bpp, 1}, {kLayerVector, 2}, {kLayer32bpp, 3}}, 200, 150);
+    CMangaLayer& screened = *doc.GetLayer(0);
+    screened.SetHalftone(1, 60, 0, 10, true);
+    screened.store8.FillRect(0, 0, 50, 50, 120);
+    screened.RenderHalftoneAll();
+    ASSERT_TRUE(screened.store1.HasTiles());
+    doc.GetLayer(1)->store1.SetPixel(7, 8, 1);
+    doc.GetLayer(2)->store32.SetPixel(3, 3, 0xff00ff00u);
+    doc.GetLayer(3)->store32.SetPixel(4, 4, 0xff0000ffu);
+
+    doc.PromoteLayerKinds();
+    EXPECT_EQ(screened.halftoneType, 0);
+    EXPECT_FALSE(screened.store1.HasTiles());
+    EXPECT_EQ(screened.store8.GetPixel(10, 10), 120);
+    EXPECT_EQ(doc.GetLayer(1)->kind, kLayer8bpp);
+    EXPECT_EQ(doc.GetLayer(1)->store8.GetPixel(7, 8), 255);
+    EXPECT_EQ(doc.GetLayer(2)->kind, kLayerVector);
+    EXPECT_EQ(doc.GetLayer(2)->store32.GetPixel(3, 3), 0xff00ff00u);
+    EXPECT_EQ(doc.GetLayer(3)->store32.GetPixel(4, 4), 0xff0000ffu);
+}
+
+
 } // namespace
 } // namespace vorn
