@@ -1,6 +1,8 @@
-// Halftone settings of an 8bpp layer: the clamped screen parameters and the
-// tone table that maps a pixel's 8-bit value to the dot level it is looked
-// up with.
+// The halftone of an 8bpp layer: the clamped screen parameters, the tone
+// table that maps a pixel's 8-bit value to the dot level it is looked up
+// with, and the dots in the 1-bit store that the canvas shows in place of
+// the 8-bit values. The 8-bit pixels change only when the dots are
+// entrenched.
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/halftone_screen_render.h"
 #include "engine/document/manga_document.h"
@@ -130,9 +132,17 @@ void CMangaLayer::EntrenchHalftone(CMangaDocument* doc)
 {
     if (kind != kLayer8bpp || !doc || halftoneType == 0)
         return;
+    // The dots are drawn afresh over the whole 8-bit store, by a screen that
+    // exists, so no pixel is lost to a stale or missing dot store.
+    if (!halftoneScreen.cells)
+        BuildHalftoneScreen(false);
+    if (store1.width != store8.width || store1.height != store8.height) {
+        if (!store1.Resize(store8.width, store8.height))
+            return;
+    } else {
+        store1.Clear();
+    }
     store8.CompactAll();
-    // Dots outside the content could be left from an earlier screen.
-    store1.Clear();
     HalftoneRectTo1(store1, store8, store8.TileBounds(), halftoneScreen, GetHalftoneOrigin(), GetToneTable());
     // Paper becomes 0 everywhere, empty rows included.
     TPaintOp8 copy;
