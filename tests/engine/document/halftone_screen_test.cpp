@@ -153,6 +153,7 @@ TEST(HalftoneScreen, CircleScreenCoversHalfAtTheMiddleLevel)
         CHalftoneScreen screen;
         screen.Build(1, c.lines, 600);
         ASSERT_EQ(screen.cellWidth, c.side);
+        EXPECT_EQ(SetCount(screen.baseCells[0]), 0);
         const int area = 4 * c.side * 4 * c.side;
         int at128 = 0;
         int evenAt127 = 0;
@@ -164,6 +165,14 @@ TEST(HalftoneScreen, CircleScreenCoversHalfAtTheMiddleLevel)
                 (even ? evenAt127 : oddAt127) += screen.GetDot(x, y, 127);
             }
         EXPECT_EQ(at128, area / 2);
+        // The large builder's extremes are the clear and the full cell; the
+        // small one never fills a cell (level 255 needs no cell).
+        if (c.side * c.side > 255) {
+            EXPECT_EQ(SetCount(screen.baseCells[127]), c.side * c.side);
+            EXPECT_EQ(SetCount(screen.cells[255]), c.side * c.side);
+        } else {
+            EXPECT_EQ(SetCount(screen.cells[255]), c.side * c.side - 1);
+        }
         EXPECT_EQ(oddAt127, 0);
         EXPECT_GT(evenAt127, area / 2 - area / 16);
         // Coverage grows with the level.
