@@ -122,6 +122,17 @@ TEST(DocumentResize, CropMovesContentAndGuidesAndAnchorsPlaceTheCanvas)
     EXPECT_EQ(doc.GetLayer(1)->store1.GetPixel(10, 10), 1);
     EXPECT_EQ(doc.CurrentSelectionMask()->mask.GetPixel(10, 10), 255);
 
+    // Extending without cutting the stores: the content moves by the
+    // rectangle's negative origin and the mask grows with empty pixels.
+    ASSERT_TRUE(doc.CropOrExtend(TRect(-50, -20, 400, 300), false, nullptr));
+    EXPECT_EQ(doc.width, 400);
+    const CMangaLayer& moved = *doc.GetLayer(0);
+    EXPECT_EQ(moved.store32.GetPixel(60 - moved.ofsx, 30 - moved.ofsy), 0xff00ff00u);
+    EXPECT_GE(moved.GetWidth() + moved.ofsx, 400);
+    EXPECT_EQ(doc.CurrentSelectionMask()->mask.GetPixel(60, 30), 255);
+    EXPECT_EQ(doc.CurrentSelectionMask()->mask.GetPixel(10, 10), 0);
+    EXPECT_DOUBLE_EQ(doc.guides[0].pos, 70.0);
+
     // Anchor 4 centres a 50 x 50 canvas on a 101 x 101 one: (25, 25).
     CMangaDocument centred(nullptr, nullptr);
     BuildLayers(centred, {{kLayer32bpp, 0}}, 101, 101);
