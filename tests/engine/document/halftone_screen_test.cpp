@@ -279,6 +279,24 @@ TEST(HalftoneLayer, EntrenchingLeavesOnlyInkAndPaper)
     EXPECT_EQ(colour.halftoneScreen.cells, nullptr);
 }
 
+TEST(HalftoneLayer, EntrenchingTheActiveLayerRefreshesItsBackup)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    test::BuildLayers(doc, {{kLayer8bpp, 0}}, 200, 150);
+    CMangaLayer& layer = *doc.ActiveLayer();
+    layer.SetHalftone(2, 60, 1, 50, true);
+    layer.store8.FillRect(0, 0, 100, 100, 30);
+    doc.EntrenchActiveHalftone();
+    EXPECT_EQ(doc.documentLock, 0);
+    EXPECT_EQ(layer.halftoneType, 0);
+    // Level 128 of the x-line screen: the top five rows of every 10 x 10
+    // cell and the first pixel of the sixth.
+    EXPECT_EQ(layer.store8.GetPixel(3, 4), 255);
+    EXPECT_EQ(layer.store8.GetPixel(3, 6), 0);
+    EXPECT_EQ(doc.backup8.GetPixel(3, 4), 255);
+    EXPECT_EQ(doc.backup8.GetPixel(3, 6), 0);
+}
+
 TEST(HalftoneLayer, ConversionToOneBitKeepsTheDotsShown)
 {
     CMangaDocument doc(nullptr, nullptr);
