@@ -8,6 +8,8 @@
 // so empty regions of a large canvas cost no memory.
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/paint_op.h"
+#include "engine/document/document_lock.h"
+#include "engine/document/halftone_screen_render.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/pixel_values.h"
 
@@ -23,18 +25,6 @@ int LuminanceOf(TBpp32 p)
                                  static_cast<std::uint8_t>(p >> 16)};
     return Luminance(bgr);
 }
-
-// Holds the document lock for one conversion.
-class CDocumentLockScope {
-public:
-    explicit CDocumentLockScope(CMangaDocument& doc) : doc_(doc) { doc_.documentLock = 1; }
-    ~CDocumentLockScope() { doc_.documentLock = 0; }
-    CDocumentLockScope(const CDocumentLockScope&) = delete;
-    CDocumentLockScope& operator=(const CDocumentLockScope&) = delete;
-
-private:
-    CMangaDocument& doc_;
-};
 
 // Target sized to the source and filled by `convert(x, y, sourceValue)`,
 // row by row with progress, then compacted; false when the target cannot be
@@ -84,13 +74,26 @@ bool CMangaDocument::ConvertLayerTo1bpp(CMangaLayer* layer, TProgressCallback pr
 {
     if (!layer || layer->kind == kLayer1bpp)
         return false;
+    const bool fromDots = layer->kind == kLayer8bpp && layer->halftoneType != 0;
     const bool from8 = layer->kind == kLayer8bpp && layer->halftoneType == 0;
     const bool from32 = layer->kind == kLayer32bpp;
-    if (!from8 && !from32)
+    if (!fromDots && !from8 && !from32)
         return false;
     CDocumentLockScope lock(*this);
     TiledImage1& dst = layer->store1;
-    if (from8) {
+    if (fromDots) {
+        // The bits are exactly the dots the layer showed; a screen not built
+        // yet (a layer just read or restored) is built first.
+        if (!dst.Resize(layer->store8.width, layer->store8.height))
+            return false;
+        if (!layer->halftoneScreen.cells)
+            layer->BuildHalftoneScreen(false);
+        HalftoneRect(dst, layer->store8, layer->store8.TileBounds(), layer->halftoneScreen,
+                     layer->GetHalftoneOrigin(), layer->GetToneTable());
+        dst.CompactAll();
+        layer->kind = kLayer1bpp;
+        FinishConversion(*this, *layer, layer->store8, layer->levels8, ClearLevels8);
+    } else if (from8) {
         if (!ConvertStore(dst, layer->store8, progress,
                           [&dst](int x, int y, TBpp8 v) { dst.SetPixel(x, y, v >= 128 ? 1 : 0); }))
             return false;
@@ -200,6 +203,33 @@ void CMangaDocument::ConvertAllTo32bpp()
         if (layer && !layer->IsFolder())
             (void)ConvertLayerTo32bpp(layer, nullptr);
     }
+}
+
+void CMangaDocument::PromoteLayerKinds()
+{
+    for (int i = 0; i < LayerCount(); ++i) {
+        CMangaLayer* layer = GetLayer(i);
+        if (layer->kind == kLayer8bpp) {
+            layer->ClearHalftone(false);
+            layer->RefreshHalftone();
+        } else if (layer->kind == kLayer1bpp) {
+            (void)ConvertLayerTo8bpp(layer, false, nullptr);
+        } else if (layer->kind == kLayerVector) {
+            // Refused while the layer has no raster form: its objects stay.
+            (void)ConvertLayerTo32bpp(layer, nullptr);
+        }
+    }
+}
+
+void CMangaDocument::EntrenchActiveHalftone()
+{
+    CMangaLayer* layer = ActiveLayer();
+    if (!layer || layer->kind != kLayer8bpp)
+        return;
+    CDocumentLockScope lock(*this);
+    layer->EntrenchHalftone(this);
+    SnapshotActiveLayer();
+    layer->RebuildLevels();
 }
 
 namespace {

@@ -144,6 +144,9 @@ public:
 
     // --- Resolution and change state ---------------------------------------
     int SetResolution(int newDpi);
+    // After dpi changed: every 8bpp layer's halftone screen rebuilt and its
+    // dots redrawn.
+    void UpdateForResolution();
     int GetResolution() const { return dpi; }
     void MarkModified();
     void ClearLayerModifiedFlags();
@@ -179,18 +182,54 @@ public:
     // the old store emptied, levels rebuilt, the backup refreshed, all under
     // the document lock. A layer already of the target kind, and a kind with
     // no rule for the target, are left untouched (a vector layer would lose
-    // its content), as is an 8bpp layer with a halftone screen asked for
-    // 1bpp (its dots need the screen cells, which this build does not have).
+    // its content). An 8bpp layer with a halftone becomes the dots it shows.
     // False when the layer was left untouched.
     bool ConvertLayerTo1bpp(CMangaLayer* layer, TProgressCallback progress);
     bool ConvertLayerTo8bpp(CMangaLayer* layer, bool useColorGrey, TProgressCallback progress);
     bool ConvertLayerTo32bpp(CMangaLayer* layer, TProgressCallback progress);
     // Every layer that has a rule for 32 bits, in index order.
     void ConvertAllTo32bpp();
+    // Every 8bpp layer loses its halftone, every 1bpp layer becomes 8bpp;
+    // vector layers are offered 32 bits, which keeps them as they are.
+    void PromoteLayerKinds();
+    // The active 8bpp layer's halftone dots written into its pixels.
+    void EntrenchActiveHalftone();
     // The active 32bpp layer composited over opaque white, or recoloured to
     // c with its darkness as alpha; nothing for other kinds.
     void FlattenActiveOverWhite(TProgressCallback progress);
     void ActiveDarknessToAlpha(TBpp32 c, TProgressCallback progress);
+
+    // --- Merging layers (layer_merge.cpp) -------------------------------------------
+    // Layer index blended into the layer below it (its opacity, blend mode,
+    // colour and edge effect baked into the lower layer's pixels), then
+    // removed; the lower layer becomes active. Nothing for an index outside
+    // the table or without a layer below. The pair is not checked here:
+    // callers ask CanMergeDown first; pairs without a rule blend nothing.
+    void MergeDown(int index);
+    void MergeActive();
+    // The active folder and its members replaced by one 32bpp layer holding
+    // their composite, at the folder's place and with its name and blend
+    // mode (pass-through becoming normal). Nothing unless the active layer
+    // is a folder, or when the new layer cannot be allocated.
+    void MergeActiveFolder();
+    bool CanMergeFolder() const;
+
+    // --- Whole-document geometry (document_resize.cpp, document_turn.cpp) -------
+    // Each runs under the document lock, visits every layer and mask and
+    // reports once per layer and mask; all return true.
+    // Every layer and mask scaled to w x h (sides clamped to 1..32760; the
+    // scale factors follow the clamped size), guides scaled with them.
+    bool ResizeImage(int w, int h, TProgressCallback progress);
+    // The canvas becomes rectangle r of the old one; with resizeStores the
+    // raster stores are cut to it too. Guides move with the content.
+    bool CropOrExtend(const TRect& r, bool resizeStores, TProgressCallback progress);
+    // CropOrExtend with the new w x h canvas placed by a 3 x 3 anchor cell.
+    bool ResizeCanvas(int w, int h, int anchor, bool resizeStores, TProgressCallback progress);
+    // The canvas sized to the visible comic page with its bleed.
+    void FitCanvasToComicGuide(int anchor, TProgressCallback progress);
+    // 0 quarter turn clockwise, 1 counter-clockwise, 2 mirror left to right,
+    // 3 upside down, 4 half turn; any other code changes nothing.
+    bool RotateOrFlip(int code, TProgressCallback progress);
 
     // --- Active-layer backup and saved selection (layer_backup.cpp) -----------
     // The backup of the active layer's depth becomes a copy of its store;

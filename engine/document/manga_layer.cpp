@@ -266,6 +266,7 @@ void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
     folderOpen = other.folderOpen;
     width = other.GetWidth();
     height = other.GetHeight();
+    BuildHalftoneScreen(true);
     if (kind == kLayerText) {
         tofsx = other.tofsx;
         tofsy = other.tofsy;
@@ -291,6 +292,8 @@ bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
     case kLayer8bpp:
         ok = Resize(other.store8.width, other.store8.height);
         copyPyramid(levels8, other.levels8);
+        BuildHalftoneScreen(true);
+        RenderHalftoneAll();
         break;
     case kLayer1bpp:
         ok = Resize(other.store1.width, other.store1.height);

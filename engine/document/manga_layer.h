@@ -8,6 +8,7 @@
 // it points to its document without owning it and never outlives it.
 // Application thread only, except that compositing tasks each use their own
 // worker slot's buffer and flags (slots 0..11).
+#include "engine/document/halftone_screen.h"
 #include "engine/document/layer_props.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -66,6 +67,8 @@ public:
     std::int32_t tofsx = 0;
     std::int32_t tofsy = 0;
     std::int32_t vectorCount = 0;
+    // The screen cells of a kind-1 layer with a halftone.
+    CHalftoneScreen halftoneScreen;
     std::uint8_t toneTable[256] = {};
     std::int32_t width = 1;
     std::int32_t height = 1;
@@ -203,6 +206,28 @@ public:
     // Kind 1 only: density clamped to 1..100, lines at least 5, the "fixed"
     // tone table refilled. The screen cells are not built here.
     void SetHalftone(int type, int lines, int densityType, int densityValue);
+    // The same, then BuildHalftoneScreen(sizeStores).
+    void SetHalftone(int type, int lines, int densityType, int densityValue, bool sizeStores);
+    void SetHalftoneWithOrigin(int type, int lines, int densityType, int densityValue, int originX, int originY,
+                               bool sizeStores);
+    void ClearHalftone(bool sizeStores);
+    // Kind 1 only. The screen cells rebuilt for the type, lines and the
+    // document's resolution (freed for type 0), the "fixed" tone table
+    // refilled; with sizeStores the dot store and its levels sized to the
+    // 8-bit store, emptied. Draws no dots.
+    void BuildHalftoneScreen(bool sizeStores);
+    // Kind 1 only: the dots over r (store pixels) drawn anew from the 8-bit
+    // store, the dot levels updated there; the Update form only with a
+    // halftone type.
+    void RenderHalftoneRect(const TRect& r);
+    void UpdateHalftoneRect(const TRect& r);
+    // Kind 1 only: the dot store and its levels emptied, then with a halftone
+    // type redrawn wherever the 8-bit store has content.
+    void RenderHalftoneAll();
+    void RefreshHalftone();
+    // Kind 1 with a halftone type and a document only: the 8-bit pixels
+    // become the dots (255 ink, 0 paper) and the halftone is dropped.
+    void EntrenchHalftone(CMangaDocument* doc);
     // toneTable with the "fixed" density, else the identity table.
     const std::uint8_t* GetToneTable() const;
     // Added to store positions to give screen positions.

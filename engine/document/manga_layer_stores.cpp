@@ -146,6 +146,7 @@ void CMangaLayer::SetCanvasSize(int w, int h)
         height = document->height;
     }
     (void)SizeLevelsOfKind();
+    BuildHalftoneScreen(true);
     ResizeThumbnail();
     RebuildLevels();
 }
@@ -269,6 +270,8 @@ void CMangaLayer::RebuildLevels()
     }
     RenderEdgeEffect(nullptr);
     DrawThumbnail(thumbnail, thumbnailCoverage);
+    if (kind == kLayer8bpp)
+        RenderHalftoneAll();
 }
 
 void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
@@ -292,6 +295,7 @@ void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
     }
     RenderEdgeEffect(&r);
     DrawThumbnailRect(thumbnail, thumbnailCoverage, r.x, r.y, r.width, r.height);
+    UpdateHalftoneRect(r);
 }
 
 void CMangaLayer::UpdatePyramidRect(int x, int y, int w, int h)
@@ -336,6 +340,7 @@ void CMangaLayer::ClearLevels()
         ClearLevels32(edgeLevels);
     }
     ClearThumbnail();
+    RenderHalftoneAll();
 }
 
 void CMangaLayer::ResizeThumbnail()

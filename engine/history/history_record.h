@@ -51,6 +51,7 @@ inline constexpr std::int32_t kHistoryLayerOffset = 23;
 inline constexpr std::int32_t kHistorySelectionCopy = 24;
 inline constexpr std::int32_t kHistorySelectionMove = 25;
 inline constexpr std::int32_t kHistoryLayersOffset = 26;
+inline constexpr std::int32_t kHistoryDocumentTransform = 34;
 // The brackets around a group of records; the ring itself looks at them.
 inline constexpr std::int32_t kHistoryGroupBegin = 40;
 inline constexpr std::int32_t kHistoryGroupEnd = 41;

@@ -199,6 +199,25 @@ void CMangaHistory::RecordSelectionMove(const CMangaLayer& layer, int layerIndex
     Commit();
 }
 
+void CMangaHistory::RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower,
+                                    int lowerIndex, bool flag, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryMergeDown, name);
+    rec->args[0] = upperIndex;
+    rec->args[1] = lowerIndex;
+    rec->args[2] = flag ? 1 : 0;
+    (void)SnapshotOf(rec->layer, upper);
+    (void)SnapshotOf(rec->layer2, lower);
+    Commit();
+}
+
+void CMangaHistory::RecordDocumentTransform(int transform, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryDocumentTransform, name);
+    rec->transform = transform;
+    Commit();
+}
+
 void CMangaHistory::BeginGroup(const std::string& name)
 {
     Open(kHistoryGroupBegin, name);

@@ -111,6 +111,12 @@ public:
     // listed layer's store placement.
     void RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx, int dy,
                             const std::string& name);
+    // Both layers of a merge down; flag is kept as args[2].
+    void RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower, int lowerIndex, bool flag,
+                         const std::string& name);
+    // 0 turn clockwise, 1 counter-clockwise, 2 half turn, 3 mirror, 4 upside
+    // down.
+    void RecordDocumentTransform(int transform, const std::string& name);
     // The records between a begin and its end are undone and redone as one
     // step; give both the same name. Groups do not nest.
     void BeginGroup(const std::string& name);

@@ -126,6 +126,13 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
     case kHistoryLayerOffset:
     case kHistoryLayersOffset:
         return CaptureLayerOffsetRedo(document, u, r);
+    case kHistoryMergeDown:
+        // A change, not a state: redo merges again.
+        CopyArgs(u, r, 3);
+        return true;
+    case kHistoryDocumentTransform:
+        r.transform = u.transform;
+        return true;
     default:
         return true;
     }

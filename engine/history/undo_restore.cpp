@@ -225,6 +225,34 @@ bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMa
     return ok;
 }
 
+// Undo of a merge down puts both layers back from their snapshots; redo
+// merges again.
+bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& document)
+{
+    if (direction != 0) {
+        document.MergeDown(r.args[0]);
+        return true;
+    }
+    CMangaLayer* lower = document.GetLayer(r.args[1]);
+    bool ok = lower && r.layer2 && r.layer2->Restore(*lower, &document);
+    ok = InsertLayerFrom(document, r.args[0], r.layer) && ok;
+    document.SetActiveLayer(r.args[0]);
+    document.MarkAllDirty();
+    return ok;
+}
+
+// Quarter turns undo each other; the half turn and the mirrors are their
+// own inverses. Record codes differ from the turn codes of the document.
+bool RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocument& document)
+{
+    static constexpr int kTurnCode[5][2] = {{1, 0}, {0, 1}, {4, 4}, {2, 2}, {3, 3}};
+    if (r.transform < 0 || r.transform > 4)
+        return true;
+    (void)document.RotateOrFlip(kTurnCode[r.transform][direction == 0 ? 0 : 1], nullptr);
+    document.MarkAllDirty();
+    return true;
+}
+
 } // namespace
 
 bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, int* flags)
@@ -324,6 +352,14 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     case kHistoryLayersOffset:
         ok = RestoreLayerOffset(direction, r, document);
         *flags |= kPixelFlags;
+        break;
+    case kHistoryMergeDown:
+        ok = RestoreMergeDown(direction, r, document);
+        *flags |= kLayerFlags;
+        break;
+    case kHistoryDocumentTransform:
+        ok = RestoreDocumentTransform(direction, r, document);
+        *flags |= kUpdateNavigatorNew | kUpdateLayerList;
         break;
     default:
         break;

@@ -130,11 +130,16 @@ TEST(LayerDepth, KindsWithoutARuleKeepTheirKindAndContent)
     EXPECT_EQ(halftone->kind, kLayer32bpp);
     EXPECT_EQ(halftone->store32.GetPixel(1, 1), 0xc8000000u);
 
+    // Back at 8 bits the halftone settings are still there, so 1 bit gives
+    // the dots of the screen, built for the purpose.
     CMangaLayer* screened = doc.GetLayer(2);
     ASSERT_TRUE(doc.ConvertLayerTo8bpp(screened, false, nullptr));
-    EXPECT_FALSE(doc.ConvertLayerTo1bpp(screened, nullptr));
-    EXPECT_EQ(screened->kind, kLayer8bpp);
     EXPECT_EQ(screened->store8.GetPixel(1, 1), 200);
+    EXPECT_TRUE(doc.ConvertLayerTo1bpp(screened, nullptr));
+    EXPECT_EQ(screened->kind, kLayer1bpp);
+    CHalftoneScreen screen;
+    screen.Build(1, screened->halftoneLine, doc.dpi);
+    EXPECT_EQ(screened->store1.GetPixel(1, 1), screen.GetDot(1, 1, 200));
 }
 
 TEST(LayerDepth, TextLayerIsPlacedOnTheCanvasAtItsOffset)
@@ -168,6 +173,31 @@ TEST(LayerDepth, WholeLayerPixelOperations)
     EXPECT_EQ(layer->store32.GetPixel(5, 5) & 0x00ffffffu, 0x0000ffu);
     EXPECT_GT(layer->store32.GetPixel(5, 5) >> 24, 0xf0u);
 }
+
+TEST(LayerDepth, PromotionDropsHalftonesWidensBitsAndKeepsVectorContent)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer8bpp, 0}, {kLayer1bpp, 1}, {kLayerVector, 2}, {kLayer32bpp, 3}}, 200, 150);
+    CMangaLayer& screened = *doc.GetLayer(0);
+    screened.SetHalftone(1, 60, 0, 10, true);
+    screened.store8.FillRect(0, 0, 50, 50, 120);
+    screened.RenderHalftoneAll();
+    ASSERT_TRUE(screened.store1.HasTiles());
+    doc.GetLayer(1)->store1.SetPixel(7, 8, 1);
+    doc.GetLayer(2)->store32.SetPixel(3, 3, 0xff00ff00u);
+    doc.GetLayer(3)->store32.SetPixel(4, 4, 0xff0000ffu);
+
+    doc.PromoteLayerKinds();
+    EXPECT_EQ(screened.halftoneType, 0);
+    EXPECT_FALSE(screened.store1.HasTiles());
+    EXPECT_EQ(screened.store8.GetPixel(10, 10), 120);
+    EXPECT_EQ(doc.GetLayer(1)->kind, kLayer8bpp);
+    EXPECT_EQ(doc.GetLayer(1)->store8.GetPixel(7, 8), 255);
+    EXPECT_EQ(doc.GetLayer(2)->kind, kLayerVector);
+    EXPECT_EQ(doc.GetLayer(2)->store32.GetPixel(3, 3), 0xff00ff00u);
+    EXPECT_EQ(doc.GetLayer(3)->store32.GetPixel(4, 4), 0xff0000ffu);
+}
+
 
 } // namespace
 } // namespace vorn

@@ -233,6 +233,16 @@ std::vector<TCase> Cases()
              d.GetLayer(0)->parentId = -1;
              d.SetActiveLayer(0);
          }},
+        {"merge down, 8-bit onto 32-bit", 19, 0x820,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordMergeDown(*d.GetLayer(1), 1, *d.GetLayer(0), 0, false, "Merge Down");
+             d.MergeDown(1);
+         },
+         [](CMangaDocument& d) {
+             d.GetLayer(1)->alpha = 200;
+             d.GetLayer(1)->color = 0xff2040c0u;
+             d.SetActiveLayer(1);
+         }},
         {"layer properties", 21, 0x820,
          [](CMangaDocument& d, CMangaHistory& h) {
              CMangaLayer& l = *d.GetLayer(3);
@@ -270,6 +280,17 @@ std::vector<TCase> Cases()
              h.RecordBackground(d, "Change Background Color");
              d.checkerBG = 0;
              d.bgColor = 0xff123456u;
+         }},
+        {"document turned clockwise", 34, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordDocumentTransform(0, "Rotate (Right)");
+             ASSERT_TRUE(d.RotateOrFlip(0, nullptr));
+         },
+         [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 20, 30, 100, 50); }},
+        {"document mirrored", 34, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordDocumentTransform(3, "Rotate (Mirror)");
+             ASSERT_TRUE(d.RotateOrFlip(2, nullptr));
          }},
         {"selection copy, moved into a select-all mask", 24, 0x11,
          [](CMangaDocument& d, CMangaHistory& h) {

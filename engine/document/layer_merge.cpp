@@ -1,0 +1,196 @@
+// Folding layers together: merge down bakes the upper layer into the one
+// below it as the canvas shows the pair, merge folder replaces a folder by
+// one layer holding its composite.
+//
+// The pair's blending goes through the compositor's own blits, so a merged
+// layer shows the pixels the two layers showed before.
+#include "engine/document/manga_document.h"
+
+#include "engine/compose/compositor.h"
+#include "engine/compose/tiled_blit.h"
+
+namespace vorn {
+
+namespace {
+
+// Paint modes of merging: erasing by a mask or stencil, colour into a store.
+constexpr int kModeOr = 2;
+constexpr int kModeCoverageValue = 25;
+constexpr int kModeErase = 30;
+constexpr int kModeInverseErase = 31;
+constexpr int kModeNormal = 39;
+
+// Mask modes win over clipping, clipping over the layer's own blend mode.
+int MergeMode(const CMangaLayer& upper)
+{
+    if (upper.masking)
+        return upper.maskingType == 0 ? kModeErase : kModeInverseErase;
+    if (upper.clipping)
+        return upper.ClippedCompositeMode();
+    return upper.CompositeMode();
+}
+
+void BlendInto32(CMangaLayer& lower, const CMangaLayer& upper, const TiledImage32& source, int dx, int dy)
+{
+    TPaintOp32 op;
+    op.mode = MergeMode(upper);
+    op.opacity = upper.alpha;
+    (void)BlitTiled32To32(op, lower.store32, dx, dy, source, 0, 0, source.width, source.height);
+}
+
+// The upper layer's colour pixels as the canvas shows them: with its edge
+// effect, unless the lower layer has one of its own, which will show over
+// both after the merge.
+const TiledImage32& ColourSource(CMangaLayer& upper, const CMangaLayer& lower)
+{
+    if (upper.effect == 0 || lower.effect != 0)
+        return upper.store32;
+    // An effect never rendered at this size is rendered now.
+    if (upper.edgeMask.width != upper.store32.width || upper.edgeMask.height != upper.store32.height) {
+        upper.ResizeEdgeImages();
+        upper.RenderEdgeEffect(nullptr);
+    }
+    return upper.edgeResult;
+}
+
+// A 1- or 8-bit store drawn as coverage in the layer's colour into a 32-bit
+// store of its size; false when that store cannot be made.
+template <class TStore, class TBlit>
+bool CoverageIn32(TiledImage32& out, const TStore& store, TBpp32 colour, TBlit blit)
+{
+    if (!out.Resize(store.width, store.height))
+        return false;
+    TPaintOp32 op;
+    op.mode = kModeNormal;
+    op.coverageColour = colour;
+    (void)blit(op, out, 0, 0, store, 0, 0, store.width, store.height);
+    return true;
+}
+
+void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
+{
+    const int dx = upper.ofsx - lower.ofsx;
+    const int dy = upper.ofsy - lower.ofsy;
+    TiledImage32 coverage;
+    switch (upper.kind) {
+    case kLayer32bpp:
+        if (lower.kind == kLayer32bpp)
+            BlendInto32(lower, upper, ColourSource(upper, lower), dx, dy);
+        break;
+    case kLayer8bpp:
+        if (lower.kind == kLayer8bpp) {
+            // Coverage moves toward full; blend modes mean nothing between
+            // two coverage stores.
+            TPaintOp8 op;
+            op.mode = kModeCoverageValue;
+            op.coverageColour = 255;
+            op.opacity = upper.alpha;
+            (void)BlitTiled8To8(op, lower.store8, dx, dy, upper.store8, 0, 0, upper.store8.width,
+                                upper.store8.height);
+        } else if (lower.kind == kLayer32bpp && CoverageIn32(coverage, upper.store8, upper.color, BlitTiled8To32)) {
+            BlendInto32(lower, upper, coverage, dx, dy);
+        }
+        break;
+    case kLayer1bpp: {
+        // Bits are ink at full strength whatever the layer's opacity.
+        TPaintOp8 op;
+        op.mode = kModeOr;
+        if (lower.kind == kLayer1bpp)
+            (void)BlitTiled1To1(op, lower.store1, dx, dy, upper.store1, 0, 0, upper.store1.width,
+                                upper.store1.height);
+        else if (lower.kind == kLayer8bpp)
+            (void)BlitTiled1To8(op, lower.store8, dx, dy, upper.store1, 0, 0, upper.store1.width,
+                                upper.store1.height);
+        else if (lower.kind == kLayer32bpp && CoverageIn32(coverage, upper.store1, upper.color, BlitTiled1To32))
+            BlendInto32(lower, upper, coverage, dx, dy);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void CMangaDocument::MergeDown(int index)
+{
+    CMangaLayer* upper = GetLayer(index);
+    CMangaLayer* lower = GetLayer(index - 1);
+    if (!upper || !lower)
+        return;
+    MergePixels(*upper, *lower);
+    lower->RebuildLevels();
+    layers.RemoveAt(index);
+    layers.SyncSelection();
+    if (LayerCount() > 0)
+        SetActiveLayer(index - 1);
+    MarkModified();
+    MarkAllDirty();
+}
+
+void CMangaDocument::MergeActive()
+{
+    MergeDown(ActiveIndex());
+}
+
+bool CMangaDocument::CanMergeFolder() const
+{
+    if (LayerCount() >= kMaxLayerCount)
+        return false;
+    const CMangaLayer* active = ActiveLayer();
+    return active && active->IsFolder() && !ListFolderMembers(ActiveIndex()).empty();
+}
+
+void CMangaDocument::MergeActiveFolder()
+{
+    CMangaLayer* folder = ActiveLayer();
+    if (!folder || !folder->IsFolder() || !compositor)
+        return;
+    const int folderIndex = ActiveIndex();
+    const std::wstring name = folder->name;
+    const bool clipping = folder->clipping != 0;
+    const bool masking = folder->masking != 0;
+    const int maskingType = folder->maskingType;
+    const int parentId = folder->parentId;
+    const int mode = folder->mode;
+
+    // Everything the new layer needs is made before the folder goes, so a
+    // failed allocation leaves the document as it was.
+    TiledImage32 composite;
+    compositor->RenderLayerToTiled(composite, *folder);
+    CMangaLayer* merged = layers.InsertNew(folderIndex + 1);
+    if (!merged) {
+        SetActiveLayer(folderIndex);
+        return;
+    }
+    merged->document = this;
+    merged->kind = kLayer32bpp;
+    if (!merged->Resize(width, height) || !merged->store32.Assign(composite)) {
+        layers.RemoveAt(folderIndex + 1);
+        layers.SyncSelection();
+        SetActiveLayer(folderIndex);
+        return;
+    }
+    merged->id = NextLayerId();
+    merged->parentId = parentId;
+    merged->mode = mode == kBlendThrough ? kBlendNormal : mode;
+    merged->name = name;
+    merged->clipping = clipping ? 1 : 0;
+    if (masking) {
+        merged->masking = 1;
+        merged->maskingType = maskingType;
+    }
+    merged->RebuildLevels();
+    merged->ResizeThumbnail();
+    merged->UpdateThumbnail();
+    merged->ComputeHistogram();
+    const int mergedId = merged->id;
+
+    SetActiveLayer(folderIndex);
+    DeleteLayer(folderIndex);
+    SetActiveLayerById(mergedId);
+    MarkModified();
+    MarkAllDirty();
+}
+
+} // namespace vorn
