@@ -7,6 +7,7 @@
 #include "engine/support/engine_settings.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 
 namespace vorn {
@@ -26,6 +27,7 @@ CMangaView::CMangaView()
     : transform(std::make_unique<CViewTransform>(this))
     , compositor(std::make_unique<CViewCompositor>(this))
     , filterPreview(std::make_unique<CFilterPreview>(this))
+    , commands(std::make_unique<CViewCommands>(this))
     , displayImage(std::make_unique<CImageView>())
     , backdrop(std::make_unique<CImage32>(1, 1))
     , cleanCopy(std::make_unique<CImageView>())

@@ -25,6 +25,7 @@ namespace vorn {
 class CEngineSettings;
 class CFilterPreview;
 class CMangaDocument;
+class CViewCommands;
 class CViewCompositor;
 class CViewTransform;
 
@@ -151,6 +152,7 @@ public:
     std::unique_ptr<CViewTransform> transform;
     std::unique_ptr<CViewCompositor> compositor;
     std::unique_ptr<CFilterPreview> filterPreview;
+    std::unique_ptr<CViewCommands> commands;
     CDisplayTileCache tileCache;
     TPaintPatchList patches;
     std::uint8_t draftMode = 0;
