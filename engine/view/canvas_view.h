@@ -14,15 +14,18 @@
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
 #include "engine/support/rect.h"
+#include "engine/view/canvas_view_buttons.h"
 #include "engine/view/display_tile_cache.h"
 #include "engine/view/paint_patches.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vorn {
 
 class CEngineSettings;
+class IViewSlider;
 class CFilterPreview;
 class CMangaDocument;
 class CViewCommands;
@@ -142,6 +145,20 @@ public:
     void DrawWorkImage(CImage32& target, int x, int y, int w, int h, const TRedrawOptions& options);
     void FinishRender(int x, int y, int w, int h, TRedrawOptions& options, CImage32& target);
 
+    // --- Scroll bars, buttons and the brush cursor (canvas_view_scroll.cpp) ----------
+    // Not owned; null detaches.
+    void SetScrollBars(IViewSlider* horizontal, IViewSlider* vertical);
+    void UpdateScrollBars();
+    void SyncScrollBars();
+    void SyncScrollBarsIfPresent();
+    void OnScrollBarMoved();
+    TViewButton* HitViewButton(int x, int y);
+    void DrawButtons();
+    // Diameter in view pixels; above 512 there is no cursor.
+    void SetBrushCursorSize(int d);
+    void DrawBrushCursor(std::uint8_t alpha, bool twin, int dx, int dy);
+    void DrawBrushSizePreview(double size);
+
     double workScale = 1.0;
     double residual = 1.0;
     double backdropOriginX = 0.0;
@@ -154,12 +171,15 @@ public:
     std::unique_ptr<CFilterPreview> filterPreview;
     std::unique_ptr<CViewCommands> commands;
     CDisplayTileCache tileCache;
+    IViewSlider* hScrollBar = nullptr;
+    IViewSlider* vScrollBar = nullptr;
     TPaintPatchList patches;
     std::uint8_t draftMode = 0;
     std::unique_ptr<CImageView> displayImage;
     std::unique_ptr<CImage32> backdrop;
     std::unique_ptr<CImageView> cleanCopy;
     CImage32 workImage;
+    std::vector<TViewButton> buttons;
     int viewWidth = 1;
     int viewHeight = 1;
     std::unique_ptr<CImageView> marginBuffer;

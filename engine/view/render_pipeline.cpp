@@ -69,6 +69,7 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
             (void)displayImage->Copy(static_cast<int>((displayImage->width - marginBuffer->width) / 2 - rx),
                                      static_cast<int>((displayImage->height - marginBuffer->height) / 2 - ry),
                                      *marginBuffer);
+            DrawButtons();
             options.updated = TRect(0, 0, displayImage->width, displayImage->height);
             ReportWhole();
             return;
@@ -336,6 +337,7 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
             QueueFullDirty();
         options.updated = TRect(0, 0, display.width, display.height);
         UpdateCleanCopy();
+        DrawButtons();
         return;
     }
     TRect r = DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale);
@@ -346,6 +348,7 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
     options.updated = r;
     if (settings.useExtraViewImage && cleanCopy->width == display.width && cleanCopy->height == display.height)
         (void)cleanCopy->CopyRect(r.x, r.y, display, r.x, r.y, r.width, r.height);
+    DrawButtons();
 }
 
 } // namespace vorn
