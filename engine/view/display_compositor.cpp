@@ -208,8 +208,18 @@ void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned 
         }
     }
 
+    TLayerWalk walk;
+    walk.skipVectorLayers = skipVectorLayers;
+    WalkLayers(target, area, level, scale, walk, slot, yOffset);
+}
+
+void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned level, double scale,
+                                 const TLayerWalk& walk, int slot, int yOffset)
+{
+    CMangaDocument& doc = *view->document;
+    COnionSkin* onion = doc.onionSkin.get();
     doc.MarkSlotBuffersDirty(slot);
-    const CFilterPreview* preview = view->filterPreview.get();
+    const CFilterPreview* preview = walk.displayExtras ? view->filterPreview.get() : nullptr;
     const bool previewActive = preview && preview->IsActive();
     const int current = doc.ActiveIndex();
 
@@ -268,15 +278,16 @@ void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned 
             if (dest == kDestGroupBase)
                 op.changedRect.Clear();
             bool wholeClip = false;
-            if (layer.HasPixels32()) {
+            const bool raster = walk.drawRaster;
+            if (raster && layer.HasPixels32()) {
                 const TiledImage32* source = usePreview ? &preview->preview32 : layer.GetLevel32(level);
                 if (source)
                     (void)BlitTiledAll32ToImage32(op, *destImage, px, py, *source);
-            } else if (kind == kLayer8bpp) {
+            } else if (raster && kind == kLayer8bpp) {
                 const TiledImage8* source = usePreview ? &preview->preview8 : Level8(layer.levels8, layer.store8, level);
                 if (source)
                     (void)BlitTiledAll8ToImage32(op, *destImage, px, py, *source);
-            } else if (kind == kLayer1bpp) {
+            } else if (raster && kind == kLayer1bpp) {
                 const TiledImage8* coverage =
                     level >= 1 && level <= static_cast<unsigned>(kReducedLevelCount) ? layer.levels1.levels[level - 1]
                                                                                      : nullptr;
@@ -286,7 +297,10 @@ void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned 
                     (void)BlitTiledAll1ToImage32(op, *destImage, px, py,
                                                  usePreview ? preview->preview1 : layer.store1);
                 }
-            } else if (kind == kLayerVector && !skipVectorLayers) {
+            } else if (kind == kLayerVector && walk.vectorPreviews) {
+                (void)destImage->Blit(op, FloorInt(x * scale), FloorInt(y * scale) + yOffset, layer.vectorPreview);
+                wholeClip = true;
+            } else if (kind == kLayerVector && walk.displayExtras && !walk.skipVectorLayers) {
                 (void)destImage->Blit(op, FloorInt((view->vectorOriginX - area.x) * scale),
                                       FloorInt((view->vectorOriginY - area.y) * scale) + yOffset,
                                       layer.vectorViewImage);

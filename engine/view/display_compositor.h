@@ -37,6 +37,18 @@ struct TComposeTask {
 // TComposeTask.
 void ComposeStripTask(void* param);
 
+// What a layer walk draws besides the layers' own pixels.
+struct TLayerWalk {
+    // The filter preview in place of the current layer; vector layers from
+    // the view's display rasters.
+    bool displayExtras = true;
+    // Raster stores drawn (a scale between levels draws none).
+    bool drawRaster = true;
+    bool skipVectorLayers = false;
+    // Vector layers from their reduced preview images, at the layer's place.
+    bool vectorPreviews = false;
+};
+
 class CViewCompositor {
 public:
     static constexpr int kStripCount = 12;
@@ -52,6 +64,9 @@ public:
     // Inks and the layer stack over what the target holds.
     void ComposeTile(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
                      int slot, int yOffset);
+    // The layer stack alone (no ground, no inks) over what the target holds.
+    void WalkLayers(CImage32& target, const TRect& area, unsigned level, double scale, const TLayerWalk& walk,
+                    int slot, int yOffset);
     // Twelve strips composed at once on worker threads, then copied into the
     // target; equal to one Compose of the whole target.
     void ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers);
