@@ -185,6 +185,81 @@ TEST_F(RenderTest, BusyEngineOnlyReportsTheView)
     ExpectSameRegion(before, 0, 0, *view.displayImage, 0, 0, 400, 300, "busy");
 }
 
+TEST_F(RenderTest, RedrawAreasAreTintedWhenAsked)
+{
+    view.Redraw();
+    const CImage32 before(*view.displayImage);
+    settings.greenTint = true;
+    TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+    view.RedrawRect(100, 80, 10, 10, options);
+    settings.greenTint = false;
+    const TRect r = options.updated;
+    ASSERT_FALSE(r.IsNull());
+    CImage32 expected(before);
+    ASSERT_TRUE(expected.FillRectBlend(r.x, r.y, r.width, r.height, 0xff00ff00u, 48));
+    ExpectSameRegion(expected, 0, 0, *view.displayImage, 0, 0, 400, 300, "tint");
+}
+
+// A partial rectangle that large at the level's scale recomposes the whole
+// visible area but reports only its own view rectangle.
+TEST_F(RenderTest, HugePartialRenderReportsItsRectangleOnly)
+{
+    CMangaDocument big{nullptr, &settings};
+    ASSERT_TRUE(big.Reset(2100, 2100));
+    CMangaView bigView;
+    bigView.SetDocument(&big);
+    bigView.Resize(400, 300);
+    bigView.Redraw();
+    bigView.patches.Clear();
+    TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+    bigView.RedrawRect(0, 0, 2048, 2048, options);
+    const TRect expected = bigView.DocRectToViewRect(0, 0, 2048, 2048, false, 1.0);
+    EXPECT_EQ(options.updated, expected);
+    ASSERT_EQ(bigView.patches.Count(), 1);
+    EXPECT_EQ(bigView.patches.Bounds(), expected);
+}
+
+TEST_F(RenderTest, DraftModeRendersAtHalfSize)
+{
+    view.RedrawFast();
+    const CImage32 normal(*view.displayImage);
+    view.Redraw();
+    ExpectSameRegion(normal, 0, 0, *view.displayImage, 0, 0, 400, 300, "not draft");
+
+    view.SetDraftMode(true);
+    view.patches.Clear();
+    view.RedrawFast();
+    EXPECT_EQ(view.patches.Count(), 1);
+    // A half-size picture doubled: every 2 x 2 block is one pixel.
+    for (int y = 0; y < 300; y += 2)
+        for (int x = 0; x < 400; x += 2)
+            ASSERT_EQ(view.displayImage->ConstGetPixel(x + 1, y + 1), view.displayImage->ConstGetPixel(x, y));
+    CMangaView half;
+    half.SetDocument(&doc);
+    half.Resize(200, 150);
+    half.transform->SetZoom(0.5);
+    half.Redraw();
+    EXPECT_EQ(view.displayImage->ConstGetPixel(250, 180), half.displayImage->ConstGetPixel(125, 90));
+}
+
+TEST_F(RenderTest, ReleasedImagesAndMemoryUse)
+{
+    view.Redraw();
+    EXPECT_EQ(view.GetMemoryUse(), 400 * 4 * 300 * 3 + 4);
+    int w = 0;
+    int h = 0;
+    view.ReleaseDisplayImages(w, h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    EXPECT_EQ(view.displayImage->width, 1);
+    EXPECT_EQ(view.cleanCopy->width, 1);
+    EXPECT_EQ(view.GetWidth(), 400);
+    view.Resize(w, h);
+    view.Redraw();
+    const CImage32 expected = CompositeOnChecker(doc, settings);
+    ExpectSameRegion(expected, 0, 0, *view.displayImage, 40, 38, kViewDocW, kViewDocH, "after release");
+}
+
 // Changed pixels, re-rendered through a partial render, must leave the
 // display exactly as a full render of the changed document; the patches
 // must cover every changed view pixel.
