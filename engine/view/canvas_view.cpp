@@ -2,7 +2,6 @@
 #include "engine/view/canvas_view.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/image/image_view.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/display_compositor.h"
@@ -222,8 +221,6 @@ void CMangaView::RedrawWithOptions(TRedrawOptions& options)
         QueueFullDirty();
         return;
     }
-    if (document->colorManager && document->colorManager->IsEnabled())
-        document->colorManager->PrepareTransforms();
     Render(0, 0, 0, 0, options);
 }
 

@@ -90,6 +90,12 @@ TRect CFilterPreview::ComputeSelectionRect()
                 bounds.Unite(TRect(col * 128, row * 128, 128, 128));
         }
     }
+    if (bounds.IsNull())
+        return TRect();
+    // The mask lies in document coordinates, the rectangle in the layer's.
+    const CMangaLayer* layer = CurrentLayer();
+    bounds.x -= layer->ofsx;
+    bounds.y -= layer->ofsy;
     const TRect scaled(static_cast<int>(bounds.x * scale), static_cast<int>(bounds.y * scale),
                        static_cast<int>(std::ceil(bounds.width * scale)),
                        static_cast<int>(std::ceil(bounds.height * scale)));

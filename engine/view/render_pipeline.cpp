@@ -1,6 +1,7 @@
 // The view's render: compose, place, turn, finish. See canvas_view.h.
 #include "engine/compose/rotated_view_copy.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
@@ -43,6 +44,10 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
 {
     if (!document)
         return;
+    // Worker strips and tiles only run transforms that exist already; every
+    // render builds them first, partial ones included.
+    if (document->colorManager && document->colorManager->IsEnabled())
+        document->colorManager->PrepareTransforms();
     const CEngineSettings& settings = Settings();
     const CViewTransform& t = *transform;
     const double scrollX = t.scrollX;

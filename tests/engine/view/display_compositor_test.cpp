@@ -172,6 +172,15 @@ TEST_F(DisplayCompositorTest, FilterPreviewRectangleAndLevel)
     preview.GetLayerOffset(x, y);
     EXPECT_EQ(x, 4);
     EXPECT_EQ(y, -8);
+
+    // Limited to the selection's tiles, in the layer's coordinates.
+    view.transform->SetZoom(1.0);
+    EXPECT_TRUE(preview.ComputeSelectionRect().IsNull());
+    doc.CurrentSelectionMask()->mask.SetPixel(130, 20, 255);
+    const TRect all = preview.ComputeVisibleRect();
+    TRect expected(128 - 8, 0 + 16, 128, 128);
+    expected.SetIntersection(expected, all);
+    EXPECT_EQ(preview.ComputeSelectionRect(), expected);
 }
 
 // Top images are drawn after the composition, at the area's level and
