@@ -119,7 +119,7 @@ void ComposeStripTask(void* param)
     auto* task = static_cast<TComposeTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slotCount, serial));
     if (!task || !task->target || !task->view)
         return;
-    const int offset = task->wholeTarget ? 0 : -(task->target->height * slot);
+    const int offset = task->wholeTarget ? 0 : -(task->target->height * task->strip);
     task->view->compositor->Compose(*task->target, task->area, static_cast<unsigned>(task->level), task->scale,
                                     task->skipVectorLayers != 0, slot, offset);
 }
@@ -341,7 +341,7 @@ void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsig
         // target keep what they held.
         const bool sized = strip->Resize(target.width, std::max(rows, 1));
         tasks[k] = TComposeTask{view, sized ? strip : nullptr, area, static_cast<int>(level), scale,
-                                static_cast<std::uint8_t>(skipVectorLayers ? 1 : 0), 0};
+                                static_cast<std::uint8_t>(skipVectorLayers ? 1 : 0), 0, k};
         items.push_back(&tasks[k]);
     }
     ParallelFor(ComposeStripTask, items, nullptr);

@@ -29,8 +29,11 @@ struct TComposeTask {
     double scale = 1.0;
     std::uint8_t skipVectorLayers = 0;
     // 1: a display tile, composed at vertical offset 0; 0: strip number
-    // `slot` of a strip set, at -slot x target height.
+    // `strip` of a strip set, at -strip x target height.
     std::uint8_t wholeTarget = 0;
+    // Carried in the record, not taken from the worker slot, so that a serial
+    // run (every task on slot 0) still composes every strip in its place.
+    int strip = 0;
 };
 
 // ParallelFor body; param is a TParallelFuncParam whose item is a

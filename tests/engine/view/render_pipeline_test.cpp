@@ -149,19 +149,27 @@ TEST_F(RenderTest, ZoomTwoEnlargesEveryDocumentPixel)
     }
 }
 
+// Also with the worker threads switched off, when every strip runs on
+// slot 0 of the calling thread.
 TEST_F(RenderTest, TwelveStripsEqualOneSerialCompose)
 {
-    for (int height : {100, 224, 7}) {
-        for (unsigned level : {0u, 1u}) {
-            const double scale = level == 0 ? 1.0 : 0.5;
-            CImage32 serial(150, height);
-            CImage32 strips(150, height);
-            const TRect area(24, 16, 0, 0);
-            view.compositor->Compose(serial, area, level, scale, false, -1, 0);
-            view.compositor->ComposeParallel(strips, area, level, scale, false);
-            EXPECT_TRUE(serial.Equals(strips)) << height << " level " << level;
-        }
+    struct TCase {
+        bool threads;
+        int height;
+        unsigned level;
+    };
+    for (const TCase c : {TCase{true, 100, 0}, TCase{true, 224, 1}, TCase{true, 7, 0}, TCase{false, 100, 0},
+                          TCase{false, 31, 1}}) {
+        SetMultithreadingEnabled(c.threads);
+        const double scale = c.level == 0 ? 1.0 : 0.5;
+        CImage32 serial(150, c.height);
+        CImage32 strips(150, c.height);
+        const TRect area(24, 16, 0, 0);
+        view.compositor->Compose(serial, area, c.level, scale, false, -1, 0);
+        view.compositor->ComposeParallel(strips, area, c.level, scale, false);
+        EXPECT_TRUE(serial.Equals(strips)) << c.height << " level " << c.level << " threads " << c.threads;
     }
+    SetMultithreadingEnabled(true);
 }
 
 TEST_F(RenderTest, DocumentScrolledOutOfViewShowsOnlyTheSurround)
