@@ -284,7 +284,8 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                 if (source)
                     (void)BlitTiledAll32ToImage32(op, *destImage, px, py, *source);
             } else if (raster && kind == kLayer8bpp) {
-                const TiledImage8* source = usePreview ? &preview->preview8 : Level8(layer.levels8, layer.store8, level);
+                const TiledImage8* source =
+                    usePreview ? &preview->preview8 : Level8(layer.levels8, layer.store8, level);
                 if (source)
                     (void)BlitTiledAll8ToImage32(op, *destImage, px, py, *source);
             } else if (raster && kind == kLayer1bpp) {

@@ -20,7 +20,10 @@ constexpr TBpp32 kRegionCheckerGround = 0xfff0f0f0u;
 // render ends.
 class TVectorPreviewGuard {
 public:
-    explicit TVectorPreviewGuard(CMangaDocument& doc) : doc_(doc) { doc.SaveVectorPreview(&scratch_, &image_, &scale_); }
+    explicit TVectorPreviewGuard(CMangaDocument& doc) : doc_(doc)
+    {
+        doc.SaveVectorPreview(&scratch_, &image_, &scale_);
+    }
     ~TVectorPreviewGuard() { doc_.RestoreVectorPreview(&scratch_, &image_, &scale_); }
     TVectorPreviewGuard(const TVectorPreviewGuard&) = delete;
     TVectorPreviewGuard& operator=(const TVectorPreviewGuard&) = delete;

@@ -103,8 +103,9 @@ TEST_F(RenderTest, ScrolledAndMirroredByHalfTurnStillEqualsTheCompositor)
         for (int x = 0; x < kViewDocW; x += 5) {
             double vx = 0, vy = 0;
             view.DocToView(x + 0.5, y + 0.5, vx, vy);
-            ASSERT_EQ(view.displayImage->ConstGetPixel(static_cast<int>(std::floor(vx)), static_cast<int>(std::floor(vy))),
-                      expected.ConstGetPixel(x, y))
+            const int px = static_cast<int>(std::floor(vx));
+            const int py = static_cast<int>(std::floor(vy));
+            ASSERT_EQ(view.displayImage->ConstGetPixel(px, py), expected.ConstGetPixel(x, y))
                 << x << "," << y;
         }
     }

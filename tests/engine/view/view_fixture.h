@@ -117,7 +117,8 @@ inline CImage32 CompositeOnChecker(CMangaDocument& doc, const CEngineSettings& s
     CMangaCompositor compositor;
     compositor.SetDocument(&doc);
     compositor.Composite(image, options, 0, 0, -1);
-    EXPECT_TRUE(image.FlattenOnCheckerOffset(settings.checkerColor1, settings.checkerColor2, settings.checkerCell, 0, 0));
+    EXPECT_TRUE(
+        image.FlattenOnCheckerOffset(settings.checkerColor1, settings.checkerColor2, settings.checkerCell, 0, 0));
     return image;
 }
 
