@@ -42,3 +42,13 @@ bool BlitImage32ToTiled64(const TPaintOp64& op, TiledImage64& dst, int dstX, int
                           int srcX, int srcY, int width, int height);
 
 } // namespace vorn
+
+namespace vorn {
+
+// Where the mask (at the pixel plus the mask offset) is not 0, the source
+// pixel (at the pixel plus the source offset, 0 outside) is laid over the
+// destination with the source-over blend at the mask's opacity.
+void BlendTiled32Masked(TiledImage32& dst, const TiledImage32& src, int x, int y, int w, int h,
+                        const TiledImage8& mask, int srcOffsetX, int srcOffsetY, int maskOffsetX, int maskOffsetY);
+
+} // namespace vorn
