@@ -144,6 +144,7 @@ void CBrushRenderer::SetCanvasInfo(int width, int height, int dpi, double angle)
     canvasHeight = height;
     canvasDpi = dpi;
     viewAngle = angle;
+    scriptCells.Create(width, height, 128);
 }
 
 TBpp32 CBrushRenderer::PixelGet(int x, int y) const
