@@ -188,6 +188,9 @@ public:
     void RenderBlur(TDabState& state, bool& dabDrawn);
     void RenderPattern(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderDotLine(TDabState& state, int i, bool& dabDrawn);
+    // Type 16: paints with the layer's own pixels from the brush's source
+    // offset (coverage on 32-bit layers, copied by the composite).
+    void RenderType16(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderFinger(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderMix(TDabState& state, bool& dabDrawn);
 

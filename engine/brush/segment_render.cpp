@@ -12,6 +12,7 @@
 
 #include "engine/brush/brush_types.h"
 #include "engine/brush/dab_render.h"
+#include "engine/brush/offset_copy.h"
 #include "engine/brush/segment_render.h"
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/paint_op.h"
@@ -340,6 +341,28 @@ void CBrushRenderer::RenderBlur(TDabState& state, bool& dabDrawn)
     p.grain = 0;
     RenderDab8Rows(*CoveragePlane(), Selection(), 0, 0, state.x + layerOffsetX, state.y + layerOffsetY,
                    state.radius, p);
+    dabDrawn = true;
+}
+
+void CBrushRenderer::RenderType16(TDabState& state, double dabDistance, bool& dabDrawn)
+{
+    if (!firstDab && dabDistance < 0.15)
+        return;
+    UniteDabBox(state);
+    const CBrushInfo* brush = state.path->GetBrush();
+    TDabParams8 p = CoverageParams(state, false, brush->softEdge);
+    if (depth == 32 && work32) {
+        RenderDab8Rows(work32->plane8A, selection32, 0, 0, state.x + layerOffsetX, state.y + layerOffsetY,
+                       state.radius, p);
+    } else if (depth == 8 && store8) {
+        OffsetCopyDab8(*store8, selection8, layerOffsetX, layerOffsetY, state.x, state.y, state.radius, p,
+                       brush->sourceOffsetX, brush->sourceOffsetY);
+    } else if (depth == 1 && store1) {
+        OffsetCopyDab1(*store1, selection1, layerOffsetX, layerOffsetY, state.x, state.y, state.radius, p,
+                       brush->sourceOffsetX, brush->sourceOffsetY);
+    } else {
+        return;
+    }
     dabDrawn = true;
 }
 

@@ -17,12 +17,4 @@ bool FillSolidDisc8(TiledImage8& plane, double x, double y, double r, TBpp8 valu
 // Bit 0 of bit is written into every pixel of the disc.
 bool FillSolidDisc1(TiledImage1& store, double x, double y, double r, int bit);
 
-// Line of width x width squares from (x1, y1) to (x2, y2), clipped to the
-// store; value is a level or (1-bit) a bit, set where the strength is at
-// least 128. False when the line misses the store.
-bool DotLineSquares8(TiledImage8& plane, double x1, double y1, double x2, double y2, int width, int value,
-                     int opacity, const TiledImage8* mask, int maskOffsetX, int maskOffsetY);
-bool DotLineSquares1(TiledImage1& plane, double x1, double y1, double x2, double y2, int width, int value,
-                     int opacity, const TiledImage8* mask, int maskOffsetX, int maskOffsetY);
-
 } // namespace vorn

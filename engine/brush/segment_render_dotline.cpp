@@ -3,7 +3,7 @@
 // and 8-bit targets, as bits straight into a 1-bit store.
 #include "engine/brush/brush_renderer.h"
 
-#include "engine/brush/segment_render.h"
+#include "engine/brush/thick_line.h"
 #include "engine/image/tiled_work_buffer.h"
 
 namespace vorn {
@@ -23,12 +23,12 @@ void CBrushRenderer::RenderDotLine(TDabState& state, int i, bool& dabDrawn)
     path.InterpolateLinear(i + 1, 0.0, state.lineX2, state.lineY2, p, len);
     const int width = state.path->GetBrush()->lineWidth;
     if ((depth == 32 || depth == 8) && CoveragePlane()) {
-        DotLineSquares8(*CoveragePlane(), state.lineX1 + layerOffsetX, state.lineY1 + layerOffsetY,
+        DrawThickLineTiled8(*CoveragePlane(), state.lineX1 + layerOffsetX, state.lineY1 + layerOffsetY,
                             state.lineX2 + layerOffsetX, state.lineY2 + layerOffsetY, width, 255, 255, Selection(),
                             0, 0);
     } else if (depth == 1 && store1) {
         const int bit = (type == kRendererDotEraser || eraseMode) ? 0 : InkBit(state.params->colour);
-        DotLineSquares1(*store1, state.lineX1, state.lineY1, state.lineX2, state.lineY2, width, bit, 255,
+        DrawThickLineTiled1(*store1, state.lineX1, state.lineY1, state.lineX2, state.lineY2, width, bit, 255,
                             selection1, layerOffsetX, layerOffsetY);
     } else {
         return;

@@ -51,6 +51,9 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabD
     case kBrushEraser:
         RenderEraser(state, d, dabDrawn);
         break;
+    case kRendererOffsetCopy:
+        RenderType16(state, d, dabDrawn);
+        break;
     case kBrushPattern:
         RenderPattern(state, d, dabDrawn);
         break;
