@@ -95,6 +95,39 @@ TEST(StrokePixels_Eraser, SoftEdgeFallsOffAsTheProfile)
     EXPECT_EQ(rig.store32.GetPixel(100 + 16, 60), 0xff00ff00u); // beyond the radius
 }
 
+TEST(StrokePixels_Air, SprayDensityFollowsTheSoftProfile)
+{
+    // An airbrush dab of size 20 is soft with radius 14 (profile index as
+    // for the soft eraser) at 16-bit strength 255 x 256 = 65280; painted
+    // over a transparent layer the pixel takes the colour with the high
+    // byte of its density as alpha.
+    TStrokeRig rig(200, 120);
+    rig.SetType(kBrushAir);
+    rig.DrawDab(kCx, kCy, 1.0);
+    auto alphaAt = [](int dx) {
+        const long long i = (64LL * dx * dx / 256) * 56 / (112 * 112 / 256);
+        const auto density =
+            static_cast<std::uint32_t>(65280.0 * std::exp(-(static_cast<double>(i) / 56.0) / 0.14609203798392983));
+        return density >> 8;
+    };
+    for (int dx : {0, 3, 5, 8, 11}) {
+        const std::uint32_t a = alphaAt(dx);
+        EXPECT_EQ(rig.store32.GetPixel(100 + dx, 60), a == 0 ? 0u : (a << 24 | 0xff0000u)) << dx;
+    }
+}
+
+TEST(StrokePixels_Watercolour, OnAnEmptyLayerThePaintIsTheBrushColour)
+{
+    // Nothing to pick up: the paint starts at the brush colour and the
+    // refill keeps it there; a hard dab paints it opaque at the centre.
+    TStrokeRig rig(200, 120);
+    rig.SetType(kBrushWatercolor);
+    rig.params.colour = 0xff00ff00u;
+    rig.DrawDab(kCx, kCy, 1.0);
+    EXPECT_EQ(rig.store32.GetPixel(100, 60), 0xff00ff00u);
+    EXPECT_EQ(rig.brush.mix.ToColor32(), 0xff00ff00u);
+}
+
 TEST(StrokePixels_Pen, EightBitInkAndOneBitBits)
 {
     TStrokeRig rig8(200, 120);
