@@ -23,6 +23,7 @@
 #include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/cell_grid.h"
+#include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 #include "engine/support/stroke_track.h"
 
@@ -288,7 +289,8 @@ public:
     double lastDabY = 0.0;
     // The area the previous DrawSegment call rebuilt.
     TRect previousDirty;
-    std::vector<TRect> strokePoints;
+    // Emptied at stroke start; kept by the tip renderers.
+    std::vector<TPointD> strokePoints;
     double rollerDistance = 0.0;
     std::vector<int> randomTable;
     // Finger and mix: working-plane cells already loaded from the target.
@@ -324,6 +326,7 @@ private:
                             double keep);
     void CallRenderers(TDabState& state, int i, double d, bool& dabDrawn);
     void UniteDabBox(TDabState& state) const;
+    bool DrawEdgeDabs(TDabState& state, double innerRadius);
     TiledImage8* CoveragePlane() const;
     TiledImage8* Selection() const;
     bool EnsureScratch();
