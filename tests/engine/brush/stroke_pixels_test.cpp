@@ -95,6 +95,29 @@ TEST(StrokePixels_Eraser, SoftEdgeFallsOffAsTheProfile)
     EXPECT_EQ(rig.store32.GetPixel(100 + 16, 60), 0xff00ff00u); // beyond the radius
 }
 
+TEST(StrokePixels_Pen, LargeHardPensWithoutAntiAliasFillSpans)
+{
+    // Radius 12 at (30, 30): the solid disc's middle row spans
+    // trunc(30 - 12) .. trunc(30 + 12), so pixel 42 (lying 12..13 px from
+    // the centre) is painted; the anti-aliased dab leaves it, as does the
+    // dab of a pen at or below the span threshold of radius 10.
+    struct Case {
+        double size;
+        bool antiAlias;
+        std::uint32_t atEdge;
+    };
+    for (const Case& c : {Case{24.0, false, 0xffff0000u}, Case{24.0, true, 0u}, Case{20.0, false, 0u}}) {
+        TStrokeRig rig(100, 100);
+        rig.SetType(kBrushPen);
+        rig.params.size = c.size;
+        rig.params.antiAlias = c.antiAlias;
+        rig.DrawDab(30.0, 30.0, 1.0);
+        const int edge = 30 + static_cast<int>(c.size / 2);
+        EXPECT_EQ(rig.store32.GetPixel(edge, 30), c.atEdge) << c.size << " " << c.antiAlias;
+        EXPECT_EQ(rig.store32.GetPixel(30, 30), 0xffff0000u);
+    }
+}
+
 TEST(StrokePixels_Air, SprayDensityFollowsTheSoftProfile)
 {
     // An airbrush dab of size 20 is soft with radius 14 (profile index as
