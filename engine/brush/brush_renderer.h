@@ -165,6 +165,8 @@ public:
     void ResetStrokeRandom();
     // Copies the saved pixels back over the whole store.
     void Release();
+    // Frees the script primitives' scratch images and stops being the
+    // current script renderer.
     void CloseScript();
 
     // Draws the candidates of [first, last) and rebuilds the touched area.
