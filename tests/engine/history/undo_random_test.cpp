@@ -105,19 +105,52 @@ public:
     }
 
 private:
-    using TAction = const char* (CEditor::*)();
-
+    // Pixel edits and selections come up more often, as they do in use.
     const char* Try(int pick)
     {
-        static const TAction kActions[] = {
-            &CEditor::Pixels,      &CEditor::Pixels,       &CEditor::Pixels,     &CEditor::Selection,
-            &CEditor::Selection,   &CEditor::AddLayer,     &CEditor::Duplicate,  &CEditor::Delete,
-            &CEditor::Reorder,     &CEditor::IntoFolder,   &CEditor::Properties, &CEditor::Flags,
-            &CEditor::Offset,      &CEditor::Offsets,      &CEditor::Resolution, &CEditor::Background,
-            &CEditor::ConvertKind, &CEditor::ClearRange,   &CEditor::ClearList,  &CEditor::SelectionCopy,
-            &CEditor::Activate,    &CEditor::Group,
-        };
-        return (this->*kActions[pick])();
+        switch (pick) {
+        case 0:
+        case 1:
+        case 2:
+            return Pixels();
+        case 3:
+        case 4:
+            return Selection();
+        case 5:
+            return AddLayer();
+        case 6:
+            return Duplicate();
+        case 7:
+            return Delete();
+        case 8:
+            return Reorder();
+        case 9:
+            return IntoFolder();
+        case 10:
+            return Properties();
+        case 11:
+            return Flags();
+        case 12:
+            return Offset();
+        case 13:
+            return Offsets();
+        case 14:
+            return Resolution();
+        case 15:
+            return Background();
+        case 16:
+            return ConvertKind();
+        case 17:
+            return ClearRange();
+        case 18:
+            return ClearList();
+        case 19:
+            return SelectionCopy();
+        case 20:
+            return Activate();
+        default:
+            return Group();
+        }
     }
 
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
