@@ -42,7 +42,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v)
 // reader's help. pixel(x, y) gives the stored value of picture pixel (x, y),
 // y counted from the top: an index for 1 and 8 bits, a 16-bit word, or
 // 0xRRGGBB / 0xAARRGGBB for 24 and 32 bits.
-struct TDibSpec {
+struct TDibLayout {
     const char* what;
     std::uint32_t headerBytes = 40;
     int width = 0;
@@ -57,7 +57,7 @@ struct TDibSpec {
     std::function<std::uint32_t(int x, int y)> pixel;
 };
 
-Bytes BuildDib(const TDibSpec& s)
+Bytes BuildDib(const TDibLayout& s)
 {
     const bool core = s.headerBytes == 12;
     const int entryBytes = core ? 3 : 4;
@@ -135,7 +135,7 @@ std::uint32_t Mix(int x, int y)
     return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u ^ (x * y));
 }
 
-std::vector<TDibSpec> WellFormed()
+std::vector<TDibLayout> WellFormed()
 {
     return {
         {"1-bit", 40, 37, 5, 1, 0, 0, {}, 0, [](int x, int y) { return Mix(x, y) >> 7 & 1; }},
@@ -158,12 +158,12 @@ std::vector<TDibSpec> WellFormed()
     };
 }
 
-int Rows(const TDibSpec& s)
+int Rows(const TDibLayout& s)
 {
     return s.height < 0 ? -s.height : s.height;
 }
 
-TBpp32 Expected32(const TDibSpec& s, std::uint32_t v)
+TBpp32 Expected32(const TDibLayout& s, std::uint32_t v)
 {
     if (s.bpp == 24)
         return 0xff000000u | v;
@@ -187,7 +187,7 @@ int ExpectedInk(std::uint32_t entry)
 
 TEST(PackedDib, WellFormedDibsConvertEveryPixel)
 {
-    for (const TDibSpec& s : WellFormed()) {
+    for (const TDibLayout& s : WellFormed()) {
         SCOPED_TRACE(s.what);
         const Bytes b = BuildDib(s);
         CPackedDib dib;
@@ -223,7 +223,7 @@ TEST(PackedDib, WellFormedDibsConvertEveryPixel)
 
 TEST(PackedDib, PaletteFollowsTheTableInUseAndGreyElsewhere)
 {
-    TDibSpec s = WellFormed()[3]; // 3 entries in use
+    TDibLayout s = WellFormed()[3]; // 3 entries in use
     const Bytes b = BuildDib(s);
     CPackedDib dib;
     ASSERT_TRUE(dib.Lock(b.data(), static_cast<std::int64_t>(b.size())));
@@ -244,7 +244,7 @@ TEST(PackedDib, PaletteFollowsTheTableInUseAndGreyElsewhere)
 
 TEST(PackedDib, ConversionsRefuseOtherSizesAndAnUnlockedReader)
 {
-    const TDibSpec s = WellFormed()[8];
+    const TDibLayout s = WellFormed()[8];
     const Bytes b = BuildDib(s);
     CPackedDib dib;
     CImage32 image;
@@ -262,7 +262,7 @@ TEST(PackedDib, ConversionsRefuseOtherSizesAndAnUnlockedReader)
 
 TEST(PackedDib, EveryTruncationAndCompressedDibsAreRefused)
 {
-    for (const TDibSpec& s : WellFormed()) {
+    for (const TDibLayout& s : WellFormed()) {
         SCOPED_TRACE(s.what);
         const Bytes b = BuildDib(s);
         CPackedDib dib;
@@ -274,13 +274,13 @@ TEST(PackedDib, EveryTruncationAndCompressedDibsAreRefused)
     }
     // Run lengths (1, 2), JPEG (4), PNG (5), and bit fields on 24 bits.
     for (const std::uint32_t compression : {1u, 2u, 4u, 5u, 6u}) {
-        TDibSpec s = WellFormed()[2];
+        TDibLayout s = WellFormed()[2];
         s.compression = compression;
         const Bytes b = BuildDib(s);
         CPackedDib dib;
         EXPECT_FALSE(dib.Lock(b.data(), static_cast<std::int64_t>(b.size()))) << compression;
     }
-    TDibSpec s = WellFormed()[8];
+    TDibLayout s = WellFormed()[8];
     s.compression = 3;
     const Bytes b = BuildDib(s);
     CPackedDib dib;
@@ -332,9 +332,9 @@ TEST(PackedDib, HostileHeaderFieldsAreRefused)
 TEST(PackedDib, RandomDamageNeverReadsOutsideTheBlock)
 {
     std::mt19937 rng(0x0d1b5eedu);
-    const std::vector<TDibSpec> specs = WellFormed();
+    const std::vector<TDibLayout> layouts = WellFormed();
     std::vector<Bytes> bases;
-    for (const TDibSpec& s : specs)
+    for (const TDibLayout& s : layouts)
         bases.push_back(BuildDib(s));
     const std::uint32_t hostile[] = {0, 1, 2, 3, 4, 8, 12, 15, 16, 24, 32, 40, 255, 256, 257, 0x7fff, 0xffff,
                                      0x10000, 0x7fffffff, 0x80000000u, 0xffffffffu};
