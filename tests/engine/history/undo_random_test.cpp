@@ -666,5 +666,45 @@ TEST(UndoRandom, UndoAllGivesTheStartAndRedoAllTheEndOverRoundsThatWrapTheRing)
     EXPECT_EQ(StateOf(*doc), all[oldest].before);
 }
 
+// With a budget far below what the steps hold, the trim drops old steps as
+// new ones come; whatever it keeps, undoing all of it must land exactly on
+// the state before some step, never inside a group, and redoing all of it
+// must give the last state back.
+TEST(UndoRandom, UnderATightBudgetUndoAllStopsOnAWholeStep)
+{
+    auto doc = std::make_unique<CMangaDocument>(nullptr, nullptr);
+    auto history = std::make_unique<CMangaHistory>();
+    history->memoryLimit = 400 * 1024;
+    BuildDocument(*doc);
+    CEditor editor(*doc, *history, 77u);
+    std::vector<TState> before;
+    int groups = 0;
+    for (int i = 0; i < 120; ++i) {
+        before.push_back(StateOf(*doc));
+        groups += editor.Edit(true) == "group";
+    }
+    ASSERT_GT(groups, 0);
+    const TState endLoose = StateOf(*doc, false);
+    int kind = 0;
+    int undone = 0;
+    while (history->CanUndo()) {
+        bool complete = false;
+        (void)UndoRedoStep(0, nullptr, doc.get(), nullptr, history.get(), &kind, &complete);
+        ASSERT_TRUE(complete);
+        ++undone;
+    }
+    ASSERT_GT(undone, 0);
+    ASSERT_LT(undone, static_cast<int>(before.size()));
+    const TState reached = StateOf(*doc);
+    EXPECT_EQ(reached, before[before.size() - undone]) << undone << " steps undone";
+    while (history->CanRedo()) {
+        bool complete = false;
+        (void)UndoRedoStep(1, nullptr, doc.get(), nullptr, history.get(), &kind, &complete);
+        ASSERT_TRUE(complete);
+    }
+    // A redone deletion may leave another layer active than the command.
+    EXPECT_EQ(StateOf(*doc, false), endLoose);
+}
+
 } // namespace
 } // namespace vorn
