@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace vorn {
@@ -168,7 +169,12 @@ bool CPackedDib::LoadFile(const QString& path)
     const qint64 size = f.size();
     if (size < kFileHeaderBytes || size > kMaxFileBytes)
         return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (f.read(reinterpret_cast<char*>(bytes.data()), size) != size)
         return false;
     if (bytes[0] != 'B' || bytes[1] != 'M')
