@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt5-image-formats-plugins fonts-dejavu-core xvfb
   imagemagick libpixman-1-dev libvips-tools time locales
+  python3-snappy
 )
 
 sudo_cmd=()

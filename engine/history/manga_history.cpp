@@ -27,6 +27,19 @@ THistoryRecord* CMangaHistory::TakeRecord()
         writeIndex = Slot(std::int64_t{writeIndex} + undoOffset);
         undoOffset = 0;
     }
+    // A full ring gives its oldest step's slot. When that step is a group,
+    // losing its begin would leave the rest to be undone as a torn group,
+    // so the whole group goes, as the memory trim drops it.
+    if (count == kSlotCount && undo[writeIndex].kind == kHistoryGroupBegin) {
+        --count;
+        for (int s = Slot(std::int64_t{writeIndex} + 1); count > 0; s = Slot(s + 1)) {
+            const bool end = undo[s].kind == kHistoryGroupEnd;
+            ClearSlot(s);
+            --count;
+            if (end)
+                break;
+        }
+    }
     ClearSlot(writeIndex);
     return &undo[writeIndex];
 }

@@ -219,6 +219,40 @@ TEST(HistoryRing, TrimKeepsGroupsWhole)
     }
 }
 
+TEST(HistoryRing, WrapDropsAGroupWholeWhenItsBeginIsOverwritten)
+{
+    struct Case {
+        const char* what;
+        int groupParts; // records between begin and end; -1: the end is never written
+        int held;       // steps held after the 129th record
+    };
+    const Case cases[] = {
+        {"a group of two records goes with its begin", 2, 128 - 4 + 1},
+        {"an empty group goes too", 0, 128 - 2 + 1},
+        {"an open group takes every held step", -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto h = std::make_unique<CMangaHistory>();
+        AddStep(*h, kHistoryGroupBegin);
+        const int parts = c.groupParts < 0 ? 127 : c.groupParts;
+        for (int i = 0; i < parts; ++i)
+            AddStep(*h, kHistoryPixels8);
+        if (c.groupParts >= 0)
+            AddStep(*h, kHistoryGroupEnd);
+        while (h->count < 128)
+            AddStep(*h, kHistoryResolution);
+        ASSERT_EQ(h->writeIndex, 0);
+        AddStep(*h, kHistoryResolution, 0, "new");
+        EXPECT_EQ(h->count, c.held);
+        EXPECT_EQ(NonEmptySlots(*h), c.held);
+        // The oldest held step is never a torn group.
+        const std::int32_t oldest = h->undo[HeldSlot(*h, h->count)].kind;
+        EXPECT_EQ(oldest, kHistoryResolution);
+        EXPECT_EQ(h->undo[HeldSlot(*h, 1)].name, "new");
+    }
+}
+
 TEST(HistoryRecord, MemorySizeCountsPresentTilesAndStreamCapacities)
 {
     THistoryRecord rec;

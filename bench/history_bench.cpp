@@ -1,0 +1,97 @@
+// The undo history around one full A4 page at 600 dpi (4961 x 7016, 32-bit,
+// every tile non-uniform): recording the layer's pixels as a step, and
+// undoing and redoing that step (the undo captures the redo state, then
+// restores; the redo restores). Snappy (method 2) and raw (method 0).
+// Throughput counts the layer's pixel bytes once per record, and three
+// times per undo-and-redo pair (capture, restore, restore).
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 4961;
+constexpr int kHeight = 7016;
+constexpr std::int64_t kLayerBytes = std::int64_t{kWidth} * kHeight * 4;
+
+// The page of the tile stream benchmark: gradients with a hatching pattern.
+std::unique_ptr<vorn::CMangaDocument> BuildPageDocument()
+{
+    auto doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
+    if (!doc->Create(kWidth, kHeight, vorn::kLayer32bpp))
+        return nullptr;
+    vorn::TiledImage32& page = doc->GetLayer(0)->store32;
+    for (int y = 0; y < kHeight; ++y) {
+        vorn::TBpp32* row = page.ReadRow(page.RowBuffer(), 0, y, kWidth);
+        for (int x = 0; x < kWidth; ++x) {
+            const auto b = static_cast<vorn::TBpp32>(x * 255 / kWidth);
+            const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
+            const auto r = static_cast<vorn::TBpp32>(((x + y) % 24 < 3) ? 40 : 230);
+            row[x] = 0xff000000u | r << 16 | g << 8 | b;
+        }
+        (void)page.WriteRow(row, 0, y, kWidth);
+    }
+    return doc;
+}
+
+const char* Label(const benchmark::State& state)
+{
+    return state.range(0) == vorn::kTileStreamSnappy ? "4961 x 7016 32-bit, Snappy" : "4961 x 7016 32-bit, raw";
+}
+
+void BM_HistoryRecordLayer32(benchmark::State& state)
+{
+    auto doc = BuildPageDocument();
+    if (!doc) {
+        state.SkipWithError("page allocation failed");
+        return;
+    }
+    auto history = std::make_unique<vorn::CMangaHistory>();
+    history->compression = static_cast<std::int32_t>(state.range(0));
+    const vorn::TiledImage32& store = doc->GetLayer(0)->store32;
+    for (auto _ : state)
+        history->RecordPixels32(store, vorn::TRect(0, 0, kWidth, kHeight), 0, "Brush");
+    state.SetBytesProcessed(state.iterations() * kLayerBytes);
+    state.SetLabel(Label(state));
+}
+BENCHMARK(BM_HistoryRecordLayer32)
+    ->Arg(vorn::kTileStreamSnappy)
+    ->Arg(vorn::kTileStreamRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_HistoryUndoRedoLayer32(benchmark::State& state)
+{
+    auto doc = BuildPageDocument();
+    if (!doc) {
+        state.SkipWithError("page allocation failed");
+        return;
+    }
+    auto history = std::make_unique<vorn::CMangaHistory>();
+    history->compression = static_cast<std::int32_t>(state.range(0));
+    history->RecordPixels32(doc->GetLayer(0)->store32, vorn::TRect(0, 0, kWidth, kHeight), 0, "Brush");
+    int kind = 0;
+    for (auto _ : state) {
+        bool undone = false;
+        bool redone = false;
+        (void)vorn::UndoRedoStep(0, nullptr, doc.get(), nullptr, history.get(), &kind, &undone);
+        (void)vorn::UndoRedoStep(1, nullptr, doc.get(), nullptr, history.get(), &kind, &redone);
+        if (!undone || !redone) {
+            state.SkipWithError("undo or redo incomplete");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kLayerBytes * 3);
+    state.SetLabel(Label(state));
+}
+BENCHMARK(BM_HistoryUndoRedoLayer32)
+    ->Arg(vorn::kTileStreamSnappy)
+    ->Arg(vorn::kTileStreamRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace

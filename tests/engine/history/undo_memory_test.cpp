@@ -1,0 +1,69 @@
+// Undo when memory runs out part way through putting a layer back: the step
+// must say that the layer is not whole.
+#include "engine/history/undo_redo_step.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vorn {
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// In a child process: a 2048 x 2048 layer with content in every tile is
+// recorded, then cleared; the undo must create 256 tiles with the address
+// space capped a few MiB above what is in use. Exits 3 when the step
+// reported the restore as incomplete, 4 when it claimed success.
+[[noreturn]] void UndoUnderAddressLimit()
+{
+    // Tiles get their own mappings, so the cleared ones go back to the
+    // system instead of waiting in the heap for the restore.
+    if (mallopt(M_MMAP_THRESHOLD, 32 * 1024) != 1)
+        std::_Exit(5);
+    auto* doc = new CMangaDocument(nullptr, nullptr);
+    auto* history = new CMangaHistory();
+    history->compression = kTileStreamRaw;
+    if (!doc->Create(2048, 2048, kLayer32bpp))
+        std::_Exit(5);
+    TiledImage32& store = doc->GetLayer(0)->store32;
+    for (int y = 0; y < 2048; y += 64)
+        for (int x = 0; x < 2048; x += 64)
+            store.SetPixel(x, y, 0xff000000u | static_cast<std::uint32_t>(x * 2048 + y));
+    history->RecordPixels32(store, TRect(0, 0, 2048, 2048), 0, "Brush");
+    store.Clear();
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+        std::_Exit(5);
+    std::fclose(statm);
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (4u << 20);
+    const rlimit limit = {cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(5);
+    int kind = 0;
+    bool complete = true;
+    const int flags = UndoRedoStep(0, nullptr, doc, nullptr, history, &kind, &complete);
+    if (flags != 0x11 || kind != kHistoryPixels32)
+        std::_Exit(6);
+    std::_Exit(complete ? 4 : 3);
+}
+#endif
+
+TEST(UndoMemoryDeathTest, ALayerRestoredOnlyInPartIsReportedAsIncomplete)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space cap conflicts with the sanitizer's shadow memory";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(UndoUnderAddressLimit(), ::testing::ExitedWithCode(3), "");
+#endif
+}
+
+} // namespace
+} // namespace vorn
