@@ -3,7 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
-#include "engine/view/overlay_points.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>
@@ -229,7 +229,7 @@ bool CViewCommands::DrawSelectionOutline(QPainter* painter, int phase, int ox, i
         if (direct)
             view->cleanCopy->SetPixel(px, py, black ? 0xff000000u : 0xffffffffu);
         else
-            OverlayAddPoint(px, py, black ? 0u : 0xffffffu);
+            OverlayAddPoint(px, py, black ? 0 : 0xffffff);
     };
 
     for (const TSelectionEdge& e : outline.edges) {

@@ -3,7 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
-#include "engine/view/overlay_points.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 #include "tests/engine/view/view_fixture.h"
@@ -154,12 +154,12 @@ protected:
         selection->outline.width = test::kViewDocW;
         selection->outline.height = test::kViewDocH;
         settings.showRulers = false;
-        OverlayClearPoints();
+        GetOverlayQueue().Clear();
     }
     std::set<std::pair<int, int>> Points()
     {
         std::set<std::pair<int, int>> points;
-        for (const TOverlayPoint& p : GetOverlayQueue())
+        for (const TOverlayPoint& p : GetOverlayQueue().points)
             points.insert({p.x, p.y});
         return points;
     }
@@ -176,10 +176,10 @@ TEST_F(SelectionOutlineTest, EdgesBecomeDashedPixelRuns)
     // The border edges are drawn one pixel inside; off-view ones not at all.
     EXPECT_EQ(Points(), (std::set<std::pair<int, int>>{{100, 80}}));
 
-    OverlayClearPoints();
+    GetOverlayQueue().Clear();
     selection->outline.edges = {{30, 40, true}, {30, 40, false}};
     for (double zoom : {3.0, 2.5}) {
-        OverlayClearPoints();
+        GetOverlayQueue().Clear();
         t().SetZoom(zoom);
         view.CenterOn(30.0, 40.0);
         ASSERT_TRUE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, false));
@@ -194,10 +194,10 @@ TEST_F(SelectionOutlineTest, EdgesBecomeDashedPixelRuns)
     for (int y = 70; y < 78; ++y)
         selection->outline.edges.push_back({100, y, true});
     for (int phase : {0, 1}) {
-        OverlayClearPoints();
+        GetOverlayQueue().Clear();
         ASSERT_TRUE(commands().DrawSelectionOutline(nullptr, phase, 0, 0, false));
-        for (const TOverlayPoint& p : GetOverlayQueue())
-            EXPECT_EQ(p.value, (((phase + p.y) >> 2) & 1) ? 0u : 0xffffffu) << p.y;
+        for (const TOverlayPoint& p : GetOverlayQueue().points)
+            EXPECT_EQ(p.value, (((phase + p.y) >> 2) & 1) ? 0 : 0xffffff) << p.y;
     }
 }
 
@@ -207,14 +207,14 @@ TEST_F(SelectionOutlineTest, LargeOutlinesGoIntoTheCleanCopy)
     selection->outline.edges.assign(CViewCommands::kDirectOutlineEdges - 1, TSelectionEdge{10, 10, true});
     ASSERT_TRUE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, false));
     EXPECT_EQ(commands().outlineDrawnDirect, 0);
-    EXPECT_FALSE(GetOverlayQueue().empty());
+    EXPECT_FALSE(GetOverlayQueue().points.empty());
 
-    OverlayClearPoints();
+    GetOverlayQueue().Clear();
     selection->outline.edges.push_back(TSelectionEdge{10, 10, true});
     view.Redraw();
     ASSERT_TRUE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, false));
     EXPECT_EQ(commands().outlineDrawnDirect, 1);
-    EXPECT_TRUE(GetOverlayQueue().empty());
+    EXPECT_TRUE(GetOverlayQueue().points.empty());
     double vx = 0, vy = 0;
     view.DocToView(10, 10, vx, vy);
     const TBpp32 ant = view.cleanCopy->ConstGetPixel(static_cast<int>(vx), static_cast<int>(vy));
@@ -229,7 +229,7 @@ TEST_F(SelectionOutlineTest, NothingWhileTheSelectionPenIsTheTool)
     settings.selectPenMode = false;
     settings.highlightMode = 2;
     EXPECT_TRUE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, false));
-    EXPECT_TRUE(GetOverlayQueue().empty());
+    EXPECT_TRUE(GetOverlayQueue().points.empty());
     selection->outline.edges.clear();
     EXPECT_FALSE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, true));
 }
