@@ -1,0 +1,196 @@
+#pragma once
+// The display of one document in one canvas window. A render turns a
+// document rectangle, or the whole view, into pixels of the display image:
+// compose the visible layers at the reduced level that suits the zoom into
+// the work image; place it, enlarged by a power of two above zoom 1, into the
+// backdrop (the unrotated view area at the work scale); turn the backdrop
+// into the display image by the angle, the mirror and the residual scale;
+// finish and queue the changed view rectangle as a paint patch.
+//
+// The engine never calls the widget: it fills the patch list and returns.
+// The widget paints the patches (PaintPatches) and clears the list. All
+// operations run on the GUI thread; the compose and turn stages may split
+// their work over worker threads and wait for them.
+#include "engine/image/image32.h"
+#include "engine/image/image_view.h"
+#include "engine/support/rect.h"
+#include "engine/view/canvas_view_buttons.h"
+#include "engine/view/display_tile_cache.h"
+#include "engine/view/paint_patches.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+class CEngineSettings;
+class IViewSlider;
+class CFilterPreview;
+class CMangaDocument;
+class CViewCommands;
+class CViewCompositor;
+class CViewTransform;
+
+inline constexpr TBpp32 kViewSurroundColour = 0xff707070u;
+inline constexpr int kMarginBufferBorder = 256;
+
+struct TRedrawOptions {
+    // Interactive render: the tile cache and the margin buffer may be used,
+    // nothing off the right angles is smoothed, handles are left out.
+    std::uint8_t quick = 0;
+    // With quick: straight into the display image, no smoothing.
+    std::uint8_t noScrollReuse = 0;
+    // With quick: the margin buffer is rendered anew even when it could be
+    // shifted.
+    std::uint8_t forceFullRender = 0;
+    // Vector layers composed and smoothing allowed.
+    std::uint8_t fullQuality = 0;
+    std::uint8_t finishStep = 0;
+    // Queue the changed view rectangle as a paint patch.
+    std::uint8_t reportDirty = 0;
+    // Out: the view rectangle the render changed.
+    TRect updated;
+};
+
+// The six flags in field order; updated starts empty.
+inline TRedrawOptions MakeRedrawOptions(bool quick, bool noScrollReuse, bool forceFullRender, bool fullQuality,
+                                        bool finishStep, bool reportDirty)
+{
+    TRedrawOptions o;
+    o.quick = quick ? 1 : 0;
+    o.noScrollReuse = noScrollReuse ? 1 : 0;
+    o.forceFullRender = forceFullRender ? 1 : 0;
+    o.fullQuality = fullQuality ? 1 : 0;
+    o.finishStep = finishStep ? 1 : 0;
+    o.reportDirty = reportDirty ? 1 : 0;
+    return o;
+}
+
+class CMangaView {
+public:
+    CMangaView();
+    virtual ~CMangaView();
+    CMangaView(const CMangaView&) = delete;
+    CMangaView& operator=(const CMangaView&) = delete;
+
+    // --- Life cycle and size ----------------------------------------------------
+    // Not owned; must outlive the view's renders.
+    void SetDocument(CMangaDocument* doc) { document = doc; }
+    void Resize(int w, int h);
+    int GetWidth() const { return viewWidth; }
+    int GetHeight() const { return viewHeight; }
+    // Frees the display memory (images shrink to 1 x 1, tiles released) and
+    // returns the size to Resize to afterwards.
+    void ReleaseDisplayImages(int& outW, int& outH);
+    void SetPointerInside(bool inside);
+    bool IsPointerInside() const { return pointerInside != 0; }
+    void ResetScrollMemory();
+    void InvalidateTiles();
+    void InvalidateTilesInRect(int x, int y, int w, int h);
+    int GetMemoryUse() const;
+    void SetDraftMode(bool on) { draftMode = on ? 1 : 0; }
+    // The document's engine settings, or defaults without a document.
+    const CEngineSettings& Settings() const;
+
+    // --- Redraw entry points -------------------------------------------------------
+    void Redraw();
+    void RedrawQuick();
+    void RedrawNoReport();
+    void RedrawNearest();
+    void RedrawFast();
+    void RedrawWithOptions(TRedrawOptions& options);
+    void RedrawRect(int x, int y, int w, int h, TRedrawOptions& options);
+    // All four zero: the whole view.
+    void Render(int x, int y, int w, int h, TRedrawOptions& options);
+
+    // --- Patches and the clean copy --------------------------------------------------
+    void QueueFullDirty();
+    void QueueImagePatch(CImage32* image);
+    void QueuePatch(CImage32* image, int x, int y, int w, int h);
+    void QueuePatchRect(const TRect& r);
+    void ReportWhole();
+    void UpdateCleanCopy();
+    void RestoreFromCleanCopy();
+
+    // --- Coordinates ---------------------------------------------------------------------
+    void DocToView(double x, double y, double& outX, double& outY) const;
+    void ViewToDoc(double x, double y, double& outX, double& outY) const;
+    void DocToWidget(double x, double y, double& outX, double& outY) const;
+    void WidgetToDoc(double x, double y, double& outX, double& outY) const;
+    void GetViewCenterInDoc(double& outX, double& outY) const;
+    void CenterOn(double x, double y);
+    void CenterDocument();
+    void PlaceDocPointAt(double x, double y, int vx, int vy);
+    TRect DocRectToViewRect(int x, int y, int w, int h, bool rotatedOrMirrored, double scale) const;
+    void SetWorkScale(double levelFactor, double levelResidual, double zoom);
+    void GetTopLeftScroll(double& outX, double& outY) const;
+    void GetNullOffset(double& outX, double& outY) const
+    {
+        outX = 0.0;
+        outY = 0.0;
+    }
+    // Document width and height; 0 without a document.
+    int DocWidth() const;
+    int DocHeight() const;
+
+    // --- Render stages (render_pipeline.cpp) ------------------------------------------
+    // The visible document area at the work scale; true when it is empty.
+    bool GetVisibleArea(int& x0, int& y0, int& x1, int& y1, double ox, double oy, bool fromView) const;
+    void PrepareBackdrop(const CImage32& target, double residualScale, double angle);
+    void ComposeArea(const TRect& area, int level, double factor, bool placeAll, const TRedrawOptions& options);
+    void ComposeAreaCached(const TRect& area, int level, double scale, const TRedrawOptions& options);
+    void BlitWorkImage(const TRect& area, double ox, double oy, bool placeAll, const TRedrawOptions& options);
+    bool WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const;
+    void DrawWorkImage(CImage32& target, int x, int y, int w, int h, const TRedrawOptions& options);
+    void FinishRender(int x, int y, int w, int h, TRedrawOptions& options, CImage32& target);
+
+    // --- Scroll bars, buttons and the brush cursor (canvas_view_scroll.cpp) ----------
+    // Not owned; null detaches.
+    void SetScrollBars(IViewSlider* horizontal, IViewSlider* vertical);
+    void UpdateScrollBars();
+    void SyncScrollBars();
+    void SyncScrollBarsIfPresent();
+    void OnScrollBarMoved();
+    TViewButton* HitViewButton(int x, int y);
+    void DrawButtons();
+    // Diameter in view pixels; above 512 there is no cursor.
+    void SetBrushCursorSize(int d);
+    void DrawBrushCursor(std::uint8_t alpha, bool twin, int dx, int dy);
+    void DrawBrushSizePreview(double size);
+
+    double workScale = 1.0;
+    double residual = 1.0;
+    double backdropOriginX = 0.0;
+    double backdropOriginY = 0.0;
+    int vectorOriginX = 0;
+    int vectorOriginY = 0;
+    CMangaDocument* document = nullptr;
+    std::unique_ptr<CViewTransform> transform;
+    std::unique_ptr<CViewCompositor> compositor;
+    std::unique_ptr<CFilterPreview> filterPreview;
+    std::unique_ptr<CViewCommands> commands;
+    CDisplayTileCache tileCache;
+    IViewSlider* hScrollBar = nullptr;
+    IViewSlider* vScrollBar = nullptr;
+    TPaintPatchList patches;
+    std::uint8_t draftMode = 0;
+    std::unique_ptr<CImageView> displayImage;
+    std::unique_ptr<CImage32> backdrop;
+    std::unique_ptr<CImageView> cleanCopy;
+    CImage32 workImage;
+    std::vector<TViewButton> buttons;
+    int viewWidth = 1;
+    int viewHeight = 1;
+    std::unique_ptr<CImageView> marginBuffer;
+    int lastScrollX = -10000000;
+    int lastScrollY = -10000000;
+    int hoverX = -1;
+    int hoverY = -1;
+    CImage32 cursorImage;
+    std::uint8_t pointerInside = 1;
+    TRect lastCursorRect;
+    std::uint8_t cursorValid = 0;
+};
+
+} // namespace vorn

@@ -1,0 +1,373 @@
+// The display's layer walk. It follows the document compositor's grouping
+// rules (clipping groups gathered in their base's clip buffer, composited
+// folders in their own slot buffer, both drawn at the group's end), but reads
+// every store at the reduced level of the zoom, places the area at any
+// document position, and shows the display-only pieces: onion-skin inks,
+// halftone dots, the filter preview, vector display rasters, the
+// checkerboard and the selection overlay.
+#include "engine/view/display_compositor.h"
+
+#include "engine/compose/onion_skin.h"
+#include "engine/compose/top_image_list.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
+#include "engine/image/tiled_draw.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/parallel.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr int kModeOver = 39;
+constexpr int kModeErase = 30;
+constexpr int kModeEraseInverse = 31;
+constexpr int kModeSelectionPaint = 6;
+constexpr int kModeSelectionHighlight = 27;
+constexpr std::uint8_t kOnionTintAmount = 64;
+constexpr TBpp32 kOnionTintRed = 0xffff0000u;
+constexpr TBpp32 kOnionTintGreen = 0xff00ff00u;
+
+enum EDestination { kDestNormal = 0, kDestClipped = 1, kDestMask = 2, kDestGroupBase = 3 };
+
+int FloorInt(double v)
+{
+    return static_cast<int>(std::floor(v));
+}
+
+template <class TLevelImage, class TBase, class TLevel>
+const TLevelImage* PyramidLevel(const TTilePyramid<TBase, TLevel>& pyramid, const TLevelImage* level0,
+                                unsigned level)
+{
+    if (level == 0)
+        return level0;
+    if (level > static_cast<unsigned>(kReducedLevelCount))
+        return nullptr;
+    return pyramid.levels[level - 1];
+}
+
+const TiledImage8* Level8(const TTilePyramid8& pyramid, const TiledImage8& base, unsigned level)
+{
+    return PyramidLevel<TiledImage8>(pyramid, &base, level);
+}
+
+// A mask or ink with anything to show: a tile, or a fill other than 0.
+bool HasContent8(const TiledImage8& image)
+{
+    for (int i = 0; i < image.tileCount; ++i) {
+        if (image.tiles[i] || image.fills[i] != 0)
+            return true;
+    }
+    return false;
+}
+
+bool CompositeCacheComplete(const CMangaDocument& doc)
+{
+    if (!doc.compositeCacheEnabled || doc.compositeValid.empty())
+        return false;
+    return std::all_of(doc.compositeValid.begin(), doc.compositeValid.end(), [](bool v) { return v; });
+}
+
+void ClearToSize(CImage32& buffer, const CImage32& like)
+{
+    // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
+    // every later draw into it to nothing.
+    (void)buffer.Resize(like.width, like.height);
+    buffer.Fill(0);
+}
+
+TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, bool maskAsOver, int slot)
+{
+    TPaintOp32 op;
+    op.workerSlot = slot;
+    switch (dest) {
+    case kDestNormal:
+        op.mode = layer.CompositeMode();
+        op.opacity = static_cast<std::uint8_t>(alpha);
+        op.coverageColour = layer.color;
+        break;
+    case kDestClipped:
+        op.mode = layer.ClippedCompositeMode();
+        op.opacity = static_cast<std::uint8_t>(alpha);
+        op.coverageColour = layer.color;
+        break;
+    case kDestMask:
+        op.mode = maskAsOver ? kModeOver : (layer.maskingType == 1 ? kModeEraseInverse : kModeErase);
+        op.opacity = static_cast<std::uint8_t>(layer.alpha);
+        break;
+    default:
+        op.mode = kModeOver;
+        op.opacity = static_cast<std::uint8_t>(alpha);
+        op.coverageColour = layer.color;
+        break;
+    }
+    return op;
+}
+
+} // namespace
+
+void ComposeStripTask(void* param)
+{
+    int slot = 0;
+    int slotCount = 0;
+    int serial = 0;
+    auto* task = static_cast<TComposeTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slotCount, serial));
+    if (!task || !task->target || !task->view)
+        return;
+    const int offset = task->wholeTarget ? 0 : -(task->target->height * task->strip);
+    task->view->compositor->Compose(*task->target, task->area, static_cast<unsigned>(task->level), task->scale,
+                                    task->skipVectorLayers != 0, slot, offset);
+}
+
+void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned level, double scale,
+                              bool skipVectorLayers, int slot, int yOffset)
+{
+    CMangaDocument* doc = view ? view->document : nullptr;
+    if (!doc) {
+        target.Fill(0);
+        return;
+    }
+    target.Fill(doc->checkerBG ? 0u : doc->bgColor);
+
+    if (CompositeCacheComplete(*doc)) {
+        const TiledImage32* cache = PyramidLevel<TiledImage32>(doc->compositeCacheLevels, &doc->compositeCache, level);
+        if (cache) {
+            TPaintOp32 op;
+            op.mode = kModeOver;
+            op.workerSlot = slot;
+            (void)BlitTiledAll32ToImage32(op, target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset,
+                                          *cache);
+        }
+    } else {
+        ComposeTile(target, area, level, scale, skipVectorLayers, slot, yOffset);
+    }
+    // Colour management applies on both paths: the cache holds the layers'
+    // own colours, not converted ones.
+    if (doc->colorManager)
+        doc->colorManager->ApplyToImage(target);
+
+    const CEngineSettings& settings = view->Settings();
+    if (doc->checkerBG) {
+        (void)target.FlattenOnCheckerOffset(settings.checkerColor1, settings.checkerColor2, settings.checkerCell,
+                                            static_cast<int>(-area.x * scale),
+                                            static_cast<int>(yOffset - area.y * scale));
+    }
+
+    CMangaSelection* selection = doc->CurrentSelectionMask();
+    if (!selection)
+        return;
+    TPaintOp32 op;
+    op.workerSlot = slot;
+    if (settings.selectPenMode) {
+        op.mode = kModeSelectionPaint;
+        op.coverageColour = settings.selectPenTintColor;
+        op.opacity = settings.selectPenTintOpacity;
+    } else if (settings.highlightMode == 2 || settings.highlightMode == 3) {
+        op.mode = kModeSelectionHighlight;
+        op.coverageColour = settings.highlightColor;
+        op.opacity = settings.highlightOpacity;
+    } else {
+        return;
+    }
+    if (!HasContent8(selection->mask))
+        return;
+    const TiledImage8* mask = Level8(selection->levels, selection->mask, level);
+    if (mask)
+        (void)BlitTiledAll8ToImage32(op, target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset,
+                                     *mask);
+}
+
+void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned level, double scale,
+                                  bool skipVectorLayers, int slot, int yOffset)
+{
+    CMangaDocument& doc = *view->document;
+    const int originX = FloorInt(-area.x * scale);
+    const int originY = FloorInt(-area.y * scale) + yOffset;
+
+    COnionSkin* onion = doc.onionSkin.get();
+    if (onion && onion->enabled && onion->showNeighbours) {
+        const int reference = doc.LayerCount() > 0 ? doc.ActiveIndex() : -1;
+        TPaintOp32 ink;
+        ink.mode = kModeOver;
+        ink.opacity = kOnionTintAmount;
+        ink.workerSlot = slot;
+        if (onion->ShowsPreviousInk(reference)) {
+            ink.coverageColour = kOnionTintRed;
+            if (const TiledImage8* image = Level8(onion->previousLevels, onion->previousInk, level))
+                (void)BlitTiledAll8ToImage32(ink, target, originX, originY, *image);
+        }
+        if (onion->ShowsNextInk(reference)) {
+            ink.coverageColour = kOnionTintGreen;
+            if (const TiledImage8* image = Level8(onion->nextLevels, onion->nextInk, level))
+                (void)BlitTiledAll8ToImage32(ink, target, originX, originY, *image);
+        }
+    }
+
+    TLayerWalk walk;
+    walk.skipVectorLayers = skipVectorLayers;
+    WalkLayers(target, area, level, scale, walk, slot, yOffset);
+}
+
+void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned level, double scale,
+                                 const TLayerWalk& walk, int slot, int yOffset)
+{
+    CMangaDocument& doc = *view->document;
+    COnionSkin* onion = doc.onionSkin.get();
+    doc.MarkSlotBuffersDirty(slot);
+    const CFilterPreview* preview = walk.displayExtras ? view->filterPreview.get() : nullptr;
+    const bool previewActive = preview && preview->IsActive();
+    const int current = doc.ActiveIndex();
+
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        CMangaLayer& layer = *doc.GetLayer(i);
+        bool visible = layer.visible != 0;
+        int alpha = layer.alpha;
+
+        TRect* clipRect = nullptr;
+        CImage32* clipBuffer = doc.GetClipBaseBuffer(i, &clipRect, slot);
+        if (!clipBuffer && !layer.IsClippingBase())
+            continue;
+
+        CImage32* compositeTarget = &target;
+        const int folderIndex = doc.FindCompositeFolder(i, &visible, &alpha);
+        if (folderIndex >= 0) {
+            CMangaLayer& folder = *doc.GetLayer(folderIndex);
+            compositeTarget = folder.GetFolderBuffer(slot);
+            if (folder.IsFolderSlotDirty(slot)) {
+                ClearToSize(*compositeTarget, target);
+                folder.SetFolderSlotDirty(false, slot);
+            }
+        }
+
+        int x = layer.ofsx + FloorInt(layer.GetMoveOffsetX() + 0.5);
+        int y = layer.ofsy + FloorInt(layer.GetMoveOffsetY() + 0.5);
+        if (layer.kind == kLayerText) {
+            x += layer.tofsx;
+            y += layer.tofsy;
+        }
+
+        if (onion && onion->enabled && !onion->IsCurrentFrameLayer(i))
+            visible = false;
+
+        const bool groupBase = layer.IsClippingBase() && doc.HasClippedLayersAbove(i);
+        if (groupBase && clipBuffer) {
+            ClearToSize(*clipBuffer, target);
+            clipRect->Clear();
+        }
+
+        std::uint32_t kind = layer.kind;
+        if (kind == kLayer8bpp && layer.halftoneType != 0 && !previewActive)
+            kind = kLayer1bpp;
+        const bool usePreview = previewActive && i == current;
+
+        const int px = FloorInt((x - area.x) * scale);
+        const int py = FloorInt((y - area.y) * scale) + yOffset;
+
+        const int dest = groupBase ? kDestGroupBase
+            : layer.masking        ? kDestMask
+            : layer.clipping       ? kDestClipped
+                                   : kDestNormal;
+        CImage32* destImage = dest == kDestNormal ? compositeTarget : clipBuffer;
+        if (destImage && visible) {
+            TPaintOp32 op = DestinationOp(layer, dest, alpha, false, slot);
+            if (dest == kDestGroupBase)
+                op.changedRect.Clear();
+            bool wholeClip = false;
+            const bool raster = walk.drawRaster;
+            if (raster && layer.HasPixels32()) {
+                const TiledImage32* source = usePreview ? &preview->preview32 : layer.GetLevel32(level);
+                if (source)
+                    (void)BlitTiledAll32ToImage32(op, *destImage, px, py, *source);
+            } else if (raster && kind == kLayer8bpp) {
+                const TiledImage8* source =
+                    usePreview ? &preview->preview8 : Level8(layer.levels8, layer.store8, level);
+                if (source)
+                    (void)BlitTiledAll8ToImage32(op, *destImage, px, py, *source);
+            } else if (raster && kind == kLayer1bpp) {
+                const TiledImage8* coverage =
+                    level >= 1 && level <= static_cast<unsigned>(kReducedLevelCount) ? layer.levels1.levels[level - 1]
+                                                                                     : nullptr;
+                if (coverage) {
+                    (void)BlitTiledAll8ToImage32(op, *destImage, px, py, usePreview ? preview->preview8 : *coverage);
+                } else if (level == 0) {
+                    (void)BlitTiledAll1ToImage32(op, *destImage, px, py,
+                                                 usePreview ? preview->preview1 : layer.store1);
+                }
+            } else if (kind == kLayerVector && walk.vectorPreviews) {
+                (void)destImage->Blit(op, FloorInt(x * scale), FloorInt(y * scale) + yOffset, layer.vectorPreview);
+                wholeClip = true;
+            } else if (kind == kLayerVector && walk.displayExtras && !walk.skipVectorLayers) {
+                (void)destImage->Blit(op, FloorInt((view->vectorOriginX - area.x) * scale),
+                                      FloorInt((view->vectorOriginY - area.y) * scale) + yOffset,
+                                      layer.vectorViewImage);
+                wholeClip = true;
+            } else if (kind == kLayerFolder && !layer.IsFolderSlotDirty(slot)) {
+                (void)destImage->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
+                wholeClip = true;
+            }
+            if (dest == kDestGroupBase && clipRect) {
+                if (wholeClip)
+                    *clipRect = TRect(0, 0, clipBuffer->width, clipBuffer->height);
+                else
+                    clipRect->Unite(op.changedRect);
+            }
+        }
+
+        const int base = doc.FindClipGroupBase(&layer, i);
+        if (base >= 0 && clipBuffer && clipRect) {
+            TPaintOp32 end;
+            end.mode = doc.GetLayer(base)->CompositeMode();
+            end.workerSlot = slot;
+            const TRect r = *clipRect;
+            (void)compositeTarget->BlitRect(end, r.x, r.y, *clipBuffer, r.x, r.y, r.width, r.height);
+        }
+    }
+}
+
+void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale,
+                                      bool skipVectorLayers)
+{
+    const int rows = (target.height + kStripCount - 1) / kStripCount;
+    TComposeTask tasks[kStripCount];
+    std::vector<void*> items;
+    items.reserve(kStripCount);
+    for (int k = 0; k < kStripCount; ++k) {
+        CImage32* strip = &stripBuffers[k];
+        // A strip that cannot be sized composes nothing; its rows of the
+        // target keep what they held.
+        const bool sized = strip->Resize(target.width, std::max(rows, 1));
+        tasks[k] = TComposeTask{view, sized ? strip : nullptr, area, static_cast<int>(level), scale,
+                                static_cast<std::uint8_t>(skipVectorLayers ? 1 : 0), 0, k};
+        items.push_back(&tasks[k]);
+    }
+    ParallelFor(ComposeStripTask, items, nullptr);
+    for (int k = 0; k < kStripCount; ++k) {
+        if (tasks[k].target)
+            (void)target.Copy(0, k * rows, stripBuffers[k]);
+    }
+}
+
+int CViewCompositor::Finish(CImage32& target, const TRect& area, unsigned level, double scale)
+{
+    CMangaDocument* doc = view ? view->document : nullptr;
+    if (!doc || !doc->topImages)
+        return 0;
+    TPaintOp32 op;
+    op.mode = kModeOver;
+    const int count = doc->topImages->Count();
+    for (int k = 0; k < count; ++k) {
+        const TTopImage& entry = *doc->topImages->GetImage(k);
+        const TiledImage32* image = PyramidLevel<TiledImage32>(entry.levels, &entry.image, level);
+        if (image)
+            (void)BlitTiledAll32ToImage32(op, target, FloorInt((entry.x - area.x) * scale),
+                                          FloorInt((entry.y - area.y) * scale), *image);
+    }
+    return count;
+}
+
+} // namespace vorn

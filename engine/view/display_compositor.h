@@ -1,0 +1,86 @@
+#pragma once
+// The view's own composition of a document area into a 32-bit image at one
+// reduced level: ground, onion-skin inks, the layer walk (folders, clipping
+// groups, masks, halftone dots, the live filter preview in place of the
+// current layer), or the complete composite cache in its place; then colour
+// management, the transparency checkerboard and the selection overlay.
+//
+// A document point (X, Y) lands on target pixel ((X - area.x) scale,
+// (Y - area.y) scale + yOffset); level n reads every store's reduced level n
+// (scale 2^-n). slot -1 runs on the calling thread with slot 0's folder and
+// clip buffers; 0..11 on a worker, which writes only its own target, its
+// slot's buffers and its slot's row buffers. The document and the filter
+// preview must not change while a composition runs.
+#include "engine/image/image32.h"
+#include "engine/support/rect.h"
+
+#include <cstdint>
+
+namespace vorn {
+
+class CMangaView;
+
+// One strip or one display tile for a worker.
+struct TComposeTask {
+    CMangaView* view = nullptr;
+    CImage32* target = nullptr;  // null: the task does nothing
+    TRect area;
+    int level = 0;
+    double scale = 1.0;
+    std::uint8_t skipVectorLayers = 0;
+    // 1: a display tile, composed at vertical offset 0; 0: strip number
+    // `strip` of a strip set, at -strip x target height.
+    std::uint8_t wholeTarget = 0;
+    // Carried in the record, not taken from the worker slot, so that a serial
+    // run (every task on slot 0) still composes every strip in its place.
+    int strip = 0;
+};
+
+// ParallelFor body; param is a TParallelFuncParam whose item is a
+// TComposeTask.
+void ComposeStripTask(void* param);
+
+// What a layer walk draws besides the layers' own pixels.
+struct TLayerWalk {
+    // The filter preview in place of the current layer; vector layers from
+    // the view's display rasters.
+    bool displayExtras = true;
+    // Raster stores drawn (a scale between levels draws none).
+    bool drawRaster = true;
+    bool skipVectorLayers = false;
+    // Vector layers from their reduced preview images, at the layer's place.
+    bool vectorPreviews = false;
+};
+
+class CViewCompositor {
+public:
+    static constexpr int kStripCount = 12;
+
+    explicit CViewCompositor(CMangaView* owner) : view(owner) {}
+    CViewCompositor(const CViewCompositor&) = delete;
+    CViewCompositor& operator=(const CViewCompositor&) = delete;
+
+    // Ground, layers (or the complete composite cache), colour management,
+    // checkerboard and selection overlay.
+    void Compose(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers, int slot,
+                 int yOffset);
+    // Inks and the layer stack over what the target holds.
+    void ComposeTile(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
+                     int slot, int yOffset);
+    // The layer stack alone (no ground, no inks) over what the target holds.
+    void WalkLayers(CImage32& target, const TRect& area, unsigned level, double scale, const TLayerWalk& walk,
+                    int slot, int yOffset);
+    // Twelve strips composed at once on worker threads, then copied into the
+    // target; equal to one Compose of the whole target.
+    void ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers);
+    // The document's top images over the target; returns their count.
+    int Finish(CImage32& target, const TRect& area, unsigned level, double scale);
+
+    CMangaView* view = nullptr;
+    // Resampling of transformed floating pixels: 0 nearest, 1 bilinear,
+    // 2 bicubic.
+    int interpolation = 0;
+    CImage32 stripBuffers[kStripCount];
+};
+
+} // namespace vorn

@@ -1,0 +1,177 @@
+#include "engine/view/filter_preview.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/support/clip.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
+
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+constexpr int kModeOr = 2;
+
+template <class T>
+void EmptyTiles(TiledImage<T>& image)
+{
+    for (int r = 0; r < image.tilesDown; ++r) {
+        for (int c = 0; c < image.tilesAcross; ++c)
+            image.ClearTile(c, r);
+    }
+}
+
+// The destination emptied (re-made at the source's size when it differs),
+// then the rectangle copied with OR into its zeros.
+template <class T>
+void CopyPreview(TiledImage<T>& dst, const TiledImage<T>& src, const TRect& rect)
+{
+    if (dst.width != src.width || dst.height != src.height || !dst.tiles) {
+        if (!dst.Resize(src.width, src.height))
+            return;
+    }
+    EmptyTiles(dst);
+    TRect r = rect;
+    if (!ClipRectToSize(TSize{src.width, src.height}, r))
+        return;
+    typename TiledImage<T>::PaintOp op;
+    op.mode = kModeOr;
+    (void)dst.BlitRect(op, r.x, r.y, src, r.x, r.y, r.width, r.height);
+}
+
+} // namespace
+
+int CFilterPreview::LevelForZoom(double zoom, double& outScale)
+{
+    const TDisplayLevel level = TDisplayLevel::FromZoom(zoom);
+    if (level.level <= 0) {
+        outScale = 1.0;
+        return 0;
+    }
+    outScale = level.factor;
+    return level.level;
+}
+
+CMangaLayer* CFilterPreview::CurrentLayer() const
+{
+    if (!view || !view->document)
+        return nullptr;
+    return view->document->ActiveLayer();
+}
+
+TRect CFilterPreview::ComputeVisibleRect()
+{
+    CMangaLayer* layer = CurrentLayer();
+    if (!layer)
+        return TRect();
+    double c = 1.0;
+    const int level = LevelForZoom(view->transform->zoom, c);
+    const TRect v = GetVisibleDocRect(*view);
+    const TRect r(static_cast<int>(c * (v.x - layer->ofsx)), static_cast<int>(c * (v.y - layer->ofsy)),
+                  static_cast<int>(c * (v.width + 128)), static_cast<int>(c * (v.height + 128)));
+    maskLevel = nullptr;
+    if (CMangaSelection* selection = view->document->CurrentSelectionMask())
+        maskLevel = level == 0 ? &selection->mask : selection->levels.levels[level - 1];
+    scale = c;
+    return r;
+}
+
+TRect CFilterPreview::ComputeSelectionRect()
+{
+    TRect r = ComputeVisibleRect();
+    CMangaSelection* selection = view && view->document ? view->document->CurrentSelectionMask() : nullptr;
+    if (!selection || r.IsNull())
+        return r;
+    TRect bounds;
+    const TiledImage8& mask = selection->mask;
+    for (int row = 0; row < mask.tilesDown; ++row) {
+        for (int col = 0; col < mask.tilesAcross; ++col) {
+            if (mask.TileHasContent(col, row))
+                bounds.Unite(TRect(col * 128, row * 128, 128, 128));
+        }
+    }
+    if (bounds.IsNull())
+        return TRect();
+    // The mask lies in document coordinates, the rectangle in the layer's.
+    const CMangaLayer* layer = CurrentLayer();
+    bounds.x -= layer->ofsx;
+    bounds.y -= layer->ofsy;
+    const TRect scaled(static_cast<int>(bounds.x * scale), static_cast<int>(bounds.y * scale),
+                       static_cast<int>(std::ceil(bounds.width * scale)),
+                       static_cast<int>(std::ceil(bounds.height * scale)));
+    r.SetIntersection(r, scaled);
+    return r;
+}
+
+void CFilterPreview::GetLayerOffset(int& outX, int& outY) const
+{
+    outX = 0;
+    outY = 0;
+    CMangaLayer* layer = CurrentLayer();
+    if (!layer)
+        return;
+    double c = 1.0;
+    (void)LevelForZoom(view->transform->zoom, c);
+    outX = static_cast<int>(c * layer->ofsx);
+    outY = static_cast<int>(c * layer->ofsy);
+}
+
+void CFilterPreview::Refresh(int margin)
+{
+    CMangaLayer* layer = CurrentLayer();
+    if (!layer)
+        return;
+    active = 1;
+    TRect rect = ComputeVisibleRect();
+    rect.Inflate(margin, margin);
+    double c = 1.0;
+    const int level = LevelForZoom(view->transform->zoom, c);
+    switch (layer->kind) {
+    case kLayer32bpp: {
+        const TiledImage32* src = level == 0 ? &layer->store32 : layer->levels32.levels[level - 1];
+        if (src)
+            CopyPreview(preview32, *src, rect);
+        break;
+    }
+    case kLayer8bpp: {
+        const TiledImage8* src = level == 0 ? &layer->store8 : layer->levels8.levels[level - 1];
+        if (src)
+            CopyPreview(preview8, *src, rect);
+        break;
+    }
+    case kLayer1bpp: {
+        const TiledImage8* coverage = level == 0 ? nullptr : layer->levels1.levels[level - 1];
+        if (coverage)
+            CopyPreview(preview8, *coverage, rect);
+        else
+            CopyPreview(preview1, layer->store1, rect);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CFilterPreview::Clear()
+{
+    active = 0;
+    EmptyTiles(preview32);
+    EmptyTiles(preview8);
+    EmptyTiles(preview1);
+}
+
+std::int64_t CFilterPreview::MemoryUse() const
+{
+    auto tiles = [](const auto& image) {
+        std::int64_t n = 0;
+        for (int i = 0; i < image.tileCount; ++i)
+            n += image.tiles[i] ? 1 : 0;
+        return n;
+    };
+    std::int64_t bytes = tiles(preview32) * 65536 + tiles(preview8) * 16384 + tiles(preview1) * 2048;
+    if (maskLevel)
+        bytes += tiles(*maskLevel) * 16384;
+    return bytes;
+}
+
+} // namespace vorn

@@ -1,0 +1,359 @@
+// The view's render: compose, place, turn, finish. See canvas_view.h.
+#include "engine/compose/rotated_view_copy.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/parallel.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/display_compositor.h"
+#include "engine/view/view_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr double kFullAreaPixels = 4194304.0;
+constexpr TBpp32 kRedrawAreaTint = 0xff00ff00u;
+constexpr std::uint8_t kRedrawAreaOpacity = 48;
+
+// Off the right angles: anything but exactly 0 and within 0.1 degree of 90,
+// 180, 270 or 360 degrees.
+bool IsOffRightAngle(double angle)
+{
+    if (angle == 0.0)
+        return false;
+    const double degrees = angle / kTwoPi * 360.0;
+    for (double right = 90.0; right <= 360.0; right += 90.0) {
+        if (std::fabs(degrees - right) < 0.1)
+            return false;
+    }
+    return true;
+}
+
+int EvenUp(int v)
+{
+    return (v & 1) ? v + 1 : v;
+}
+
+} // namespace
+
+void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
+{
+    if (!document)
+        return;
+    // Worker strips and tiles only run transforms that exist already; every
+    // render builds them first, partial ones included.
+    if (document->colorManager && document->colorManager->IsEnabled())
+        document->colorManager->PrepareTransforms();
+    const CEngineSettings& settings = Settings();
+    const CViewTransform& t = *transform;
+    const double scrollX = t.scrollX;
+    const double scrollY = t.scrollY;
+    const double angle = t.angle;
+    const TDisplayLevel level = TDisplayLevel::FromTransform(t);
+    const int levelIndex = std::max(level.level, 0);
+    const double factor = level.factor;
+    SetWorkScale(level.factor, level.residual, t.zoom);
+
+    const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
+    const bool fullArea = whole || w * factor * h * factor >= kFullAreaPixels;
+    CImage32* target = displayImage.get();
+    bool viaMargin = false;
+
+    if (whole && settings.useMarginBuffer && options.quick && !options.noScrollReuse && marginBuffer->width > 1) {
+        const double dx = lastScrollX - static_cast<int>(scrollX);
+        const double dy = lastScrollY - static_cast<int>(scrollY);
+        double rx = dx * std::cos(-angle) - dy * std::sin(-angle);
+        const double ry = dx * std::sin(-angle) + dy * std::cos(-angle);
+        if (t.IsMirrored())
+            rx = -rx;
+        if (std::fabs(rx) < kMarginBufferBorder && std::fabs(ry) < kMarginBufferBorder && !options.forceFullRender) {
+            (void)displayImage->Copy(static_cast<int>((displayImage->width - marginBuffer->width) / 2 - rx),
+                                     static_cast<int>((displayImage->height - marginBuffer->height) / 2 - ry),
+                                     *marginBuffer);
+            DrawButtons();
+            options.updated = TRect(0, 0, displayImage->width, displayImage->height);
+            ReportWhole();
+            return;
+        }
+        target = marginBuffer.get();
+        viaMargin = true;
+        lastScrollX = static_cast<int>(scrollX);
+        lastScrollY = static_cast<int>(scrollY);
+    }
+
+    int x0 = x;
+    int y0 = y;
+    int x1 = x + w;
+    int y1 = y + h;
+    bool placeAll = false;
+    bool levelReduced = false;
+    if (fullArea) {
+        PrepareBackdrop(*target, residual, angle);
+        if (GetVisibleArea(x0, y0, x1, y1, scrollX / residual, scrollY / residual, true)) {
+            target->Fill(kViewSurroundColour);
+            if (viaMargin)
+                (void)displayImage->Fill(kViewSurroundColour);
+            options.updated = TRect(0, 0, displayImage->width, displayImage->height);
+            ReportWhole();
+            return;
+        }
+        placeAll = true;
+        levelReduced = factor < 1.0;
+    } else if (GetVisibleArea(x0, y0, x1, y1, 0.0, 0.0, false)) {
+        if (cursorValid)
+            ReportWhole();
+        return;
+    }
+
+    const int visibleW = x1 - x0;
+    const int visibleH = y1 - y0;
+    TRect area(x0, y0, visibleW, visibleH);
+    const int n = factor < 1.0 ? static_cast<int>(1.0 / factor) : 1;
+    if (factor < 1.0)
+        area.AlignToGrid(n, n);
+    int workW = static_cast<int>(factor * area.width);
+    int workH = static_cast<int>(factor * area.height);
+    if (levelReduced) {
+        if (workW > 1 && visibleW % n != 0)
+            --workW;
+        if (workH > 1 && visibleH % n != 0)
+            --workH;
+    }
+    if (!workImage.Resize(std::max(workW, 1), std::max(workH, 1)))
+        return;
+
+    ComposeArea(area, levelIndex, factor, placeAll, options);
+    (void)compositor->Finish(workImage, area, static_cast<unsigned>(levelIndex), factor);
+    BlitWorkImage(area, scrollX / residual, scrollY / residual, placeAll, options);
+    DrawWorkImage(*target, x, y, w, h, options);
+    if (viaMargin) {
+        // The display shows the fresh margin render at once instead of
+        // waiting for the next quick render to shift it in.
+        (void)displayImage->Copy((displayImage->width - marginBuffer->width) / 2,
+                                 (displayImage->height - marginBuffer->height) / 2, *marginBuffer);
+    }
+    FinishRender(x, y, w, h, options, *displayImage);
+}
+
+bool CMangaView::GetVisibleArea(int& x0, int& y0, int& x1, int& y1, double ox, double oy, bool fromView) const
+{
+    const int docW = DocWidth();
+    const int docH = DocHeight();
+    if (fromView) {
+        const double bw = backdrop->width;
+        const double bh = backdrop->height;
+        const double ws = workScale;
+        x0 = static_cast<int>(std::floor(docW / 2.0 - bw / ws / 2.0 - ox / ws));
+        y0 = static_cast<int>(std::floor(docH / 2.0 - bh / ws / 2.0 - oy / ws));
+        x1 = static_cast<int>(x0 + bw / ws + 2.0);
+        y1 = static_cast<int>(y0 + bh / ws + 2.0);
+    }
+    const bool empty = y0 >= docH || x0 >= docW || y1 - y0 <= 0 || x1 - x0 <= 0 || y1 < 0 || x1 < 0;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, docW);
+    y1 = std::min(y1, docH);
+    return empty;
+}
+
+void CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, double angle)
+{
+    int bw = target.width;
+    int bh = target.height;
+    if (residualScale != 1.0 || angle != 0.0) {
+        double rw = 0.0;
+        double rh = 0.0;
+        RotatedBounds(TRect(0, 0, target.width + 4, target.height + 4), angle, rw, rh);
+        bw = EvenUp(static_cast<int>(rw / residualScale + 1.0));
+        bh = EvenUp(static_cast<int>(rh / residualScale + 1.0));
+    }
+    if (!backdrop->Resize(bw, bh))
+        (void)backdrop->Resize(1, 1);
+    backdrop->Fill(kViewSurroundColour);
+}
+
+void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool placeAll,
+                             const TRedrawOptions& options)
+{
+    if (options.quick && Settings().useTileCache && tileCache.Count() > 0) {
+        ComposeAreaCached(area, level, factor, options);
+        return;
+    }
+    const bool skipVectors = !options.fullQuality;
+    if (IsMultithreadingEnabled() && placeAll)
+        compositor->ComposeParallel(workImage, area, static_cast<unsigned>(level), factor, skipVectors);
+    else
+        compositor->Compose(workImage, area, static_cast<unsigned>(level), factor, skipVectors, -1, 0);
+}
+
+void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, const TRedrawOptions& options)
+{
+    (void)options;
+    const int across = workImage.width / kDisplayTileSide + 2;
+    const int down = workImage.height / kDisplayTileSide + 2;
+    const int total = across * down;
+    const int d = static_cast<int>(kDisplayTileSide / scale);
+    const int gridX = d * (area.x / d);
+    const int gridY = d * (area.y / d);
+    const int offX = static_cast<int>(scale * -(area.x % d));
+    const int offY = static_cast<int>(scale * (gridY - area.y));
+    auto tileRect = [&](int c, int r) { return TRect(gridX + c * d, gridY + r * d, d, d); };
+    const auto ulevel = static_cast<unsigned>(level);
+    int hits = 0;
+
+    if (IsMultithreadingEnabled()) {
+        tileCache.work.clear();
+        tileCache.SetTagAll(0);
+        for (int i = 0; i < total; ++i) {
+            bool found = false;
+            (void)tileCache.LookupTile(tileRect(i % across, i / across), level, scale, found, true, i % across,
+                                       i / across);
+            hits += found ? 1 : 0;
+        }
+        std::vector<TComposeTask> tasks;
+        tasks.reserve(tileCache.work.size());
+        for (const TTileWork& item : tileCache.work) {
+            if (!item.found && !item.noEntry)
+                tasks.push_back(TComposeTask{this, item.entry->image.get(), item.rect, level, scale, 1, 1, 0});
+        }
+        std::vector<void*> items;
+        items.reserve(tasks.size());
+        for (TComposeTask& task : tasks)
+            items.push_back(&task);
+        if (!items.empty())
+            ParallelFor(ComposeStripTask, items, nullptr);
+        for (const TTileWork& item : tileCache.work) {
+            const int px = offX + kDisplayTileSide * item.column;
+            const int py = offY + kDisplayTileSide * item.row;
+            if (item.entry) {
+                (void)workImage.Copy(px, py, *item.entry->image);
+            } else if (item.noEntry) {
+                CImage32 temporary;
+                if (temporary.Resize(kDisplayTileSide, kDisplayTileSide)) {
+                    compositor->Compose(temporary, item.rect, ulevel, scale, true, 0, 0);
+                    (void)workImage.Copy(px, py, temporary);
+                }
+            }
+        }
+    } else {
+        for (int r = 0; r < down; ++r) {
+            for (int c = 0; c < across; ++c) {
+                bool found = false;
+                const TRect rect = tileRect(c, r);
+                TDisplayTile* entry = tileCache.LookupTile(rect, level, scale, found, false, c, r);
+                const int px = offX + kDisplayTileSide * c;
+                const int py = offY + kDisplayTileSide * r;
+                if (found) {
+                    ++hits;
+                } else if (entry) {
+                    compositor->Compose(*entry->image, rect, ulevel, scale, true, -1, 0);
+                } else {
+                    // No entry could be had: compose the tile for this render only.
+                    CImage32 temporary;
+                    if (temporary.Resize(kDisplayTileSide, kDisplayTileSide)) {
+                        compositor->Compose(temporary, rect, ulevel, scale, true, -1, 0);
+                        (void)workImage.Copy(px, py, temporary);
+                    }
+                    continue;
+                }
+                (void)workImage.Copy(px, py, *entry->image);
+            }
+        }
+    }
+    tileCache.hitPercent = total > 0 ? hits * 100 / total : 0;
+}
+
+void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool placeAll, const TRedrawOptions& options)
+{
+    (void)placeAll;
+    (void)options;
+    const double ws = workScale;
+    const double originX = backdrop->width / 2.0 - ws * DocWidth() / 2.0;
+    const double originY = backdrop->height / 2.0 - ws * DocHeight() / 2.0;
+    const int px = static_cast<int>(std::floor(ox + originX + ws * area.x));
+    const int py = static_cast<int>(std::floor(oy + originY + ws * area.y));
+    backdropOriginX = ox + originX;
+    backdropOriginY = oy + originY;
+    if (transform->zoom <= 1.0) {
+        (void)backdrop->Copy(px, py, workImage);
+        return;
+    }
+    (void)backdrop->StretchCopyTo(px, py, static_cast<int>(ws * workImage.width),
+                                  static_cast<int>(ws * workImage.height), workImage);
+}
+
+bool CMangaView::WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const
+{
+    const CEngineSettings& settings = Settings();
+    const bool offRight = IsOffRightAngle(angle);
+    bool smooth = offRight || residualScale != 1.0;
+    if (options.quick && offRight)
+        smooth = false;
+    if (options.noScrollReuse || !options.fullQuality || settings.noViewInterpolation)
+        smooth = false;
+    if (settings.forceViewInterpolation && (options.noScrollReuse || options.quick))
+        smooth = true;
+    return smooth;
+}
+
+void CMangaView::DrawWorkImage(CImage32& target, int x, int y, int w, int h, const TRedrawOptions& options)
+{
+    const CViewTransform& t = *transform;
+    const bool smooth = WantsSmoothing(residual, t.angle, options);
+    const int centreX = static_cast<int>(backdrop->width / 2);
+    const int centreY = static_cast<int>(backdrop->height / 2);
+    const double aspect[2] = {t.mirrorX, 1.0};
+    const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
+    if (!whole) {
+        const TRect r = DocRectToViewRect(x, y, w, h, t.IsTransformed(), workScale);
+        RotateCopyRect(target, *backdrop, t.angle, residual, smooth, aspect, r.x, r.y, r.width, r.height, centreX,
+                       centreY);
+        return;
+    }
+    if (options.quick && !smooth && t.angle == 0.0 && !t.IsMirrored()) {
+        const double sw = backdrop->width * residual;
+        const double sh = backdrop->height * residual;
+        const int dx = static_cast<int>(std::floor(target.width / 2.0 - sw / 2.0));
+        const int dy = static_cast<int>(std::floor(target.height / 2.0 - sh / 2.0));
+        if (residual == 1.0)
+            (void)target.Copy(dx, dy, *backdrop);
+        else
+            (void)target.StretchCopyTo(dx, dy, static_cast<int>(sw), static_cast<int>(sh), *backdrop);
+        return;
+    }
+    if (IsMultithreadingEnabled())
+        RotateCopyParallel(target, *backdrop, t.angle, residual, smooth, aspect, centreX, centreY);
+    else
+        RotateCopy(target, *backdrop, t.angle, residual, smooth, aspect, centreX, centreY);
+}
+
+void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& options, CImage32& target)
+{
+    (void)target;
+    const CEngineSettings& settings = Settings();
+    const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
+    CImage32& display = *displayImage;
+    if (whole) {
+        if (options.reportDirty)
+            QueueFullDirty();
+        options.updated = TRect(0, 0, display.width, display.height);
+        UpdateCleanCopy();
+        DrawButtons();
+        return;
+    }
+    TRect r = DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale);
+    if (settings.greenTint)
+        (void)display.FillRectBlend(r.x, r.y, r.width, r.height, kRedrawAreaTint, kRedrawAreaOpacity);
+    if (options.reportDirty)
+        QueuePatchRect(r);
+    options.updated = r;
+    if (settings.useExtraViewImage && cleanCopy->width == display.width && cleanCopy->height == display.height)
+        (void)cleanCopy->CopyRect(r.x, r.y, display, r.x, r.y, r.width, r.height);
+    DrawButtons();
+}
+
+} // namespace vorn
