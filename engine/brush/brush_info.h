@@ -16,6 +16,7 @@
 
 namespace vorn {
 
+struct TBrushTip;
 struct TBrushTipSet;
 
 class CBrushInfo {
@@ -89,6 +90,20 @@ public:
     bool IsMixingType() const;
     bool IsEdgeType() const;
     bool IsSoftForStroke() const;
+
+    // Tip access, forwarded to the tip set; with no set the count is 0, the
+    // tips are null and the scales 1.
+    int TipImageCount() const;
+    TBrushTip* FirstTipImage() const;
+    // The tip chosen by i modulo the number of tips, with its relative scale.
+    TBrushTip* TipImageAt(int i, double* outScale) const;
+    // Reseeds the engine generator with a + b and picks by its next value:
+    // repeatable for one position.
+    TBrushTip* RandomTipImage(int a, int b, double* outScale) const;
+    // A tip chosen by the engine generator.
+    TBrushTip* RandomTip(double* outScale) const;
+    // The tips in turn through the set's counter.
+    TBrushTip* NextTip(double* outScale) const;
 
     int type = 0;
     // Tip images of the bitmap types; not owned, shared by copies; may be null.

@@ -19,6 +19,14 @@ struct TStrokeSample {
     double aux3 = 0.0;
     // Milliseconds of the engine clock.
     std::uint32_t timeMs = 0;
+
+    void Clear() { *this = TStrokeSample(); }
+    // A cleared sample with these five fields set.
+    void Set(double newX, double newY, double newPressure, double newAux2, std::uint32_t newTimeMs);
+    // Limits pressure, aux1 and aux3 to 0..1 and aux2 to -1..1.
+    TStrokeSample& Clamp();
+    // Adds the six doubles and the time (wrapping) of the other sample.
+    void Add(const TStrokeSample& other);
 };
 
 } // namespace vorn

@@ -1,0 +1,189 @@
+#include "engine/brush/dab_coverage.h"
+
+#include "engine/support/clock.h"
+#include "platform/random15.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+// exp(-1 / k) is the coverage left at the radius, about 0.00107.
+constexpr double kFalloffDivisor = 0.14609203798392983;
+
+std::uint8_t* NoiseBytes()
+{
+    static std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(static_cast<std::size_t>(kNoiseTableSide) * kNoiseTableSide);
+        CRandom15 generator(1);
+        for (std::uint8_t& v : t)
+            v = static_cast<std::uint8_t>(generator.Next());
+        return t;
+    }();
+    return table.data();
+}
+
+int HalfWidth(int r, int i)
+{
+    return static_cast<int>(std::floor(std::sqrt(static_cast<double>(r) * r - static_cast<double>(i) * i)));
+}
+
+// Walks the circle spans of radius r around (cx, cy), calling fn(x, y) for
+// every pixel between the ends of each row, inclusive.
+template <class TFn>
+void ForEachCirclePixel(int cx, int cy, int r, TFn&& fn)
+{
+    for (int i = -r; i <= r; ++i) {
+        const int w = HalfWidth(r, i);
+        for (int xs = -w; xs <= w; ++xs)
+            fn(cx + xs, cy + i);
+    }
+}
+
+} // namespace
+
+double SoftEdgeFalloff(double d, double hardness)
+{
+    const double p = hardness == 1.0 ? d : std::pow(d, hardness);
+    return std::exp(-(p * p) / kFalloffDivisor);
+}
+
+int SoftEdgeProfileScale(double radius)
+{
+    return std::max(1, static_cast<int>(4.0 * radius));
+}
+
+std::vector<int> BuildSoftEdgeProfile(double radius, int scale, double hardness)
+{
+    const int n = SoftEdgeProfileScale(radius);
+    const double h = std::clamp(hardness, 1.0, 100.0);
+    const int count = std::max(0, static_cast<int>(4.0 * (radius + 5.0)));
+    std::vector<int> profile(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double c = std::clamp(SoftEdgeFalloff(std::sqrt(static_cast<double>(i) / n), h), 0.0, 1.0);
+        profile[static_cast<std::size_t>(i)] = static_cast<int>(scale * c);
+    }
+    return profile;
+}
+
+void FillNoiseTable(std::uint32_t seed)
+{
+    EngineRandom().Seed(seed);
+    std::uint8_t* bytes = NoiseBytes();
+    for (int i = 0; i < kNoiseTableSide * kNoiseTableSide; ++i)
+        bytes[i] = static_cast<std::uint8_t>(Random15());
+}
+
+void InitNoiseTable()
+{
+    FillNoiseTable(static_cast<std::uint32_t>(ElapsedMs()));
+}
+
+std::uint8_t NoiseAt(int x, int y)
+{
+    return NoiseBytes()[(y & (kNoiseTableSide - 1)) * kNoiseTableSide + (x & (kNoiseTableSide - 1))];
+}
+
+void AppendIntPoint(std::vector<TIntPoint>& points, int x, int y)
+{
+    points.push_back({x, y});
+}
+
+void AppendIntPointWithFlag(std::vector<TIntPoint>& points, int x, int y, std::vector<std::uint32_t>& bits,
+                            bool flag)
+{
+    const std::size_t index = points.size();
+    points.push_back({x, y});
+    if (bits.size() < index / 32 + 1)
+        bits.resize(index / 32 + 1, 0);
+    if (flag)
+        bits[index / 32] |= 1u << (index % 32);
+}
+
+void BuildCircleSpans(std::vector<TIntPoint>& spans, int r)
+{
+    for (int i = -r; i <= r; ++i) {
+        const int w = HalfWidth(r, i);
+        spans.push_back({-w, i});
+        spans.push_back({w, i});
+    }
+}
+
+void BuildCircleSpansD(std::vector<TPointD>& spans, int r)
+{
+    for (int i = -r; i <= r; ++i) {
+        const double w = std::sqrt(static_cast<double>(r) * r - static_cast<double>(i) * i);
+        spans.push_back({-w, static_cast<double>(i)});
+        spans.push_back({w, static_cast<double>(i)});
+    }
+}
+
+bool IsInCircle(int cx, int cy, int r, int x, int y)
+{
+    const long long dy = static_cast<long long>(y) - cy;
+    if (dy < -r || dy > r)
+        return false;
+    const long long rest = static_cast<long long>(r) * r - dy * dy;
+    if (rest <= 0)
+        return false;
+    const long long w = static_cast<long long>(std::floor(std::sqrt(static_cast<double>(rest))));
+    return cx - w <= x && x <= cx + w;
+}
+
+TBpp64 CircleMean64(const TiledImage64& image, int cx, int cy, int r)
+{
+    if (r <= 0)
+        return 0;
+    std::uint64_t n = 0, sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+    ForEachCirclePixel(cx, cy, r, [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+            return;
+        const TBpp64 p = image.GetPixel(x, y);
+        const std::uint64_t a = p >> 48;
+        ++n;
+        sumA += a;
+        sumR += a * ((p >> 32) & 0xffff);
+        sumG += a * ((p >> 16) & 0xffff);
+        sumB += a * (p & 0xffff);
+    });
+    if (n == 0 || sumA == 0)
+        return 0;
+    return ((sumA / n) << 48) | ((sumR / sumA) << 32) | ((sumG / sumA) << 16) | (sumB / sumA);
+}
+
+TBpp16 CircleMean16(const TiledImage16& image, int cx, int cy, int r)
+{
+    if (r <= 0)
+        return 0;
+    std::uint64_t n = 0, sum = 0;
+    ForEachCirclePixel(cx, cy, r, [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+            return;
+        ++n;
+        sum += image.GetPixel(x, y);
+    });
+    return n == 0 ? 0 : static_cast<TBpp16>(sum / n);
+}
+
+TBpp32 CircleMean32(const TiledImage32& image, int cx, int cy, int r)
+{
+    if (r <= 0)
+        return 0;
+    std::uint64_t n = 0, sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+    ForEachCirclePixel(cx, cy, r, [&](int x, int y) {
+        ++n;
+        const TBpp32 p = image.GetPixel(x, y);
+        const std::uint64_t a = p >> 24;
+        sumA += a;
+        sumR += a * ((p >> 16) & 0xff);
+        sumG += a * ((p >> 8) & 0xff);
+        sumB += a * (p & 0xff);
+    });
+    if (sumA == 0)
+        return 0;
+    return static_cast<TBpp32>(((sumA / n) << 24) | ((sumR / sumA) << 16) | ((sumG / sumA) << 8) | (sumB / sumA));
+}
+
+} // namespace vorn

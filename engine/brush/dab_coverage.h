@@ -1,0 +1,71 @@
+#pragma once
+// The small pieces dabs and circular kernels are built from: the soft-edge
+// profile that turns a squared distance from a dab's centre into coverage,
+// the process-wide noise table of grainy brushes, integer point lists, the
+// spans of a filled circle and the means of tiled images over such a
+// circle. Plain computation on the calling thread; the noise table is read
+// by many dab tasks at once and written only between strokes.
+#include "engine/image/pixel_types.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/point_list.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+
+// exp(-(d^hardness)^2 / 0.14609203798392983) for a distance d normalised to
+// 1 at the radius; the power is skipped for hardness exactly 1.
+double SoftEdgeFalloff(double d, double hardness);
+
+// Coverage by squared normalised distance for a dab of this radius: entry i
+// holds trunc(scale * SoftEdgeFalloff(sqrt(i / N), hardness)) with
+// N = max(1, trunc(4 radius)), for trunc(4 (radius + 5)) entries, so a row
+// kernel indexes it by d2 * N / r2 without a square root. Hardness is
+// limited to 1..100. The table reaches past the radius, where it is nearly 0.
+std::vector<int> BuildSoftEdgeProfile(double radius, int scale, double hardness);
+// The index scale N of a profile for this radius.
+int SoftEdgeProfileScale(double radius);
+
+// The 512 x 512 table of random bytes that grain thresholds against. It is
+// filled with a fixed sequence at first use, so grain works before the tool
+// controller first calls InitNoiseTable.
+constexpr int kNoiseTableSide = 512;
+// Reseeds the engine generator from the engine clock and refills the table
+// with the low bytes of its next values, row by row. GUI thread, between
+// strokes.
+void InitNoiseTable();
+// The same from a given seed.
+void FillNoiseTable(std::uint32_t seed);
+// The table's byte at (x & 511, y & 511): it tiles the plane.
+std::uint8_t NoiseAt(int x, int y);
+
+struct TIntPoint {
+    int x = 0;
+    int y = 0;
+};
+
+void AppendIntPoint(std::vector<TIntPoint>& points, int x, int y);
+// Appends the point and one bit to a parallel bit list, 32 to a word, the
+// first point in the lowest bit.
+void AppendIntPointWithFlag(std::vector<TIntPoint>& points, int x, int y, std::vector<std::uint32_t>& bits,
+                            bool flag);
+
+// Appends, for every row i from -r to r of a filled circle of radius r
+// around (0, 0), its left end (-w, i) and right end (w, i) with
+// w = floor(sqrt(r^2 - i^2)). Nothing for r < 0.
+void BuildCircleSpans(std::vector<TIntPoint>& spans, int r);
+// The same with w unrounded.
+void BuildCircleSpansD(std::vector<TPointD>& spans, int r);
+// Whether (x, y) lies on a row strictly inside the circle (top and bottom
+// rows, where r^2 - dy^2 is 0, excluded) within its half-width.
+bool IsInCircle(int cx, int cy, int r, int x, int y);
+
+// Means over the circle spans of radius r around (cx, cy); 0 for r <= 0.
+// Colour means weight each channel by alpha. The 64- and 16-bit means skip
+// pixels outside the image; the 32-bit mean counts them as transparent.
+TBpp64 CircleMean64(const TiledImage64& image, int cx, int cy, int r);
+TBpp16 CircleMean16(const TiledImage16& image, int cx, int cy, int r);
+TBpp32 CircleMean32(const TiledImage32& image, int cx, int cy, int r);
+
+} // namespace vorn

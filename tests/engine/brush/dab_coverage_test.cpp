@@ -1,0 +1,143 @@
+#include "engine/brush/dab_coverage.h"
+#include "platform/random15.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+// Entry i = trunc(scale exp(-(sqrt(i / N)^h)^2 / 0.14609...)): for r = 10,
+// N = 40 and entry 10 sits at d = 0.5, exp(-0.25 / 0.146) = 0.1806 -> 46.
+TEST(DabCoverage_Profile, EntriesFollowTheFalloffOfSquaredDistance)
+{
+    const std::vector<int> soft = BuildSoftEdgeProfile(10.0, 255, 1.0);
+    ASSERT_EQ(soft.size(), 60u);
+    const struct {
+        std::size_t i;
+        int value;
+    } gaussian[] = {{0, 255}, {10, 46}, {20, 8}, {30, 1}, {39, 0}, {40, 0}, {59, 0}};
+    for (const auto& c : gaussian)
+        EXPECT_EQ(soft[c.i], c.value) << c.i;
+
+    // Hardness keeps the centre full further out and drops near the radius:
+    // d = sqrt(36 / 40), 0.9487^50 = 0.0716 -> exp(-0.00513 / 0.146) -> 246.
+    const std::vector<int> hard = BuildSoftEdgeProfile(10.0, 255, 50.0);
+    const struct {
+        std::size_t i;
+        int value;
+    } steep[] = {{10, 255}, {36, 246}, {39, 37}, {40, 0}};
+    for (const auto& c : steep)
+        EXPECT_EQ(hard[c.i], c.value) << c.i;
+
+    EXPECT_EQ(BuildSoftEdgeProfile(10.0, 255, 0.5), soft);
+    EXPECT_EQ(BuildSoftEdgeProfile(10.0, 255, 500.0), BuildSoftEdgeProfile(10.0, 255, 100.0));
+    EXPECT_EQ(BuildSoftEdgeProfile(10.0, 65535, 2.5)[10], 52914);
+
+    // A tiny radius still divides by N = 1.
+    const std::vector<int> tiny = BuildSoftEdgeProfile(0.1, 255, 50.0);
+    ASSERT_EQ(tiny.size(), 20u);
+    EXPECT_EQ(tiny[0], 255);
+    EXPECT_EQ(tiny[1], 0);
+    EXPECT_EQ(SoftEdgeProfileScale(0.1), 1);
+    EXPECT_DOUBLE_EQ(SoftEdgeFalloff(1.0, 1.0), std::exp(-1.0 / 0.14609203798392983));
+}
+
+TEST(DabCoverage_Noise, TableTilesThePlaneWithTheGeneratorsLowBytes)
+{
+    FillNoiseTable(1);
+    // Seed 1 gives 41, 18467, 6334: low bytes 41, 35, 190.
+    EXPECT_EQ(NoiseAt(0, 0), 41);
+    EXPECT_EQ(NoiseAt(1, 0), 18467 & 0xff);
+    EXPECT_EQ(NoiseAt(2, 0), 6334 & 0xff);
+    EXPECT_EQ(NoiseAt(512, 512), NoiseAt(0, 0));
+    EXPECT_EQ(NoiseAt(-1, 0), NoiseAt(511, 0));
+    EXPECT_EQ(NoiseAt(3, -513), NoiseAt(3, 511));
+    // Row by row: the first value of row 1 is the 513th of the sequence.
+    CRandom15 model(1);
+    int value = 0;
+    for (int i = 0; i <= 512; ++i)
+        value = model.Next();
+    EXPECT_EQ(NoiseAt(0, 1), value & 0xff);
+}
+
+TEST(DabCoverage_Circle, SpansGiveFloorHalfWidthsPerRow)
+{
+    std::vector<TIntPoint> spans;
+    BuildCircleSpans(spans, 2);
+    const int halfWidths[] = {0, 1, 2, 1, 0};
+    ASSERT_EQ(spans.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(spans[2 * i].x, -halfWidths[i]);
+        EXPECT_EQ(spans[2 * i + 1].x, halfWidths[i]);
+        EXPECT_EQ(spans[2 * i].y, i - 2);
+        EXPECT_EQ(spans[2 * i + 1].y, i - 2);
+    }
+    spans.clear();
+    BuildCircleSpans(spans, 0);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].x, 0);
+    BuildCircleSpans(spans, -1);
+    EXPECT_EQ(spans.size(), 2u);
+    std::vector<TPointD> exact;
+    BuildCircleSpansD(exact, 2);
+    EXPECT_DOUBLE_EQ(exact[3].x, std::sqrt(3.0));
+
+    // Unlike the spans, the point test leaves out the top and bottom rows.
+    EXPECT_FALSE(IsInCircle(0, 0, 2, 0, 2));
+    EXPECT_TRUE(IsInCircle(0, 0, 2, 1, 1));
+    EXPECT_FALSE(IsInCircle(0, 0, 2, 2, 1));
+    EXPECT_FALSE(IsInCircle(5, 5, 0, 5, 5));
+
+    std::vector<TIntPoint> points;
+    std::vector<std::uint32_t> bits;
+    for (int i = 0; i < 34; ++i)
+        AppendIntPointWithFlag(points, i, -i, bits, i % 3 == 0);
+    AppendIntPoint(points, 7, 8);
+    ASSERT_EQ(bits.size(), 2u);
+    EXPECT_EQ(bits[0] & 0xf, 0x9u);
+    EXPECT_EQ(bits[1], 0x2u); // point 33 is the second bit of word 1
+    EXPECT_EQ(points.back().y, 8);
+}
+
+TEST(DabCoverage_Circle, MeansWeightColourByAlphaInsideTheImage)
+{
+    TiledImage64 image64;
+    ASSERT_TRUE(image64.Resize(300, 300));
+    EXPECT_EQ(CircleMean64(image64, 150, 150, 5), 0u);
+    EXPECT_EQ(CircleMean64(image64, 150, 150, 0), 0u);
+    // Left half opaque red, right half half-transparent blue; a circle of
+    // radius 1 around (1, 1) covers (1,0), (0..2, 1), (1, 2).
+    image64.SetPixel(0, 1, 0xffff'ffff'0000'0000ull);
+    image64.SetPixel(1, 0, 0xffff'ffff'0000'0000ull);
+    image64.SetPixel(1, 1, 0xffff'ffff'0000'0000ull);
+    image64.SetPixel(1, 2, 0x8000'0000'0000'ffffull);
+    image64.SetPixel(2, 1, 0x8000'0000'0000'ffffull);
+    const std::uint64_t sumA = 3 * 0xffffull + 2 * 0x8000ull;
+    const TBpp64 mean = CircleMean64(image64, 1, 1, 1);
+    EXPECT_EQ(mean >> 48, sumA / 5);
+    EXPECT_EQ((mean >> 32) & 0xffff, 3 * 0xffffull * 0xffff / sumA);
+    EXPECT_EQ(mean & 0xffff, 2 * 0x8000ull * 0xffff / sumA);
+    // At the corner only the pixels inside count: radius 1 around (0, 0)
+    // keeps (0, 0), (1, 0), (0, 1).
+    const TBpp64 corner = CircleMean64(image64, 0, 0, 1);
+    EXPECT_EQ(corner >> 48, 2 * 0xffffull / 3);
+
+    TiledImage16 image16;
+    ASSERT_TRUE(image16.Resize(10, 10));
+    image16.SetPixel(0, 0, 900);
+    EXPECT_EQ(CircleMean16(image16, 0, 0, 1), 300);
+    EXPECT_EQ(CircleMean16(image16, -5, -5, 1), 0);
+
+    TiledImage32 image32;
+    ASSERT_TRUE(image32.Resize(10, 10));
+    image32.SetPixel(0, 0, 0xff204080u);
+    // Five span pixels of which two lie outside and count as transparent.
+    const TBpp32 mean32 = CircleMean32(image32, 0, 0, 1);
+    EXPECT_EQ(mean32 >> 24, 255u / 5);
+    EXPECT_EQ(mean32 & 0x00ffffffu, 0x204080u);
+}
+
+} // namespace
+} // namespace vorn

@@ -1,0 +1,120 @@
+// Pixels of short strokes checked against values worked out by hand from the
+// dab geometry: centre, hard edge, soft falloff, pressure and opacity.
+#include "stroke_rig.h"
+
+#include "engine/brush/brush_types.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorn::test {
+namespace {
+
+// The dab centre (100.5, 60.5) lies on the centre of pixel (100, 60): in
+// eighths of a pixel, trunc(8 x 100.5) - 4 - 8 x 100 = 0.
+constexpr double kCx = 100.5;
+constexpr double kCy = 60.5;
+
+TEST(StrokePixels_Pen, HalfOpacityNeverBuildsUpWithinAStroke)
+{
+    TStrokeRig rig(200, 120);
+    rig.SetType(kBrushPen);
+    rig.brush.alpha = 0.5; // trunc(0.5 x 255 + 0.45) = 127
+    // Out and back along one line: every pixel is covered by many dabs.
+    rig.Draw({{20.5, 60.5, 1.0}, {60.5, 60.5, 1.0}, {150.5, 60.5, 1.0}, {60.5, 60.5, 1.0}, {30.5, 60.5, 1.0}});
+    // Fully covered pixels reach the dab's level 127 (maximum, not a sum)
+    // and are painted over transparent pixels as the colour at alpha 127.
+    for (int x : {25, 60, 100, 145})
+        EXPECT_EQ(rig.store32.GetPixel(x, 60), 0x7fff0000u) << x;
+    // Far from the stroke nothing changes.
+    EXPECT_EQ(rig.store32.GetPixel(100, 10), 0u);
+}
+
+TEST(StrokePixels_Pen, PressureSetsTheRadius)
+{
+    // Size 20 and minimum ratio 0: pressure p gives radius 10 p. Pixel
+    // (106, 60) has its top-left corner 5.5 px from the centre (44/8).
+    struct Case {
+        double pressure;
+        std::uint32_t at104;
+        std::uint32_t at106;
+    };
+    // r = 5: corners of (104, 60) are 28..36 eighths across, 4 down, all
+    // inside 40^2; (106, 60) has none inside. r = 10: both lie inside
+    // (r - 2)^2 = 64^2 and are fully covered.
+    for (const Case& c : {Case{0.5, 0xffff0000u, 0u}, Case{1.0, 0xffff0000u, 0xffff0000u}}) {
+        TStrokeRig rig(200, 120);
+        rig.SetType(kBrushPen);
+        rig.DrawDab(kCx, kCy, c.pressure);
+        EXPECT_EQ(rig.store32.GetPixel(100, 60), 0xffff0000u) << c.pressure;
+        EXPECT_EQ(rig.store32.GetPixel(104, 60), c.at104) << c.pressure;
+        EXPECT_EQ(rig.store32.GetPixel(106, 60), c.at106) << c.pressure;
+    }
+}
+
+TEST(StrokePixels_Pen, PressureSetsTheOpacityWhenTheBrushSaysSo)
+{
+    for (double p : {0.25, 0.5, 1.0}) {
+        TStrokeRig rig(200, 120);
+        rig.SetType(kBrushPen);
+        rig.brush.pressWidth = false;
+        rig.brush.pressTrans = true;
+        rig.DrawDab(kCx, kCy, p);
+        const std::uint32_t alpha = static_cast<std::uint32_t>(255.0 * p + 0.45);
+        EXPECT_EQ(rig.store32.GetPixel(100, 60), alpha << 24 | 0xff0000u) << p;
+        // The size did not follow the pressure: radius 10 reaches (106, 60).
+        EXPECT_EQ(rig.store32.GetPixel(106, 60) >> 24, alpha) << p;
+    }
+}
+
+TEST(StrokePixels_Eraser, SoftEdgeFallsOffAsTheProfile)
+{
+    // A soft eraser of size 20 is a soft dab of radius 10 x 1.4 = 14 over an
+    // opaque layer. Its coverage at a pixel is the profile entry
+    // i = (d2 / 256) x trunc(4r) / (trunc(8r)^2 / 256), with d2 the squared
+    // distance of the pixel centre in eighths: trunc(255 exp(-(i / 56) /
+    // 0.14609203798392983)). The erase rule lowers the alpha by it.
+    TStrokeRig rig(200, 120);
+    rig.store32.Fill(0xff00ff00u);
+    rig.SetType(kBrushEraser);
+    rig.brush.softEdge = true;
+    rig.DrawDab(kCx, kCy, 1.0);
+    auto coverage = [](int dx, int dy) {
+        const long long d2 = 64LL * (dx * dx + dy * dy);
+        const long long i = (d2 / 256) * 56 / (112 * 112 / 256);
+        return static_cast<int>(255.0 * std::exp(-(static_cast<double>(i) / 56.0) / 0.14609203798392983));
+    };
+    EXPECT_EQ(rig.store32.GetPixel(100, 60), 0u); // full coverage clears the pixel
+    for (int dx : {3, 5, 8, 11}) {
+        const int c = coverage(dx, 0);
+        const std::uint32_t expected = c >= 255 ? 0u : (static_cast<std::uint32_t>(255 - c) << 24) | 0x00ff00u;
+        EXPECT_EQ(rig.store32.GetPixel(100 + dx, 60), expected) << dx;
+        EXPECT_EQ(rig.store32.GetPixel(100, 60 - dx), expected) << dx;
+    }
+    EXPECT_EQ(rig.store32.GetPixel(100 + 16, 60), 0xff00ff00u); // beyond the radius
+}
+
+TEST(StrokePixels_Pen, EightBitInkAndOneBitBits)
+{
+    TStrokeRig rig8(200, 120);
+    rig8.depth = 8;
+    rig8.SetType(kBrushPen);
+    rig8.params.colour = 0xff000000u; // black ink is level 255
+    rig8.DrawDab(kCx, kCy, 1.0);
+    EXPECT_EQ(rig8.store8.GetPixel(100, 60), 255);
+    EXPECT_EQ(rig8.store8.GetPixel(106, 60), 255);
+    EXPECT_EQ(rig8.store8.GetPixel(112, 60), 0);
+
+    TStrokeRig rig1(200, 120);
+    rig1.depth = 1;
+    rig1.SetType(kBrushPen);
+    rig1.params.colour = 0xff000000u;
+    rig1.DrawDab(kCx, kCy, 1.0);
+    EXPECT_EQ(rig1.store1.GetPixel(100, 60) & 1, 1);
+    EXPECT_EQ(rig1.store1.GetPixel(106, 60) & 1, 1);
+    EXPECT_EQ(rig1.store1.GetPixel(112, 60) & 1, 0);
+}
+
+} // namespace
+} // namespace vorn::test
