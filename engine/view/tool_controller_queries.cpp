@@ -1,0 +1,176 @@
+// The questions the tools and the cursor choice ask the controller again and
+// again: may the current layer be edited, which selection modifier applies,
+// what lies under the pointer.
+#include "engine/document/manga_document.h"
+#include "engine/document/selection.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/snap_settings.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_transform.h"
+
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+constexpr double kCurvePointReach = 8.0;
+
+// Fill sub-kinds a vector layer refuses in a turned or mirrored view.
+bool IsAxisBoundFill(int fillSub)
+{
+    return fillSub == 0 || fillSub == 1 || fillSub == 6;
+}
+
+} // namespace
+
+bool CMangaToolController::PressMayEdit() const
+{
+    if (shapeTools->button == 4)
+        return false;
+    const CEngineSettings* settings = EngineSettings();
+    return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2);
+}
+
+bool CMangaToolController::CanEditCurrentLayer() const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr || shapeTools->button == 4)
+        return false;
+    const CEngineSettings* settings = EngineSettings();
+    if (settings != nullptr && settings->selectPenMode)
+        return true;
+    const int i = document->ActiveIndex();
+    if (i < 0 || !document->IsVisibleInTree(i) || document->IsLockedInTree(i))
+        return false;
+    return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2 && shapeTools->pointerDown != 0);
+}
+
+bool CMangaToolController::CanEditLayer(bool useCurrent, int index) const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr || shapeTools->button == 4)
+        return false;
+    const CEngineSettings* settings = EngineSettings();
+    if (settings != nullptr && settings->selectPenMode)
+        return true;
+    bool editable = false;
+    if (useCurrent) {
+        const int i = document->ActiveIndex();
+        const CMangaLayer* layer = document->ActiveLayer();
+        if (layer == nullptr)
+            return false;
+        editable = layer->IsVector() ? document->IsVisibleInTree(i) && !document->IsLockedInTree(i)
+                                     : document->IsEditableInTree(i);
+    } else {
+        editable = index >= 0 && document->IsVisibleInTree(index) && !document->IsLockedInTree(index);
+    }
+    if (!editable)
+        return false;
+    return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2 && shapeTools->pointerDown != 0);
+}
+
+bool CMangaToolController::CanUseFillShapeHere() const
+{
+    const CMangaLayer* layer = ActiveLayer();
+    if (layer == nullptr)
+        return false;
+    if (!layer->IsVector() || view == nullptr || !view->transform->IsTransformed())
+        return true;
+    return currentTool == nullptr || !IsAxisBoundFill(currentTool->fillSub);
+}
+
+int CMangaToolController::SelectionModifier() const
+{
+    if (modifierQuery->OnlyCtrl())
+        return 2;
+    return modifierQuery->OnlyShift() ? 1 : 0;
+}
+
+bool CMangaToolController::IsPointerInDocument() const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr)
+        return false;
+    const double x = shapeTools->docX;
+    const double y = shapeTools->docY;
+    return x >= 0.0 && y >= 0.0 && x < document->width && y < document->height;
+}
+
+int CMangaToolController::SelectionValueAtPointer() const
+{
+    if (!IsPointerInDocument())
+        return 0;
+    const CMangaSelection* mask = Document()->CurrentSelectionMask();
+    if (mask == nullptr || !mask->mask.HasTiles())
+        return 255;
+    return mask->mask.GetPixel(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY));
+}
+
+bool CMangaToolController::IsPointerInSelection() const
+{
+    if (!IsPointerInDocument())
+        return false;
+    const CMangaSelection* mask = Document()->CurrentSelectionMask();
+    if (mask == nullptr || !mask->HasSelection())
+        return false;
+    return mask->mask.GetPixel(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY)) != 0;
+}
+
+double CMangaToolController::GetDragDeltaX() const
+{
+    return shapeTools->selectionDragMove != 0 ? shapeTools->docX - shapeTools->pressDocX : 0.0;
+}
+
+double CMangaToolController::GetDragDeltaY() const
+{
+    return shapeTools->selectionDragMove != 0 ? shapeTools->docY - shapeTools->pressDocY : 0.0;
+}
+
+int CMangaToolController::FindCurvePointNearPointer() const
+{
+    const TSnapSettings* snap = SnapSettings();
+    if (snap == nullptr || view == nullptr || snap->editing || snap->snapKind != 6 || snap->curveClosed ||
+        !IsKeyDown(kKeyCtrl))
+        return -1;
+    double hx = 0.0;
+    double hy = 0.0;
+    view->DocToView(snap->hoverX, snap->hoverY, hx, hy);
+    int best = -1;
+    double bestDistance = kCurvePointReach;
+    for (std::size_t i = 0; i < snap->curvePoints.Size(); ++i) {
+        double px = 0.0;
+        double py = 0.0;
+        view->DocToView(snap->curvePoints[i].x, snap->curvePoints[i].y, px, py);
+        const double d = std::hypot(px - hx, py - hy);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+bool CMangaToolController::MakeEllipsePoints(bool checkSize)
+{
+    TSnapSettings* snap = SnapSettings();
+    if (snap == nullptr)
+        return false;
+    snap->curvePoints.Resize(0);
+    const double cx = (shapeTools->docX + shapeTools->pressDocX) / 2.0;
+    const double cy = (shapeTools->docY + shapeTools->pressDocY) / 2.0;
+    const double rx = shapeTools->docX - cx;
+    const double ry = shapeTools->docY - cy;
+    if (checkSize && std::fabs(rx) * std::fabs(ry) <= 9.0)
+        return false;
+    constexpr int kSteps = 32;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = i * kTwoPi / kSteps;
+        snap->curvePoints.Push(cx + std::sin(a) * rx, cy + std::cos(a) * ry);
+    }
+    return true;
+}
+
+} // namespace vorn
