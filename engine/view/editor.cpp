@@ -215,8 +215,9 @@ int CMangaEditor::OnPointerMove(void* context, double x, double y, double pressu
         const double scrollX = view->transform->scrollX;
         const double scrollY = view->transform->scrollY;
         ApplyGesture();
-        view->transform->SetScroll(scrollX, scrollY);
-        view->transform->SetZoom(zoom);
+        view->transform->scrollX = scrollX;
+        view->transform->scrollY = scrollY;
+        view->transform->zoom = zoom;
         lastPreviewMs = NowMs();
     }
     return 0;

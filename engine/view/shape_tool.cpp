@@ -16,6 +16,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -197,7 +198,9 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
         return kToolUpdateNavigator;
     }
     if (mode == kGestureRotate) {
-        if (NowMs() - lastViewChangeMs < kRotateAfterResetMs)
+        // 0: no reset yet (the engine clock starts with the process, so a
+        // reset time of 0 must not hold back the first half second).
+        if (lastViewChangeMs != 0 && NowMs() - lastViewChangeMs < kRotateAfterResetMs)
             return 0;
         const double cx = static_cast<int>(view->GetWidth() / 2);
         const double cy = static_cast<int>(view->GetHeight() / 2);
@@ -365,6 +368,23 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
     controller->keyDuringStroke = 0;
     zoomDragStepped = 0;
     return result;
+}
+
+int CShapeTools::OnDoubleClickRelease(void* context)
+{
+    doubleClickSeen = 1;
+    CMangaView* view = controller->view;
+    const bool handWithShift =
+        controller->currentTool != nullptr && controller->currentTool->IsHand() && controller->IsKeyDown(kKeyShift);
+    if (view == nullptr || (rotateArmed == 0 && !handWithShift))
+        return 0;
+    const TCursorHandle cursor = BeginWaitCursor();
+    view->commands->SetAngle(0.0, true);
+    view->SyncScrollBarsIfPresent();
+    controller->FinishViewChange(context);
+    lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
+    RestoreCursor(cursor);
+    return kToolUpdateNavigator;
 }
 
 } // namespace vorn

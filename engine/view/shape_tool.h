@@ -78,6 +78,9 @@ public:
     int OnPress(void* context, int pressButton, double x, double y, double pressure);
     int OnMove(void* context, int moveButton, double x, double y, double pressure);
     int OnRelease(void* context, int releaseButton, double x, double y, double pressure);
+    // Marks the double-click, so that its press adds no point, and resets the
+    // angle when the rotation drag is armed (or the hand tool has Shift).
+    int OnDoubleClickRelease(void* context);
     int ViewGestureMode() const;
     void Reset(bool full);
     void Clear();

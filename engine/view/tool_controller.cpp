@@ -122,6 +122,12 @@ int CMangaToolController::OnTabletEvent(void* context, double x, double y, doubl
     return HandlePenSample(context, x, y, pressure, fifth, ended);
 }
 
+int CMangaToolController::OnNativePointerEvent(void* context, double x, double y, double pressure, double fifth,
+                                               bool& ended)
+{
+    return HandlePenSample(context, x, y, pressure, fifth, ended);
+}
+
 bool CMangaToolController::UseMouseSamples() const
 {
     if (toolSettings == nullptr)
@@ -239,6 +245,16 @@ int CMangaToolController::ForwardMove(void* context, int button, double x, doubl
     return shapeTools->OnMove(context, button, x, y, pressure);
 }
 
+int CMangaToolController::OnDoubleClickPress(void* context, int button, double x, double y, double pressure)
+{
+    return shapeTools->OnPress(context, button, x, y, pressure);
+}
+
+int CMangaToolController::OnDoubleClickRelease(void* context)
+{
+    return shapeTools->OnDoubleClickRelease(context);
+}
+
 // --- View operations ----------------------------------------------------------------------
 
 void CMangaToolController::RedrawQuickBusy(void* context)
@@ -316,6 +332,61 @@ void CMangaToolController::ZoomByDrag(void* context, double x, double y, int a, 
         return;
     view->transform->SetZoom(view->transform->zoom * (1.0 - amount / 125.0));
     view->commands->ZoomAbout(x, y, a, b);
+}
+
+int CMangaToolController::ZoomInStep(void* context)
+{
+    (void)context;
+    if (view != nullptr)
+        view->commands->ZoomIn();
+    return kToolUpdateZoom;
+}
+
+int CMangaToolController::ZoomOutStep(void* context)
+{
+    (void)context;
+    if (view != nullptr)
+        view->commands->ZoomOut();
+    return kToolUpdateZoom;
+}
+
+int CMangaToolController::SetZoomValue(void* context, double zoom)
+{
+    (void)context;
+    if (view != nullptr)
+        view->commands->SetZoom(zoom);
+    return kToolUpdateZoom;
+}
+
+int CMangaToolController::MultiplyZoom(void* context, double factor)
+{
+    return view != nullptr ? SetZoomValue(context, view->transform->zoom * factor) : kToolUpdateZoom;
+}
+
+bool CMangaToolController::SetHover(void* context, int x, int y)
+{
+    (void)context;
+    if (view == nullptr || (x == hoverX && y == hoverY))
+        return false;
+    hoverX = view->hoverX = x;
+    hoverY = view->hoverY = y;
+    view->Redraw();
+    return true;
+}
+
+void CNavigatorControl::CenterOn(void* context, double x, double y)
+{
+    (void)context;
+    if (view != nullptr)
+        view->commands->CenterOn(x, y);
+}
+
+void CNavigatorControl::ZoomByPercent(void* context, double x, double y, double percent)
+{
+    if (view == nullptr)
+        return;
+    view->transform->SetZoom(view->transform->zoom * (1.0 - percent / 100.0));
+    CenterOn(context, x, y);
 }
 
 } // namespace vorn

@@ -88,6 +88,18 @@ struct TTabletState {
     bool IsDown() const { return valid != 0 && down != 0; }
 };
 
+// What the navigator panel drives: centring and zooming one view.
+class CNavigatorControl {
+public:
+    explicit CNavigatorControl(CMangaView* target) : view(target) {}
+
+    void CenterOn(void* context, double x, double y);
+    // Zoom times (1 - percent / 100), then centred on (x, y).
+    void ZoomByPercent(void* context, double x, double y, double percent);
+
+    CMangaView* view = nullptr;
+};
+
 class CMangaToolController {
 public:
     CMangaToolController();
@@ -113,6 +125,9 @@ public:
     // --- Pen samples (tool_controller.cpp) ------------------------------------------
     // x, y in view pixels. ended is set when the sample ended a stroke.
     int OnTabletEvent(void* context, double x, double y, double pressure, double fifth, bool& ended);
+    // Pen samples of a native pointer filter, which sets the tool settings'
+    // native-pen flags before the call; not marked as tablet input.
+    int OnNativePointerEvent(void* context, double x, double y, double pressure, double fifth, bool& ended);
     int HandlePenSample(void* context, double x, double y, double pressure, double fifth, bool& ended);
     void AddMouseSample(void* context, int button, double x, double y, double pressure);
     int EndStrokeWith(void* context, const TStrokeSample& sample);
@@ -123,6 +138,8 @@ public:
     // --- Forwarding to the shape tools (tool_controller.cpp) -------------------------
     int ReleaseShapeTool(void* context, int button, double x, double y, double pressure);
     int ForwardMove(void* context, int button, double x, double y, double pressure);
+    int OnDoubleClickPress(void* context, int button, double x, double y, double pressure);
+    int OnDoubleClickRelease(void* context);
     void MarkDoubleClick() { doubleClick = 1; }
     void ClearDoubleClick() { doubleClick = 0; }
 
@@ -135,6 +152,12 @@ public:
     int WheelZoomIn(void* context);
     int WheelZoomOut(void* context);
     void ZoomByDrag(void* context, double x, double y, int a, int b, double amount);
+    int ZoomInStep(void* context);
+    int ZoomOutStep(void* context);
+    int SetZoomValue(void* context, double zoom);
+    int MultiplyZoom(void* context, double factor);
+    // True (and the view redrawn) when (x, y) differs from the last hover.
+    bool SetHover(void* context, int x, int y);
 
     // --- Keys and modifier modes (keyboard_modes.cpp) ----------------------------------
     int OnKeyDown(void* context, int key);
