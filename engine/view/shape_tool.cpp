@@ -3,6 +3,8 @@
 #include "engine/brush/brush_types.h"
 #include "engine/brush/stroke_sample.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/layer_move_commands.h"
 #include "engine/support/clock.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -112,6 +114,32 @@ int CShapeTools::ViewGestureMode() const
     if (pressed != 0 && controller->currentTool != nullptr && controller->currentTool->IsHand())
         return controller->IsKeyDown(kKeyShift) ? kGestureRotate : kGestureScroll;
     return kGestureNone;
+}
+
+int CShapeTools::CommitPending()
+{
+    int flags = 0;
+    if (pendingLayerMove != 0) {
+        const TCursorHandle cursor = BeginWaitCursor();
+        flags |= CommitLayerMove(controller->EditContext(), true);
+        RestoreCursor(cursor);
+    }
+    pendingLayerMove = 0;
+    pendingSelectionMove = 0;
+    return flags;
+}
+
+int CShapeTools::CancelPending()
+{
+    CMangaLayer* layer = controller->ActiveLayer();
+    if (layer == nullptr)
+        return 0;
+    const bool cancelled = pendingLayerMove != 0 || pendingSelectionMove != 0;
+    if (pendingLayerMove != 0)
+        layer->SetMoveOffset(0.0, 0.0);
+    pendingLayerMove = 0;
+    pendingSelectionMove = 0;
+    return cancelled ? 0x2a0 : 0;
 }
 
 int CShapeTools::OnPress(void* context, int pressButton, double x, double y, double pressure)
@@ -341,6 +369,9 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         result |= 0x404;
         view->Redraw();
     }
+
+    if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
+        result |= CommitPending();
 
     const int mode = controller->modifierMode;
     if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0) {

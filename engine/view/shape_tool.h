@@ -82,6 +82,13 @@ public:
     // angle when the rotation drag is armed (or the hand tool has Shift).
     int OnDoubleClickRelease(void* context);
     int ViewGestureMode() const;
+    // The pending layer move committed as one undo step; the pending flags
+    // cleared in any case. Floating selection moves are not part of this
+    // build: that flag is only cleared.
+    int CommitPending();
+    // The pending layer move dropped without an undo step: 0x2a0 when one
+    // was pending, else 0 (also without an active layer, flags kept).
+    int CancelPending();
     void Reset(bool full);
     void Clear();
 

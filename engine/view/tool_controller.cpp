@@ -97,6 +97,10 @@ TSnapSettings* CMangaToolController::SnapSettings() const
 void CMangaToolController::Reset(bool full)
 {
     shapeTools->Reset(full);
+    // A stroke still pending is dropped with its pixels, so that the layer
+    // never keeps paint that no undo step holds.
+    if (strokeTool->strokePending)
+        strokeTool->CancelStroke(nullptr);
     strokeTool->strokePending = false;
     if (toolSettings != nullptr)
         toolSettings->stroke.Clear();

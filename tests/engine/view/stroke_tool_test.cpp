@@ -147,5 +147,44 @@ TEST_F(StrokeToolTest, ClickWithoutMovementIsOneUndoStep)
     EXPECT_EQ(CountPaintedPixels(), 0);
 }
 
+TEST_F(StrokeToolTest, ReleaseWithoutAPressDropsThePenStrokeWithItsPixels)
+{
+    // The pen's press lies outside the view, so the shape tools never take
+    // it, while the tablet samples still start a stroke; Escape then ends
+    // the drag through the shape tools' release.
+    Pen(QEvent::TabletPress, -4, 40, 0.5);
+    Pen(QEvent::TabletMove, 20, 40, 0.7);
+    Pen(QEvent::TabletMove, 40, 44, 0.7);
+    Pen(QEvent::TabletMove, 60, 48, 0.7);
+    ASSERT_TRUE(Tools().strokeTool->strokePending);
+    ASSERT_GT(CountPaintedPixels(), 0);
+    Tools().ReleaseShapeTool(nullptr, 1, 0, 0, 0.0);
+    EXPECT_FALSE(Tools().strokeTool->strokePending);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+    Pen(QEvent::TabletRelease, 60, 48, 0.0);
+    EXPECT_EQ(History().count, 0);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+TEST_F(StrokeToolTest, PendingLayerMovesCommitAsOneStepOrCancel)
+{
+    CShapeTools& shapes = *Tools().shapeTools;
+    Layer().SetMoveOffset(12.4, -3.6);
+    shapes.pendingLayerMove = 1;
+    EXPECT_EQ(shapes.CancelPending(), 0x2a0);
+    EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+    EXPECT_EQ(shapes.pendingLayerMove, 0);
+    EXPECT_EQ(shapes.CancelPending(), 0);
+
+    Layer().store32.SetPixel(10, 10, 0xff00ff00u);
+    Layer().SetMoveOffset(12.4, -3.6);
+    shapes.pendingLayerMove = 1;
+    EXPECT_NE(shapes.CommitPending(), 0);
+    EXPECT_EQ(shapes.pendingLayerMove, 0);
+    ASSERT_EQ(History().count, 1);
+    EXPECT_EQ(LastRecord().name, "Move Layer");
+    EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+}
+
 } // namespace
 } // namespace vorn::test
