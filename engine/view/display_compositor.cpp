@@ -81,7 +81,7 @@ void ClearToSize(CImage32& buffer, const CImage32& like)
     buffer.Fill(0);
 }
 
-TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, bool maskAsOver, int slot)
+TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot)
 {
     TPaintOp32 op;
     op.workerSlot = slot;
@@ -97,7 +97,7 @@ TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, bool mas
         op.coverageColour = layer.color;
         break;
     case kDestMask:
-        op.mode = maskAsOver ? kModeOver : (layer.maskingType == 1 ? kModeEraseInverse : kModeErase);
+        op.mode = layer.maskingType == 1 ? kModeEraseInverse : kModeErase;
         op.opacity = static_cast<std::uint8_t>(layer.alpha);
         break;
     default:
@@ -274,7 +274,7 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                                    : kDestNormal;
         CImage32* destImage = dest == kDestNormal ? compositeTarget : clipBuffer;
         if (destImage && visible) {
-            TPaintOp32 op = DestinationOp(layer, dest, alpha, false, slot);
+            TPaintOp32 op = DestinationOp(layer, dest, alpha, slot);
             if (dest == kDestGroupBase)
                 op.changedRect.Clear();
             bool wholeClip = false;

@@ -306,11 +306,11 @@ void CMangaView::DrawWorkImage(CImage32& target, int x, int y, int w, int h, con
     const bool smooth = WantsSmoothing(residual, t.angle, options);
     const int centreX = static_cast<int>(backdrop->width / 2);
     const int centreY = static_cast<int>(backdrop->height / 2);
-    const double aspect[2] = {t.mirrorX, 1.0};
+    const double mirrorScale[2] = {t.mirrorX, 1.0};
     const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
     if (!whole) {
         const TRect r = DocRectToViewRect(x, y, w, h, t.IsTransformed(), workScale);
-        RotateCopyRect(target, *backdrop, t.angle, residual, smooth, aspect, r.x, r.y, r.width, r.height, centreX,
+        RotateCopyRect(target, *backdrop, t.angle, residual, smooth, mirrorScale, r.x, r.y, r.width, r.height, centreX,
                        centreY);
         return;
     }
@@ -326,9 +326,9 @@ void CMangaView::DrawWorkImage(CImage32& target, int x, int y, int w, int h, con
         return;
     }
     if (IsMultithreadingEnabled())
-        RotateCopyParallel(target, *backdrop, t.angle, residual, smooth, aspect, centreX, centreY);
+        RotateCopyParallel(target, *backdrop, t.angle, residual, smooth, mirrorScale, centreX, centreY);
     else
-        RotateCopy(target, *backdrop, t.angle, residual, smooth, aspect, centreX, centreY);
+        RotateCopy(target, *backdrop, t.angle, residual, smooth, mirrorScale, centreX, centreY);
 }
 
 void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& options, CImage32& target)

@@ -1,6 +1,7 @@
 // The view's render against the document compositor: byte for byte at zoom
 // 1, the reduced levels below, the twelve strips against one serial
 // compose, and partial renders against full ones.
+#include "engine/compose/onion_skin.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
@@ -267,6 +268,42 @@ TEST_F(RenderTest, ReleasedImagesAndMemoryUse)
     view.Redraw();
     const CImage32 expected = CompositeOnChecker(doc, settings);
     ExpectSameRegion(expected, 0, 0, *view.displayImage, 40, 38, kViewDocW, kViewDocH, "after release");
+}
+
+// The reduced level of an odd width has the even width below: the work
+// image drops the half column.
+TEST_F(RenderTest, OddVisibleWidthAtLevelOne)
+{
+    CMangaDocument odd{nullptr, &settings};
+    ASSERT_TRUE(odd.Reset(1001, 601));
+    CMangaView oddView;
+    oddView.SetDocument(&odd);
+    oddView.Resize(600, 400);
+    oddView.transform->SetZoom(0.3);
+    oddView.Redraw();
+    EXPECT_EQ(oddView.workScale, 0.5);
+    EXPECT_DOUBLE_EQ(oddView.residual, 0.6);
+    EXPECT_EQ(oddView.workImage.width, 500);
+    EXPECT_EQ(oddView.workImage.height, 300);
+}
+
+// With the onion skin on, only the current frame's layers are shown, as in
+// the document's own composite.
+TEST_F(RenderTest, OnionSkinShowsTheCurrentFrameOnly)
+{
+    ASSERT_NE(doc.onionSkin, nullptr);
+    doc.onionSkin->enabled = true;
+    doc.onionSkin->showNeighbours = false;
+    CImage32 previous;
+    for (int frame : {0, 1, 2}) {
+        doc.onionSkin->currentFrame = frame;
+        const CImage32 expected = CompositeOnChecker(doc, settings);
+        EXPECT_FALSE(expected.Equals(previous)) << frame;
+        view.Redraw();
+        ExpectSameRegion(expected, 0, 0, *view.displayImage, 40, 38, kViewDocW, kViewDocH, "onion");
+        ASSERT_TRUE(previous.Assign(expected));
+    }
+    doc.onionSkin->enabled = false;
 }
 
 // Changed pixels, re-rendered through a partial render, must leave the
