@@ -23,6 +23,7 @@
 #include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/cell_grid.h"
+#include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 #include "engine/support/stroke_track.h"
 
@@ -164,6 +165,8 @@ public:
     void ResetStrokeRandom();
     // Copies the saved pixels back over the whole store.
     void Release();
+    // Frees the script primitives' scratch images and stops being the
+    // current script renderer.
     void CloseScript();
 
     // Draws the candidates of [first, last) and rebuilds the touched area.
@@ -288,7 +291,8 @@ public:
     double lastDabY = 0.0;
     // The area the previous DrawSegment call rebuilt.
     TRect previousDirty;
-    std::vector<TRect> strokePoints;
+    // Emptied at stroke start; kept by the tip renderers.
+    std::vector<TPointD> strokePoints;
     double rollerDistance = 0.0;
     std::vector<int> randomTable;
     // Finger and mix: working-plane cells already loaded from the target.
@@ -324,6 +328,7 @@ private:
                             double keep);
     void CallRenderers(TDabState& state, int i, double d, bool& dabDrawn);
     void UniteDabBox(TDabState& state) const;
+    bool DrawEdgeDabs(TDabState& state, double innerRadius);
     TiledImage8* CoveragePlane() const;
     TiledImage8* Selection() const;
     bool EnsureScratch();

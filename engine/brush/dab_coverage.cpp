@@ -30,16 +30,26 @@ int HalfWidth(int r, int i)
     return static_cast<int>(std::floor(std::sqrt(static_cast<double>(r) * r - static_cast<double>(i) * i)));
 }
 
-// Walks the circle spans of radius r around (cx, cy), calling fn(x, y) for
-// every pixel between the ends of each row, inclusive.
+// Walks the circle spans of radius r around (cx, cy) clipped to a w x h
+// image, calling fn(x, y) for every pixel inside; the result is the number
+// of span pixels, inside or not. Pixel work is bounded by the image.
 template <class TFn>
-void ForEachCirclePixel(int cx, int cy, int r, TFn&& fn)
+std::int64_t ForEachCirclePixel(int cx, int cy, int r, int w, int h, TFn&& fn)
 {
-    for (int i = -r; i <= r; ++i) {
-        const int w = HalfWidth(r, i);
-        for (int xs = -w; xs <= w; ++xs)
-            fn(cx + xs, cy + i);
+    std::int64_t spanPixels = 0;
+    for (std::int64_t i = -static_cast<std::int64_t>(r); i <= r; ++i) {
+        const std::int64_t half = static_cast<std::int64_t>(
+            std::floor(std::sqrt(static_cast<double>(r) * r - static_cast<double>(i) * i)));
+        spanPixels += 2 * half + 1;
+        const std::int64_t y = cy + i;
+        if (y < 0 || y >= h)
+            continue;
+        const std::int64_t x0 = std::max<std::int64_t>(cx - half, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(cx + half, static_cast<std::int64_t>(w) - 1);
+        for (std::int64_t x = x0; x <= x1; ++x)
+            fn(static_cast<int>(x), static_cast<int>(y));
     }
+    return spanPixels;
 }
 
 } // namespace
@@ -137,9 +147,7 @@ TBpp64 CircleMean64(const TiledImage64& image, int cx, int cy, int r)
     if (r <= 0)
         return 0;
     std::uint64_t n = 0, sumA = 0, sumR = 0, sumG = 0, sumB = 0;
-    ForEachCirclePixel(cx, cy, r, [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-            return;
+    ForEachCirclePixel(cx, cy, r, image.width, image.height, [&](int x, int y) {
         const TBpp64 p = image.GetPixel(x, y);
         const std::uint64_t a = p >> 48;
         ++n;
@@ -158,9 +166,7 @@ TBpp16 CircleMean16(const TiledImage16& image, int cx, int cy, int r)
     if (r <= 0)
         return 0;
     std::uint64_t n = 0, sum = 0;
-    ForEachCirclePixel(cx, cy, r, [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-            return;
+    ForEachCirclePixel(cx, cy, r, image.width, image.height, [&](int x, int y) {
         ++n;
         sum += image.GetPixel(x, y);
     });
@@ -171,9 +177,9 @@ TBpp32 CircleMean32(const TiledImage32& image, int cx, int cy, int r)
 {
     if (r <= 0)
         return 0;
-    std::uint64_t n = 0, sumA = 0, sumR = 0, sumG = 0, sumB = 0;
-    ForEachCirclePixel(cx, cy, r, [&](int x, int y) {
-        ++n;
+    // Pixels outside the image count as transparent black.
+    std::uint64_t sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+    const std::int64_t spanPixels = ForEachCirclePixel(cx, cy, r, image.width, image.height, [&](int x, int y) {
         const TBpp32 p = image.GetPixel(x, y);
         const std::uint64_t a = p >> 24;
         sumA += a;
@@ -183,6 +189,7 @@ TBpp32 CircleMean32(const TiledImage32& image, int cx, int cy, int r)
     });
     if (sumA == 0)
         return 0;
+    const auto n = static_cast<std::uint64_t>(spanPixels);
     return static_cast<TBpp32>(((sumA / n) << 24) | ((sumR / sumA) << 16) | ((sumG / sumA) << 8) | (sumB / sumA));
 }
 

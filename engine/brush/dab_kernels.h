@@ -18,6 +18,7 @@
 #include "engine/support/rect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -161,6 +162,23 @@ struct TValueRule {
             p = static_cast<Pixel>(Div(vc + fp - std::uint64_t{Div(fp)} * Div(vc)));
         }
     }
+
+    // Write for n pixels of one coverage outside maximum mode, as flat loops.
+    template <class TTask>
+    static void WriteSpan(Pixel* __restrict p, int n, std::uint32_t c, const TTask& task)
+    {
+        const std::uint32_t v = task.value;
+        if (c == kFull) {
+            std::fill(p, p + n, static_cast<Pixel>(v));
+        } else if (!task.params->unite) {
+            const std::uint32_t vc = v * c, keep = kFull - c;
+            for (int i = 0; i < n; ++i)
+                p[i] = static_cast<Pixel>(Div(vc + std::uint64_t{p[i]} * keep));
+        } else {
+            for (int i = 0; i < n; ++i)
+                Write(p[i], c, task);
+        }
+    }
 };
 
 using TRule8 = TValueRule<TBpp8, 255>;
@@ -302,6 +320,73 @@ struct TMaskReader {
     }
 };
 
+template <class TRule>
+struct TValueRuleTraits {
+    static constexpr bool kIsValueRule = false;
+};
+template <class TPixel, std::uint32_t kFullValue>
+struct TValueRuleTraits<TValueRule<TPixel, kFullValue>> {
+    static constexpr bool kIsValueRule = true;
+};
+
+// The run [outX0, outX1) of row pixels x0..x1-1 whose top-left corner
+// (8 x - cx8, dy) lies strictly inside inner2; an empty run has
+// outX0 == outX1.
+template <class TParams>
+void InteriorRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
+{
+    outX0 = outX1 = x1;
+    const std::int64_t rest = task.inner2 - dy * dy;
+    if (rest <= 0)
+        return;
+    auto inside = [&](std::int64_t x) {
+        const std::int64_t dx = 8 * x - task.cx8;
+        return dx * dx < rest;
+    };
+    // The square root brackets the run to within a pixel; the integer test
+    // settles its ends exactly (the run is one interval).
+    const double half = std::sqrt(static_cast<double>(rest)) / 8.0;
+    const double centre = task.cx8 / 8.0;
+    std::int64_t a = static_cast<std::int64_t>(std::floor(centre - half)) - 1;
+    std::int64_t b = static_cast<std::int64_t>(std::ceil(centre + half)) + 1;
+    while (a <= b && !inside(a))
+        ++a;
+    if (a > b)
+        return;
+    while (!inside(b))
+        --b;
+    const std::int64_t first = std::max<std::int64_t>(a, x0);
+    const std::int64_t end = std::min<std::int64_t>(b + 1, x1);
+    if (first < end) {
+        outX0 = static_cast<int>(first);
+        outX1 = static_cast<int>(end);
+    }
+}
+
+// Writes the fully covered run [from, to) of row y tile segment by tile
+// segment; false when a tile cannot be had (the row ends there). Leaves
+// `tile` at the run's last tile.
+template <class TTile, class TRule, class TParams>
+bool WriteRun(TiledImage<TTile>& target, const TDabTask<TParams>& task, TTile*& tile, int y, int from, int to,
+              std::uint32_t c)
+{
+    const int tileRowIndex = y >> kTileShift;
+    for (int x = from; x < to;) {
+        const int col = x >> kTileShift;
+        if (!target.IsInGrid(col, tileRowIndex))
+            return false;
+        tile = task.createTiles ? target.GetTile(col, tileRowIndex)
+                                : target.tiles[tileRowIndex * target.tilesAcross + col];
+        if (!tile)
+            return false;
+        const int end = std::min(to, (col + 1) << kTileShift);
+        auto* row = TTiledTraits<TTile>::TileRow(*tile, y & (kTileSize - 1));
+        TRule::WriteSpan(row + (x & (kTileSize - 1)), end - x, c, task);
+        x = end;
+    }
+    return true;
+}
+
 // Draws row y of the task's rectangle. A tile outside the grid, or one that
 // cannot be had, ends the row.
 template <class TTile, class TRule, class TParams>
@@ -324,7 +409,25 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
     const std::int64_t dy = task.cornerY8;
     TTile* tile = nullptr;
 
+    // Hard dabs: the pixels whose top-left corner lies inside radius r - 2
+    // are fully covered; they form one run [fullX0, fullX1) of the row and
+    // skip the geometry. Without mask, grain or maximum mode a value target
+    // writes the run in flat loops.
+    int fullX0 = x1, fullX1 = x1;
+    if (!soft && !task.small)
+        InteriorRun(task, dy, x0, x1, fullX0, fullX1);
+    constexpr bool kHasSpanWrite = TValueRuleTraits<TRule>::kIsValueRule;
+    const bool spanWrite = kHasSpanWrite && !mask && !grain && !task.maximumMode && fullX0 < fullX1;
+
     for (int x = x0; x < x1; ++x) {
+        if constexpr (kHasSpanWrite) {
+            if (spanWrite && x == fullX0) {
+                if (!WriteRun<TTile, TRule>(target, task, tile, y, fullX0, fullX1, startCoverage))
+                    return;
+                x = fullX1 - 1;
+                continue;
+            }
+        }
         if (x == x0 || (x & (kTileSize - 1)) == 0) {
             const int col = x >> kTileShift;
             if (!target.IsInGrid(col, tileRowIndex))
@@ -358,7 +461,7 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
         if (!soft) {
             if (task.small) {
                 edge = true;
-            } else {
+            } else if (x < fullX0 || x >= fullX1) {
                 const std::int64_t dx = task.cornerX8 + 8 * static_cast<std::int64_t>(x - x0);
                 if (dx * dx + dy * dy >= task.inner2) {
                     const std::int64_t dx1 = dx + 8, dy1 = dy + 8;

@@ -10,7 +10,7 @@
 namespace vorn {
 
 template <class TValue, class TOpacity>
-struct TDabParams {
+struct TDabParamsOf {
     // What a fully covered pixel receives: a level (8, 16 bits) or a colour
     // (32, 64 bits).
     TValue value{};
@@ -39,9 +39,9 @@ struct TDabParams {
     std::uint8_t grain = 0;
 };
 
-using TDabParams8 = TDabParams<TBpp8, std::uint8_t>;
-using TDabParams16 = TDabParams<TBpp16, std::uint16_t>;
-using TDabParams32 = TDabParams<TBpp32, std::uint8_t>;
-using TDabParams64 = TDabParams<TBpp64, std::uint16_t>;
+using TDabParams8 = TDabParamsOf<TBpp8, std::uint8_t>;
+using TDabParams16 = TDabParamsOf<TBpp16, std::uint16_t>;
+using TDabParams32 = TDabParamsOf<TBpp32, std::uint8_t>;
+using TDabParams64 = TDabParamsOf<TBpp64, std::uint16_t>;
 
 } // namespace vorn

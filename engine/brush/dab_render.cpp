@@ -5,6 +5,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,8 @@ bool Render(TiledImage<TTile>& target, const TiledImage8* mask, int maskOffsetX,
 }
 
 using TRule64Paint = dab_detail::TRule64<false>;
+
+constexpr double kDabCentreLimit = 1e8;
 using TRule64Mix = dab_detail::TRule64<true>;
 
 } // namespace
@@ -112,6 +115,10 @@ using TRule64Mix = dab_detail::TRule64<true>;
 bool DabRect(int targetWidth, int targetHeight, double cx, double cy, double r, TRect& outRect)
 {
     if (!(r > 0.0) || r > 1000.0)
+        return false;
+    // A centre this far out misses every store, and its rectangle would not
+    // fit an int.
+    if (!(std::fabs(cx) < kDabCentreLimit && std::fabs(cy) < kDabCentreLimit))
         return false;
     const int side = static_cast<int>(2.0 * r + 2.0);
     TRect rect(static_cast<int>(cx - r), static_cast<int>(cy - r), side, side);

@@ -75,7 +75,7 @@ bool RenderDab1Bands(TiledImage1& target, const TiledImage8* mask, int maskOffse
 
 // The dab's rectangle (trunc(cx - r), trunc(cy - r)) of side trunc(2r + 2)
 // clipped to the target; false when r is out of range or nothing is left.
-bool DabRect(int targetWidth, int targetHeight, double cx, double cy, double r, TRect& outRect);
+[[nodiscard]] bool DabRect(int targetWidth, int targetHeight, double cx, double cy, double r, TRect& outRect);
 // Rows [first, end) of band `index` of `count` bands of ceil(h / count)
 // rows over a rectangle h rows high starting at top; a band can be empty.
 void DabBandRows(int top, int h, int count, int index, int& outFirst, int& outEnd);

@@ -277,34 +277,33 @@ void CBrushRenderer::RenderWatercolor(TDabState& state, double dabDistance, bool
     dabDrawn = true;
 }
 
-namespace {
-
-struct TEdgePlanes {
-    TiledImage8* outer = nullptr;
-    TiledImage8* inner = nullptr;
-};
-
-} // namespace
+// The edge brushes draw a dab of the full radius into the outer plane and
+// one of the inner radius into the inner plane; the composite paints the
+// outer in the foreground colour and the inner over it in the background.
+bool CBrushRenderer::DrawEdgeDabs(TDabState& state, double innerRadius)
+{
+    TiledImage8* outer = depth == 32 ? edgeOuter32 : depth == 8 ? edgeOuter8 : depth == 1 ? edgeOuter1 : nullptr;
+    TiledImage8* inner = depth == 32 ? edgeInner32 : depth == 8 ? edgeInner8 : depth == 1 ? edgeInner1 : nullptr;
+    if (!outer || !inner)
+        return false;
+    UniteDabBox(state);
+    const TDabParams8 p = CoverageParams(state, true, false);
+    const double cx = state.x + layerOffsetX;
+    const double cy = state.y + layerOffsetY;
+    RenderDab8(*outer, Selection(), 0, 0, cx, cy, state.radius, p);
+    if (innerRadius > 0.0)
+        RenderDab8(*inner, Selection(), 0, 0, cx, cy, innerRadius, p);
+    return true;
+}
 
 void CBrushRenderer::RenderEdge(TDabState& state, double dabDistance, bool& dabDrawn)
 {
     if (!firstDab && dabDistance < 0.1)
         return;
+    // "ふち幅" (option 0) is the border's share of the radius in percent.
     const int w = state.path->GetBrush()->options.value[0];
-    const double inner = state.radius * (1.0 - w / 100.0);
-    TEdgePlanes planes;
-    planes.outer = depth == 32 ? edgeOuter32 : depth == 8 ? edgeOuter8 : depth == 1 ? edgeOuter1 : nullptr;
-    planes.inner = depth == 32 ? edgeInner32 : depth == 8 ? edgeInner8 : depth == 1 ? edgeInner1 : nullptr;
-    if (!planes.outer || !planes.inner)
-        return;
-    UniteDabBox(state);
-    const TDabParams8 p = CoverageParams(state, true, false);
-    const double cx = state.x + layerOffsetX;
-    const double cy = state.y + layerOffsetY;
-    RenderDab8(*planes.outer, Selection(), 0, 0, cx, cy, state.radius, p);
-    if (inner > 0.0)
-        RenderDab8(*planes.inner, Selection(), 0, 0, cx, cy, inner, p);
-    dabDrawn = true;
+    if (DrawEdgeDabs(state, state.radius * (1.0 - w / 100.0)))
+        dabDrawn = true;
 }
 
 // The second edge type: a border of a fixed width in pixels (option 0)
@@ -313,19 +312,8 @@ void CBrushRenderer::RenderEdge2(TDabState& state, double dabDistance, bool& dab
 {
     if (!firstDab && dabDistance < 0.1)
         return;
-    TiledImage8* outer = depth == 32 ? edgeOuter32 : depth == 8 ? edgeOuter8 : depth == 1 ? edgeOuter1 : nullptr;
-    TiledImage8* innerPlane = depth == 32 ? edgeInner32 : depth == 8 ? edgeInner8 : depth == 1 ? edgeInner1 : nullptr;
-    if (!outer || !innerPlane)
-        return;
-    UniteDabBox(state);
-    const double inner = state.radius - state.path->GetBrush()->options.value[0];
-    const TDabParams8 p = CoverageParams(state, true, false);
-    const double cx = state.x + layerOffsetX;
-    const double cy = state.y + layerOffsetY;
-    RenderDab8(*outer, Selection(), 0, 0, cx, cy, state.radius, p);
-    if (inner > 0.0)
-        RenderDab8(*innerPlane, Selection(), 0, 0, cx, cy, inner, p);
-    dabDrawn = true;
+    if (DrawEdgeDabs(state, state.radius - state.path->GetBrush()->options.value[0]))
+        dabDrawn = true;
 }
 
 void CBrushRenderer::RenderBlur(TDabState& state, bool& dabDrawn)

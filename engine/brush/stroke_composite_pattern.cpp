@@ -8,6 +8,7 @@
 #include "engine/brush/brush_renderer.h"
 
 #include "engine/brush/brush_tip.h"
+#include "engine/brush/stroke_composite_rows.h"
 #include "engine/compose/blend_kernels.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
@@ -90,10 +91,11 @@ void CBrushRenderer::PatternComposite32(const CBrushInfo& brush, const TStrokeDr
     if (src.Empty() || !coverage || !store32)
         return;
     const bool foreground = brush.options.value[0] == 1;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
+    ForEachStoreRow(*store32, area, [&](TBpp32* row, int x0, int y, int count) {
+        for (int k = 0; k < count; ++k) {
+            const int x = x0 + k;
             const std::uint32_t l = coverage->GetPixel(x + layerOffsetX, y + layerOffsetY);
-            if (l == 0 || x < 0 || y < 0 || x >= store32->width || y >= store32->height)
+            if (l == 0)
                 continue;
             const int px = x + src.dx;
             const int py = y + src.dy;
@@ -112,7 +114,7 @@ void CBrushRenderer::PatternComposite32(const CBrushInfo& brush, const TStrokeDr
                 e = WithAlpha(e, src.p8->GetPixelWrapped(px, py));
             if (src.p1)
                 e = WithAlpha(e, (src.p1->GetPixelWrapped(px, py) & 1) ? 255u : 0u);
-            TBpp32 d = store32->GetPixel(x, y);
+            TBpp32& d = row[k];
             if (eraseMode) {
                 const std::uint32_t cut = l * (e >> 24) / 255;
                 const std::uint32_t a = d >> 24;
@@ -122,9 +124,8 @@ void CBrushRenderer::PatternComposite32(const CBrushInfo& brush, const TStrokeDr
             } else {
                 BlendNormal32(d, e, static_cast<std::uint8_t>(l));
             }
-            store32->SetPixel(x, y, d);
         }
-    }
+    });
 }
 
 void CBrushRenderer::PatternComposite8(const CBrushInfo& brush, const TRect& area)
@@ -133,10 +134,11 @@ void CBrushRenderer::PatternComposite8(const CBrushInfo& brush, const TRect& are
     TiledImage8* coverage = CoveragePlane();
     if (src.Empty() || !coverage || !store8)
         return;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
+    ForEachStoreRow(*store8, area, [&](TBpp8* row, int x0, int y, int count) {
+        for (int k = 0; k < count; ++k) {
+            const int x = x0 + k;
             std::uint32_t g = coverage->GetPixel(x + layerOffsetX, y + layerOffsetY);
-            if (g == 0 || x < 0 || y < 0 || x >= store8->width || y >= store8->height)
+            if (g == 0)
                 continue;
             const int px = x + src.dx;
             const int py = y + src.dy;
@@ -174,7 +176,7 @@ void CBrushRenderer::PatternComposite8(const CBrushInfo& brush, const TRect& are
             }
             if (skip || g == 0)
                 continue;
-            const std::uint32_t d = store8->GetPixel(x, y);
+            const std::uint32_t d = row[k];
             std::uint32_t out = 0;
             if (eraseMode) {
                 const std::uint32_t cut = t * g / 255;
@@ -182,9 +184,9 @@ void CBrushRenderer::PatternComposite8(const CBrushInfo& brush, const TRect& are
             } else {
                 out = g == 255 ? t : (t * g + d * (255 - g)) / 255;
             }
-            store8->SetPixel(x, y, static_cast<TBpp8>(out));
+            row[k] = static_cast<TBpp8>(out);
         }
-    }
+    });
 }
 
 void CBrushRenderer::PatternComposite1(const CBrushInfo& brush, const TRect& area)

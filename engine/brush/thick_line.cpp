@@ -3,6 +3,8 @@
 #include "engine/support/clip.h"
 #include "engine/support/numeric.h"
 
+#include <cmath>
+
 namespace vorn {
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 // Five stamps per pixel of length: the squares overlap heavily, trading
 // repeated writes for a loop without gaps at any angle.
 constexpr double kStepsPerPixel = 5.0;
+constexpr double kCoordinateLimit = 1e8;
 
 template <class TTile>
 void StampSquare(TiledImage<TTile>& plane, int left, int top, int width, int value, int opacity,
@@ -37,6 +40,11 @@ template <class TTile>
 bool DrawThickLine(TiledImage<TTile>& plane, double x1, double y1, double x2, double y2, int width, int value,
                    int opacity, const TiledImage8* mask, int maskOffsetX, int maskOffsetY)
 {
+    // The minor axis is not clipped: coordinates this far out could not be
+    // truncated to a pixel position.
+    for (double v : {x1, y1, x2, y2})
+        if (!(std::fabs(v) < kCoordinateLimit))
+            return false;
     bool swapped = false, xMajor = true;
     if (!ClipLine(x1, y1, x2, y2, TRect(0, 0, plane.width, plane.height), swapped, xMajor))
         return false;

@@ -115,7 +115,7 @@ TEST(BrushRendererState_Random, EveryRestartDrawsATableOf1024FromTheEngineGenera
     CBrushRenderer r;
     EXPECT_EQ(r.randomTable.size(), 1024u);
     r.rollerDistance = 5.0;
-    r.strokePoints.push_back(TRect(1, 1, 1, 1));
+    r.strokePoints.push_back(TPointD{1.0, 1.0});
     r.ResetStrokeRandom();
     EXPECT_EQ(r.randomTable.size(), 1024u);
     EXPECT_EQ(r.rollerDistance, 0.0);

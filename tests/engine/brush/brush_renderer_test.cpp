@@ -63,20 +63,15 @@ std::unique_ptr<TBrushTipSet> CheckerTips()
     return tips;
 }
 
-struct TDepthCase {
-    int depth;
-    bool selectionStore;
-};
-
 TEST(BrushRenderer_Types, EveryTypePaintsEveryDepthItWorksOn)
 {
     const auto tips = CheckerTips();
-    for (const TDepthCase& dc : {TDepthCase{32, false}, TDepthCase{8, false}, TDepthCase{8, true}, TDepthCase{1, false}}) {
+    for (int depth : {32, 8, 1}) {
         for (const TTypeCase& tc : kTypes) {
-            if (!CBrushRenderer::TypeWorksOnDepth(tc.type, dc.depth))
+            if (!CBrushRenderer::TypeWorksOnDepth(tc.type, depth))
                 continue;
             TStrokeRig rig(200, 90);
-            rig.depth = dc.depth;
+            rig.depth = depth;
             PaintLeftHalf(rig);
             rig.SetType(tc.type);
             rig.brush.tips = tips.get();
@@ -87,8 +82,7 @@ TEST(BrushRenderer_Types, EveryTypePaintsEveryDepthItWorksOn)
                 before.push_back(rig.Pixel(tc.changedX, y));
             const std::uint32_t farBefore = rig.Pixel(tc.changedX, 85);
             rig.Draw(RecordedStroke());
-            const std::string what = std::string(tc.name) + " depth " + std::to_string(dc.depth)
-                + (dc.selectionStore ? " (selection)" : "");
+            const std::string what = std::string(tc.name) + " depth " + std::to_string(depth);
             // Somewhere across the stroke's band (a 1-bit edge stroke sets
             // only its outline and clears its body).
             bool changedAlong = false;
@@ -181,6 +175,23 @@ TEST(BrushRenderer_Selection, PaintStaysInsideTheSelection)
         EXPECT_NE(rig.Pixel(100, 40), 0u) << depth;
         EXPECT_EQ(rig.Pixel(100, 50), 0u) << depth;
     }
+}
+
+TEST(BrushRenderer_Selection, TheSelectPenPaintsAndErasesTheMask)
+{
+    // The selection is an 8-bit target of its own: black ink selects fully,
+    // erasing deselects.
+    TStrokeRig rig(200, 90);
+    rig.depth = 8;
+    rig.SetType(kBrushPen);
+    rig.params.colour = 0xff000000u;
+    rig.Draw(RecordedStroke());
+    EXPECT_EQ(rig.store8.GetPixel(70, 44), 255);
+    EXPECT_EQ(rig.store8.GetPixel(70, 80), 0);
+    rig.renderer.SetEraseMode(true);
+    rig.Draw({{60.5, 44.5, 1.0}, {80.5, 44.5, 1.0}});
+    EXPECT_EQ(rig.store8.GetPixel(70, 44), 0);
+    EXPECT_EQ(rig.store8.GetPixel(121, 49), 255);
 }
 
 TEST(BrushRenderer_Offset, LayerOffsetMovesPlanesNotTheStore)

@@ -137,6 +137,10 @@ TEST(DabCoverage_Circle, MeansWeightColourByAlphaInsideTheImage)
     const TBpp32 mean32 = CircleMean32(image32, 0, 0, 1);
     EXPECT_EQ(mean32 >> 24, 255u / 5);
     EXPECT_EQ(mean32 & 0x00ffffffu, 0x204080u);
+    // A circle far larger than the image costs the image, not the circle:
+    // 1 + 2 (99999) rows of spans, of which only the image is read.
+    EXPECT_EQ(CircleMean16(image16, 5, 5, 100000), 900 / 100);
+    EXPECT_EQ(CircleMean64(image64, 1, 1, 1000000) >> 48, (3 * 0xffffull + 2 * 0x8000ull) / (300 * 300));
 }
 
 } // namespace

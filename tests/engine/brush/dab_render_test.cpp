@@ -30,7 +30,8 @@ TEST_F(DabRender8, RadiusOutOfRangeOrMissedTargetDrawsNothing)
         bool drawn;
     } cases[] = {
         {50, 50, 0.0, false},   {50, 50, -1.0, false},  {50, 50, 1000.5, false},
-        {-50, -50, 10.0, false}, {400, 50, 10.0, false},
+        {-50, -50, 10.0, false}, {400, 50, 10.0, false},  {1e12, 50, 10.0, false},
+        {50, -1e300, 10.0, false}, {NAN, 50, 10.0, false}, {50, 50, NAN, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RenderDab8(target, nullptr, 0, 0, c.cx, c.cy, c.r, p), c.drawn) << c.r;

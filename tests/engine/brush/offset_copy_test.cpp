@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace vorn {
@@ -141,6 +142,9 @@ TEST(ThickLine, StampsStopBeforeTheEndPoint)
     EXPECT_EQ(painted, 9);
     EXPECT_EQ(plane.GetPixel(6, 6), Blended(0, 255, 128));
     EXPECT_FALSE(DrawThickLineTiled8(plane, -10, -10, -2, -3, 3, 255, 255, nullptr, 0, 0));
+    // End points beyond any pixel position, or not numbers, draw nothing.
+    EXPECT_FALSE(DrawThickLineTiled8(plane, -1e12, 5e11, 1e12, 5e11, 3, 255, 255, nullptr, 0, 0));
+    EXPECT_FALSE(DrawThickLineTiled8(plane, 1, NAN, 5, 5, 3, 255, 255, nullptr, 0, 0));
 }
 
 TEST(ThickLine, MaskScalesStrengthAndOneBitThresholdsIt)

@@ -95,6 +95,62 @@ TEST(StrokePixels_Eraser, SoftEdgeFallsOffAsTheProfile)
     EXPECT_EQ(rig.store32.GetPixel(100 + 16, 60), 0xff00ff00u); // beyond the radius
 }
 
+TEST(StrokePixels_Pen, LargeHardPensWithoutAntiAliasFillSpans)
+{
+    // Radius 12 at (30, 30): the solid disc's middle row spans
+    // trunc(30 - 12) .. trunc(30 + 12), so pixel 42 (lying 12..13 px from
+    // the centre) is painted; the anti-aliased dab leaves it, as does the
+    // dab of a pen at or below the span threshold of radius 10.
+    struct Case {
+        double size;
+        bool antiAlias;
+        std::uint32_t atEdge;
+    };
+    for (const Case& c : {Case{24.0, false, 0xffff0000u}, Case{24.0, true, 0u}, Case{20.0, false, 0u}}) {
+        TStrokeRig rig(100, 100);
+        rig.SetType(kBrushPen);
+        rig.params.size = c.size;
+        rig.params.antiAlias = c.antiAlias;
+        rig.DrawDab(30.0, 30.0, 1.0);
+        const int edge = 30 + static_cast<int>(c.size / 2);
+        EXPECT_EQ(rig.store32.GetPixel(edge, 30), c.atEdge) << c.size << " " << c.antiAlias;
+        EXPECT_EQ(rig.store32.GetPixel(30, 30), 0xffff0000u);
+    }
+}
+
+TEST(StrokePixels_Air, SprayDensityFollowsTheSoftProfile)
+{
+    // An airbrush dab of size 20 is soft with radius 14 (profile index as
+    // for the soft eraser) at 16-bit strength 255 x 256 = 65280; painted
+    // over a transparent layer the pixel takes the colour with the high
+    // byte of its density as alpha.
+    TStrokeRig rig(200, 120);
+    rig.SetType(kBrushAir);
+    rig.DrawDab(kCx, kCy, 1.0);
+    auto alphaAt = [](int dx) {
+        const long long i = (64LL * dx * dx / 256) * 56 / (112 * 112 / 256);
+        const auto density =
+            static_cast<std::uint32_t>(65280.0 * std::exp(-(static_cast<double>(i) / 56.0) / 0.14609203798392983));
+        return density >> 8;
+    };
+    for (int dx : {0, 3, 5, 8, 11}) {
+        const std::uint32_t a = alphaAt(dx);
+        EXPECT_EQ(rig.store32.GetPixel(100 + dx, 60), a == 0 ? 0u : (a << 24 | 0xff0000u)) << dx;
+    }
+}
+
+TEST(StrokePixels_Watercolour, OnAnEmptyLayerThePaintIsTheBrushColour)
+{
+    // Nothing to pick up: the paint starts at the brush colour and the
+    // refill keeps it there; a hard dab paints it opaque at the centre.
+    TStrokeRig rig(200, 120);
+    rig.SetType(kBrushWatercolor);
+    rig.params.colour = 0xff00ff00u;
+    rig.DrawDab(kCx, kCy, 1.0);
+    EXPECT_EQ(rig.store32.GetPixel(100, 60), 0xff00ff00u);
+    EXPECT_EQ(rig.brush.mix.ToColor32(), 0xff00ff00u);
+}
+
 TEST(StrokePixels_Pen, EightBitInkAndOneBitBits)
 {
     TStrokeRig rig8(200, 120);
