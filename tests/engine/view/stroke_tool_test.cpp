@@ -3,6 +3,7 @@
 #include "tests/engine/view/editor_fixture.h"
 
 #include "engine/document/selection.h"
+#include "engine/support/clock.h"
 
 namespace vorn::test {
 namespace {
@@ -184,6 +185,48 @@ TEST_F(StrokeToolTest, PendingLayerMovesCommitAsOneStepOrCancel)
     ASSERT_EQ(History().count, 1);
     EXPECT_EQ(LastRecord().name, "Move Layer");
     EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+}
+
+TEST_F(StrokeToolTest, CurveGuideHoldsStrokesBackUntilItIsReady)
+{
+    TSnapSettings& snap = *GetEngineContext()->snap;
+    snap.snapKind = 6;
+    snap.curveUsable = false;
+    EXPECT_FALSE(Tools().strokeTool->MayPaint());
+    Drag();
+    EXPECT_EQ(History().count, 0);
+    snap.curveUsable = true;
+    // A time stamp well past the 300 ms wait.
+    snap.curveChangeMs = static_cast<int>(ElapsedMs()) - 100000;
+    EXPECT_TRUE(Tools().strokeTool->MayPaint());
+    Press(Qt::Key_Control);
+    EXPECT_FALSE(Tools().strokeTool->MayPaint());
+    Release(Qt::Key_Control);
+    snap.snapKind = 0;
+}
+
+TEST_F(StrokeToolTest, NativePenPressStartsAtAThirdOfItsPressure)
+{
+    ToolSettings().nativePenActive = true;
+    ToolSettings().nativePressure = 0.8;
+    Mouse(QEvent::MouseButtonPress, 30, 30);
+    ASSERT_EQ(ToolSettings().stroke.Count(), 1);
+    EXPECT_DOUBLE_EQ(ToolSettings().stroke.samples[0].pressure, 0.8 * 0.35);
+    Mouse(QEvent::MouseMove, 50, 40);
+    ASSERT_EQ(ToolSettings().stroke.Count(), 2);
+    EXPECT_DOUBLE_EQ(ToolSettings().stroke.samples[1].pressure, 0.8);
+    Mouse(QEvent::MouseButtonRelease, 50, 40);
+    ToolSettings().nativePenActive = false;
+}
+
+TEST_F(StrokeToolTest, EditContextCarriesTheControllersLinks)
+{
+    const TEditContext context = Tools().EditContext();
+    EXPECT_EQ(context.view, &View());
+    EXPECT_EQ(context.history, &History());
+    EXPECT_EQ(context.document, &Document());
+    EXPECT_EQ(context.currentTool, GetCurrentTool());
+    EXPECT_EQ(context.toolSettings, &ToolSettings());
 }
 
 } // namespace
