@@ -209,6 +209,12 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
             controller->AddMouseSample(context, button, x, y, pressure);
         }
     }
+    int textLayer = -1;
+    if (controller->FindKind5LayerAt(textLayer)) {
+        controller->Document()->SetActiveLayer(textLayer);
+        controller->anchorHitRecord.objectsPicked = 1;
+        result |= 0x103;
+    }
     dragOriginX = static_cast<int>(x);
     dragOriginY = static_cast<int>(y);
     return result;

@@ -179,6 +179,11 @@ public:
     bool NoModifierOrShiftCtrl() const { return modifierQuery->NoneOrShiftCtrl(); }
     bool OnlyCtrlHeld() const { return modifierQuery->OnlyCtrl(); }
     bool IsKeyDown(int key) const;
+    // With the text tool, no view key held: the text layer whose frame holds
+    // the pointer (the current layer first, then from the bottom up).
+    bool FindKind5LayerAt(int& outLayer) const;
+    // Where a click of the text tool opens a new text.
+    bool CanPlaceNewText(double x, double y) const;
     int SelectionValueAtPointer() const;
     bool IsPointerInSelection() const;
     bool IsPointerInDocument() const;

@@ -82,6 +82,51 @@ bool CMangaToolController::CanUseFillShapeHere() const
     return currentTool == nullptr || !IsAxisBoundFill(currentTool->fillSub);
 }
 
+bool CMangaToolController::FindKind5LayerAt(int& outLayer) const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || IsKeyDown(kKeySpace) ||
+        IsKeyDown(kKeyNonConvert))
+        return false;
+    const int px = static_cast<int>(shapeTools->docX);
+    const int py = static_cast<int>(shapeTools->docY);
+    const auto hit = [&](int i) {
+        const CMangaLayer* layer = document->GetLayer(i);
+        if (layer == nullptr || layer->kind != kLayerText || !document->IsVisibleInTree(i) ||
+            document->IsLockedInTree(i))
+            return false;
+        return TRect(layer->tofsx, layer->tofsy, layer->GetWidth(), layer->GetHeight()).Contains(px, py);
+    };
+    const int current = document->ActiveIndex();
+    if (current >= 0 && hit(current)) {
+        outLayer = current;
+        return true;
+    }
+    for (int i = 0; i < document->LayerCount(); ++i) {
+        if (hit(i)) {
+            outLayer = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMangaToolController::CanPlaceNewText(double x, double y) const
+{
+    (void)x;
+    (void)y;
+    const CMangaDocument* document = Document();
+    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld())
+        return false;
+    const int current = document->ActiveIndex();
+    if (current < 0 || !document->IsEditableInTree(current))
+        return false;
+    // Vector layers hold no text objects in this build, so only text layers
+    // can be under the click.
+    int layer = -1;
+    return !FindKind5LayerAt(layer);
+}
+
 int CMangaToolController::SelectionModifier() const
 {
     if (modifierQuery->OnlyCtrl())

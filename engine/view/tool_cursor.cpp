@@ -116,8 +116,12 @@ int CMangaToolController::ChooseCursor() const
     }
     if (tool.IsGradient())
         c = IsVectorTextOrFolder(*layer) ? kCursorForbidden : kCursorGradient;
-    if (tool.IsText())
-        c = kCursorText;
+    bool newText = false;
+    int textLayer = -1;
+    if (tool.IsText()) {
+        newText = !FindKind5LayerAt(textLayer);
+        c = newText ? kCursorText : kCursorMove;
+    }
     if ((tool.IsPenFamily() || tool.IsFillFamily()) && keys.OnlyAlt())
         c = kCursorPick;
     if (tool.IsPath() && !layer->IsVector())
@@ -132,7 +136,7 @@ int CMangaToolController::ChooseCursor() const
             !keys.OnlyCtrlShift())
             c = kCursorSelectionMove;
     }
-    if (tool.IsText() && !CanEditLayer(true, -1))
+    if (tool.IsText() && !CanEditLayer(newText, textLayer))
         c = kCursorForbidden;
     else if (tool.IsLayerEditingKind() && !tool.IsText() && !CanEditCurrentLayer())
         c = kCursorForbidden;

@@ -223,6 +223,43 @@ TEST_F(ToolControllerTest, WheelAndRotationStepsMoveTheView)
     EXPECT_NEAR(View().transform->angle / kDeg, 60.0, 1e-9);
 }
 
+TEST_F(ToolControllerTest, TextToolFindsTextLayersUnderThePointer)
+{
+    int textIndex = 0;
+    CMangaLayer* text = Document().AddTextLayer(&textIndex, false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->store32.Resize(30, 20));
+    text->tofsx = 40;
+    text->tofsy = 30;
+    Document().SetActiveLayer(0);
+    SetBrushTool();
+    GetCurrentTool()->SelectText();
+
+    Hover(45, 35);
+    int found = -1;
+    ASSERT_TRUE(Tools().FindKind5LayerAt(found));
+    EXPECT_EQ(found, textIndex);
+    EXPECT_EQ(Tools().ChooseCursor(), kCursorMove);
+    EXPECT_FALSE(Tools().CanPlaceNewText(45, 35));
+    Press(Qt::Key_Space);
+    EXPECT_FALSE(Tools().FindKind5LayerAt(found));
+    Release(Qt::Key_Space);
+
+    Hover(100, 100);
+    EXPECT_FALSE(Tools().FindKind5LayerAt(found));
+    EXPECT_EQ(Tools().ChooseCursor(), kCursorText);
+    EXPECT_TRUE(Tools().CanPlaceNewText(100, 100));
+
+    // A press on the frame makes the text layer current.
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 69, 49) & 0x103, 0x103);
+    Mouse(QEvent::MouseButtonRelease, 69, 49);
+    EXPECT_EQ(Document().ActiveIndex(), textIndex);
+
+    text->locked = 1;
+    Hover(45, 35);
+    EXPECT_FALSE(Tools().FindKind5LayerAt(found));
+}
+
 TEST(RubberBandTest, DragBoxSquareAndFromCentre)
 {
     const TDragBox box = MakeDragBox(10, 10, 4, 30, true, true);
