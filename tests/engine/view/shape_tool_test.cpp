@@ -228,5 +228,38 @@ TEST_F(ShapeToolTest, HoverNavigatorAndNativeSamples)
     EXPECT_EQ(History().count, 1);
 }
 
+TEST_F(ShapeToolTest, CtrlAltDragChangesTheBrushSize)
+{
+    struct TRow {
+        double size;
+        double expected;
+    };
+    const TRow rows[] = {{150.0, 152.0}, {50.0, 51.0}};
+    CBrushInfo& brush = ToolSettings().brushDefault;
+    for (const TRow& row : rows) {
+        brush.SetSizeParams(row.size, true, false, 0.2);
+        Press(Qt::Key_Control);
+        Press(Qt::Key_Alt);
+        EXPECT_EQ(Tools().modifierMode, kModeBrushSize);
+        Mouse(QEvent::MouseButtonPress, 40, 40);
+        EXPECT_EQ(Mouse(QEvent::MouseMove, 44, 40) & kToolUpdateBrush, kToolUpdateBrush);
+        EXPECT_DOUBLE_EQ(brush.size, row.expected);
+        EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 44, 40) & 0x404, 0x404);
+        Release(Qt::Key_Alt);
+        Release(Qt::Key_Control);
+    }
+    // A click without movement puts the stored size back.
+    brush.SetSizeParams(30.0, true, false, 0.2);
+    brush.size = 45.0;
+    Press(Qt::Key_Control);
+    Press(Qt::Key_Alt);
+    Mouse(QEvent::MouseButtonPress, 40, 40);
+    Mouse(QEvent::MouseButtonRelease, 40, 40);
+    Release(Qt::Key_Alt);
+    Release(Qt::Key_Control);
+    EXPECT_DOUBLE_EQ(brush.size, 30.0);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
 } // namespace
 } // namespace vorn::test
