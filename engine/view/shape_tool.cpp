@@ -177,7 +177,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     }
     controller->UpdateStatusText();
 
-    int result = MoveScaled(context, x, y, pressure);
+    (void)MoveScaled(context, x, y, pressure);
 
     if (doubleClickSeen != 0) {
         doubleClickSeen = 0;
@@ -209,6 +209,9 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
             controller->AddMouseSample(context, button, x, y, pressure);
         }
     }
+    int result = 0;
+    if (controller->modifierMode == kModeLayerPick && controller->PressMayEdit())
+        result = controller->PickLayerAtDragStart();
     int textLayer = -1;
     if (controller->FindKind5LayerAt(textLayer)) {
         controller->Document()->SetActiveLayer(textLayer);

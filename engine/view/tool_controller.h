@@ -191,6 +191,11 @@ public:
     double GetDragDeltaY() const;
     int FindCurvePointNearPointer() const;
     bool MakeEllipsePoints(bool checkSize);
+    // The topmost layer with a visible pixel at the document point becomes
+    // current (draft layers only when no other has one): 0x100202, or 0
+    // when no layer has a pixel there.
+    int PickLayerAt(double x, double y);
+    int PickLayerAtDragStart();
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
     int ChooseCursor() const;

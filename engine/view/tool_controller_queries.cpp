@@ -9,6 +9,7 @@
 #include "engine/view/snap_settings.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
+#include "platform/wait_cursor.h"
 
 #include <cmath>
 
@@ -22,6 +23,41 @@ constexpr double kCurvePointReach = 8.0;
 bool IsAxisBoundFill(int fillSub)
 {
     return fillSub == 0 || fillSub == 1 || fillSub == 6;
+}
+
+// A pixel of the layer's raster store that shows at the document point.
+bool HasVisiblePixel(const CMangaLayer& layer, int x, int y)
+{
+    const int lx = x - layer.ofsx;
+    const int ly = y - layer.ofsy;
+    switch (layer.kind) {
+    case kLayer32bpp:
+    case kLayerText:
+        return lx >= 0 && ly >= 0 && lx < layer.store32.width && ly < layer.store32.height &&
+               (layer.store32.GetPixel(lx, ly) >> 24) != 0;
+    case kLayer8bpp:
+        return lx >= 0 && ly >= 0 && lx < layer.store8.width && ly < layer.store8.height &&
+               layer.store8.GetPixel(lx, ly) != 0;
+    case kLayer1bpp:
+        return lx >= 0 && ly >= 0 && lx < layer.store1.width && ly < layer.store1.height &&
+               (layer.store1.GetPixel(lx, ly) & 1) != 0;
+    default:
+        return false;
+    }
+}
+
+// The topmost layer shown with a visible pixel at (x, y), drafts skipped or
+// not; -1 for none.
+int TopLayerWithPixel(const CMangaDocument& document, int x, int y, bool withDrafts)
+{
+    for (int i = document.LayerCount() - 1; i >= 0; --i) {
+        const CMangaLayer* layer = document.GetLayer(i);
+        if (layer == nullptr || !document.IsVisibleInTree(i) || (!withDrafts && document.IsDraftInTree(i)))
+            continue;
+        if (HasVisiblePixel(*layer, x, y))
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -216,6 +252,31 @@ bool CMangaToolController::MakeEllipsePoints(bool checkSize)
         snap->curvePoints.Push(cx + std::sin(a) * rx, cy + std::cos(a) * ry);
     }
     return true;
+}
+
+int CMangaToolController::PickLayerAt(double x, double y)
+{
+    CMangaDocument* document = Document();
+    if (document == nullptr)
+        return 0;
+    const int px = static_cast<int>(x);
+    const int py = static_cast<int>(y);
+    int hit = TopLayerWithPixel(*document, px, py, false);
+    if (hit < 0)
+        hit = TopLayerWithPixel(*document, px, py, true);
+    if (hit < 0)
+        return 0;
+    const TCursorHandle cursor = BeginWaitCursor();
+    if (hit != document->ActiveIndex())
+        shapeTools->CommitPending();
+    document->SetActiveLayer(hit);
+    RestoreCursor(cursor);
+    return 0x100202;
+}
+
+int CMangaToolController::PickLayerAtDragStart()
+{
+    return PickLayerAt(shapeTools->pressDocX, shapeTools->pressDocY);
 }
 
 } // namespace vorn

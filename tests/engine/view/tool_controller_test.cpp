@@ -260,6 +260,45 @@ TEST_F(ToolControllerTest, TextToolFindsTextLayersUnderThePointer)
     EXPECT_FALSE(Tools().FindKind5LayerAt(found));
 }
 
+TEST_F(ToolControllerTest, LayerPickTakesTheTopmostVisiblePixel)
+{
+    int upper = 0;
+    CMangaLayer* top = Document().AddLayer32(&upper, false);
+    ASSERT_NE(top, nullptr);
+    top->store32.SetPixel(30, 30, 0x80ff0000u);
+    Layer().store32.SetPixel(31, 30, 0xff00ff00u);
+    Document().GetLayer(0)->store32.SetPixel(50, 50, 0xff0000ffu);
+    Document().GetLayer(0)->store32.SetPixel(30, 30, 0xff0000ffu);
+
+    struct TRow {
+        double x;
+        double y;
+        int flags;
+        int active;
+    };
+    const TRow rows[] = {{50, 50, 0x100202, 0}, {30, 30, 0x100202, upper}, {90, 90, 0, upper}};
+    for (const TRow& row : rows) {
+        EXPECT_EQ(Tools().PickLayerAt(row.x, row.y), row.flags) << row.x;
+        EXPECT_EQ(Document().ActiveIndex(), row.active) << row.x;
+    }
+    // A draft layer is taken only where no other layer shows a pixel.
+    top->draft = 1;
+    EXPECT_EQ(Tools().PickLayerAt(30, 30), 0x100202);
+    EXPECT_EQ(Document().ActiveIndex(), 0);
+    top->store32.SetPixel(60, 60, 0xff000000u);
+    EXPECT_EQ(Tools().PickLayerAt(60, 60), 0x100202);
+    EXPECT_EQ(Document().ActiveIndex(), upper);
+    top->draft = 0;
+
+    // A held, a press picks; the layer below gets no stroke.
+    Press(Qt::Key_A);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 50, 50), 0x100202);
+    Mouse(QEvent::MouseButtonRelease, 50, 50);
+    Release(Qt::Key_A);
+    EXPECT_EQ(Document().ActiveIndex(), 0);
+    EXPECT_EQ(History().count, 0);
+}
+
 TEST(RubberBandTest, DragBoxSquareAndFromCentre)
 {
     const TDragBox box = MakeDragBox(10, 10, 4, 30, true, true);
