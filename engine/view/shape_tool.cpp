@@ -212,6 +212,10 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     int result = 0;
     if (controller->modifierMode == kModeLayerPick && controller->PressMayEdit())
         result = controller->PickLayerAtDragStart();
+    const bool eyedropper = controller->currentTool != nullptr && controller->currentTool->IsSpoit();
+    if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
+        controller->IsPointerInDocument())
+        result |= controller->PickColorAtPointer(context, true);
     int textLayer = -1;
     if (controller->FindKind5LayerAt(textLayer)) {
         controller->Document()->SetActiveLayer(textLayer);
@@ -381,6 +385,11 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 
     if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
         result |= CommitPending();
+
+    const CEngineSettings* settings = controller->EngineSettings();
+    if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&
+        !controller->strokeTool->strokePending && button == 2 && controller->polygonPoints.empty())
+        result |= controller->PickColorAtPointer(context, true);
 
     const int mode = controller->modifierMode;
     if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0) {

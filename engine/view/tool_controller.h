@@ -195,6 +195,11 @@ public:
     // current (draft layers only when no other has one): 0x100202, or 0
     // when no layer has a pixel there.
     int PickLayerAt(double x, double y);
+    // The colour under the pointer becomes the fore colour: the composite
+    // over white (the eyedropper's flags for 1-/8-bit layers and drafts),
+    // or the active 32-bit layer's own pixel. 0x1000, or 0 when nothing
+    // was picked (outside the document; no 32-bit active layer).
+    int PickColorAtPointer(void* context, bool fromComposite);
     int PickLayerAtDragStart();
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------

@@ -1,7 +1,10 @@
 // The questions the tools and the cursor choice ask the controller again and
 // again: may the current layer be edited, which selection modifier applies,
 // what lies under the pointer.
+#include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/image/image32.h"
+#include "engine/support/tool_settings.h"
 #include "engine/document/selection.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -272,6 +275,38 @@ int CMangaToolController::PickLayerAt(double x, double y)
     document->SetActiveLayer(hit);
     RestoreCursor(cursor);
     return 0x100202;
+}
+
+int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
+{
+    (void)context;
+    CMangaDocument* document = Document();
+    if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument())
+        return 0;
+    const int x = static_cast<int>(shapeTools->docX);
+    const int y = static_cast<int>(shapeTools->docY);
+    TBpp32 colour = 0;
+    if (fromComposite) {
+        // One pixel: a 1 x 1 band at row y, shifted so that column x lands
+        // on it.
+        CImage32 pixel(1, 1);
+        TCompositeOptions options;
+        options.forceBlack = toolSettings->spoitOpaqueBlack;
+        options.includeDrafts = !toolSettings->spoitExcludeDrafts;
+        document->compositor->Composite(pixel, options, y, -x, -1);
+        colour = pixel.GetPixel(0, 0);
+    } else {
+        const CMangaLayer* layer = document->ActiveLayer();
+        if (layer == nullptr || layer->kind != kLayer32bpp)
+            return 0;
+        const int lx = x - layer->ofsx;
+        const int ly = y - layer->ofsy;
+        if (lx < 0 || ly < 0 || lx >= layer->store32.width || ly >= layer->store32.height)
+            return 0;
+        colour = layer->store32.GetPixel(lx, ly);
+    }
+    toolSettings->SetForeColor(colour);
+    return kToolUpdateColour;
 }
 
 int CMangaToolController::PickLayerAtDragStart()

@@ -299,6 +299,50 @@ TEST_F(ToolControllerTest, LayerPickTakesTheTopmostVisiblePixel)
     EXPECT_EQ(History().count, 0);
 }
 
+TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
+{
+    Layer().store32.SetPixel(20, 20, 0xff336699u);
+    Layer().store32.SetPixel(40, 40, 0x80ff0000u);
+
+    // Alt held: the press picks the composite, and paints nothing.
+    Press(Qt::Key_Alt);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 20, 20) & kToolUpdateColour, kToolUpdateColour);
+    Mouse(QEvent::MouseButtonRelease, 20, 20);
+    Release(Qt::Key_Alt);
+    EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
+    EXPECT_EQ(History().count, 0);
+
+    // Half-transparent red over white.
+    GetCurrentTool()->SelectSpoit();
+    Mouse(QEvent::MouseButtonPress, 40, 40);
+    Mouse(QEvent::MouseButtonRelease, 40, 40);
+    const TBpp32 picked = ToolSettings().ForeColor();
+    EXPECT_EQ((picked >> 16) & 0xff, 0xffu);
+    EXPECT_NEAR(static_cast<int>((picked >> 8) & 0xff), 127, 2);
+    EXPECT_NEAR(static_cast<int>(picked & 0xff), 127, 2);
+
+    // The layer's own pixel, only from a 32-bit layer.
+    Hover(20, 20);
+    ToolSettings().SetForeColor(0xff000000u);
+    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), kToolUpdateColour);
+    EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
+    Hover(-5, 20);
+    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, true), 0);
+
+    // The right button picks on release when it is the eyedropper.
+    SetBrushTool();
+    GetEngineContext()->settings->rightSpoit = true;
+    ToolSettings().SetForeColor(0xff000000u);
+    Mouse(QEvent::MouseButtonPress, 20, 20, Qt::RightButton);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 20, 20, Qt::RightButton) & kToolUpdateColour, kToolUpdateColour);
+    EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
+    EXPECT_EQ(History().count, 0);
+
+    ASSERT_EQ(Editor().NewDocument(kEditorDocW, kEditorDocH, 1, 600), 600);
+    Hover(20, 20);
+    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), 0);
+}
+
 TEST(RubberBandTest, DragBoxSquareAndFromCentre)
 {
     const TDragBox box = MakeDragBox(10, 10, 4, 30, true, true);
