@@ -285,6 +285,9 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         return 0;
     }
     controller->UpdateStatusText();
+    if ((controller->currentTool != nullptr && controller->currentTool->IsSpoit()) ||
+        controller->modifierMode == kModeColourPick)
+        controller->ShowColorText();
     if (TSnapSettings* snap = controller->SnapSettings()) {
         snap->hoverX = docX;
         snap->hoverY = docY;

@@ -15,6 +15,7 @@
 // the main window's panel update (EToolUpdate). The opaque context pointer
 // of the pointer operations is only handed on. GUI thread only.
 #include "engine/edit/edit_context.h"
+#include "engine/image/pixel_types.h"
 #include "engine/support/point_list.h"
 #include "engine/view/key_history.h"
 #include "engine/view/shape_tool.h"
@@ -200,6 +201,9 @@ public:
     // or the active 32-bit layer's own pixel. 0x1000, or 0 when nothing
     // was picked (outside the document; no 32-bit active layer).
     int PickColorAtPointer(void* context, bool fromComposite);
+    // The document's composite over white at (x, y), with the eyedropper's
+    // flags.
+    TBpp32 CompositeColorAt(int x, int y) const;
     int PickLayerAtDragStart();
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
@@ -209,9 +213,11 @@ public:
     std::wstring DragText() const;
     std::wstring MoveOffsetText() const;
     std::wstring HintText() const;
+    std::wstring ColorText() const;
     void ShowDragText() { statusText = DragText(); }
     void ClearStatusText() { statusText.clear(); }
     void ShowMoveOffsetText();
+    void ShowColorText() { statusText = ColorText(); }
     void StatusTextChanged() {}
 
     CMangaView* view = nullptr;

@@ -277,6 +277,22 @@ int CMangaToolController::PickLayerAt(double x, double y)
     return 0x100202;
 }
 
+TBpp32 CMangaToolController::CompositeColorAt(int x, int y) const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr)
+        return 0xffffffffu;
+    // One pixel: a 1 x 1 band at row y, shifted so that column x lands on it.
+    CImage32 pixel(1, 1);
+    TCompositeOptions options;
+    if (toolSettings != nullptr) {
+        options.forceBlack = toolSettings->spoitOpaqueBlack;
+        options.includeDrafts = !toolSettings->spoitExcludeDrafts;
+    }
+    document->compositor->Composite(pixel, options, y, -x, -1);
+    return pixel.GetPixel(0, 0);
+}
+
 int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
 {
     (void)context;
@@ -287,14 +303,7 @@ int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
     const int y = static_cast<int>(shapeTools->docY);
     TBpp32 colour = 0;
     if (fromComposite) {
-        // One pixel: a 1 x 1 band at row y, shifted so that column x lands
-        // on it.
-        CImage32 pixel(1, 1);
-        TCompositeOptions options;
-        options.forceBlack = toolSettings->spoitOpaqueBlack;
-        options.includeDrafts = !toolSettings->spoitExcludeDrafts;
-        document->compositor->Composite(pixel, options, y, -x, -1);
-        colour = pixel.GetPixel(0, 0);
+        colour = CompositeColorAt(x, y);
     } else {
         const CMangaLayer* layer = document->ActiveLayer();
         if (layer == nullptr || layer->kind != kLayer32bpp)

@@ -89,6 +89,13 @@ std::wstring CMangaToolController::MoveOffsetText() const
     return shown ? L"-> " + Pair(dx, dy) : std::wstring();
 }
 
+std::wstring CMangaToolController::ColorText() const
+{
+    const TBpp32 c = CompositeColorAt(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY));
+    return L"RGB ( " + FormatIntW((c >> 16) & 0xff) + L", " + FormatIntW((c >> 8) & 0xff) + L", " +
+           FormatIntW(c & 0xff) + L" )";
+}
+
 void CMangaToolController::ShowMoveOffsetText()
 {
     std::wstring text = MoveOffsetText();

@@ -321,8 +321,11 @@ TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
     EXPECT_NEAR(static_cast<int>((picked >> 8) & 0xff), 127, 2);
     EXPECT_NEAR(static_cast<int>(picked & 0xff), 127, 2);
 
-    // The layer's own pixel, only from a 32-bit layer.
+    // Moving with the eyedropper shows the colour under the pointer.
     Hover(20, 20);
+    EXPECT_EQ(Tools().statusText, L"RGB ( 51, 102, 153 )");
+
+    // The layer's own pixel, only from a 32-bit layer.
     ToolSettings().SetForeColor(0xff000000u);
     EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), kToolUpdateColour);
     EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
