@@ -85,7 +85,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         record = layer->kind != kLayerVector;
     }
     TStrokePath& path = tools->stroke;
-    CBrushInfo* brush = path.GetBrush();
+    CBrushInfo* brush = StrokeBrush();
     if (brush == nullptr)
         return 0;
     TStrokeDrawParams params = DrawParams(*brush, true);

@@ -162,7 +162,6 @@ bool CStrokeTool::ChooseRenderer(const TStrokeSample& sample)
     const CToolSettings& tools = *controller->toolSettings;
     const CEngineSettings* settings = controller->EngineSettings();
     CBrushInfo* brush = tools.stroke.GetBrush();
-    renderer.SetPatternImages(nullptr, nullptr, nullptr);
     renderer.SetEraseMode(false);
     bool chosen = false;
     if (tool->IsEraser()) {

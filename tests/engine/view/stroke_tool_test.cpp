@@ -187,6 +187,20 @@ TEST_F(StrokeToolTest, PendingLayerMovesCommitAsOneStepOrCancel)
     EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
 }
 
+TEST_F(StrokeToolTest, EraserToolRemovesPaintAsOneStep)
+{
+    Drag();
+    const int painted = CountPaintedPixels();
+    ASSERT_GT(painted, 0);
+    SetEraserTool();
+    ToolSettings().brushEraser.SetSizeParams(20.0, false, false, 0.0);
+    Drag();
+    ASSERT_EQ(History().count, 2);
+    EXPECT_LT(CountPaintedPixels(), painted / 4);
+    Editor().Undo(nullptr);
+    EXPECT_EQ(CountPaintedPixels(), painted);
+}
+
 TEST_F(StrokeToolTest, CurveGuideHoldsStrokesBackUntilItIsReady)
 {
     TSnapSettings& snap = *GetEngineContext()->snap;
