@@ -299,6 +299,22 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
 int CStrokeTool::CancelStroke(void* context)
 {
     (void)context;
+    const TCurrentTool* tool = controller->currentTool;
+    if (tool != nullptr && tool->IsMove()) {
+        // The move tool has no stroke: a move dragged but not committed is
+        // dropped instead.
+        CMangaLayer* layer = controller->ActiveLayer();
+        CShapeTools& shapes = *controller->shapeTools;
+        shapes.pendingLayerMove = 0;
+        shapes.selectionDragMove = 0;
+        if (layer == nullptr)
+            return 0;
+        const bool moved = layer->GetMoveOffsetX() != 0.0 || layer->GetMoveOffsetY() != 0.0;
+        layer->SetMoveOffset(0.0, 0.0);
+        if (moved && controller->view != nullptr)
+            controller->view->Redraw();
+        return 0;
+    }
     if (!strokePending)
         return 0;
     strokePending = false;

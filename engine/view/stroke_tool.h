@@ -29,6 +29,7 @@ public:
     // stroke_commit.cpp. The release position is in document pixels.
     int EndStroke(void* context, const TStrokeSample& releaseSample);
     // Drops a pending stroke: the saved pixels go back, nothing is recorded.
+    // With the move tool, drops the layer's uncommitted move instead.
     int CancelStroke(void* context);
     bool CanPaint() const;
     bool MayPaint() const;

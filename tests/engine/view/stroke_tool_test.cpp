@@ -201,6 +201,20 @@ TEST_F(StrokeToolTest, EraserToolRemovesPaintAsOneStep)
     EXPECT_EQ(CountPaintedPixels(), painted);
 }
 
+TEST_F(StrokeToolTest, FinishPendingWithTheMoveToolDropsTheUncommittedMove)
+{
+    GetCurrentTool()->SelectMove();
+    Layer().SetMoveOffset(5.0, 7.0);
+    Tools().shapeTools->pendingLayerMove = 1;
+    View().patches.Clear();
+    Tools().FinishPending(nullptr);
+    EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+    EXPECT_EQ(Layer().GetMoveOffsetY(), 0.0);
+    EXPECT_EQ(Tools().shapeTools->pendingLayerMove, 0);
+    EXPECT_GT(View().patches.Count(), 0);
+    EXPECT_EQ(History().count, 0);
+}
+
 TEST_F(StrokeToolTest, CurveGuideHoldsStrokesBackUntilItIsReady)
 {
     TSnapSettings& snap = *GetEngineContext()->snap;
