@@ -1,0 +1,442 @@
+#include "engine/view/shape_tool.h"
+
+#include "engine/brush/brush_types.h"
+#include "engine/brush/stroke_sample.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/layer_move_commands.h"
+#include "engine/support/clock.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/interface_style.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/snap_settings.h"
+#include "engine/view/stroke_tool.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_commands.h"
+#include "engine/view/view_transform.h"
+#include "platform/wait_cursor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+// A rotation drag waits this long after a double-click reset of the angle.
+constexpr std::uint32_t kRotateAfterResetMs = 500;
+
+std::uint32_t NowMs()
+{
+    return static_cast<std::uint32_t>(ElapsedMs());
+}
+
+} // namespace
+
+void TAnchorHit::Clear()
+{
+    anchorHit = segmentHit = objectHit = midpointHit = 0;
+    anchorMoving = strokeTransforming = objectsPicked = materialStretching = objectChanged = 0;
+    segmentIndex = -1;
+    segmentX = 0.0;
+    segmentY = 0.0;
+}
+
+void TTransformHit::Reset()
+{
+    handle = -1;
+    onHandle = inside = outside = 0;
+}
+
+bool IsVerticalSideHandle(int handle)
+{
+    return handle == 1 || handle == 5;
+}
+
+bool IsHorizontalSideHandle(int handle)
+{
+    return handle == 3 || handle == 7;
+}
+
+bool IsCornerHandle(int handle)
+{
+    return handle == 0 || handle == 2 || handle == 4 || handle == 6;
+}
+
+void CShapeTools::Reset(bool full)
+{
+    (void)full;
+    pointerDown = 0;
+    pressed = 0;
+    selectionDragMove = 0;
+    doubleClickSeen = 0;
+    button = 1;
+}
+
+void CShapeTools::Clear()
+{
+    scrollArmed = 0;
+    rotateArmed = 0;
+    pendingLayerMove = 0;
+    pendingSelectionMove = 0;
+    materialMoving = 0;
+    materialRotating = 0;
+    sizeDragActive = 0;
+    sizeDragMoved = 0;
+}
+
+void CShapeTools::MapPoint(double x, double y, double& outDocX, double& outDocY) const
+{
+    controller->view->ViewToDoc(x, y, outDocX, outDocY);
+}
+
+bool CShapeTools::IsPenStrokeInput() const
+{
+    const TCurrentTool* tool = controller->currentTool;
+    const CEngineSettings* settings = controller->EngineSettings();
+    if (settings != nullptr && settings->selectPenMode)
+        return true;
+    return tool != nullptr && tool->IsPenFamily() && controller->toolSettings != nullptr &&
+           controller->toolSettings->strokeShape == kStrokeFreehand;
+}
+
+int CShapeTools::ViewGestureMode() const
+{
+    if (pendingLayerMove != 0 || pendingSelectionMove != 0 || selectionDragMove != 0 ||
+        controller->IsKeyDown(kKeyCtrl))
+        return kGestureNone;
+    if (scrollArmed != 0 && controller->modifierMode == kModeScroll && pressed != 0)
+        return kGestureScroll;
+    if (rotateArmed != 0 && controller->modifierMode == kModeRotate && pressed != 0)
+        return kGestureRotate;
+    if (pressed != 0 && controller->currentTool != nullptr && controller->currentTool->IsHand())
+        return controller->IsKeyDown(kKeyShift) ? kGestureRotate : kGestureScroll;
+    return kGestureNone;
+}
+
+int CShapeTools::CommitPending()
+{
+    int flags = 0;
+    if (pendingLayerMove != 0) {
+        const TCursorHandle cursor = BeginWaitCursor();
+        flags |= CommitLayerMove(controller->EditContext(), true);
+        RestoreCursor(cursor);
+    }
+    pendingLayerMove = 0;
+    pendingSelectionMove = 0;
+    return flags;
+}
+
+int CShapeTools::CancelPending()
+{
+    CMangaLayer* layer = controller->ActiveLayer();
+    if (layer == nullptr)
+        return 0;
+    const bool cancelled = pendingLayerMove != 0 || pendingSelectionMove != 0;
+    if (pendingLayerMove != 0)
+        layer->SetMoveOffset(0.0, 0.0);
+    pendingLayerMove = 0;
+    pendingSelectionMove = 0;
+    return cancelled ? 0x2a0 : 0;
+}
+
+int CShapeTools::OnPress(void* context, int pressButton, double x, double y, double pressure)
+{
+    CMangaView* view = controller->view;
+    if (view == nullptr)
+        return 0;
+    ApplyViewScale(x, y);
+    pointerDown = 1;
+    hadPolygonPoints = controller->polygonPoints.empty() ? 0 : 1;
+    spaceAtPress = controller->IsKeyDown(kKeySpace) ? 1 : 0;
+    if (x < 0.0 || y < 0.0 || x >= view->GetWidth() || y >= view->GetHeight())
+        return 0;
+    if (TViewButton* viewButton = view->HitViewButton(static_cast<int>(x), static_cast<int>(y))) {
+        if (viewButton->HasAction()) {
+            viewButton->Invoke();
+            return 0;
+        }
+    }
+    MapPoint(x, y, pressDocX, pressDocY);
+    pressSnapDocX = pressDocX;
+    pressSnapDocY = pressDocY;
+    pressViewX = x;
+    pressViewY = y;
+    view->DocToView(pressSnapDocX, pressSnapDocY, pressSnapViewX, pressSnapViewY);
+
+    TSnapSettings* snap = controller->SnapSettings();
+    const CToolSettings* tools = controller->toolSettings;
+    const CBrushInfo* brush = tools != nullptr ? tools->stroke.GetBrush() : nullptr;
+    if (snap != nullptr && brush != nullptr && brush->type == kBrushProgram && controller->currentTool != nullptr &&
+        controller->currentTool->IsBrush() && brush->useBase && controller->OnlyCtrlHeld()) {
+        snap->basePointX = pressDocX;
+        snap->basePointY = pressDocY;
+        view->Redraw();
+    }
+    controller->UpdateStatusText();
+
+    (void)MoveScaled(context, x, y, pressure);
+
+    if (doubleClickSeen != 0) {
+        doubleClickSeen = 0;
+        pointerDown = 0;
+        pressed = 0;
+        const bool pointInput = controller->currentTool != nullptr &&
+                                (controller->currentTool->IsPolygonInput(tools) ||
+                                 controller->currentTool->IsPenCurve(tools));
+        if (pointInput && controller->NoModifierOrShiftCtrl())
+            return 0;
+    }
+
+    pressed = 1;
+    button = pressButton;
+    pressTimeMs = NowMs();
+    if (snap != nullptr)
+        snap->radius = static_cast<int>(std::hypot(pressDocX - snap->centreX, pressDocY - snap->centreY));
+    if (ViewGestureMode() != kGestureNone)
+        controller->RedrawQuickOnce(context);
+
+    if (IsPenStrokeInput() || (controller->currentTool != nullptr && controller->currentTool->IsPenFamily())) {
+        const bool dotPen = controller->currentTool != nullptr && controller->currentTool->IsDot();
+        if (controller->modifierMode == kModeBrushSize && !dotPen) {
+            sizeDragActive = 1;
+            sizeDragMoved = 0;
+            sizeDragLastX = static_cast<int>(x);
+            controller->UpdateStatusText();
+        } else if (IsPenStrokeInput()) {
+            controller->AddMouseSample(context, button, x, y, pressure);
+        }
+    }
+    int result = 0;
+    if (controller->modifierMode == kModeLayerPick && controller->PressMayEdit())
+        result = controller->PickLayerAtDragStart();
+    const bool eyedropper = controller->currentTool != nullptr && controller->currentTool->IsSpoit();
+    if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
+        controller->IsPointerInDocument())
+        result |= controller->PickColorAtPointer(context, true);
+    int textLayer = -1;
+    if (controller->FindKind5LayerAt(textLayer)) {
+        controller->Document()->SetActiveLayer(textLayer);
+        controller->anchorHitRecord.objectsPicked = 1;
+        result |= 0x103;
+    }
+    dragOriginX = static_cast<int>(x);
+    dragOriginY = static_cast<int>(y);
+    return result;
+}
+
+int CShapeTools::MoveView(double dx, double dy, double x, double y)
+{
+    CMangaView* view = controller->view;
+    const int mode = ViewGestureMode();
+    if (mode == kGestureScroll) {
+        view->transform->ScrollByRotated(dx, dy);
+        TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
+        view->RedrawWithOptions(options);
+        view->SyncScrollBarsIfPresent();
+        return kToolUpdateNavigator;
+    }
+    if (mode == kGestureRotate) {
+        // 0: no reset yet (the engine clock starts with the process, so a
+        // reset time of 0 must not hold back the first half second).
+        if (lastViewChangeMs != 0 && NowMs() - lastViewChangeMs < kRotateAfterResetMs)
+            return 0;
+        const double cx = static_cast<int>(view->GetWidth() / 2);
+        const double cy = static_cast<int>(view->GetHeight() / 2);
+        const double change =
+            std::atan2(y - cy, x - cx) - std::atan2(y - dy - cy, x - dx - cx);
+        view->commands->RotateBy(view->transform->IsMirrored() ? change : -change);
+        view->SyncScrollBarsIfPresent();
+        return kToolUpdateNavigator;
+    }
+    return 0;
+}
+
+int CShapeTools::OnMove(void* context, int moveButton, double x, double y, double pressure)
+{
+    (void)moveButton;
+    if (controller->view == nullptr)
+        return 0;
+    ApplyViewScale(x, y);
+    return MoveScaled(context, x, y, pressure);
+}
+
+int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
+{
+    CMangaView* view = controller->view;
+    view->commands->SetCursorPos(static_cast<int>(x), static_cast<int>(y));
+    const double dx = x - lastViewX;
+    const double dy = y - lastViewY;
+    velocityX = (velocityX + dx) * 0.7;
+    velocityY = (velocityY + dy) * 0.7;
+    MapPoint(x, y, docX, docY);
+    snapDocX = docX;
+    snapDocY = docY;
+    lastViewX = x;
+    lastViewY = y;
+    view->DocToView(snapDocX, snapDocY, snapViewX, snapViewY);
+
+    if (controller->doubleClick != 0) {
+        controller->ClearDoubleClick();
+        controller->anchorHitRecord.objectsPicked = 0;
+        pressed = 0;
+        return 0;
+    }
+    controller->UpdateStatusText();
+    if ((controller->currentTool != nullptr && controller->currentTool->IsSpoit()) ||
+        controller->modifierMode == kModeColourPick)
+        controller->ShowColorText();
+    if (TSnapSettings* snap = controller->SnapSettings()) {
+        snap->hoverX = docX;
+        snap->hoverY = docY;
+    }
+
+    int result = 0;
+    if (IsPenStrokeInput() && controller->CanEditCurrentLayer() && sizeDragActive == 0) {
+        double px = x;
+        double py = y;
+        const int count = controller->toolSettings->stroke.Count();
+        if (!controller->IsSmoothedSubPixel() && std::hypot(px - smoothX, py - smoothY) <= 3.0 &&
+            view->transform->zoom < 2.0) {
+            if (controller->UseMouseSamples() && count >= 1) {
+                px = (px + smoothX) / 2.0;
+                py = (py + smoothY) / 2.0;
+            } else if (!controller->UseMouseSamples() && count >= 2) {
+                px = (px + smoothX + smoothPrevX) / 3.0;
+                py = (py + smoothY + smoothPrevY) / 3.0;
+            }
+        }
+        smoothPrevX = smoothX;
+        smoothPrevY = smoothY;
+        smoothX = px;
+        smoothY = py;
+        if (pressed != 0)
+            controller->AddMouseSample(context, button, px, py, pressure);
+        if (controller->strokeTool->strokePending)
+            return 0;
+    }
+
+    const CEngineSettings* settings = controller->EngineSettings();
+    const CToolSettings* tools = controller->toolSettings;
+    if (tools != nullptr && ((settings != nullptr && settings->showBrushSize) || sizeDragActive != 0)) {
+        const TCurrentTool* tool = controller->currentTool;
+        int diameter = 0;
+        const bool showsSize = tool != nullptr && (tool->IsBrush() || tool->IsEraser() || tool->IsSelectPen());
+        if ((showsSize && pressed == 0) || sizeDragActive != 0)
+            diameter = static_cast<int>(tools->currentBrush->size * view->transform->zoom);
+        if (controller->modifierQuery->OnlySpace() || controller->modifierQuery->SpaceCombination())
+            diameter = 0;
+        view->SetBrushCursorSize(diameter);
+    }
+    result |= MoveView(dx, dy, x, y);
+
+    if (sizeDragActive != 0 && tools != nullptr) {
+        const int d = static_cast<int>(x) - sizeDragLastX;
+        if (d != 0) {
+            sizeDragMoved = 1;
+            CBrushInfo* brush = tools->currentBrush;
+            const double s = brush->size;
+            const double step = d * 0.25 / view->transform->zoom;
+            brush->SetSize(s > 100.0 ? s + 2.0 * step : s + step);
+            result |= kToolUpdateBrush;
+        }
+        sizeDragLastX = static_cast<int>(x);
+    }
+    return result;
+}
+
+int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y, double pressure)
+{
+    CMangaView* view = controller->view;
+    if (view == nullptr)
+        return 0;
+    ApplyViewScale(x, y);
+    pointerDown = 0;
+    if (pressed == 0) {
+        controller->Reset(false);
+        return 0;
+    }
+    int result = 0;
+    if (controller->CanEditCurrentLayer() && controller->strokeTool->strokePending && IsPenStrokeInput()) {
+        double releaseDocX = 0.0;
+        double releaseDocY = 0.0;
+        MapPoint(x, y, releaseDocX, releaseDocY);
+        TStrokeSample sample;
+        sample.Set(releaseDocX, releaseDocY, pressure, releaseButton == 2 ? -1.0 : 0.0, NowMs());
+        result |= controller->EndStrokeWith(context, sample);
+    }
+
+    const int gesture = ViewGestureMode();
+    if (gesture != kGestureNone) {
+        result |= kToolUpdateNavigator;
+        if (controller->NoKeyHeld())
+            controller->FinishViewChange(context);
+    }
+    if (controller->keyDuringStroke != 0)
+        controller->FinishViewChange(context);
+
+    if (sizeDragActive != 0) {
+        sizeDragActive = 0;
+        CToolSettings* tools = controller->toolSettings;
+        if (sizeDragMoved == 0 && tools != nullptr)
+            tools->currentBrush->SetSize(tools->currentBrush->R);
+        result |= 0x404;
+        view->Redraw();
+    }
+
+    if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
+        result |= CommitPending();
+
+    const CEngineSettings* settings = controller->EngineSettings();
+    if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&
+        !controller->strokeTool->strokePending && button == 2 && controller->polygonPoints.empty())
+        result |= controller->PickColorAtPointer(context, true);
+
+    const int mode = controller->modifierMode;
+    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0) {
+        const TCursorHandle cursor = BeginWaitCursor();
+        const int vx = static_cast<int>(lastViewX);
+        const int vy = static_cast<int>(lastViewY);
+        if (mode == kModeZoomOut)
+            view->commands->ZoomOutAt(vx, vy);
+        else
+            view->commands->ZoomInAt(vx, vy);
+        view->ResetScrollMemory();
+        controller->quickViewActive = 0;
+        dragOriginX = static_cast<int>(x);
+        dragOriginY = static_cast<int>(y);
+        RestoreCursor(cursor);
+        result |= kToolUpdateZoom;
+    }
+
+    controller->anchorHitRecord.Clear();
+    controller->transformHitRecord.Reset();
+    if (NoShortcutKeyHeld())
+        controller->ResetKeys(context);
+    pressed = 0;
+    button = 1;
+    controller->keyDuringStroke = 0;
+    zoomDragStepped = 0;
+    return result;
+}
+
+int CShapeTools::OnDoubleClickRelease(void* context)
+{
+    doubleClickSeen = 1;
+    CMangaView* view = controller->view;
+    const bool handWithShift =
+        controller->currentTool != nullptr && controller->currentTool->IsHand() && controller->IsKeyDown(kKeyShift);
+    if (view == nullptr || (rotateArmed == 0 && !handWithShift))
+        return 0;
+    const TCursorHandle cursor = BeginWaitCursor();
+    view->commands->SetAngle(0.0, true);
+    view->SyncScrollBarsIfPresent();
+    controller->FinishViewChange(context);
+    lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
+    RestoreCursor(cursor);
+    return kToolUpdateNavigator;
+}
+
+} // namespace vorn

@@ -1,0 +1,153 @@
+#pragma once
+// The press, drag and release cycle of every tool that is not a freehand
+// brush stroke, and the entry points of the single pointer: the editor hands
+// the pointer's press, move and release here; pen tools go on to the stroke
+// tool through the controller's mouse samples, the view gestures (hand
+// scroll, rotation by drag, zoom by Space+Ctrl click) act on the view.
+// Part of one tool controller, which owns it. GUI thread only.
+//
+// Coordinates given to the entry points are view pixels before the device
+// scale; the record keeps view pixels after it and document pixels.
+#include <cstdint>
+
+namespace vorn {
+
+class CMangaToolController;
+
+// The vector-anchor and material hit record.
+struct TAnchorHit {
+    int layerIndex = 0;
+    int objectIndex = 0;
+    int anchorIndex = 0;
+    int materialHandle = 0;
+    std::uint8_t anchorHit = 0;
+    std::uint8_t segmentHit = 0;
+    std::uint8_t objectHit = 0;
+    std::uint8_t midpointHit = 0;
+    std::uint8_t anchorMoving = 0;
+    std::uint8_t strokeTransforming = 0;
+    std::uint8_t objectsPicked = 0;
+    std::uint8_t materialStretching = 0;
+    std::uint8_t objectChanged = 0;
+    int segmentIndex = -1;
+    double segmentX = 0.0;
+    double segmentY = 0.0;
+    double boxLeft = 0.0;
+    double boxTop = 0.0;
+    double boxRight = 0.0;
+    double boxBottom = 0.0;
+    int vertexX = 0;
+    int vertexY = 0;
+    int nextVertexX = 0;
+    int nextVertexY = 0;
+
+    // Flags to 0, the segment to none; the four indices stay.
+    void Clear();
+    bool IsDragActive() const { return anchorMoving != 0 || strokeTransforming != 0 || objectsPicked != 0; }
+};
+
+// The free-transform hit record.
+struct TTransformHit {
+    int handle = -1;
+    int hitViewX = 0;
+    int hitViewY = 0;
+    std::uint8_t onHandle = 0;
+    std::uint8_t inside = 0;
+    std::uint8_t outside = 0;
+    int result = -1;
+
+    void Reset();
+    bool IsHit() const { return onHandle != 0 || inside != 0 || outside != 0; }
+};
+
+// Handles of a box: 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right,
+// 5 bottom, 6 bottom-left, 7 left.
+bool IsVerticalSideHandle(int handle);
+bool IsHorizontalSideHandle(int handle);
+bool IsCornerHandle(int handle);
+
+// View gesture of the drag in progress.
+enum EViewGesture : int { kGestureNone = 0, kGestureScroll = 1, kGestureRotate = 2 };
+
+class CShapeTools {
+public:
+    explicit CShapeTools(CMangaToolController* owner) : controller(owner) {}
+    CShapeTools(const CShapeTools&) = delete;
+    CShapeTools& operator=(const CShapeTools&) = delete;
+
+    int OnPress(void* context, int pressButton, double x, double y, double pressure);
+    int OnMove(void* context, int moveButton, double x, double y, double pressure);
+    int OnRelease(void* context, int releaseButton, double x, double y, double pressure);
+    // Marks the double-click, so that its press adds no point, and resets the
+    // angle when the rotation drag is armed (or the hand tool has Shift).
+    int OnDoubleClickRelease(void* context);
+    int ViewGestureMode() const;
+    // The pending layer move committed as one undo step; the pending flags
+    // cleared in any case. Floating selection moves are not part of this
+    // build: that flag is only cleared.
+    int CommitPending();
+    // The pending layer move dropped without an undo step: 0x2a0 when one
+    // was pending, else 0 (also without an active layer, flags kept).
+    int CancelPending();
+    void Reset(bool full);
+    void Clear();
+
+    std::uint8_t pendingLayerMove = 0;
+    std::uint8_t pendingSelectionMove = 0;
+    std::uint8_t doubleClickSeen = 0;
+    double smoothX = 0.0;
+    double smoothY = 0.0;
+    double smoothPrevX = 0.0;
+    double smoothPrevY = 0.0;
+    CMangaToolController* controller = nullptr;
+    std::uint8_t pointerDown = 0;
+    std::uint8_t pressed = 0;
+    int button = 1;
+    std::uint8_t hadPolygonPoints = 0;
+    std::uint8_t spaceAtPress = 0;
+    std::uint32_t pressTimeMs = 0;
+    std::uint32_t lastViewChangeMs = 0;
+    std::uint8_t zoomDragStepped = 0;
+    double lastStrokeX = 0.0;
+    double lastStrokeY = 0.0;
+    std::uint8_t materialMoving = 0;
+    std::uint8_t materialRotating = 0;
+    int dragOriginX = 0;
+    int dragOriginY = 0;
+    double lastViewX = 0.0;
+    double lastViewY = 0.0;
+    double docX = 0.0;
+    double docY = 0.0;
+    double pressViewX = 0.0;
+    double pressViewY = 0.0;
+    double pressDocX = 0.0;
+    double pressDocY = 0.0;
+    double snapViewX = 0.0;
+    double snapViewY = 0.0;
+    double snapDocX = 0.0;
+    double snapDocY = 0.0;
+    double pressSnapViewX = 0.0;
+    double pressSnapViewY = 0.0;
+    double pressSnapDocX = 0.0;
+    double pressSnapDocY = 0.0;
+    std::uint8_t sizeDragActive = 0;
+    std::uint8_t sizeDragMoved = 0;
+    int sizeDragLastX = 0;
+    std::uint8_t selectionDragMove = 0;
+    std::uint8_t scrollArmed = 0;
+    std::uint8_t rotateArmed = 0;
+    // Movement filter of the stroke input (view pixels per move).
+    double velocityX = 0.0;
+    double velocityY = 0.0;
+
+private:
+    // Maps (x, y) (view, after the device scale) to the document; with no
+    // point snapping the snapped point is the point itself.
+    void MapPoint(double x, double y, double& outDocX, double& outDocY) const;
+    bool IsPenStrokeInput() const;
+    int MoveView(double dx, double dy, double x, double y);
+    // The move with (x, y) already scaled; the press runs it as its first move.
+    int MoveScaled(void* context, double x, double y, double pressure);
+};
+
+} // namespace vorn

@@ -1,0 +1,228 @@
+// The end of a freehand stroke: the tail that pushes the smoothed path up to
+// the pen's last position, the optional redraw with the in/out taper, the
+// one undo record taken from the document's saved copy, and the saved copy
+// brought up to date over the stroke's area.
+#include "engine/brush/dab_coverage.h"
+#include "engine/brush/brush_types.h"
+#include "engine/brush/stroke_sample.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/edit/composite_cache_hook.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/snap_settings.h"
+#include "engine/view/stroke_tool.h"
+#include "engine/view/tool_controller.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kTile = 128;
+
+// Undo names of strokes into the selection; a layer stroke has none.
+const char* const kSelectPenName = "SelectPen";
+const char* const kSelectEraseName = "SelectErase";
+
+// Over r aligned to tiles: the mask's uniform tiles freed (their value kept
+// as the fill), then the saved copy takes the mask's tiles and fills there.
+void CommitSelectionTiles(TiledImage8& mask, TiledImage8& saved, const TRect& r)
+{
+    TRect aligned = r;
+    aligned.AlignToGridSquare(kTile);
+    mask.Compact(aligned);
+    if (r.IsNull() || mask.width != saved.width || mask.height != saved.height)
+        return;
+    saved.CopyRegion(mask, &aligned);
+}
+
+template <class TStore>
+void RestoreFromSaved(TStore& store, const TStore& saved, const TRect& r)
+{
+    typename TStore::PaintOp copy;
+    (void)store.BlitRect(copy, r.x, r.y, saved, r.x, r.y, r.width, r.height);
+}
+
+template <class TStore>
+void CommitStore(TStore& store, TStore& saved, const TRect& r)
+{
+    store.Compact(r);
+    saved.CopyRegion(store, &r);
+}
+
+} // namespace
+
+int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
+{
+    const bool selection = PaintsSelection();
+    const TCurrentTool* tool = controller->currentTool;
+    CToolSettings* tools = controller->toolSettings;
+    CMangaDocument* document = controller->Document();
+    if (tool == nullptr || tools == nullptr || document == nullptr)
+        return 0;
+    if ((!selection && !tool->IsPenFamily()) || !strokePending || !CanPaint())
+        return 0;
+    const int layerIndex = document->ActiveIndex();
+    CMangaLayer* layer = document->ActiveLayer();
+    if (!selection && (layer == nullptr || !layer->visible || layer->locked))
+        return 0;
+    const CEngineSettings* settings = controller->EngineSettings();
+    CMangaHistory* hist = controller->history;
+    CMangaSelection* mask = document->CurrentSelectionMask();
+    TiledImage8* clip = mask != nullptr && mask->mask.HasTiles() ? &mask->mask : nullptr;
+
+    bool taper = tools->taperActive == 1;
+    std::string name;
+    bool record = true;
+    if (selection) {
+        name = settings->selectPenErase == 1 ? kSelectEraseName : kSelectPenName;
+        taper = false;
+    } else {
+        record = layer->kind != kLayerVector;
+    }
+    TStrokePath& path = tools->stroke;
+    CBrushInfo* brush = StrokeBrush();
+    if (brush == nullptr)
+        return 0;
+    TStrokeDrawParams params = DrawParams(*brush, true);
+
+    // The release position in the samples' coordinates, for the test whether
+    // the stroke ends exactly where it began.
+    double releaseX = releaseSample.x;
+    double releaseY = releaseSample.y;
+    if (!selection) {
+        releaseX -= layer->ofsx;
+        releaseY -= layer->ofsy;
+    }
+    const bool endsAtStart =
+        path.Count() > 0 && path.samples.front().x == releaseX && path.samples.front().y == releaseY;
+    if (!endsAtStart) {
+        double pressure = 1.0;
+        if (controller->tabletState != nullptr && controller->tabletState->valid != 0)
+            pressure = 0.0;
+        else if (releaseSample.pressure > 0.0 && releaseSample.pressure < 1.0)
+            pressure = releaseSample.pressure;
+        if (tools->nativePenActive)
+            pressure = 0.0;
+        if (controller->tabletInput != 0) {
+            pressure = 0.0;
+            controller->tabletInput = 0;
+        }
+        const int window = static_cast<int>(path.windowLength);
+        if (path.Count() >= 5 && window >= -2) {
+            const TStrokeSample last = path.lastRaw;
+            for (int i = 0; i < window + 3; ++i) {
+                TStrokeSample copy = last;
+                copy.pressure = pressure;
+                if (!selection) {
+                    copy.x += layer->ofsx;
+                    copy.y += layer->ofsy;
+                }
+                AddSample(context, copy, true);
+            }
+        }
+    }
+
+    TRect dirty = path.dirty;
+    dirty.Inflate(8, 8);
+    const TRect oldDirty = dirty;
+    const bool recorded = record && hist != nullptr && !dirty.IsNull();
+    if (recorded && taper && !selection) {
+        path.ApplyTaper(tools->taper);
+        path.spline = true;
+        params.fineSpacing = true;
+        document->workBuffer.ClearScratchPlanes();
+        document->workBuffer.ClearColorPlanes();
+        const TRect area = dirty;
+        dirty.Clear();
+        bool drew = false;
+        if (layer->kind == kLayer1bpp) {
+            RestoreFromSaved(layer->store1, document->backup1, area);
+            renderer.SetTarget1(&layer->store1, &document->backup1, &document->workBuffer, clip);
+            drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
+            if (drew) {
+                hist->RecordPixels1(document->backup1, dirty, layerIndex, name);
+                document->backup1.CopyRegion(layer->store1, &dirty);
+            }
+        } else if (layer->kind == kLayer8bpp) {
+            RestoreFromSaved(layer->store8, document->backup8, area);
+            renderer.SetTarget8(&layer->store8, &document->backup8, &document->workBuffer, clip);
+            drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
+            if (drew) {
+                hist->RecordPixels8(document->backup8, dirty, layerIndex, name);
+                document->backup8.CopyRegion(layer->store8, &dirty);
+            }
+        } else {
+            RestoreFromSaved(layer->store32, document->backup32, area);
+            renderer.SetTarget32(&layer->store32, &document->backup32, &document->workBuffer, clip);
+            drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
+            if (drew) {
+                hist->RecordPixels32(document->backup32, dirty, layerIndex, name);
+                document->backup32.CopyRegion(layer->store32, &dirty);
+            }
+        }
+        if (drew) {
+            dirty.Unite(oldDirty);
+            layer->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
+            TRect shown = dirty;
+            shown.Inflate(64, 64);
+            shown.AlignToGridSquare(kTile);
+            shown.x += layer->ofsx;
+            shown.y += layer->ofsy;
+            InvalidateCompositeTiles(*document, shown.x, shown.y, shown.width, shown.height);
+            RedrawDocRect(shown);
+        }
+    } else if (recorded && selection) {
+        if (mask != nullptr) {
+            hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(), 2, name);
+            CommitSelectionTiles(mask->mask, document->savedSelection, dirty);
+            mask->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
+            mask->shape = 2;
+            mask->MarkModified();
+        }
+    } else if (recorded) {
+        switch (layer->kind) {
+        case kLayer32bpp:
+            hist->RecordPixels32(document->backup32, dirty, layerIndex, name);
+            CommitStore(layer->store32, document->backup32, dirty);
+            break;
+        case kLayer8bpp:
+            hist->RecordPixels8(document->backup8, dirty, layerIndex, name);
+            CommitStore(layer->store8, document->backup8, dirty);
+            break;
+        default:
+            hist->RecordPixels1(document->backup1, dirty, layerIndex, name);
+            CommitStore(layer->store1, document->backup1, dirty);
+            break;
+        }
+        layer->UpdateThumbnailRect(dirty.x, dirty.y, dirty.width, dirty.height);
+    }
+
+    if (recorded) {
+        const int ox = selection ? 0 : layer->ofsx;
+        const int oy = selection ? 0 : layer->ofsy;
+        document->MarkDirty(dirty.x + ox, dirty.y + oy, dirty.width, dirty.height);
+        controller->EndEdgeStrokePlanes(*document);
+        document->MarkModified();
+        if (layer != nullptr)
+            layer->MarkModified();
+        const bool reseed = (tool->IsBrush() && tools->brushDrawOption) ||
+                            (tool->IsBrush() && !selection && layer->kind == kLayer1bpp &&
+                             (brush->type == kBrushAir || brush->type == kBrushWatercolor)) ||
+                            (tool->IsEraser() && tools->eraserDrawOption);
+        if (reseed)
+            InitNoiseTable();
+    }
+    path.Clear();
+    strokePending = false;
+    renderer.MarkStrokeStart();
+    if (TSnapSettings* snap = controller->SnapSettings())
+        snap->curveIndex = -1;
+    return 0;
+}
+
+} // namespace vorn

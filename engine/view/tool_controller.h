@@ -1,0 +1,252 @@
+#pragma once
+// The hub of one canvas window's tools. The editor links it to the window's
+// view, the process-wide current tool, the window's undo history and the
+// engine's tool settings; it owns the stroke tool and the shape tools and
+// keeps the window's key history, modifier mode, status texts and polygon
+// points.
+//
+// Input arrives by two routes: press, move and release of the single
+// pointer go from the editor to the shape tools, which call back here with
+// mouse samples for the pen tools; pen samples (tablet events) enter
+// directly through OnTabletEvent. Flags in the tablet state and the tool
+// settings make sure only one route feeds a stroke.
+//
+// Every operation that changes what the user sees returns update flags for
+// the main window's panel update (EToolUpdate). The opaque context pointer
+// of the pointer operations is only handed on. GUI thread only.
+#include "engine/edit/edit_context.h"
+#include "engine/image/pixel_types.h"
+#include "engine/support/point_list.h"
+#include "engine/view/key_history.h"
+#include "engine/view/shape_tool.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class CBrushInfo;
+class CEngineSettings;
+class CMangaDocument;
+class CMangaHistory;
+class CMangaLayer;
+class CMangaView;
+class CStrokeTool;
+class CToolSettings;
+struct TCurrentTool;
+struct TSnapSettings;
+struct TStrokeSample;
+
+// Bits of the update flags this subsystem returns.
+enum EToolUpdate : int {
+    kToolUpdateLayerPanel = 0x1,
+    kToolUpdateBrush = 0x4,
+    kToolUpdateNavigator = 0x10,
+    kToolUpdateSnapMenu = 0x40,
+    kToolUpdateCanvas = 0x200,
+    kToolUpdateColour = 0x1000,
+    kToolUpdateActiveLayer = 0x100000,
+    kToolUpdateScrollBars = 0x200000,
+    // Zoom changes: canvas, brush, navigator and scroll bars.
+    kToolUpdateZoom = 0x200014,
+};
+
+// Virtual-key codes the tools test.
+enum EToolKey : int {
+    kKeyShift = 16,
+    kKeyCtrl = 17,
+    kKeyAlt = 18,
+    kKeyEscape = 27,
+    kKeyNonConvert = 29,
+    kKeySpace = 32,
+    kKeyA = 65,
+    kKeyZ = 90,
+};
+
+// Modifier modes derived from the keys held.
+enum EModifierMode : int {
+    kModeNone = 0,
+    kModeScroll = 1,
+    kModeRotate = 2,
+    kModeBrushSize = 3,
+    kModeZoomIn = 6,
+    kModeZoomOut = 7,
+    kModeColourPick = 8,
+    kModeStraightLine = 10,
+    kModeLayerPick = 11,
+};
+
+// The main window's record of the pen's last tablet event.
+struct TTabletState {
+    double pressure = 0.0;
+    // Negative for the pen's eraser end.
+    double penSign = 1.0;
+    std::uint8_t down = 0;
+    std::uint8_t valid = 0;
+
+    bool IsDown() const { return valid != 0 && down != 0; }
+};
+
+// What the navigator panel drives: centring and zooming one view.
+class CNavigatorControl {
+public:
+    explicit CNavigatorControl(CMangaView* target) : view(target) {}
+
+    void CenterOn(void* context, double x, double y);
+    // Zoom times (1 - percent / 100), then centred on (x, y).
+    void ZoomByPercent(void* context, double x, double y, double percent);
+
+    CMangaView* view = nullptr;
+};
+
+class CMangaToolController {
+public:
+    CMangaToolController();
+    ~CMangaToolController();
+    CMangaToolController(const CMangaToolController&) = delete;
+    CMangaToolController& operator=(const CMangaToolController&) = delete;
+
+    // --- Links (tool_controller.cpp) --------------------------------------------
+    void Link(CMangaView* newView, TCurrentTool* tool, CMangaHistory* newHistory, CToolSettings* settings);
+    // Not owned; may be null.
+    void SetTabletState(const TTabletState* state) { tabletState = state; }
+    // The four links and the view's document, for the editing commands.
+    TEditContext EditContext() const;
+    CMangaDocument* Document() const;
+    CMangaLayer* ActiveLayer() const;
+    // The document's engine settings, else the engine context's.
+    CEngineSettings* EngineSettings() const;
+    // The document's snap settings, else the engine context's.
+    TSnapSettings* SnapSettings() const;
+    void Reset(bool full);
+    void ResetModes(bool full);
+
+    // --- Pen samples (tool_controller.cpp) ------------------------------------------
+    // x, y in view pixels. ended is set when the sample ended a stroke.
+    int OnTabletEvent(void* context, double x, double y, double pressure, double fifth, bool& ended);
+    // Pen samples of a native pointer filter, which sets the tool settings'
+    // native-pen flags before the call; not marked as tablet input.
+    int OnNativePointerEvent(void* context, double x, double y, double pressure, double fifth, bool& ended);
+    int HandlePenSample(void* context, double x, double y, double pressure, double fifth, bool& ended);
+    void AddMouseSample(void* context, int button, double x, double y, double pressure);
+    int EndStrokeWith(void* context, const TStrokeSample& sample);
+    bool UseMouseSamples() const;
+    bool IsSmoothedSubPixel() const;
+    int FinishPending(void* context);
+
+    // --- Forwarding to the shape tools (tool_controller.cpp) -------------------------
+    int ReleaseShapeTool(void* context, int button, double x, double y, double pressure);
+    int ForwardMove(void* context, int button, double x, double y, double pressure);
+    int OnDoubleClickPress(void* context, int button, double x, double y, double pressure);
+    int OnDoubleClickRelease(void* context);
+    void MarkDoubleClick() { doubleClick = 1; }
+    void ClearDoubleClick() { doubleClick = 0; }
+
+    // --- View operations (tool_controller.cpp) ----------------------------------------
+    void RedrawQuickBusy(void* context);
+    void RedrawQuickOnce(void* context);
+    void FinishViewChange(void* context);
+    void EndViewChange(void* context) { FinishViewChange(context); }
+    int RotateViewStep(void* context, int direction, int stepDegrees);
+    int WheelZoomIn(void* context);
+    int WheelZoomOut(void* context);
+    void ZoomByDrag(void* context, double x, double y, int a, int b, double amount);
+    int ZoomInStep(void* context);
+    int ZoomOutStep(void* context);
+    int SetZoomValue(void* context, double zoom);
+    int MultiplyZoom(void* context, double factor);
+    // True (and the view redrawn) when (x, y) differs from the last hover.
+    bool SetHover(void* context, int x, int y);
+
+    // --- Keys and modifier modes (keyboard_modes.cpp) ----------------------------------
+    int OnKeyDown(void* context, int key);
+    int OnKeyUp(void* context, int key);
+    void UpdateModifierMode(void* context);
+    void ResetKeys(void* context);
+    void BeginEdgeStrokePlanes(CMangaDocument& document, const CBrushInfo& brush);
+    void EndEdgeStrokePlanes(CMangaDocument& document);
+    void DrawCrosshair(void* context);
+
+    // --- Queries (tool_controller_queries.cpp) -----------------------------------------
+    bool CanEditCurrentLayer() const;
+    bool CanEditLayer(bool useCurrent, int index) const;
+    bool PressMayEdit() const;
+    bool CanUseFillShapeHere() const;
+    // 2 subtract (exactly Ctrl), 1 add (exactly Shift), 0 replace.
+    int SelectionModifier() const;
+    bool NoKeyHeld() const { return keyHistory.NoKeyHeld(); }
+    bool NoModifierOrShiftCtrl() const { return modifierQuery->NoneOrShiftCtrl(); }
+    bool OnlyCtrlHeld() const { return modifierQuery->OnlyCtrl(); }
+    bool IsKeyDown(int key) const;
+    // With the text tool, no view key held: the text layer whose frame holds
+    // the pointer (the current layer first, then from the bottom up).
+    bool FindKind5LayerAt(int& outLayer) const;
+    // Where a click of the text tool opens a new text.
+    bool CanPlaceNewText(double x, double y) const;
+    int SelectionValueAtPointer() const;
+    bool IsPointerInSelection() const;
+    bool IsPointerInDocument() const;
+    double GetDragDeltaX() const;
+    double GetDragDeltaY() const;
+    int FindCurvePointNearPointer() const;
+    bool MakeEllipsePoints(bool checkSize);
+    // The topmost layer with a visible pixel at the document point becomes
+    // current (draft layers only when no other has one): 0x100202, or 0
+    // when no layer has a pixel there.
+    int PickLayerAt(double x, double y);
+    // The colour under the pointer becomes the fore colour: the composite
+    // over white (the eyedropper's flags for 1-/8-bit layers and drafts),
+    // or the active 32-bit layer's own pixel. 0x1000, or 0 when nothing
+    // was picked (outside the document; no 32-bit active layer).
+    int PickColorAtPointer(void* context, bool fromComposite);
+    // The document's composite over white at (x, y), with the eyedropper's
+    // flags.
+    TBpp32 CompositeColorAt(int x, int y) const;
+    int PickLayerAtDragStart();
+
+    // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
+    int ChooseCursor() const;
+    void UpdateStatusText();
+    std::wstring PositionText() const;
+    std::wstring DragText() const;
+    std::wstring MoveOffsetText() const;
+    std::wstring HintText() const;
+    std::wstring ColorText() const;
+    void ShowDragText() { statusText = DragText(); }
+    void ClearStatusText() { statusText.clear(); }
+    void ShowMoveOffsetText();
+    void ShowColorText() { statusText = ColorText(); }
+    void StatusTextChanged() {}
+
+    CMangaView* view = nullptr;
+    TCurrentTool* currentTool = nullptr;
+    CMangaHistory* history = nullptr;
+    CToolSettings* toolSettings = nullptr;
+    const TTabletState* tabletState = nullptr;
+    std::uint8_t subPixelInput = 0;
+    std::uint8_t tabletInput = 0;
+    std::unique_ptr<CStrokeTool> strokeTool;
+    std::unique_ptr<CShapeTools> shapeTools;
+    std::wstring statusText;
+    std::wstring auxText;
+    std::wstring infoText;
+    CKeyHistory keyHistory;
+    std::unique_ptr<CModifierQuery> modifierQuery;
+    int modifierMode = kModeNone;
+    std::uint8_t keyDuringStroke = 0;
+    std::uint8_t crosshairShown = 0;
+    std::uint8_t quickViewActive = 0;
+    int modeAnchorX = 0;
+    int modeAnchorY = 0;
+    std::uint8_t doubleClick = 0;
+    TAnchorHit anchorHitRecord;
+    TTransformHit transformHitRecord;
+    double handleTolerance = 7.0;
+    std::vector<TPointD> polygonPoints;
+    int hoverX = -1;
+    int hoverY = -1;
+};
+
+} // namespace vorn

@@ -1,0 +1,326 @@
+// The questions the tools and the cursor choice ask the controller again and
+// again: may the current layer be edited, which selection modifier applies,
+// what lies under the pointer.
+#include "engine/compose/compositor.h"
+#include "engine/document/manga_document.h"
+#include "engine/image/image32.h"
+#include "engine/support/tool_settings.h"
+#include "engine/document/selection.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/snap_settings.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_transform.h"
+#include "platform/wait_cursor.h"
+
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+constexpr double kCurvePointReach = 8.0;
+
+// Fill sub-kinds a vector layer refuses in a turned or mirrored view.
+bool IsAxisBoundFill(int fillSub)
+{
+    return fillSub == 0 || fillSub == 1 || fillSub == 6;
+}
+
+// A pixel of the layer's raster store that shows at the document point.
+bool HasVisiblePixel(const CMangaLayer& layer, int x, int y)
+{
+    const int lx = x - layer.ofsx;
+    const int ly = y - layer.ofsy;
+    switch (layer.kind) {
+    case kLayer32bpp:
+    case kLayerText:
+        return lx >= 0 && ly >= 0 && lx < layer.store32.width && ly < layer.store32.height &&
+               (layer.store32.GetPixel(lx, ly) >> 24) != 0;
+    case kLayer8bpp:
+        return lx >= 0 && ly >= 0 && lx < layer.store8.width && ly < layer.store8.height &&
+               layer.store8.GetPixel(lx, ly) != 0;
+    case kLayer1bpp:
+        return lx >= 0 && ly >= 0 && lx < layer.store1.width && ly < layer.store1.height &&
+               (layer.store1.GetPixel(lx, ly) & 1) != 0;
+    default:
+        return false;
+    }
+}
+
+// The topmost layer shown with a visible pixel at (x, y), drafts skipped or
+// not; -1 for none.
+int TopLayerWithPixel(const CMangaDocument& document, int x, int y, bool withDrafts)
+{
+    for (int i = document.LayerCount() - 1; i >= 0; --i) {
+        const CMangaLayer* layer = document.GetLayer(i);
+        if (layer == nullptr || !document.IsVisibleInTree(i) || (!withDrafts && document.IsDraftInTree(i)))
+            continue;
+        if (HasVisiblePixel(*layer, x, y))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool CMangaToolController::PressMayEdit() const
+{
+    if (shapeTools->button == 4)
+        return false;
+    const CEngineSettings* settings = EngineSettings();
+    return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2);
+}
+
+bool CMangaToolController::CanEditCurrentLayer() const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr || shapeTools->button == 4)
+        return false;
+    const CEngineSettings* settings = EngineSettings();
+    if (settings != nullptr && settings->selectPenMode)
+        return true;
+    const int i = document->ActiveIndex();
+    if (i < 0 || !document->IsVisibleInTree(i) || document->IsLockedInTree(i))
+        return false;
+    return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2 && shapeTools->pointerDown != 0);
+}
+
+bool CMangaToolController::CanEditLayer(bool useCurrent, int index) const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr || shapeTools->button == 4)
+        return false;
+    const CEngineSettings* settings = EngineSettings();
+    if (settings != nullptr && settings->selectPenMode)
+        return true;
+    bool editable = false;
+    if (useCurrent) {
+        const int i = document->ActiveIndex();
+        const CMangaLayer* layer = document->ActiveLayer();
+        if (layer == nullptr)
+            return false;
+        editable = layer->IsVector() ? document->IsVisibleInTree(i) && !document->IsLockedInTree(i)
+                                     : document->IsEditableInTree(i);
+    } else {
+        editable = index >= 0 && document->IsVisibleInTree(index) && !document->IsLockedInTree(index);
+    }
+    if (!editable)
+        return false;
+    return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2 && shapeTools->pointerDown != 0);
+}
+
+bool CMangaToolController::CanUseFillShapeHere() const
+{
+    const CMangaLayer* layer = ActiveLayer();
+    if (layer == nullptr)
+        return false;
+    if (!layer->IsVector() || view == nullptr || !view->transform->IsTransformed())
+        return true;
+    return currentTool == nullptr || !IsAxisBoundFill(currentTool->fillSub);
+}
+
+bool CMangaToolController::FindKind5LayerAt(int& outLayer) const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || IsKeyDown(kKeySpace) ||
+        IsKeyDown(kKeyNonConvert))
+        return false;
+    const int px = static_cast<int>(shapeTools->docX);
+    const int py = static_cast<int>(shapeTools->docY);
+    const auto hit = [&](int i) {
+        const CMangaLayer* layer = document->GetLayer(i);
+        if (layer == nullptr || layer->kind != kLayerText || !document->IsVisibleInTree(i) ||
+            document->IsLockedInTree(i))
+            return false;
+        return TRect(layer->tofsx, layer->tofsy, layer->GetWidth(), layer->GetHeight()).Contains(px, py);
+    };
+    const int current = document->ActiveIndex();
+    if (current >= 0 && hit(current)) {
+        outLayer = current;
+        return true;
+    }
+    for (int i = 0; i < document->LayerCount(); ++i) {
+        if (hit(i)) {
+            outLayer = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMangaToolController::CanPlaceNewText(double x, double y) const
+{
+    (void)x;
+    (void)y;
+    const CMangaDocument* document = Document();
+    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld())
+        return false;
+    const int current = document->ActiveIndex();
+    if (current < 0 || !document->IsEditableInTree(current))
+        return false;
+    // Vector layers hold no text objects in this build, so only text layers
+    // can be under the click.
+    int layer = -1;
+    return !FindKind5LayerAt(layer);
+}
+
+int CMangaToolController::SelectionModifier() const
+{
+    if (modifierQuery->OnlyCtrl())
+        return 2;
+    return modifierQuery->OnlyShift() ? 1 : 0;
+}
+
+bool CMangaToolController::IsPointerInDocument() const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr)
+        return false;
+    const double x = shapeTools->docX;
+    const double y = shapeTools->docY;
+    return x >= 0.0 && y >= 0.0 && x < document->width && y < document->height;
+}
+
+int CMangaToolController::SelectionValueAtPointer() const
+{
+    if (!IsPointerInDocument())
+        return 0;
+    const CMangaSelection* mask = Document()->CurrentSelectionMask();
+    if (mask == nullptr || !mask->mask.HasTiles())
+        return 255;
+    return mask->mask.GetPixel(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY));
+}
+
+bool CMangaToolController::IsPointerInSelection() const
+{
+    if (!IsPointerInDocument())
+        return false;
+    const CMangaSelection* mask = Document()->CurrentSelectionMask();
+    if (mask == nullptr || !mask->HasSelection())
+        return false;
+    return mask->mask.GetPixel(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY)) != 0;
+}
+
+double CMangaToolController::GetDragDeltaX() const
+{
+    return shapeTools->selectionDragMove != 0 ? shapeTools->docX - shapeTools->pressDocX : 0.0;
+}
+
+double CMangaToolController::GetDragDeltaY() const
+{
+    return shapeTools->selectionDragMove != 0 ? shapeTools->docY - shapeTools->pressDocY : 0.0;
+}
+
+int CMangaToolController::FindCurvePointNearPointer() const
+{
+    const TSnapSettings* snap = SnapSettings();
+    if (snap == nullptr || view == nullptr || snap->editing || snap->snapKind != 6 || snap->curveClosed ||
+        !IsKeyDown(kKeyCtrl))
+        return -1;
+    double hx = 0.0;
+    double hy = 0.0;
+    view->DocToView(snap->hoverX, snap->hoverY, hx, hy);
+    int best = -1;
+    double bestDistance = kCurvePointReach;
+    for (std::size_t i = 0; i < snap->curvePoints.Size(); ++i) {
+        double px = 0.0;
+        double py = 0.0;
+        view->DocToView(snap->curvePoints[i].x, snap->curvePoints[i].y, px, py);
+        const double d = std::hypot(px - hx, py - hy);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+bool CMangaToolController::MakeEllipsePoints(bool checkSize)
+{
+    TSnapSettings* snap = SnapSettings();
+    if (snap == nullptr)
+        return false;
+    snap->curvePoints.Resize(0);
+    const double cx = (shapeTools->docX + shapeTools->pressDocX) / 2.0;
+    const double cy = (shapeTools->docY + shapeTools->pressDocY) / 2.0;
+    const double rx = shapeTools->docX - cx;
+    const double ry = shapeTools->docY - cy;
+    if (checkSize && std::fabs(rx) * std::fabs(ry) <= 9.0)
+        return false;
+    constexpr int kSteps = 32;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = i * kTwoPi / kSteps;
+        snap->curvePoints.Push(cx + std::sin(a) * rx, cy + std::cos(a) * ry);
+    }
+    return true;
+}
+
+int CMangaToolController::PickLayerAt(double x, double y)
+{
+    CMangaDocument* document = Document();
+    if (document == nullptr)
+        return 0;
+    const int px = static_cast<int>(x);
+    const int py = static_cast<int>(y);
+    int hit = TopLayerWithPixel(*document, px, py, false);
+    if (hit < 0)
+        hit = TopLayerWithPixel(*document, px, py, true);
+    if (hit < 0)
+        return 0;
+    const TCursorHandle cursor = BeginWaitCursor();
+    if (hit != document->ActiveIndex())
+        shapeTools->CommitPending();
+    document->SetActiveLayer(hit);
+    RestoreCursor(cursor);
+    return 0x100202;
+}
+
+TBpp32 CMangaToolController::CompositeColorAt(int x, int y) const
+{
+    const CMangaDocument* document = Document();
+    if (document == nullptr)
+        return 0xffffffffu;
+    // One pixel: a 1 x 1 band at row y, shifted so that column x lands on it.
+    CImage32 pixel(1, 1);
+    TCompositeOptions options;
+    if (toolSettings != nullptr) {
+        options.forceBlack = toolSettings->spoitOpaqueBlack;
+        options.includeDrafts = !toolSettings->spoitExcludeDrafts;
+    }
+    document->compositor->Composite(pixel, options, y, -x, -1);
+    return pixel.GetPixel(0, 0);
+}
+
+int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
+{
+    (void)context;
+    CMangaDocument* document = Document();
+    if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument())
+        return 0;
+    const int x = static_cast<int>(shapeTools->docX);
+    const int y = static_cast<int>(shapeTools->docY);
+    TBpp32 colour = 0;
+    if (fromComposite) {
+        colour = CompositeColorAt(x, y);
+    } else {
+        const CMangaLayer* layer = document->ActiveLayer();
+        if (layer == nullptr || layer->kind != kLayer32bpp)
+            return 0;
+        const int lx = x - layer->ofsx;
+        const int ly = y - layer->ofsy;
+        if (lx < 0 || ly < 0 || lx >= layer->store32.width || ly >= layer->store32.height)
+            return 0;
+        colour = layer->store32.GetPixel(lx, ly);
+    }
+    toolSettings->SetForeColor(colour);
+    return kToolUpdateColour;
+}
+
+int CMangaToolController::PickLayerAtDragStart()
+{
+    return PickLayerAt(shapeTools->pressDocX, shapeTools->pressDocY);
+}
+
+} // namespace vorn

@@ -1,0 +1,168 @@
+// The cursor over the canvas: an id the canvas window turns into one of its
+// cursor images or a standard shape. Built rule by rule from the tool, the
+// keys held, the layer under edit and what lies under the pointer; a later
+// rule overrides an earlier one.
+#include "engine/view/tool_cursor.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
+#include "engine/view/snap_settings.h"
+#include "engine/view/stroke_tool.h"
+#include "engine/view/tool_controller.h"
+
+namespace vorn {
+
+namespace {
+
+bool IsVectorTextOrFolder(const CMangaLayer& layer)
+{
+    return layer.kind == kLayerVector || layer.kind == kLayerText || layer.kind == kLayerFolder;
+}
+
+// No key, exactly Shift, exactly Ctrl: the three ids of a selection tool.
+int SelectionCursor(const CModifierQuery& keys, int plain)
+{
+    if (keys.OnlyShift())
+        return plain + 1;
+    if (keys.OnlyCtrl())
+        return plain + 2;
+    return plain;
+}
+
+} // namespace
+
+int CMangaToolController::ChooseCursor() const
+{
+    const CMangaDocument* document = Document();
+    const CMangaLayer* layer = ActiveLayer();
+    if (document == nullptr || layer == nullptr || currentTool == nullptr)
+        return kCursorArrow;
+    const TCurrentTool& tool = *currentTool;
+    const CEngineSettings* settings = EngineSettings();
+    const TSnapSettings* snap = SnapSettings();
+    const CModifierQuery& keys = *modifierQuery;
+    const bool selectionPaint = settings != nullptr && settings->selectPenMode;
+
+    int c = kCursorArrow;
+    bool painting = false;
+    if (tool.IsBrush() || tool.IsDot()) {
+        painting = true;
+        c = tabletState != nullptr && tabletState->valid != 0 && tabletState->penSign < 0.0 ? kCursorEraser
+                                                                                             : kCursorBrush;
+    }
+    if (tool.IsEraser()) {
+        c = kCursorEraser;
+        painting = true;
+    }
+    if (selectionPaint) {
+        painting = true;
+        c = settings->selectPenErase == 1 ? kCursorEraser : kCursorBrush;
+    }
+    if (tool.IsPenFamily() || selectionPaint) {
+        if (keys.OnlyZ() || (toolSettings != nullptr && toolSettings->penEraserActive))
+            c = kCursorStraightBrush;
+        if (IsVectorTextOrFolder(*layer) && !selectionPaint)
+            c = kCursorForbidden;
+    }
+    const bool guideDrawing = snap != nullptr && snap->editing;
+    if (painting && !guideDrawing) {
+        if (shapeTools->pressed != 0 && shapeTools->button == 2 && c != kCursorForbidden)
+            c = kCursorEraser;
+        if (snap != nullptr && snap->snapKind != 0 && c != kCursorForbidden)
+            c = kCursorSnapBrush;
+        if (!selectionPaint) {
+            const bool shapeStroke = toolSettings != nullptr && toolSettings->strokeShape != kStrokeFreehand;
+            if ((modifierMode == kModeStraightLine || shapeStroke) && c != kCursorForbidden)
+                c = layer->IsVector() ? kCursorForbidden : kCursorStraightBrush;
+            if (SelectionValueAtPointer() == 0)
+                c = kCursorBrushDisabled;
+            if (layer->kind == kLayer32bpp && layer->protectAlpha != 0) {
+                const int lx = static_cast<int>(shapeTools->docX) - layer->ofsx;
+                const int ly = static_cast<int>(shapeTools->docY) - layer->ofsy;
+                const bool outside = lx < 0 || ly < 0 || lx >= layer->store32.width || ly >= layer->store32.height;
+                if (outside || (layer->store32.GetPixel(lx, ly) >> 24) == 0)
+                    c = kCursorBrushDisabled;
+            }
+        }
+        if (!strokeTool->CanPaint())
+            c = kCursorForbidden;
+    }
+    if (tool.IsHand())
+        c = kCursorHand;
+    if (shapeTools->scrollArmed != 0 && tool.IsHand())
+        c = kCursorHand;
+    if (shapeTools->rotateArmed != 0 && tool.IsHand())
+        c = kCursorRotate;
+    if (tool.IsSpoit())
+        c = IsPointerInDocument() ? kCursorPick : kCursorForbidden;
+    if (tool.IsMove()) {
+        if (layer->HasEditableContent())
+            c = layer->IsFolder() || layer->parentId != -1 ? kCursorMoveLinked : kCursorMove;
+        else
+            c = kCursorForbidden;
+        if (!layer->IsVector() && IsPointerInSelection())
+            c = IsKeyDown(kKeyCtrl) ? kCursorMoveSelectionCopy : kCursorMoveSelection;
+    }
+    if (tool.IsFillFamily()) {
+        c = kCursorCross;
+        if (tool.IsBucket())
+            c = layer->IsVector() ? kCursorForbidden : kCursorBucket;
+        if (!CanUseFillShapeHere() || layer->kind == kLayerText || layer->IsFolder())
+            c = kCursorForbidden;
+    }
+    if (tool.IsGradient())
+        c = IsVectorTextOrFolder(*layer) ? kCursorForbidden : kCursorGradient;
+    bool newText = false;
+    int textLayer = -1;
+    if (tool.IsText()) {
+        newText = !FindKind5LayerAt(textLayer);
+        c = newText ? kCursorText : kCursorMove;
+    }
+    if ((tool.IsPenFamily() || tool.IsFillFamily()) && keys.OnlyAlt())
+        c = kCursorPick;
+    if (tool.IsPath() && !layer->IsVector())
+        c = kCursorForbidden;
+    if (tool.IsSelectFamily() && !tool.IsSelectPen()) {
+        static const int kPlain[] = {kCursorSelectRect, kCursorSelectEllipse, kCursorSelectPolygon,
+                                     kCursorLasso, kCursorWand};
+        c = SelectionCursor(keys, kPlain[tool.selectSub]);
+        if (tool.IsWand() && !IsPointerInDocument())
+            c = kCursorForbidden;
+        if (!selectionPaint && IsPointerInSelection() && !keys.OnlyShift() && !keys.OnlyCtrl() &&
+            !keys.OnlyCtrlShift())
+            c = kCursorSelectionMove;
+    }
+    if (tool.IsText() && !CanEditLayer(newText, textLayer))
+        c = kCursorForbidden;
+    else if (tool.IsLayerEditingKind() && !tool.IsText() && !CanEditCurrentLayer())
+        c = kCursorForbidden;
+    if (!tool.IsPath() && keys.OnlyCtrlAlt())
+        c = kCursorCross;
+    if (keys.OnlyA())
+        c = kCursorLayerPick;
+    if (keys.OnlyAlt())
+        c = kCursorPick;
+    if (snap != nullptr && !guideDrawing && snap->snapKind == 6 && FindCurvePointNearPointer() != -1)
+        c = kCursorResizeByAnchor;
+    const bool previewShown = view != nullptr && view->filterPreview != nullptr && view->filterPreview->IsActive();
+    if (keys.OnlySpace())
+        c = kCursorHand;
+    if (keys.SpaceCombination())
+        c = kCursorRotate;
+    if (keys.OnlySpaceCtrl() && !previewShown)
+        c = kCursorZoomIn;
+    if (keys.OnlySpaceCtrlAlt() && !previewShown)
+        c = kCursorZoomOut;
+    if (shapeTools->pointerDown != 0 && shapeTools->button == 2 && polygonPoints.empty() && settings != nullptr &&
+        settings->rightSpoit)
+        c = kCursorPick;
+    if (GetEngineBusy())
+        c = kCursorBusy;
+    return c;
+}
+
+} // namespace vorn

@@ -1,0 +1,261 @@
+// The stroke tool's refusals, pressure rules and undo names, driven through
+// the editor like the canvas window drives it.
+#include "tests/engine/view/editor_fixture.h"
+
+#include "engine/document/selection.h"
+#include "engine/support/clock.h"
+
+namespace vorn::test {
+namespace {
+
+class StrokeToolTest : public EditorTest {
+protected:
+    void Drag()
+    {
+        Mouse(QEvent::MouseButtonPress, 20, 30);
+        Mouse(QEvent::MouseMove, 50, 40);
+        Mouse(QEvent::MouseMove, 80, 50);
+        Mouse(QEvent::MouseMove, 110, 60);
+        Mouse(QEvent::MouseMove, 130, 70);
+        Mouse(QEvent::MouseButtonRelease, 130, 70);
+    }
+
+    int SelectedPixels()
+    {
+        const CMangaSelection* mask = Document().CurrentSelectionMask();
+        int n = 0;
+        for (int y = 0; y < kEditorDocH; ++y)
+            for (int x = 0; x < kEditorDocW; ++x)
+                n += mask->mask.GetPixel(x, y) != 0 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(StrokeToolTest, LayersThatCannotTakeAStrokeStayUntouched)
+{
+    int index = 0;
+    ASSERT_NE(Document().AddVectorLayer(&index, false), nullptr);
+    Mouse(QEvent::MouseButtonPress, 20, 30);
+    EXPECT_FALSE(Tools().strokeTool->strokePending);
+    Mouse(QEvent::MouseButtonRelease, 20, 30);
+    EXPECT_EQ(History().count, 0);
+
+    // A hidden or locked layer refuses the stroke too.
+    Document().SetActiveLayer(0);
+    Layer().locked = 1;
+    Drag();
+    EXPECT_EQ(History().count, 0);
+    Layer().locked = 0;
+    Layer().visible = 0;
+    Drag();
+    EXPECT_EQ(History().count, 0);
+    Layer().visible = 1;
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+TEST_F(StrokeToolTest, OneBitLayersRefuseWatercolourButTakeThePen)
+{
+    ASSERT_EQ(Editor().NewDocument(kEditorDocW, kEditorDocH, 0, 600), 600);
+    ToolSettings().brushDefault.SetType(kBrushWatercolor);
+    EXPECT_FALSE(Tools().strokeTool->CanPaint());
+    Drag();
+    EXPECT_EQ(History().count, 0);
+    ToolSettings().brushDefault.SetType(kBrushPen);
+    EXPECT_TRUE(Tools().strokeTool->CanPaint());
+    Drag();
+    ASSERT_EQ(History().count, 1);
+    EXPECT_EQ(LastRecord().kind, 6);
+    int ink = 0;
+    for (int y = 0; y < kEditorDocH; ++y)
+        for (int x = 0; x < kEditorDocW; ++x)
+            ink += Layer().store1.GetPixel(x, y) & 1;
+    EXPECT_GT(ink, 0);
+}
+
+TEST_F(StrokeToolTest, SelectPenStrokesAreNamedByTheirDirection)
+{
+    CEngineSettings& settings = *GetEngineContext()->settings;
+    GetCurrentTool()->SelectSelectPen();
+    settings.selectPenMode = true;
+    Drag();
+    ASSERT_EQ(History().count, 1);
+    EXPECT_EQ(LastRecord().kind, 7);
+    EXPECT_EQ(LastRecord().name, "SelectPen");
+    const int selected = SelectedPixels();
+    EXPECT_GT(selected, 0);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+
+    settings.selectPenErase = 1;
+    Drag();
+    ASSERT_EQ(History().count, 2);
+    EXPECT_EQ(LastRecord().name, "SelectErase");
+    EXPECT_LT(SelectedPixels(), selected);
+
+    Editor().Undo(nullptr);
+    EXPECT_EQ(SelectedPixels(), selected);
+    Editor().Undo(nullptr);
+    EXPECT_EQ(SelectedPixels(), 0);
+}
+
+TEST_F(StrokeToolTest, TaperSetsTheFirstTwoPressuresToZero)
+{
+    CBrushInfo& brush = ToolSettings().brushDefault;
+    brush.iriNuki = true;
+    if (!brush.SupportsIriNuki())
+        GTEST_SKIP() << "the pen keeps no taper";
+    Mouse(QEvent::MouseButtonPress, 20, 30);
+    Mouse(QEvent::MouseMove, 50, 40);
+    Mouse(QEvent::MouseMove, 80, 50);
+    const TStrokePath& path = ToolSettings().stroke;
+    ASSERT_EQ(path.Count(), 3);
+    EXPECT_EQ(ToolSettings().taperActive, 1);
+    EXPECT_EQ(path.samples[0].pressure, 0.0);
+    EXPECT_EQ(path.samples[1].pressure, 0.0);
+    EXPECT_EQ(path.samples[2].pressure, 1.0);
+    Mouse(QEvent::MouseMove, 110, 60);
+    Mouse(QEvent::MouseMove, 130, 70);
+    Mouse(QEvent::MouseButtonRelease, 130, 70);
+    EXPECT_EQ(History().count, 1);
+    EXPECT_GT(CountPaintedPixels(), 0);
+    Editor().Undo(nullptr);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+TEST_F(StrokeToolTest, LayerOffsetMovesSamplesIntoLayerCoordinates)
+{
+    Layer().ofsx = 16;
+    Layer().ofsy = 8;
+    Mouse(QEvent::MouseButtonPress, 40, 30);
+    const TStrokePath& path = ToolSettings().stroke;
+    ASSERT_EQ(path.Count(), 1);
+    EXPECT_DOUBLE_EQ(path.samples[0].x, 24.0);
+    EXPECT_DOUBLE_EQ(path.samples[0].y, 22.0);
+    EXPECT_DOUBLE_EQ(Tools().shapeTools->lastStrokeX, 40.0);
+    Mouse(QEvent::MouseButtonRelease, 40, 30);
+    EXPECT_GT(Layer().store32.GetPixel(24, 22) >> 24, 0u);
+}
+
+TEST_F(StrokeToolTest, ClickWithoutMovementIsOneUndoStep)
+{
+    Mouse(QEvent::MouseButtonPress, 60, 60);
+    const TRect drawn = ToolSettings().stroke.dirty;
+    ASSERT_FALSE(drawn.IsNull());
+    Mouse(QEvent::MouseButtonRelease, 60, 60);
+    ASSERT_EQ(History().count, 1);
+    EXPECT_EQ(ToolSettings().stroke.Count(), 0);
+    EXPECT_GT(CountPaintedPixels(), 0);
+    Editor().Undo(nullptr);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+TEST_F(StrokeToolTest, ReleaseWithoutAPressDropsThePenStrokeWithItsPixels)
+{
+    // The pen's press lies outside the view, so the shape tools never take
+    // it, while the tablet samples still start a stroke; Escape then ends
+    // the drag through the shape tools' release.
+    Pen(QEvent::TabletPress, -4, 40, 0.5);
+    Pen(QEvent::TabletMove, 20, 40, 0.7);
+    Pen(QEvent::TabletMove, 40, 44, 0.7);
+    Pen(QEvent::TabletMove, 60, 48, 0.7);
+    ASSERT_TRUE(Tools().strokeTool->strokePending);
+    ASSERT_GT(CountPaintedPixels(), 0);
+    Tools().ReleaseShapeTool(nullptr, 1, 0, 0, 0.0);
+    EXPECT_FALSE(Tools().strokeTool->strokePending);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+    Pen(QEvent::TabletRelease, 60, 48, 0.0);
+    EXPECT_EQ(History().count, 0);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+TEST_F(StrokeToolTest, PendingLayerMovesCommitAsOneStepOrCancel)
+{
+    CShapeTools& shapes = *Tools().shapeTools;
+    Layer().SetMoveOffset(12.4, -3.6);
+    shapes.pendingLayerMove = 1;
+    EXPECT_EQ(shapes.CancelPending(), 0x2a0);
+    EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+    EXPECT_EQ(shapes.pendingLayerMove, 0);
+    EXPECT_EQ(shapes.CancelPending(), 0);
+
+    Layer().store32.SetPixel(10, 10, 0xff00ff00u);
+    Layer().SetMoveOffset(12.4, -3.6);
+    shapes.pendingLayerMove = 1;
+    EXPECT_NE(shapes.CommitPending(), 0);
+    EXPECT_EQ(shapes.pendingLayerMove, 0);
+    ASSERT_EQ(History().count, 1);
+    EXPECT_EQ(LastRecord().name, "Move Layer");
+    EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+}
+
+TEST_F(StrokeToolTest, EraserToolRemovesPaintAsOneStep)
+{
+    Drag();
+    const int painted = CountPaintedPixels();
+    ASSERT_GT(painted, 0);
+    SetEraserTool();
+    ToolSettings().brushEraser.SetSizeParams(20.0, false, false, 0.0);
+    Drag();
+    ASSERT_EQ(History().count, 2);
+    EXPECT_LT(CountPaintedPixels(), painted / 4);
+    Editor().Undo(nullptr);
+    EXPECT_EQ(CountPaintedPixels(), painted);
+}
+
+TEST_F(StrokeToolTest, FinishPendingWithTheMoveToolDropsTheUncommittedMove)
+{
+    GetCurrentTool()->SelectMove();
+    Layer().SetMoveOffset(5.0, 7.0);
+    Tools().shapeTools->pendingLayerMove = 1;
+    View().patches.Clear();
+    Tools().FinishPending(nullptr);
+    EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
+    EXPECT_EQ(Layer().GetMoveOffsetY(), 0.0);
+    EXPECT_EQ(Tools().shapeTools->pendingLayerMove, 0);
+    EXPECT_GT(View().patches.Count(), 0);
+    EXPECT_EQ(History().count, 0);
+}
+
+TEST_F(StrokeToolTest, CurveGuideHoldsStrokesBackUntilItIsReady)
+{
+    TSnapSettings& snap = *GetEngineContext()->snap;
+    snap.snapKind = 6;
+    snap.curveUsable = false;
+    EXPECT_FALSE(Tools().strokeTool->MayPaint());
+    Drag();
+    EXPECT_EQ(History().count, 0);
+    snap.curveUsable = true;
+    // A time stamp well past the 300 ms wait.
+    snap.curveChangeMs = static_cast<int>(ElapsedMs()) - 100000;
+    EXPECT_TRUE(Tools().strokeTool->MayPaint());
+    Press(Qt::Key_Control);
+    EXPECT_FALSE(Tools().strokeTool->MayPaint());
+    Release(Qt::Key_Control);
+    snap.snapKind = 0;
+}
+
+TEST_F(StrokeToolTest, NativePenPressStartsAtAThirdOfItsPressure)
+{
+    ToolSettings().nativePenActive = true;
+    ToolSettings().nativePressure = 0.8;
+    Mouse(QEvent::MouseButtonPress, 30, 30);
+    ASSERT_EQ(ToolSettings().stroke.Count(), 1);
+    EXPECT_DOUBLE_EQ(ToolSettings().stroke.samples[0].pressure, 0.8 * 0.35);
+    Mouse(QEvent::MouseMove, 50, 40);
+    ASSERT_EQ(ToolSettings().stroke.Count(), 2);
+    EXPECT_DOUBLE_EQ(ToolSettings().stroke.samples[1].pressure, 0.8);
+    Mouse(QEvent::MouseButtonRelease, 50, 40);
+    ToolSettings().nativePenActive = false;
+}
+
+TEST_F(StrokeToolTest, EditContextCarriesTheControllersLinks)
+{
+    const TEditContext context = Tools().EditContext();
+    EXPECT_EQ(context.view, &View());
+    EXPECT_EQ(context.history, &History());
+    EXPECT_EQ(context.document, &Document());
+    EXPECT_EQ(context.currentTool, GetCurrentTool());
+    EXPECT_EQ(context.toolSettings, &ToolSettings());
+}
+
+} // namespace
+} // namespace vorn::test
