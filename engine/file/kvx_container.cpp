@@ -3,6 +3,9 @@
 #include "engine/file/document_xml.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/layer_xml.h"
+#include "engine/support/clock.h"
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
@@ -167,6 +170,45 @@ bool NeedsImageEntry(const std::string& type)
     return type == "32bpp" || type == "8bpp" || type == "1bpp" || type == "text";
 }
 
+// A file the user made read-only stays as it is, and a folder or device is
+// never replaced by a document.
+bool CanReplace(const std::wstring& path)
+{
+    const std::string native = NativePath(path);
+    struct stat info {};
+    if (native.empty())
+        return false;
+    if (::stat(native.c_str(), &info) != 0)
+        return true;
+    return S_ISREG(info.st_mode) && ::access(native.c_str(), W_OK) == 0;
+}
+
+// Joins the parts into a file beside the target, reads it back and only
+// then renames it over the target (keeping the old file's permissions);
+// whatever fails, the target keeps its previous content.
+bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& path)
+{
+    if (!CanReplace(path))
+        return false;
+    const std::string native = NativePath(path);
+    struct stat info {};
+    const bool exists = ::stat(native.c_str(), &info) == 0;
+    const std::wstring staging = path + L".saving";
+    const std::string nativeStaging = NativePath(staging);
+    bool ok = WriteJoined(xmlPart, binaryPart, staging) && VerifyKvxFile(staging);
+    if (ok && exists)
+        (void)::chmod(nativeStaging.c_str(), info.st_mode & 07777);
+    if (ok) {
+        const std::string target = exists ? RenameTarget(native) : native;
+        ok = std::rename(nativeStaging.c_str(), target.c_str()) == 0;
+        if (ok)
+            SyncFolderOf(target);
+    }
+    if (!ok)
+        RemoveFile(staging);
+    return ok;
+}
+
 } // namespace
 
 std::wstring KvxTempFolder()
@@ -246,38 +288,10 @@ bool WriteKvxContainer(CMangaDocument& document, const std::wstring& path, const
 {
     const std::wstring xmlPart = KvxXmlPartPath(temporaryFolder);
     const std::wstring binaryPart = KvxBinaryPartPath(temporaryFolder);
-    const auto removeParts = [&]() {
-        RemoveFile(xmlPart);
-        RemoveFile(binaryPart);
-    };
-    const std::string native = NativePath(path);
-    struct stat info {};
-    const bool exists = !native.empty() && ::stat(native.c_str(), &info) == 0;
-    // A file the user made read-only stays as it is, and a folder or device
-    // is never replaced by a document.
-    if (native.empty() || (exists && (!S_ISREG(info.st_mode) || ::access(native.c_str(), W_OK) != 0)))
-        return false;
-    if (!WriteKvxPartFiles(document, xmlPart, options)) {
-        removeParts();
-        return false;
-    }
-    // The finished file waits beside the target until it has been read
-    // back; only a good file replaces the old one.
-    const std::wstring staging = path + L".saving";
-    bool ok = WriteJoined(xmlPart, binaryPart, staging);
-    removeParts();
-    ok = ok && VerifyKvxFile(staging);
-    const std::string nativeStaging = NativePath(staging);
-    if (ok && exists)
-        (void)::chmod(nativeStaging.c_str(), info.st_mode & 07777);
-    if (ok) {
-        const std::string target = exists ? RenameTarget(native) : native;
-        ok = std::rename(nativeStaging.c_str(), target.c_str()) == 0;
-        if (ok)
-            SyncFolderOf(target);
-    }
-    if (!ok)
-        RemoveFile(staging);
+    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, options);
+    ok = ok && PublishJoined(xmlPart, binaryPart, path);
+    RemoveFile(xmlPart);
+    RemoveFile(binaryPart);
     return ok;
 }
 
@@ -326,6 +340,90 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     bool ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd);
     ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
     RemoveFile(xmlPath);
+    return ok;
+}
+
+namespace {
+
+int MsSince(std::int64_t start)
+{
+    return static_cast<int>(ElapsedMs() - start);
+}
+
+// Appends the stored image of every unmodified raster or text layer, taken
+// from the layer of the same id in the previous file, to the binary part.
+bool CopyUnchangedImages(const CMangaDocument& document, const CMangaDocument& previous, CPacReader& source,
+                         const std::wstring& binaryPartPath, std::vector<int>& copyTimes)
+{
+    CFile part;
+    if (!part.OpenAppend(binaryPartPath))
+        return false;
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        const CMangaLayer* layer = document.GetLayer(i);
+        if (layer->IsVector() || layer->IsModified())
+            continue;
+        const int oldIndex = previous.FindLayerIndexById(layer->id);
+        if (oldIndex < 0)
+            continue;
+        const std::int64_t start = ElapsedMs();
+        // Folders have no image; a raster layer whose image is missing
+        // leaves the file incomplete, which the read-back check refuses.
+        TPacEntryHeader header;
+        if (!source.FindEntry(KvxLayerImageEntry(oldIndex), header))
+            continue;
+        if (!source.CopyEntry(KvxLayerImageEntry(oldIndex), KvxLayerImageEntry(i), part))
+            return false;
+        copyTimes.push_back(MsSince(start));
+    }
+    return !part.writeFailed && part.Close();
+}
+
+} // namespace
+
+bool SaveKvxIncremental(CMangaDocument& document, TKvxIncrementalStats& stats, const std::wstring& previousPath,
+                        const std::wstring& xmlPartPath, const std::wstring& binaryPartPath, const std::wstring& path)
+{
+    if (previousPath == path)
+        return false;
+    if (!FileExists(previousPath))
+        return SaveKvxDocument(document, path, TKvxSaveOptions(stats.progress));
+    const auto removeParts = [&]() {
+        RemoveFile(xmlPartPath);
+        RemoveFile(binaryPartPath);
+    };
+    std::int64_t start = ElapsedMs();
+    TKvxSaveOptions options(stats.progress);
+    options.modifiedLayersOnly = true;
+    if (!WriteKvxParts(document, xmlPartPath, binaryPartPath, options)) {
+        removeParts();
+        return false;
+    }
+    stats.phaseTimes.push_back(MsSince(start));
+
+    std::vector<char> xmlText;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    CPacReader source;
+    if (!ReadKvxXmlToMemory(previousPath, xmlText, binaryStart, binaryEnd) || !source.Open(previousPath)) {
+        removeParts();
+        return false;
+    }
+    source.SetBaseOffset(binaryStart);
+    start = ElapsedMs();
+    CMangaDocument previous(document.snapSettings, document.engineSettings);
+    stats.readInfo.readPixels = false;
+    const bool loaded = LoadKvxDocument(previous, previousPath, nullptr, stats.readInfo, nullptr);
+    stats.phaseTimes.push_back(MsSince(start));
+    if (!loaded || !CopyUnchangedImages(document, previous, source, binaryPartPath, stats.copyTimes)) {
+        removeParts();
+        return false;
+    }
+    document.ClearLayerModifiedFlags();
+
+    start = ElapsedMs();
+    const bool ok = PublishJoined(xmlPartPath, binaryPartPath, path);
+    stats.phaseTimes.push_back(MsSince(start));
+    removeParts();
     return ok;
 }
 

@@ -11,6 +11,7 @@
 // reads the binary part in place. The temporary part files have fixed names
 // inside the temporary folder, so saving, loading and peeking never overlap:
 // application thread only.
+#include "engine/file/native_save_options.h"
 #include "engine/support/progress.h"
 
 #include <cstdint>
@@ -21,8 +22,6 @@ namespace vorn {
 
 class CFontList;
 class CMangaDocument;
-struct TKvxReadInfo;
-struct TKvxSaveOptions;
 
 inline constexpr int kKvxHeaderSize = 20;
 inline constexpr char kKvxMagic[8] = {'k', 'v', 'w', 'p', 'a', 'c', 'k', '\0'};
@@ -52,6 +51,29 @@ bool IsCompleteKvxFile(const std::wstring& path);
 // when everything was written.
 [[nodiscard]] bool JoinKvxContainer(const std::wstring& xmlPartPath, const std::wstring& binaryPartPath,
                                     const std::wstring& path);
+
+// What an incremental save measured, and how it reads the previous file.
+struct TKvxIncrementalStats {
+    // Milliseconds of each phase, in order: writing the parts, loading the
+    // previous file, joining with the read-back check.
+    std::vector<int> phaseTimes;
+    // Milliseconds of each layer image copied from the previous file.
+    std::vector<int> copyTimes;
+    // Used to load the previous file (its pixels are not read).
+    TKvxReadInfo readInfo;
+    TProgressCallback progress = nullptr;
+};
+
+// Saves the document to path writing only the images of modified layers;
+// the image of every other raster or text layer is copied as stored from
+// the layer of the same id in previousPath. Without a previous file this is
+// a plain save. False when previousPath is path, when anything cannot be
+// written or when the result does not read back (then path is untouched).
+// The part files are the caller's paths and are removed afterwards. Clears
+// every layer's modified flag once the images are in place.
+[[nodiscard]] bool SaveKvxIncremental(CMangaDocument& document, TKvxIncrementalStats& stats,
+                                      const std::wstring& previousPath, const std::wstring& xmlPartPath,
+                                      const std::wstring& binaryPartPath, const std::wstring& path);
 
 // fontList and progress may be null.
 [[nodiscard]] bool LoadKvxDocument(CMangaDocument& document, const std::wstring& path, const CFontList* fontList,

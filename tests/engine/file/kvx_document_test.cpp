@@ -345,7 +345,7 @@ TEST_F(KvxDocumentTest, ContainerProbesJudgeSizeAndMagic)
         CMangaDocument back(nullptr, nullptr);
         TKvxReadInfo info;
         EXPECT_FALSE(LoadKvxDocument(back, Path("case.kvx"), nullptr, info, nullptr));
-        EXPECT_EQ(back.LayerCount(), 0);
+            EXPECT_EQ(back.LayerCount(), 0);
     }
 }
 
@@ -369,6 +369,39 @@ TEST_F(KvxDocumentTest, MissingImageEntryFailsVerificationAndIsReportedOnOpen)
     EXPECT_EQ(info.missingLayers, std::vector<std::wstring>{L"Base"});
     EXPECT_EQ(back.GetLayer(0)->name, L"Base");
     EXPECT_FALSE(back.GetLayer(0)->HasPixelContent());
+}
+
+TEST_F(KvxDocumentTest, IncrementalSaveCopiesUnchangedImagesFromThePreviousFile)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    SaveFixture(doc, "prev.kvx");
+    doc.ClearLayerModifiedFlags();
+    CMangaLayer* changed = doc.GetLayer(2);
+    changed->store1.SetPixel(299, 199, 1);
+    changed->MarkModified();
+    // A layer moved in the table: its image must come from its old index.
+    CMangaLayer* top = doc.GetLayer(doc.LayerCount() - 1);
+    top->store32.SetPixel(0, 0, 0xff445566u);
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("prev.kvx"), TKvxSaveOptions()));
+    doc.ClearLayerModifiedFlags();
+    ASSERT_TRUE(doc.layers.Move(0, doc.LayerCount() - 1));
+    changed->store1.SetPixel(0, 199, 1);
+    changed->MarkModified();
+
+    TKvxIncrementalStats stats;
+    EXPECT_FALSE(SaveKvxIncremental(doc, stats, Path("prev.kvx"), Path("x.kvw"), Path("x.kvwbin"), Path("prev.kvx")));
+    ASSERT_TRUE(SaveKvxIncremental(doc, stats, Path("prev.kvx"), Path("x.kvw"), Path("x.kvwbin"), Path("next.kvx")));
+    EXPECT_EQ(stats.phaseTimes.size(), 3u);
+    // Every raster and text layer but the modified one was copied.
+    EXPECT_EQ(stats.copyTimes.size(), 16u);
+    EXPECT_FALSE(changed->IsModified());
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("x.kvw"))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("x.kvwbin"))));
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(LoadKvxDocument(back, Path("next.kvx"), nullptr, info, nullptr));
+    EXPECT_TRUE(info.missingLayers.empty());
+    ExpectSameDocument(doc, back);
 }
 
 // --- Peeks ------------------------------------------------------------------
