@@ -349,6 +349,18 @@ TEST_F(KvxDocumentTest, ContainerProbesJudgeSizeAndMagic)
     }
 }
 
+TEST_F(KvxDocumentTest, JoiningEmptyPartsGivesAHeaderOnlyContainer)
+{
+    Put("e.kvw", {});
+    Put("e.kvwbin", {});
+    ASSERT_TRUE(JoinKvxContainer(Path("e.kvw"), Path("e.kvwbin"), Path("e.kvx")));
+    EXPECT_EQ(GetKvxDeclaredSize(Path("e.kvx")), 20);
+    EXPECT_TRUE(IsCompleteKvxFile(Path("e.kvx")));
+    EXPECT_EQ(Bytes("e.kvx"), std::vector<std::uint8_t>({'k', 'v', 'w', 'p', 'a', 'c', 'k', 0, 0, 0, 0, 0, 0, 0, 0,
+                                                          0, 0, 0, 0, 0}));
+    EXPECT_TRUE(Bytes("e.kvw").empty());
+}
+
 TEST_F(KvxDocumentTest, MissingImageEntryFailsVerificationAndIsReportedOnOpen)
 {
     CMangaDocument doc(nullptr, nullptr);
@@ -366,8 +378,8 @@ TEST_F(KvxDocumentTest, MissingImageEntryFailsVerificationAndIsReportedOnOpen)
     CMangaDocument back(nullptr, nullptr);
     TKvxReadInfo info;
     ASSERT_TRUE(LoadKvxDocument(back, Path("m.kvx"), nullptr, info, nullptr));
-    EXPECT_EQ(info.missingLayers, std::vector<std::wstring>{L"Base"});
-    EXPECT_EQ(back.GetLayer(0)->name, L"Base");
+    EXPECT_EQ(info.missingLayers, std::vector<std::wstring>{doc.GetLayer(0)->name});
+    EXPECT_EQ(back.GetLayer(0)->name, doc.GetLayer(0)->name);
     EXPECT_FALSE(back.GetLayer(0)->HasPixelContent());
 }
 

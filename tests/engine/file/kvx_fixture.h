@@ -103,7 +103,9 @@ inline void BuildFixture(CMangaDocument& doc)
     ASSERT_FALSE(srgb.empty());
     ASSERT_TRUE(cm.SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())));
 
-    CMangaLayer* base = Append(doc, kLayer32bpp, 0, L"Base", 300, 200);
+    // A name with every character XML must escape, a tab and text beyond
+    // the Basic Multilingual Plane.
+    CMangaLayer* base = Append(doc, kLayer32bpp, 0, L"Base <&\"'>\t\u00e9\U0001F58C", 300, 200);
     Scribble(base->store32, 10, 130, 250, 60, 1u, [](std::uint32_t v) { return v | 0x80000000u; });
     ASSERT_TRUE(base->store32.FillRect(128, 0, 128, 128, 0xff00ff00u));
     base->mode = 2;
