@@ -8,6 +8,7 @@
 // With KVX_BENCH_DUMP=<folder> set, the program first writes each layer as
 // raw RGBA (layerN.rgba, full page) for bench/magick_kvx_peer.sh.
 #include "engine/document/manga_document.h"
+#include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/support/file_system.h"
@@ -37,7 +38,8 @@ int BandTop(int layer)
 bool Paint(vorn::TiledImage32& store, int layer)
 {
     const int top = BandTop(layer);
-    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(kWidth));
+    // Row transfers move whole tile segments.
+    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
     for (int y = top; y < top + kBand; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const auto b = static_cast<vorn::TBpp32>((x + 37 * layer) * 255 / (kWidth + 400));
@@ -73,7 +75,6 @@ vorn::CMangaDocument& Document()
 void DumpLayers(const char* folder)
 {
     vorn::CMangaDocument& doc = Document();
-    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(kWidth));
     std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * 4);
     for (int i = 0; i < doc.LayerCount(); ++i) {
         const std::string path = std::string(folder) + "/layer" + std::to_string(i) + ".rgba";
@@ -81,6 +82,7 @@ void DumpLayers(const char* folder)
         if (!f)
             return;
         const vorn::TiledImage32& store = doc.GetLayer(i)->store32;
+        std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
         for (int y = 0; y < kHeight; ++y) {
             const vorn::TBpp32* p = store.ReadRow(row.data(), 0, y, kWidth);
             for (int x = 0; x < kWidth; ++x) {
@@ -145,5 +147,24 @@ void BM_KvxOpen(benchmark::State& state)
     Throughput(state);
 }
 BENCHMARK(BM_KvxOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The share of a save spent on the thumbnail: the whole page composited
+// band by band and averaged down to 181 x 256.
+void BM_KvxThumbnail(benchmark::State& state)
+{
+    vorn::CMangaDocument& doc = Document();
+    std::vector<vorn::TBpp32> pixels;
+    int w = 0;
+    int h = 0;
+    vorn::KvxThumbnailSize(kWidth, kHeight, w, h);
+    for (auto _ : state)
+        if (!vorn::RenderKvxThumbnail(doc, w, h, pixels)) {
+            state.SkipWithError("thumbnail failed");
+            return;
+        }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kHeight * 4);
+    state.SetLabel("A4 600 dpi page of 10 layers to 181 x 256");
+}
+BENCHMARK(BM_KvxThumbnail)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
