@@ -49,9 +49,8 @@ bool PeekRoot(TKvxPeekInfo& info, TiXmlDocument& xml)
 }
 
 // Sizes the image to the Thumb element and copies the entry's pixels in.
-bool FillThumbnail(CImage32& image, TiXmlElement* root, const std::vector<std::uint8_t>& data, int w, int h)
+bool FillThumbnail(CImage32& image, const std::vector<std::uint8_t>& data, int w, int h)
 {
-    (void)root;
     if (w < 1 || h < 1 || w > kMaxDocumentSide || h > kMaxDocumentSide)
         return false;
     if (!image.Resize(w, h))
@@ -144,7 +143,7 @@ bool ReadKvxThumbnailXml(CImage32& image, const char* xmlText, const std::wstrin
     std::vector<std::uint8_t> data;
     if (!ReadPacEntryFromFile(path, binaryStart, XmlAttributeString(thumb, "bin"), header, data))
         return false;
-    return FillThumbnail(image, root, data, w, h);
+    return FillThumbnail(image, data, w, h);
 }
 
 bool ReadKvxThumbnailFromParts(CImage32& image, const std::wstring& xmlPath, const std::wstring& binaryPath,
@@ -169,7 +168,7 @@ bool ReadKvxThumbnailFromParts(CImage32& image, const std::wstring& xmlPath, con
     std::vector<std::uint8_t> data;
     if (!pack.ReadEntry(XmlAttributeString(thumb, "bin"), header, data))
         return false;
-    return FillThumbnail(image, root, data, w, h);
+    return FillThumbnail(image, data, w, h);
 }
 
 } // namespace vorn

@@ -3,8 +3,7 @@
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/image32.h"
-#include "engine/support/rect.h"
-
+#include <algorithm>
 #include <cstdint>
 #include <new>
 

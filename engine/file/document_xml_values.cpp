@@ -6,10 +6,7 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <locale>
 #include <sstream>
 

@@ -175,7 +175,7 @@ void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
 }
 
-void FinishPixels(CMangaLayer& layer, const TLayerRead& r, bool rebuild)
+void FinishPixels(CMangaLayer& layer, bool rebuild)
 {
     layer.ResizeThumbnail();
     if (rebuild)
@@ -202,7 +202,8 @@ void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
     layer.SetHalftone(type, lines, densityType, density);
 }
 
-// The kind-specific part of a read; false skips the element.
+// The kind-specific part of a read: the layer made or found, or null to
+// skip the element.
 CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const TLayerRead& r)
 {
     const TiXmlElement* e = r.element;
@@ -235,7 +236,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
             }
         }
         if (r.readPixels)
-            FinishPixels(*layer, r, rebuild);
+            FinishPixels(*layer, rebuild);
         if (kind != kLayer32bpp)
             (void)ReadXmlColour(e, "color", layer->color);
         if (kind == kLayer8bpp)
@@ -248,7 +249,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
                 ReadPixels(*layer, r);
             else
                 r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
-            FinishPixels(*layer, r, r.rebuildLevels);
+            FinishPixels(*layer, r.rebuildLevels);
         }
         (void)ReadXmlColour(e, "color", layer->color);
         break;
@@ -410,6 +411,8 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
                          const CFontList* fontList, TKvxReadInfo& info, int baseId)
 {
+    // The index and the font list name the entries and faces of vector,
+    // material and text payloads, which this build does not read.
     (void)index;
     (void)fontList;
     TLayerRead r;

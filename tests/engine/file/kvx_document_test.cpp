@@ -92,6 +92,50 @@ TEST_F(KvxDocumentTest, EveryLayerKindAndDocumentValueSurvivesSaveAndOpen)
     ExpectSameDocument(back, again);
 }
 
+TEST_F(KvxDocumentTest, ReadOptionsChooseWhichPixelsAreRead)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    SaveFixture(doc, "r.kvx");
+    {
+        CMangaDocument back(nullptr, nullptr);
+        TKvxReadInfo info;
+        info.readPixels = false;
+        ASSERT_TRUE(LoadKvxDocument(back, Path("r.kvx"), nullptr, info, nullptr));
+        EXPECT_TRUE(info.missingLayers.empty());
+        ASSERT_EQ(back.LayerCount(), doc.LayerCount());
+        EXPECT_FALSE(back.GetLayer(0)->HasPixelContent());
+        EXPECT_EQ(back.GetLayer(0)->name, doc.GetLayer(0)->name);
+    }
+    {
+        // Only hidden layers lose their pixels.
+        CMangaDocument back(nullptr, nullptr);
+        TKvxReadInfo info;
+        info.skipHiddenBelow = 1;
+        ASSERT_TRUE(LoadKvxDocument(back, Path("r.kvx"), nullptr, info, nullptr));
+        EXPECT_TRUE(back.GetLayer(0)->HasPixelContent());
+        EXPECT_EQ(back.GetLayer(4)->visible, 0);
+        EXPECT_FALSE(back.GetLayer(4)->HasPixelContent());
+    }
+    {
+        // Matching by id puts the file's pixels back into the layers of a
+        // document that has them, leaving its canvas values alone.
+        CMangaDocument back(nullptr, nullptr);
+        TKvxReadInfo first;
+        ASSERT_TRUE(LoadKvxDocument(back, Path("r.kvx"), nullptr, first, nullptr));
+        back.GetLayer(0)->store32.Clear();
+        back.GetLayer(0)->name = L"renamed";
+        back.dpi = 72;
+        TKvxReadInfo info;
+        info.matchById = true;
+        ASSERT_TRUE(LoadKvxDocument(back, Path("r.kvx"), nullptr, info, nullptr));
+        EXPECT_EQ(back.LayerCount(), doc.LayerCount());
+        EXPECT_EQ(back.dpi, 72);
+        EXPECT_EQ(info.noCreateTime, 1);
+        back.dpi = doc.dpi;
+        ExpectSameDocument(doc, back);
+    }
+}
+
 TEST_F(KvxDocumentTest, SavingTwiceDiffersOnlyInTheUpdateElement)
 {
     CMangaDocument doc(nullptr, nullptr);
