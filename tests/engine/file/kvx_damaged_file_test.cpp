@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -101,29 +103,44 @@ TEST_F(KvxDamagedFileTest, HeaderLengthsThatLieDoNotOpen)
     }
 }
 
-TEST_F(KvxDamagedFileTest, DamagedEntryHeadersAndTileRecordsAreReported)
+TEST_F(KvxDamagedFileTest, DamagedLayerEntryHeadersAreReportedAndDamagedRecordsEndCleanly)
 {
-    // Every entry header and the first tile record of every layer entry, each
-    // field set to values a reader must not trust.
+    // The entry headers of the thumbnail, the profile and one layer of each
+    // store kind, and the first tile record of those layers, each field set
+    // to values a reader must not trust.
+    const std::set<std::string> chosen = {"thumb", "icc_rgb", "layer0img", "layer1img", "layer2img", "layer6img"};
     const std::size_t xmlLength = U32At(good_, 12);
-    std::vector<std::size_t> fields;
+    struct TField {
+        std::size_t at;
+        // A layer's compression, stored or original size: the layer must
+        // be reported. (The entry size field is read by nobody; a damaged
+        // tile count can look like a shorter, valid store.)
+        bool mustReport;
+    };
+    std::vector<TField> fields;
     for (std::size_t at = 20 + xmlLength; at + 132 <= good_.size(); at += 132 + U32At(good_, at + 12)) {
-        for (std::size_t f : {4u, 8u, 12u, 16u})
-            fields.push_back(at + f);
         const std::string name(reinterpret_cast<const char*>(good_.data() + at + 68));
-        if (name.rfind("layer", 0) == 0 && U32At(good_, at + 132) != 0)
+        if (chosen.count(name) == 0)
+            continue;
+        const bool layer = name.rfind("layer", 0) == 0;
+        for (std::size_t f : {4u, 8u, 12u, 16u})
+            fields.push_back({at + f, layer && f != 4u});
+        if (layer && U32At(good_, at + 132) != 0)
             for (std::size_t f : {0u, 4u, 8u, 12u, 16u, 20u})
-                fields.push_back(at + 132 + f);
+                fields.push_back({at + 132 + f, false});
     }
-    ASSERT_GT(fields.size(), 20u);
-    for (std::size_t field : fields)
+    ASSERT_GT(fields.size(), 40u);
+    for (const TField& field : fields)
         for (std::uint32_t value : {0u, 1u, 2u, 0x7fffffffu, 0x80000000u, 0xffffff7cu, 0xffffffffu}) {
-            if (value == U32At(good_, field))
+            if (value == U32At(good_, field.at))
                 continue;
             std::vector<std::uint8_t> bytes = good_;
-            SetU32At(bytes, field, value);
+            SetU32At(bytes, field.at, value);
             TKvxReadInfo info;
-            (void)Exercise(bytes, info);
+            const bool opened = Exercise(bytes, info);
+            if (field.mustReport) {
+                EXPECT_TRUE(!opened || !info.missingLayers.empty()) << field.at << " = " << value;
+            }
         }
 }
 

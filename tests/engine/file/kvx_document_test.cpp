@@ -3,6 +3,10 @@
 #include "engine/file/document_peek.h"
 #include "engine/file/document_xml.h"
 #include "engine/file/kvx_container.h"
+#include "engine/file/layer_image_entry.h"
+#include "engine/file/layer_xml.h"
+#include "engine/file/pack_writer.h"
+#include "engine/support/file.h"
 #include "engine/file/native_save_options.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
@@ -391,6 +395,34 @@ TEST_F(KvxDocumentTest, ContainerProbesJudgeSizeAndMagic)
         EXPECT_FALSE(LoadKvxDocument(back, Path("case.kvx"), nullptr, info, nullptr));
             EXPECT_EQ(back.LayerCount(), 0);
     }
+}
+
+// The auto-save road: layer images first (Snappy tiles) into an open pack,
+// then the parts without pixels into the same pack, then a join.
+TEST_F(KvxDocumentTest, PartsWrittenIntoAnOpenPackJoinIntoADocument)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildFixture(doc);
+    CFile pack;
+    ASSERT_TRUE(pack.OpenWrite(Path("auto.kvwbin")));
+    TKvxSaveOptions imageOptions;
+    imageOptions.zlibTiles = false;
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        ASSERT_TRUE(WriteKvxLayerImage(pack, kKvxTileRecords, KvxLayerImageEntry(i), *doc.GetLayer(i), imageOptions));
+    TKvxSaveOptions partOptions;
+    partOptions.writePixels = false;
+    partOptions.packWriter = &pack;
+    ASSERT_TRUE(WriteKvxParts(doc, Path("auto.kvw"), Path("unused.kvwbin"), partOptions));
+    EXPECT_NE(pack.file, nullptr);
+    ASSERT_TRUE(FinishPack(pack));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("unused.kvwbin"))));
+    ASSERT_TRUE(JoinKvxContainer(Path("auto.kvw"), Path("auto.kvwbin"), Path("auto.kvx")));
+    EXPECT_TRUE(VerifyKvxFile(Path("auto.kvx")));
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(LoadKvxDocument(back, Path("auto.kvx"), nullptr, info, nullptr));
+    EXPECT_TRUE(info.missingLayers.empty());
+    ExpectSameDocument(doc, back);
 }
 
 TEST_F(KvxDocumentTest, JoiningEmptyPartsGivesAHeaderOnlyContainer)
