@@ -10,7 +10,7 @@ namespace vorn {
 
 class CMangaDocument;
 
-// The thumbnail size of a canvas: the largest rectangle of its aspect
+// The thumbnail size of a canvas: the largest rectangle of its proportions
 // inside 256 x 256 (one side may be 0 for an extreme canvas).
 void KvxThumbnailSize(int canvasWidth, int canvasHeight, int& outWidth, int& outHeight);
 

@@ -202,7 +202,7 @@ void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
     layer.SetHalftone(type, lines, densityType, density);
 }
 
-// The kind-specific part of a read: the layer made or found, or null to
+// The part of a read that depends on the kind: the layer made or found, or null to
 // skip the element.
 CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const TLayerRead& r)
 {

@@ -164,7 +164,7 @@ TEST_F(KvxXmlReaderTest, AppendModeShiftsIdsAboveTheExistingLayers)
     EXPECT_EQ(info.noCreateTime, 1);
 }
 
-TEST(KvxThumbnailSize, FitsTheAspectInto256)
+TEST(KvxThumbnailSize, KeepsTheProportionsInside256)
 {
     struct TCase {
         int w, h, tw, th;
