@@ -10,6 +10,7 @@
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <tinyxml.h>
 
@@ -86,8 +87,8 @@ bool AppendWhole(CFile& out, const std::wstring& source, std::int64_t length, st
     return true;
 }
 
-// Writes the container from the part files to `to` (replaced as a whole by
-// the file wrapper); with flush the data reaches the disk first.
+// Writes the container from the part files to `to`, flushed to the disk
+// before the file wrapper puts it in place of `to`.
 bool WriteJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& to)
 {
     if (!FileExists(xmlPart) || !FileExists(binaryPart))
@@ -193,13 +194,15 @@ bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, 
     const std::string native = NativePath(path);
     struct stat info {};
     const bool exists = ::stat(native.c_str(), &info) == 0;
-    const std::wstring staging = path + L".saving";
-    const std::string nativeStaging = NativePath(staging);
+    // The finished file waits in the target's own folder, so the rename
+    // never crosses file systems.
+    const std::string target = exists ? RenameTarget(native) : native;
+    const std::string nativeStaging = target + ".saving";
+    const std::wstring staging = QFile::decodeName(QByteArray::fromStdString(nativeStaging)).toStdWString();
     bool ok = WriteJoined(xmlPart, binaryPart, staging) && VerifyKvxFile(staging);
     if (ok && exists)
         (void)::chmod(nativeStaging.c_str(), info.st_mode & 07777);
     if (ok) {
-        const std::string target = exists ? RenameTarget(native) : native;
         ok = std::rename(nativeStaging.c_str(), target.c_str()) == 0;
         if (ok)
             SyncFolderOf(target);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -338,6 +339,30 @@ TEST_F(KvxDocumentTest, FailedSaveLeavesThePreviousFileUntouched)
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.kvx")});
     }
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(KvxDocumentTest, SavingThroughALinkReplacesTheFileItPointsTo)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString real = other.filePath(QStringLiteral("real.kvx"));
+    CMangaDocument doc(nullptr, nullptr);
+    BuildFixture(doc);
+    ASSERT_TRUE(SaveKvxDocument(doc, real.toStdWString(), TKvxSaveOptions()));
+    ASSERT_EQ(::chmod(real.toLocal8Bit().constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(real, dir_.filePath(QStringLiteral("link.kvx"))));
+    doc.name = L"second";
+    doc.guides.push_back(TGuide{1, 3.0});
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("link.kvx"), TKvxSaveOptions()));
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("link.kvx"))).isSymLink());
+    struct stat info {};
+    ASSERT_EQ(::stat(real.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo readInfo;
+    ASSERT_TRUE(LoadKvxDocument(back, real.toStdWString(), nullptr, readInfo, nullptr));
+    EXPECT_EQ(back.guides.size(), doc.guides.size());
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("real.kvx")});
 }
 
 TEST_F(KvxDocumentTest, SaveIntoReadOnlyFolderFailsAndKeepsTheFile)
