@@ -1,0 +1,170 @@
+// Saving and opening a native document: an A4 page at 600 dpi (4961 x
+// 7016) with ten 32-bit layers, each painted over a third of the page
+// (smooth gradients with hatching, opaque), the rest of each layer empty.
+// Throughput counts the painted pixel bytes (10 x 4961 x 2338 x 4, about
+// 464 MB); the file size is reported beside it. Saving includes the
+// thumbnail, the flush to disk and the read-back check of the file.
+//
+// With KVX_BENCH_DUMP=<folder> set, the program first writes each layer as
+// raw RGBA (layerN.rgba, full page) for bench/magick_kvx_peer.sh.
+#include "engine/document/manga_document.h"
+#include "engine/file/document_xml_thumbnail.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "engine/support/file_system.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4961;
+constexpr int kHeight = 7016;
+constexpr int kLayers = 10;
+constexpr int kBand = kHeight / 3;
+
+int BandTop(int layer)
+{
+    return layer * (kHeight - kBand) / (kLayers - 1);
+}
+
+bool Paint(vorn::TiledImage32& store, int layer)
+{
+    const int top = BandTop(layer);
+    // Row transfers move whole tile segments.
+    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
+    for (int y = top; y < top + kBand; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const auto b = static_cast<vorn::TBpp32>((x + 37 * layer) * 255 / (kWidth + 400));
+            const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
+            const auto r = static_cast<vorn::TBpp32>(((x + y + layer) % (20 + layer) < 3) ? 40 : 230);
+            row[static_cast<std::size_t>(x)] = 0xff000000u | r << 16 | g << 8 | b;
+        }
+        if (!store.WriteRow(row.data(), 0, y, kWidth))
+            return false;
+    }
+    return true;
+}
+
+vorn::CMangaDocument& Document()
+{
+    static std::unique_ptr<vorn::CMangaDocument> doc;
+    if (!doc) {
+        doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
+        bool ok = doc->Create(kWidth, kHeight, 2);
+        for (int i = 1; ok && i < kLayers; ++i) {
+            int index = 0;
+            ok = doc->AddLayer32(&index, false) != nullptr;
+        }
+        for (int i = 0; ok && i < kLayers; ++i)
+            ok = Paint(doc->GetLayer(i)->store32, i);
+        if (!ok)
+            doc.reset();
+    }
+    static vorn::CMangaDocument empty(nullptr, nullptr);
+    return doc ? *doc : empty;
+}
+
+void DumpLayers(const char* folder)
+{
+    vorn::CMangaDocument& doc = Document();
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * 4);
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        const std::string path = std::string(folder) + "/layer" + std::to_string(i) + ".rgba";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return;
+        const vorn::TiledImage32& store = doc.GetLayer(i)->store32;
+        std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
+        for (int y = 0; y < kHeight; ++y) {
+            const vorn::TBpp32* p = store.ReadRow(row.data(), 0, y, kWidth);
+            for (int x = 0; x < kWidth; ++x) {
+                rgba[static_cast<std::size_t>(x) * 4 + 0] = static_cast<unsigned char>(p[x] >> 16);
+                rgba[static_cast<std::size_t>(x) * 4 + 1] = static_cast<unsigned char>(p[x] >> 8);
+                rgba[static_cast<std::size_t>(x) * 4 + 2] = static_cast<unsigned char>(p[x]);
+                rgba[static_cast<std::size_t>(x) * 4 + 3] = static_cast<unsigned char>(p[x] >> 24);
+            }
+            std::fwrite(rgba.data(), rgba.size(), 1, f);
+        }
+        std::fclose(f);
+    }
+}
+
+std::wstring FilePath()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("bench.kvx")).toStdWString();
+}
+
+void Throughput(benchmark::State& state)
+{
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kBand * 4);
+    state.counters["file_MB"] = static_cast<double>(vorn::FileSize(FilePath())) / 1e6;
+    state.SetLabel("A4 600 dpi, 10 x 32-bit layers");
+}
+
+void BM_KvxSave(benchmark::State& state)
+{
+    vorn::CMangaDocument& doc = Document();
+    if (doc.LayerCount() != kLayers) {
+        state.SkipWithError("document could not be built");
+        return;
+    }
+    if (const char* dump = std::getenv("KVX_BENCH_DUMP"))
+        DumpLayers(dump);
+    for (auto _ : state) {
+        if (!vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions())) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_KvxSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_KvxOpen(benchmark::State& state)
+{
+    vorn::CMangaDocument& doc = Document();
+    if (doc.LayerCount() != kLayers || !vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions())) {
+        state.SkipWithError("document could not be saved");
+        return;
+    }
+    for (auto _ : state) {
+        vorn::CMangaDocument back(nullptr, nullptr);
+        vorn::TKvxReadInfo info;
+        if (!vorn::LoadKvxDocument(back, FilePath(), nullptr, info, nullptr) || back.LayerCount() != kLayers) {
+            state.SkipWithError("open failed");
+            return;
+        }
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_KvxOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The share of a save spent on the thumbnail: the whole page composited
+// band by band and averaged down to 181 x 256.
+void BM_KvxThumbnail(benchmark::State& state)
+{
+    vorn::CMangaDocument& doc = Document();
+    std::vector<vorn::TBpp32> pixels;
+    int w = 0;
+    int h = 0;
+    vorn::KvxThumbnailSize(kWidth, kHeight, w, h);
+    for (auto _ : state)
+        if (!vorn::RenderKvxThumbnail(doc, w, h, pixels)) {
+            state.SkipWithError("thumbnail failed");
+            return;
+        }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kHeight * 4);
+    state.SetLabel("A4 600 dpi page of 10 layers to 181 x 256");
+}
+BENCHMARK(BM_KvxThumbnail)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "engine/file/document_peek.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/file/document_xml_values.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/pack_reader.h"
+#include "engine/support/file.h"
+#include "engine/support/file_system.h"
+#include "engine/support/xml.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// Canvas size, resolution, layers and comic objects of a parsed part.
+bool PeekRoot(TKvxPeekInfo& info, TiXmlDocument& xml)
+{
+    TiXmlElement* root = xml.FirstChildElement("Kvwapp");
+    if (!root)
+        return false;
+    int width = 0;
+    int height = 0;
+    int dpi = 0;
+    if (!ReadXmlInt(root, "width", width) || !ReadXmlInt(root, "height", height) || !ReadXmlInt(root, "dpi", dpi))
+        return false;
+    info.width = width;
+    info.height = height;
+    info.dpi = dpi;
+    TiXmlElement* layers = root->FirstChildElement("Layers");
+    if (!layers)
+        return true;
+    info.layerCount = XmlCountChildren(layers, "Layer");
+    for (TiXmlElement* layer = layers->FirstChildElement("Layer"); layer; layer = layer->NextSiblingElement("Layer")) {
+        if (XmlAttributeString(layer, "type") != "vector")
+            continue;
+        for (TiXmlElement* s = layer->FirstChildElement("S"); s; s = s->NextSiblingElement("S")) {
+            if (XmlAttributeString(s, "type") != "comic")
+                continue;
+            if (!ReadKvxComicGuide(s, info.comicGuide))
+                return false;
+            ++info.comicGuideCount;
+        }
+    }
+    return true;
+}
+
+// Sizes the image to the Thumb element and copies the entry's pixels in.
+bool FillThumbnail(CImage32& image, const std::vector<std::uint8_t>& data, int w, int h)
+{
+    if (w < 1 || h < 1 || w > kMaxDocumentSide || h > kMaxDocumentSide)
+        return false;
+    if (!image.Resize(w, h))
+        return false;
+    if (data.empty())
+        return true;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (data.size() < bytes)
+        return false;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.PixelPtrFast(0, y), data.data() + static_cast<std::size_t>(y) * w * 4,
+                    static_cast<std::size_t>(w) * 4);
+    return true;
+}
+
+bool ThumbAttributes(TiXmlElement* root, int& outWidth, int& outHeight, TiXmlElement*& outThumb, int& w, int& h)
+{
+    if (!ReadXmlInt(root, "width", outWidth) || !ReadXmlInt(root, "height", outHeight))
+        return false;
+    outThumb = root->FirstChildElement("Thumb");
+    return outThumb && ReadXmlInt(outThumb, "width", w) && ReadXmlInt(outThumb, "height", h);
+}
+
+} // namespace
+
+bool ReadKvxComicGuide(const TiXmlElement* element, TKvxComicPage& out)
+{
+    TKvxComicPage page;
+    const bool ok = ReadXmlReal(element, "innerWidth", page.innerWidth) &&
+                    ReadXmlReal(element, "innerHeight", page.innerHeight) &&
+                    ReadXmlReal(element, "outerWidth", page.outerWidth) &&
+                    ReadXmlReal(element, "outerHeight", page.outerHeight) &&
+                    ReadXmlReal(element, "cutSize", page.cutSize) &&
+                    ReadXmlReal(element, "openOffset", page.openOffset);
+    ReadXmlBool(element, "open", page.open);
+    if (ok)
+        out = page;
+    return ok;
+}
+
+bool ReadKvxPeekXml(TKvxPeekInfo& info, const std::wstring& xmlPath)
+{
+    info = TKvxPeekInfo();
+    TiXmlDocument xml;
+    CFile in;
+    if (!in.OpenRead(xmlPath) || !xml.LoadFile(in.file, TIXML_DEFAULT_ENCODING))
+        return false;
+    return PeekRoot(info, xml);
+}
+
+bool ReadKvxPeek(const std::wstring& path, const std::wstring& temporaryFolder, TKvxPeekInfo& info)
+{
+    info = TKvxPeekInfo();
+    std::wstring xmlPath;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    const bool ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd) &&
+                    ReadKvxPeekXml(info, xmlPath);
+    RemoveFile(xmlPath);
+    return ok;
+}
+
+bool PeekKvxFile(const std::wstring& path, TKvxPeekInfo& info)
+{
+    return ReadKvxPeek(path, KvxTempFolder(), info);
+}
+
+bool PeekKvxThumbnail(CImage32& image, const std::wstring& path, int& outWidth, int& outHeight)
+{
+    std::vector<char> text;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    if (!ReadKvxXmlToMemory(path, text, binaryStart, binaryEnd))
+        return false;
+    return ReadKvxThumbnailXml(image, text.data(), path, binaryStart, outWidth, outHeight);
+}
+
+bool ReadKvxThumbnailXml(CImage32& image, const char* xmlText, const std::wstring& path, std::int64_t binaryStart,
+                         int& outWidth, int& outHeight)
+{
+    TiXmlDocument xml;
+    xml.Parse(xmlText, nullptr, TIXML_DEFAULT_ENCODING);
+    TiXmlElement* root = xml.Error() ? nullptr : xml.FirstChildElement("Kvwapp");
+    TiXmlElement* thumb = nullptr;
+    int w = 0;
+    int h = 0;
+    if (!root || !ThumbAttributes(root, outWidth, outHeight, thumb, w, h))
+        return false;
+    TPacEntryHeader header;
+    std::vector<std::uint8_t> data;
+    if (!ReadPacEntryFromFile(path, binaryStart, XmlAttributeString(thumb, "bin"), header, data))
+        return false;
+    return FillThumbnail(image, data, w, h);
+}
+
+bool ReadKvxThumbnailFromParts(CImage32& image, const std::wstring& xmlPath, const std::wstring& binaryPath,
+                               std::int64_t binaryStart, std::int64_t expectedBinarySize, int& outWidth,
+                               int& outHeight)
+{
+    CPacReader pack;
+    if (!pack.Open(binaryPath) || pack.FileSize() != expectedBinarySize)
+        return false;
+    TiXmlDocument xml;
+    CFile in;
+    if (!in.OpenRead(xmlPath) || !xml.LoadFile(in.file, TIXML_DEFAULT_ENCODING))
+        return false;
+    TiXmlElement* root = xml.FirstChildElement("Kvwapp");
+    TiXmlElement* thumb = nullptr;
+    int w = 0;
+    int h = 0;
+    if (!root || !ThumbAttributes(root, outWidth, outHeight, thumb, w, h))
+        return false;
+    pack.SetBaseOffset(binaryStart);
+    TPacEntryHeader header;
+    std::vector<std::uint8_t> data;
+    if (!pack.ReadEntry(XmlAttributeString(thumb, "bin"), header, data))
+        return false;
+    return FillThumbnail(image, data, w, h);
+}
+
+} // namespace vorn

@@ -1,0 +1,23 @@
+#pragma once
+// The picture of a whole document that the native file keeps as its
+// thumbnail: the layers composited over the background (white while the
+// background shows as a checkerboard) and reduced by area averaging.
+#include "engine/image/pixel_types.h"
+
+#include <vector>
+
+namespace vorn {
+
+class CMangaDocument;
+
+// The thumbnail size of a canvas: the largest rectangle of its proportions
+// inside 256 x 256 (one side may be 0 for an extreme canvas).
+void KvxThumbnailSize(int canvasWidth, int canvasHeight, int& outWidth, int& outHeight);
+
+// outPixels receives width x height pixels, rows top to bottom. False when
+// memory for the composite band cannot be had. The document's tree must not
+// change meanwhile; runs on the calling thread.
+[[nodiscard]] bool RenderKvxThumbnail(CMangaDocument& document, int width, int height,
+                                      std::vector<TBpp32>& outPixels);
+
+} // namespace vorn

@@ -1,0 +1,433 @@
+#include "engine/file/kvx_container.h"
+
+#include "engine/file/document_xml.h"
+#include "engine/file/native_save_options.h"
+#include "engine/file/pack_reader.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/layer_xml.h"
+#include "engine/support/clock.h"
+#include "engine/support/file.h"
+#include "engine/support/file_system.h"
+#include "engine/support/xml.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn {
+namespace {
+
+constexpr int kCopyPiece = 0x100000;
+constexpr std::int64_t kMaxContainerSize = 0x7fffffff;
+
+struct TKvxHeader {
+    std::uint32_t reserved = 0;
+    std::uint32_t xmlLength = 0;
+    std::uint32_t binaryLength = 0;
+};
+
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Reads and checks the magic; the reserved word is returned, not judged.
+bool ReadHeader(CFile& in, TKvxHeader& out)
+{
+    std::uint8_t bytes[kKvxHeaderSize];
+    if (!in.Read(bytes, kKvxHeaderSize) || std::memcmp(bytes, kKvxMagic, sizeof kKvxMagic) != 0)
+        return false;
+    out.reserved = U32(bytes + 8);
+    out.xmlLength = U32(bytes + 12);
+    out.binaryLength = U32(bytes + 16);
+    return true;
+}
+
+bool WriteHeader(CFile& out, std::int64_t xmlLength, std::int64_t binaryLength)
+{
+    std::uint8_t bytes[kKvxHeaderSize] = {};
+    std::memcpy(bytes, kKvxMagic, sizeof kKvxMagic);
+    PutU32(bytes + 12, static_cast<std::uint32_t>(xmlLength));
+    PutU32(bytes + 16, static_cast<std::uint32_t>(binaryLength));
+    return out.Write(bytes, kKvxHeaderSize);
+}
+
+// Copies the whole of source into out; an empty source copies nothing.
+bool AppendWhole(CFile& out, const std::wstring& source, std::int64_t length, std::uint8_t* buffer)
+{
+    if (length == 0)
+        return true;
+    CFile in;
+    if (!in.OpenRead(source))
+        return false;
+    std::int64_t left = length;
+    while (left > 0) {
+        const int piece = static_cast<int>(std::min<std::int64_t>(left, kCopyPiece));
+        if (!in.Read(buffer, piece) || !out.Write(buffer, piece))
+            return false;
+        left -= piece;
+    }
+    return true;
+}
+
+// Writes the container from the part files to `to`, flushed to the disk
+// before the file wrapper puts it in place of `to`.
+bool WriteJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& to)
+{
+    if (!FileExists(xmlPart) || !FileExists(binaryPart))
+        return false;
+    const std::int64_t xmlLength = FileSize(xmlPart);
+    const std::int64_t binaryLength = FileSize(binaryPart);
+    // The header's fields, and every reader's offsets, are 32-bit.
+    if (kKvxHeaderSize + xmlLength + binaryLength > kMaxContainerSize)
+        return false;
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyPiece]);
+    if (!buffer)
+        return false;
+    CFile out;
+    if (!out.OpenWrite(to))
+        return false;
+    const bool ok = WriteHeader(out, xmlLength, binaryLength) && AppendWhole(out, xmlPart, xmlLength, buffer.get()) &&
+                    AppendWhole(out, binaryPart, binaryLength, buffer.get()) && out.Flush();
+    if (!ok || out.writeFailed) {
+        out.Discard();
+        return false;
+    }
+    return out.Close();
+}
+
+// Where the finished file goes: the file a link points to, so the link
+// stays a link.
+std::string RenameTarget(const std::string& native)
+{
+    std::string target = native;
+    if (char* real = ::realpath(native.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Reads the header and the XML part; false for anything but a container
+// whose reserved word is 0 and whose XML part lies inside the file.
+bool ReadXmlPart(const std::wstring& path, std::vector<char>& outText, std::int64_t& outBinaryStart,
+                 std::int64_t& outBinaryEnd)
+{
+    outText.clear();
+    CFile in;
+    if (!FileExists(path) || !in.OpenRead(path))
+        return false;
+    const std::int64_t fileSize = FileSize(path);
+    TKvxHeader header;
+    if (!ReadHeader(in, header) || header.reserved != 0)
+        return false;
+    if (std::int64_t{kKvxHeaderSize} + header.xmlLength > fileSize)
+        return false;
+    try {
+        outText.resize(static_cast<std::size_t>(header.xmlLength) + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (header.xmlLength > 0 && !in.Read(outText.data(), static_cast<int>(header.xmlLength))) {
+        outText.clear();
+        return false;
+    }
+    outText.back() = '\0';
+    outBinaryStart = std::int64_t{kKvxHeaderSize} + header.xmlLength;
+    outBinaryEnd = outBinaryStart + header.binaryLength;
+    return true;
+}
+
+bool NeedsImageEntry(const std::string& type)
+{
+    return type == "32bpp" || type == "8bpp" || type == "1bpp" || type == "text";
+}
+
+// A file the user made read-only stays as it is, and a folder or device is
+// never replaced by a document.
+bool CanReplace(const std::wstring& path)
+{
+    const std::string native = NativePath(path);
+    struct stat info {};
+    if (native.empty())
+        return false;
+    if (::stat(native.c_str(), &info) != 0)
+        return true;
+    return S_ISREG(info.st_mode) && ::access(native.c_str(), W_OK) == 0;
+}
+
+// Joins the parts into a file beside the target, reads it back and only
+// then renames it over the target (keeping the old file's permissions);
+// whatever fails, the target keeps its previous content.
+bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& path)
+{
+    if (!CanReplace(path))
+        return false;
+    const std::string native = NativePath(path);
+    struct stat info {};
+    const bool exists = ::stat(native.c_str(), &info) == 0;
+    // The finished file waits in the target's own folder, so the rename
+    // never crosses file systems.
+    const std::string target = exists ? RenameTarget(native) : native;
+    const std::string nativeStaging = target + ".saving";
+    const std::wstring staging = QFile::decodeName(QByteArray::fromStdString(nativeStaging)).toStdWString();
+    bool ok = WriteJoined(xmlPart, binaryPart, staging) && VerifyKvxFile(staging);
+    if (ok && exists)
+        (void)::chmod(nativeStaging.c_str(), info.st_mode & 07777);
+    if (ok) {
+        ok = std::rename(nativeStaging.c_str(), target.c_str()) == 0;
+        if (ok)
+            SyncFolderOf(target);
+    }
+    if (!ok)
+        RemoveFile(staging);
+    return ok;
+}
+
+} // namespace
+
+std::wstring KvxTempFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kvx-XXXXXX"));
+    if (!folder.isValid())
+        return TempDir();
+    return folder.path().toStdWString() + L"/";
+}
+
+std::wstring KvxXmlPartPath(const std::wstring& temporaryFolder)
+{
+    return temporaryFolder + L"_kvwapp_kvw_tmp_.kvw";
+}
+
+std::wstring KvxBinaryPartPath(const std::wstring& temporaryFolder)
+{
+    return temporaryFolder + L"_kvwapp_kvw_tmp_.kvwbin";
+}
+
+std::int64_t GetKvxDeclaredSize(const std::wstring& path)
+{
+    CFile in;
+    TKvxHeader header;
+    if (!FileExists(path) || !in.OpenRead(path) || !ReadHeader(in, header))
+        return 0;
+    return std::int64_t{kKvxHeaderSize} + header.xmlLength + header.binaryLength;
+}
+
+bool IsCompleteKvxFile(const std::wstring& path)
+{
+    const std::int64_t declared = GetKvxDeclaredSize(path);
+    return declared != 0 && declared == FileSize(path);
+}
+
+bool VerifyKvxFile(const std::wstring& path)
+{
+    if (!IsCompleteKvxFile(path))
+        return false;
+    std::vector<char> text;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    if (!ReadXmlPart(path, text, binaryStart, binaryEnd))
+        return false;
+    TiXmlDocument xml;
+    xml.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (xml.Error())
+        return false;
+    CPacReader pack;
+    if (!pack.Open(path))
+        return false;
+    pack.SetBaseOffset(binaryStart);
+    TiXmlElement* root = xml.FirstChildElement("Kvwapp");
+    TiXmlElement* layers = root ? root->FirstChildElement("Layers") : nullptr;
+    if (!layers)
+        return true;
+    for (TiXmlElement* e = layers->FirstChildElement("Layer"); e; e = e->NextSiblingElement("Layer")) {
+        TPacEntryHeader header;
+        if (NeedsImageEntry(XmlAttributeString(e, "type")) && !pack.FindEntry(XmlAttributeString(e, "bin"), header))
+            return false;
+    }
+    return true;
+}
+
+bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options)
+{
+    return WriteKvxContainer(document, path, KvxTempFolder(), options);
+}
+
+bool WriteKvxPartFiles(CMangaDocument& document, const std::wstring& xmlPath, const TKvxSaveOptions& options)
+{
+    return WriteKvxParts(document, xmlPath, ReplaceExtension(xmlPath, L".kvwbin"), options);
+}
+
+bool WriteKvxContainer(CMangaDocument& document, const std::wstring& path, const std::wstring& temporaryFolder,
+                       const TKvxSaveOptions& options)
+{
+    const std::wstring xmlPart = KvxXmlPartPath(temporaryFolder);
+    const std::wstring binaryPart = KvxBinaryPartPath(temporaryFolder);
+    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, options);
+    ok = ok && PublishJoined(xmlPart, binaryPart, path);
+    RemoveFile(xmlPart);
+    RemoveFile(binaryPart);
+    return ok;
+}
+
+bool JoinKvxContainer(const std::wstring& xmlPartPath, const std::wstring& binaryPartPath, const std::wstring& path)
+{
+    return WriteJoined(xmlPartPath, binaryPartPath, path);
+}
+
+bool SplitKvxContainer(const std::wstring& path, const std::wstring& temporaryFolder, std::wstring& outXmlPath,
+                       std::int64_t& outBinaryStart, std::int64_t& outBinaryEnd)
+{
+    outXmlPath = KvxXmlPartPath(temporaryFolder);
+    std::vector<char> text;
+    if (!ReadXmlPart(path, text, outBinaryStart, outBinaryEnd))
+        return false;
+    CFile out;
+    if (!out.OpenWrite(outXmlPath))
+        return false;
+    if (text.size() > 1)
+        out.Write(text.data(), static_cast<int>(text.size() - 1));
+    if (out.writeFailed && text.size() > 1) {
+        out.Discard();
+        return false;
+    }
+    return out.Close();
+}
+
+bool ReadKvxXmlToMemory(const std::wstring& path, std::vector<char>& outXmlText, std::int64_t& outBinaryStart,
+                        std::int64_t& outBinaryEnd)
+{
+    return ReadXmlPart(path, outXmlText, outBinaryStart, outBinaryEnd);
+}
+
+bool LoadKvxDocument(CMangaDocument& document, const std::wstring& path, const CFontList* fontList,
+                     TKvxReadInfo& readInfo, TProgressCallback progress)
+{
+    return LoadKvxDocumentVia(document, path, KvxTempFolder(), fontList, readInfo, progress);
+}
+
+bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, const std::wstring& temporaryFolder,
+                        const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
+{
+    std::wstring xmlPath;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    bool ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd);
+    ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
+    RemoveFile(xmlPath);
+    return ok;
+}
+
+namespace {
+
+int MsSince(std::int64_t start)
+{
+    return static_cast<int>(ElapsedMs() - start);
+}
+
+// Appends the stored image of every unmodified raster or text layer, taken
+// from the layer of the same id in the previous file, to the binary part.
+bool CopyUnchangedImages(const CMangaDocument& document, const CMangaDocument& previous, CPacReader& source,
+                         const std::wstring& binaryPartPath, std::vector<int>& copyTimes)
+{
+    CFile part;
+    if (!part.OpenAppend(binaryPartPath))
+        return false;
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        const CMangaLayer* layer = document.GetLayer(i);
+        if (layer->IsVector() || layer->IsModified())
+            continue;
+        const int oldIndex = previous.FindLayerIndexById(layer->id);
+        if (oldIndex < 0)
+            continue;
+        const std::int64_t start = ElapsedMs();
+        // Folders have no image; a raster layer whose image is missing
+        // leaves the file incomplete, which the read-back check refuses.
+        TPacEntryHeader header;
+        if (!source.FindEntry(KvxLayerImageEntry(oldIndex), header))
+            continue;
+        if (!source.CopyEntry(KvxLayerImageEntry(oldIndex), KvxLayerImageEntry(i), part))
+            return false;
+        copyTimes.push_back(MsSince(start));
+    }
+    return !part.writeFailed && part.Close();
+}
+
+} // namespace
+
+bool SaveKvxIncremental(CMangaDocument& document, TKvxIncrementalStats& stats, const std::wstring& previousPath,
+                        const std::wstring& xmlPartPath, const std::wstring& binaryPartPath, const std::wstring& path)
+{
+    if (previousPath == path)
+        return false;
+    if (!FileExists(previousPath))
+        return SaveKvxDocument(document, path, TKvxSaveOptions(stats.progress));
+    const auto removeParts = [&]() {
+        RemoveFile(xmlPartPath);
+        RemoveFile(binaryPartPath);
+    };
+    std::int64_t start = ElapsedMs();
+    TKvxSaveOptions options(stats.progress);
+    options.modifiedLayersOnly = true;
+    if (!WriteKvxParts(document, xmlPartPath, binaryPartPath, options)) {
+        removeParts();
+        return false;
+    }
+    stats.phaseTimes.push_back(MsSince(start));
+
+    std::vector<char> xmlText;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    CPacReader source;
+    if (!ReadKvxXmlToMemory(previousPath, xmlText, binaryStart, binaryEnd) || !source.Open(previousPath)) {
+        removeParts();
+        return false;
+    }
+    source.SetBaseOffset(binaryStart);
+    start = ElapsedMs();
+    CMangaDocument previous(document.snapSettings, document.engineSettings);
+    stats.readInfo.readPixels = false;
+    const bool loaded = LoadKvxDocument(previous, previousPath, nullptr, stats.readInfo, nullptr);
+    stats.phaseTimes.push_back(MsSince(start));
+    if (!loaded || !CopyUnchangedImages(document, previous, source, binaryPartPath, stats.copyTimes)) {
+        removeParts();
+        return false;
+    }
+    document.ClearLayerModifiedFlags();
+
+    start = ElapsedMs();
+    const bool ok = PublishJoined(xmlPartPath, binaryPartPath, path);
+    stats.phaseTimes.push_back(MsSince(start));
+    removeParts();
+    return ok;
+}
+
+} // namespace vorn

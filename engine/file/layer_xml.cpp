@@ -1,0 +1,455 @@
+#include "engine/file/layer_xml.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/file/blend_mode_names.h"
+#include "engine/file/document_xml_values.h"
+#include "engine/file/layer_image_entry.h"
+#include "engine/file/native_save_options.h"
+#include "engine/file/pack_reader.h"
+#include "engine/file/row_blocks.h"
+#include "engine/file/tile_records.h"
+#include "engine/support/xml.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// Offsets beyond this cannot place any pixel of a store on a canvas; a file
+// that holds one is damaged.
+constexpr int kMaxLayerOffset = 1 << 24;
+
+struct TKindName {
+    std::uint32_t kind;
+    const char* name;
+};
+
+constexpr TKindName kKindNames[] = {
+    {kLayer32bpp, "32bpp"}, {kLayer8bpp, "8bpp"},  {kLayer1bpp, "1bpp"},
+    {kLayerVector, "vector"}, {kLayerText, "text"}, {kLayerFolder, "folder"},
+};
+
+const char* const kHalftoneTypeNames[] = {"none", "circle", "xline", "yline"};
+const char* const kHalftoneDensityNames[] = {"asis", "fixed"};
+
+const char* KindName(std::uint32_t kind)
+{
+    for (const TKindName& k : kKindNames)
+        if (k.kind == kind)
+            return k.name;
+    return nullptr;
+}
+
+bool KindOfName(const std::string& name, std::uint32_t& outKind)
+{
+    for (const TKindName& k : kKindNames)
+        if (name == k.name) {
+            outKind = k.kind;
+            return true;
+        }
+    return false;
+}
+
+void WriteCommonAttributes(TiXmlElement* e, const CMangaLayer& layer)
+{
+    SetXmlInt(e, "ofsx", layer.ofsx);
+    SetXmlInt(e, "ofsy", layer.ofsy);
+    SetXmlInt(e, "width", layer.GetWidth());
+    SetXmlInt(e, "height", layer.GetHeight());
+    e->SetAttribute("mode", StoredBlendModeName(layer.mode));
+    SetXmlInt(e, "alpha", layer.alpha);
+    SetXmlBool(e, "visible", layer.visible != 0);
+    SetXmlBool(e, "protectAlpha", layer.protectAlpha != 0);
+    SetXmlBool(e, "locked", layer.locked != 0);
+    SetXmlBool(e, "clipping", layer.clipping != 0);
+    SetXmlBool(e, "masking", layer.masking != 0);
+    SetXmlInt(e, "maskingType", layer.maskingType);
+    SetXmlInt(e, "group", layer.group);
+    SetXmlInt(e, "id", layer.id);
+    SetXmlBool(e, "draft", layer.draft != 0);
+    SetXmlInt(e, "parentId", layer.parentId);
+    SetXmlName(e, "name", layer.name);
+}
+
+void CompactStore(CMangaLayer& layer)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        layer.store32.CompactAll();
+        break;
+    case kLayer8bpp:
+        layer.store8.CompactAll();
+        break;
+    case kLayer1bpp:
+        layer.store1.CompactAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void WriteHalftone(TiXmlElement* e, const CMangaLayer& layer)
+{
+    if (layer.halftoneType >= 0 && layer.halftoneType <= 3)
+        e->SetAttribute("halftoneType", kHalftoneTypeNames[layer.halftoneType]);
+    SetXmlInt(e, "halftoneLine", layer.halftoneLine);
+    if (layer.halftoneDensityType == 0 || layer.halftoneDensityType == 1)
+        e->SetAttribute("halftoneDensityType", kHalftoneDensityNames[layer.halftoneDensityType]);
+    SetXmlInt(e, "halftoneDensityValue", layer.halftoneDensityValue);
+}
+
+// A new layer of the kind directly above the active one, sized to the
+// canvas and made active; null when the table is full or the stores cannot
+// be had, with the table as it was.
+CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
+{
+    const int previous = doc.ActiveIndex();
+    CMangaLayer* layer = doc.layers.InsertNew(previous + 1);
+    if (!layer) {
+        doc.SetActiveLayer(previous);
+        return nullptr;
+    }
+    const int index = doc.layers.CurrentIndex();
+    layer->document = &doc;
+    layer->kind = kind;
+    if (!layer->Resize(doc.width, doc.height)) {
+        doc.layers.RemoveAt(index);
+        doc.SetActiveLayer(previous);
+        return nullptr;
+    }
+    if (kind == kLayerFolder)
+        layer->mode = kBlendThrough;
+    layer->ResizeThumbnail();
+    layer->ClearThumbnail();
+    doc.SetActiveLayer(index);
+    return layer;
+}
+
+bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::uint8_t>& data)
+{
+    const int length = static_cast<int>(data.size());
+    switch (layer.kind) {
+    case kLayer32bpp:
+    case kLayerText:
+        return tileRecords ? ReadKvxTiles32(layer.store32, data.data(), length)
+                           : ReadKvxRows32(layer.store32, data.data(), length);
+    case kLayer8bpp:
+        return tileRecords ? ReadKvxTiles8(layer.store8, data.data(), length)
+                           : ReadKvxRows8(layer.store8, data.data(), length);
+    case kLayer1bpp:
+        return tileRecords ? ReadKvxTiles1(layer.store1, data.data(), length)
+                           : ReadKvxRows1(layer.store1, data.data(), length);
+    default:
+        return true;
+    }
+}
+
+struct TLayerRead {
+    const TiXmlElement* element = nullptr;
+    CPacReader* pack = nullptr;
+    TKvxReadInfo* info = nullptr;
+    int width = 0;
+    int height = 0;
+    bool tileRecords = false;
+    bool readPixels = true;
+    bool rebuildLevels = true;
+};
+
+// Reads the pixel entry into the layer's store; a layer whose entry is
+// missing, empty or damaged goes on the missing list.
+void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
+{
+    const std::string bin = XmlAttributeString(r.element, "bin");
+    TPacEntryHeader header;
+    std::vector<std::uint8_t> data;
+    bool ok = r.pack->ReadEntry(bin, header, data) && !data.empty();
+    if (ok && r.info->matchById)
+        ok = layer.Resize(r.width, r.height);
+    if (ok)
+        ok = DecodeStore(layer, r.tileRecords, data);
+    if (!ok)
+        r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
+}
+
+void FinishPixels(CMangaLayer& layer, bool rebuild)
+{
+    layer.ResizeThumbnail();
+    if (rebuild)
+        layer.RebuildLevels();
+    if (layer.kind != kLayer1bpp && layer.kind != kLayerText)
+        layer.ComputeHistogram();
+}
+
+void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
+{
+    const std::string typeName = XmlAttributeString(e, "halftoneType");
+    int type = 0;
+    for (int i = 0; i < 4; ++i)
+        if (typeName == kHalftoneTypeNames[i])
+            type = i;
+    int lines = 0;
+    if (!ReadXmlInt(e, "halftoneLine", lines))
+        lines = 60;
+    const std::string densityName = XmlAttributeString(e, "halftoneDensityType");
+    const int densityType = densityName == "fixed" || densityName == "step" ? 1 : 0;
+    int density = 0;
+    if (!ReadXmlInt(e, "halftoneDensityValue", density))
+        density = 10;
+    layer.SetHalftone(type, lines, densityType, density);
+}
+
+// The part of a read that depends on the kind: the layer made or found, or null to
+// skip the element.
+CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const TLayerRead& r)
+{
+    const TiXmlElement* e = r.element;
+    CMangaLayer* layer = r.info->matchById ? doc.FindLayerById(id) : AddLayerAboveActive(doc, kind);
+    if (!layer)
+        return nullptr;
+    switch (kind) {
+    case kLayer32bpp:
+    case kLayer8bpp:
+    case kLayer1bpp: {
+        bool sized = r.info->matchById || layer->Resize(r.width, r.height);
+        if (r.readPixels) {
+            if (sized)
+                ReadPixels(*layer, r);
+            else
+                r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
+        }
+        bool rebuild = r.rebuildLevels;
+        if (kind == kLayer32bpp) {
+            const std::string effect = XmlAttributeString(e, "effect");
+            if (effect == "wcEdge" || effect == "wcEdge2") {
+                layer->SetEdgeEffect(effect == "wcEdge" ? 1 : 2);
+                int px = 0;
+                if (HasXmlValue(e, "wcEdgePx") && ReadXmlInt(e, "wcEdgePx", px))
+                    layer->SetEdgeWidth(px);
+                int edgeAlpha = 0;
+                if (HasXmlValue(e, "wcEdgeAlpha") && ReadXmlInt(e, "wcEdgeAlpha", edgeAlpha))
+                    layer->SetEdgeAlpha(edgeAlpha);
+                rebuild = true;
+            }
+        }
+        if (r.readPixels)
+            FinishPixels(*layer, rebuild);
+        if (kind != kLayer32bpp)
+            (void)ReadXmlColour(e, "color", layer->color);
+        if (kind == kLayer8bpp)
+            ReadHalftone(*layer, e);
+        break;
+    }
+    case kLayerText:
+        if (r.readPixels) {
+            if (layer->Resize(r.width, r.height))
+                ReadPixels(*layer, r);
+            else
+                r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
+            FinishPixels(*layer, r.rebuildLevels);
+        }
+        (void)ReadXmlColour(e, "color", layer->color);
+        break;
+    case kLayerVector: {
+        int count = 0;
+        (void)ReadXmlInt(e, "vectorCount", count);
+        layer->SetVectorCount(count);
+        layer->RebuildLevels();
+        break;
+    }
+    case kLayerFolder: {
+        bool open = true;
+        ReadXmlBool(e, "folderOpen", open);
+        layer->SetFolderOpen(open);
+        break;
+    }
+    default:
+        break;
+    }
+    return layer;
+}
+
+bool ReadOffset(const TiXmlElement* e, const char* name, int& out)
+{
+    int v = 0;
+    if (!ReadXmlInt(e, name, v) || std::abs(v) > kMaxLayerOffset)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ReadByte(const TiXmlElement* e, const char* name, std::uint8_t& out)
+{
+    int v = out;
+    if (!ReadXmlInt(e, name, v))
+        return false;
+    out = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    return true;
+}
+
+// The values every kind shares, in the file's order of precedence; false
+// at the first malformed number, with the values before it kept.
+bool ReadCommonValues(CMangaLayer& layer, const TiXmlElement* e)
+{
+    int ofsx = 0;
+    int ofsy = 0;
+    if (!ReadOffset(e, "ofsy", ofsy) || !ReadOffset(e, "ofsx", ofsx))
+        return false;
+    layer.ofsx = ofsx;
+    layer.ofsy = ofsy;
+    if (!layer.IsOffsetTileAligned())
+        layer.ApplyOffset(0, 0);
+    layer.name = XmlAttributeWide(e, "name");
+    layer.mode = ParseBlendMode(XmlAttributeString(e, "mode"));
+    std::uint8_t alpha = 255;
+    if (!ReadByte(e, "alpha", alpha))
+        return false;
+    layer.alpha = alpha;
+    layer.visible = 1;
+    ReadXmlFlag(e, "visible", layer.visible);
+    layer.protectAlpha = 0;
+    ReadXmlFlag(e, "protectAlpha", layer.protectAlpha);
+    layer.locked = 0;
+    ReadXmlFlag(e, "locked", layer.locked);
+    layer.aa = ParseTriState(XmlAttributeString(e, "aa"));
+    layer.clipping = 0;
+    ReadXmlFlag(e, "clipping", layer.clipping);
+    layer.masking = 0;
+    ReadXmlFlag(e, "masking", layer.masking);
+    int maskingType = 0;
+    if (!ReadXmlInt(e, "maskingType", maskingType))
+        return false;
+    layer.maskingType = maskingType;
+    int group = -1;
+    if (!ReadXmlInt(e, "group", group))
+        return false;
+    layer.group = group;
+    layer.draft = 0;
+    ReadXmlFlag(e, "draft", layer.draft);
+    if (layer.kind == kLayerText) {
+        int tx = 0;
+        int ty = 0;
+        if (!ReadOffset(e, "tofsx", tx) || !ReadOffset(e, "tofsy", ty))
+            return false;
+        layer.tofsx = tx;
+        layer.tofsy = ty;
+        (void)ReadXmlColour(e, "color", layer.color);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string KvxLayerEntryBase(int index)
+{
+    return "layer" + std::to_string(index);
+}
+
+std::string KvxLayerImageEntry(int index)
+{
+    return KvxLayerEntryBase(index) + "img";
+}
+
+bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* layers, CFile& pack,
+                          const TKvxSaveOptions& options)
+{
+    CMangaLayer* layer = document.GetLayer(index);
+    const char* typeName = layer ? KindName(layer->kind) : nullptr;
+    // A kind the file has no name for would be lost without a word.
+    if (!typeName)
+        return false;
+    auto* e = new TiXmlElement("Layer");
+    layers->LinkEndChild(e);
+    WriteCommonAttributes(e, *layer);
+    if (layer->IsFolder())
+        SetXmlBool(e, "folderOpen", layer->IsFolderOpen());
+    if (layer->HasEdgeEffect()) {
+        e->SetAttribute("effect", layer->effect == 1 ? "wcEdge" : "wcEdge2");
+        SetXmlInt(e, "wcEdgePx", layer->wcEdgePx);
+        SetXmlInt(e, "wcEdgeAlpha", layer->wcEdgeAlpha);
+    }
+    if (layer->IsVector()) {
+        SetXmlInt(e, "vectorCount", layer->GetVectorCount());
+        e->SetAttribute("aa", TriStateName(layer->aa));
+    }
+    const std::string bin = KvxLayerImageEntry(index);
+    e->SetAttribute("binType", "2");
+    e->SetAttribute("bin", bin.c_str());
+    switch (layer->kind) {
+    case kLayer32bpp:
+    case kLayer8bpp:
+    case kLayer1bpp:
+        CompactStore(*layer);
+        if (!WriteKvxLayerImage(pack, kKvxTileRecords, bin, *layer, options))
+            return false;
+        if (layer->kind == kLayer8bpp) {
+            SetXmlColour(e, "color", layer->color);
+            WriteHalftone(e, *layer);
+        } else if (layer->kind == kLayer1bpp) {
+            SetXmlColour(e, "color", layer->color);
+        }
+        break;
+    case kLayerText:
+        e->SetAttribute("type", typeName);
+        SetXmlInt(e, "tofsx", layer->tofsx);
+        SetXmlInt(e, "tofsy", layer->tofsy);
+        SetXmlColour(e, "color", layer->color);
+        if (!WriteKvxLayerImage(pack, kKvxTileRecords, bin, *layer, options))
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (layer->kind != kLayerText)
+        e->SetAttribute("type", typeName);
+    return true;
+}
+
+void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
+                         const CFontList* fontList, TKvxReadInfo& info, int baseId)
+{
+    // The index and the font list name the entries and faces of vector,
+    // material and text payloads, which this build does not read.
+    (void)index;
+    (void)fontList;
+    TLayerRead r;
+    r.element = element;
+    r.pack = &pack;
+    r.info = &info;
+    int id = 0;
+    int parent = -1;
+    // A malformed id or parent id reads as the default; the ids are made
+    // unique after the last element anyway.
+    if (!ReadXmlInt(element, "id", id))
+        id = 0;
+    if (!ReadXmlInt(element, "parentId", parent))
+        parent = -1;
+    bool visible = true;
+    ReadXmlBool(element, "visible", visible);
+    r.readPixels = info.readPixels && (visible ? 1 : 0) >= info.skipHiddenBelow;
+    r.rebuildLevels = info.rebuildLevels;
+    if (!ReadXmlInt(element, "width", r.width) || !ReadXmlInt(element, "height", r.height))
+        return;
+    if (r.width < 1 || r.height < 1 || r.width > kMaxDocumentSide || r.height > kMaxDocumentSide)
+        return;
+    r.tileRecords = XmlAttributeString(element, "binType") == "2";
+    std::uint32_t kind = 0;
+    if (!KindOfName(XmlAttributeString(element, "type"), kind))
+        return;
+    CMangaLayer* layer = ReadKindPart(document, kind, id, r);
+    if (!layer || !ReadCommonValues(*layer, element))
+        return;
+    if (info.appendLayers) {
+        id += baseId;
+        if (parent != -1)
+            parent += baseId;
+        layer->NormalizeToCanvas(document.width, document.height);
+    }
+    layer->id = id;
+    layer->parentId = parent;
+}
+
+} // namespace vorn

@@ -1,0 +1,44 @@
+#pragma once
+// One layer of a document as one `Layer` element of the native document's
+// XML part, with its pixel store as the pack entry "layer" N "img" (N the
+// layer's index, 0 at the bottom). The document writer and reader call these
+// for each layer in table order; the element order is the table order and
+// the tree travels as ids and parent ids.
+//
+// Application thread only; the document must not change meanwhile.
+#include <string>
+
+class TiXmlElement;
+
+namespace vorn {
+
+class CFile;
+class CFontList;
+class CMangaDocument;
+class CPacReader;
+struct TKvxReadInfo;
+struct TKvxSaveOptions;
+
+// "layer" followed by the index in decimal: the prefix of every entry of
+// that layer.
+std::string KvxLayerEntryBase(int index);
+// KvxLayerEntryBase(index) + "img".
+std::string KvxLayerImageEntry(int index);
+
+// Appends the element of layer index to `layers` and writes its store into
+// the pack (unless the options ask for no pixels). Raster stores are
+// compacted first: uniform tiles become fills, which the document keeps.
+// False when the store could not be written.
+[[nodiscard]] bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* layers, CFile& pack,
+                                        const TKvxSaveOptions& options);
+
+// Turns the element into a new layer directly above the active one (or, in
+// matchById mode, into the existing layer of its id). Elements without a
+// usable size, of an unknown kind, beyond a full table or naming an unknown
+// id are skipped. A pixel entry that is missing, unreadable or damaged
+// leaves the layer with what could be decoded and puts its name on
+// info.missingLayers. fontList may be null.
+void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
+                         const CFontList* fontList, TKvxReadInfo& info, int baseId);
+
+} // namespace vorn

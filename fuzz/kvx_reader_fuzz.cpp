@@ -1,0 +1,91 @@
+// libFuzzer entry for the readers of native document files. The first byte
+// chooses the road: 0 decodes the rest as the tile records of a 32-, 8- and
+// 1-bit store, 1 as a pack, anything else writes the bytes to a file and
+// opens, verifies and peeks it as a whole document.
+#include "engine/document/manga_document.h"
+#include "engine/file/document_peek.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "engine/file/pack_reader.h"
+#include "engine/file/tile_records.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+void DecodeTiles(const std::uint8_t* data, int size)
+{
+    vorn::TiledImage32 s32;
+    vorn::TiledImage8 s8;
+    vorn::TiledImage1 s1;
+    if (s32.Resize(300, 200))
+        (void)vorn::ReadKvxTiles32(s32, data, size);
+    if (s8.Resize(300, 200))
+        (void)vorn::ReadKvxTiles8(s8, data, size);
+    if (s1.Resize(300, 200))
+        (void)vorn::ReadKvxTiles1(s1, data, size);
+}
+
+bool WriteAll(const std::wstring& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* f = std::fopen(QString::fromStdWString(path).toLocal8Bit().constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
+    return std::fclose(f) == 0 && ok;
+}
+
+void ReadPack(const std::wstring& path)
+{
+    vorn::CPacReader reader;
+    if (!reader.Open(path))
+        return;
+    for (const char* name : {"thumb", "icc_rgb", "layer0img", "missing"}) {
+        vorn::TPacEntryHeader header;
+        std::vector<std::uint8_t> bytes;
+        (void)reader.ReadEntry(name, header, bytes);
+    }
+}
+
+void OpenDocument(const std::wstring& path)
+{
+    (void)vorn::VerifyKvxFile(path);
+    vorn::TKvxPeekInfo peek;
+    (void)vorn::PeekKvxFile(path, peek);
+    vorn::CImage32 thumb;
+    int w = 0;
+    int h = 0;
+    (void)vorn::PeekKvxThumbnail(thumb, path, w, h);
+    vorn::CMangaDocument doc(nullptr, nullptr);
+    vorn::TKvxReadInfo info;
+    (void)vorn::LoadKvxDocument(doc, path, nullptr, info, nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir folder;
+    if (size < 1 || size > (1u << 24) || !folder.isValid())
+        return 0;
+    const std::uint8_t road = data[0];
+    ++data;
+    --size;
+    if (road == 0) {
+        DecodeTiles(data, static_cast<int>(size));
+        return 0;
+    }
+    const std::wstring path = folder.filePath(QStringLiteral("input.kvx")).toStdWString();
+    if (!WriteAll(path, data, size))
+        return 0;
+    if (road == 1)
+        ReadPack(path);
+    else
+        OpenDocument(path);
+    return 0;
+}

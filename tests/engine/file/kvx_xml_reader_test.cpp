@@ -1,0 +1,193 @@
+// The reading rules of the XML part on hand-written parts: defaults,
+// malformed numbers, skipped elements, limits and the layer tree.
+#include "engine/document/manga_document.h"
+#include "engine/file/document_xml_thumbnail.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "pack_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace vorn {
+namespace {
+
+class KvxXmlReaderTest : public PackFileTest {
+public:
+    // Opens a container of the given XML part and an empty binary part.
+    bool Open(CMangaDocument& doc, const std::string& xml, TKvxReadInfo& info)
+    {
+        std::vector<std::uint8_t> f(20, 0);
+        std::memcpy(f.data(), "kvwpack", 8);
+        SetU32At(f, 12, static_cast<std::uint32_t>(xml.size()));
+        f.insert(f.end(), xml.begin(), xml.end());
+        Put("x.kvx", f);
+        return LoadKvxDocument(doc, Path("x.kvx"), nullptr, info, nullptr);
+    }
+};
+
+std::string Wrap(const std::string& layers, const std::string& extra = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Kvwapp width=\"200\" height=\"100\">" + extra + "<Layers>" +
+           layers + "</Layers></Kvwapp>";
+}
+
+TEST_F(KvxXmlReaderTest, LayerElementsWithoutSizeOrKnownTypeAreSkipped)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(Open(doc,
+                     Wrap("<Layer width=\"10\" height=\"10\" name=\"a\" id=\"1\" type=\"folder\" />"
+                          "<Layer width=\"0\" height=\"10\" name=\"zero\" type=\"folder\" />"
+                          "<Layer width=\"x\" height=\"10\" name=\"bad\" type=\"folder\" />"
+                          "<Layer height=\"10\" name=\"absent\" type=\"folder\" />"
+                          "<Layer width=\"40000\" height=\"10\" name=\"huge\" type=\"folder\" />"
+                          "<Layer width=\"10\" height=\"10\" name=\"odd\" type=\"64bpp\" />"
+                          "<Layer width=\"10\" height=\"10\" name=\"b\" id=\"2\" type=\"vector\" />"),
+                     info));
+    ASSERT_EQ(doc.LayerCount(), 2);
+    EXPECT_EQ(doc.GetLayer(0)->name, L"a");
+    EXPECT_EQ(doc.GetLayer(1)->name, L"b");
+}
+
+TEST_F(KvxXmlReaderTest, DefaultsAndMalformedValuesFollowTheirRules)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(Open(doc,
+                     Wrap("<Layer width=\"200\" height=\"100\" name=\"h1\" id=\"1\" halftoneDensityType=\"step\" "
+                          "halftoneLine=\"abc\" type=\"8bpp\" />"
+                          "<Layer width=\"200\" height=\"100\" name=\"h2\" id=\"2\" halftoneDensityValue=\"x\" "
+                          "type=\"8bpp\" />"
+                          "<Layer width=\"200\" height=\"100\" name=\"alpha\" id=\"3\" mode=\"Normal\" alpha=\"12x\" "
+                          "locked=\"true\" type=\"32bpp\" />"
+                          "<Layer width=\"200\" height=\"100\" name=\"off\" id=\"4\" ofsx=\"100\" ofsy=\"-256\" "
+                          "type=\"32bpp\" />"
+                          "<Layer width=\"200\" height=\"100\" name=\"plain\" id=\"5\" mode=\"mul\" visible=\"no\" "
+                          "type=\"32bpp\" />",
+                          "<ComicGuide /><Snaps><Snap type=\"radial\" /></Snaps>"
+                          "<ICCProfiles renderingIntent=\"absolute\" blackPoint=\"maybe\" />"),
+                     info));
+    ASSERT_EQ(doc.LayerCount(), 5);
+    const CMangaLayer& h1 = *doc.GetLayer(0);
+    EXPECT_EQ(h1.halftoneDensityType, 1);
+    EXPECT_EQ(h1.halftoneLine, 60);
+    EXPECT_EQ(h1.halftoneDensityValue, 1);
+    const CMangaLayer& h2 = *doc.GetLayer(1);
+    EXPECT_EQ(h2.halftoneLine, 5);
+    EXPECT_EQ(h2.halftoneDensityValue, 10);
+    // A malformed alpha stops the common values there: the name and mode
+    // before it are read, locked after it is not, and the id stays the one
+    // the layer got when it was added.
+    const CMangaLayer& a = *doc.GetLayer(2);
+    EXPECT_EQ(a.name, L"alpha");
+    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.alpha, 255);
+    EXPECT_EQ(a.locked, 0);
+    EXPECT_NE(a.id, 3);
+    // An offset that is not whole tiles is baked into the store; an empty
+    // store comes back at the canvas origin.
+    const CMangaLayer& o = *doc.GetLayer(3);
+    EXPECT_EQ(o.ofsx, 0);
+    EXPECT_EQ(o.ofsy, 0);
+    const CMangaLayer& p = *doc.GetLayer(4);
+    EXPECT_EQ(p.mode, 2);
+    EXPECT_EQ(p.visible, 1);
+    EXPECT_EQ(p.id, 5);
+    EXPECT_EQ(info.missingLayers.size(), 5u);
+
+    EXPECT_TRUE(doc.comicGuide.enabled);
+    EXPECT_FALSE(doc.comicGuide.visible);
+    EXPECT_EQ(doc.comicGuide.outerWidth, 2.0);
+    EXPECT_EQ(doc.comicGuide.innerHeight, 1.0);
+    EXPECT_EQ(doc.comicGuide.nuritashi, 0.3);
+    ASSERT_EQ(doc.snapRulers.size(), 1u);
+    EXPECT_EQ(doc.snapRulers[0].kind, 1);
+    EXPECT_EQ(doc.snapRulers[0].cx, 0);
+    EXPECT_EQ(doc.dpi, 600);
+    EXPECT_EQ(info.noCreateTime, 1);
+}
+
+TEST_F(KvxXmlReaderTest, RepeatedIdsAreMadeUniqueAndTheTableIsCapped)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo info;
+    std::string layers = "<Layer width=\"8\" height=\"8\" id=\"7\" parentId=\"3\" type=\"vector\" />"
+                         "<Layer width=\"8\" height=\"8\" id=\"3\" type=\"folder\" />"
+                         "<Layer width=\"8\" height=\"8\" id=\"9\" parentId=\"3\" type=\"vector\" />"
+                         "<Layer width=\"8\" height=\"8\" id=\"3\" type=\"folder\" />";
+    for (int i = 0; i < 1030; ++i)
+        layers += "<Layer width=\"8\" height=\"8\" id=\"" + std::to_string(100 + i) + "\" type=\"folder\" />";
+    ASSERT_TRUE(Open(doc, Wrap(layers), info));
+    EXPECT_EQ(doc.LayerCount(), kMaxLayerCount);
+    EXPECT_EQ(doc.GetLayer(1)->id, 3);
+    EXPECT_NE(doc.GetLayer(3)->id, 3);
+    // The members of the folders of the repeated id stand at the top level.
+    EXPECT_EQ(doc.GetLayer(0)->parentId, -1);
+    EXPECT_EQ(doc.GetLayer(2)->parentId, -1);
+}
+
+TEST_F(KvxXmlReaderTest, OtherRootKeepsTheCanvasAndGivesOneLayer)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Reset(64, 32));
+    TKvxReadInfo info;
+    ASSERT_TRUE(Open(doc, "<Other width=\"5\" height=\"5\" />", info));
+    EXPECT_EQ(doc.width, 64);
+    EXPECT_EQ(doc.LayerCount(), 1);
+    EXPECT_EQ(doc.GetLayer(0)->kind, kLayer32bpp);
+    // A malformed canvas size refuses the file before the document changes.
+    TKvxReadInfo info2;
+    EXPECT_FALSE(Open(doc, "<Kvwapp width=\"1e3\" height=\"5\" />", info2));
+    EXPECT_EQ(doc.width, 64);
+    EXPECT_EQ(doc.LayerCount(), 1);
+}
+
+TEST_F(KvxXmlReaderTest, AppendModeShiftsIdsAboveTheExistingLayers)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(200, 100, 2));
+    doc.GetLayer(0)->id = 4;
+    TKvxReadInfo info;
+    info.appendLayers = true;
+    ASSERT_TRUE(Open(doc,
+                     Wrap("<Layer width=\"8\" height=\"8\" id=\"0\" parentId=\"1\" type=\"vector\" />"
+                          "<Layer width=\"8\" height=\"8\" id=\"1\" type=\"folder\" />"),
+                     info));
+    ASSERT_EQ(doc.LayerCount(), 3);
+    EXPECT_EQ(doc.GetLayer(1)->id, 5);
+    EXPECT_EQ(doc.GetLayer(1)->parentId, 6);
+    EXPECT_EQ(doc.GetLayer(2)->id, 6);
+    EXPECT_EQ(doc.ActiveIndex(), 2);
+    EXPECT_EQ(info.noCreateTime, 1);
+}
+
+TEST(KvxThumbnailSize, KeepsTheProportionsInside256)
+{
+    struct TCase {
+        int w, h, tw, th;
+    };
+    const TCase cases[] = {{1000, 3000, 85, 256}, {300, 200, 256, 170}, {300, 1, 256, 0}, {256, 256, 256, 256}};
+    for (const TCase& c : cases) {
+        int w = -1;
+        int h = -1;
+        KvxThumbnailSize(c.w, c.h, w, h);
+        EXPECT_EQ(w, c.tw) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.th) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(KvxXmlReaderTest, ExtremeCanvasSavesAnEmptyThumbnail)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(600, 2, 2));
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("wide.kvx"), TKvxSaveOptions()));
+    const std::vector<std::uint8_t> f = Bytes("wide.kvx");
+    const std::string xml(reinterpret_cast<const char*>(f.data() + 20), U32At(f, 12));
+    EXPECT_NE(xml.find("<Thumb width=\"256\" height=\"0\" bin=\"thumb\" />"), std::string::npos);
+}
+
+} // namespace
+} // namespace vorn
