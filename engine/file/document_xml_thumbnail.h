@@ -1,7 +1,7 @@
 #pragma once
 // The picture of a whole document that the native file keeps as its
-// thumbnail: the layers composited over the background (white while the
-// background shows as a checkerboard) and reduced by area averaging.
+// thumbnail: the document drawn at a reduced scale by the same renderer that
+// serves export and printing (white behind a checkerboard background).
 #include "engine/image/pixel_types.h"
 
 #include <vector>

@@ -116,6 +116,7 @@ inline void BuildFixture(CMangaDocument& doc)
     grey->masking = 1;
     grey->maskingType = 1;
     grey->SetHalftone(1, 85, 1, 40);
+    grey->RefreshHalftone();
     grey->parentId = 10;
     grey->mode = 3;
 
@@ -217,6 +218,9 @@ inline void ExpectSameLayer(const CMangaLayer& a, const CMangaLayer& b)
         EXPECT_EQ(a.halftoneDensityType, b.halftoneDensityType);
         EXPECT_EQ(a.halftoneDensityValue, b.halftoneDensityValue);
         ExpectSameStore(a.store8, b.store8, "8-bit store");
+        // The dots are not stored; an opened file must show them again.
+        if (a.halftoneType != 0)
+            ExpectSameStore(a.store1, b.store1, "halftone dots");
         break;
     case kLayer1bpp:
         EXPECT_EQ(a.color, b.color);
