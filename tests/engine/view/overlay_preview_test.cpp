@@ -9,6 +9,7 @@
 #include "engine/view/overlay_preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vorn::test {
@@ -335,6 +336,69 @@ TEST_F(OverlayPreviewTest, KeyChangesDuringATwoPointDragRedrawItsLine)
     Press(Qt::Key_Shift);
     Release(Qt::Key_Shift);
     EXPECT_TRUE(GetOverlayQueue().IsEmpty());
+}
+
+TEST_F(OverlayPreviewTest, BoxesStartOnWholeDocumentPixelsExceptWithThePathTool)
+{
+    Tools().SetZoomValue(nullptr, 2.0);
+    ASSERT_DOUBLE_EQ(View().transform->zoom, 2.0);
+    // A view point inside the view, half a document pixel off the grid.
+    double dx = 0.0;
+    double dy = 0.0;
+    View().ViewToDoc(40.0, 30.0, dx, dy);
+    dx = std::floor(dx);
+    dy = std::floor(dy);
+    double vx = 0.0;
+    double vy = 0.0;
+    View().DocToView(dx + 0.5, dy + 0.5, vx, vy);
+    double gx = 0.0;
+    double gy = 0.0;
+    View().DocToView(dx, dy, gx, gy);
+    ASSERT_DOUBLE_EQ(vx - gx, 1.0);
+    ASSERT_GE(gx, 0.0);
+    ASSERT_GE(gy, 0.0);
+
+    GetCurrentTool()->SelectSelectRect();
+    Drag(vx, vy, vx + 40, vy + 20);
+    Preview().PreviewRectangle(nullptr);
+    std::vector<Line> lines = DarkLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].x0, static_cast<int>(gx));
+    EXPECT_EQ(lines[0].y0, static_cast<int>(gy));
+    Mouse(QEvent::MouseButtonRelease, vx + 40, vy + 20);
+
+    GetCurrentTool()->SelectPath();
+    Drag(vx, vy, vx + 40, vy + 20);
+    Preview().PreviewRectangle(nullptr);
+    lines = DarkLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].x0, static_cast<int>(vx));
+    EXPECT_EQ(lines[0].y0, static_cast<int>(vy));
+    Mouse(QEvent::MouseButtonRelease, vx + 40, vy + 20);
+}
+
+TEST_F(OverlayPreviewTest, NoFillBoxOnAVectorLayerInATurnedView)
+{
+    int index = 0;
+    ASSERT_NE(Document().AddVectorLayer(&index, false), nullptr);
+    Document().SetActiveLayer(index);
+    View().transform->angle = 0.5;
+    GetCurrentTool()->SelectFillRect();
+    Settle();
+    Preview().PreviewRectangle(nullptr);
+    Preview().PreviewEllipse(nullptr);
+    EXPECT_TRUE(QueuedWholeView());
+    EXPECT_TRUE(GetOverlayQueue().IsEmpty());
+    EXPECT_FALSE(Tools().CanUseFillShapeHere());
+    // A selection rectangle is not bound to the document's axes, whatever
+    // fill shape was chosen last (still the rectangle).
+    GetCurrentTool()->SelectSelectRect();
+    EXPECT_TRUE(Tools().CanUseFillShapeHere());
+    Preview().PreviewRectangle(nullptr);
+    EXPECT_FALSE(GetOverlayQueue().IsEmpty());
+    // Nor is the polygon fill.
+    GetCurrentTool()->SelectFillPolygon();
+    EXPECT_TRUE(Tools().CanUseFillShapeHere());
 }
 
 } // namespace
