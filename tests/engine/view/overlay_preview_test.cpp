@@ -317,6 +317,17 @@ TEST_F(OverlayPreviewTest, ShiftShowsTheLineFromTheLastStrokePoint)
     Press(Qt::Key_Shift);
     EXPECT_TRUE(GetOverlayQueue().IsEmpty());
     Release(Qt::Key_Shift);
+
+    // Nor on a vector layer, which takes no brush line.
+    ToolSettings().strokeShape = kStrokeFreehand;
+    int index = 0;
+    ASSERT_NE(Document().AddVectorLayer(&index, false), nullptr);
+    Document().SetActiveLayer(index);
+    Settle();
+    Press(Qt::Key_Shift);
+    EXPECT_EQ(Tools().modifierMode, kModeStraightLine);
+    EXPECT_TRUE(GetOverlayQueue().IsEmpty());
+    Release(Qt::Key_Shift);
 }
 
 TEST_F(OverlayPreviewTest, KeyChangesDuringATwoPointDragRedrawItsLine)
