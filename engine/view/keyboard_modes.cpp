@@ -10,6 +10,7 @@
 #include "engine/support/current_tool.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/overlay_preview.h"
 #include "engine/view/rubber_band.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
@@ -137,6 +138,11 @@ int CMangaToolController::OnKeyDown(void* context, int key)
         RedrawQuickBusy(context);
     if (strokeTool->strokePending)
         keyDuringStroke = 1;
+    const CMangaLayer* layer = ActiveLayer();
+    if (toolSettings != nullptr && toolSettings->strokeShape == kStrokeFreehand && currentTool != nullptr &&
+        currentTool->IsPenFamily() && modifierMode == kModeStraightLine && layer != nullptr && !layer->IsVector())
+        overlayPreview->PreviewStraightLine(context);
+    PreviewDragAfterKeyChange(context);
     const TSnapSettings* snap = SnapSettings();
     if (snap != nullptr && snap->snapKind == 4 && snap->editing && view != nullptr)
         view->Redraw();
@@ -196,7 +202,15 @@ int CMangaToolController::OnKeyUp(void* context, int key)
     }
     if (view != nullptr)
         view->QueueFullDirty();
+    PreviewDragAfterKeyChange(context);
     return flags;
+}
+
+void CMangaToolController::PreviewDragAfterKeyChange(void* context)
+{
+    // Shift bends a two-point drag onto 45 degrees: the band follows at once.
+    if (currentTool != nullptr && currentTool->IsTwoPointDrag(toolSettings) && shapeTools->pointerDown != 0)
+        overlayPreview->PreviewTwoPointDrag(context);
 }
 
 void CMangaToolController::BeginEdgeStrokePlanes(CMangaDocument& document, const CBrushInfo& brush)

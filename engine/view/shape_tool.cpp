@@ -102,6 +102,14 @@ bool CShapeTools::IsPenStrokeInput() const
            controller->toolSettings->strokeShape == kStrokeFreehand;
 }
 
+bool CShapeTools::UsesScriptBasePoint() const
+{
+    const CToolSettings* tools = controller->toolSettings;
+    const CBrushInfo* brush = tools != nullptr ? tools->stroke.GetBrush() : nullptr;
+    return brush != nullptr && brush->type == kBrushProgram && brush->useBase && controller->currentTool != nullptr &&
+           controller->currentTool->IsBrush();
+}
+
 int CShapeTools::ViewGestureMode() const
 {
     if (pendingLayerMove != 0 || pendingSelectionMove != 0 || selectionDragMove != 0 ||
@@ -168,9 +176,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
 
     TSnapSettings* snap = controller->SnapSettings();
     const CToolSettings* tools = controller->toolSettings;
-    const CBrushInfo* brush = tools != nullptr ? tools->stroke.GetBrush() : nullptr;
-    if (snap != nullptr && brush != nullptr && brush->type == kBrushProgram && controller->currentTool != nullptr &&
-        controller->currentTool->IsBrush() && brush->useBase && controller->OnlyCtrlHeld()) {
+    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld()) {
         snap->basePointX = pressDocX;
         snap->basePointY = pressDocY;
         view->Redraw();
@@ -277,6 +283,17 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     lastViewX = x;
     lastViewY = y;
     view->DocToView(snapDocX, snapDocY, snapViewX, snapViewY);
+
+    if (UsesScriptBasePoint()) {
+        if (TSnapSettings* snap = controller->SnapSettings()) {
+            snap->secondPointX = docX;
+            snap->secondPointY = docY;
+        }
+    }
+    if (controller->crosshairShown != 0) {
+        controller->DrawCrosshair(context);
+        return 0;
+    }
 
     if (controller->doubleClick != 0) {
         controller->ClearDoubleClick();

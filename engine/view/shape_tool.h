@@ -145,6 +145,8 @@ private:
     // point snapping the snapped point is the point itself.
     void MapPoint(double x, double y, double& outDocX, double& outDocY) const;
     bool IsPenStrokeInput() const;
+    // The brush tool with a script brush that draws from a base point.
+    bool UsesScriptBasePoint() const;
     int MoveView(double dx, double dy, double x, double y);
     // The move with (x, y) already scaled; the press runs it as its first move.
     int MoveScaled(void* context, double x, double y, double pressure);

@@ -8,7 +8,6 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -173,7 +172,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
             shown.AlignToGridSquare(kTile);
             shown.x += layer->ofsx;
             shown.y += layer->ofsy;
-            InvalidateCompositeTiles(*document, shown.x, shown.y, shown.width, shown.height);
+            document->InvalidateCompositeTiles(shown.x, shown.y, shown.width, shown.height);
             RedrawDocRect(shown);
         }
     } else if (recorded && selection) {

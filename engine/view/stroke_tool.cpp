@@ -5,7 +5,6 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/support/clock.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -292,7 +291,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
     if (dirty.IsNull())
         return;
     TRect docRect(dirty.x + layer->ofsx, dirty.y + layer->ofsy, dirty.width, dirty.height);
-    InvalidateCompositeTiles(*document, docRect.x, docRect.y, docRect.width, docRect.height);
+    document->InvalidateCompositeTiles(docRect.x, docRect.y, docRect.width, docRect.height);
     RedrawDocRect(docRect);
 }
 
@@ -336,7 +335,7 @@ int CStrokeTool::CancelStroke(void* context)
         if (layer != nullptr) {
             docRect.x += layer->ofsx;
             docRect.y += layer->ofsy;
-            InvalidateCompositeTiles(*document, docRect.x, docRect.y, docRect.width, docRect.height);
+            document->InvalidateCompositeTiles(docRect.x, docRect.y, docRect.width, docRect.height);
         }
         RedrawDocRect(docRect);
     }

@@ -10,6 +10,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/overlay_preview.h"
 #include "engine/view/scroll_bars.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/view_commands.h"
@@ -36,6 +37,7 @@ bool HasFraction(double v)
 CMangaToolController::CMangaToolController()
     : strokeTool(std::make_unique<CStrokeTool>(this)),
       shapeTools(std::make_unique<CShapeTools>(this)),
+      overlayPreview(std::make_unique<COverlayPreview>(this)),
       modifierQuery(std::make_unique<CModifierQuery>())
 {
     modifierQuery->SetHistory(&keyHistory);

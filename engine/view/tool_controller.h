@@ -33,6 +33,7 @@ class CMangaDocument;
 class CMangaHistory;
 class CMangaLayer;
 class CMangaView;
+class COverlayPreview;
 class CStrokeTool;
 class CToolSettings;
 struct TCurrentTool;
@@ -165,6 +166,8 @@ public:
     int OnKeyUp(void* context, int key);
     void UpdateModifierMode(void* context);
     void ResetKeys(void* context);
+    // The rubber band of a two-point drag redrawn after a key went down or up.
+    void PreviewDragAfterKeyChange(void* context);
     void BeginEdgeStrokePlanes(CMangaDocument& document, const CBrushInfo& brush);
     void EndEdgeStrokePlanes(CMangaDocument& document);
     void DrawCrosshair(void* context);
@@ -229,6 +232,8 @@ public:
     std::uint8_t tabletInput = 0;
     std::unique_ptr<CStrokeTool> strokeTool;
     std::unique_ptr<CShapeTools> shapeTools;
+    // The rubber bands of the shape tools.
+    std::unique_ptr<COverlayPreview> overlayPreview;
     std::wstring statusText;
     std::wstring auxText;
     std::wstring infoText;

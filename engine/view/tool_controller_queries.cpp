@@ -118,7 +118,9 @@ bool CMangaToolController::CanUseFillShapeHere() const
         return false;
     if (!layer->IsVector() || view == nullptr || !view->transform->IsTransformed())
         return true;
-    return currentTool == nullptr || !IsAxisBoundFill(currentTool->fillSub);
+    // Only fills are bound to the layer's axes; a selection drawn over a
+    // vector layer does not depend on the last fill shape chosen.
+    return currentTool == nullptr || !currentTool->IsFillFamily() || !IsAxisBoundFill(currentTool->fillSub);
 }
 
 bool CMangaToolController::FindKind5LayerAt(int& outLayer) const

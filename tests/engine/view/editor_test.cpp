@@ -294,5 +294,41 @@ TEST_F(EditorTest, NewDocumentKeepsTheResolutionRule)
     EXPECT_EQ(Document().width, 40);
 }
 
+TEST_F(EditorTest, StrokesClearTheCompositeCacheOfTheirTilesAndRedrawThem)
+{
+    // The 160 x 128 canvas is two cache tiles side by side.
+    CMangaDocument& doc = Document();
+    ASSERT_EQ(doc.compositeCache.tilesAcross, 2);
+    ASSERT_EQ(doc.compositeCache.tilesDown, 1);
+    const auto validAll = [&] {
+        doc.compositeValid.assign(2, true);
+        doc.compositeCacheEnabled = 1;
+    };
+    validAll();
+    View().patches.Clear();
+    // Nine samples from (20, 40) to (100, 40), all left of x 128.
+    for (int i = 0; i <= 8; ++i)
+        Mouse(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, 20 + 10 * i, 40 + (i % 2) * 8);
+    Mouse(QEvent::MouseButtonRelease, 100, 40);
+    EXPECT_NE(Layer().store32.GetPixel(100, 40) >> 24, 0u);
+    EXPECT_FALSE(doc.compositeValid[0]);
+    EXPECT_TRUE(doc.compositeValid[1]);
+    TRect shown;
+    ASSERT_TRUE(Editor().PendingPaintBounds(shown));
+    EXPECT_TRUE(shown.Contains(20, 40));
+    EXPECT_TRUE(shown.Contains(100, 40));
+
+    // A stroke dropped before its end puts the pixels back: the cache must
+    // not keep the half-drawn stroke either.
+    Mouse(QEvent::MouseButtonPress, 140, 30);
+    Mouse(QEvent::MouseMove, 150, 60);
+    ASSERT_TRUE(Tools().strokeTool->strokePending);
+    validAll();
+    Tools().FinishPending(nullptr);
+    EXPECT_TRUE(doc.compositeValid[0]);
+    EXPECT_FALSE(doc.compositeValid[1]);
+    doc.compositeCacheEnabled = 0;
+}
+
 } // namespace
 } // namespace vorn::test

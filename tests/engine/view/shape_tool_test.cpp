@@ -261,5 +261,32 @@ TEST_F(ShapeToolTest, CtrlAltDragChangesTheBrushSize)
     EXPECT_EQ(CountPaintedPixels(), 0);
 }
 
+TEST_F(ShapeToolTest, ScriptBrushCrosshairAndSecondBasePointFollowThePointer)
+{
+    CBrushInfo& brush = ToolSettings().brushDefault;
+    brush.SetType(kBrushProgram);
+    brush.useBase = true;
+    Mouse(QEvent::MouseMove, 30, 40);
+    EXPECT_DOUBLE_EQ(GetEngineContext()->snap->secondPointX, 30.0);
+    EXPECT_DOUBLE_EQ(GetEngineContext()->snap->secondPointY, 40.0);
+    Press(Qt::Key_Control);
+    View().patches.Clear();
+    EXPECT_EQ(Mouse(QEvent::MouseMove, 50, 90), 0);
+    EXPECT_DOUBLE_EQ(GetEngineContext()->snap->secondPointX, 50.0);
+    EXPECT_DOUBLE_EQ(GetEngineContext()->snap->secondPointY, 90.0);
+    // The crosshair was drawn again through the new point, red over white.
+    ASSERT_GT(View().patches.Count(), 0);
+    const TBpp32 across = View().cleanCopy->GetPixel(5, 90);
+    EXPECT_GT((across >> 16) & 0xff, (across >> 8) & 0xff);
+    const TBpp32 down = View().cleanCopy->GetPixel(50, 5);
+    EXPECT_GT((down >> 16) & 0xff, (down >> 8) & 0xff);
+    Release(Qt::Key_Control);
+
+    // A plain brush leaves the second point alone.
+    brush.SetType(kBrushPen);
+    Mouse(QEvent::MouseMove, 70, 20);
+    EXPECT_DOUBLE_EQ(GetEngineContext()->snap->secondPointX, 50.0);
+}
+
 } // namespace
 } // namespace vorn::test
