@@ -200,6 +200,7 @@ void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
     if (!ReadXmlInt(e, "halftoneDensityValue", density))
         density = 10;
     layer.SetHalftone(type, lines, densityType, density);
+    layer.RefreshHalftone();
 }
 
 // The part of a read that depends on the kind: the layer made or found, or null to
