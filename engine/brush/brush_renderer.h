@@ -298,6 +298,8 @@ public:
     // Finger and mix: working-plane cells already loaded from the target.
     TCellGrid loadedCells;
     int lastIndex = 0;
+    // The previous call drew the live lead-in of a stroke (before sample 0).
+    bool leadIn = false;
     bool firstDab = true;
     bool shapeMode = false;
     // A call whose own-area dirty rectangle was wider or taller than 255.
@@ -326,6 +328,10 @@ private:
                              double keep);
     void BeginStrokePickUp8(const TStrokePath& path, const TStrokeDrawParams& params, CBrushInfo& brush,
                             double keep);
+    // DrawSegment; `continuing` goes on with the stroke instead of restarting
+    // it at first 0.
+    bool WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last,
+                     bool continuing);
     void CallRenderers(TDabState& state, int i, double d, bool& dabDrawn);
     void UniteDabBox(TDabState& state) const;
     bool DrawEdgeDabs(TDabState& state, double innerRadius);

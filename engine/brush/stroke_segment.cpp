@@ -72,10 +72,17 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabD
 bool CBrushRenderer::DrawSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,
                                  int last)
 {
+    leadIn = false;
+    return WalkSegment(path, dirtyOut, params, first, last, false);
+}
+
+bool CBrushRenderer::WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,
+                                 int last, bool continuing)
+{
     CBrushInfo* brush = path.GetBrush();
     if (!brush || path.samples.empty())
         return false;
-    if (first == 0 || first < lastIndex) {
+    if (!continuing && (first == 0 || first < lastIndex)) {
         firstDab = true;
         previousDirty.Clear();
         ResetStrokeRandom();
@@ -233,11 +240,17 @@ bool CBrushRenderer::DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const
     const int k = path.spline ? n - 4 : n - 3;
     if (k < 0 && (type == kBrushProgram || type == kBrushBitmap || type == kBrushBitmapWc)) {
         firstDab = true;
+        leadIn = false;
         return false;
     }
     if (k >= 0 && path.smoothNewest && smooth)
         path.SmoothSample(k + 1);
-    return DrawSegment(path, dirtyOut, params, k, k + 1);
+    // The calls before index 0 all read the first sample and have begun the
+    // stroke; the call at 0 goes on with it rather than starting again over
+    // planes that already hold the first dab, which would paint it twice.
+    const bool continuing = k == 0 && leadIn;
+    leadIn = k < 0;
+    return WalkSegment(path, dirtyOut, params, k, k + 1, continuing);
 }
 
 bool CBrushRenderer::DrawShapeSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params,
