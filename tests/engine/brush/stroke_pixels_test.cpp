@@ -68,6 +68,36 @@ TEST(StrokePixels_Pen, PressureSetsTheOpacityWhenTheBrushSaysSo)
     }
 }
 
+// The device pressure is clamped to 0..1, raised to the draw parameters'
+// gamma and then to the brush's curve exponent before it sets the opacity.
+TEST(StrokePixels_Pen, PressureIsClampedThenCurvedBeforeItSetsTheOpacity)
+{
+    struct Case {
+        double pressure;
+        double gamma;
+        double control;
+        std::uint32_t alpha;
+    };
+    const Case cases[] = {
+        {1.7, 1.0, 1.0, 255},  // clamped to 1
+        {-0.3, 1.0, 1.0, 0},   // clamped to 0: nothing shows
+        {0.5, 2.0, 1.0, 64},   // 0.25: trunc(63.75 + 0.45)
+        {0.5, 1.0, 2.0, 64},   // the same through the brush's curve
+        {0.5, 2.0, 2.0, 16},   // 0.0625: trunc(15.94 + 0.45)
+    };
+    for (const Case& c : cases) {
+        TStrokeRig rig(200, 120);
+        rig.SetType(kBrushPen);
+        rig.brush.pressWidth = false;
+        rig.brush.pressTrans = true;
+        rig.brush.control = c.control;
+        rig.params.pressureGamma = c.gamma;
+        rig.DrawDab(kCx, kCy, c.pressure);
+        EXPECT_EQ(rig.store32.GetPixel(100, 60), c.alpha ? (c.alpha << 24 | 0xff0000u) : 0u)
+            << c.pressure << " " << c.gamma << " " << c.control;
+    }
+}
+
 TEST(StrokePixels_Eraser, SoftEdgeFallsOffAsTheProfile)
 {
     // A soft eraser of size 20 is a soft dab of radius 10 x 1.4 = 14 over an
