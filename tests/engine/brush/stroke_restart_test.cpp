@@ -38,19 +38,24 @@ TEST(StrokeRestart_Tap, LiveTapEqualsOneDab)
         {kBrushWatercolor, false, 8}, {kBrushEraser, true, 32},     {kBrushEraser, true, 8},
     };
     for (const TTapCase& c : cases) {
-        TStrokeRig live(120, 120);
-        TStrokeRig whole(120, 120);
-        Prepare(live, c);
-        Prepare(whole, c);
-        live.Draw({{60.5, 60.5, 1.0}});
-        whole.DrawDab(60.5, 60.5, 1.0);
-        const std::string what = "type " + std::to_string(c.type) + " soft " + std::to_string(c.softEdge) +
-                                 " depth " + std::to_string(c.depth);
-        // Something was painted, and the tap left exactly the one dab.
-        EXPECT_NE(whole.Pixel(60, 60), live.Pixel(5, 5)) << what;
-        EXPECT_EQ(live.Checksum(), whole.Checksum()) << what;
-        for (int x = 44; x <= 60; x += 4)
-            EXPECT_EQ(live.Pixel(x, 60), whole.Pixel(x, 60)) << what << " x " << x;
+        // The lead-in is three calls with the spline, two without.
+        for (bool spline : {true, false}) {
+            TStrokeRig live(120, 120);
+            TStrokeRig whole(120, 120);
+            Prepare(live, c);
+            Prepare(whole, c);
+            live.path.spline = spline;
+            whole.path.spline = spline;
+            live.Draw({{60.5, 60.5, 1.0}});
+            whole.DrawDab(60.5, 60.5, 1.0);
+            const std::string what = "type " + std::to_string(c.type) + " soft " + std::to_string(c.softEdge) +
+                                     " depth " + std::to_string(c.depth) + " spline " + std::to_string(spline);
+            // Something was painted, and the tap left exactly the one dab.
+            EXPECT_NE(whole.Pixel(60, 60), live.Pixel(5, 5)) << what;
+            EXPECT_EQ(live.Checksum(), whole.Checksum()) << what;
+            for (int x = 44; x <= 60; x += 4)
+                EXPECT_EQ(live.Pixel(x, 60), whole.Pixel(x, 60)) << what << " x " << x;
+        }
     }
 }
 
