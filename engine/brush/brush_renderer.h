@@ -175,6 +175,9 @@ public:
     bool DrawSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last);
     // The newest segment while the pen moves (the one before the newest
     // sample with the spline, so the curve has its following neighbour).
+    // The first calls of a stroke lie before sample 0 and draw its first
+    // dab; the call at sample 0 then goes on with that stroke, whereas a
+    // DrawSegment from 0 starts it again (the caller empties the planes).
     bool DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, bool smooth);
     // DrawSegment in shape mode: a candidate entering a new sample interval
     // is drawn at its carried fraction and the walk restarts from the sample.
