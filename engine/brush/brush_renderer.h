@@ -331,10 +331,11 @@ private:
                              double keep);
     void BeginStrokePickUp8(const TStrokePath& path, const TStrokeDrawParams& params, CBrushInfo& brush,
                             double keep);
-    // DrawSegment; `continuing` goes on with the stroke instead of restarting
-    // it at first 0.
+    // ByIndex: a first of 0 or one before the previous call's last starts
+    // the stroke again.
+    enum class TStrokeRestart { ByIndex, Always, Never };
     bool WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last,
-                     bool continuing);
+                     TStrokeRestart restart);
     void CallRenderers(TDabState& state, int i, double d, bool& dabDrawn);
     void UniteDabBox(TDabState& state) const;
     bool DrawEdgeDabs(TDabState& state, double innerRadius);

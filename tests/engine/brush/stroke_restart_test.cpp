@@ -102,5 +102,24 @@ TEST(StrokeRestart_Redraw, WholeRedrawAfterALeadInStartsAgain)
     }
 }
 
+// A path's first sample begins a stroke even when the previous stroke ended
+// in its lead-in at a later index than the new stroke's first call (a
+// spline stroke of one sample, then one without the spline).
+TEST(StrokeRestart_Tap, FirstSampleAlwaysBeginsAStroke)
+{
+    TStrokeRig rig(120, 120);
+    rig.SetType(kBrushPen);
+    rig.path.spline = true;
+    rig.Begin();
+    rig.Offer({60.5, 60.5, 1.0});
+    ASSERT_EQ(rig.Pixel(60, 60), 0xffff0000u);
+
+    rig.path.spline = false;
+    rig.params.colour = 0xff0000ffu;
+    rig.Begin();
+    rig.Offer({60.5, 60.5, 1.0});
+    EXPECT_EQ(rig.Pixel(60, 60), 0xff0000ffu);
+}
+
 } // namespace
 } // namespace vorn::test
