@@ -175,6 +175,9 @@ public:
     bool DrawSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last);
     // The newest segment while the pen moves (the one before the newest
     // sample with the spline, so the curve has its following neighbour).
+    // The first calls of a stroke lie before sample 0 and draw its first
+    // dab; the call at sample 0 then goes on with that stroke, whereas a
+    // DrawSegment from 0 starts it again (the caller empties the planes).
     bool DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, bool smooth);
     // DrawSegment in shape mode: a candidate entering a new sample interval
     // is drawn at its carried fraction and the walk restarts from the sample.
@@ -298,6 +301,8 @@ public:
     // Finger and mix: working-plane cells already loaded from the target.
     TCellGrid loadedCells;
     int lastIndex = 0;
+    // The previous call drew the live lead-in of a stroke (before sample 0).
+    bool leadIn = false;
     bool firstDab = true;
     bool shapeMode = false;
     // A call whose own-area dirty rectangle was wider or taller than 255.
@@ -326,6 +331,11 @@ private:
                              double keep);
     void BeginStrokePickUp8(const TStrokePath& path, const TStrokeDrawParams& params, CBrushInfo& brush,
                             double keep);
+    // ByIndex: a first of 0 or one before the previous call's last starts
+    // the stroke again.
+    enum class TStrokeRestart { ByIndex, Always, Never };
+    bool WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last,
+                     TStrokeRestart restart);
     void CallRenderers(TDabState& state, int i, double d, bool& dabDrawn);
     void UniteDabBox(TDabState& state) const;
     bool DrawEdgeDabs(TDabState& state, double innerRadius);

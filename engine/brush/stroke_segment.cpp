@@ -72,10 +72,19 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabD
 bool CBrushRenderer::DrawSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,
                                  int last)
 {
+    leadIn = false;
+    return WalkSegment(path, dirtyOut, params, first, last, TStrokeRestart::ByIndex);
+}
+
+bool CBrushRenderer::WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,
+                                 int last, TStrokeRestart restart)
+{
     CBrushInfo* brush = path.GetBrush();
     if (!brush || path.samples.empty())
         return false;
-    if (first == 0 || first < lastIndex) {
+    const bool restarts = restart == TStrokeRestart::Always ||
+                          (restart == TStrokeRestart::ByIndex && (first == 0 || first < lastIndex));
+    if (restarts) {
         firstDab = true;
         previousDirty.Clear();
         ResetStrokeRandom();
@@ -233,11 +242,23 @@ bool CBrushRenderer::DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const
     const int k = path.spline ? n - 4 : n - 3;
     if (k < 0 && (type == kBrushProgram || type == kBrushBitmap || type == kBrushBitmapWc)) {
         firstDab = true;
+        leadIn = false;
         return false;
     }
     if (k >= 0 && path.smoothNewest && smooth)
         path.SmoothSample(k + 1);
-    return DrawSegment(path, dirtyOut, params, k, k + 1);
+    // The calls before index 0 all read the first sample. The one for a
+    // path's first sample begins the stroke whatever the previous stroke
+    // left in lastIndex; the call at 0 goes on with it rather than starting
+    // again over planes that already hold the first dab, which would paint
+    // that dab twice.
+    TStrokeRestart restart = TStrokeRestart::ByIndex;
+    if (k < 0 && n == 1)
+        restart = TStrokeRestart::Always;
+    else if (k == 0 && leadIn)
+        restart = TStrokeRestart::Never;
+    leadIn = k < 0;
+    return WalkSegment(path, dirtyOut, params, k, k + 1, restart);
 }
 
 bool CBrushRenderer::DrawShapeSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params,

@@ -71,6 +71,30 @@ TEST(StrokeComposite_Edge, ForegroundRimAroundABackgroundBody)
     EXPECT_EQ(bits.store1.GetPixel(100, 52) & 1, 1);
 }
 
+// Each segment's rebuild restores its area from the saved bits and applies
+// the edge planes of the whole stroke, so the rims that earlier segments
+// drew inside a later segment's area survive it.
+TEST(StrokeComposite_Edge, OneBitLiveStrokeKeepsTheRimOfEarlierSegments)
+{
+    TStrokeRig bits(200, 120);
+    bits.depth = 1;
+    // Bits above the line, none below: the body clears set bits and the
+    // lower rim sets clear ones.
+    ASSERT_TRUE(bits.store1.FillRect(0, 0, 200, 62, 1));
+    bits.SetType(kBrushEdge);
+    std::vector<TRecordedSample> samples;
+    for (int i = 0; i <= 12; ++i)
+        samples.push_back({40.5 + 10.0 * i, 60.5, 1.0});
+    bits.Draw(samples);
+    // Radius 10, inner radius 7.5: pixel centres 8 px off the line lie in
+    // the rim, those on it in the cleared body.
+    for (int x = 45; x <= 155; ++x) {
+        EXPECT_EQ(bits.store1.GetPixel(x, 60) & 1, 0) << x;
+        EXPECT_EQ(bits.store1.GetPixel(x, 68) & 1, 1) << x;
+        EXPECT_EQ(bits.store1.GetPixel(x, 75) & 1, 0) << x;
+    }
+}
+
 TEST(StrokeComposite_Edge, TheSecondEdgeTypeDrawsARimOfFixedWidth)
 {
     TStrokeRig rig(200, 120);

@@ -68,6 +68,69 @@ TEST(StrokePixels_Pen, PressureSetsTheOpacityWhenTheBrushSaysSo)
     }
 }
 
+// The device pressure is clamped to 0..1, raised to the draw parameters'
+// gamma and then to the brush's curve exponent before it sets the opacity.
+TEST(StrokePixels_Pen, PressureIsClampedThenCurvedBeforeItSetsTheOpacity)
+{
+    struct Case {
+        double pressure;
+        double gamma;
+        double control;
+        std::uint32_t alpha;
+    };
+    const Case cases[] = {
+        {1.7, 1.0, 1.0, 255},  // clamped to 1
+        {-0.3, 1.0, 1.0, 0},   // clamped to 0: nothing shows
+        {0.5, 2.0, 1.0, 64},   // 0.25: trunc(63.75 + 0.45)
+        {0.5, 1.0, 2.0, 64},   // the same through the brush's curve
+        {0.5, 2.0, 2.0, 16},   // 0.0625: trunc(15.94 + 0.45)
+    };
+    for (const Case& c : cases) {
+        TStrokeRig rig(200, 120);
+        rig.SetType(kBrushPen);
+        rig.brush.pressWidth = false;
+        rig.brush.pressTrans = true;
+        rig.brush.control = c.control;
+        rig.params.pressureGamma = c.gamma;
+        rig.DrawDab(kCx, kCy, c.pressure);
+        EXPECT_EQ(rig.store32.GetPixel(100, 60), c.alpha ? (c.alpha << 24 | 0xff0000u) : 0u)
+            << c.pressure << " " << c.gamma << " " << c.control;
+    }
+}
+
+// The stroke end's taper redraw: pressures shaped along the stroke's length,
+// the work planes emptied and the stroke drawn whole over the saved pixels.
+// The ends shrink to the smallest radius; the middle keeps its full size.
+TEST(StrokePixels_Pen, TaperRedrawNarrowsTheEndsOnly)
+{
+    TStrokeRig rig(200, 120);
+    rig.SetType(kBrushPen);
+    std::vector<TRecordedSample> samples;
+    for (int i = 0; i <= 16; ++i)
+        samples.push_back({20.5 + 10.0 * i, 60.5, 1.0});
+    rig.Draw(samples);
+    // Radius 10 everywhere: 6 px beside the first and the middle sample.
+    EXPECT_EQ(rig.store32.GetPixel(20, 66), 0xffff0000u);
+    EXPECT_EQ(rig.store32.GetPixel(100, 66), 0xffff0000u);
+
+    TStrokeTaper taper;
+    taper.Set(0.5, 0.5, 1);
+    rig.path.ApplyTaper(taper);
+    rig.path.spline = true;
+    rig.params.fineSpacing = true;
+    rig.work.ClearScratchPlanes();
+    (void)rig.store32.Assign(rig.saved32);
+    TRect dirty;
+    ASSERT_TRUE(rig.renderer.DrawSegment(rig.path, dirty, rig.params, 0, rig.path.Count()));
+    // Pressure 0 at the ends: radius 0.1 leaves the pixels beside them.
+    EXPECT_EQ(rig.store32.GetPixel(20, 66), 0u);
+    EXPECT_EQ(rig.store32.GetPixel(180, 66), 0u);
+    // Half way the taper is at its peak, the stroke's full pressure.
+    EXPECT_EQ(rig.store32.GetPixel(100, 66), 0xffff0000u);
+    // The line itself still runs from end to end.
+    EXPECT_NE(rig.store32.GetPixel(30, 60), 0u);
+}
+
 TEST(StrokePixels_Eraser, SoftEdgeFallsOffAsTheProfile)
 {
     // A soft eraser of size 20 is a soft dab of radius 10 x 1.4 = 14 over an
