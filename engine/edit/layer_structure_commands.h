@@ -1,8 +1,9 @@
 #pragma once
 // Commands that change the layer table: adding layers of each kind,
 // duplicating, deleting, merging, flattening and converting a raster layer
-// to another depth. Each records one undo step under its fixed English name and takes
-// the wait cursor; a refusal comes before the record and changes nothing.
+// to another depth. Each records one undo step under its fixed English name
+// and takes the wait cursor; a refusal comes before the record and changes
+// nothing.
 // They need context.document and context.history. Application thread.
 namespace vorn {
 
