@@ -302,7 +302,8 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
     }
 }
 
-bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options)
+bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
+                    const std::string& undoName)
 {
     if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
         return false;
@@ -312,7 +313,7 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
     (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
 
     if (history)
-        history->RecordDocument(document, "");
+        history->RecordDocument(document, undoName);
     if (!options.preserveUnmerged)
         return document.NewFromTiled32(merged);
 

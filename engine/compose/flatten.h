@@ -10,6 +10,7 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vorn {
 
@@ -64,12 +65,16 @@ bool DocumentHasSelection(const CMangaDocument& document);
 void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options);
 
 // Merges the document's layers into one 32-bit layer holding the composite,
-// after recording the whole document in the history (when given, under an
-// empty name). Without preserveUnmerged the document is replaced by that
+// after recording the whole document in the history (when given) under
+// undoName. Without preserveUnmerged the document is replaced by that
 // one layer. With it the composite goes into a new bottom layer, the layers
 // that went into it are deleted and folders left empty go too. False when
-// nothing was changed: a full layer table with preserveUnmerged, or a
-// layer that could not be allocated (then the document is as before).
-[[nodiscard]] bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options);
+// the merge did not complete: before the record, for a full layer table with
+// preserveUnmerged or a composite that cannot be allocated (nothing
+// changed); after it, for a layer that cannot be allocated, which leaves the
+// document as before with preserveUnmerged and without a filled layer
+// otherwise (the recorded step brings it back).
+[[nodiscard]] bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
+                                  const std::string& undoName = "");
 
 } // namespace vorn

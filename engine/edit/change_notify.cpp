@@ -1,7 +1,6 @@
 #include "engine/edit/change_notify.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/edit/composite_cache_hook.h"
 
 namespace vorn {
 
@@ -10,7 +9,7 @@ void NotifyLayerRegionChanged(CMangaDocument& document, CMangaLayer& layer, int 
     layer.UpdateLevelsInRect(x, y, w, h);
     // The cache's tiles are taken at the rectangle as given; only the view's
     // dirty area follows the layer to where it shows.
-    InvalidateCompositeTiles(document, x, y, w, h);
+    document.InvalidateCompositeTiles(x, y, w, h);
     document.SnapshotActiveLayerRect(x, y, w, h);
     document.MarkDirty(x + layer.ofsx, y + layer.ofsy, w, h);
     document.MarkModified();
@@ -27,7 +26,7 @@ void NotifyLayerChanged(CMangaDocument& document, CMangaLayer& layer, bool refre
     layer.ResizeThumbnail();
     layer.ClearThumbnail();
     layer.RebuildLevels();
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     if (refreshBackup) {
         document.SnapshotActiveLayer();
         document.MarkAllDirty();
@@ -46,7 +45,7 @@ void NotifyLayerCleared(CMangaDocument& document, CMangaLayer& layer)
     layer.ClearLevels();
     if (layer.HasEdgeEffect())
         layer.ResizeEdgeImages();
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.SnapshotActiveLayer();
     document.MarkAllDirty();
     document.MarkModified();

@@ -1,7 +1,6 @@
 #include "engine/edit/layer_order_commands.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_table_order.h"
@@ -25,7 +24,7 @@ int ParentIdAt(const CMangaDocument& document, int index)
 
 void FinishReorder(CMangaDocument& document, int activeIndex)
 {
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     document.SetActiveLayer(activeIndex);
 }
@@ -201,7 +200,7 @@ void MoveSelectedLayersTo(const TEditContext& context, int destination, int pare
             layer->parentId = newParent;
     }
     ApplyOrder(document.layers, OrderWithRunBefore(document, selection, before));
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     document.SetActiveLayerById(activeId);
     for (int id : ids)

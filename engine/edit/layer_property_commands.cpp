@@ -1,7 +1,6 @@
 #include "engine/edit/layer_property_commands.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/history/layer_props.h"
@@ -51,7 +50,7 @@ bool SetLayerProperty(const TEditContext& context, const char* singleName, const
 
 void RedrawAll(CMangaDocument& document)
 {
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
 }
 

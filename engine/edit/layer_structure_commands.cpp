@@ -1,12 +1,12 @@
 #include "engine/edit/layer_structure_commands.h"
 
-#include "engine/compose/compositor.h"
+#include "engine/compose/flatten.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,7 +52,7 @@ CMangaLayer* AddLayerOfCode(CMangaDocument& document, int code, int* index)
 void FinishStructureChange(CMangaDocument& document, int activeIndex)
 {
     document.SetActiveLayer(activeIndex);
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     document.MarkModified();
 }
@@ -82,7 +82,7 @@ void ConvertActiveLayer(const TEditContext& context, std::uint32_t target, const
     CWaitCursorScope wait;
     context.history->RecordLayer(*layer, index, undoName);
     (void)convert(document, layer);
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     document.MarkModified();
 }
@@ -201,15 +201,39 @@ void DeleteLayerSelection(const TEditContext& context)
     FinishStructureChange(document, document.ActiveIndex());
 }
 
+void MergeDown(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    const int index = document.ActiveIndex();
+    const CMangaLayer* upper = document.ActiveLayer();
+    const CMangaLayer* lower = document.GetLayer(index - 1);
+    // Both layers share their folders, so the upper one's tree answers for
+    // the pair.
+    if (!upper || !lower || !document.CanMergeDown() || document.IsLockedInTree(index))
+        return;
+    CWaitCursorScope wait;
+    context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
+    document.MergeDown(index);
+    FinishStructureChange(document, document.ActiveIndex());
+}
+
+void MergeFolder(const TEditContext& context)
+{
+    CMangaDocument& document = *context.document;
+    if (!document.CanMergeFolder() || document.IsLockedInTree(document.ActiveIndex()))
+        return;
+    CWaitCursorScope wait;
+    context.history->RecordDocument(document, "Merge Folder");
+    document.MergeActiveFolder();
+    FinishStructureChange(document, document.ActiveIndex());
+}
+
 int MergeAllLayers(const TEditContext& context)
 {
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
-    // Everything that can fail is allocated before the record: the composite
-    // and the copies of the text layers, which do not enter it.
-    TiledImage32 flat;
-    if (!flat.Resize(document.width, document.height))
-        return kUpdateNone;
+    // Text layers do not enter the composite; their copies are made before
+    // anything is recorded, so a failure here leaves everything as it was.
     std::vector<std::unique_ptr<CMangaLayer>> texts;
     for (int i = 0; i < document.LayerCount(); ++i) {
         const CMangaLayer* layer = document.GetLayer(i);
@@ -220,14 +244,15 @@ int MergeAllLayers(const TEditContext& context)
             return kUpdateNone;
         texts.push_back(std::move(copy));
     }
-    TCompositeOptions options;
-    options.background = 0xffffffffu;
-    options.excludeText = true;
-    document.compositor->CompositeToTiled(flat, options);
-
-    context.history->RecordDocument(document, "Merge");
-    if (!document.NewFromTiled32(flat))
-        return kUpdateFlattened;
+    TFlattenOptions options;
+    options.composite.background = 0xffffffffu;
+    options.composite.excludeText = true;
+    const std::int32_t serial = context.history->serial;
+    if (!MergeAllLayers(document, context.history, options, "Merge")) {
+        // Once recorded, the document was replaced even though the new layer
+        // could not be filled: the panels must follow.
+        return context.history->serial != serial ? kUpdateFlattened : kUpdateNone;
+    }
     document.MarkModified();
     for (const auto& text : texts) {
         int index = -1;

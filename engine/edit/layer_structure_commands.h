@@ -1,12 +1,10 @@
 #pragma once
 // Commands that change the layer table: adding layers of each kind,
-// duplicating, deleting, flattening and converting a raster layer to another
-// depth. Each records one undo step under its fixed English name and takes
-// the wait cursor; a refusal comes before the record and changes nothing.
+// duplicating, deleting, merging, flattening and converting a raster layer
+// to another depth. Each records one undo step under its fixed English name
+// and takes the wait cursor; a refusal comes before the record and changes
+// nothing.
 // They need context.document and context.history. Application thread.
-//
-// Merging a layer down and merging a folder live with the document's merge
-// operations, not here.
 namespace vorn {
 
 struct TEditContext;
@@ -46,6 +44,18 @@ void DuplicateLayerSelection(const TEditContext& context);
 void DeleteLayers(const TEditContext& context);
 void DeleteSingleLayer(const TEditContext& context);
 void DeleteLayerSelection(const TEditContext& context);
+
+// The active layer baked into the layer below it, recorded as both layers
+// ("Merge Down"). Refused when the document would not merge the pair (no
+// layer below, another folder, a kind or mode that does not merge, a locked
+// layer) and when either layer is locked through a folder: the merge would
+// drop what it cannot blend.
+void MergeDown(const TEditContext& context);
+// The active folder and its members replaced by one 32-bit layer of their
+// composite, recorded as the whole document ("Merge Folder"). Refused for a
+// layer that is not a folder with members, a full table and a folder locked
+// in the tree.
+void MergeFolder(const TEditContext& context);
 
 // Flattens the document into one 32-bit layer over white; text layers stay
 // as copies above it. Returns the update flags (0xAA0), 0 when the composite

@@ -268,6 +268,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     }
     case kHistoryResolution:
         document.SetResolution(r.args[0]);
+        document.UpdateForResolution();
         *flags |= kUpdateWindowLayout;
         break;
     case kHistoryBackground:

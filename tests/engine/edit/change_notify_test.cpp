@@ -1,7 +1,6 @@
 #include "edit_fixture.h"
 
 #include "engine/edit/change_notify.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/edit/filter_bracket.h"
 
 #include <algorithm>
@@ -50,15 +49,19 @@ TEST_F(ChangeNotifyTest, CompositeInvalidationKeepsToTheCanvasGrid)
 {
     EnableCompositeCache();
     // 300 x 200: 3 x 2 tiles.
-    InvalidateCompositeTiles(*doc, 127, 127, 2, 2);
+    doc->InvalidateCompositeTiles(127, 127, 2, 2);
     EXPECT_EQ(InvalidTiles(), (std::vector<int>{0, 1, 3, 4}));
     std::fill(doc->compositeValid.begin(), doc->compositeValid.end(), true);
-    InvalidateCompositeTiles(*doc, -500, -500, 100, 100);
-    InvalidateCompositeTiles(*doc, 290, 190, 1000, 1000);
+    doc->InvalidateCompositeTiles(-500, -500, 100, 100);
+    doc->InvalidateCompositeTiles(290, 190, 1000, 1000);
     EXPECT_EQ(InvalidTiles(), std::vector<int>{5});
+    // Switched off, a region leaves the bits alone; the whole-canvas form
+    // clears them all the same, so the cache never wakes up stale.
     doc->compositeCacheEnabled = 0;
-    InvalidateAllCompositeTiles(*doc);
+    doc->InvalidateCompositeTiles(0, 0, 10, 10);
     EXPECT_EQ(InvalidTiles(), std::vector<int>{5});
+    doc->InvalidateAllCompositeTiles();
+    EXPECT_EQ(InvalidTiles().size(), 6u);
 }
 
 TEST_F(ChangeNotifyTest, WholeLayerChangeRefreshesTheBackup)

@@ -37,6 +37,56 @@ TEST_F(LayerCommandsTest, RefusalsRecordNothing)
          [](auto& c) { ConvertLayerTo8bpp(c, false); }},
         {"convert to its own depth", [](auto&) {}, [](auto& c) { ConvertLayerTo32bpp(c); }},
         {"convert a folder", [](auto& t) { t.doc->SetActiveLayer(5); }, [](auto& c) { ConvertLayerTo1bpp(c); }},
+        {"merge down the bottom layer", [](auto& t) { t.doc->SetActiveLayer(0); }, [](auto& c) { MergeDown(c); }},
+        {"merge down out of a folder", [](auto&) {}, [](auto& c) { MergeDown(c); }},
+        {"merge a text layer down", [](auto& t) { t.doc->SetActiveLayer(3); }, [](auto& c) { MergeDown(c); }},
+        {"merge down a locked layer",
+         [](auto& t) {
+             t.doc->SetActiveLayer(1);
+             t.doc->GetLayer(1)->locked = 1;
+         },
+         [](auto& c) { MergeDown(c); }},
+        {"merge down onto a locked layer",
+         [](auto& t) {
+             t.doc->SetActiveLayer(1);
+             t.doc->GetLayer(0)->locked = 1;
+         },
+         [](auto& c) { MergeDown(c); }},
+        {"merge down in a locked folder",
+         [](auto& t) {
+             CMangaLayer& below = *t.doc->GetLayer(3);
+             below.kind = kLayer32bpp;
+             below.parentId = 5;
+             t.doc->GetLayer(5)->locked = 1;
+         },
+         [](auto& c) { MergeDown(c); }},
+        {"merge a layer as a folder", [](auto& t) { t.doc->SetActiveLayer(0); }, [](auto& c) { MergeFolder(c); }},
+        {"merge an empty folder",
+         [](auto& t) {
+             t.doc->GetLayer(4)->parentId = -1;
+             t.doc->SetActiveLayer(5);
+         },
+         [](auto& c) { MergeFolder(c); }},
+        {"merge a locked folder",
+         [](auto& t) {
+             t.doc->SetActiveLayer(5);
+             t.doc->GetLayer(5)->locked = 1;
+         },
+         [](auto& c) { MergeFolder(c); }},
+        {"merge a folder inside a locked folder",
+         [](auto& t) {
+             // Folder 6 inside the locked folder 5, holding the layer at 4.
+             CMangaLayer* inner = t.doc->layers.InsertNew(5);
+             ASSERT_NE(inner, nullptr);
+             inner->document = t.doc.get();
+             inner->kind = kLayerFolder;
+             inner->id = 6;
+             inner->parentId = 5;
+             t.doc->GetLayer(4)->parentId = 6;
+             t.doc->GetLayer(6)->locked = 1;
+             t.doc->SetActiveLayer(5);
+         },
+         [](auto& c) { MergeFolder(c); }},
         {"commit a move of (0.4, -0.4)", [](auto& t) { t.doc->ActiveLayer()->SetMoveOffset(0.4, -0.4); },
          [](auto& c) { EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x100); }},
         {"commit a move of a hidden layer", [](auto& t) {
