@@ -41,10 +41,15 @@ void CMangaDocument::InvalidateCompositeTiles(int x, int y, int w, int h)
         return;
     TRect r(x, y, w, h);
     r.AlignToGridSquare(kTile);
-    for (int row = r.y / kTile; row < (r.y + r.height) / kTile; ++row)
-        for (int col = r.x / kTile; col < (r.x + r.width) / kTile; ++col)
-            if (compositeCache.IsInGrid(col, row))
-                compositeValid[static_cast<std::size_t>(row) * compositeCache.tilesAcross + col] = false;
+    // Walk only the grid's own tiles: a caller may pass a rectangle far
+    // larger than the canvas.
+    const int row0 = std::max(0, r.y / kTile);
+    const int row1 = std::min(compositeCache.tilesDown, (r.y + r.height) / kTile);
+    const int col0 = std::max(0, r.x / kTile);
+    const int col1 = std::min(compositeCache.tilesAcross, (r.x + r.width) / kTile);
+    for (int row = row0; row < row1; ++row)
+        for (int col = col0; col < col1; ++col)
+            compositeValid[static_cast<std::size_t>(row) * compositeCache.tilesAcross + col] = false;
 }
 
 void CMangaDocument::InvalidateAllCompositeTiles()

@@ -55,6 +55,13 @@ TEST_F(ChangeNotifyTest, CompositeInvalidationKeepsToTheCanvasGrid)
     doc->InvalidateCompositeTiles(-500, -500, 100, 100);
     doc->InvalidateCompositeTiles(290, 190, 1000, 1000);
     EXPECT_EQ(InvalidTiles(), std::vector<int>{5});
+    // A rectangle of a billion pixels a side touches only the six tiles
+    // there are (walking its own tile range would not finish).
+    std::fill(doc->compositeValid.begin(), doc->compositeValid.end(), true);
+    doc->InvalidateCompositeTiles(-500000000, -500000000, 1000000000, 1000000000);
+    EXPECT_EQ(InvalidTiles().size(), 6u);
+    std::fill(doc->compositeValid.begin(), doc->compositeValid.end(), true);
+    doc->InvalidateCompositeTiles(290, 190, 1000, 1000);
     // Switched off, a region leaves the bits alone; the whole-canvas form
     // clears them all the same, so the cache never wakes up stale.
     doc->compositeCacheEnabled = 0;
