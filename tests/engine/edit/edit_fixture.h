@@ -9,6 +9,7 @@
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/engine_context.h"
+#include "support/document_state.h"
 
 #include <gtest/gtest.h>
 
@@ -21,54 +22,11 @@ namespace vorn::test {
 inline constexpr int kDocW = 300;
 inline constexpr int kDocH = 200;
 
-using TDocState = std::vector<std::int64_t>;
-
-template <class T>
-void AddStorePixels(TDocState& s, const TiledImage<T>& store)
-{
-    s.push_back(store.width);
-    s.push_back(store.height);
-    std::uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < store.height; ++y)
-        for (int x = 0; x < store.width; ++x)
-            hash = (hash ^ static_cast<std::uint64_t>(store.GetPixel(x, y))) * 1099511628211ull;
-    s.push_back(static_cast<std::int64_t>(hash));
-}
-
-// Layer table with every property, ids, parents and names, each layer's
-// own store, the active index, the current mask and its shape.
+// Everything but the layer panel's selection, which the records of the
+// multi-layer commands do not keep.
 inline TDocState StateOf(const CMangaDocument& doc)
 {
-    TDocState s{doc.width, doc.height, doc.ActiveIndex(), doc.LayerCount()};
-    for (int i = 0; i < doc.LayerCount(); ++i) {
-        const CMangaLayer& l = *doc.GetLayer(i);
-        const TLayerProps p = PropsOfLayer(l);
-        s.insert(s.end(), {l.kind, l.id, l.parentId, l.group, p.mode, p.visible, p.alpha, p.color, p.draft, p.locked,
-                           p.clipping, p.protectAlpha, p.ofsx, p.ofsy, p.masking, p.maskingType,
-                           p.halftoneType, p.halftoneLine, p.halftoneDensityType, p.halftoneDensityValue,
-                           l.tofsx, l.tofsy, static_cast<std::int64_t>(l.name.size())});
-        for (wchar_t c : l.name)
-            s.push_back(c);
-        switch (l.kind) {
-        case kLayer1bpp:
-            AddStorePixels(s, l.store1);
-            break;
-        case kLayer8bpp:
-            AddStorePixels(s, l.store8);
-            break;
-        case kLayer32bpp:
-        case kLayerText:
-            AddStorePixels(s, l.store32);
-            break;
-        default:
-            break;
-        }
-    }
-    const CMangaSelection* mask = doc.CurrentSelectionMask();
-    s.push_back(mask ? mask->shape : -1);
-    if (mask)
-        AddStorePixels(s, mask->mask);
-    return s;
+    return DocumentStateOf(doc, true, false);
 }
 
 // Index: 0 32-bit, 1 8-bit, 2 1-bit, 3 text, 4 32-bit inside folder 5.

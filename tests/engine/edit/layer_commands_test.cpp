@@ -112,7 +112,17 @@ TEST_F(LayerCommandsTest, RefusalsRecordNothing)
     for (const auto& c : cases) {
         SetUp();
         c.prepare(*this);
+        // A pending move is the move tool's state: the commit's reset drops
+        // it whether or not the commit is refused.
+        std::vector<std::pair<double, double>> pending;
+        for (int i = 0; i < doc->LayerCount(); ++i) {
+            CMangaLayer& l = *doc->GetLayer(i);
+            pending.emplace_back(l.GetMoveOffsetX(), l.GetMoveOffsetY());
+            l.SetMoveOffset(0, 0);
+        }
         const TDocState before = StateOf(*doc);
+        for (int i = 0; i < doc->LayerCount(); ++i)
+            doc->GetLayer(i)->SetMoveOffset(pending[i].first, pending[i].second);
         c.run(context);
         EXPECT_EQ(history.count, 0) << c.what;
         EXPECT_EQ(StateOf(*doc), before) << c.what;

@@ -6,6 +6,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
+#include "support/document_state.h"
 
 #include <gtest/gtest.h>
 
@@ -24,62 +25,12 @@ namespace {
 constexpr int kW = 260;
 constexpr int kH = 200;
 
-using TState = std::vector<std::int64_t>;
+using test::DocumentStateOf;
+using TState = test::TDocState;
 
-template <class T>
-void AddPixels(TState& s, const TiledImage<T>& store)
-{
-    s.push_back(store.width);
-    s.push_back(store.height);
-    for (int y = 0; y < store.height; ++y) {
-        std::uint64_t hash = 1469598103934665603ull;
-        for (int x = 0; x < store.width; ++x)
-            hash = (hash ^ static_cast<std::uint64_t>(store.GetPixel(x, y))) * 1099511628211ull;
-        s.push_back(static_cast<std::int64_t>(hash));
-    }
-}
-
-// What a painter can see or will meet again: document settings, the layer
-// table with its panel selection, every layer's kind, tree fields,
-// properties, name, text offset and the pixels of its own store, and the
-// current mask with its shape. Folder open states are left out: adding a
-// layer opens its folders, and no record keeps them.
-//
-// withActive false leaves out the active index and the panel selection.
 TState StateOf(const CMangaDocument& doc, bool withActive = true)
 {
-    TState s{doc.width, doc.height, doc.dpi, doc.checkerBG, doc.bgColor, withActive ? doc.ActiveIndex() : 0,
-             doc.LayerCount(), doc.masks.count};
-    for (int i = 0; i < doc.LayerCount(); ++i) {
-        const CMangaLayer& l = *doc.GetLayer(i);
-        const TLayerProps p = PropsOfLayer(l);
-        s.insert(s.end(), {withActive && doc.layers.IsSelected(i) ? 1 : 0, l.kind, l.id, l.parentId, l.group, p.mode, p.visible,
-                           p.alpha, p.color, p.draft, p.locked, p.clipping, p.protectAlpha, p.ofsx, p.ofsy,
-                           static_cast<std::int64_t>(p.moveOffsetX * 64), static_cast<std::int64_t>(p.moveOffsetY * 64),
-                           p.masking, p.maskingType, p.effect, p.wcEdgePx, p.wcEdgeAlpha, p.halftoneType,
-                           p.halftoneLine, p.halftoneDensityType, p.halftoneDensityValue, p.halftoneOriginX,
-                           p.halftoneOriginY, p.aa, l.tofsx, l.tofsy, static_cast<std::int64_t>(l.name.size())});
-        for (wchar_t c : l.name)
-            s.push_back(c);
-        switch (l.kind) {
-        case kLayer1bpp:
-            AddPixels(s, l.store1);
-            break;
-        case kLayer8bpp:
-            AddPixels(s, l.store8);
-            break;
-        case kLayer32bpp:
-            AddPixels(s, l.store32);
-            break;
-        default:
-            break;
-        }
-    }
-    const CMangaSelection* mask = doc.CurrentSelectionMask();
-    s.push_back(mask ? mask->shape : -1);
-    if (mask)
-        AddPixels(s, mask->mask);
-    return s;
+    return DocumentStateOf(doc, withActive);
 }
 
 // Makes random edits the way the commands do: the record first (the

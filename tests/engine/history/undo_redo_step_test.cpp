@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
+#include "support/document_state.h"
 #include "engine/support/bit_buffer.h"
 
 #include <gtest/gtest.h>
@@ -20,61 +21,12 @@ namespace {
 constexpr int kW = 300;
 constexpr int kH = 200;
 
-// Everything a step may change, flattened: document settings, the layer
-// table with every property field, the pixels of each layer's own store
-// tile by tile, the current mask's pixels and shape.
-using TState = std::vector<std::int64_t>;
+using test::DocumentStateOf;
+using TState = test::TDocState;
 
-template <class T>
-void AddPixels(TState& s, const TiledImage<T>& store)
+TState StateOf(const CMangaDocument& doc, bool withActive = true)
 {
-    s.push_back(store.width);
-    s.push_back(store.height);
-    for (int row = 0; row * kTileSize < store.height; ++row)
-        for (int col = 0; col * kTileSize < store.width; ++col) {
-            std::uint64_t hash = 1469598103934665603ull;
-            for (int y = row * kTileSize; y < std::min(store.height, (row + 1) * kTileSize); ++y)
-                for (int x = col * kTileSize; x < std::min(store.width, (col + 1) * kTileSize); ++x)
-                    hash = (hash ^ static_cast<std::uint64_t>(store.GetPixel(x, y))) * 1099511628211ull;
-            s.push_back(static_cast<std::int64_t>(hash));
-        }
-}
-
-TState StateOf(const CMangaDocument& doc)
-{
-    TState s{doc.width, doc.height, doc.dpi, doc.checkerBG, doc.bgColor, doc.ActiveIndex(), doc.LayerCount()};
-    for (int i = 0; i < doc.LayerCount(); ++i) {
-        const CMangaLayer& l = *doc.GetLayer(i);
-        const TLayerProps p = PropsOfLayer(l);
-        s.insert(s.end(), {l.kind, l.id, l.parentId, l.group, p.mode, p.visible, p.alpha, p.color, p.draft, p.locked,
-                           p.clipping, p.protectAlpha, p.ofsx, p.ofsy, static_cast<std::int64_t>(p.moveOffsetX * 64),
-                           static_cast<std::int64_t>(p.moveOffsetY * 64), p.masking, p.maskingType, p.effect,
-                           p.wcEdgePx, p.wcEdgeAlpha, p.halftoneType, p.halftoneLine, p.halftoneDensityType,
-                           p.halftoneDensityValue, p.halftoneOriginX, p.halftoneOriginY, p.aa,
-                           static_cast<std::int64_t>(l.name.size())});
-        for (wchar_t c : l.name)
-            s.push_back(c);
-        s.push_back(l.tofsx);
-        s.push_back(l.tofsy);
-        switch (l.kind) {
-        case kLayer1bpp:
-            AddPixels(s, l.store1);
-            break;
-        case kLayer8bpp:
-            AddPixels(s, l.store8);
-            break;
-        case kLayer32bpp:
-            AddPixels(s, l.store32);
-            break;
-        default:
-            break;
-        }
-    }
-    const CMangaSelection* mask = doc.CurrentSelectionMask();
-    s.push_back(mask ? mask->shape : -1);
-    if (mask)
-        AddPixels(s, mask->mask);
-    return s;
+    return DocumentStateOf(doc, withActive);
 }
 
 // Bottom to top: a 32-bit layer with content, an 8-bit one, a 1-bit one, a

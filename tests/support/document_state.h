@@ -1,0 +1,70 @@
+#pragma once
+// A flat fingerprint of everything an edit or its undo may change, so that
+// "undo gives the document back exactly" is one comparison: document
+// settings, the layer table with its panel selection, every layer's kind,
+// tree fields, properties, name and text offset, the pixels of its own
+// store row by row, and the current mask with its shape. Folder open states
+// are left out: adding a layer opens its folders, and no record keeps them.
+#include "engine/document/manga_document.h"
+#include "engine/history/layer_props.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vorn::test {
+
+using TDocState = std::vector<std::int64_t>;
+
+template <class T>
+void AddStorePixels(TDocState& s, const TiledImage<T>& store)
+{
+    s.push_back(store.width);
+    s.push_back(store.height);
+    for (int y = 0; y < store.height; ++y) {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (int x = 0; x < store.width; ++x)
+            hash = (hash ^ static_cast<std::uint64_t>(store.GetPixel(x, y))) * 1099511628211ull;
+        s.push_back(static_cast<std::int64_t>(hash));
+    }
+}
+
+// withActive false leaves out the active index and the panel selection;
+// withPanelSelection false only the latter.
+inline TDocState DocumentStateOf(const CMangaDocument& doc, bool withActive = true, bool withPanelSelection = true)
+{
+    TDocState s{doc.width, doc.height, doc.dpi, doc.checkerBG, doc.bgColor, withActive ? doc.ActiveIndex() : 0,
+                doc.LayerCount(), doc.masks.count};
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        const CMangaLayer& l = *doc.GetLayer(i);
+        const TLayerProps p = PropsOfLayer(l);
+        s.insert(s.end(), {withActive && withPanelSelection && doc.layers.IsSelected(i) ? 1 : 0, l.kind, l.id, l.parentId, l.group, p.mode,
+                           p.visible, p.alpha, p.color, p.draft, p.locked, p.clipping, p.protectAlpha, p.ofsx, p.ofsy,
+                           static_cast<std::int64_t>(p.moveOffsetX * 64), static_cast<std::int64_t>(p.moveOffsetY * 64),
+                           p.masking, p.maskingType, p.effect, p.wcEdgePx, p.wcEdgeAlpha, p.halftoneType,
+                           p.halftoneLine, p.halftoneDensityType, p.halftoneDensityValue, p.halftoneOriginX,
+                           p.halftoneOriginY, p.aa, l.tofsx, l.tofsy, static_cast<std::int64_t>(l.name.size())});
+        for (wchar_t c : l.name)
+            s.push_back(c);
+        switch (l.kind) {
+        case kLayer1bpp:
+            AddStorePixels(s, l.store1);
+            break;
+        case kLayer8bpp:
+            AddStorePixels(s, l.store8);
+            break;
+        case kLayer32bpp:
+        case kLayerText:
+            AddStorePixels(s, l.store32);
+            break;
+        default:
+            break;
+        }
+    }
+    const CMangaSelection* mask = doc.CurrentSelectionMask();
+    s.push_back(mask ? mask->shape : -1);
+    if (mask)
+        AddStorePixels(s, mask->mask);
+    return s;
+}
+
+} // namespace vorn::test
