@@ -297,6 +297,29 @@ bool SameStore(const TStore& a, const TStore& b)
     return true;
 }
 
+TEST(UndoRefresh, LayerPropertiesUndoDrawsTheDotsOfTheRestoredScreen)
+{
+    for (bool withView : {true, false}) {
+        TScene s(withView);
+        CMangaLayer& layer = *s.doc.GetLayer(1);
+        ASSERT_EQ(layer.kind, kLayer8bpp);
+        layer.SetHalftone(1, 60, 0, 50, true);
+        layer.RenderHalftoneAll();
+        TiledImage1 coarse;
+        ASSERT_TRUE(coarse.Assign(layer.store1));
+        s.history.RecordLayerProperties(1, PropsOfLayer(layer), layer.name, "Halftone");
+        layer.SetHalftone(2, 20, 0, 50, true);
+        layer.RenderHalftoneAll();
+        TiledImage1 fine;
+        ASSERT_TRUE(fine.Assign(layer.store1));
+        ASSERT_FALSE(SameStore(coarse, fine));
+        (void)s.Step(0);
+        EXPECT_TRUE(SameStore(layer.store1, coarse)) << "dots of the screen undone";
+        (void)s.Step(1);
+        EXPECT_TRUE(SameStore(layer.store1, fine)) << "dots of the screen redone";
+    }
+}
+
 // The next stroke records the active layer from its backup and a selection
 // stroke the mask from the saved selection: both must equal what the
 // document now holds.
