@@ -5,7 +5,6 @@
 // the restored state, and a whole-document undo that changed the size
 // recentres the view. Without a view only the document's side runs.
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
@@ -19,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace vorn {
