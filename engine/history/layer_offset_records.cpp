@@ -1,6 +1,7 @@
 #include "engine/history/layer_offset_records.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 
@@ -102,17 +103,6 @@ bool MoveLayer(CMangaLayer& layer, int dx, int dy, const TRect* placement)
     }
 }
 
-// What a whole-layer change refreshes besides the levels ApplyOffset
-// rebuilt: the change stamps, and the whole canvas when the layer is the
-// active one.
-void MarkLayerMoved(CMangaDocument& document, CMangaLayer& layer, bool wholeDocument)
-{
-    layer.MarkModified();
-    document.modified = 1;
-    if (wholeDocument)
-        document.MarkAllDirty();
-}
-
 } // namespace
 
 void CMangaHistory::RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy,
@@ -162,7 +152,7 @@ bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& 
         if (!layer)
             return false;
         const bool ok = MoveLayer(*layer, dx, dy, r.storeRects.empty() ? nullptr : &r.storeRects[0]);
-        MarkLayerMoved(document, *layer, true);
+        NotifyLayerChangedAll(document, *layer);
         return ok;
     }
     bool ok = true;
@@ -172,7 +162,9 @@ bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& 
         if (!layer)
             continue;
         ok = MoveLayer(*layer, dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr) && ok;
-        MarkLayerMoved(document, *layer, r.list[k] == active);
+        // Only the active layer has a backup to take again, and only its
+        // move marks the whole canvas dirty.
+        NotifyLayerChanged(document, *layer, r.list[k] == active);
     }
     return ok;
 }

@@ -22,9 +22,11 @@ struct THistoryRecord;
 // now. False when a listed layer does not exist.
 [[nodiscard]] bool CaptureLayerOffsetRedo(const CMangaDocument& document, const THistoryRecord& undoRecord,
                                           THistoryRecord& redoRecord);
-// Restore of kinds 23 and 26 in a direction; false when a layer could not
-// be moved or put back into its recorded store (it is then left as the
-// move made it, its content never cut).
+// Restore of kinds 23 and 26 in a direction, each moved layer then notified
+// as changed whole (levels, composite cache, and for kind 23 or the active
+// layer also the backup and the whole canvas dirty). False when a layer
+// could not be moved or put back into its recorded store (it is then left
+// as the move made it, its content never cut).
 [[nodiscard]] bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& document);
 
 } // namespace vorn

@@ -67,7 +67,7 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
         if (direction == 1)
             flags = StepThroughGroup(1, kHistoryGroupEnd, redrawTarget, document, view, history, outKind, &complete);
     } else {
-        complete = RestoreRecord(direction, *rec, *document, &flags) && complete;
+        complete = RestoreRecord(direction, *rec, *document, view, &flags) && complete;
     }
     if (outComplete)
         *outComplete = complete;

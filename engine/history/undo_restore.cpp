@@ -1,10 +1,14 @@
 #include "engine/history/undo_restore.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/composite_cache_hook.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/undo_redo_step.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/view/canvas_view.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,6 +29,35 @@ TRect Widened(TRect r)
 void Reactivate(CMangaDocument& document)
 {
     document.SetActiveLayer(document.ActiveIndex());
+}
+
+// The view's side of a restore; without a view only the document's side
+// runs.
+void RedrawView(CMangaView* view)
+{
+    if (view)
+        view->Redraw();
+}
+
+// After a change that may show anywhere on the canvas.
+void MarkCanvasChanged(CMangaDocument& document)
+{
+    InvalidateAllCompositeTiles(document);
+    document.MarkAllDirty();
+}
+
+// After pixels of the layer changed inside r (layer pixels): levels, backup,
+// dirty rectangle and composite tiles over it, then that part of the view.
+void RefreshLayerRect(CMangaDocument& document, CMangaLayer& layer, const TRect& r, CMangaView* view)
+{
+    NotifyLayerRectChanged(document, layer, r);
+    // The notification takes the cache's tiles at the layer's own rectangle;
+    // the composite changed where the layer shows, moved by its offset.
+    InvalidateCompositeTiles(document, r.x + layer.ofsx, r.y + layer.ofsy, r.width, r.height);
+    if (!view)
+        return;
+    TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+    view->RedrawRect(r.x + layer.ofsx, r.y + layer.ofsy, r.width, r.height, options);
 }
 
 // Removes the layer and its flag; the selection is then repaired. False for
@@ -60,18 +93,24 @@ bool RestorePixels(const TTileStream* stream, bool (TTileStream::*restore)(Tiled
     return ok;
 }
 
-bool RestorePixelKind(const THistoryRecord& r, CMangaLayer* layer)
+bool RestorePixelKind(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, CMangaView* view)
 {
     if (!layer)
         return false;
+    bool ok = false;
     switch (r.kind) {
     case kHistoryPixels32:
-        return RestorePixels(r.tiles32, &TTileStream::Restore32, layer->store32, r.rect);
+        ok = RestorePixels(r.tiles32, &TTileStream::Restore32, layer->store32, r.rect);
+        break;
     case kHistoryPixels8:
-        return RestorePixels(r.tiles8, &TTileStream::Restore8, layer->store8, r.rect);
+        ok = RestorePixels(r.tiles8, &TTileStream::Restore8, layer->store8, r.rect);
+        break;
     default:
-        return RestorePixels(r.tiles1, &TTileStream::Restore1, layer->store1, r.rect);
+        ok = RestorePixels(r.tiles1, &TTileStream::Restore1, layer->store1, r.rect);
+        break;
     }
+    RefreshLayerRect(document, *layer, Widened(r.rect), view);
+    return ok;
 }
 
 bool RestoreSelection(const THistoryRecord& r, CMangaDocument& document)
@@ -84,24 +123,23 @@ bool RestoreSelection(const THistoryRecord& r, CMangaDocument& document)
     if (r.selectionShape == kSelectionNone) {
         mask->mask.Clear();
         mask->outline.edges.clear();
-        mask->ClearLevels();
-        document.SaveSelectionCopyAll();
+        NotifySelectionCleared(document, *mask);
     } else if (r.selectionShape == kSelectionAll) {
         mask->mask.Fill(255);
         mask->outline.BuildRect(mask->mask, 0, 0, mask->mask.width, mask->mask.height);
-        mask->FillLevels();
-        document.SaveSelectionCopyAll();
+        NotifySelectionFilled(document, *mask);
     } else {
         ok = r.tiles8 && r.tiles8->Restore8(mask->mask);
+        mask->outline.Build(mask->mask);
+        // A record of the whole mask rebuilds the levels only where tiles
+        // hold something, not over the whole canvas.
         if (r.rect.IsFullArea(mask->mask.width, mask->mask.height)) {
             const TRect u = mask->mask.TileBounds();
-            mask->ResetLevelsInRect(u.x, u.y, u.width, u.height);
+            NotifySelectionReplaced(document, *mask, u.x, u.y, u.width, u.height);
         } else {
-            mask->UpdateLevelsInRect(r.rect.x, r.rect.y, r.rect.width, r.rect.height);
+            NotifySelectionRegionChanged(document, *mask, r.rect.x, r.rect.y, r.rect.width, r.rect.height);
         }
-        mask->outline.Build(mask->mask);
     }
-    mask->MarkModified();
     return ok;
 }
 
@@ -158,6 +196,8 @@ bool RestoreLayerProperties(const THistoryRecord& r, CMangaLayer* layer)
         return false;
     ApplyLayerProps(*layer, r.props);
     layer->name = r.layerName;
+    // The screen's cells follow the halftone settings just put back.
+    layer->BuildHalftoneScreen(true);
     layer->RebuildLevels();
     return true;
 }
@@ -179,6 +219,23 @@ bool RestoreLayerFlags(const THistoryRecord& r, CMangaDocument& document)
     return ok && r.list.size() == r.flags.size();
 }
 
+// The mask the writer was given: the current one. The saved selection
+// follows it, since selection strokes record from that copy.
+bool RestoreSelectionCopyMask(const THistoryRecord& r, CMangaDocument& document)
+{
+    CMangaSelection* mask = document.CurrentSelectionMask();
+    if (!mask || !r.mask8)
+        return false;
+    const bool ok = mask->mask.Assign(*r.mask8);
+    mask->shape = r.selectionShape;
+    const TRect u = mask->mask.TileBounds();
+    mask->ResetLevelsInRect(u.x, u.y, u.width, u.height);
+    mask->outline.Build(mask->mask);
+    document.SaveSelectionCopyAll();
+    mask->MarkModified();
+    return ok;
+}
+
 template <class T>
 void CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const TRect& r)
 {
@@ -187,7 +244,7 @@ void CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const 
     store.CompactAll();
 }
 
-bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
+bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, CMangaView* view)
 {
     if (!layer)
         return false;
@@ -211,17 +268,10 @@ bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMa
     default:
         break;
     }
-    if (r.kind != kHistorySelectionCopy)
-        return ok;
-    // The mask the writer was given: the current one.
-    CMangaSelection* mask = document.CurrentSelectionMask();
-    if (!mask || !r.mask8)
-        return false;
-    ok = mask->mask.Assign(*r.mask8) && ok;
-    mask->shape = r.selectionShape;
-    const TRect u = mask->mask.TileBounds();
-    mask->ResetLevelsInRect(u.x, u.y, u.width, u.height);
-    mask->outline.Build(mask->mask);
+    if (r.kind == kHistorySelectionCopy)
+        ok = RestoreSelectionCopyMask(r, document) && ok;
+    RefreshLayerRect(document, *layer, Widened(r.rect), nullptr);
+    RedrawView(view);
     return ok;
 }
 
@@ -237,32 +287,35 @@ bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& do
     bool ok = lower && r.layer2 && r.layer2->Restore(*lower, &document);
     ok = InsertLayerFrom(document, r.args[0], r.layer) && ok;
     document.SetActiveLayer(r.args[0]);
-    document.MarkAllDirty();
     return ok;
 }
 
 // Quarter turns undo each other; the half turn and the mirrors are their
 // own inverses. Record codes differ from the turn codes of the document.
-bool RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocument& document)
+void RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocument& document)
 {
     static constexpr int kTurnCode[5][2] = {{1, 0}, {0, 1}, {4, 4}, {2, 2}, {3, 3}};
-    if (r.transform < 0 || r.transform > 4)
-        return true;
-    (void)document.RotateOrFlip(kTurnCode[r.transform][direction == 0 ? 0 : 1], nullptr);
-    document.MarkAllDirty();
-    return true;
+    BeginDialogWait();
+    if (r.transform >= 0 && r.transform <= 4)
+        (void)document.RotateOrFlip(kTurnCode[r.transform][direction == 0 ? 0 : 1], NoProgressCallback());
+    EndDialogWait();
 }
 
 } // namespace
 
-bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, int* flags)
+bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view, int* flags)
 {
     CMangaLayer* layer = document.GetLayer(r.args[0]);
     bool ok = true;
     switch (r.kind) {
     case kHistoryDocument: {
+        const int oldWidth = document.width;
+        const int oldHeight = document.height;
         ok = r.document && r.document->Restore(document);
         document.MarkModified();
+        MarkCanvasChanged(document);
+        if (view && (document.width != oldWidth || document.height != oldHeight))
+            view->CenterDocument();
         *flags |= kDocumentFlags;
         break;
     }
@@ -280,7 +333,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     case kHistoryPixels32:
     case kHistoryPixels8:
     case kHistoryPixels1:
-        ok = RestorePixelKind(r, layer);
+        ok = RestorePixelKind(r, document, layer, view);
         *flags |= kPixelFlags;
         break;
     case kHistorySelection:
@@ -290,22 +343,29 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     case kHistoryLayer:
         ok = RestoreLayerSnapshot(r, document, layer);
         Reactivate(document);
-        document.MarkAllDirty();
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerAndSelection:
         ok = RestoreLayerAndSelection(r, document, layer);
         Reactivate(document);
-        document.MarkAllDirty();
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerRange:
         ok = r.document && r.document->RestoreRange(document, r.args[0]);
+        // Not re-activated, but the active layer may be one of the range,
+        // and the next stroke records from its backup.
+        document.SnapshotActiveLayer();
+        MarkCanvasChanged(document);
         *flags |= kDocumentFlags;
         break;
     case kHistoryLayerList:
         ok = r.document && r.document->RestoreList(document, r.list);
         Reactivate(document);
+        MarkCanvasChanged(document);
         *flags |= kDocumentFlags;
         break;
     case kHistoryLayerAdded:
@@ -320,6 +380,8 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
             ok = InsertLayerFrom(document, r.args[0], r.layer);
         }
         Reactivate(document);
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerOrder:
@@ -330,36 +392,48 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         SetParentIds(document, r.list);
         ok = static_cast<int>(r.list.size()) == document.LayerCount();
         Reactivate(document);
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerTree:
         RestoreLayerTree(r, document);
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerProperties:
         ok = RestoreLayerProperties(r, layer);
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerFlags:
         ok = RestoreLayerFlags(r, document);
+        MarkCanvasChanged(document);
         *flags |= kDocumentFlags;
         break;
     case kHistorySelectionCopy:
     case kHistorySelectionMove:
-        ok = RestoreSelectionCopy(r, document, layer);
+        ok = RestoreSelectionCopy(r, document, layer, view);
         *flags |= kPixelFlags;
         break;
     case kHistoryLayerOffset:
     case kHistoryLayersOffset:
         ok = RestoreLayerOffset(direction, r, document);
+        RedrawView(view);
         *flags |= kPixelFlags;
         break;
     case kHistoryMergeDown:
         ok = RestoreMergeDown(direction, r, document);
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kLayerFlags;
         break;
     case kHistoryDocumentTransform:
-        ok = RestoreDocumentTransform(direction, r, document);
+        RestoreDocumentTransform(direction, r, document);
+        MarkCanvasChanged(document);
+        RedrawView(view);
         *flags |= kUpdateNavigatorNew | kUpdateLayerList;
         break;
     default:

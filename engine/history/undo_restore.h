@@ -7,11 +7,16 @@
 namespace vorn {
 
 class CMangaDocument;
+class CMangaView;
 struct THistoryRecord;
 
-// Puts the record's state back and adds the kind's update flags to *flags.
-// False when the state could not be put back whole; kinds without a restore
-// here add no flags and report true.
-[[nodiscard]] bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, int* flags);
+// Puts the record's state back, brings what derives from it up to date
+// (reduced levels, composite cache, active-layer backup, saved selection,
+// dirty rectangle) and redraws what the kind redraws in the view, then adds
+// the kind's update flags to *flags. The view may be null: only the
+// document's side then runs. False when the state could not be put back
+// whole; kinds without a restore here add no flags and report true.
+[[nodiscard]] bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view,
+                                 int* flags);
 
 } // namespace vorn
