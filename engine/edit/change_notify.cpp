@@ -7,9 +7,9 @@ namespace vorn {
 void NotifyLayerRegionChanged(CMangaDocument& document, CMangaLayer& layer, int x, int y, int w, int h)
 {
     layer.UpdateLevelsInRect(x, y, w, h);
-    // The cache's tiles are taken at the rectangle as given; only the view's
-    // dirty area follows the layer to where it shows.
-    document.InvalidateCompositeTiles(x, y, w, h);
+    // The composite changed where the layer shows on the canvas, so the
+    // cache's tiles follow the layer's offset as the dirty area does.
+    document.InvalidateCompositeTiles(x + layer.ofsx, y + layer.ofsy, w, h);
     document.SnapshotActiveLayerRect(x, y, w, h);
     document.MarkDirty(x + layer.ofsx, y + layer.ofsy, w, h);
     document.MarkModified();

@@ -2,7 +2,6 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/edit/change_notify.h"
-#include "engine/edit/composite_cache_hook.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"
@@ -42,7 +41,7 @@ void RedrawView(CMangaView* view)
 // After a change that may show anywhere on the canvas.
 void MarkCanvasChanged(CMangaDocument& document)
 {
-    InvalidateAllCompositeTiles(document);
+    document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
 }
 
@@ -51,9 +50,6 @@ void MarkCanvasChanged(CMangaDocument& document)
 void RefreshLayerRect(CMangaDocument& document, CMangaLayer& layer, const TRect& r, CMangaView* view)
 {
     NotifyLayerRectChanged(document, layer, r);
-    // The notification takes the cache's tiles at the layer's own rectangle;
-    // the composite changed where the layer shows, moved by its offset.
-    InvalidateCompositeTiles(document, r.x + layer.ofsx, r.y + layer.ofsy, r.width, r.height);
     if (!view)
         return;
     TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);

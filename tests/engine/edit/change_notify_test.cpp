@@ -27,8 +27,8 @@ protected:
     }
 };
 
-// The composite tiles follow the rectangle as given, the view's dirty area
-// the layer's place on the canvas.
+// The composite tiles and the view's dirty area both follow the layer's
+// place on the canvas.
 TEST_F(ChangeNotifyTest, RegionOfAnOffsetLayer)
 {
     EnableCompositeCache();
@@ -40,7 +40,7 @@ TEST_F(ChangeNotifyTest, RegionOfAnOffsetLayer)
     doc->dirtyRect = TRect();
     NotifyLayerRegionChanged(*doc, layer, 10, 20, 30, 40);
     EXPECT_EQ(doc->dirtyRect, TRect(110, 50, 30, 40));
-    EXPECT_EQ(InvalidTiles(), std::vector<int>{0});
+    EXPECT_EQ(InvalidTiles(), (std::vector<int>{0, 1}));
     EXPECT_TRUE(layer.IsModified());
     EXPECT_EQ(doc->modified, 1);
 }
