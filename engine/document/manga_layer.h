@@ -10,6 +10,7 @@
 // worker slot's buffer and flags (slots 0..11).
 #include "engine/document/halftone_screen.h"
 #include "engine/document/layer_props.h"
+#include "engine/document/vector_object_list.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
@@ -64,6 +65,8 @@ public:
     TiledImage32 store32;
     TiledImage8 store8;
     TiledImage1 store1;
+    // Objects of a vector layer with their panel selection flags.
+    TVectorObjectList objects{kVectorObjectCapacity};
     std::int32_t tofsx = 0;
     std::int32_t tofsy = 0;
     std::int32_t vectorCount = 0;
@@ -149,6 +152,10 @@ public:
     // and 64-bit only).
     bool HasPixelContent() const;
     bool HasEditableContent() const;
+    // Kind 4 only: some object is visible; unlocked with some selected
+    // object of a path kind.
+    bool HasVisibleObject() const;
+    bool HasSelectedPathObject() const;
 
     // --- Compositing mode -----------------------------------------------------------
     // Paint-operation mode for drawing the layer over what lies below, and
