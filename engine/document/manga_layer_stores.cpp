@@ -251,6 +251,8 @@ TiledImage32* CMangaLayer::GetLevel32(unsigned n)
 
 void CMangaLayer::RebuildLevels()
 {
+    if (kind == kLayerVector)
+        RenderVectorThumbnail(vectorPreview);
     switch (kind) {
     case kLayer32bpp:
     case kLayerText:
@@ -276,6 +278,8 @@ void CMangaLayer::RebuildLevels()
 
 void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
 {
+    if (kind == kLayerVector)
+        RenderVectorThumbnail(vectorPreview);
     const TRect r = TileAligned(x, y, w, h);
     switch (kind) {
     case kLayer32bpp:

@@ -8,7 +8,8 @@
 // document (resolution and size) without owning it; the layer's object list
 // owns the object. Text objects keep their pixels but are not laid out here,
 // and a 3D scene keeps only its box and the placement of its last render:
-// neither the text engine nor the scene exists in this engine yet.
+// neither the text engine nor the scene exists in this engine yet, so a
+// scene draws as its empty white area.
 //
 // Application thread only, except Render, which only reads the object (and
 // writes renderTimeMs) and may run for one object on several band tasks.
@@ -173,14 +174,16 @@ public:
     [[nodiscard]] bool SetImageFrom8(const CImage8& source, int newKind);
     [[nodiscard]] bool SetImageFrom1(const CImage1& source, int newKind);
     // Levels of the store of depth bpp rebuilt, then the preview redrawn.
-    bool Update();
+    [[nodiscard]] bool Update();
     void UpdateIcon();
-    bool RenderImage() { return RenderPreview(preview, preview8); }
-    bool RenderPreview(CImage32& image, CImage8& image8);
+    [[nodiscard]] bool RenderImage() { return RenderPreview(preview, preview8); }
+    [[nodiscard]] bool RenderPreview(CImage32& image, CImage8& image8);
 
 private:
     void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;
     void RenderComicGuide(CImage32& target, const TVectorRenderParams& params) const;
+    // The target area of a 3D scene; false when it lies wholly outside.
+    bool RenderSceneArea(CImage32& target, const TVectorRenderParams& params);
     void DrawFrameGuides(CImage32& target, const TVectorRenderParams& params, const TPointList& inner) const;
     // Points level 0 of the pyramid of depth bpp at its store, sizes and
     // fills the seven levels; true for other depths.

@@ -237,12 +237,45 @@ int CMangaVectorObject::Render(CImage32& target, const TVectorRenderParams& para
     case kVectorComicGuide:
         RenderComicGuide(target, params);
         break;
+    case kVectorScene3D:
+        if (slot == -1 && !params.plain && !RenderSceneArea(target, params))
+            return 0;
+        break;
     default:
-        // A 3D scene keeps its box but has no scene renderer to draw it.
         break;
     }
     renderTimeMs = static_cast<std::int32_t>(ElapsedMs() - start);
     return 1;
+}
+
+bool CMangaVectorObject::RenderSceneArea(CImage32& target, const TVectorRenderParams& params)
+{
+    sceneOriginX = box.x + params.dx;
+    sceneOriginY = box.y + params.dy;
+    const TRect area(static_cast<int>(params.scaleX * sceneOriginX + params.offsetX),
+                     static_cast<int>(params.scaleY * sceneOriginY + params.offsetY),
+                     static_cast<int>(box.width * params.scaleX), static_cast<int>(box.height * params.scaleY));
+    TRect visible;
+    visible.SetIntersection(area, TRect(0, 0, target.width, target.height));
+    if (visible.width <= 0 || visible.height <= 0)
+        return false;
+    // The scene's white ground; no scene renderer exists to draw its guides
+    // over it, so it shows as an empty scene does.
+    CImage32 ground;
+    if (!ground.Resize(visible.width, visible.height))
+        return true;
+    ground.Fill(0xffffffffu);
+    sceneClipX = area.x < 0 ? area.x : 0;
+    sceneClipY = area.y < 0 ? area.y : 0;
+    const int copyX = area.x < 0 ? 0 : area.x;
+    const int copyY = area.y < 0 ? 0 : area.y;
+    (void)target.FillRect(visible.x, visible.y, visible.width, visible.height, 0xffffffffu);
+    TPaintOp32 op;
+    op.mode = 6;
+    op.opacity = alpha;
+    (void)target.Blit(op, copyX, copyY, ground);
+    sceneRect = TRect(copyX, copyY, ground.width, ground.height);
+    return true;
 }
 
 int CMangaVectorObject::Draw(CImage32& target, const TVectorRenderParams& params)

@@ -227,19 +227,21 @@ TEST_F(VectorRenderTest, EllipseCoverageMatchesFineSampling)
                 const int a = Alpha(target, x, y);
                 area += a / 255.0;
                 partial += a > 0 && a < 255 ? 1 : 0;
-                if (Coverage(ellipse(-1), x, y) == 1.0)
+                if (Coverage(ellipse(-1), x, y) == 1.0) {
                     EXPECT_EQ(a, 255) << x << ", " << y;
-                else if (Coverage(ellipse(1), x, y) == 0.0)
+                } else if (Coverage(ellipse(1), x, y) == 0.0) {
                     EXPECT_EQ(a, 0) << x << ", " << y;
-                else if (antiAlias)
+                } else if (antiAlias) {
                     EXPECT_NEAR(a / 255.0, Coverage(ellipse(0), x, y), 0.3) << x << ", " << y;
+                }
             }
         }
         EXPECT_NEAR(area, M_PI * 40 * 24, M_PI * 40 * 24 * 0.015);
-        if (antiAlias)
+        if (antiAlias) {
             EXPECT_GT(partial, 50);
-        else
+        } else {
             EXPECT_EQ(partial, 0);
+        }
     }
 }
 
@@ -270,10 +272,11 @@ TEST_F(VectorRenderTest, LineIsAFilledBandWithSquareEnds)
     for (int y = 10; y < 30; ++y) {
         for (int x = 0; x < 70; ++x) {
             const double c = Coverage(inside, x, y);
-            if (c == 1.0)
+            if (c == 1.0) {
                 EXPECT_EQ(Alpha(target, x, y), 255) << x << ", " << y;
-            else if (c == 0.0)
+            } else if (c == 0.0) {
                 EXPECT_EQ(Alpha(target, x, y), 0) << x << ", " << y;
+            }
         }
     }
 }
@@ -296,10 +299,11 @@ TEST_F(VectorRenderTest, FramesAreBandsInsideTheirPolygon)
             const int a = Alpha(target, x, y);
             partial += a > 0 && a < 255 ? 1 : 0;
             const double c = Coverage(band, x, y);
-            if (c == 1.0)
+            if (c == 1.0) {
                 EXPECT_EQ(a, 255) << x << ", " << y;
-            else if (c == 0.0)
+            } else if (c == 0.0) {
                 EXPECT_EQ(a, 0) << x << ", " << y;
+            }
         }
     }
     EXPECT_EQ(partial, 0);
@@ -403,6 +407,35 @@ TEST_F(VectorRenderTest, PanelGuidesOfATriangularFrame)
     EXPECT_EQ(Alpha(target, 102, 290), 0);
 }
 
+TEST_F(VectorRenderTest, SceneShowsItsAreaOnlyOnTheCallingThreadAndNotPlain)
+{
+    object.Make3D(L"Scene");
+    object.box = TRect(-10, 20, 40, 30);
+    params.dx = 5;
+    TVectorOutline out;
+    for (const bool plain : {true, false}) {
+        for (const int slot : {0, -1}) {
+            target.Fill(0);
+            params.plain = plain;
+            EXPECT_EQ(object.Render(target, params, out, slot), 1);
+            const bool drawn = !plain && slot == -1;
+            EXPECT_EQ(target.ConstGetPixel(0, 20), drawn ? 0xffffffffu : 0u);
+            EXPECT_EQ(target.ConstGetPixel(34, 49), drawn ? 0xffffffffu : 0u);
+        }
+    }
+    EXPECT_EQ(target.ConstGetPixel(35, 20), 0u);
+    EXPECT_EQ(target.ConstGetPixel(0, 50), 0u);
+    EXPECT_DOUBLE_EQ(object.sceneOriginX, -5);
+    EXPECT_DOUBLE_EQ(object.sceneClipX, -5);
+    EXPECT_EQ(object.sceneRect, TRect(0, 20, 35, 30));
+
+    // Wholly outside: 0, and the render time is left alone.
+    object.box = TRect(400, 0, 10, 10);
+    object.renderTimeMs = 1234;
+    EXPECT_EQ(object.Render(target, params, out, -1), 0);
+    EXPECT_EQ(object.renderTimeMs, 1234);
+}
+
 class VectorImageTest : public VectorRenderTest {
 protected:
     // A green store whose reduced levels are painted red, so that each
@@ -439,8 +472,9 @@ TEST_F(VectorImageTest, DrawsFromTheLevelTheScaleNeeds)
         ASSERT_EQ(object.Render(target, params, out, -1), 1);
         EXPECT_EQ(target.ConstGetPixel(0, 0), c.colour);
         EXPECT_EQ(target.ConstGetPixel(c.width - 1, 0), c.colour);
-        if (c.width < 300)
+        if (c.width < 300) {
             EXPECT_EQ(target.ConstGetPixel(c.width, 0), 0u);
+        }
         // The frame of the first copy: nine points, top-left again last.
         ASSERT_EQ(out.polygon.Size(), 9u);
         EXPECT_DOUBLE_EQ(out.polygon[4].x, 1000 * c.zoom);
