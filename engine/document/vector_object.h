@@ -11,8 +11,10 @@
 // neither the text engine nor the scene exists in this engine yet, so a
 // scene draws as its empty white area.
 //
-// Application thread only, except Render, which only reads the object (and
-// writes renderTimeMs) and may run for one object on several band tasks.
+// Application thread only, except Render, which may run for one object on
+// several band tasks at once: it only reads the object, apart from
+// renderTimeMs (last writer wins) and, on the calling thread's slot -1
+// only, the scene placement fields.
 #include "engine/document/pressure_point.h"
 #include "engine/document/vector_style.h"
 #include "engine/image/image32.h"
@@ -182,6 +184,7 @@ public:
 private:
     void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;
     void RenderComicGuide(CImage32& target, const TVectorRenderParams& params) const;
+    bool PreviewFollowsTurns() const;
     // The target area of a 3D scene; false when it lies wholly outside.
     bool RenderSceneArea(CImage32& target, const TVectorRenderParams& params);
     void DrawFrameGuides(CImage32& target, const TVectorRenderParams& params, const TPointList& inner) const;

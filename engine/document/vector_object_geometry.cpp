@@ -50,6 +50,13 @@ void ScaleList(List& list, double fx, double fy, bool keepTopLeft)
 
 } // namespace
 
+bool CMangaVectorObject::PreviewFollowsTurns() const
+{
+    // An image draws its preview anew from its turned pixels; a text keeps
+    // its pixels, so its preview must not turn either.
+    return kind != kVectorImage && kind != kVectorText;
+}
+
 void CMangaVectorObject::SetPosition(int x, int y)
 {
     if (!IsBoxKind())
@@ -122,7 +129,7 @@ void CMangaVectorObject::MirrorHorizontal()
         }
         box.x = Trunc(w - (box.x + box.width * s));
     }
-    if (kind != kVectorImage)
+    if (PreviewFollowsTurns())
         MirrorImage32Horizontal(preview, nullptr);
 }
 
@@ -143,7 +150,7 @@ void CMangaVectorObject::MirrorVertical()
         }
         box.y = Trunc(h - (box.y + box.height * s));
     }
-    if (kind != kVectorImage)
+    if (PreviewFollowsTurns())
         MirrorImage32Vertical(preview, nullptr);
 }
 
@@ -173,7 +180,7 @@ void CMangaVectorObject::Rotate180()
         }
         box = TRect(Trunc(w - (box.x + box.width * sx)), Trunc(h - (box.y + box.height * sy)), box.width, box.height);
     }
-    if (kind != kVectorImage)
+    if (PreviewFollowsTurns())
         RotateImage32By180(preview, nullptr);
 }
 
@@ -201,7 +208,7 @@ void CMangaVectorObject::RotateRight90()
         }
         box = TRect(Trunc(h - (box.y + box.height * s)), box.x, box.height, box.width);
     }
-    if (kind != kVectorImage)
+    if (PreviewFollowsTurns())
         (void)RotateImage32Right(preview, nullptr);
 }
 
@@ -229,7 +236,7 @@ void CMangaVectorObject::RotateLeft90()
         }
         box = TRect(box.y, Trunc(w - (box.x + box.width * s)), box.height, box.width);
     }
-    if (kind != kVectorImage)
+    if (PreviewFollowsTurns())
         (void)RotateImage32Left(preview, nullptr);
 }
 

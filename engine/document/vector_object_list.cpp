@@ -1,5 +1,7 @@
 #include "engine/document/vector_object_list.h"
 
+#include "engine/document/manga_document.h"
+
 namespace vorn {
 
 bool CopyVectorObjects(TVectorObjectList& target, const TVectorObjectList& source, CMangaDocument* doc)
@@ -16,6 +18,16 @@ bool CopyVectorObjects(TVectorObjectList& target, const TVectorObjectList& sourc
         target.SetSelected(i, source.IsSelected(i));
     target.SyncSelection();
     return ok;
+}
+
+CMangaVectorObject* CMangaDocument::AddVectorObject(CMangaLayer* layer, int pos)
+{
+    if (!layer || !layer->IsVector())
+        return nullptr;
+    CMangaVectorObject* object = layer->objects.InsertNew(pos);
+    if (object)
+        object->SetDocument(this);
+    return object;
 }
 
 } // namespace vorn

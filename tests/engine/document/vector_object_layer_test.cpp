@@ -63,6 +63,23 @@ TEST_F(VectorLayerContentTest, InsertPositionFollowsTheSelection)
     EXPECT_EQ(layer.VectorInsertPosition(), 0);
 }
 
+TEST_F(VectorLayerContentTest, DocumentAddsObjectsToVectorLayersOnly)
+{
+    AddRects(2);
+    CMangaVectorObject* made = doc.AddVectorObject(&layer, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(layer.objects.Get(1), made);
+    EXPECT_EQ(made->document, &doc);
+    EXPECT_EQ(made->kind, 0);
+    EXPECT_EQ(Flags(layer.objects), (std::vector<int>{0, 1, 0}));
+    CMangaVectorObject* appended = doc.AddVectorObject(&layer, 9);
+    EXPECT_EQ(appended, layer.objects.Get(3));
+    EXPECT_EQ(doc.AddVectorObject(nullptr, 0), nullptr);
+    CMangaLayer raster;
+    EXPECT_EQ(doc.AddVectorObject(&raster, 0), nullptr);
+    EXPECT_EQ(raster.objects.Count(), 0);
+}
+
 TEST_F(VectorLayerContentTest, SelectObjectsIgnoresIndexesOutsideTheList)
 {
     AddRects(5);

@@ -302,6 +302,31 @@ TEST_F(VectorObjectTest, MirrorOfAnImageUsesItsDisplayedWidth)
     EXPECT_EQ(object.image32.GetPixel(0, 0), 0xff00ff00u);
 }
 
+TEST_F(VectorObjectTest, PreviewsTurnWithShapesButNotWithText)
+{
+    TPointList triangle;
+    triangle.Push(0, 0);
+    triangle.Push(80, 0);
+    triangle.Push(0, 40);
+    object.SetPolygon(triangle, false, 1);
+    ASSERT_TRUE(object.Update());
+    CImage32 before(object.preview);
+    object.MirrorHorizontal();
+    const int w = before.width;
+    ASSERT_EQ(object.preview.width, w);
+    for (int x = 0; x < w; ++x)
+        EXPECT_EQ(object.preview.ConstGetPixel(x, 3), before.ConstGetPixel(w - 1 - x, 3)) << x;
+
+    object.MakeText(L"t");
+    ASSERT_TRUE(object.preview.Resize(4, 2));
+    object.preview.Fill(0);
+    object.preview.SetPixel(0, 0, 0xffffffffu);
+    object.MirrorHorizontal();
+    object.RotateRight90();
+    EXPECT_EQ(object.preview.width, 4);
+    EXPECT_EQ(object.preview.ConstGetPixel(0, 0), 0xffffffffu);
+}
+
 TEST_F(VectorObjectTest, CenterOnDocument)
 {
     object.SetRect(0, 0, 101, 51);
