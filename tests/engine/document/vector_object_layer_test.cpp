@@ -1,5 +1,6 @@
 // A vector layer's content: drawing its objects into the preview and into
 // a full-size store, and the list operations driven by the selection.
+#include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/support/engine_settings.h"
@@ -228,6 +229,39 @@ TEST_F(VectorLayerContentTest, PreviewAndThumbnailShowTheObjects)
     doc.SetVectorPreviewSize(50, 40);
     ASSERT_GT(added->vectorPreview.width, 1);
     EXPECT_EQ(added->vectorPreview.ConstGetPixel(0, 0), 0xff000000u);
+}
+
+TEST(VectorLayerComposite, BandsShowTheObjectsAtDocumentPositions)
+{
+    CEngineSettings settings;
+    CMangaDocument doc(nullptr, &settings);
+    ASSERT_TRUE(doc.Reset(200, 300));
+    int index = 0;
+    CMangaLayer* layer = doc.AddVectorLayer(&index, false);
+    ASSERT_NE(layer, nullptr);
+    // The layer's offset does not move its objects.
+    layer->ofsx = 40;
+    CMangaVectorObject* rect = doc.AddVectorObject(layer, 0);
+    ASSERT_NE(rect, nullptr);
+    rect->SetRect(10, 120, 30, 20);
+    rect->color = 0xff00ff00u;
+    CMangaVectorObject* hidden = doc.AddVectorObject(layer, 1);
+    hidden->SetRect(0, 0, 200, 300);
+    hidden->visible = false;
+    TCompositeOptions options;
+    options.background = 0;
+    CMangaCompositor compositor;
+    compositor.SetDocument(&doc);
+    // Band 1 of 100-row bands holds rows 100..199.
+    CImage32 band(200, 100);
+    compositor.Composite(band, options, 1, 0, -1);
+    EXPECT_EQ(band.ConstGetPixel(10, 20), 0xff00ff00u);
+    EXPECT_EQ(band.ConstGetPixel(39, 39), 0xff00ff00u);
+    EXPECT_EQ(band.ConstGetPixel(40, 20), 0u);
+    EXPECT_EQ(band.ConstGetPixel(10, 19), 0u);
+    layer->visible = 0;
+    compositor.Composite(band, options, 1, 0, -1);
+    EXPECT_EQ(band.ConstGetPixel(10, 20), 0u);
 }
 
 } // namespace
