@@ -231,6 +231,21 @@ TEST_F(VectorLayerContentTest, PreviewAndThumbnailShowTheObjects)
     EXPECT_EQ(added->vectorPreview.ConstGetPixel(0, 0), 0xff000000u);
 }
 
+TEST_F(VectorLayerContentTest, MemoryCountsTheObjectsPixels)
+{
+    const std::int64_t bare = layer.MemoryUse();
+    CMangaVectorObject* o = layer.objects.AppendNew();
+    CImage32 pixels(130, 10);
+    for (int x = 0; x < 130; ++x)
+        pixels.SetPixel(x, 0, 0xff000000u | static_cast<TBpp32>(x));
+    ASSERT_TRUE(o->SetImageFrom32(pixels, kVectorImage));
+    // Two store tiles of 65536 bytes, and one tile on each of the seven
+    // levels (no level is of one colour).
+    EXPECT_EQ(layer.MemoryUse() - bare, 9 * 65536);
+    layer.kind = kLayer32bpp;
+    EXPECT_EQ(layer.MemoryUse(), bare);
+}
+
 TEST(VectorLayerComposite, BandsShowTheObjectsAtDocumentPositions)
 {
     CEngineSettings settings;
