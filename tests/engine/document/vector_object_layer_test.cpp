@@ -246,6 +246,33 @@ TEST_F(VectorLayerContentTest, MemoryCountsTheObjectsPixels)
     EXPECT_EQ(layer.MemoryUse(), bare);
 }
 
+TEST(VectorLayerTurn, DocumentTurnsMoveTheObjects)
+{
+    CEngineSettings settings;
+    CMangaDocument doc(nullptr, &settings);
+    ASSERT_TRUE(doc.Reset(200, 100));
+    int index = 0;
+    CMangaLayer* layer = doc.AddVectorLayer(&index, false);
+    ASSERT_NE(layer, nullptr);
+    CMangaVectorObject* rect = doc.AddVectorObject(layer, 0);
+    rect->SetRect(10, 20, 30, 5);
+    CMangaVectorObject* line = doc.AddVectorObject(layer, 1);
+    TPointList points;
+    points.Push(10, 20);
+    points.Push(50, 20);
+    line->SetLine(points, false, 1, 2);
+    // Mirror left to right (code 2) in a 200-wide document.
+    ASSERT_TRUE(doc.RotateOrFlip(2, nullptr));
+    EXPECT_EQ(rect->box, TRect(160, 20, 30, 5));
+    EXPECT_DOUBLE_EQ(line->points[0].x, 190);
+    // A clockwise quarter turn (code 0) of the 200 x 100 document.
+    ASSERT_TRUE(doc.RotateOrFlip(0, nullptr));
+    EXPECT_EQ(rect->box, TRect(75, 160, 5, 30));
+    EXPECT_DOUBLE_EQ(line->points[0].x, 80);
+    EXPECT_DOUBLE_EQ(line->points[0].y, 190);
+    EXPECT_EQ(doc.width, 100);
+}
+
 TEST(VectorLayerComposite, BandsShowTheObjectsAtDocumentPositions)
 {
     CEngineSettings settings;
