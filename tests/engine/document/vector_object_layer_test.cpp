@@ -273,6 +273,26 @@ TEST(VectorLayerTurn, DocumentTurnsMoveTheObjects)
     EXPECT_EQ(doc.width, 100);
 }
 
+TEST_F(VectorLayerContentTest, CropAndScaleOfTheLayerMoveTheObjects)
+{
+    AddRects(2);
+    layer.width = 400;
+    layer.height = 600;
+    layer.CropToRect(TRect(5, 10, 100, 100), true);
+    EXPECT_EQ(layer.objects.Get(1)->box, TRect(5, 0, 5, 5));
+    EXPECT_EQ(layer.objects.Get(1)->preview.width, 40);
+    layer.Scale(2, 3, true, nullptr);
+    EXPECT_EQ(layer.objects.Get(1)->box, TRect(10, 0, 10, 15));
+    EXPECT_EQ(layer.objects.Get(0)->box, TRect(-10, -30, 10, 15));
+    EXPECT_EQ(layer.width, 100);
+
+    CMangaLayer empty;
+    empty.kind = kLayerVector;
+    empty.width = 50;
+    empty.Scale(2, 2, true, nullptr);
+    EXPECT_EQ(empty.width, 1);
+}
+
 TEST(VectorLayerComposite, BandsShowTheObjectsAtDocumentPositions)
 {
     CEngineSettings settings;
