@@ -12,9 +12,9 @@
 // scene draws as its empty white area.
 //
 // Application thread only, except Render, which may run for one object on
-// several band tasks at once: it only reads the object, apart from
-// renderTimeMs (last writer wins) and, on the calling thread's slot -1
-// only, the scene placement fields.
+// several band tasks at once: it only reads the object, apart from the
+// atomic renderTimeMs and, on the calling thread's slot -1 only, the scene
+// placement fields.
 #include "engine/document/pressure_point.h"
 #include "engine/document/vector_style.h"
 #include "engine/image/image32.h"
@@ -24,6 +24,7 @@
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,7 +106,9 @@ public:
     CImage32 preview;
     CImage8 preview8;
     TVectorOutline outline;
-    std::int32_t renderTimeMs = 0;
+    // Milliseconds of the last Render; band tasks may store it at once, so
+    // it is atomic (the value is one of their durations).
+    std::atomic<std::int32_t> renderTimeMs{0};
     // Turn of rectangle and ellipse outlines about their centre, radians.
     double rot = 0.0;
     // Sum of the turns applied to the points by layer rotations; kept only.

@@ -244,7 +244,7 @@ int CMangaVectorObject::Render(CImage32& target, const TVectorRenderParams& para
     default:
         break;
     }
-    renderTimeMs = static_cast<std::int32_t>(ElapsedMs() - start);
+    renderTimeMs.store(static_cast<std::int32_t>(ElapsedMs() - start), std::memory_order_relaxed);
     return 1;
 }
 

@@ -433,7 +433,7 @@ TEST_F(VectorRenderTest, SceneShowsItsAreaOnlyOnTheCallingThreadAndNotPlain)
     object.box = TRect(400, 0, 10, 10);
     object.renderTimeMs = 1234;
     EXPECT_EQ(object.Render(target, params, out, -1), 0);
-    EXPECT_EQ(object.renderTimeMs, 1234);
+    EXPECT_EQ(object.renderTimeMs.load(), 1234);
 }
 
 class VectorImageTest : public VectorRenderTest {
