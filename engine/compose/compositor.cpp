@@ -100,6 +100,34 @@ TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, 
     return op;
 }
 
+// The visible objects drawn into a transparent scratch of the target's
+// size at document positions (the layer's offset does not apply), then laid
+// onto the destination with the layer's operation. Each call has its own
+// outline, so band tasks may draw one object at once.
+void DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const TCompositeOptions& options,
+                       int xOffset, int yOrigin, int slot, const CImage32& target)
+{
+    CImage32 scratch;
+    if (!scratch.Resize(target.width, target.height))
+        return;
+    scratch.Fill(0);
+    TVectorRenderParams params;
+    params.offsetX = xOffset;
+    params.offsetY = yOrigin;
+    params.aaMode = layer.aa;
+    params.plain = !options.screenVectors;
+    params.skipText = options.excludeText;
+    TVectorOutline outline;
+    for (int k = 0; k < layer.objects.Count(); ++k) {
+        CMangaVectorObject& object = *layer.objects.Get(k);
+        if (!object.visible)
+            continue;
+        (void)object.BuildOutline(outline, scratch.width, scratch.height, params);
+        (void)object.Render(scratch, params, outline, slot);
+    }
+    (void)dest.Blit(op, 0, 0, scratch);
+}
+
 } // namespace
 
 void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& options, int band, int xOffset,
@@ -183,6 +211,8 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     (void)BlitTiledAll1ToImage32(op, *roleDest, px, py, layer.store1);
                 if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
                     (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
+                if (source == kLayerVector)
+                    DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target);
             }
 
             const int base = groups.groupEndBase[at];

@@ -96,8 +96,10 @@ void CMangaDocument::SetVectorPreviewSize(int viewWidth, int viewHeight)
     previewScale = s;
     for (int i = 0; i < LayerCount(); ++i) {
         CMangaLayer* layer = layers.Get(i);
-        if (layer->IsVector())
+        if (layer->IsVector()) {
             (void)layer->vectorPreview.Resize(w, h);
+            layer->RenderVectorPreview();
+        }
     }
 }
 

@@ -124,6 +124,28 @@ void TurnOffset(CMangaLayer& layer, int code, int canvasW, int canvasH, int w, i
     }
 }
 
+// Objects measure the turn against the document's size before it.
+void TurnObject(CMangaVectorObject& object, int code)
+{
+    switch (code) {
+    case kTurnRight:
+        object.RotateRight90();
+        break;
+    case kTurnLeft:
+        object.RotateLeft90();
+        break;
+    case kMirrorLeftRight:
+        object.MirrorHorizontal();
+        break;
+    case kUpsideDown:
+        object.MirrorVertical();
+        break;
+    default:
+        object.Rotate180();
+        break;
+    }
+}
+
 void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
 {
     const int w = layer.GetWidth();
@@ -140,6 +162,8 @@ void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
         turned = TurnStore(layer.store1, code);
         break;
     case kLayerVector:
+        for (int k = 0; k < layer.objects.Count(); ++k)
+            TurnObject(*layer.objects.Get(k), code);
         if (IsQuarterTurn(code))
             layer.SwapSize();
         TurnImage(layer.vectorPreview, code);

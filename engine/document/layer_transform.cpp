@@ -257,6 +257,12 @@ void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
         tofsx -= r.x;
         tofsy -= r.y;
     }
+    for (int i = 0; i < objects.Count(); ++i) {
+        CMangaVectorObject& object = *objects.Get(i);
+        object.Offset(-r.x, -r.y);
+        object.UpdateIcon();
+        (void)object.RenderImage();
+    }
     if (resizeStore)
         SetCanvasSize(r.width, r.height);
     else
@@ -287,8 +293,11 @@ void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallbac
             tofsx = static_cast<int>(tofsx * sx);
             tofsy = static_cast<int>(tofsy * sy);
         }
-        // A vector layer keeps its size; the other kinds never read it.
-        if (kind == kLayerVector)
+        for (int i = 0; i < objects.Count(); ++i)
+            objects.Get(i)->Scale(sx, sy, false);
+        // A vector layer with objects keeps its size; the other kinds never
+        // read it.
+        if (kind == kLayerVector && objects.Count() > 0)
             SetCanvasSize(width, height);
         else
             SetCanvasSize(1, 1);

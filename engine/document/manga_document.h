@@ -336,6 +336,10 @@ public:
     void DeleteSelectedLayers();
     CMangaLayer* DuplicateActive(int* index);
     void DuplicateSelectedLayers();
+    // A new empty object of this document at pos in a vector layer's list
+    // (appended when pos lies outside), current and only selected; null for
+    // a null or non-vector layer or a full list.
+    CMangaVectorObject* AddVectorObject(CMangaLayer* layer, int pos);
 
     // --- Command predicates -------------------------------------------------------------
     bool CanAddLayer() const;

@@ -239,9 +239,38 @@ bool CMangaLayer::HasEditableContent() const
     case kLayerText:
     case kLayerFolder:
         return true;
+    case kLayerVector:
+        for (int i = 0; i < objects.Count(); ++i) {
+            const CMangaVectorObject* o = objects.Get(i);
+            if (objects.IsSelected(i) && o->visible && o->IsNotComicGuide())
+                return true;
+        }
+        return false;
     default:
         return false;
     }
+}
+
+bool CMangaLayer::HasVisibleObject() const
+{
+    if (kind != kLayerVector)
+        return false;
+    for (int i = 0; i < objects.Count(); ++i) {
+        if (objects.Get(i)->visible)
+            return true;
+    }
+    return false;
+}
+
+bool CMangaLayer::HasSelectedPathObject() const
+{
+    if (locked || kind != kLayerVector)
+        return false;
+    for (int i = 0; i < objects.Count(); ++i) {
+        if (objects.IsSelected(i) && objects.Get(i)->IsPathKind())
+            return true;
+    }
+    return false;
 }
 
 int CMangaLayer::CompositeMode() const
@@ -271,6 +300,8 @@ void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
         tofsx = other.tofsx;
         tofsy = other.tofsy;
     }
+    if (kind == kLayerVector)
+        (void)CopyVectorObjects(objects, other.objects, doc);
     (void)thumbnail.Assign(other.thumbnail);
     (void)thumbnailCoverage.Assign(other.thumbnailCoverage);
 }

@@ -10,6 +10,7 @@
 // worker slot's buffer and flags (slots 0..11).
 #include "engine/document/halftone_screen.h"
 #include "engine/document/layer_props.h"
+#include "engine/document/vector_object_list.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
@@ -64,6 +65,8 @@ public:
     TiledImage32 store32;
     TiledImage8 store8;
     TiledImage1 store1;
+    // Objects of a vector layer with their panel selection flags.
+    TVectorObjectList objects{kVectorObjectCapacity};
     std::int32_t tofsx = 0;
     std::int32_t tofsy = 0;
     std::int32_t vectorCount = 0;
@@ -149,6 +152,10 @@ public:
     // and 64-bit only).
     bool HasPixelContent() const;
     bool HasEditableContent() const;
+    // Kind 4 only: some object is visible; unlocked with some selected
+    // object of a path kind.
+    bool HasVisibleObject() const;
+    bool HasSelectedPathObject() const;
 
     // --- Compositing mode -----------------------------------------------------------
     // Paint-operation mode for drawing the layer over what lies below, and
@@ -261,7 +268,42 @@ public:
     void ClearThumbnail();
     void ClearVectorPreview();
 
+    // --- Vector content (vector_layer_content.cpp) ----------------------------------
+    // Every visible object drawn in list order into an image that stands for
+    // the whole document scaled to its size; DrawVector only on kind 4.
+    void DrawObjects(CImage32& image);
+    void DrawVector(CImage32& image);
+    // image emptied, the objects drawn into it (kind 4), then the image
+    // scaled into the thumbnail.
+    void RenderVectorThumbnail(CImage32& image);
+    void RenderVectorPreview();
+    void DrawVectorInto(CImage32& image) { RenderVectorThumbnail(image); }
+    // Kind 4: the objects drawn into target (scaled from the document's
+    // size to target's) 256 rows at a time and laid over it; uniform tiles
+    // compacted. False for other kinds or without a band image.
+    [[nodiscard]] bool RasterizeVector(TiledImage32& target, TProgressCallback progress);
+    // Mean of the bounds centres of the selected (listed) path objects;
+    // returns how many there were.
+    int SelectedPathsCenter(double& cx, double& cy) const;
+    int PathsCenterAt(const std::vector<int>& indices, double& cx, double& cy) const;
+    // The selected objects' points turned about (cx, cy); the angle is
+    // added to each object's total rotation.
+    void RotateSelectedObjects(double angle, double cx, double cy);
+    void ScaleObjects(double sx, double sy, bool selectedOnly, bool keepTopLeft);
+    // True when the selected objects share one kind (written out; left
+    // alone when nothing is selected); false on other layer kinds.
+    bool SelectedObjectsShareKind(int& outKind) const;
+    // Above the topmost selected object when several are selected, else
+    // above the current one; 0 for an empty list.
+    int VectorInsertPosition() const;
+    // Only the listed objects (indexes outside the list ignored) selected.
+    void SelectObjects(const std::vector<int>& indices);
+    // The listed objects that are in the list are deleted with their flags.
+    void RemoveObjects(const std::vector<CMangaVectorObject*>& list);
+    void RemoveSelectedObjects();
+
 private:
+    void DrawObjectsScaled(CImage32& image, double offsetY, double scaleX, double scaleY);
     bool SizeLevelsOfKind();
 };
 

@@ -180,6 +180,15 @@ std::int64_t CMangaLayer::MemoryUse() const
         bytes += ImageBytes(folderBuffers[slot]) + ImageBytes(clipBuffers[slot]);
     bytes += (AllocatedTiles(edgeMask) + AllocatedTiles(edgeScratch)) * 16384;
     bytes += (AllocatedTiles(edgeResult) + AllocatedLevelTiles(edgeLevels)) * 65536;
+    if (kind == kLayerVector) {
+        for (int i = 0; i < objects.Count(); ++i) {
+            const CMangaVectorObject& o = *objects.Get(i);
+            bytes += AllocatedTiles(o.image1) * 2048 + AllocatedTiles(o.image8) * 16384
+                + AllocatedTiles(o.image32) * 65536;
+            bytes += (AllocatedLevelTiles(o.levels1) + AllocatedLevelTiles(o.levels8)) * 16384
+                + AllocatedLevelTiles(o.levels32) * 65536;
+        }
+    }
     return bytes;
 }
 
@@ -251,6 +260,8 @@ TiledImage32* CMangaLayer::GetLevel32(unsigned n)
 
 void CMangaLayer::RebuildLevels()
 {
+    if (kind == kLayerVector)
+        RenderVectorThumbnail(vectorPreview);
     switch (kind) {
     case kLayer32bpp:
     case kLayerText:
@@ -276,6 +287,8 @@ void CMangaLayer::RebuildLevels()
 
 void CMangaLayer::UpdateLevelsInRect(int x, int y, int w, int h)
 {
+    if (kind == kLayerVector)
+        RenderVectorThumbnail(vectorPreview);
     const TRect r = TileAligned(x, y, w, h);
     switch (kind) {
     case kLayer32bpp:

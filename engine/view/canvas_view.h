@@ -159,6 +159,13 @@ public:
     void DrawBrushCursor(std::uint8_t alpha, bool twin, int dx, int dy);
     void DrawBrushSizePreview(double size);
 
+    // --- Vector-layer display rasters (vector_rasters.cpp) -----------------------------
+    // Redraws the display raster of the vector layer at index for the
+    // visible area at the level's scale; other kinds are left alone.
+    void RasterizeVectorLayer(int index);
+    // Every layer when index is -1, else only that one.
+    void UpdateVectorLayers(int index);
+
     double workScale = 1.0;
     double residual = 1.0;
     double backdropOriginX = 0.0;
@@ -191,6 +198,12 @@ public:
     std::uint8_t pointerInside = 1;
     TRect lastCursorRect;
     std::uint8_t cursorValid = 0;
+    // Set by the shape tools while a vector object is edited; the selected
+    // object then shows its panel guides and selectedAnchor.
+    std::uint8_t vectorEditActive = 0;
+    int selectedAnchor = -1;
+    // Handles of vector objects are collected for the overlay.
+    std::uint8_t showVectorHandles = 1;
 };
 
 } // namespace vorn

@@ -79,6 +79,7 @@ void CMangaView::OnScrollBarMoved()
     const double c = std::cos(t.angle);
     const double s = std::sin(t.angle);
     t.SetScroll(e * c - f * s, e * s + f * c);
+    UpdateVectorLayers(-1);
 }
 
 TViewButton* CMangaView::HitViewButton(int x, int y)

@@ -125,6 +125,8 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
     }
     if (!workImage.Resize(std::max(workW, 1), std::max(workH, 1)))
         return;
+    if (fullArea && !options.quick && options.fullQuality)
+        UpdateVectorLayers(-1);
 
     ComposeArea(area, levelIndex, factor, placeAll, options);
     (void)compositor->Finish(workImage, area, static_cast<unsigned>(levelIndex), factor);

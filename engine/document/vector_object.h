@@ -1,0 +1,204 @@
+#pragma once
+// One object of a vector layer: a shape, comic frame, line, pressure stroke,
+// placed image, text block, comic page guide or 3D scene. A plain record
+// (the style, then the geometric and pixel parts) that the file reader, the
+// tools, the compositor and the undo history read and write directly.
+//
+// Coordinates are document pixels, y down. The object refers to its
+// document (resolution and size) without owning it; the layer's object list
+// owns the object. Text objects keep their pixels but are not laid out here,
+// and a 3D scene keeps only its box and the placement of its last render:
+// neither the text engine nor the scene exists in this engine yet, so a
+// scene draws as its empty white area.
+//
+// Application thread only, except Render, which may run for one object on
+// several band tasks at once: it only reads the object, apart from the
+// atomic renderTimeMs and, on the calling thread's slot -1 only, the scene
+// placement fields.
+#include "engine/document/pressure_point.h"
+#include "engine/document/vector_style.h"
+#include "engine/image/image32.h"
+#include "engine/image/image8.h"
+#include "engine/image/tile_levels.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/point_list.h"
+#include "engine/support/rect.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class CMangaDocument;
+
+// What BuildOutline prepares: handle points in document pixels, the
+// polygon and the frame contours in target pixels.
+struct TVectorOutline {
+    TPointList handles;
+    TPointList polygon;
+    std::vector<TPointList> contours;
+
+    void Clear()
+    {
+        handles.Clear();
+        polygon.Clear();
+        contours.clear();
+    }
+};
+
+// How an object is drawn into a target image. A document position (x, y)
+// lands at (offsetX + scaleX (x + dx), offsetY + scaleY (y + dy)).
+struct TVectorRenderParams {
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    // 1 anti-aliased, 2 not, anything else the object's own aa.
+    std::int32_t aaMode = 0;
+    bool collectHandles = false;
+    // A pending move, in document pixels.
+    double dx = 0.0;
+    double dy = 0.0;
+    // Leaves out what only helps editing: the page guide's frames and
+    // crosses, and the 3D scene.
+    bool plain = false;
+    bool skipText = false;
+    // Frames also show their panel guides (the selected frame while editing).
+    bool frameGuides = false;
+    // Panel gaps in target pixels.
+    std::int32_t gapX = 0;
+    std::int32_t gapY = 0;
+    // Frame vertex to mark, -1 for none.
+    std::int32_t highlightVertex = -1;
+};
+
+// The view fills the same record under its own name.
+using TVectorDrawParams = TVectorRenderParams;
+
+class CMangaVectorObject : public TVectorStyle {
+public:
+    static constexpr int kHandleCount = 8;
+    static constexpr int kPreviewSide = 40;
+
+    CMangaDocument* document = nullptr;
+    // Depth of an image or text object's pixels: 32, 8 or 1; 0 before.
+    std::int32_t bpp = 0;
+    TiledImage32 image32;
+    TiledImage8 image8;
+    TiledImage1 image1;
+    TTilePyramid32 levels32;
+    TTilePyramid8 levels8;
+    TTilePyramid1 levels1;
+    std::vector<std::uint8_t> attachment;
+    std::wstring attachmentLabel;
+    // Placement of the last 3D render: the target area it covered, the
+    // document position of the box and the offset of the visible part.
+    TRect sceneRect;
+    double sceneOriginX = 0.0;
+    double sceneOriginY = 0.0;
+    double sceneClipX = 0.0;
+    double sceneClipY = 0.0;
+    TRect box;
+    TPointList points;
+    std::vector<TPressurePoint> strokePoints;
+    CImage32 preview;
+    CImage8 preview8;
+    TVectorOutline outline;
+    // Milliseconds of the last Render; band tasks may store it at once, so
+    // it is atomic (the value is one of their durations).
+    std::atomic<std::int32_t> renderTimeMs{0};
+    // Turn of rectangle and ellipse outlines about their centre, radians.
+    double rot = 0.0;
+    // Sum of the turns applied to the points by layer rotations; kept only.
+    double totalRotation = 0.0;
+
+    CMangaVectorObject();
+    CMangaVectorObject(const CMangaVectorObject&) = delete;
+    CMangaVectorObject& operator=(const CMangaVectorObject&) = delete;
+    ~CMangaVectorObject();
+
+    void SetDocument(CMangaDocument* doc) { document = doc; }
+    // This object becomes a copy of source inside doc; false when a pixel
+    // store could not be copied whole.
+    [[nodiscard]] bool Assign(const CMangaVectorObject& source, CMangaDocument* doc);
+
+    // 8 for image and text objects of 8 or 1 bits, else 32.
+    int PixelDepth() const;
+
+    // --- Shape constructors (vector_object.cpp) ---------------------------------
+    void SetRect(double x, double y, double w, double h);
+    void SetEllipse(double x, double y, double w, double h);
+    // A negative w or h is turned into a positive one at the other edge.
+    void SetRectFrame(double x, double y, double w, double h, double width);
+    void SetPolygon(const TPointList& list, bool roundCorners, double rate);
+    void SetLine(const TPointList& list, bool roundCorners, double rate, double width);
+    void SetFrame(const TPointList& list, double width);
+    void SetStroke(const std::vector<TPressurePoint>& list, double width, double mValue, bool option);
+    // Kind 12 with the text as its name; its pixels come from elsewhere.
+    void MakeText(const std::wstring& text);
+    // Kind 31 with a 640 x 480 box.
+    void Make3D(const std::wstring& sceneName);
+    void MakeComic(const std::wstring& guideName);
+    void SetAttachment(const std::uint8_t* bytes, std::size_t length, const std::wstring& label);
+
+    // --- Position and geometry (vector_object_geometry.cpp) -----------------------
+    void SetPosition(int x, int y);
+    int GetX() const { return box.x; }
+    int GetY() const { return box.y; }
+    void Offset(int dx, int dy);
+    void Scale(double fx, double fy, bool keepTopLeft);
+    void RotatePoints(double angle, double cx, double cy);
+    void MirrorHorizontal();
+    void MirrorVertical();
+    void Rotate180();
+    void RotateRight90();
+    void RotateLeft90();
+    void CenterOnDocument();
+    int HandleCount() const { return kHandleCount; }
+    TPointD GetHandle(int n) const;
+    TRect GetHandleRect() const;
+    TRect GetBounds() const;
+    void GetCenter(double* x, double* y) const;
+    // The outline's handles followed by the midpoints between neighbours.
+    TPointList GetOutline() const;
+    // Document resolution / dpi (1 without a document or dpi).
+    double ResolutionRatio() const;
+
+    // --- Outline and drawing (vector_object_render.cpp) ----------------------------
+    int BuildOutline(TVectorOutline& out, int targetWidth, int targetHeight, const TVectorRenderParams& params) const;
+    int Render(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot);
+    int Draw(CImage32& target, const TVectorRenderParams& params);
+
+    // --- Pixels and previews (vector_object_images.cpp) -----------------------------
+    [[nodiscard]] bool SetImage32(const TiledImage32& source, int newKind);
+    [[nodiscard]] bool SetImage8(const TiledImage8& source, int newKind);
+    [[nodiscard]] bool SetImage1(const TiledImage1& source, int newKind);
+    [[nodiscard]] bool SetImageFrom32(const CImage32& source, int newKind);
+    [[nodiscard]] bool SetImageFrom8(const CImage8& source, int newKind);
+    [[nodiscard]] bool SetImageFrom1(const CImage1& source, int newKind);
+    // Levels of the store of depth bpp rebuilt, then the preview redrawn.
+    [[nodiscard]] bool Update();
+    void UpdateIcon();
+    [[nodiscard]] bool RenderImage() { return RenderPreview(preview, preview8); }
+    [[nodiscard]] bool RenderPreview(CImage32& image, CImage8& image8);
+
+private:
+    void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;
+    void RenderComicGuide(CImage32& target, const TVectorRenderParams& params) const;
+    bool PreviewFollowsTurns() const;
+    // The target area of a 3D scene; false when it lies wholly outside.
+    bool RenderSceneArea(CImage32& target, const TVectorRenderParams& params);
+    void DrawFrameGuides(CImage32& target, const TVectorRenderParams& params, const TPointList& inner) const;
+    // Points level 0 of the pyramid of depth bpp at its store, sizes and
+    // fills the seven levels; true for other depths.
+    bool RebuildPixelLevels();
+};
+
+// True for exactly four points whose edges alternate horizontal and
+// vertical (either way round); the rectangle they span, with a positive
+// size. Other lists leave the outputs alone.
+bool GetAxisAlignedRect(const TPointList& points, double& x, double& y, double& width, double& height);
+
+} // namespace vorn

@@ -1,0 +1,391 @@
+// Moving, scaling, turning and measuring vector objects.
+#include "engine/document/manga_document.h"
+#include "engine/document/vector_object.h"
+#include "engine/image/tiled_turn.h"
+#include "engine/support/point_queries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+int Trunc(double v)
+{
+    return static_cast<int>(v);
+}
+
+template <class F>
+void ForEachPoint(CMangaVectorObject& o, F&& f)
+{
+    if (o.IsPolylineKind()) {
+        for (TPointD& p : o.points)
+            f(p.x, p.y);
+    } else if (o.kind == kVectorStroke) {
+        for (TPressurePoint& p : o.strokePoints)
+            f(p.x, p.y);
+    }
+}
+
+// Reference corner and scaling of one list of points.
+template <class List>
+void ScaleList(List& list, double fx, double fy, bool keepTopLeft)
+{
+    double x0 = 0.0;
+    double y0 = 0.0;
+    if (keepTopLeft) {
+        x0 = list.begin()->x;
+        y0 = list.begin()->y;
+        for (const auto& p : list) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+        }
+    }
+    for (auto& p : list) {
+        p.x = x0 + (p.x - x0) * fx;
+        p.y = y0 + (p.y - y0) * fy;
+    }
+}
+
+} // namespace
+
+bool CMangaVectorObject::PreviewFollowsTurns() const
+{
+    // An image draws its preview anew from its turned pixels; a text keeps
+    // its pixels, so its preview must not turn either.
+    return kind != kVectorImage && kind != kVectorText;
+}
+
+void CMangaVectorObject::SetPosition(int x, int y)
+{
+    if (!IsBoxKind())
+        return;
+    box.x = x;
+    box.y = y;
+}
+
+void CMangaVectorObject::Offset(int dx, int dy)
+{
+    if (IsBoxKind()) {
+        box.x += dx;
+        box.y += dy;
+        return;
+    }
+    ForEachPoint(*this, [dx, dy](double& x, double& y) {
+        x += dx;
+        y += dy;
+    });
+}
+
+void CMangaVectorObject::Scale(double fx, double fy, bool keepTopLeft)
+{
+    if (IsBoxKind()) {
+        if (!keepTopLeft) {
+            box.x = Trunc(box.x * fx);
+            box.y = Trunc(box.y * fy);
+        }
+        if (IsShapeBoxKind()) {
+            box.width = Trunc(box.width * fx);
+            box.height = Trunc(box.height * fy);
+        } else if (kind == kVectorImage) {
+            zoomx *= fx;
+            zoomy *= fy;
+        }
+        return;
+    }
+    if (IsPolylineKind() && !points.Empty()) {
+        ScaleList(points, fx, fy, keepTopLeft);
+        if (kind == kVectorFrame || kind == kVectorLine)
+            r = Trunc(r * (fx + fy) / 2.0);
+    } else if (kind == kVectorStroke && !strokePoints.empty()) {
+        ScaleList(strokePoints, fx, fy, keepTopLeft);
+        r = Trunc(r * (fx + fy) / 2.0);
+    }
+}
+
+void CMangaVectorObject::RotatePoints(double angle, double cx, double cy)
+{
+    if (IsPolylineKind())
+        vorn::RotatePoints(points, cx, cy, angle);
+    else if (kind == kVectorStroke)
+        RotatePointsAbout(strokePoints, cx, cy, angle);
+}
+
+void CMangaVectorObject::MirrorHorizontal()
+{
+    if (!document || kind == kVectorComicGuide)
+        return;
+    const double w = document->width;
+    ForEachPoint(*this, [w](double& x, double&) { x = w - x; });
+    if (IsBoxKind()) {
+        double s = 1.0;
+        if (kind == kVectorImage) {
+            (void)MirrorTiled32Horizontal(image32, nullptr);
+            (void)MirrorTiled8Horizontal(image8, nullptr);
+            (void)MirrorTiled1Horizontal(image1, nullptr);
+            (void)Update();
+            s = ResolutionRatio() * zoomx;
+        }
+        box.x = Trunc(w - (box.x + box.width * s));
+    }
+    if (PreviewFollowsTurns())
+        MirrorImage32Horizontal(preview, nullptr);
+}
+
+void CMangaVectorObject::MirrorVertical()
+{
+    if (!document || kind == kVectorComicGuide)
+        return;
+    const double h = document->height;
+    ForEachPoint(*this, [h](double&, double& y) { y = h - y; });
+    if (IsBoxKind()) {
+        double s = 1.0;
+        if (kind == kVectorImage) {
+            (void)MirrorTiled32Vertical(image32, nullptr);
+            (void)MirrorTiled8Vertical(image8, nullptr);
+            (void)MirrorTiled1Vertical(image1, nullptr);
+            (void)Update();
+            s = ResolutionRatio() * zoomy;
+        }
+        box.y = Trunc(h - (box.y + box.height * s));
+    }
+    if (PreviewFollowsTurns())
+        MirrorImage32Vertical(preview, nullptr);
+}
+
+void CMangaVectorObject::Rotate180()
+{
+    if (!document || kind == kVectorComicGuide)
+        return;
+    const double w = document->width;
+    const double h = document->height;
+    ForEachPoint(*this, [w, h](double& x, double& y) {
+        x = w - x;
+        y = h - y;
+    });
+    if (IsBoxKind()) {
+        double sx = 1.0;
+        double sy = 1.0;
+        if (kind == kVectorImage) {
+            TiledImage32 scratch32;
+            TiledImage8 scratch8;
+            TiledImage1 scratch1;
+            (void)RotateTiled32By180(image32, scratch32, nullptr);
+            (void)RotateTiled8By180WithScratch(image8, scratch8, nullptr);
+            (void)RotateTiled1By180(image1, scratch1, nullptr);
+            (void)Update();
+            sx = ResolutionRatio() * zoomx;
+            sy = ResolutionRatio() * zoomy;
+        }
+        box = TRect(Trunc(w - (box.x + box.width * sx)), Trunc(h - (box.y + box.height * sy)), box.width, box.height);
+    }
+    if (PreviewFollowsTurns())
+        RotateImage32By180(preview, nullptr);
+}
+
+void CMangaVectorObject::RotateRight90()
+{
+    if (!document || kind == kVectorComicGuide)
+        return;
+    const double h = document->height;
+    ForEachPoint(*this, [h](double& x, double& y) {
+        const double ox = x;
+        x = h - y;
+        y = ox;
+    });
+    if (IsBoxKind()) {
+        double s = 1.0;
+        if (kind == kVectorImage) {
+            TiledImage32 scratch32;
+            TiledImage8 scratch8;
+            TiledImage1 scratch1;
+            (void)RotateTiled32Right(image32, scratch32, nullptr);
+            (void)RotateTiled8RightWithScratch(image8, scratch8, nullptr);
+            (void)RotateTiled1Right(image1, scratch1, nullptr);
+            (void)Update();
+            s = ResolutionRatio() * zoomy;
+        }
+        box = TRect(Trunc(h - (box.y + box.height * s)), box.x, box.height, box.width);
+    }
+    if (PreviewFollowsTurns())
+        (void)RotateImage32Right(preview, nullptr);
+}
+
+void CMangaVectorObject::RotateLeft90()
+{
+    if (!document || kind == kVectorComicGuide)
+        return;
+    const double w = document->width;
+    ForEachPoint(*this, [w](double& x, double& y) {
+        const double ox = x;
+        x = y;
+        y = w - ox;
+    });
+    if (IsBoxKind()) {
+        double s = 1.0;
+        if (kind == kVectorImage) {
+            TiledImage32 scratch32;
+            TiledImage8 scratch8;
+            TiledImage1 scratch1;
+            (void)RotateTiled32Left(image32, scratch32, nullptr);
+            (void)RotateTiled8LeftWithScratch(image8, scratch8, nullptr);
+            (void)RotateTiled1Left(image1, scratch1, nullptr);
+            (void)Update();
+            s = ResolutionRatio() * zoomx;
+        }
+        box = TRect(box.y, Trunc(w - (box.x + box.width * s)), box.height, box.width);
+    }
+    if (PreviewFollowsTurns())
+        (void)RotateImage32Left(preview, nullptr);
+}
+
+void CMangaVectorObject::CenterOnDocument()
+{
+    if (!document)
+        return;
+    const double cx = document->width / 2.0;
+    const double cy = document->height / 2.0;
+    if (IsBoxKind()) {
+        box.x = Trunc(cx - box.width / 2);
+        box.y = Trunc(cy - box.height / 2);
+        return;
+    }
+    double mx = 0.0;
+    double my = 0.0;
+    if (IsPolylineKind()) {
+        if (!PolygonCentroid(points, mx, my))
+            return;
+    } else if (kind == kVectorStroke && !strokePoints.empty()) {
+        for (const TPressurePoint& p : strokePoints) {
+            mx += p.x;
+            my += p.y;
+        }
+        mx /= static_cast<double>(strokePoints.size());
+        my /= static_cast<double>(strokePoints.size());
+    } else {
+        return;
+    }
+    const double dx = cx - mx;
+    const double dy = cy - my;
+    ForEachPoint(*this, [dx, dy](double& x, double& y) {
+        x += dx;
+        y += dy;
+    });
+}
+
+TPointD CMangaVectorObject::GetHandle(int n) const
+{
+    const double x = box.x;
+    const double y = box.y;
+    double w = box.width;
+    double h = box.height;
+    if (kind == kVectorImage) {
+        w = ResolutionRatio() * zoomx * box.width;
+        h = ResolutionRatio() * zoomy * box.height;
+    }
+    switch (n) {
+    case 0:
+        return TPointD{x, y};
+    case 1:
+        return TPointD{x + w / 2, y};
+    case 2:
+        return TPointD{x + w, y};
+    case 3:
+        return TPointD{x + w, y + h / 2};
+    case 4:
+        return TPointD{x + w, y + h};
+    case 5:
+        return TPointD{x + w / 2, y + h};
+    case 6:
+        return TPointD{x, y + h};
+    case 7:
+        return TPointD{x, y + h / 2};
+    default:
+        return TPointD{};
+    }
+}
+
+TRect CMangaVectorObject::GetHandleRect() const
+{
+    const TPointD h0 = GetHandle(0);
+    const TPointD h4 = GetHandle(4);
+    return TRect(Trunc(h0.x), Trunc(h0.y), Trunc(h4.x - h0.x), Trunc(h4.y - h0.y));
+}
+
+TRect CMangaVectorObject::GetBounds() const
+{
+    TRect b;
+    switch (kind) {
+    case kVectorRect:
+    case kVectorEllipse:
+    case kVectorRectFrame:
+    case kVectorText:
+    case kVectorScene3D:
+        b = box;
+        break;
+    case kVectorPolygon:
+    case kVectorLine:
+    case kVectorFrame:
+        for (const TPointD& p : points)
+            b.UnitePoint(Trunc(p.x), Trunc(p.y));
+        if (kind == kVectorPolygon && round)
+            b.Inflate(b.width / 8, b.height / 8);
+        else if (kind == kVectorLine)
+            b.Inflate(r, r);
+        else if (kind == kVectorFrame && points.Empty())
+            b = TRect(0, 0, 1, 1);
+        break;
+    case kVectorStroke:
+        for (const TPressurePoint& p : strokePoints)
+            b.UnitePoint(Trunc(p.x), Trunc(p.y));
+        b.Inflate(r, r);
+        break;
+    case kVectorImage: {
+        const double ratio = ResolutionRatio();
+        b = TRect(box.x, box.y, Trunc(ratio * zoomx * repeatx * box.width), Trunc(ratio * zoomy * repeaty * box.height));
+        break;
+    }
+    case kVectorComicGuide:
+        if (document)
+            b = TRect(0, 0, document->width, document->height);
+        break;
+    default:
+        break;
+    }
+    if (b.IsNull())
+        return TRect(0, 0, 1, 1);
+    if (b.width == 0)
+        b.width = 1;
+    if (b.height == 0)
+        b.height = 1;
+    return b;
+}
+
+void CMangaVectorObject::GetCenter(double* x, double* y) const
+{
+    const TRect b = GetBounds();
+    if (x)
+        *x = b.x + b.width / 2;
+    if (y)
+        *y = b.y + b.height / 2;
+}
+
+TPointList CMangaVectorObject::GetOutline() const
+{
+    TPointList list;
+    const std::size_t n = outline.handles.Size();
+    if (n == 0)
+        return list;
+    list.Reserve(2 * n);
+    for (const TPointD& p : outline.handles)
+        list.Push(p);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TPointD& a = outline.handles[i];
+        const TPointD& b = outline.handles[(i + 1) % n];
+        list.Push((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+    }
+    return list;
+}
+
+} // namespace vorn

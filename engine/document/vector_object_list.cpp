@@ -1,0 +1,33 @@
+#include "engine/document/vector_object_list.h"
+
+#include "engine/document/manga_document.h"
+
+namespace vorn {
+
+bool CopyVectorObjects(TVectorObjectList& target, const TVectorObjectList& source, CMangaDocument* doc)
+{
+    target.Clear();
+    bool ok = true;
+    for (int i = 0; i < source.Count(); ++i) {
+        CMangaVectorObject* copy = target.AppendNew();
+        if (!copy)
+            break;
+        ok = copy->Assign(*source.Get(i), doc) && ok;
+    }
+    for (int i = 0; i < target.Count(); ++i)
+        target.SetSelected(i, source.IsSelected(i));
+    target.SyncSelection();
+    return ok;
+}
+
+CMangaVectorObject* CMangaDocument::AddVectorObject(CMangaLayer* layer, int pos)
+{
+    if (!layer || !layer->IsVector())
+        return nullptr;
+    CMangaVectorObject* object = layer->objects.InsertNew(pos);
+    if (object)
+        object->SetDocument(this);
+    return object;
+}
+
+} // namespace vorn
