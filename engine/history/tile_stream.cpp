@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -112,6 +113,13 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     if (!scratch)
         return false;
     CBitBuffer local(kAssemblyGrowStep);
+    // A raw stream of stored tiles has a known upper size; reserving it
+    // spares the step-wise growth from copying a large layer's bytes over
+    // and over. Uniform tiles take far less, so a bound that cannot be had
+    // only falls back to growing.
+    const std::int64_t rawBound = 4 + count * (kEntryHeaderBytes + 12 + std::int64_t{TStreamKind<T>::kTileBytes});
+    if (stream.compression == kTileStreamRaw && rawBound <= std::numeric_limits<int>::max())
+        (void)local.Reserve(static_cast<int>(rawBound));
     bool ok = local.WriteU32(static_cast<std::uint32_t>(count));
     for (std::int64_t row = area.y; ok && row < area.y + down; ++row)
         for (std::int64_t col = area.x; ok && col < area.x + across; ++col)
