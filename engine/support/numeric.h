@@ -79,6 +79,19 @@ inline double Angle(double y, double x)
     return std::atan2(y, x);
 }
 
+// Double to int truncating toward zero, held to the int range (NaN gives
+// 0): for coordinates that may come from anywhere.
+constexpr int SaturatingTruncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
 inline double SafeSqrt(double v)
 {
     return v <= 0.0 ? 0.0 : std::sqrt(v);

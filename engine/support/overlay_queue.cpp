@@ -1,5 +1,6 @@
 #include "engine/support/overlay_queue.h"
 
+#include "engine/support/numeric.h"
 #include "engine/support/point_list.h"
 
 #include <climits>
@@ -11,19 +12,6 @@ namespace {
 
 constexpr TBpp32 kBlack = 0xff000000u;
 constexpr TBpp32 kWhite = 0xffffffffu;
-
-// Truncation toward zero, saturated to the int range (NaN gives 0): points
-// come from tools and may lie anywhere.
-int Truncate(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // a + b held to the int range.
 int Add(int a, long long b)
@@ -82,8 +70,8 @@ void OverlayAddPolyline(const TPointList& list)
         return;
     for (const double shift : {1.0, 0.0})
         for (std::size_t i = 0; i + 1 < n; ++i)
-            OverlayAddLine(Truncate(list[i].x + shift), Truncate(list[i].y + shift), Truncate(list[i + 1].x + shift),
-                           Truncate(list[i + 1].y + shift));
+            OverlayAddLine(SaturatingTruncToInt(list[i].x + shift), SaturatingTruncToInt(list[i].y + shift),
+                           SaturatingTruncToInt(list[i + 1].x + shift), SaturatingTruncToInt(list[i + 1].y + shift));
 }
 
 void OverlayAddEllipse(int x0, int y0, int x1, int y1)

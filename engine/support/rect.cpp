@@ -1,5 +1,6 @@
 #include "engine/support/rect.h"
 
+#include "engine/support/numeric.h"
 #include <algorithm>
 #include <cmath>
 
@@ -42,18 +43,6 @@ void IntersectSpan(int aPos, int aLen, int bPos, int bLen, std::int64_t& pos, st
         return;
     pos = hiPos;
     len = std::min(End(loPos, loLen), End(hiPos, hiLen)) - hiPos;
-}
-
-// Double to int truncating toward zero, clamped to the int range (NaN gives 0).
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 } // namespace
@@ -184,9 +173,9 @@ void FitAspect(int boxW, int boxH, int w, int h, TRect& out)
     const double e = h == 0 ? 1.0 : static_cast<double>(w) / h;
     const double f = boxH == 0 ? 1.0 : static_cast<double>(boxW) / boxH;
     if (f > e)
-        out.Set(0, 0, TruncToInt(boxH * e), boxH);
+        out.Set(0, 0, SaturatingTruncToInt(boxH * e), boxH);
     else
-        out.Set(0, 0, boxW, TruncToInt(boxW / e));
+        out.Set(0, 0, boxW, SaturatingTruncToInt(boxW / e));
 }
 
 void RotatedBounds(const TRect& r, double angle, double& outW, double& outH)

@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/support/current_tool.h"
+#include "engine/support/numeric.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/support/point_list.h"
 #include "engine/support/polygon.h"
@@ -13,29 +14,16 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 
-#include <climits>
 #include <cmath>
 
 namespace vorn {
 
 namespace {
 
-// Window coordinates for the overlay: truncated toward zero and held to the
-// int range, since a document point far outside the view maps anywhere.
-int ToPixel(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 void AddLine(double x0, double y0, double x1, double y1)
 {
-    OverlayAddLine(ToPixel(x0), ToPixel(y0), ToPixel(x1), ToPixel(y1));
+    OverlayAddLine(SaturatingTruncToInt(x0), SaturatingTruncToInt(y0), SaturatingTruncToInt(x1),
+                   SaturatingTruncToInt(y1));
 }
 
 // A document point in whole view pixels.
@@ -44,7 +32,7 @@ TPointD DocToViewPixel(const CMangaView& view, double x, double y)
     double vx = 0.0;
     double vy = 0.0;
     view.DocToView(x, y, vx, vy);
-    return TPointD{static_cast<double>(ToPixel(vx)), static_cast<double>(ToPixel(vy))};
+    return TPointD{static_cast<double>(SaturatingTruncToInt(vx)), static_cast<double>(SaturatingTruncToInt(vy))};
 }
 
 } // namespace
@@ -118,7 +106,8 @@ void COverlayPreview::PreviewRectangle(void* context)
         OverlayAddPolyline(outline.points);
         return;
     }
-    OverlayAddRect(ToPixel(box.x), ToPixel(box.y), ToPixel(box.w), ToPixel(box.h));
+    OverlayAddRect(SaturatingTruncToInt(box.x), SaturatingTruncToInt(box.y), SaturatingTruncToInt(box.w),
+                   SaturatingTruncToInt(box.h));
 }
 
 void COverlayPreview::PreviewEllipse(void* context)
@@ -129,7 +118,8 @@ void COverlayPreview::PreviewEllipse(void* context)
     TDragBox box;
     if (!DragBoxInView(false, box))
         return;
-    OverlayAddEllipse(ToPixel(box.x), ToPixel(box.y), ToPixel(box.x + box.w), ToPixel(box.y + box.h));
+    OverlayAddEllipse(SaturatingTruncToInt(box.x), SaturatingTruncToInt(box.y), SaturatingTruncToInt(box.x + box.w),
+                      SaturatingTruncToInt(box.y + box.h));
 }
 
 void COverlayPreview::PreviewPolygon(void* context, bool closed)
@@ -149,8 +139,8 @@ void COverlayPreview::PreviewPolygon(void* context, bool closed)
         AddLine(previous.x, previous.y, p.x, p.y);
         previous = p;
     }
-    const double px = ToPixel(shapes.snapViewX);
-    const double py = ToPixel(shapes.snapViewY);
+    const double px = SaturatingTruncToInt(shapes.snapViewX);
+    const double py = SaturatingTruncToInt(shapes.snapViewY);
     AddLine(previous.x, previous.y, px, py);
     if (closed)
         AddLine(px, py, first.x, first.y);
