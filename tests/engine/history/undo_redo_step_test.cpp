@@ -454,6 +454,35 @@ TEST(UndoRedoStep, EveryKindRestoresEachStateExactly)
     }
 }
 
+// Picking other objects is no step of its own, so undoing a move must
+// select the moved objects again, and only the visible ones move.
+TEST(UndoRedoStep, VectorMoveUndoSelectsTheMovedObjectsAgain)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    AddVectorLayer(*f.doc);
+    CMangaLayer& l = *f.doc->GetLayer(5);
+    l.objects.SetSelected(2, true);
+    l.objects.Get(2)->visible = false;
+    f.history->RecordVectorMove(l, 5, -3.9, 1.2, "Move Vector");
+    ASSERT_EQ(f.history->undo[0].list, std::vector<std::int32_t>{0});
+    l.objects.Get(0)->Offset(-3, 1);
+    l.objects.SelectOnly(1);
+    int kind = 0;
+    bool complete = false;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0x21);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(l.objects.Get(0)->box, TRect(20, 30, 60, 40));
+    EXPECT_TRUE(l.objects.IsSelected(0));
+    EXPECT_FALSE(l.objects.IsSelected(1));
+    EXPECT_FALSE(l.objects.IsSelected(2));
+    EXPECT_EQ(l.objects.CurrentIndex(), 0);
+    EXPECT_EQ(f.Step(1, &kind, &complete), 0x21);
+    EXPECT_EQ(l.objects.Get(0)->box, TRect(17, 31, 60, 40));
+    // The hidden object stayed where it was.
+    EXPECT_EQ(l.objects.Get(2)->points[0].x, 120.0);
+}
+
 TEST(UndoRedoStep, NothingToDoReturnsZeroAndOtherDirectionsTakeNoRecord)
 {
     TFixture f;
