@@ -2,6 +2,7 @@
 
 #include "engine/edit/change_notify.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/view/canvas_view.h"
 
 #include <algorithm>
 
@@ -212,6 +213,33 @@ TEST_F(ChangeNotifyTest, VectorObjectChangeKeepsCompositeToItsRectangle)
     ASSERT_TRUE(object->preview.Resize(1, 1));
     NotifyVectorObjectChanged(*doc, nullptr, *layer, nullptr);
     EXPECT_EQ(object->preview.width, 1);
+}
+
+// The view draws again only the active layer's objects, unless the
+// document has no layer to be active.
+TEST_F(ChangeNotifyTest, VectorObjectChangeRedrawsTheActiveLayersRaster)
+{
+    CMangaLayer* layers[2] = {};
+    for (CMangaLayer*& layer : layers) {
+        layer = doc->layers.AppendNew();
+        ASSERT_NE(layer, nullptr);
+        layer->document = doc.get();
+        layer->kind = kLayerVector;
+        ASSERT_TRUE(layer->Resize(kDocW, kDocH));
+        CMangaVectorObject* object = layer->objects.AppendNew();
+        ASSERT_NE(object, nullptr);
+        object->SetDocument(doc.get());
+        object->SetRect(40, 40, 100, 80);
+    }
+    CMangaView view;
+    view.SetDocument(doc.get());
+    view.Resize(400, 300);
+    doc->SetActiveLayer(doc->LayerCount() - 1);
+    for (CMangaLayer* layer : layers)
+        ASSERT_TRUE(layer->vectorViewImage.Resize(1, 1));
+    NotifyVectorObjectChanged(*doc, &view, *layers[1], layers[1]->objects.Get(0));
+    EXPECT_GT(layers[1]->vectorViewImage.width, 1);
+    EXPECT_EQ(layers[0]->vectorViewImage.width, 1);
 }
 
 } // namespace
