@@ -468,10 +468,13 @@ TEST(UndoRedoStep, VectorMoveUndoSelectsTheMovedObjectsAgain)
     ASSERT_EQ(f.history->undo[0].list, std::vector<std::int32_t>{0});
     l.objects.Get(0)->Offset(-3, 1);
     l.objects.SelectOnly(1);
+    // A tool's mark left on an object does not outlive the step.
+    l.objects.Get(1)->mark = true;
     int kind = 0;
     bool complete = false;
     EXPECT_EQ(f.Step(0, &kind, &complete), 0x21);
     EXPECT_TRUE(complete);
+    EXPECT_FALSE(l.objects.Get(1)->mark);
     EXPECT_EQ(l.objects.Get(0)->box, TRect(20, 30, 60, 40));
     EXPECT_TRUE(l.objects.IsSelected(0));
     EXPECT_FALSE(l.objects.IsSelected(1));
@@ -687,8 +690,22 @@ TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)
     EXPECT_EQ(h.undo[5].layer->tiles8, nullptr);
     EXPECT_EQ(h.undo[5].layer->tiles1, nullptr);
 
+    // An image object's copy counts its allocated tiles: two of the four.
+    CMangaVectorObject image;
+    image.SetDocument(f.doc.get());
+    TiledImage32 pixels;
+    ASSERT_TRUE(pixels.Resize(200, 150));
+    pixels.SetPixel(5, 5, 0xff0000ffu);
+    pixels.SetPixel(150, 140, 0xff00ff00u);
+    ASSERT_TRUE(image.SetImage32(pixels, kVectorImage));
+    h.RecordVectorObject(image, 4, 0, "Transform (Line)");
+    ASSERT_NE(h.undo[6].object, nullptr);
+    EXPECT_EQ(h.undo[6].object->image32.GetPixel(150, 140), 0xff00ff00u);
+    EXPECT_EQ(h.undo[6].MemorySize(), 2 * 65536);
+
     h.Clear();
     for (int s = 0; s < CMangaHistory::kSlotCount; ++s) {
+        EXPECT_EQ(h.undo[s].object, nullptr);
         EXPECT_EQ(h.undo[s].layer, nullptr);
         EXPECT_EQ(h.undo[s].document, nullptr);
     }
