@@ -1,6 +1,7 @@
 #include "engine/edit/change_notify.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/view/canvas_view.h"
 
 namespace vorn {
 
@@ -80,6 +81,40 @@ void NotifySelectionFilled(CMangaDocument& document, CMangaSelection& selection)
     selection.FillLevels();
     document.SaveSelectionCopyAll();
     selection.MarkModified();
+}
+
+namespace {
+
+// Everything of a vector change but the composite tiles.
+void RedrawVectorObject(CMangaDocument& document, CMangaView* view, CMangaLayer& layer, CMangaVectorObject* object)
+{
+    if (view)
+        view->UpdateVectorLayers(document.ActiveIndex());
+    if (object) {
+        object->UpdateIcon();
+        // A failed preview keeps the old one; the object itself is intact.
+        (void)object->RenderImage();
+    }
+    layer.MarkModified();
+    layer.RenderVectorPreview();
+    document.MarkAllDirty();
+    document.MarkModified();
+}
+
+} // namespace
+
+void NotifyVectorObjectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+                               CMangaVectorObject* object)
+{
+    RedrawVectorObject(document, view, layer, object);
+    document.InvalidateAllCompositeTiles();
+}
+
+void NotifyVectorObjectRectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+                                   CMangaVectorObject* object, int x, int y, int w, int h)
+{
+    RedrawVectorObject(document, view, layer, object);
+    document.InvalidateCompositeTiles(x, y, w, h);
 }
 
 } // namespace vorn

@@ -13,6 +13,8 @@ namespace vorn {
 class CMangaDocument;
 class CMangaLayer;
 class CMangaSelection;
+class CMangaVectorObject;
+class CMangaView;
 struct TRect;
 
 // Levels over the tile-aligned rectangle, composite tiles over (x, y, w, h)
@@ -39,5 +41,18 @@ void NotifySelectionReplaced(CMangaDocument& document, CMangaSelection& selectio
 // whole, selection marked modified.
 void NotifySelectionCleared(CMangaDocument& document, CMangaSelection& selection);
 void NotifySelectionFilled(CMangaDocument& document, CMangaSelection& selection);
+
+// After objects of a vector layer changed: the view (may be null) draws the
+// active layer's objects again (every vector layer's without a layer), the
+// given object (may be null) its panel icon and its own image, the layer its
+// preview; layer and document marked modified, every composite tile invalid
+// and the whole canvas dirty.
+void NotifyVectorObjectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+                               CMangaVectorObject* object);
+// The same, with composite tiles invalid only over (x, y, w, h): the objects
+// are known to have changed only there, but the view's rasters are redrawn
+// whole, so the whole canvas is still dirty.
+void NotifyVectorObjectRectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+                                   CMangaVectorObject* object, int x, int y, int w, int h);
 
 } // namespace vorn

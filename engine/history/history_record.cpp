@@ -1,5 +1,6 @@
 #include "engine/history/history_record.h"
 
+#include "engine/document/vector_object.h"
 #include "engine/history/tile_stream.h"
 
 #include <cassert>
@@ -30,6 +31,15 @@ std::int64_t StreamBytes(const TTileStream* stream)
     return stream ? stream->Capacity() : 0;
 }
 
+// An image or text object's pixels; the shape itself is small.
+std::int64_t ObjectBytes(const CMangaVectorObject* object)
+{
+    if (!object)
+        return 0;
+    return PresentTiles(&object->image32) * 65536 + PresentTiles(&object->image8) * 16384
+         + PresentTiles(&object->image1) * 2048;
+}
+
 } // namespace
 
 void THistoryRecord::Clear()
@@ -45,7 +55,8 @@ void THistoryRecord::Clear()
     FreeOwned(document);
     FreeOwned(layer);
     FreeOwned(layer2);
-    assert(!object && !style && "payload without an owner to free it");
+    FreeOwned(object);
+    assert(!style && "payload without an owner to free it");
     name.clear();
 }
 
@@ -54,7 +65,7 @@ std::int64_t THistoryRecord::MemorySize() const
     return PresentTiles(image32) * 65536 + (PresentTiles(image8) + PresentTiles(mask8)) * 16384
          + PresentTiles(image1) * 2048 + StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1)
          + (document ? document->MemorySize() : 0) + (layer ? layer->MemorySize() : 0)
-         + (layer2 ? layer2->MemorySize() : 0);
+         + (layer2 ? layer2->MemorySize() : 0) + ObjectBytes(object);
 }
 
 } // namespace vorn

@@ -8,9 +8,9 @@
 // values, points and the trailing ints) survive Clear: a writer sets those
 // its kind uses and empties the vectors before filling them.
 //
-// The vector-object and style payloads are declared here and held by
-// pointer; until a writer of them exists nothing may set them, which Clear
-// asserts.
+// The vector object payload is a copy owned by the record. The style
+// payload is declared here and held by pointer; until a writer of it exists
+// nothing may set it, which Clear asserts.
 #include "engine/history/document_snapshot.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/layer_snapshot.h"
@@ -51,6 +51,10 @@ inline constexpr std::int32_t kHistoryLayerOffset = 23;
 inline constexpr std::int32_t kHistorySelectionCopy = 24;
 inline constexpr std::int32_t kHistorySelectionMove = 25;
 inline constexpr std::int32_t kHistoryLayersOffset = 26;
+inline constexpr std::int32_t kHistoryVectorObject = 27;
+inline constexpr std::int32_t kHistoryVectorAdded = 28;
+inline constexpr std::int32_t kHistoryVectorMove = 32;
+inline constexpr std::int32_t kHistoryVectorRotate = 33;
 inline constexpr std::int32_t kHistoryDocumentTransform = 34;
 // The brackets around a group of records; the ring itself looks at them.
 inline constexpr std::int32_t kHistoryGroupBegin = 40;

@@ -98,9 +98,18 @@ bool MoveLayer(CMangaLayer& layer, int dx, int dy, const TRect* placement)
         layer.ApplyOffset(dx, dy);
         return true;
     default:
-        // Folders have nothing to move; vector layers hold no objects yet.
+        // Folders have nothing to move; a lone vector layer moves through
+        // its own object records.
         return true;
     }
+}
+
+// A vector layer moved with others carries its objects along; they have no
+// store to place.
+void OffsetObjects(CMangaLayer& layer, int dx, int dy)
+{
+    for (int i = 0; i < layer.objects.Count(); ++i)
+        layer.objects.Get(i)->Offset(dx, dy);
 }
 
 } // namespace
@@ -161,7 +170,10 @@ bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& 
         CMangaLayer* layer = document.GetLayer(r.list[k]);
         if (!layer)
             continue;
-        ok = MoveLayer(*layer, dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr) && ok;
+        if (layer->IsVector())
+            OffsetObjects(*layer, dx, dy);
+        else
+            ok = MoveLayer(*layer, dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr) && ok;
         // Only the active layer has a backup to take again, and only its
         // move marks the whole canvas dirty.
         NotifyLayerChanged(document, *layer, r.list[k] == active);

@@ -9,7 +9,8 @@
 // erased comes back smaller. Later records of that layer address pixels in
 // store coordinates, so each record also keeps the store's origin and size
 // from before the move (after it, in a redo record) and the restore puts
-// the content back into exactly that store.
+// the content back into exactly that store. A vector layer moved with others
+// has no store to place: its objects move instead.
 #include <cstdint>
 
 namespace vorn {

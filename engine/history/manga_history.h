@@ -21,6 +21,7 @@ namespace vorn {
 class CMangaDocument;
 class CMangaLayer;
 class CMangaSelection;
+class CMangaVectorObject;
 
 class CMangaHistory {
 public:
@@ -117,6 +118,17 @@ public:
     // 0 turn clockwise, 1 counter-clockwise, 2 half turn, 3 mirror, 4 upside
     // down.
     void RecordDocumentTransform(int transform, const std::string& name);
+    // A copy of the object at objectIndex of the layer's objects, before it
+    // changes.
+    void RecordVectorObject(const CMangaVectorObject& object, int layerIndex, int objectIndex, const std::string& name);
+    // Recorded after the object was added.
+    void RecordVectorAdded(int layerIndex, int objectIndex, const std::string& name);
+    // The layer's visible, selected objects moved by (dx, dy) (undo and redo
+    // move them by the whole pixels of it) or turned by angle radians about
+    // (cx, cy).
+    void RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy, const std::string& name);
+    void RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
+                            const std::string& name);
     // The records between a begin and its end are undone and redone as one
     // step; give both the same name. Groups do not nest.
     void BeginGroup(const std::string& name);

@@ -1,6 +1,7 @@
 #include "engine/history/history_payloads.h"
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/vector_records.h"
 
 #include "engine/document/manga_document.h"
 
@@ -133,6 +134,11 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
     case kHistoryDocumentTransform:
         r.transform = u.transform;
         return true;
+    case kHistoryVectorObject:
+    case kHistoryVectorAdded:
+    case kHistoryVectorMove:
+    case kHistoryVectorRotate:
+        return CaptureVectorRedo(document, u, r);
     default:
         return true;
     }

@@ -36,6 +36,19 @@ int StepThroughGroup(int direction, std::int32_t closingKind, const void* redraw
     return flags;
 }
 
+// The marks tools leave on vector objects mean nothing once the objects
+// were put back.
+void ClearVectorMarks(CMangaDocument& document)
+{
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        CMangaLayer& layer = *document.GetLayer(i);
+        if (!layer.IsVector())
+            continue;
+        for (int k = 0; k < layer.objects.Count(); ++k)
+            layer.objects.Get(k)->mark = false;
+    }
+}
+
 } // namespace
 
 int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, CMangaView* view,
@@ -69,6 +82,7 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
     } else {
         complete = RestoreRecord(direction, *rec, *document, view, &flags) && complete;
     }
+    ClearVectorMarks(*document);
     if (outComplete)
         *outComplete = complete;
     return flags;

@@ -6,6 +6,7 @@
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/undo_redo_step.h"
+#include "engine/history/vector_records.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/view/canvas_view.h"
 
@@ -431,6 +432,18 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         MarkCanvasChanged(document);
         RedrawView(view);
         *flags |= kUpdateNavigatorNew | kUpdateLayerList;
+        break;
+    case kHistoryVectorObject:
+    case kHistoryVectorMove:
+    case kHistoryVectorRotate:
+        ok = RestoreVectorRecord(direction, r, document, view);
+        RedrawView(view);
+        *flags |= kUpdateNavigatorNew | kUpdateLayerList;
+        break;
+    case kHistoryVectorAdded:
+        ok = RestoreVectorRecord(direction, r, document, view);
+        RedrawView(view);
+        *flags |= kUpdateLayerList;
         break;
     default:
         break;

@@ -3,11 +3,14 @@
 // "undo gives the document back exactly" is one comparison: document
 // settings, the layer table with its panel selection, every layer's kind,
 // tree fields, properties, name and text offset, the pixels of its own
-// store row by row, and the current mask with its shape. Folder open states
+// store row by row, the objects of vector layers (style, geometry and, with
+// the panel selection, their selection flags), and the current mask with its
+// shape. Folder open states
 // are left out: adding a layer opens its folders, and no record keeps them.
 #include "engine/document/manga_document.h"
 #include "engine/history/layer_props.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +28,42 @@ void AddStorePixels(TDocState& s, const TiledImage<T>& store)
         for (int x = 0; x < store.width; ++x)
             hash = (hash ^ static_cast<std::uint64_t>(store.GetPixel(x, y))) * 1099511628211ull;
         s.push_back(static_cast<std::int64_t>(hash));
+    }
+}
+
+// Geometry in 1/1024 pixel: a turn and its opposite give points back only to
+// rounding.
+inline std::int64_t Fixed(double v)
+{
+    return std::llround(v * 1024.0);
+}
+
+inline void AddVectorObjects(TDocState& s, const CMangaLayer& l, bool withSelection)
+{
+    s.push_back(l.objects.Count());
+    s.push_back(withSelection ? l.objects.CurrentIndex() : 0);
+    for (int i = 0; i < l.objects.Count(); ++i) {
+        const CMangaVectorObject& o = *l.objects.Get(i);
+        s.insert(s.end(), {withSelection && l.objects.IsSelected(i) ? 1 : 0, o.kind, o.visible, o.color, o.alpha, o.aa,
+                           o.oddEven, o.r, o.round, Fixed(o.roundRate), Fixed(o.m), o.strokeOption, o.dpi,
+                           Fixed(o.zoomx), Fixed(o.zoomy), o.repeatx, o.repeaty, Fixed(o.innerWidth),
+                           Fixed(o.innerHeight), Fixed(o.outerWidth), Fixed(o.outerHeight), Fixed(o.cutSize), o.open,
+                           Fixed(o.openOffset), o.box.x, o.box.y, o.box.width, o.box.height, Fixed(o.rot),
+                           static_cast<std::int64_t>(o.name.size()), static_cast<std::int64_t>(o.points.Size()),
+                           static_cast<std::int64_t>(o.strokePoints.size())});
+        for (wchar_t c : o.name)
+            s.push_back(c);
+        for (const TPointD& p : o.points)
+            s.insert(s.end(), {Fixed(p.x), Fixed(p.y)});
+        for (const TPressurePoint& p : o.strokePoints)
+            s.insert(s.end(), {Fixed(p.x), Fixed(p.y), Fixed(p.pressure)});
+        s.push_back(o.bpp);
+        if (o.bpp == 32)
+            AddStorePixels(s, o.image32);
+        else if (o.bpp == 8)
+            AddStorePixels(s, o.image8);
+        else if (o.bpp == 1)
+            AddStorePixels(s, o.image1);
     }
 }
 
@@ -55,6 +94,9 @@ inline TDocState DocumentStateOf(const CMangaDocument& doc, bool withActive = tr
         case kLayer32bpp:
         case kLayerText:
             AddStorePixels(s, l.store32);
+            break;
+        case kLayerVector:
+            AddVectorObjects(s, l, withActive && withPanelSelection);
             break;
         default:
             break;

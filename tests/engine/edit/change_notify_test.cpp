@@ -2,6 +2,7 @@
 
 #include "engine/edit/change_notify.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/view/canvas_view.h"
 
 #include <algorithm>
 
@@ -170,6 +171,75 @@ TEST_F(ChangeNotifyTest, FilterBracketLeavesOtherKindsAlone)
         EXPECT_EQ(history.count, 0);
         EXPECT_EQ(StateOf(*doc), before);
     }
+}
+
+// A vector change redraws the object's icon and always the whole canvas;
+// only the rectangle form spares the composite tiles elsewhere.
+TEST_F(ChangeNotifyTest, VectorObjectChangeKeepsCompositeToItsRectangle)
+{
+    CMangaLayer* layer = doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = doc.get();
+    layer->kind = kLayerVector;
+    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
+    CMangaVectorObject* object = layer->objects.AppendNew();
+    ASSERT_NE(object, nullptr);
+    object->SetDocument(doc.get());
+    object->SetRect(140, 20, 30, 30);
+    object->color = 0xffff0000u;
+    for (const bool wholeCanvas : {false, true}) {
+        SCOPED_TRACE(wholeCanvas);
+        EnableCompositeCache();
+        layer->modified = 0;
+        doc->modified = 0;
+        doc->dirtyRect = TRect();
+        ASSERT_TRUE(object->preview.Resize(1, 1));
+        if (wholeCanvas)
+            NotifyVectorObjectChanged(*doc, nullptr, *layer, object);
+        else
+            NotifyVectorObjectRectChanged(*doc, nullptr, *layer, object, 140, 20, 30, 30);
+        // 300 x 200 in 128-pixel tiles: (140, 20) lies in tile 1 of the top row.
+        if (wholeCanvas)
+            EXPECT_EQ(InvalidTiles().size(), 6u);
+        else
+            EXPECT_EQ(InvalidTiles(), std::vector<int>{1});
+        EXPECT_EQ(doc->dirtyRect, TRect(0, 0, kDocW, kDocH));
+        EXPECT_EQ(object->preview.width, CMangaVectorObject::kPreviewSide);
+        EXPECT_EQ(object->preview.height, CMangaVectorObject::kPreviewSide);
+        EXPECT_TRUE(layer->IsModified());
+        EXPECT_EQ(doc->modified, 1);
+    }
+    // Without an object only the layer and the canvas are refreshed.
+    ASSERT_TRUE(object->preview.Resize(1, 1));
+    NotifyVectorObjectChanged(*doc, nullptr, *layer, nullptr);
+    EXPECT_EQ(object->preview.width, 1);
+}
+
+// The view draws again only the active layer's objects, unless the
+// document has no layer to be active.
+TEST_F(ChangeNotifyTest, VectorObjectChangeRedrawsTheActiveLayersRaster)
+{
+    CMangaLayer* layers[2] = {};
+    for (CMangaLayer*& layer : layers) {
+        layer = doc->layers.AppendNew();
+        ASSERT_NE(layer, nullptr);
+        layer->document = doc.get();
+        layer->kind = kLayerVector;
+        ASSERT_TRUE(layer->Resize(kDocW, kDocH));
+        CMangaVectorObject* object = layer->objects.AppendNew();
+        ASSERT_NE(object, nullptr);
+        object->SetDocument(doc.get());
+        object->SetRect(40, 40, 100, 80);
+    }
+    CMangaView view;
+    view.SetDocument(doc.get());
+    view.Resize(400, 300);
+    doc->SetActiveLayer(doc->LayerCount() - 1);
+    for (CMangaLayer* layer : layers)
+        ASSERT_TRUE(layer->vectorViewImage.Resize(1, 1));
+    NotifyVectorObjectChanged(*doc, &view, *layers[1], layers[1]->objects.Get(0));
+    EXPECT_GT(layers[1]->vectorViewImage.width, 1);
+    EXPECT_EQ(layers[0]->vectorViewImage.width, 1);
 }
 
 } // namespace

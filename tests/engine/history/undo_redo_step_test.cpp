@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,38 @@ void SelectRect(CMangaSelection& m, int x, int y, int w, int h)
     m.mask.Clear();
     m.mask.FillRect(x, y, w, h, 255);
     m.shape = kSelectionRectangle;
+}
+
+TPointList Points(std::initializer_list<TPointD> list)
+{
+    TPointList out;
+    for (const TPointD& p : list)
+        out.Push(p);
+    return out;
+}
+
+// A vector layer on top (index 5) with a rectangle, a line and a triangle;
+// the rectangle alone selected.
+void AddVectorLayer(CMangaDocument& doc)
+{
+    CMangaLayer* l = doc.layers.AppendNew();
+    ASSERT_NE(l, nullptr);
+    l->document = &doc;
+    l->kind = kLayerVector;
+    l->id = 5;
+    l->name = L"V";
+    ASSERT_TRUE(l->Resize(kW, kH));
+    for (int i = 0; i < 3; ++i) {
+        CMangaVectorObject* o = l->objects.AppendNew();
+        ASSERT_NE(o, nullptr);
+        o->SetDocument(&doc);
+        o->color = 0xff000000u | (0x40u << (8 * i));
+    }
+    l->objects.Get(0)->SetRect(20, 30, 60, 40);
+    l->objects.Get(1)->SetLine(Points({{10, 10}, {150, 90}, {200, 20}}), false, 1.0, 3.0);
+    l->objects.Get(2)->SetPolygon(Points({{120, 100}, {180, 100}, {150, 160}}), false, 1.0);
+    l->objects.SelectOnly(0);
+    doc.SetActiveLayer(3);
 }
 
 struct TCase {
@@ -256,6 +289,51 @@ std::vector<TCase> Cases()
              m.shape = kSelectionAll;
          },
          [](CMangaDocument& d) { SelectRect(*d.CurrentSelectionMask(), 0, 0, 100, 100); }},
+        {"vector object reshaped and recoloured", 27, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaVectorObject& o = *d.GetLayer(5)->objects.Get(1);
+             h.RecordVectorObject(o, 5, 1, "Transform (Line)");
+             o.points[1] = TPointD{90.0, 130.0};
+             o.points.Push(250.0, 150.0);
+             o.color = 0xff00ff00u;
+             o.r = 9;
+         },
+         AddVectorLayer},
+        {"vector object added between two others", 28, 0x1,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(5);
+             CMangaVectorObject* o = l.objects.InsertNew(1);
+             ASSERT_NE(o, nullptr);
+             o->SetDocument(&d);
+             o->SetEllipse(200, 40, 50, 70);
+             h.RecordVectorAdded(5, 1, "Add (Ellipse)");
+         },
+         // The undo selects the object below the removed one.
+         AddVectorLayer},
+        {"selected vector objects moved by whole pixels", 32, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(5);
+             h.RecordVectorMove(l, 5, 2.7, -2.7, "Move Vector");
+             // Undo and redo move by the whole pixels: (2, -2).
+             l.objects.Get(0)->Offset(2, -2);
+             l.objects.Get(2)->Offset(2, -2);
+         },
+         [](CMangaDocument& d) {
+             AddVectorLayer(d);
+             d.GetLayer(5)->objects.SetSelected(2, true);
+         }},
+        {"selected vector objects turned", 33, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaLayer& l = *d.GetLayer(5);
+             h.RecordVectorRotate(l, 5, 0.5, 100.0, 80.0, "Rotate Layer");
+             l.objects.Get(1)->RotatePoints(0.5, 100.0, 80.0);
+             l.objects.Get(2)->RotatePoints(0.5, 100.0, 80.0);
+         },
+         [](CMangaDocument& d) {
+             AddVectorLayer(d);
+             d.GetLayer(5)->objects.SelectOnly(1);
+             d.GetLayer(5)->objects.SetSelected(2, true);
+         }},
         {"selection move on an 8-bit layer", 25, 0x11,
          [](CMangaDocument& d, CMangaHistory& h) {
              CMangaLayer& l = *d.GetLayer(1);
@@ -306,6 +384,15 @@ std::vector<TCase> OffsetCases()
              for (int i : moved)
                  d.GetLayer(i)->ApplyOffset(130, -20);
          }},
+        {"layers offset: a 32-bit layer and a vector layer", 26, 0x11,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             h.RecordLayersOffset(d, {0, 5}, 40, -15, "Move Layers");
+             d.GetLayer(0)->ApplyOffset(40, -15);
+             CMangaLayer& v = *d.GetLayer(5);
+             for (int i = 0; i < v.objects.Count(); ++i)
+                 v.objects.Get(i)->Offset(40, -15);
+         },
+         AddVectorLayer},
     };
 }
 
@@ -365,6 +452,38 @@ TEST(UndoRedoStep, EveryKindRestoresEachStateExactly)
         EXPECT_EQ(f.history->serial, serial + 8);
         EXPECT_EQ(f.history->undoOffset, 0);
     }
+}
+
+// Picking other objects is no step of its own, so undoing a move must
+// select the moved objects again, and only the visible ones move.
+TEST(UndoRedoStep, VectorMoveUndoSelectsTheMovedObjectsAgain)
+{
+    TFixture f;
+    BuildDocument(*f.doc);
+    AddVectorLayer(*f.doc);
+    CMangaLayer& l = *f.doc->GetLayer(5);
+    l.objects.SetSelected(2, true);
+    l.objects.Get(2)->visible = false;
+    f.history->RecordVectorMove(l, 5, -3.9, 1.2, "Move Vector");
+    ASSERT_EQ(f.history->undo[0].list, std::vector<std::int32_t>{0});
+    l.objects.Get(0)->Offset(-3, 1);
+    l.objects.SelectOnly(1);
+    // A tool's mark left on an object does not outlive the step.
+    l.objects.Get(1)->mark = true;
+    int kind = 0;
+    bool complete = false;
+    EXPECT_EQ(f.Step(0, &kind, &complete), 0x21);
+    EXPECT_TRUE(complete);
+    EXPECT_FALSE(l.objects.Get(1)->mark);
+    EXPECT_EQ(l.objects.Get(0)->box, TRect(20, 30, 60, 40));
+    EXPECT_TRUE(l.objects.IsSelected(0));
+    EXPECT_FALSE(l.objects.IsSelected(1));
+    EXPECT_FALSE(l.objects.IsSelected(2));
+    EXPECT_EQ(l.objects.CurrentIndex(), 0);
+    EXPECT_EQ(f.Step(1, &kind, &complete), 0x21);
+    EXPECT_EQ(l.objects.Get(0)->box, TRect(17, 31, 60, 40));
+    // The hidden object stayed where it was.
+    EXPECT_EQ(l.objects.Get(2)->points[0].x, 120.0);
 }
 
 TEST(UndoRedoStep, NothingToDoReturnsZeroAndOtherDirectionsTakeNoRecord)
@@ -571,8 +690,22 @@ TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)
     EXPECT_EQ(h.undo[5].layer->tiles8, nullptr);
     EXPECT_EQ(h.undo[5].layer->tiles1, nullptr);
 
+    // An image object's copy counts its allocated tiles: two of the four.
+    CMangaVectorObject image;
+    image.SetDocument(f.doc.get());
+    TiledImage32 pixels;
+    ASSERT_TRUE(pixels.Resize(200, 150));
+    pixels.SetPixel(5, 5, 0xff0000ffu);
+    pixels.SetPixel(150, 140, 0xff00ff00u);
+    ASSERT_TRUE(image.SetImage32(pixels, kVectorImage));
+    h.RecordVectorObject(image, 4, 0, "Transform (Line)");
+    ASSERT_NE(h.undo[6].object, nullptr);
+    EXPECT_EQ(h.undo[6].object->image32.GetPixel(150, 140), 0xff00ff00u);
+    EXPECT_EQ(h.undo[6].MemorySize(), 2 * 65536);
+
     h.Clear();
     for (int s = 0; s < CMangaHistory::kSlotCount; ++s) {
+        EXPECT_EQ(h.undo[s].object, nullptr);
         EXPECT_EQ(h.undo[s].layer, nullptr);
         EXPECT_EQ(h.undo[s].document, nullptr);
     }

@@ -1,0 +1,177 @@
+#include "engine/history/vector_records.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/history/history_record.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/canvas_view.h"
+
+#include <cmath>
+#include <new>
+
+namespace vorn {
+namespace {
+
+// A whole copy of source, or null when it could not be made whole.
+CMangaVectorObject* CopyOf(const CMangaVectorObject& source, CMangaDocument* document)
+{
+    CMangaVectorObject* copy = new (std::nothrow) CMangaVectorObject();
+    if (copy && !copy->Assign(source, document)) {
+        delete copy;
+        copy = nullptr;
+    }
+    return copy;
+}
+
+// The objects a move or turn applies to: visible and selected, bottom to top.
+std::vector<std::int32_t> MovedObjects(const CMangaLayer& layer)
+{
+    std::vector<std::int32_t> out;
+    for (int i = 0; i < layer.objects.Count(); ++i) {
+        if (layer.objects.Get(i)->visible && layer.objects.IsSelected(i))
+            out.push_back(i);
+    }
+    return out;
+}
+
+void CopyVectorArgs(const THistoryRecord& u, THistoryRecord& r)
+{
+    for (int i = 0; i < 3; ++i)
+        r.args[i] = u.args[i];
+}
+
+bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, CMangaView* view)
+{
+    CMangaVectorObject* object = layer.objects.Get(r.args[1]);
+    if (!object || !r.object)
+        return false;
+    const bool ok = object->Assign(*r.object, &document);
+    layer.RebuildLevels();
+    NotifyVectorObjectChanged(document, view, layer, object);
+    return ok;
+}
+
+// Undo takes the object out, redo puts the recorded copy back at its place.
+bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
+                        CMangaView* view)
+{
+    const int index = r.args[1];
+    bool ok = true;
+    CMangaVectorObject* object = nullptr;
+    if (direction == 0) {
+        ok = layer.objects.list.IsIndex(index);
+        if (ok) {
+            layer.objects.RemoveAt(index);
+            layer.objects.SyncSelection();
+            if (layer.objects.Count() > 0)
+                layer.objects.SelectOnly(index - 1);
+        }
+    } else {
+        object = r.object ? layer.objects.InsertNew(index) : nullptr;
+        ok = object && object->Assign(*r.object, &document);
+    }
+    layer.RebuildLevels();
+    NotifyVectorObjectChanged(document, view, layer, object);
+    return ok;
+}
+
+bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
+                         CMangaView* view)
+{
+    const int sign = direction == 0 ? -1 : 1;
+    bool ok = true;
+    for (const std::int32_t i : r.list) {
+        CMangaVectorObject* object = layer.objects.Get(i);
+        if (!object) {
+            ok = false;
+            continue;
+        }
+        if (r.kind == kHistoryVectorMove)
+            object->Offset(sign * static_cast<int>(r.values[0]), sign * static_cast<int>(r.values[1]));
+        else
+            object->RotatePoints(sign * r.values[0], r.values[1], r.values[2]);
+        // A failed preview keeps the old one; the geometry is what counts.
+        (void)object->RenderImage();
+    }
+    layer.SelectObjects(std::vector<int>(r.list.begin(), r.list.end()));
+    layer.RebuildLevels();
+    NotifyVectorObjectChanged(document, view, layer, nullptr);
+    return ok;
+}
+
+} // namespace
+
+void CMangaHistory::RecordVectorObject(const CMangaVectorObject& object, int layerIndex, int objectIndex,
+                                       const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryVectorObject, name);
+    rec->args[0] = layerIndex;
+    rec->args[1] = objectIndex;
+    rec->object = CopyOf(object, object.document);
+    Commit();
+}
+
+void CMangaHistory::RecordVectorAdded(int layerIndex, int objectIndex, const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryVectorAdded, name);
+    rec->args[0] = layerIndex;
+    rec->args[1] = objectIndex;
+    Commit();
+}
+
+void CMangaHistory::RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy,
+                                     const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryVectorMove, name);
+    rec->args[0] = layerIndex;
+    rec->values[0] = dx;
+    rec->values[1] = dy;
+    rec->list = MovedObjects(layer);
+    Commit();
+}
+
+void CMangaHistory::RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
+                                       const std::string& name)
+{
+    THistoryRecord* rec = Open(kHistoryVectorRotate, name);
+    rec->args[0] = layerIndex;
+    rec->values[0] = angle;
+    rec->values[1] = cx;
+    rec->values[2] = cy;
+    rec->list = MovedObjects(layer);
+    Commit();
+}
+
+bool CaptureVectorRedo(const CMangaDocument& document, const THistoryRecord& u, THistoryRecord& r)
+{
+    CopyVectorArgs(u, r);
+    if (u.kind == kHistoryVectorMove || u.kind == kHistoryVectorRotate) {
+        for (int i = 0; i < 3; ++i)
+            r.values[i] = u.values[i];
+        r.list = u.list;
+        return true;
+    }
+    const CMangaLayer* layer = document.GetLayer(u.args[0]);
+    const CMangaVectorObject* object = layer ? layer->objects.Get(u.args[1]) : nullptr;
+    if (!object)
+        return false;
+    r.object = CopyOf(*object, object->document);
+    return r.object != nullptr;
+}
+
+bool RestoreVectorRecord(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view)
+{
+    CMangaLayer* layer = document.GetLayer(r.args[0]);
+    if (!layer)
+        return false;
+    switch (r.kind) {
+    case kHistoryVectorObject:
+        return RestoreObjectState(r, document, *layer, view);
+    case kHistoryVectorAdded:
+        return RestoreObjectAdded(direction, r, document, *layer, view);
+    default:
+        return RestoreObjectsMoved(direction, r, document, *layer, view);
+    }
+}
+
+} // namespace vorn
