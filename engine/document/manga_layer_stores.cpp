@@ -120,7 +120,12 @@ bool CMangaLayer::SetSize(int w, int h)
 
 bool CMangaLayer::Resize(int w, int h)
 {
-    return SetSize(w, h);
+    const bool ok = SetSize(w, h);
+    materials.ResizeOverlay(w, h);
+    // Items keep their places; their overlay is drawn again at the new size.
+    if (materials.HasItems())
+        materials.Render();
+    return ok;
 }
 
 bool CMangaLayer::SizeLevelsOfKind()
