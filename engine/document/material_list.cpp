@@ -223,6 +223,67 @@ void CMangaMaterialList::GreyBitmaps()
     }
 }
 
+void CMangaMaterialList::TurnItems(int code, int canvasW, int canvasH)
+{
+    const auto turn = [code, canvasW, canvasH](double& x, double& y) {
+        const double ox = x;
+        const double oy = y;
+        switch (code) {
+        case 0:
+            x = canvasH - oy;
+            y = ox;
+            break;
+        case 1:
+            x = oy;
+            y = canvasW - ox;
+            break;
+        case 2:
+            x = canvasW - ox;
+            break;
+        case 3:
+            y = canvasH - oy;
+            break;
+        case 4:
+            x = canvasW - ox;
+            y = canvasH - oy;
+            break;
+        default:
+            break;
+        }
+    };
+    for (int i = 0; i < Count(); ++i) {
+        CMangaMaterial& item = *Get(i);
+        TMaterialState& s = item.state;
+        switch (item.type) {
+        case kMaterialBitmap:
+            turn(s.x, s.y);
+            if (code == 0)
+                s.rot += kPi / 2;
+            else if (code == 1)
+                s.rot -= kPi / 2;
+            else if (code == 4)
+                s.rot += kPi;
+            else if (code == 2 || code == 3) {
+                // A mirror is a negative scale on one image axis with the
+                // turn reversed.
+                s.rot = -s.rot;
+                (code == 2 ? s.mulx : s.muly) *= -1.0;
+            }
+            break;
+        case kMaterialFrameRect:
+            turn(s.x0, s.y0);
+            turn(s.x1, s.y1);
+            break;
+        case kMaterialFramePoly:
+            for (TPointD& p : s.points)
+                turn(p.x, p.y);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool CMangaMaterialList::HasFrames() const
 {
     for (int i = 0; i < Count(); ++i)

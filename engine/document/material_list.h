@@ -52,6 +52,11 @@ public:
     void ScaleItems(double sx, double sy);
     // Bitmap pixels turned to grey (alpha kept); the caller renders.
     void GreyBitmaps();
+    // Whole document turned or mirrored (codes of RotateOrFlip: 0 right,
+    // 1 left, 2 left to right, 3 upside down, 4 half turn) on a canvas that
+    // measured canvasW x canvasH before: every item keeps its place on the
+    // page. A mirrored bitmap gets a negative scale. Draws nothing.
+    void TurnItems(int code, int canvasW, int canvasH);
 
     // --- Queries ---
     bool HasItems() const { return items.Count() > 0; }

@@ -108,7 +108,8 @@ void CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& 
         (void)BlitTiledAll32To32(op, target, left, top, item.image);
         return;
     }
-    const int n = LevelForScale((s.mulx + s.muly) / 2);
+    // Mirrored items have negative factors; their size is what counts.
+    const int n = LevelForScale((std::abs(s.mulx) + std::abs(s.muly)) / 2);
     const TiledImage32* source = LevelOf(item.levels, n);
     if (!source)
         return;
