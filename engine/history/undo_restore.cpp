@@ -5,6 +5,7 @@
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"
+#include "engine/history/material_records.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/view/canvas_view.h"
@@ -431,6 +432,13 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         MarkCanvasChanged(document);
         RedrawView(view);
         *flags |= kUpdateNavigatorNew | kUpdateLayerList;
+        break;
+    case kHistoryMaterialAdded:
+    case kHistoryMaterialDeleted:
+    case kHistoryMaterialState:
+    case kHistoryMaterialOrder:
+        ok = RestoreMaterial(direction, r, document, view);
+        *flags |= r.kind == kHistoryMaterialState ? kUpdateNavigatorNew : kUpdateNavigatorNew | kUpdateLayerList;
         break;
     default:
         break;
