@@ -143,5 +143,75 @@ TEST(MaterialLayer, TurnsAndMirrorsKeepItemsOnThePage)
     }
 }
 
+TEST(MaterialLayer, CropMovesItemsWithTheCanvas)
+{
+    CMangaDocument doc{nullptr, nullptr};
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 48, 32);
+    CMangaLayer& layer = *doc.GetLayer(0);
+    ASSERT_TRUE(layer.store32.FillRect(10, 6, 4, 4, 0xff0000ffu));
+    layer.materials.AddBitmap(Coded(6, 4), Placement(20, 12), false);
+    layer.materials.AddFrame(Rect(24, 2, 44, 28, 2), true, true);
+    const CImage32 before = CompositeOf(doc);
+    const TRect r(5, 3, 30, 20);
+    ASSERT_TRUE(doc.CropOrExtend(r, true, nullptr));
+    EXPECT_EQ(layer.materials.overlay.width, 30);
+    EXPECT_EQ(layer.materials.overlay.height, 20);
+    const CImage32 after = CompositeOf(doc);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            ASSERT_EQ(after.GetPixel(x, y), before.GetPixel(x + r.x, y + r.y)) << x << "," << y;
+}
+
+TEST(MaterialLayer, ImageResizeScalesItems)
+{
+    CMangaDocument doc{nullptr, nullptr};
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 40, 30);
+    CMangaLayer& layer = *doc.GetLayer(0);
+    layer.materials.AddBitmap(Coded(6, 4), Placement(10, 8), false);
+    layer.materials.AddFrame(Rect(2, 3, 20, 25, 2), true, true);
+    ASSERT_TRUE(doc.ResizeImage(80, 45, nullptr));
+    const TMaterialState& b = layer.materials.Get(0)->state;
+    EXPECT_EQ(b.x, 20);
+    EXPECT_EQ(b.y, 12);
+    EXPECT_EQ(b.mulx, 2);
+    EXPECT_EQ(b.muly, 1.5);
+    const TMaterialState& f = layer.materials.Get(1)->state;
+    EXPECT_EQ(f.x1, 40);
+    EXPECT_EQ(f.y1, 37.5);
+    EXPECT_EQ(f.fw, 2);
+    EXPECT_EQ(layer.materials.overlay.width, 80);
+    EXPECT_EQ(layer.materials.overlay.height, 45);
+    // The frame's left edge now runs down x 4..5.
+    EXPECT_EQ(layer.materials.overlay.GetPixel(4, 20), 0xff202020u);
+}
+
+TEST(MaterialLayer, GreyLayersTakeGreyPictures)
+{
+    CMangaDocument doc{nullptr, nullptr};
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 40, 30);
+    CMangaLayer& layer = *doc.GetLayer(0);
+    CImage32 red(4, 4);
+    red.Fill(0xffff0000u);
+    layer.materials.AddBitmap(red, Placement(10, 10), true);
+    ASSERT_TRUE(doc.ConvertLayerTo8bpp(&layer, false, nullptr));
+    // 19595 * 255 / 65535 = 76 in every colour channel.
+    EXPECT_EQ(layer.materials.Get(0)->image.GetPixel(1, 1), 0xff4c4c4cu);
+    EXPECT_EQ(layer.materials.overlay.GetPixel(10, 10), 0xff4c4c4cu);
+}
+
+TEST(MaterialLayer, LayersAtAPointCountTheirItems)
+{
+    CMangaDocument doc{nullptr, nullptr};
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, -1}}, 40, 30);
+    CImage32 square(4, 4);
+    square.Fill(0xff00ff00u);
+    doc.GetLayer(0)->materials.AddBitmap(square, Placement(10, 10), true);
+    std::vector<int> found;
+    EXPECT_TRUE(doc.FindLayersAtPoint(9, 9, false, found));
+    EXPECT_EQ(found, std::vector<int>{0});
+    found.clear();
+    EXPECT_FALSE(doc.FindLayersAtPoint(20, 20, false, found));
+}
+
 } // namespace
 } // namespace vorn
