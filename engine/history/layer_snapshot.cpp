@@ -111,7 +111,7 @@ void TLayerSnapshot::Free()
 
 std::int64_t TLayerSnapshot::MemorySize() const
 {
-    return StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1) + (layer ? layer->MemoryUse() + layer->materials.MemoryUse() : 0);
+    return StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1) + (layer ? layer->MemoryUse() : 0);
 }
 
 } // namespace vorn

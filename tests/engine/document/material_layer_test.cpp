@@ -70,6 +70,14 @@ TEST(MaterialLayer, AssignCopiesItemsOnlyWhenTheOtherHasSome)
     ASSERT_EQ(a.materials.Count(), 1);
     EXPECT_EQ(a.materials.overlay.GetPixel(1, 5), 0xff202020u);
 
+    // A layer counts its items' tiles (none for a frame) but not their overlay.
+    const std::int64_t withFrame = a.MemoryUse();
+    a.materials.AddBitmap(Coded(6, 4), Placement(5, 5), true);
+    EXPECT_EQ(a.MemoryUse() - withFrame, a.materials.Get(1)->MemoryUse());
+    EXPECT_GT(a.materials.Get(1)->MemoryUse(), 0);
+    a.materials.items.RemoveAt(1);
+    a.materials.Render();
+
     b.materials.Clear();
     ASSERT_TRUE(a.Assign(b, &doc));
     EXPECT_EQ(a.materials.Count(), 1) << "a copy from a layer without items keeps its own";
