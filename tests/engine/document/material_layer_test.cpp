@@ -221,5 +221,31 @@ TEST(MaterialLayer, LayersAtAPointCountTheirItems)
     EXPECT_FALSE(doc.FindLayersAtPoint(20, 20, false, found));
 }
 
+TEST(MaterialLayer, MovePredicatesFollowTheCurrentItem)
+{
+    CMangaDocument doc{nullptr, nullptr};
+    ASSERT_TRUE(doc.Reset(40, 30));
+    EXPECT_FALSE(doc.CanMoveMaterialUp());
+    EXPECT_FALSE(doc.CanMoveMaterialDown());
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 40, 30);
+    CMangaMaterialList& list = doc.ActiveLayer()->materials;
+    EXPECT_FALSE(doc.CanMoveMaterialUp());
+    EXPECT_FALSE(doc.CanMoveMaterialDown());
+    list.AddFrame(Rect(0, 0, 5, 5, 1), true, false);
+    EXPECT_FALSE(doc.CanMoveMaterialUp());
+    EXPECT_FALSE(doc.CanMoveMaterialDown());
+    for (int i = 0; i < 2; ++i)
+        list.AddFrame(Rect(0, 0, 5, 5, 1), true, false);
+    const struct {
+        int current;
+        bool up, down;
+    } cases[] = {{2, false, true}, {1, true, true}, {0, true, false}};
+    for (const auto& c : cases) {
+        list.items.SelectOnly(c.current);
+        EXPECT_EQ(doc.CanMoveMaterialUp(), c.up) << c.current;
+        EXPECT_EQ(doc.CanMoveMaterialDown(), c.down) << c.current;
+    }
+}
+
 } // namespace
 } // namespace vorn
