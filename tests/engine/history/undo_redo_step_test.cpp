@@ -41,11 +41,11 @@ void AddTiles(TState& s, const TiledImage32& image)
             s.push_back(image.TileFill(col, row));
             if (!image.FindTile(col, row))
                 continue;
-            std::int64_t sum = 0;
+            std::uint64_t sum = 0;
             for (int y = row * kTileSize; y < std::min(image.height, (row + 1) * kTileSize); ++y)
                 for (int x = col * kTileSize; x < std::min(image.width, (col + 1) * kTileSize); ++x)
                     sum = sum * 31 + image.GetPixel(x, y);
-            s.push_back(sum);
+            s.push_back(static_cast<std::int64_t>(sum));
         }
 }
 
