@@ -4,7 +4,6 @@
 #include "engine/support/numeric.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -14,37 +13,6 @@ namespace {
 
 // Grey pixels (luminance in every colour channel, alpha kept).
 constexpr int kBitOpGrey = 6;
-
-std::vector<TBpp32> TileRowBuffer(const TiledImage32& image)
-{
-    return std::vector<TBpp32>(static_cast<std::size_t>(image.tilesAcross + 1) * kTileSize);
-}
-
-// The pixels copied into the store, tiles made only where a row segment
-// holds something.
-void CopyIntoStore(TiledImage32& store, const CImage32& pixels)
-{
-    if (!store.Resize(pixels.width, pixels.height))
-        return;
-    std::vector<TBpp32> row = TileRowBuffer(store);
-    for (int y = 0; y < store.height; ++y) {
-        (void)store.ReadRow(row.data(), 0, y, store.width);
-        std::memcpy(row.data(), pixels.ConstPixelPtrFast(0, y), sizeof(TBpp32) * static_cast<std::size_t>(store.width));
-        (void)store.WriteRow(row.data(), 0, y, store.width);
-    }
-}
-
-bool CopyFromStore(CImage32& out, const TiledImage32& store)
-{
-    if (!out.Resize(store.width, store.height) || out.width != store.width || out.height != store.height)
-        return false;
-    std::vector<TBpp32> row = TileRowBuffer(store);
-    for (int y = 0; y < store.height; ++y) {
-        (void)store.ReadRow(row.data(), 0, y, store.width);
-        std::memcpy(out.PixelPtrFast(0, y), row.data(), sizeof(TBpp32) * static_cast<std::size_t>(store.width));
-    }
-    return true;
-}
 
 void RebuildItemLevels(CMangaMaterial& item)
 {
@@ -85,7 +53,7 @@ void CMangaMaterialList::InsertBitmap(int index, const CImage32& pixels, const T
     CMangaMaterial* item = InsertNew(index);
     if (!item)
         return;
-    CopyIntoStore(item->image, pixels);
+    (void)CopyImageToTiled32(item->image, pixels);
     RebuildItemLevels(*item);
     item->state = state;
     if (render)
@@ -100,7 +68,7 @@ void CMangaMaterialList::AddBitmap(const CImage32& pixels, const TMaterialState&
 void CMangaMaterialList::AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render)
 {
     CImage32 plain;
-    if (CopyFromStore(plain, pixels))
+    if (CopyTiledToImage32(plain, pixels))
         AddBitmap(plain, state, render);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/document/material_quad.h"
 
 #include "engine/image/image32.h"
+#include "engine/image/tiled_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +14,12 @@ namespace vorn {
 namespace {
 
 constexpr int kBandRows = 128;
+constexpr int kPaintCopy = 0;
 
 // A row buffer for the row interface, which reads whole tile segments.
 std::vector<TBpp32> TileRowBuffer(const TiledImage32& image)
 {
     return std::vector<TBpp32>(static_cast<std::size_t>(image.tilesAcross + 1) * kTileSize);
-}
-
-bool Flatten(CImage32& out, const TiledImage32& source)
-{
-    if (!out.Resize(source.width, source.height) || out.width != source.width || out.height != source.height)
-        return false;
-    std::vector<TBpp32> row = TileRowBuffer(source);
-    for (int y = 0; y < source.height; ++y) {
-        (void)source.ReadRow(row.data(), 0, y, source.width);
-        std::memcpy(out.PixelPtrFast(0, y), row.data(), sizeof(TBpp32) * static_cast<std::size_t>(source.width));
-    }
-    return true;
 }
 
 // Bounds of the quad on the target, whole pixels, clipped; false when empty.
@@ -54,6 +44,34 @@ bool QuadBounds(const TMapQuad& quad, const TiledImage32& target, int& x0, int& 
 
 } // namespace
 
+bool CopyTiledToImage32(CImage32& out, const TiledImage32& source)
+{
+    if (!out.Resize(source.width, source.height) || out.width != source.width || out.height != source.height)
+        return false;
+    TPaintOp32 copy;
+    copy.mode = kPaintCopy;
+    (void)BlitTiledAll32ToImage32(copy, out, 0, 0, source);
+    return true;
+}
+
+bool CopyImageToTiled32(TiledImage32& store, const CImage32& pixels)
+{
+    if (!store.Resize(pixels.width, pixels.height))
+        return false;
+    std::vector<TBpp32> row;
+    try {
+        row = TileRowBuffer(store);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < store.height; ++y) {
+        (void)store.ReadRow(row.data(), 0, y, store.width);
+        std::memcpy(row.data(), pixels.ConstPixelPtrFast(0, y), sizeof(TBpp32) * static_cast<std::size_t>(store.width));
+        (void)store.WriteRow(row.data(), 0, y, store.width);
+    }
+    return true;
+}
+
 bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad, const TQuadDrawOp& op)
 {
     if (quad.count < 3)
@@ -64,7 +82,7 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     CImage32 pixels;
     CImage32 band;
     const int w = x1 - x0;
-    if (!Flatten(pixels, source) || !band.Resize(w, kBandRows) || band.width != w)
+    if (!CopyTiledToImage32(pixels, source) || !band.Resize(w, kBandRows) || band.width != w)
         return false;
     std::vector<TBpp32> row;
     try {

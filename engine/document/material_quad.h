@@ -9,6 +9,8 @@
 
 namespace vorn {
 
+class CImage32;
+
 struct TQuadDrawOp {
     TBpp32 color = 0xff000000;  // not read by the drawer
     std::uint8_t opacity = 255;
@@ -16,6 +18,14 @@ struct TQuadDrawOp {
     int sampling = 0;
     bool flag = false;
 };
+
+// The whole store copied into a plain image of its size (absent tiles read
+// as their fill); false when the image cannot be sized.
+[[nodiscard]] bool CopyTiledToImage32(CImage32& out, const TiledImage32& source);
+// The store sized to the image and given its pixels; tiles are made only
+// where a row segment holds something other than 0. False when the store
+// cannot be sized.
+[[nodiscard]] bool CopyImageToTiled32(TiledImage32& store, const CImage32& pixels);
 
 // The source drawn onto the quad (destination positions with their source
 // positions) with the rules of DrawImageQuad32, each pixel blended over the

@@ -92,24 +92,12 @@ bool InsertItem(CMangaMaterialList& list, int index, const THistoryRecord& r)
     const TMaterialState s = StateOf(r);
     switch (r.args[2]) {
     case kMaterialBitmap: {
-        if (!r.image32)
-            return false;
         CImage32 pixels;
-        if (!pixels.Resize(r.image32->width, r.image32->height))
+        if (!r.image32 || !CopyTiledToImage32(pixels, *r.image32))
             return false;
-        pixels.Fill(0);
         const int before = list.Count();
         list.InsertBitmap(index, pixels, s, false);
-        if (list.Count() == before)
-            return false;
-        // The pixels go in through the tiled copy so absent tiles stay absent.
-        CMangaMaterial& item = *list.GetCurrent();
-        if (!item.image.Assign(*r.image32))
-            return false;
-        item.levels.base = &item.image;
-        if (ResizeLevels32(item.levels))
-            (void)RecomputeLevels32(item.levels);
-        return true;
+        return list.Count() != before;
     }
     case kMaterialFrameRect:
     case kMaterialFramePoly: {
