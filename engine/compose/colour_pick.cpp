@@ -1,7 +1,8 @@
 // Colours and layers at a point of the picture: the eyedropper's and the
 // fill tools' samples of the composite (one row composited per pick), the
 // layer-walking pixel of small previews and the layers that show at a point.
-// Vector objects and material overlays are not read here.
+// The layer-walking pixel leaves out vector objects and material overlays;
+// the layers at a point count material items that show there.
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/layer_pixel_blend.h"
 #include "engine/compose/compositor.h"
@@ -157,6 +158,11 @@ bool CMangaDocument::FindLayersAtPoint(int x, int y, bool skipDrafts, std::vecto
             if (checked && PixelIsEmpty(b, x, y))
                 continue;
         } else if (layer.clipping && !found) {
+            continue;
+        }
+        int item = -1;
+        if (layer.materials.HasItems() && (layer.materials.PixelAt(x, y, item) >> 24) != 0) {
+            out.push_back(i);
             continue;
         }
         if (layer.IsFolder() || layer.kind == kLayer64bpp)

@@ -213,6 +213,9 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
                 if (source == kLayerVector)
                     DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target);
+                // Material items keep their document place whatever the layer offset.
+                if (layer.materials.HasItems())
+                    (void)BlitTiledAll32ToImage32(op, *roleDest, xOffset, yOrigin, layer.materials.overlay);
             }
 
             const int base = groups.groupEndBase[at];

@@ -174,6 +174,10 @@ void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
     // A store that could not be turned keeps its place too.
     if (turned)
         TurnOffset(layer, code, canvasW, canvasH, w, h);
+    // Items keep their place on the page; the overlay takes the layer's size.
+    layer.materials.TurnItems(code, canvasW, canvasH);
+    layer.materials.ResizeOverlay(layer.GetWidth(), layer.GetHeight());
+    layer.materials.Render();
     layer.SetCanvasSize(layer.GetWidth(), layer.GetHeight());
     layer.MarkModified();
 }

@@ -66,6 +66,11 @@ void FinishConversion(CMangaDocument& doc, CMangaLayer& layer, TSrc& src, TSrcLe
         break;
     }
     layer.RebuildLevels();
+    // Pictures on a grey or black-and-white layer lose their colour with it.
+    if ((layer.kind == kLayer1bpp || layer.kind == kLayer8bpp) && layer.materials.HasItems()) {
+        layer.materials.GreyBitmaps();
+        layer.materials.Render();
+    }
 }
 
 } // namespace

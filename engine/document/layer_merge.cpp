@@ -67,6 +67,19 @@ bool CoverageIn32(TiledImage32& out, const TStore& store, TBpp32 colour, TBlit b
     return true;
 }
 
+// The upper layer's pixels with its material items baked in, so they reach
+// the lower layer as the canvas showed them; the pixels themselves when it
+// has none or the copy cannot be made.
+const TiledImage32& WithMaterials(TiledImage32& scratch, const CMangaLayer& upper, const TiledImage32& pixels)
+{
+    if (!upper.materials.HasItems() || !scratch.Assign(pixels))
+        return pixels;
+    TPaintOp32 op;
+    op.mode = kModeNormal;
+    (void)BlitTiledAll32To32(op, scratch, -upper.ofsx, -upper.ofsy, upper.materials.overlay);
+    return scratch;
+}
+
 void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
 {
     const int dx = upper.ofsx - lower.ofsx;
@@ -75,7 +88,7 @@ void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
     switch (upper.kind) {
     case kLayer32bpp:
         if (lower.kind == kLayer32bpp)
-            BlendInto32(lower, upper, ColourSource(upper, lower), dx, dy);
+            BlendInto32(lower, upper, WithMaterials(coverage, upper, ColourSource(upper, lower)), dx, dy);
         break;
     case kLayer8bpp:
         if (lower.kind == kLayer8bpp) {

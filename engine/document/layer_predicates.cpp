@@ -130,6 +130,20 @@ bool CMangaDocument::CanToggleMask(bool baseBelow) const
     return baseBelow && !active->clipping;
 }
 
+bool CMangaDocument::CanMoveMaterialUp() const
+{
+    const CMangaLayer* layer = ActiveLayer();
+    if (!layer || !layer->materials.HasItems())
+        return false;
+    return layer->materials.items.CurrentIndex() != layer->materials.Count() - 1;
+}
+
+bool CMangaDocument::CanMoveMaterialDown() const
+{
+    const CMangaLayer* layer = ActiveLayer();
+    return layer && layer->materials.HasItems() && layer->materials.items.CurrentIndex() != 0;
+}
+
 bool CMangaDocument::CanMergeDown() const
 {
     const int active = ActiveIndex();

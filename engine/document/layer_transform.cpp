@@ -263,6 +263,7 @@ void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
         object.UpdateIcon();
         (void)object.RenderImage();
     }
+    materials.OffsetItems(-r.x, -r.y, r.width, r.height);
     if (resizeStore)
         SetCanvasSize(r.width, r.height);
     else
@@ -302,6 +303,7 @@ void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallbac
         else
             SetCanvasSize(1, 1);
     }
+    materials.ScaleItems(sx, sy);
     MarkModified();
 }
 
@@ -340,6 +342,8 @@ void CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progr
     }
     ofsx -= kx;
     ofsy -= ky;
+    materials.ResizeOverlay(newW, newH);
+    materials.Render();
     ApplyOffset(0, 0);
     SetCanvasSize(newW, newH);
 }

@@ -354,6 +354,10 @@ public:
     bool CanMergeDown() const;
     bool ActiveIsEditableRaster() const;
     bool ActiveIsVectorOrFolderWithRoom() const;
+    // The active layer's current material item can go up (is not the top
+    // one) or down (is not the bottom one).
+    bool CanMoveMaterialUp() const;
+    bool CanMoveMaterialDown() const;
 
     // --- Whole-document layer queries -----------------------------------------------------
     bool HasColoredMonoLayers() const;

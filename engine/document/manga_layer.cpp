@@ -336,6 +336,8 @@ bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
     default:
         break;
     }
+    if (other.materials.HasItems())
+        materials.Assign(other.materials);
     ComputeHistogram();
     return ok;
 }

@@ -10,6 +10,7 @@
 // worker slot's buffer and flags (slots 0..11).
 #include "engine/document/halftone_screen.h"
 #include "engine/document/layer_props.h"
+#include "engine/document/material_list.h"
 #include "engine/document/vector_object_list.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -67,6 +68,8 @@ public:
     TiledImage1 store1;
     // Objects of a vector layer with their panel selection flags.
     TVectorObjectList objects{kVectorObjectCapacity};
+    // Material items drawn above the pixels, with their rendered overlay.
+    CMangaMaterialList materials;
     std::int32_t tofsx = 0;
     std::int32_t tofsy = 0;
     std::int32_t vectorCount = 0;

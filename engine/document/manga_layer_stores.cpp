@@ -120,7 +120,12 @@ bool CMangaLayer::SetSize(int w, int h)
 
 bool CMangaLayer::Resize(int w, int h)
 {
-    return SetSize(w, h);
+    const bool ok = SetSize(w, h);
+    materials.ResizeOverlay(w, h);
+    // Items keep their places; their overlay is drawn again at the new size.
+    if (materials.HasItems())
+        materials.Render();
+    return ok;
 }
 
 bool CMangaLayer::SizeLevelsOfKind()
@@ -189,20 +194,23 @@ std::int64_t CMangaLayer::MemoryUse() const
                 + AllocatedLevelTiles(o.levels32) * 65536;
         }
     }
+    if (materials.HasItems())
+        bytes += materials.MemoryUse();
     return bytes;
 }
 
 std::int64_t CMangaLayer::MemoryUseKiB() const
 {
+    const std::int64_t items = materials.HasItems() ? materials.MemoryUse() / 1024 : 0;
     switch (kind) {
     case kLayer32bpp:
-        return AllocatedTiles(store32) * 65536 / 1024 + AllocatedLevelTiles(levels32) * 65536 / 1024;
+        return items + AllocatedTiles(store32) * 65536 / 1024 + AllocatedLevelTiles(levels32) * 65536 / 1024;
     case kLayer8bpp:
-        return AllocatedTiles(store8) * 16384 / 1024 + AllocatedLevelTiles(levels8) * 16384 / 1024;
+        return items + AllocatedTiles(store8) * 16384 / 1024 + AllocatedLevelTiles(levels8) * 16384 / 1024;
     case kLayer1bpp:
-        return AllocatedTiles(store1) * 2048 / 1024 + AllocatedLevelTiles(levels1) * 16384 / 1024;
+        return items + AllocatedTiles(store1) * 2048 / 1024 + AllocatedLevelTiles(levels1) * 16384 / 1024;
     default:
-        return 0;
+        return items;
     }
 }
 

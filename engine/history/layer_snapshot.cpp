@@ -68,6 +68,8 @@ bool TLayerSnapshot::Capture(const CMangaLayer& live, CMangaDocument* owner)
     }
     width = live.GetWidth();
     height = live.GetHeight();
+    if (live.materials.HasItems())
+        layer->materials.Assign(live.materials);
     return true;
 }
 
@@ -77,6 +79,10 @@ bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
         return false;
     live.CopyProperties(*layer, document);
     bool ok = live.Resize(width, height);
+    if (layer->materials.HasItems())
+        live.materials.Assign(layer->materials);
+    else
+        live.materials.Clear();
     switch (live.kind) {
     case kLayer1bpp:
         ok = tiles1 && tiles1->Restore1(live.store1) && ok;

@@ -129,6 +129,15 @@ public:
     void RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy, const std::string& name);
     void RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
                             const std::string& name);
+    // Material items of a layer, recorded for the current item: after it was
+    // added (with its pixels), before it is deleted, before its placement or
+    // shape changes; and a move of the current item in the list.
+    void RecordMaterialAdded(const CMangaLayer& layer, int layerIndex, const TiledImage32& image,
+                             const std::string& name);
+    void RecordMaterialDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    void RecordMaterialState(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    void RecordMaterialOrder(const CMangaLayer& layer, int layerIndex, int oldPosition, int newPosition,
+                             const std::string& name);
     // The records between a begin and its end are undone and redone as one
     // step; give both the same name. Groups do not nest.
     void BeginGroup(const std::string& name);

@@ -1,5 +1,6 @@
 #include "engine/history/history_payloads.h"
 #include "engine/history/layer_offset_records.h"
+#include "engine/history/material_records.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/vector_records.h"
 
@@ -139,6 +140,11 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
     case kHistoryVectorMove:
     case kHistoryVectorRotate:
         return CaptureVectorRedo(document, u, r);
+    case kHistoryMaterialAdded:
+    case kHistoryMaterialDeleted:
+    case kHistoryMaterialState:
+    case kHistoryMaterialOrder:
+        return CaptureMaterialRedo(document, u, r);
     default:
         return true;
     }

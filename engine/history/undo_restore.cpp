@@ -5,6 +5,7 @@
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"
+#include "engine/history/material_records.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/history/vector_records.h"
 #include "engine/support/dialog_wait.h"
@@ -444,6 +445,13 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         ok = RestoreVectorRecord(direction, r, document, view);
         RedrawView(view);
         *flags |= kUpdateLayerList;
+        break;
+    case kHistoryMaterialAdded:
+    case kHistoryMaterialDeleted:
+    case kHistoryMaterialState:
+    case kHistoryMaterialOrder:
+        ok = RestoreMaterial(direction, r, document, view);
+        *flags |= r.kind == kHistoryMaterialState ? kUpdateNavigatorNew : kUpdateNavigatorNew | kUpdateLayerList;
         break;
     default:
         break;

@@ -310,6 +310,13 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                 (void)destImage->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
                 wholeClip = true;
             }
+            if (layer.materials.HasItems()) {
+                const TiledImage32* overlay =
+                    PyramidLevel<TiledImage32>(layer.materials.levels, &layer.materials.overlay, level);
+                if (overlay)
+                    (void)BlitTiledAll32ToImage32(op, *destImage, FloorInt(-area.x * scale),
+                                                  FloorInt(-area.y * scale) + yOffset, *overlay);
+            }
             if (dest == kDestGroupBase && clipRect) {
                 if (wholeClip)
                     *clipRect = TRect(0, 0, clipBuffer->width, clipBuffer->height);

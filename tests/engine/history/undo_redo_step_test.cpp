@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -25,9 +26,63 @@ constexpr int kH = 200;
 using test::DocumentStateOf;
 using TState = test::TDocState;
 
+std::int64_t BitsOf(double v)
+{
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+void AddTiles(TState& s, const TiledImage32& image)
+{
+    s.push_back(image.width);
+    s.push_back(image.height);
+    for (int row = 0; row < image.tilesDown; ++row)
+        for (int col = 0; col < image.tilesAcross; ++col) {
+            s.push_back(image.TileFill(col, row));
+            if (!image.FindTile(col, row))
+                continue;
+            std::uint64_t sum = 0;
+            for (int y = row * kTileSize; y < std::min(image.height, (row + 1) * kTileSize); ++y)
+                for (int x = col * kTileSize; x < std::min(image.width, (col + 1) * kTileSize); ++x)
+                    sum = sum * 31 + image.GetPixel(x, y);
+            s.push_back(static_cast<std::int64_t>(sum));
+        }
+}
+
+// Every layer's material items, their selection and, when it has items, the
+// rendered overlay.
+void AddMaterials(TState& s, const CMangaDocument& doc)
+{
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        const CMangaMaterialList& list = doc.GetLayer(i)->materials;
+        s.push_back(list.Count());
+        s.push_back(list.items.CurrentIndex());
+        for (int k = 0; k < list.Count(); ++k) {
+            const CMangaMaterial& item = *list.Get(k);
+            const TMaterialState& m = item.state;
+            s.push_back(list.items.IsSelected(k));
+            s.push_back(item.type);
+            for (double v : {m.x, m.y, m.mulx, m.muly, m.rot, m.x0, m.y0, m.x1, m.y1})
+                s.push_back(BitsOf(v));
+            for (const TPointD& p : m.points) {
+                s.push_back(BitsOf(p.x));
+                s.push_back(BitsOf(p.y));
+            }
+            s.push_back(m.color);
+            s.push_back(m.fw);
+            AddTiles(s, item.image);
+        }
+        if (list.HasItems())
+            AddTiles(s, list.overlay);
+    }
+}
+
 TState StateOf(const CMangaDocument& doc, bool withActive = true)
 {
-    return DocumentStateOf(doc, withActive);
+    TState s = DocumentStateOf(doc, withActive);
+    AddMaterials(s, doc);
+    return s;
 }
 
 // Bottom to top: a 32-bit layer with content, an 8-bit one, a 1-bit one, a
@@ -396,10 +451,140 @@ std::vector<TCase> OffsetCases()
     };
 }
 
+TMaterialState FrameState(double x0, double y0, double x1, double y1, int fw)
+{
+    TMaterialState m;
+    m.x0 = x0;
+    m.y0 = y0;
+    m.x1 = x1;
+    m.y1 = y1;
+    m.fw = fw;
+    m.color = 0xff112233u;
+    return m;
+}
+
+TMaterialState PolygonState()
+{
+    TMaterialState m;
+    m.points.Push(20, 20);
+    m.points.Push(120, 30);
+    m.points.Push(60, 150);
+    m.fw = 4;
+    m.color = 0xffaa0000u;
+    return m;
+}
+
+// Opaque on the left, transparent on the right, 150 wide so it spans tiles.
+CImage32 HalfPicture()
+{
+    CImage32 pixels(150, 40);
+    pixels.Fill(0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 70; ++x)
+            *pixels.PixelPtr(x, y) = 0xff000000u | static_cast<TBpp32>(x * 3 + y);
+    return pixels;
+}
+
+// Layer 0 holds a rectangular frame and a bitmap; the bitmap is current, as
+// after adding them.
+void PrepareAdded(CMangaDocument& d);
+
+// Layer 0 holds a rectangular frame and a bitmap; the frame is current.
+void PrepareMaterials(CMangaDocument& d)
+{
+    CMangaMaterialList& list = d.GetLayer(0)->materials;
+    list.AddFrame(FrameState(5, 5, 100, 80, 3), true, false);
+    TMaterialState placed;
+    placed.x = 150;
+    placed.y = 100;
+    placed.mulx = 0.75;
+    placed.rot = 0.3;
+    list.AddBitmap(HalfPicture(), placed, true);
+    list.items.SelectOnly(0);
+}
+
+void PrepareAdded(CMangaDocument& d)
+{
+    PrepareMaterials(d);
+    d.GetLayer(0)->materials.items.SelectOnly(1);
+}
+
+std::vector<TCase> MaterialCases()
+{
+    return {
+        {"material added: a polygon frame", 35, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             list.AddFrame(PolygonState(), false, true);
+             h.RecordMaterialAdded(*d.GetLayer(0), 0, list.GetCurrent()->image, "Add Material (Koma)");
+         },
+         PrepareAdded},
+        {"material added: a bitmap", 35, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             TMaterialState placed;
+             placed.x = 40;
+             placed.y = 170;
+             list.AddBitmap(HalfPicture(), placed, true);
+             h.RecordMaterialAdded(*d.GetLayer(0), 0, list.GetCurrent()->image, "Add Material");
+         },
+         PrepareAdded},
+        {"material deleted: a bitmap below the top", 36, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             list.items.SelectOnly(1);
+             h.RecordMaterialDeleted(*d.GetLayer(0), 0, "Delete Material");
+             list.items.RemoveAt(1);
+             list.items.SyncSelection();
+             list.Render();
+         },
+         [](CMangaDocument& d) {
+             PrepareMaterials(d);
+             d.GetLayer(0)->materials.AddFrame(FrameState(200, 10, 290, 190, 2), true, true);
+             d.GetLayer(0)->materials.items.SelectOnly(1);
+         }},
+        {"material state: a frame moved and widened", 37, 0x20,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             h.RecordMaterialState(*d.GetLayer(0), 0, "Move Material");
+             list.GetCurrent()->SetFrameRect(30, 40, 160, 190, 6);
+             list.GetCurrent()->state.color = 0xff00ff00u;
+             list.Render();
+         },
+         PrepareMaterials},
+        {"material state: a bitmap turned", 37, 0x20,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             h.RecordMaterialState(*d.GetLayer(0), 0, "Rot Material");
+             list.GetCurrent()->SetPlacement(100, 90, 1.5, 0.5, -1.0);
+             list.Render();
+         },
+         [](CMangaDocument& d) {
+             PrepareMaterials(d);
+             d.GetLayer(0)->materials.items.SelectOnly(1);
+         }},
+        {"material order: the bottom item to the top", 38, 0x21,
+         [](CMangaDocument& d, CMangaHistory& h) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             h.RecordMaterialOrder(*d.GetLayer(0), 0, 0, 2, "Material Up");
+             (void)list.items.Move(2, 0);
+             list.items.SelectOnly(2);
+             list.Render();
+         },
+         [](CMangaDocument& d) {
+             PrepareMaterials(d);
+             d.GetLayer(0)->materials.AddFrame(FrameState(0, 0, 300, 200, 8), true, true);
+             d.GetLayer(0)->materials.items.SelectOnly(0);
+         }},
+    };
+}
+
 std::vector<TCase> AllCases()
 {
     std::vector<TCase> all = Cases();
     for (TCase& c : OffsetCases())
+        all.push_back(std::move(c));
+    for (TCase& c : MaterialCases())
         all.push_back(std::move(c));
     return all;
 }

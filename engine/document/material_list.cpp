@@ -1,0 +1,308 @@
+#include "engine/document/material_list.h"
+
+#include "engine/image/image32.h"
+#include "engine/support/numeric.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+// Grey pixels (luminance in every colour channel, alpha kept).
+constexpr int kBitOpGrey = 6;
+
+void RebuildItemLevels(CMangaMaterial& item)
+{
+    item.levels.base = &item.image;
+    if (ResizeLevels32(item.levels))
+        (void)RecomputeLevels32(item.levels);
+}
+
+int ScaledSide(double side)
+{
+    const double v = std::round(side);
+    return v >= kMaxImageSide ? kMaxImageSide : (v >= 1.0 ? static_cast<int>(v) : 1);
+}
+
+} // namespace
+
+CMangaMaterialList::CMangaMaterialList()
+{
+    for (TiledImage32*& level : levels.levels)
+        level = new TiledImage32();
+}
+
+CMangaMaterialList::~CMangaMaterialList()
+{
+    items.Clear();
+    DeleteLevels32(levels);
+}
+
+CMangaMaterial* CMangaMaterialList::InsertNew(int index)
+{
+    if (items.list.IsFull())
+        return nullptr;
+    return items.InsertNew(index);
+}
+
+void CMangaMaterialList::InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render)
+{
+    CMangaMaterial* item = InsertNew(index);
+    if (!item)
+        return;
+    (void)CopyImageToTiled32(item->image, pixels);
+    RebuildItemLevels(*item);
+    item->state = state;
+    if (render)
+        Render();
+}
+
+void CMangaMaterialList::AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render)
+{
+    InsertBitmap(-1, pixels, state, render);
+}
+
+void CMangaMaterialList::AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render)
+{
+    CImage32 plain;
+    if (CopyTiledToImage32(plain, pixels))
+        AddBitmap(plain, state, render);
+}
+
+void CMangaMaterialList::InsertFrame(int index, const TMaterialState& state, bool isRect, bool render)
+{
+    CMangaMaterial* item = InsertNew(index);
+    if (!item)
+        return;
+    item->state = state;
+    item->type = isRect ? kMaterialFrameRect : kMaterialFramePoly;
+    if (render)
+        Render();
+}
+
+void CMangaMaterialList::AddFrame(const TMaterialState& state, bool isRect, bool render)
+{
+    InsertFrame(-1, state, isRect, render);
+}
+
+void CMangaMaterialList::Assign(const CMangaMaterialList& other)
+{
+    if (&other == this)
+        return;
+    items.Clear();
+    for (int i = 0; i < other.Count(); ++i) {
+        const CMangaMaterial& source = *other.Get(i);
+        if (source.type == kMaterialBitmap)
+            AddBitmapFromTiled(source.image, source.state, false);
+        else
+            AddFrame(source.state, source.type == kMaterialFrameRect, false);
+    }
+    ResizeOverlay(other.overlay.width, other.overlay.height);
+    Render();
+}
+
+void CMangaMaterialList::Clear()
+{
+    items.Clear();
+    Render();
+}
+
+void CMangaMaterialList::ResizeOverlay(int w, int h)
+{
+    (void)overlay.Resize(w, h);
+    levels.base = &overlay;
+    (void)ResizeLevels32(levels);
+}
+
+void CMangaMaterialList::OffsetItems(int dx, int dy, int w, int h)
+{
+    for (int i = 0; i < Count(); ++i) {
+        TMaterialState& s = Get(i)->state;
+        switch (Get(i)->type) {
+        case kMaterialBitmap:
+            s.x += dx;
+            s.y += dy;
+            break;
+        case kMaterialFrameRect:
+            s.x0 += dx;
+            s.x1 += dx;
+            s.y0 += dy;
+            s.y1 += dy;
+            break;
+        case kMaterialFramePoly:
+            for (TPointD& p : s.points) {
+                p.x += dx;
+                p.y += dy;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    ResizeOverlay(w, h);
+    Render();
+}
+
+void CMangaMaterialList::ScaleItems(double sx, double sy)
+{
+    for (int i = 0; i < Count(); ++i) {
+        TMaterialState& s = Get(i)->state;
+        switch (Get(i)->type) {
+        case kMaterialBitmap:
+            s.x *= sx;
+            s.mulx *= sx;
+            s.y *= sy;
+            s.muly *= sy;
+            break;
+        case kMaterialFrameRect:
+            s.x0 *= sx;
+            s.x1 *= sx;
+            s.y0 *= sy;
+            s.y1 *= sy;
+            break;
+        case kMaterialFramePoly:
+            for (TPointD& p : s.points) {
+                p.x *= sx;
+                p.y *= sy;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    ResizeOverlay(ScaledSide(sx * overlay.width), ScaledSide(sy * overlay.height));
+    Render();
+}
+
+void CMangaMaterialList::GreyBitmaps()
+{
+    for (int i = 0; i < Count(); ++i) {
+        CMangaMaterial& item = *Get(i);
+        if (item.type != kMaterialBitmap)
+            continue;
+        for (int row = 0; row < item.image.tilesDown; ++row)
+            for (int col = 0; col < item.image.tilesAcross; ++col)
+                if (CImage32* tile = item.image.GetTile(col, row))
+                    (void)tile->BitOp(kBitOpGrey, 0);
+        RebuildItemLevels(item);
+    }
+}
+
+void CMangaMaterialList::TurnItems(int code, int canvasW, int canvasH)
+{
+    const auto turn = [code, canvasW, canvasH](double& x, double& y) {
+        const double ox = x;
+        const double oy = y;
+        switch (code) {
+        case 0:
+            x = canvasH - oy;
+            y = ox;
+            break;
+        case 1:
+            x = oy;
+            y = canvasW - ox;
+            break;
+        case 2:
+            x = canvasW - ox;
+            break;
+        case 3:
+            y = canvasH - oy;
+            break;
+        case 4:
+            x = canvasW - ox;
+            y = canvasH - oy;
+            break;
+        default:
+            break;
+        }
+    };
+    for (int i = 0; i < Count(); ++i) {
+        CMangaMaterial& item = *Get(i);
+        TMaterialState& s = item.state;
+        switch (item.type) {
+        case kMaterialBitmap:
+            turn(s.x, s.y);
+            if (code == 0)
+                s.rot += kPi / 2;
+            else if (code == 1)
+                s.rot -= kPi / 2;
+            else if (code == 4)
+                s.rot += kPi;
+            else if (code == 2 || code == 3) {
+                // A mirror is a negative scale on one image axis with the
+                // turn reversed.
+                s.rot = -s.rot;
+                (code == 2 ? s.mulx : s.muly) *= -1.0;
+            }
+            break;
+        case kMaterialFrameRect:
+            turn(s.x0, s.y0);
+            turn(s.x1, s.y1);
+            break;
+        case kMaterialFramePoly:
+            for (TPointD& p : s.points)
+                turn(p.x, p.y);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool CMangaMaterialList::HasFrames() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Get(i)->type == kMaterialFrameRect || Get(i)->type == kMaterialFramePoly)
+            return true;
+    return false;
+}
+
+bool CMangaMaterialList::CurrentIsScaled() const
+{
+    const CMangaMaterial* item = GetCurrent();
+    return item && !(item->state.mulx == 1.0 && item->state.muly == 1.0);
+}
+
+bool CMangaMaterialList::CurrentIsRotated() const
+{
+    const CMangaMaterial* item = GetCurrent();
+    return item && !(item->state.rot == 0.0);
+}
+
+int CMangaMaterialList::MemoryUse() const
+{
+    std::int64_t sum = 0;
+    for (int i = 0; i < Count(); ++i)
+        sum += Get(i)->MemoryUse();
+    return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+}
+
+bool CMangaMaterialList::FindItemAt(int px, int py, int& index) const
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (Get(i)->HitTest(px, py)) {
+            index = i;
+            return true;
+        }
+    }
+    index = -1;
+    return false;
+}
+
+TBpp32 CMangaMaterialList::PixelAt(int px, int py, int& index) const
+{
+    index = -1;
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TBpp32 colour = Get(i)->PixelAt(px, py);
+        if ((colour >> 24) != 0) {
+            index = i;
+            return colour;
+        }
+    }
+    return 0;
+}
+
+} // namespace vorn

@@ -1,0 +1,89 @@
+#pragma once
+// The material items of one layer in drawing order (index 0 first), with a
+// current item and a selection flag each, and the 32-bit overlay all items
+// are rendered into. The compositor draws the overlay with its layer;
+// merging and rasterising bake it into the layer's pixels.
+#include "engine/document/material_item.h"
+#include "engine/document/material_quad.h"
+#include "engine/document/ptr_list.h"
+
+namespace vorn {
+
+class CImage32;
+
+inline constexpr int kMaterialCapacity = 1024;
+
+using TMaterialItems = TSelectableList<CMangaMaterial>;
+
+class CMangaMaterialList {
+public:
+    TiledImage32 overlay;
+    // Level 0 is `overlay` once it was sized, null before.
+    TTilePyramid32 levels;
+    TMaterialItems items{kMaterialCapacity};
+
+    CMangaMaterialList();
+    CMangaMaterialList(const CMangaMaterialList&) = delete;
+    CMangaMaterialList& operator=(const CMangaMaterialList&) = delete;
+    ~CMangaMaterialList();
+
+    int Count() const { return items.Count(); }
+    CMangaMaterial* Get(int i) const { return items.Get(i); }
+    CMangaMaterial* GetCurrent() const { return items.GetCurrent(); }
+
+    // --- Insertion: the new item becomes current and the only selected one;
+    // a full list changes nothing. Index -1 or outside the list appends.
+    void InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render);
+    void AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render);
+    void AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render);
+    void InsertFrame(int index, const TMaterialState& state, bool isRect, bool render);
+    void AddFrame(const TMaterialState& state, bool isRect, bool render);
+
+    // --- Whole list ---
+    // This list becomes a copy of other, overlay size included, rendered.
+    void Assign(const CMangaMaterialList& other);
+    // Every item removed, then rendered.
+    void Clear();
+    // Overlay sized to w x h and its levels emptied; draws nothing.
+    void ResizeOverlay(int w, int h);
+    // Canvas resized with an offset: items move, the overlay takes the new size.
+    void OffsetItems(int dx, int dy, int w, int h);
+    // Image rescaled about the document origin.
+    void ScaleItems(double sx, double sy);
+    // Bitmap pixels turned to grey (alpha kept); the caller renders.
+    void GreyBitmaps();
+    // Whole document turned or mirrored (codes of RotateOrFlip: 0 right,
+    // 1 left, 2 left to right, 3 upside down, 4 half turn) on a canvas that
+    // measured canvasW x canvasH before: every item keeps its place on the
+    // page. A mirrored bitmap gets a negative scale. Draws nothing.
+    void TurnItems(int code, int canvasW, int canvasH);
+
+    // --- Queries ---
+    bool HasItems() const { return items.Count() > 0; }
+    bool IsNotEmpty() const { return HasItems(); }
+    bool CanAdd() const { return items.Count() != kMaterialCapacity; }
+    bool HasFrames() const;
+    bool CurrentIsScaled() const;
+    bool CurrentIsRotated() const;
+    // Items only; the overlay is not counted.
+    int MemoryUse() const;
+    // Topmost item whose outline holds the point; index -1 when none.
+    bool FindItemAt(int px, int py, int& index) const;
+    // Colour of the topmost item with a non-transparent pixel there.
+    TBpp32 PixelAt(int px, int py, int& index) const;
+
+    // --- Rendering ---
+    // Overlay emptied, every item drawn in order, levels recomputed.
+    void Render();
+    // The overlay level that serves the view zoom redrawn with the bitmaps
+    // only, quickly, then the level below it; for live dragging.
+    void RenderForZoom(double zoom);
+    void DrawBitmap(TiledImage32& target, const CMangaMaterial& item);
+    void DrawRectFrame(TiledImage32& target, const CMangaMaterial& item);
+    void DrawPolyFrame(TiledImage32& target, const CMangaMaterial& item);
+
+private:
+    CMangaMaterial* InsertNew(int index);
+};
+
+} // namespace vorn

@@ -1,0 +1,137 @@
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/material_list.h"
+#include "engine/image/polygon_fill_points.h"
+#include "engine/support/polygon.h"
+#include "engine/support/polygon_fill.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kNormalOver = 39;
+// Frames sit on the inner side of their outline.
+constexpr int kOffsetInside = 1;
+
+// Level n whose scale range (2^-(n+1), 2^-n] holds s, level 0 above 1/2.
+int LevelForScale(double s)
+{
+    if (s > 0.5)
+        return 0;
+    for (int n = 1; n < kReducedLevelCount; ++n)
+        if (s > std::ldexp(1.0, -(n + 1)))
+            return n;
+    return kReducedLevelCount;
+}
+
+TiledImage32* LevelOf(TTilePyramid32& pyramid, int n)
+{
+    return n == 0 ? pyramid.base : pyramid.levels[n - 1];
+}
+
+const TiledImage32* LevelOf(const TTilePyramid32& pyramid, int n)
+{
+    return n == 0 ? pyramid.base : pyramid.levels[n - 1];
+}
+
+void DrawFrame(TiledImage32& target, const TPointList& outline, const TMaterialState& state)
+{
+    if (outline.Size() < 3)
+        return;
+    std::vector<TPointList> lists;
+    MakeOffsetOutlines(lists, outline, state.fw, kOffsetInside);
+    TPolygonFill options;
+    (void)FillPointsTiled32(target, lists, state.color, 255, options);
+}
+
+} // namespace
+
+void CMangaMaterialList::Render()
+{
+    overlay.Clear();
+    for (int i = 0; i < Count(); ++i) {
+        const CMangaMaterial& item = *Get(i);
+        switch (item.type) {
+        case kMaterialBitmap:
+            DrawBitmap(overlay, item);
+            break;
+        case kMaterialFrameRect:
+            DrawRectFrame(overlay, item);
+            break;
+        case kMaterialFramePoly:
+            DrawPolyFrame(overlay, item);
+            break;
+        default:
+            break;
+        }
+    }
+    if (levels.base)
+        (void)RecomputeLevels32(levels);
+}
+
+void CMangaMaterialList::RenderForZoom(double zoom)
+{
+    const int n = LevelForScale(zoom);
+    const double b = std::ldexp(1.0, -n);
+    TiledImage32* level = LevelOf(levels, n);
+    if (!level)
+        return;
+    level->Clear();
+    const TQuadDrawOp op{0xff000000, 255, 0, false};
+    for (int i = 0; i < Count(); ++i) {
+        const CMangaMaterial& item = *Get(i);
+        if (item.type != kMaterialBitmap)
+            continue;
+        const TMaterialState& s = item.state;
+        (void)DrawMaterialBitmapTiled32(*level, std::trunc(b * s.x), std::trunc(b * s.y), s.rot, b * s.mulx,
+                                        b * s.muly, item.image, op);
+    }
+    if (n == kReducedLevelCount || !levels.base)
+        return;
+    TiledImage32* next = levels.levels[n];
+    next->Clear();
+    HalveTiled32(next, level);
+}
+
+void CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& item)
+{
+    const TMaterialState& s = item.state;
+    const double cx = std::floor(s.x);
+    const double cy = std::floor(s.y);
+    if (item.HasIdentityPlacement()) {
+        TPaintOp32 op;
+        op.mode = kNormalOver;
+        const int left = static_cast<int>(cx) - item.image.width / 2;
+        const int top = static_cast<int>(cy) - item.image.height / 2;
+        (void)BlitTiledAll32To32(op, target, left, top, item.image);
+        return;
+    }
+    // Mirrored items have negative factors; their size is what counts.
+    const int n = LevelForScale((std::abs(s.mulx) + std::abs(s.muly)) / 2);
+    const TiledImage32* source = LevelOf(item.levels, n);
+    if (!source)
+        return;
+    const double factor = std::ldexp(1.0, n);
+    const TQuadDrawOp op{0xff000000, 255, 1, false};
+    (void)DrawMaterialBitmapTiled32(target, cx, cy, s.rot, s.mulx * factor, s.muly * factor, *source, op);
+}
+
+void CMangaMaterialList::DrawRectFrame(TiledImage32& target, const CMangaMaterial& item)
+{
+    const TMaterialState& s = item.state;
+    TPointList outline;
+    outline.Push(s.x0, s.y0);
+    outline.Push(s.x1, s.y0);
+    outline.Push(s.x1, s.y1);
+    outline.Push(s.x0, s.y1);
+    DrawFrame(target, outline, s);
+}
+
+void CMangaMaterialList::DrawPolyFrame(TiledImage32& target, const CMangaMaterial& item)
+{
+    DrawFrame(target, item.state.points, item.state);
+}
+
+} // namespace vorn

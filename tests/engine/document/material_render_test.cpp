@@ -1,0 +1,234 @@
+#include "engine/document/material_list.h"
+
+#include "engine/image/image32.h"
+#include "engine/support/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vorn {
+namespace {
+
+// Opaque pixels whose colour codes their position: (v << 8) | u.
+CImage32 Coded(int w, int h)
+{
+    CImage32 pixels;
+    EXPECT_TRUE(pixels.Resize(w, h));
+    for (int v = 0; v < h; ++v)
+        for (int u = 0; u < w; ++u)
+            *pixels.PixelPtr(u, v) = 0xff000000u | static_cast<TBpp32>(v << 8) | static_cast<TBpp32>(u);
+    return pixels;
+}
+
+CImage32 Uniform(int w, int h, TBpp32 colour)
+{
+    CImage32 pixels;
+    EXPECT_TRUE(pixels.Resize(w, h));
+    pixels.Fill(colour);
+    return pixels;
+}
+
+TMaterialState Placement(double x, double y, double mulx = 1, double muly = 1, double rot = 0)
+{
+    TMaterialState s;
+    s.x = x;
+    s.y = y;
+    s.mulx = mulx;
+    s.muly = muly;
+    s.rot = rot;
+    return s;
+}
+
+TMaterialState Rect(double x0, double y0, double x1, double y1, int fw)
+{
+    TMaterialState s;
+    s.x0 = x0;
+    s.y0 = y0;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.fw = fw;
+    s.color = 0xff00ff00;
+    return s;
+}
+
+bool CloseColour(TBpp32 a, TBpp32 b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance)
+            return false;
+    return true;
+}
+
+bool LevelIsEmpty(const TiledImage32& level)
+{
+    for (int i = 0; i < level.tileCount; ++i)
+        if (level.tiles[i] || level.fills[i] != 0)
+            return false;
+    return true;
+}
+
+TEST(MaterialRender, IdentityPlacementIsAPlainBlitAtTheWholePixelCentre)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(40, 30);
+    // Centre (10.7, -0.2) floors to (10, -1); a 5 x 5 image starts 2 before it.
+    list.AddBitmap(Coded(5, 5), Placement(10.7, -0.2), true);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const int u = x - 8;
+            const int v = y + 3;
+            const TBpp32 expected = u >= 0 && u < 5 && v >= 0 && v < 5
+                                        ? 0xff000000u | static_cast<TBpp32>(v << 8) | static_cast<TBpp32>(u)
+                                        : 0u;
+            ASSERT_EQ(list.overlay.GetPixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(MaterialRender, QuarterTurnPlacesEachPixelTurned)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(64, 64);
+    // Image (u, v) of a 6 x 4 image turned clockwise about (30, 30) covers
+    // the pixel (30 - (v - 2) - 1, 30 + (u - 3)).
+    list.AddBitmap(Coded(6, 4), Placement(30, 30, 1, 1, kPi / 2), true);
+    for (int v = 0; v < 4; ++v) {
+        for (int u = 0; u < 6; ++u) {
+            const TBpp32 expected = 0xff000000u | static_cast<TBpp32>(v << 8) | static_cast<TBpp32>(u);
+            const TBpp32 got = list.overlay.GetPixel(30 - (v - 2) - 1, 30 + (u - 3));
+            EXPECT_TRUE(CloseColour(got, expected, 1)) << u << "," << v << " got " << std::hex << got;
+        }
+    }
+    EXPECT_EQ(list.overlay.GetPixel(32, 30), 0u);
+    EXPECT_EQ(list.overlay.GetPixel(30, 33), 0u);
+}
+
+TEST(MaterialRender, ShrunkenBitmapsCoverTheirPlacedArea)
+{
+    // Reduced levels are drawn larger by their factor, so the area stays.
+    const double scales[] = {0.5, 0.3, 0.2};
+    for (double s : scales) {
+        CMangaMaterialList list;
+        list.ResizeOverlay(256, 256);
+        list.AddBitmap(Uniform(128, 128, 0xffff0000), Placement(128, 128, s, s), true);
+        const int half = static_cast<int>(64 * s);
+        EXPECT_EQ(list.overlay.GetPixel(128, 128), 0xffff0000u) << s;
+        EXPECT_TRUE(CloseColour(list.overlay.GetPixel(128 - half + 2, 128 + half - 2), 0xffff0000u, 0)) << s;
+        EXPECT_EQ(list.overlay.GetPixel(128 - half - 2, 128), 0u) << s;
+        EXPECT_EQ(list.overlay.GetPixel(128, 128 + half + 2), 0u) << s;
+    }
+}
+
+TEST(MaterialRender, LaterItemsAreOnTop)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(40, 40);
+    list.AddBitmap(Uniform(10, 10, 0xffff0000), Placement(10, 10), false);
+    list.AddBitmap(Uniform(10, 10, 0xff0000ff), Placement(14, 10), true);
+    EXPECT_EQ(list.overlay.GetPixel(6, 10), 0xffff0000u);
+    EXPECT_EQ(list.overlay.GetPixel(12, 10), 0xff0000ffu);
+    EXPECT_EQ(list.overlay.GetPixel(18, 10), 0xff0000ffu);
+}
+
+TEST(MaterialRender, FramesPaintTheirBandInside)
+{
+    const TBpp32 green = 0xff00ff00;
+    // Both corner orders of one rectangle, and a polygon listed both ways.
+    TMaterialState clockwise;
+    TMaterialState counter;
+    const double pts[4][2] = {{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+    for (int i = 0; i < 4; ++i) {
+        clockwise.points.Push(pts[i][0], pts[i][1]);
+        counter.points.Push(pts[3 - i][0], pts[3 - i][1]);
+    }
+    clockwise.fw = counter.fw = 3;
+    clockwise.color = counter.color = green;
+    struct TCase {
+        const char* name;
+        TMaterialState state;
+        bool isRect;
+    } cases[] = {
+        {"rect", Rect(10, 10, 50, 40, 3), true},
+        {"rect reversed", Rect(50, 40, 10, 10, 3), true},
+        {"polygon clockwise", clockwise, false},
+        {"polygon counter-clockwise", counter, false},
+    };
+    for (const TCase& c : cases) {
+        CMangaMaterialList list;
+        list.ResizeOverlay(64, 64);
+        list.AddFrame(c.state, c.isRect, true);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool outer = x >= 10 && x < 50 && y >= 10 && y < 40;
+                const bool inner = x >= 13 && x < 47 && y >= 13 && y < 37;
+                ASSERT_EQ(list.overlay.GetPixel(x, y), outer && !inner ? green : 0u)
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+
+    TMaterialState two;
+    two.points.Push(0, 0);
+    two.points.Push(30, 30);
+    two.fw = 3;
+    CMangaMaterialList list;
+    list.ResizeOverlay(64, 64);
+    list.AddFrame(two, false, true);
+    EXPECT_TRUE(LevelIsEmpty(list.overlay));
+}
+
+TEST(MaterialRender, LevelsFollowTheOverlay)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(300, 300);
+    list.Render();
+    for (const TiledImage32* level : list.levels.levels)
+        EXPECT_TRUE(LevelIsEmpty(*level));
+    list.AddBitmap(Uniform(40, 40, 0xffffffff), Placement(100, 100), true);
+    EXPECT_EQ(list.levels.levels[0]->GetPixel(50, 50), 0xffffffffu);
+    EXPECT_EQ(list.levels.levels[1]->GetPixel(25, 25), 0xffffffffu);
+    list.Clear();
+    EXPECT_TRUE(LevelIsEmpty(list.overlay));
+    EXPECT_TRUE(LevelIsEmpty(*list.levels.levels[0]));
+}
+
+TEST(MaterialRender, RenderForZoomRedrawsOneLevelAndTheNext)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(512, 512);
+    list.AddFrame(Rect(0, 0, 500, 500, 4), true, false);
+    list.AddBitmap(Uniform(32, 32, 0xff0000ff), Placement(100, 100), true);
+    ASSERT_EQ(list.overlay.GetPixel(1, 250), 0xff00ff00u);
+
+    // At zoom 1 level 0 keeps the bitmap only.
+    list.GetCurrent()->state.x = 200;
+    list.RenderForZoom(1.0);
+    EXPECT_EQ(list.overlay.GetPixel(1, 250), 0u);
+    EXPECT_EQ(list.overlay.GetPixel(200, 100), 0xff0000ffu);
+    EXPECT_EQ(list.overlay.GetPixel(100, 100), 0u);
+    EXPECT_EQ(list.levels.levels[0]->GetPixel(100, 50), 0xff0000ffu);  // level 1 follows
+    EXPECT_EQ(list.levels.levels[1]->GetPixel(25, 25), 0xff0000ffu);   // level 2 keeps the old place
+
+    // At zoom 0.3 levels 1 and 2 change, level 0 stays.
+    list.Render();
+    list.GetCurrent()->state.x = 300;
+    list.RenderForZoom(0.3);
+    EXPECT_EQ(list.overlay.GetPixel(200, 100), 0xff0000ffu);
+    EXPECT_EQ(list.levels.levels[0]->GetPixel(150, 50), 0xff0000ffu);
+    EXPECT_EQ(list.levels.levels[0]->GetPixel(100, 50), 0u);
+    EXPECT_EQ(list.levels.levels[1]->GetPixel(75, 25), 0xff0000ffu);
+    EXPECT_EQ(list.levels.levels[2]->GetPixel(25, 12), 0xff0000ffu);  // level 3 keeps the old place
+
+    // At a tiny zoom only level 7 is redrawn: the frame leaves it, and the
+    // bitmap, a quarter pixel across there, crosses no pixel centre.
+    ASSERT_FALSE(LevelIsEmpty(*list.levels.levels[6]));
+    const TBpp32 level6 = list.levels.levels[5]->GetPixel(3, 1);
+    list.RenderForZoom(0.005);
+    EXPECT_TRUE(LevelIsEmpty(*list.levels.levels[6]));
+    EXPECT_EQ(list.levels.levels[5]->GetPixel(3, 1), level6);
+    EXPECT_EQ(list.overlay.GetPixel(200, 100), 0xff0000ffu);
+}
+
+} // namespace
+} // namespace vorn
