@@ -3,11 +3,12 @@
 // "undo gives the document back exactly" is one comparison: document
 // settings, the layer table with its panel selection, every layer's kind,
 // tree fields, properties, name and text offset, the pixels of its own
-// store row by row, the objects of vector layers (style, geometry and, with
-// the panel selection, their selection flags), and the current mask with its
-// shape. Folder open states
-// are left out: adding a layer opens its folders, and no record keeps them.
+// store row by row, its material items, the objects of vector layers
+// (style, geometry and, with the panel selection, their selection flags),
+// and the current mask with its shape. Folder open states are left out:
+// adding a layer opens its folders, and no record keeps them.
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/history/layer_props.h"
 
 #include <cmath>
@@ -67,6 +68,27 @@ inline void AddVectorObjects(TDocState& s, const CMangaLayer& l, bool withSelect
     }
 }
 
+// Every material item of the layer with its placement and pixels, the
+// current item and, when there are items, the rendered overlay.
+inline void AddMaterialItems(TDocState& s, const CMangaLayer& l, bool withSelection)
+{
+    const CMangaMaterialList& list = l.materials;
+    s.push_back(list.Count());
+    s.push_back(withSelection ? list.items.CurrentIndex() : 0);
+    for (int k = 0; k < list.Count(); ++k) {
+        const CMangaMaterial& item = *list.Get(k);
+        const TMaterialState& m = item.state;
+        s.insert(s.end(), {withSelection && list.items.IsSelected(k) ? 1 : 0, item.type, Fixed(m.x), Fixed(m.y),
+                           Fixed(m.mulx), Fixed(m.muly), Fixed(m.rot), Fixed(m.x0), Fixed(m.y0), Fixed(m.x1),
+                           Fixed(m.y1), static_cast<std::int64_t>(m.points.Size()), m.color, m.fw});
+        for (const TPointD& p : m.points)
+            s.insert(s.end(), {Fixed(p.x), Fixed(p.y)});
+        AddStorePixels(s, item.image);
+    }
+    if (list.HasItems())
+        AddStorePixels(s, list.overlay);
+}
+
 // withActive false leaves out the active index and the panel selection;
 // withPanelSelection false only the latter.
 inline TDocState DocumentStateOf(const CMangaDocument& doc, bool withActive = true, bool withPanelSelection = true)
@@ -101,6 +123,7 @@ inline TDocState DocumentStateOf(const CMangaDocument& doc, bool withActive = tr
         default:
             break;
         }
+        AddMaterialItems(s, l, withActive && withPanelSelection);
     }
     const CMangaSelection* mask = doc.CurrentSelectionMask();
     s.push_back(mask ? mask->shape : -1);

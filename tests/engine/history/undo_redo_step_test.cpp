@@ -26,63 +26,9 @@ constexpr int kH = 200;
 using test::DocumentStateOf;
 using TState = test::TDocState;
 
-std::int64_t BitsOf(double v)
-{
-    std::int64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-void AddTiles(TState& s, const TiledImage32& image)
-{
-    s.push_back(image.width);
-    s.push_back(image.height);
-    for (int row = 0; row < image.tilesDown; ++row)
-        for (int col = 0; col < image.tilesAcross; ++col) {
-            s.push_back(image.TileFill(col, row));
-            if (!image.FindTile(col, row))
-                continue;
-            std::uint64_t sum = 0;
-            for (int y = row * kTileSize; y < std::min(image.height, (row + 1) * kTileSize); ++y)
-                for (int x = col * kTileSize; x < std::min(image.width, (col + 1) * kTileSize); ++x)
-                    sum = sum * 31 + image.GetPixel(x, y);
-            s.push_back(static_cast<std::int64_t>(sum));
-        }
-}
-
-// Every layer's material items, their selection and, when it has items, the
-// rendered overlay.
-void AddMaterials(TState& s, const CMangaDocument& doc)
-{
-    for (int i = 0; i < doc.LayerCount(); ++i) {
-        const CMangaMaterialList& list = doc.GetLayer(i)->materials;
-        s.push_back(list.Count());
-        s.push_back(list.items.CurrentIndex());
-        for (int k = 0; k < list.Count(); ++k) {
-            const CMangaMaterial& item = *list.Get(k);
-            const TMaterialState& m = item.state;
-            s.push_back(list.items.IsSelected(k));
-            s.push_back(item.type);
-            for (double v : {m.x, m.y, m.mulx, m.muly, m.rot, m.x0, m.y0, m.x1, m.y1})
-                s.push_back(BitsOf(v));
-            for (const TPointD& p : m.points) {
-                s.push_back(BitsOf(p.x));
-                s.push_back(BitsOf(p.y));
-            }
-            s.push_back(m.color);
-            s.push_back(m.fw);
-            AddTiles(s, item.image);
-        }
-        if (list.HasItems())
-            AddTiles(s, list.overlay);
-    }
-}
-
 TState StateOf(const CMangaDocument& doc, bool withActive = true)
 {
-    TState s = DocumentStateOf(doc, withActive);
-    AddMaterials(s, doc);
-    return s;
+    return DocumentStateOf(doc, withActive);
 }
 
 // Bottom to top: a 32-bit layer with content, an 8-bit one, a 1-bit one, a
