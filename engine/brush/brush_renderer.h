@@ -212,6 +212,9 @@ public:
     void RollerColorize(int i, CImage32& stamp, const TStrokeDrawParams& params, const CBrushInfo& brush) const;
     void BlurSpread(const CBrushInfo& brush, double r, double& spread, int& taps, bool& renderScriptResult,
                     bool& scriptErase) const;
+    // The script brush's result as coverage or as an erase: the part of
+    // BlurSpread that the stroke composites need.
+    void ScriptResultModes(bool& renderScriptResult, bool& scriptErase) const;
     // False for the types that cannot paint a 1-bit layer.
     static bool TypeWorksOnDepth(int rendererType, int targetDepth);
 

@@ -120,6 +120,11 @@ void CBrushRenderer::BlurSpread(const CBrushInfo& brush, double r, double& sprea
 {
     spread = r / 32.0 + (r / 6.0 - r / 32.0) * brush.options.value[0] / 100.0;
     taps = static_cast<int>(3.0 * spread + 2.0);
+    ScriptResultModes(renderScriptResult, scriptErase);
+}
+
+void CBrushRenderer::ScriptResultModes(bool& renderScriptResult, bool& scriptErase) const
+{
     const bool scriptCoverage = type == kBrushProgram && g_brushScriptMode == 1;
     renderScriptResult = scriptCoverage && !eraseMode;
     scriptErase = scriptCoverage && eraseMode;

@@ -71,12 +71,9 @@ void CBrushRenderer::CompositeStroke32(const CBrushInfo& brush, const TStrokeDra
 {
     if (!store32 || !saved32 || !work32)
         return;
-    const double R = brush.PressureSizeOf(params.size, 1.0) * 0.5;
-    double spread = 0.0;
-    int taps = 0;
     bool scriptCoverage = false;
     bool scriptErase = false;
-    BlurSpread(brush, R, spread, taps, scriptCoverage, scriptErase);
+    ScriptResultModes(scriptCoverage, scriptErase);
 
     const int ox = layerOffsetX;
     const int oy = layerOffsetY;
@@ -150,12 +147,9 @@ void CBrushRenderer::CompositeStroke8(const CBrushInfo& brush, const TStrokeDraw
 {
     if (!store8 || !saved8 || !work8)
         return;
-    const double R = brush.PressureSizeOf(params.size, 1.0) * 0.5;
-    double spread = 0.0;
-    int taps = 0;
     bool scriptCoverage = false;
     bool scriptErase = false;
-    BlurSpread(brush, R, spread, taps, scriptCoverage, scriptErase);
+    ScriptResultModes(scriptCoverage, scriptErase);
 
     const int ox = layerOffsetX;
     const int oy = layerOffsetY;

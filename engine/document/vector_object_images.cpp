@@ -14,6 +14,18 @@ namespace {
 constexpr TBpp32 kSketchColour = 0xff000000u;
 constexpr std::uint8_t kSketchOpacity = 64;
 
+// The store sized to the plain image and its pixels copied in; false when
+// the store cannot be sized or the copy fails.
+template <class TOp, class TStore, class TImage, class TBlit>
+bool CopyImageIntoStore(TStore& store, const TImage& source, TBlit blit)
+{
+    if (!store.Resize(source.width, source.height))
+        return false;
+    TOp op;
+    op.mode = 0;
+    return blit(op, store, 0, 0, source, 0, 0, source.width, source.height);
+}
+
 } // namespace
 
 bool CMangaVectorObject::RebuildPixelLevels()
@@ -64,12 +76,7 @@ bool CMangaVectorObject::SetImageFrom32(const CImage32& source, int newKind)
 {
     bpp = 32;
     kind = newKind;
-    bool ok = image32.Resize(source.width, source.height);
-    if (ok) {
-        TPaintOp32 op;
-        op.mode = 0;
-        ok = BlitImage32ToTiled32(op, image32, 0, 0, source, 0, 0, source.width, source.height);
-    }
+    const bool ok = CopyImageIntoStore<TPaintOp32>(image32, source, BlitImage32ToTiled32);
     box = TRect(0, 0, source.width, source.height);
     return Update() && ok;
 }
@@ -78,12 +85,7 @@ bool CMangaVectorObject::SetImageFrom8(const CImage8& source, int newKind)
 {
     bpp = 8;
     kind = newKind;
-    bool ok = image8.Resize(source.width, source.height);
-    if (ok) {
-        TPaintOp8 op;
-        op.mode = 0;
-        ok = BlitImage8ToTiled8(op, image8, 0, 0, source, 0, 0, source.width, source.height);
-    }
+    const bool ok = CopyImageIntoStore<TPaintOp8>(image8, source, BlitImage8ToTiled8);
     box = TRect(0, 0, source.width, source.height);
     return Update() && ok;
 }
@@ -92,12 +94,7 @@ bool CMangaVectorObject::SetImageFrom1(const CImage1& source, int newKind)
 {
     bpp = 1;
     kind = newKind;
-    bool ok = image1.Resize(source.width, source.height);
-    if (ok) {
-        TPaintOp8 op;
-        op.mode = 0;
-        ok = BlitImage1ToTiled1(op, image1, 0, 0, source, 0, 0, source.width, source.height);
-    }
+    const bool ok = CopyImageIntoStore<TPaintOp8>(image1, source, BlitImage1ToTiled1);
     box = TRect(0, 0, source.width, source.height);
     return Update() && ok;
 }
