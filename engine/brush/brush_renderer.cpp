@@ -13,6 +13,7 @@ namespace vorn {
 
 int g_brushScriptMode = 0;
 bool g_brushPreviewDrawing = false;
+bool g_brushScriptPreview = false;
 
 namespace {
 
@@ -294,6 +295,8 @@ void CBrushRenderer::Release()
 
 void CBrushRenderer::CloseScript()
 {
+    scriptState.reset();
+    scriptLoaded = false;
     scratch32.reset();
     scratch8.reset();
     scratch1.reset();

@@ -27,7 +27,7 @@ bool Passes(bool starting, double d, double threshold)
 
 } // namespace
 
-void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabDrawn)
+void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, double t, bool& dabDrawn)
 {
     RenderDotLine(state, i, dabDrawn);
     switch (type) {
@@ -61,6 +61,9 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabD
         if (Passes(firstDab, d, 0.2))
             RenderBlur(state, dabDrawn);
         break;
+    case kBrushProgram:
+        RunScriptMain(state, i, d, t, dabDrawn);
+        break;
     default:
         break;
     }
@@ -86,6 +89,7 @@ bool CBrushRenderer::WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStro
                           (restart == TStrokeRestart::ByIndex && (first == 0 || first < lastIndex));
     if (restarts) {
         firstDab = true;
+        scriptLoadTried = false;
         previousDirty.Clear();
         ResetStrokeRandom();
         if (brush->type == kBrushPattern) {
@@ -174,7 +178,7 @@ bool CBrushRenderer::WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStro
 
         state.scale = 1.0;
         bool dabDrawn = false;
-        CallRenderers(state, i, d, dabDrawn);
+        CallRenderers(state, i, d, t, dabDrawn);
 
         if (state.lineDrawn) {
             TRect line(static_cast<int>(state.lineX1), static_cast<int>(state.lineY1), 1, 1);

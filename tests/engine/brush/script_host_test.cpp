@@ -1,0 +1,406 @@
+// The brush-script host: loading, the sandbox against hostile scripts, the
+// bs_ functions, the parameter calls, and strokes drawn by scripts.
+#include "stroke_rig.h"
+
+#include "engine/brush/brush_types.h"
+#include "engine/brush/script_environment.h"
+#include "engine/brush/script_host.h"
+#include "engine/support/clock.h"
+#include "engine/support/file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace vorn::test {
+namespace {
+
+// A script folder of its own for each test, restored afterwards.
+class ScriptFolder {
+public:
+    ScriptFolder() : old_(g_brushScriptFolder)
+    {
+        g_brushScriptFolder = dir_.path().toStdWString() + L"/";
+    }
+    ~ScriptFolder()
+    {
+        g_brushScriptFolder = old_;
+        g_brushScriptMode = 0;
+    }
+    // Writes the script under name and returns the name.
+    std::wstring Write(const std::string& text, const std::wstring& name = L"test.lua")
+    {
+        QFile f(QString::fromStdWString(g_brushScriptFolder + name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        return name;
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::wstring old_;
+};
+
+void UseScript(TStrokeRig& rig, ScriptFolder& folder, const std::string& text)
+{
+    rig.SetType(kBrushProgram);
+    rig.brush.script = folder.Write(text);
+    rig.renderer.scriptLimits.timeBudgetMs = 150;
+    rig.renderer.scriptLimits.memoryBytes = 16u << 20;
+}
+
+const std::vector<TRecordedSample> kWave = {
+    {10, 30, 0.5}, {20, 25, 0.7}, {30, 32, 1.0}, {40, 38, 0.8}, {50, 30, 0.4}};
+
+// Runs a chunk at load time and returns the numbers of its global table R;
+// "statements | expressions" runs the statements first.
+std::vector<double> Evaluate(TStrokeRig& rig, ScriptFolder& folder, const std::string& calls)
+{
+    const std::size_t bar = calls.find(" | ");
+    const std::string statements = bar == std::string::npos ? "" : calls.substr(0, bar);
+    const std::string expressions = bar == std::string::npos ? calls : calls.substr(bar + 3);
+    UseScript(rig, folder, statements + "\nR = { " + expressions + " }");
+    rig.renderer.LoadScript(rig.path);
+    EXPECT_TRUE(rig.renderer.scriptLoaded) << rig.renderer.scriptError;
+    std::vector<double> out;
+    if (!rig.renderer.scriptState)
+        return out;
+    lua_State* L = rig.renderer.scriptState->State();
+    lua_getglobal(L, "R");
+    for (int i = 1; lua_istable(L, -1); ++i) {
+        lua_rawgeti(L, -1, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        out.push_back(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+    return out;
+}
+
+TEST(ScriptHost_Sandbox, HostileScriptsEndWithAMessageAndLeaveTheLayer)
+{
+    struct TCase {
+        const char* what;
+        const char* script;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"endless loop in main", "function main(x, y, p) while true do end end", "time budget"},
+        {"endless loop at load", "while true do end", "time budget"},
+        {"loop hidden in pcall", "function main() while true do pcall(function() while true do end end) end end",
+         "time budget"},
+        {"loop in a coroutine",
+         "function main() local c = coroutine.create(function() while true do end end) "
+         "while true do coroutine.resume(c) end end",
+         "time budget"},
+        {"deep recursion", "local function f(n) return 1 + f(n + 1) end function main() f(1) end", "stack overflow"},
+        {"2 GB string", "function main() local s = string.rep('x', 2^31) end", "larger than the script may hold"},
+        {"doubling bomb", "function main() local s = 'x' while true do s = s .. s end end", "not enough memory"},
+        {"table bomb", "function main() local t = {} for i = 1, 1e9 do t[i] = i end end", "not enough memory"},
+        {"empty string.rep", "function main() for i = 1, 1e9 do string.rep('', 2^31) end end", "time budget"},
+        {"reading /etc/passwd", "function main() io.open('/etc/passwd') end", "attempt to index global 'io'"},
+        {"dofile", "function main() dofile('/etc/passwd') end", "attempt to call global 'dofile'"},
+        {"loadfile", "function main() loadfile('/etc/passwd') end", "attempt to call global 'loadfile'"},
+        {"os.execute", "function main() os.execute('true') end", "attempt to index global 'os'"},
+        {"require", "function main() require('os') end", "attempt to call global 'require'"},
+        {"debug library", "function main() debug.sethook() end", "attempt to index global 'debug'"},
+        {"string.dump", "function main() string.dump(main) end", "attempt to call field 'dump'"},
+        {"bytecode via loadstring", "function main() assert(loadstring('\\27Lua\\81\\0')) end", "binary chunks"},
+        {"bytecode via load",
+         "function main() local s = '\\27Lua\\81' assert(load(function() local r = s s = nil return r end)) end",
+         "binary chunks"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptFolder folder;
+        TStrokeRig rig(64, 64);
+        rig.store32.Fill(0x80406080u);
+        UseScript(rig, folder, c.script);
+        const std::uint64_t before = rig.Checksum();
+        const std::int64_t start = ElapsedMs();
+        rig.Draw(kWave);
+        const std::int64_t took = ElapsedMs() - start;
+        EXPECT_NE(rig.renderer.scriptError.find(c.message), std::string::npos) << rig.renderer.scriptError;
+        EXPECT_EQ(rig.Checksum(), before);
+        // One budget per stroke, with room for a slow machine.
+        EXPECT_LT(took, 5000);
+    }
+}
+
+TEST(ScriptHost_Sandbox, SafeLibraryPartsStillWork)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(16, 16);
+    const std::vector<double> ok = Evaluate(rig, folder,
+                                            "math.floor(2.5), #string.rep('ab', 3), select('#', pcall(error, 'x')), "
+                                            "loadstring('return 7')(), table.getn({1, 2, 3})");
+    EXPECT_EQ(ok, (std::vector<double>{2, 6, 2, 7, 3}));
+}
+
+TEST(ScriptHost_Load, ErrorTextsHaveTheStringChunkForm)
+{
+    struct TCase {
+        const char* script;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"local x = = 1", "[string \"local x = = 1\"]:1: unexpected symbol near '='"},
+        {"-- brush\nerror('boom')", "[string \"-- brush...\"]:2: boom"},
+        {"x = 1\ny = 2\nz = nil + 1", "[string \"x = 1...\"]:3: attempt to perform arithmetic on a nil value"},
+    };
+    const QString lua = QStandardPaths::findExecutable("lua5.1");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptFolder folder;
+        TStrokeRig rig(8, 8);
+        UseScript(rig, folder, c.script);
+        rig.renderer.LoadScript(rig.path);
+        EXPECT_FALSE(rig.renderer.scriptLoaded);
+        EXPECT_EQ(rig.renderer.scriptError, c.expected);
+        if (lua.isEmpty())
+            continue;
+        // The interpreter loading the same text as a string chunk says the same.
+        QProcess p;
+        p.start(lua, {"-e", "local f, e = loadstring(io.read('*a')) if f then _, e = pcall(f) end io.write(e)"});
+        p.write(c.script);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), c.expected);
+    }
+    if (lua.isEmpty())
+        GTEST_SKIP() << "lua5.1 is not installed; compared with the expected texts only";
+}
+
+TEST(ScriptHost_Load, MissingEmptyAndUnnamedScripts)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(8, 8);
+    rig.SetType(kBrushProgram);
+    rig.brush.script.clear();
+    rig.renderer.LoadScript(rig.path);
+    EXPECT_FALSE(rig.renderer.scriptLoaded);
+    EXPECT_EQ(rig.renderer.scriptError, "");
+
+    // A missing file loads as an empty chunk; "main" then fails.
+    rig.brush.script = L"absent.lua";
+    EXPECT_FALSE(rig.renderer.TestScriptMain(rig.path));
+    EXPECT_NE(rig.renderer.scriptError.find("attempt to call a nil value"), std::string::npos);
+
+    rig.brush.script = folder.Write("function main(x, y, p) end");
+    EXPECT_TRUE(rig.renderer.TestScriptMain(rig.path));
+    EXPECT_EQ(rig.renderer.scriptState, nullptr);
+    EXPECT_EQ(CurrentScriptRenderer(), nullptr);
+}
+
+TEST(ScriptFunctions_Values, TableOfCalls)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(32, 32);
+    rig.SetType(kBrushProgram);
+    rig.brush.options.value[0] = 0;
+    rig.brush.options.value[2] = 42;
+    rig.renderer.SetLayerOffset(5, 7);
+    rig.renderer.baseX = 15.0;
+    rig.renderer.baseY = 17.0;
+    rig.Begin();
+    rig.renderer.foreColour = 0xff102030u;
+    rig.renderer.backColour = 0xffa0b0c0u;
+    struct TCase {
+        const char* calls;
+        std::vector<double> expected;
+    };
+    const double pi = 3.141592653589793;
+    const TCase cases[] = {
+        {"bs_distance(3, 4), bs_distance(0, 0)", {5, 0}},
+        {"bs_atan(0, 0), bs_atan(0, -2), bs_atan(1, 0)", {0, -pi / 2, 0}},
+        {"bs_rotate(2, 0, math.pi / 2)", {2 * std::cos(pi / 2), 2}},
+        {"bs_param3(), bs_param1()", {42, 0}},
+        {"bs_canvas_width(), bs_canvas_height(), bs_canvas_dpi(), bs_canvas_angle()", {32, 32, 600, 0}},
+        {"bs_base()", {10, 10}},
+        {"bs_width(), bs_width_max(), bs_width_min(), bs_opaque(), bs_opacity()", {1, 1, 0.5, 1, 1}},
+        {"bs_polygon(9, 1, 2) bs_polygon(4, 6) | bs_polygon_region()", {1, 2, 3, 4}},
+        {"bs_polygon_region()", {0, 0, -1, -1}},
+        {"bs_bezier_begin(1, 1) bs_bezier_c(0, 5, 8, 2, 4, 4) | bs_bezier_region()", {0, 1, 8, 4}},
+        {"bs_rotate(1)", {0, 0}},
+        {"bs_forebg(1)", {0x10, 0x20, 0x30}},
+        {"bs_forebg(0)", {0xa0, 0xb0, 0xc0}},
+        {"bs_fore()", {0x10, 0x20, 0x30}},
+        {"bs_setmode(1) or 0, bs_preview() and 1 or 0", {0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.calls);
+        const std::vector<double> r = Evaluate(rig, folder, c.calls);
+        ASSERT_EQ(r.size(), c.expected.size());
+        for (std::size_t i = 0; i < r.size(); ++i)
+            EXPECT_NEAR(r[i], c.expected[i], 1e-9) << i;
+    }
+    // The polygon was filled nowhere: the region functions only look.
+    EXPECT_EQ(rig.Checksum(), TStrokeRig(32, 32).Checksum());
+}
+
+TEST(ScriptFunctions_Values, BaseWithoutPointAndLanguage)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(8, 8);
+    rig.renderer.SetLayerOffset(5, 7);
+    const std::string oldLanguage = g_languageCode;
+    g_languageCode.clear();
+    EXPECT_EQ(Evaluate(rig, folder, "bs_base()"), (std::vector<double>{-1, -1}));
+    EXPECT_EQ(Evaluate(rig, folder, "bs_lang() == 'en' and 1 or 0"), (std::vector<double>{1}));
+    g_languageCode = "ja";
+    EXPECT_EQ(Evaluate(rig, folder, "bs_lang() == 'ja' and 1 or 0"), (std::vector<double>{1}));
+    g_languageCode = oldLanguage;
+}
+
+TEST(ScriptFunctions_Arguments, TooFewArgumentsAreLoggedNoOps)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(32, 32);
+    rig.Begin();
+    const std::vector<double> r =
+        Evaluate(rig, folder, "bs_rect(1, 2, 3) or 0, bs_fill(1) or 0, bs_polygon(1) or 0, bs_pixel_get(1)");
+    EXPECT_EQ(r, (std::vector<double>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(rig.renderer.scriptPolygon.Empty());
+    EXPECT_EQ(rig.Checksum(), TStrokeRig(32, 32).Checksum());
+    ASSERT_GE(rig.renderer.scriptLog.size(), 4u);
+    EXPECT_EQ(rig.renderer.scriptLog[0], "bs_rect: called with 3 arguments, needs 8; ignored");
+
+    // Extra leading arguments are ignored: the last ones count.
+    EXPECT_EQ(Evaluate(rig, folder, "bs_distance(99, 3, 4)"), (std::vector<double>{5}));
+    // Integers round to nearest, ties to even.
+    rig.renderer.scriptLog.clear();
+    Evaluate(rig, folder, "bs_setmode(1.5) or 0");
+    EXPECT_EQ(g_brushScriptMode, 2);
+}
+
+TEST(ScriptHost_Params, ParameterFunctionsFillTheOptionBlock)
+{
+    ScriptFolder folder;
+    CBrushInfo brush;
+    brush.SetType(kBrushProgram);
+    brush.script = folder.Write("function param1() return 'Dichte', 80, 20, 50 end\n"
+                                "function param3() return 'Wide', -5, 150, 120 end\n"
+                                "function use_base() return 1 end\n"
+                                "function default_size() return 0, 5 end\n");
+    EXPECT_EQ(LoadScriptBrushParams(brush, true), "");
+    EXPECT_EQ(brush.options.count, 2);
+    EXPECT_EQ(brush.options.name[0], L"Dichte");
+    EXPECT_EQ(brush.options.min[0], 20);
+    EXPECT_EQ(brush.options.max[0], 80);
+    EXPECT_EQ(brush.options.value[0], 50);
+    EXPECT_EQ(brush.options.min[2], 0);
+    EXPECT_EQ(brush.options.max[2], 100);
+    // The default is clamped only with the other values afterwards.
+    EXPECT_EQ(brush.options.value[2], 100);
+    EXPECT_TRUE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 0.1);
+    EXPECT_DOUBLE_EQ(brush.R, 0.1);
+    EXPECT_DOUBLE_EQ(brush.minR, 1.0);
+
+    brush.script = folder.Write("function default_size() return 5000, -1 end", L"big.lua");
+    LoadScriptBrushParams(brush, true);
+    EXPECT_DOUBLE_EQ(brush.size, 1000.0);
+    EXPECT_DOUBLE_EQ(brush.minR, 0.0);
+    EXPECT_FALSE(brush.useBase);
+
+    brush.script = folder.Write("syntax error here", L"bad.lua");
+    EXPECT_NE(LoadScriptBrushParams(brush, true).find("[string \"syntax error here\"]:1:"), std::string::npos);
+    EXPECT_EQ(brush.options.count, 0);
+
+    // A looping parameter function costs one budget, not a hang.
+    brush.script = folder.Write("function param1() while true do end end", L"loop.lua");
+    const std::int64_t start = ElapsedMs();
+    LoadScriptBrushParams(brush, false);
+    EXPECT_LT(ElapsedMs() - start, 15000);
+    EXPECT_EQ(brush.options.count, 0);
+}
+
+const char* kDrawingScript =
+    "function main(x, y, p)\n"
+    "  bs_setmode(MODE)\n"
+    "  local dx, dy = bs_dir()\n"
+    "  local nx, ny = bs_normal()\n"
+    "  local w = bs_width() * 0.5\n"
+    "  bs_polygon(x + nx * w, y + ny * w) bs_polygon(x + dx * w, y + dy * w)\n"
+    "  bs_polygon(x - nx * w, y - ny * w)\n"
+    "  local r, g, b = bs_fore()\n"
+    "  bs_fill(r, g, b, 255)\n"
+    "  bs_rect(x - 1, y - 1, 2, 2, r, g, b, 255)\n"
+    "  bs_ellipse(x, y + 3, 6, 6, 0, r, g, b, 255)\n"
+    "  bs_ellipse(x, y - 6, 9, 4, 0.3, r, g, b, 255)\n"
+    "  return 0\n"
+    "end\n"
+    "function last(x, y, p) local r, g, b = bs_fore() bs_rect(x, y, 4, 4, r, g, b, 255) end\n";
+
+std::uint64_t DrawWithMode(int mode, int depth)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(64, 64);
+    rig.depth = depth;
+    rig.params.antiAlias = false;
+    std::string script = kDrawingScript;
+    script.replace(script.find("MODE"), 4, std::to_string(mode));
+    UseScript(rig, folder, script);
+    rig.Draw(kWave);
+    const TRecordedSample& l = kWave.back();
+    rig.renderer.RunScriptLast(rig.path, rig.params, l.x, l.y, l.pressure);
+    EXPECT_EQ(rig.renderer.scriptError, "");
+    return rig.Checksum();
+}
+
+TEST(ScriptHost_Stroke, ModesZeroAndOneDrawTheSamePixels)
+{
+    for (int depth : {32, 8, 1}) {
+        SCOPED_TRACE(depth);
+        const std::uint64_t direct = DrawWithMode(0, depth);
+        EXPECT_NE(direct, TStrokeRig(64, 64).Checksum());
+        EXPECT_EQ(DrawWithMode(1, depth), direct);
+    }
+}
+
+TEST(ScriptHost_Stroke, ReplayGivesIdenticalChecksums)
+{
+    const std::uint64_t first = DrawWithMode(0, 32);
+    EXPECT_EQ(DrawWithMode(0, 32), first);
+    const std::uint64_t coverage = DrawWithMode(1, 32);
+    EXPECT_EQ(DrawWithMode(1, 32), coverage);
+}
+
+TEST(ScriptHost_Stroke, LastWithoutItModeOneLeavesTheLastRectOut)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(64, 64);
+    UseScript(rig, folder, "function main(x, y, p) bs_setmode(1) bs_rect(x, y, 3, 3, 0, 0, 0, 255) end");
+    rig.Draw(kWave);
+    const std::uint64_t drawn = rig.Checksum();
+    EXPECT_NE(drawn, TStrokeRig(64, 64).Checksum());
+    rig.renderer.RunScriptLast(rig.path, rig.params, 1, 1, 1);
+    EXPECT_EQ(rig.Checksum(), drawn);
+}
+
+TEST(ScriptHost_Stroke, StrokeCountRisesPerScriptStroke)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(32, 32);
+    UseScript(rig, folder, "N = 0 function main(x, y, p) N = bs_count() end");
+    rig.Draw(kWave);
+    const int first = ScriptStrokeCount();
+    rig.Draw(kWave);
+    EXPECT_EQ(ScriptStrokeCount(), first + 1);
+}
+
+} // namespace
+} // namespace vorn::test
