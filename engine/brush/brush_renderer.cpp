@@ -178,7 +178,7 @@ void CBrushRenderer::ResetStrokeRandom()
 {
     rollerDistance = 0.0;
     strokePoints.clear();
-    EngineRandom().Seed(static_cast<std::uint32_t>(ElapsedMs()));
+    EngineRandom().Seed(seedFromClock ? static_cast<std::uint32_t>(ElapsedMs()) : strokeSeed);
     randomTable.clear();
     randomTable.reserve(kRandomTableSize);
     for (int i = 0; i < kRandomTableSize; ++i)

@@ -203,6 +203,18 @@ public:
     void RenderType16(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderFinger(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderMix(TDabState& state, bool& dabDrawn);
+    // The tip-image types (tip_render.cpp): i is the candidate's sample
+    // interval, d its dab distance, t its position (i plus the fraction).
+    // Bitmap and scatter stamp straight into the target; their watercolour
+    // variants paint the mixing colour through the tip's mask into the
+    // watercolour plane (8-bit targets: straight into the store).
+    void RenderBitmap(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RenderScatter(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RenderBitmapWc(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RenderScatterWc(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    // The roller (roller_render.cpp): the tips laid side by side into a strip
+    // mapped onto the band of the stroke, one quad per drawn dab.
+    void RenderRoller(TDabState& state, double d, double t, bool& dabDrawn);
 
     // --- Brush-script host (script_host.cpp) ---------------------------------
     // A fresh sandboxed state with the path's brush script loaded and run;
@@ -334,6 +346,10 @@ public:
     std::vector<TPointD> strokePoints;
     double rollerDistance = 0.0;
     std::vector<int> randomTable;
+    // A stroke restart seeds the engine generator from the clock, or with
+    // strokeSeed when this is off (the brush preview's repeatable strokes).
+    bool seedFromClock = true;
+    std::uint32_t strokeSeed = 1;
     // Finger and mix: working-plane cells already loaded from the target.
     TCellGrid loadedCells;
     int lastIndex = 0;
@@ -399,6 +415,20 @@ private:
                      TStrokeRestart restart);
     void CallRenderers(TDabState& state, int i, double d, double t, bool& dabDrawn);
     void FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha);
+    // One stamp of a tip level rotated and scaled into the tip's scratch
+    // (mask or image); outW/outH its size, outAngle the final rotation.
+    struct TStampShape {
+        int width = 0;
+        int height = 0;
+        double angle = 0.0;
+    };
+    bool MakeStamp(const TDabState& state, const CBrushInfo& brush, TBrushTip& tip, double relative, double length,
+                   bool useMask, double baseAngle, int followSlot, TStampShape& out);
+    TBpp32 StampColour(const TDabState& state, const CBrushInfo& brush, int jitterSlot, int hueSlot) const;
+    void PaintStamp(const TDabState& state, TBrushTip& tip, bool useMask, TBpp32 colour, int left, int top);
+    void PaintWatercolourStamp(const TDabState& state, TBrushTip& tip, bool viaImage, int left, int top,
+                               const TStampShape& shape);
+    void PickUpStampColour(const TDabState& state, CBrushInfo& brush, int mixSlot, int refillSlot);
     // Calls the global function on top of the stack (args pushed after it)
     // under the sandbox; the status.
     int CallScript(int nargs, int nresults);

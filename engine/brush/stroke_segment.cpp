@@ -70,6 +70,11 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, double t, 
     RenderFinger(state, d, dabDrawn);
     if (type == kBrushMix && Passes(firstDab, d, 0.1))
         RenderMix(state, dabDrawn);
+    RenderBitmap(state, i, d, t, dabDrawn);
+    RenderScatter(state, i, d, t, dabDrawn);
+    RenderScatterWc(state, i, d, t, dabDrawn);
+    RenderBitmapWc(state, i, d, t, dabDrawn);
+    RenderRoller(state, d, t, dabDrawn);
 }
 
 bool CBrushRenderer::DrawSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,
