@@ -2,6 +2,7 @@
 // bs_ functions, the parameter calls, and strokes drawn by scripts.
 #include "stroke_rig.h"
 
+#include "engine/brush/brush_preview.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
@@ -400,6 +401,32 @@ TEST(ScriptHost_Stroke, StrokeCountRisesPerScriptStroke)
     const int first = ScriptStrokeCount();
     rig.Draw(kWave);
     EXPECT_EQ(ScriptStrokeCount(), first + 1);
+}
+
+TEST(ScriptHost_Preview, PreviewFlagErrorsAndPicture)
+{
+    ScriptFolder folder;
+    CBrushInfo brush;
+    brush.SetType(kBrushProgram);
+    brush.script = folder.Write("function main(x, y, p)\n"
+                                "  if bs_preview() then bs_rect(x, y, 3, 3, 0, 0, 0, 255) end\n"
+                                "end\n");
+    CImage32 image;
+    ASSERT_TRUE(image.Resize(100, 40));
+    EXPECT_EQ(RenderBrushPreview(brush, image, 3, true, 0), "");
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            dark += image.GetPixel(x, y) == 0xff000000u ? 1 : 0;
+    EXPECT_GT(dark, 50);
+    EXPECT_FALSE(g_brushScriptPreview);
+
+    // The dialog learns why a script fails from the preview.
+    brush.script = folder.Write("function main() error('no ink') end", L"bad.lua");
+    EXPECT_NE(RenderBrushPreview(brush, image, 3, true, 0).find("no ink"), std::string::npos);
+    brush.script = folder.Write("function main( end", L"worse.lua");
+    EXPECT_NE(RenderBrushPreview(brush, image, 3, true, 0).find("[string \"function main( end\"]:1:"),
+              std::string::npos);
 }
 
 } // namespace
