@@ -4,6 +4,8 @@
 
 #include "engine/support/clock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +43,62 @@ void WrapGlobal(lua_State* L, int table, const char* name, lua_CFunction wrapper
     lua_setfield(L, table, name);
 }
 
+// Lua's pattern matcher backtracks inside C, where no hook reaches it: a
+// subject of n bytes and a pattern with k repeated items can cost about
+// n^(k+1) steps. Calls whose bound passes this many steps are refused.
+constexpr double kMaxPatternSteps = 1e10;
+
+double PatternCost(const char* p, std::size_t plen, std::size_t subjectLength)
+{
+    int repeats = 0;
+    int optionals = 0;
+    std::size_t i = 0;
+    while (i < plen) {
+        const char c = p[i];
+        std::size_t next = i + 1;
+        if (c == '%' && i + 1 < plen) {
+            next = i + 2;
+            if ((p[i + 1] == 'b') && i + 3 < plen + 1)
+                next = std::min(plen, i + 4);
+        } else if (c == '[') {
+            std::size_t j = i + 1;
+            if (j < plen && p[j] == '^')
+                ++j;
+            if (j < plen && p[j] == ']')
+                ++j;
+            while (j < plen && p[j] != ']')
+                j += p[j] == '%' ? 2 : 1;
+            next = std::min(plen, j + 1);
+        }
+        if (next < plen) {
+            const char q = p[next];
+            if (q == '*' || q == '+' || q == '-') {
+                ++repeats;
+                ++next;
+            } else if (q == '?') {
+                ++optionals;
+                ++next;
+            }
+        }
+        i = next;
+    }
+    return std::pow(static_cast<double>(subjectLength) + 1.0, repeats + 1) * std::pow(2.0, optionals);
+}
+
+// Checks the subject and pattern of string.find, match, gmatch and gsub,
+// then calls the library function in upvalue 1.
+int GuardedPattern(lua_State* L)
+{
+    std::size_t slen = 0;
+    std::size_t plen = 0;
+    const char* subject = lua_tolstring(L, 1, &slen);
+    const char* pattern = lua_tolstring(L, 2, &plen);
+    const bool plain = lua_toboolean(L, 4) != 0;
+    if (subject && pattern && !plain && PatternCost(pattern, plen, slen) > kMaxPatternSteps)
+        return luaL_error(L, "pattern too costly for a subject of %d bytes", static_cast<int>(slen));
+    return Guarded(L);
+}
+
 } // namespace
 
 std::string LuaErrorText(lua_State* L)
@@ -72,8 +130,13 @@ CLuaSandbox::CLuaSandbox(const TLuaLimits& limits)
 
 CLuaSandbox::~CLuaSandbox()
 {
-    if (state_)
-        lua_close(state_);
+    if (!state_)
+        return;
+    // Closing runs finalisers; they get one more budget, not forever.
+    timedOut_ = false;
+    deadlineMs_ = ElapsedMs() + limits_.timeBudgetMs;
+    enforce_ = true;
+    lua_close(state_);
 }
 
 CLuaSandbox* CLuaSandbox::Of(lua_State* L)
@@ -232,7 +295,9 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
     lua_settop(L, 0);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     const int g = lua_gettop(L);
-    for (const char* name : {"dofile", "loadfile"}) {
+    // newproxy is the one way a script makes a userdata with a finaliser,
+    // code that would run at collection time, outside any budget.
+    for (const char* name : {"dofile", "loadfile", "newproxy"}) {
         lua_pushnil(L);
         lua_setfield(L, g, name);
     }
@@ -254,6 +319,8 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
     const int str = lua_gettop(L);
     lua_pushnil(L);
     lua_setfield(L, str, "dump");
+    for (const char* name : {"find", "match", "gmatch", "gsub"})
+        WrapGlobal(L, str, name, &GuardedPattern);
     lua_pushcfunction(L, &CLuaSandbox::SafeStringRep);
     lua_setfield(L, str, "rep");
     lua_settop(L, 0);
