@@ -1,0 +1,42 @@
+#pragma once
+// The common handling of the settings files that hold a list (brushes, brush
+// groups, brush sizes, palette, shortcuts): INI format in UTF-8, one section
+// per entry named by its position from "0", read up to the first section
+// without its leading key, and rewritten as a whole.
+//
+// Writing goes through Qt's settings class, which writes a temporary file and
+// renames it over the old one, so a failed write leaves the previous file.
+// Every writer syncs at once and reports the outcome: a change reaches the
+// disk when it is made, not only at a normal close.
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+class QVariant;
+
+namespace settings_ini {
+
+// Far beyond any list the program writes; a larger file is not parsed.
+constexpr long long kMaxFileBytes = 64LL * 1024 * 1024;
+
+// A settings object on the file, in INI format with the UTF-8 codec. For
+// reading: null (with a warning) when the file is larger than kMaxFileBytes,
+// which the readers treat like a missing file.
+std::unique_ptr<QSettings> openForReading(const QString& path);
+
+// A settings object on the file with every key removed, ready to be filled.
+std::unique_ptr<QSettings> openForRewriting(const QString& path);
+
+// Writes the settings to disk; false (with a warning) when that failed.
+[[nodiscard]] bool finishWriting(QSettings& settings);
+
+// A stored flag: `fallback` when absent; "true" and "false" (in any case) and
+// numbers (non-zero is true) as they say; any other text is false, as a value
+// that does not convert reads as false.
+bool toBool(const QVariant& value, bool fallback);
+
+// The key `name` of section n ("3/name").
+QString key(int n, const char* name);
+
+} // namespace settings_ini
