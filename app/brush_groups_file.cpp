@@ -23,13 +23,14 @@ std::vector<vorn::TBrushGroup> BrushGroupsFile::read() const
 
 bool BrushGroupsFile::write(const std::vector<vorn::TBrushGroup>& groups) const
 {
-    const auto settings = settings_ini::openForRewriting(path_);
+    settings_ini::Rewrite rewrite(path_);
+    QSettings* settings = &rewrite.settings();
     for (int n = 0; n < static_cast<int>(groups.size()); ++n) {
         const vorn::TBrushGroup& group = groups[static_cast<size_t>(n)];
         settings->setValue(key(n, "name"), QString::fromStdWString(group.name));
         settings->setValue(key(n, "expand"), group.expanded);
     }
-    return settings_ini::finishWriting(*settings);
+    return rewrite.commit();
 }
 
 std::vector<double> defaultBrushSizeList()
@@ -51,8 +52,9 @@ std::vector<double> BrushSizesFile::read() const
 
 bool BrushSizesFile::write(const std::vector<double>& sizes) const
 {
-    const auto settings = settings_ini::openForRewriting(path_);
+    settings_ini::Rewrite rewrite(path_);
+    QSettings* settings = &rewrite.settings();
     for (int n = 0; n < static_cast<int>(sizes.size()); ++n)
         settings->setValue(key(n, "size"), sizes[static_cast<size_t>(n)]);
-    return settings_ini::finishWriting(*settings);
+    return rewrite.commit();
 }

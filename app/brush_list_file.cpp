@@ -121,7 +121,8 @@ BrushListContent BrushListFile::read() const
 
 bool BrushListFile::write(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex) const
 {
-    const auto settings = settings_ini::openForRewriting(path_);
+    settings_ini::Rewrite rewrite(path_);
+    QSettings* settings = &rewrite.settings();
     for (int n = 0; n < static_cast<int>(brushes.size()); ++n) {
         const vorn::CBrushInfo& brush = brushes[static_cast<size_t>(n)];
         settings->setValue(key(n, "name"), QString::fromStdWString(brush.name));
@@ -146,5 +147,5 @@ bool BrushListFile::write(const std::vector<vorn::CBrushInfo>& brushes, int acti
     }
     settings->setValue(QStringLiteral("activeIndex"), activeIndex);
     settings->setValue(QStringLiteral("version"), kVersion);
-    return settings_ini::finishWriting(*settings);
+    return rewrite.commit();
 }

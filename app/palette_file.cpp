@@ -40,7 +40,8 @@ std::vector<vorn::CMangaPalette> PaletteFile::read() const
 
 bool PaletteFile::write(const std::vector<vorn::CMangaPalette>& entries) const
 {
-    const auto settings = settings_ini::openForRewriting(path_);
+    settings_ini::Rewrite rewrite(path_);
+    QSettings* settings = &rewrite.settings();
     for (int n = 0; n < static_cast<int>(entries.size()); ++n) {
         const vorn::CMangaPalette& entry = entries[static_cast<size_t>(n)];
         settings->setValue(key(n, "name"), QString::fromStdWString(entry.name));
@@ -49,5 +50,5 @@ bool PaletteFile::write(const std::vector<vorn::CMangaPalette>& entries) const
         settings->setValue(key(n, "g"), byteOf(kGreenShift));
         settings->setValue(key(n, "b"), byteOf(kBlueShift));
     }
-    return settings_ini::finishWriting(*settings);
+    return rewrite.commit();
 }

@@ -1,9 +1,12 @@
 #include "app/settings_ini.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QVariant>
-#include <QtGlobal>
+
+#include <cstdio>
 
 namespace settings_ini {
 
@@ -28,20 +31,40 @@ std::unique_ptr<QSettings> openForReading(const QString& path)
     return open(path);
 }
 
-std::unique_ptr<QSettings> openForRewriting(const QString& path)
+Rewrite::Rewrite(const QString& path) : target_(path)
 {
-    auto settings = open(path);
-    settings->clear();
-    return settings;
+    // The new content is built in a file of its own, so the settings class
+    // never parses the old file, whatever it holds.
+    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+    reserved.setAutoRemove(false);
+    if (reserved.open()) {
+        temporary_ = reserved.fileName();
+        reserved.close();
+    }
+    settings_ = open(temporary_.isEmpty() ? path + QStringLiteral(".unwritable") : temporary_);
 }
 
-bool finishWriting(QSettings& settings)
+Rewrite::~Rewrite()
 {
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    qWarning("Settings file %s could not be written", qUtf8Printable(settings.fileName()));
-    return false;
+    settings_.reset();
+    if (!temporary_.isEmpty())
+        QFile::remove(temporary_);
+}
+
+bool Rewrite::commit()
+{
+    bool written = false;
+    if (!temporary_.isEmpty()) {
+        settings_->sync();
+        // POSIX rename replaces the target in one step.
+        written = settings_->status() == QSettings::NoError
+            && std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) == 0;
+    }
+    if (written)
+        temporary_.clear();
+    else
+        qWarning("Settings file %s could not be written", qUtf8Printable(target_));
+    return written;
 }
 
 bool toBool(const QVariant& value, bool fallback)

@@ -4,10 +4,11 @@
 // per entry named by its position from "0", read up to the first section
 // without its leading key, and rewritten as a whole.
 //
-// Writing goes through Qt's settings class, which writes a temporary file and
-// renames it over the old one, so a failed write leaves the previous file.
-// Every writer syncs at once and reports the outcome: a change reaches the
-// disk when it is made, not only at a normal close.
+// A rewrite goes into a new file beside the old one, which then replaces it
+// in one rename: a failed or interrupted write leaves the previous file, and
+// a previous file that no longer parses is replaced rather than blocking
+// every later write. Every writer commits at once and reports the outcome,
+// so a change reaches the disk when it is made, not only at a normal close.
 #include <QString>
 
 #include <memory>
@@ -20,16 +21,30 @@ namespace settings_ini {
 // Far beyond any list the program writes; a larger file is not parsed.
 constexpr long long kMaxFileBytes = 64LL * 1024 * 1024;
 
-// A settings object on the file, in INI format with the UTF-8 codec. For
-// reading: null (with a warning) when the file is larger than kMaxFileBytes,
-// which the readers treat like a missing file.
+// A settings object on the file, in INI format with the UTF-8 codec; null
+// (with a warning) when the file is larger than kMaxFileBytes, which the
+// readers treat like a missing file.
 std::unique_ptr<QSettings> openForReading(const QString& path);
 
-// A settings object on the file with every key removed, ready to be filled.
-std::unique_ptr<QSettings> openForRewriting(const QString& path);
+// A complete new content for a settings file: fill settings(), then commit.
+// Without a commit the file stays as it was.
+class Rewrite {
+public:
+    explicit Rewrite(const QString& path);
+    ~Rewrite();
+    Rewrite(const Rewrite&) = delete;
+    Rewrite& operator=(const Rewrite&) = delete;
 
-// Writes the settings to disk; false (with a warning) when that failed.
-[[nodiscard]] bool finishWriting(QSettings& settings);
+    QSettings& settings() { return *settings_; }
+    // Writes the new content and puts it in place of the file; false (with a
+    // warning) when that failed, the old file then being unchanged.
+    [[nodiscard]] bool commit();
+
+private:
+    QString target_;
+    QString temporary_;
+    std::unique_ptr<QSettings> settings_;
+};
 
 // A stored flag: `fallback` when absent; "true" and "false" (in any case) and
 // numbers (non-zero is true) as they say; any other text is false, as a value

@@ -12,7 +12,8 @@ using settings_ini::key;
 
 bool ShortcutTable::save(const QString& path) const
 {
-    const auto settings = settings_ini::openForRewriting(path);
+    settings_ini::Rewrite rewrite(path);
+    QSettings* settings = &rewrite.settings();
     for (int n = 0; n < entries.size(); ++n) {
         const ShortcutEntry& row = entries.at(n);
         settings->setValue(key(n, "id"), row.id);
@@ -21,7 +22,7 @@ bool ShortcutTable::save(const QString& path) const
         settings->setValue(key(n, "shift"), row.shift);
         settings->setValue(key(n, "alt"), row.alt);
     }
-    return settings_ini::finishWriting(*settings);
+    return rewrite.commit();
 }
 
 void ShortcutTable::load(const QString& path)

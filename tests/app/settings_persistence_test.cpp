@@ -129,6 +129,10 @@ TEST_F(SettingsPersistenceTest, SecondRunOnTheFolderKeepsTheChanges)
     }
     const SettingsRun second(start());
     expectChangesKept(second);
+    // Each write replaced its file; none left a temporary file behind.
+    const QStringList files = QDir(second.paths.settingsFolder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Brush.ini", "BrushGroup.ini", "BrushSize.ini", "Palette.ini", "Shortcut.ini",
+                                  "_Abort.dat"}));
 }
 
 TEST_F(SettingsPersistenceTest, RunKilledAfterTheChangesKeepsThem)
@@ -159,6 +163,63 @@ TEST_F(SettingsPersistenceTest, FailedWritesAreReported)
     EXPECT_FALSE(BrushSizesFile(blocked).write({1.0}));
     EXPECT_FALSE(PaletteFile(blocked).write({{0xff000000u, L"k"}}));
     EXPECT_FALSE(ShortcutTable().save(blocked));
+
+    // A folder in place of the file: the new content cannot replace it, and
+    // its temporary file is removed again.
+    const QString folder = dir.filePath(QStringLiteral("Palette.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(PaletteFile(folder).write({{0xff000000u, L"k"}}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Palette.ini", "plain"}));
+}
+
+TEST_F(SettingsPersistenceTest, NamesWithIniSyntaxRoundTrip)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::wstring names[] = {L"a, b", L"\"quoted\"", L" padded ", L"semi;colon", L"@Variant(x)", L"@at",
+                                  L"back\\slash", L"line\nbreak", L"[section]", L"key=value", L"#hash", L"タブ\t"};
+    std::vector<vorn::CBrushInfo> brushes;
+    std::vector<vorn::TBrushGroup> groups;
+    std::vector<vorn::CMangaPalette> palette;
+    for (const std::wstring& name : names) {
+        brushes.push_back(brush(name.c_str(), 10, -1));
+        brushes.back().bitmapFile = name;
+        groups.push_back({false, name});
+        palette.push_back({0xff010203u, name});
+    }
+    const QString path = dir.filePath(QStringLiteral("names.ini"));
+    ASSERT_TRUE(BrushListFile(path).write(brushes, 0));
+    const BrushListContent readBrushes = BrushListFile(path).read();
+    ASSERT_TRUE(BrushGroupsFile(path).write(groups));
+    const std::vector<vorn::TBrushGroup> readGroups = BrushGroupsFile(path).read();
+    ASSERT_TRUE(PaletteFile(path).write(palette));
+    const std::vector<vorn::CMangaPalette> readPalette = PaletteFile(path).read();
+    ASSERT_EQ(readBrushes.brushes.size(), brushes.size());
+    ASSERT_EQ(readGroups.size(), groups.size());
+    ASSERT_EQ(readPalette.size(), palette.size());
+    for (size_t i = 0; i < brushes.size(); ++i) {
+        EXPECT_EQ(readBrushes.brushes[i].name, names[i]) << i;
+        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, names[i]) << i;
+        EXPECT_EQ(readGroups[i].name, names[i]) << i;
+        EXPECT_EQ(readPalette[i].name, names[i]) << i;
+    }
+}
+
+TEST_F(SettingsPersistenceTest, WritingReplacesAFileThatDoesNotParse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Palette.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[0\nname=\"unterminated\n\x00\xff[[[=\n0/name=zz\n");
+    file.close();
+    ASSERT_TRUE(PaletteFile(path).write({{0xff445566u, L"fresh"}}));
+    const std::vector<vorn::CMangaPalette> read = PaletteFile(path).read();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, L"fresh");
+    EXPECT_EQ(read[0].color, 0xff445566u);
 }
 
 // Reads the file with every reader; only the absence of a crash, hang or
