@@ -3,8 +3,7 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "engine/support/interface_style.h"
-// The comment keeps AUTOUIC from taking the text tables' header for a form.
-#include /* text tables */ "l10n/ui_text.h"
+#include "l10n/uitext.h"
 #include "ui/dialogs/dialog_shortcut_input.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
 

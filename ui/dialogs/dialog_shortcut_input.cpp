@@ -3,8 +3,7 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/key_text.h"
-// The comment keeps AUTOUIC from taking the text tables' header for a form.
-#include /* text tables */ "l10n/ui_text.h"
+#include "l10n/uitext.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>

@@ -1,8 +1,7 @@
 #include "ui/dialogs/dialog_shortcut_texts.h"
 
 #include "app/app_context.h"
-// The comment keeps AUTOUIC from taking the text tables' header for a form.
-#include /* text tables */ "l10n/ui_text.h"
+#include "l10n/uitext.h"
 
 QString shortcutMenuText(const AppContext* context, MenuTextTable table, int index)
 {

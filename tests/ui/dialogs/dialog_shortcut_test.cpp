@@ -6,7 +6,7 @@
 #include "ui/dialogs/dialog_shortcut.h"
 #include "ui/dialogs/dialog_shortcut_input.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
-#include "modal_helper.h"
+#include "modal_driver.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -125,7 +125,7 @@ TEST_F(DialogShortcutTest, InitializeAsksFirst)
     context.shortcuts.clearKey(QStringLiteral("FileNew"));
 
     QString question;
-    whenModalShows<QMessageBox>([&](QMessageBox* box) {
+    test::answerNextModal<QMessageBox>([&](QMessageBox* box) {
         question = box->text();
         box->button(QMessageBox::Cancel)->click();
     });
@@ -134,7 +134,7 @@ TEST_F(DialogShortcutTest, InitializeAsksFirst)
     EXPECT_EQ(keyText("FileExport"), QStringLiteral("F5"));
     EXPECT_EQ(keyText("FileNew"), QString());
 
-    whenModalShows<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    test::answerNextModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
     QTest::mouseClick(button("initButton"), Qt::LeftButton);
     EXPECT_EQ(keyText("FileExport"), QString());
     EXPECT_EQ(keyText("FileNew"), QStringLiteral("Ctrl+N"));
@@ -144,7 +144,7 @@ TEST_F(DialogShortcutTest, InitializeAsksFirst)
 TEST_F(DialogShortcutTest, EditCapturesAFreeKey)
 {
     ASSERT_TRUE(selectRow(QStringLiteral("Export")));
-    whenModalShows<DialogShortcutInput>([](DialogShortcutInput* capture) {
+    test::answerNextModal<DialogShortcutInput>([](DialogShortcutInput* capture) {
         QTest::keyPress(capture, Qt::Key_F5);
         QTest::keyRelease(capture, Qt::Key_F5);
         capture->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -158,7 +158,7 @@ TEST_F(DialogShortcutTest, EditThatEndsWithoutAKeyChangesNothing)
 {
     ASSERT_TRUE(selectRow(QStringLiteral("Save")));
     // Cancelled.
-    whenModalShows<DialogShortcutInput>([](DialogShortcutInput* capture) {
+    test::answerNextModal<DialogShortcutInput>([](DialogShortcutInput* capture) {
         QTest::keyClick(capture, Qt::Key_F5);
         capture->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
@@ -166,7 +166,7 @@ TEST_F(DialogShortcutTest, EditThatEndsWithoutAKeyChangesNothing)
     EXPECT_EQ(keyText("FileSave"), QStringLiteral("Ctrl+S"));
     // OK left enabled by a free key, then a modifier pressed while it is held.
     ASSERT_TRUE(selectRow(QStringLiteral("Save")));
-    whenModalShows<DialogShortcutInput>([](DialogShortcutInput* capture) {
+    test::answerNextModal<DialogShortcutInput>([](DialogShortcutInput* capture) {
         QTest::keyPress(capture, Qt::Key_F5);
         QTest::keyPress(capture, Qt::Key_Control, Qt::ControlModifier);
         capture->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -179,7 +179,7 @@ TEST_F(DialogShortcutTest, OverwriteInTheCaptureDialogMovesTheKey)
 {
     ASSERT_TRUE(selectRow(QStringLiteral("Open")));
     QString conflict;
-    whenModalShows<DialogShortcutInput>([&](DialogShortcutInput* capture) {
+    test::answerNextModal<DialogShortcutInput>([&](DialogShortcutInput* capture) {
         QTest::keyPress(capture, Qt::Key_Control, Qt::ControlModifier);
         QTest::keyPress(capture, Qt::Key_N, Qt::ControlModifier);
         conflict = capture->findChild<QLabel*>(QStringLiteral("conflictLabel"))->text();
@@ -217,7 +217,7 @@ protected:
     {
         context.shortcuts.backup = context.shortcuts.entries;
         DialogShortcut dialog(&window, &context);
-        whenModalShows<DialogShortcut>(user);
+        test::answerNextModal<DialogShortcut>(user);
         if (dialog.exec() == QDialog::Accepted) {
             reinstallShortcutTable(context.shortcuts, actionsUnder(&window));
         } else {
@@ -249,7 +249,7 @@ void rebindUndoAndClearNew(DialogShortcut* dialog)
     auto* list = dialog->findChild<QListView*>(QStringLiteral("categoryList"));
     list->setCurrentIndex(list->model()->index(1, 0)); // Edit
     table->setCurrentCell(0, 0);                         // Undo
-    whenModalShows<DialogShortcutInput>([](DialogShortcutInput* capture) {
+    test::answerNextModal<DialogShortcutInput>([](DialogShortcutInput* capture) {
         QTest::keyPress(capture, Qt::Key_Control, Qt::ControlModifier);
         QTest::keyPress(capture, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyPress(capture, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
