@@ -257,7 +257,8 @@ TEST_F(SettingsPersistenceTest, ArbitraryBytesAreReadWithoutHarm)
     keepSeed();
 
     QRandomGenerator random(20240611);
-    const QByteArray alphabet("[]=/\\\"@()\n\r\t ;#,0123456789abcnrVariantversionoptiongroupsizeid\x00\xff\x86", 72);
+    static const char kAlphabet[] = "[]=/\\\"@()\n\r\t ;#,0123456789abcnrVariantversionoptiongroupsizeid\x00\xff\x86";
+    const QByteArray alphabet(kAlphabet, sizeof(kAlphabet) - 1);
     for (int i = 0; i < 240; ++i) {
         QByteArray bytes;
         if (i % 3 == 0) {
