@@ -43,7 +43,7 @@ std::vector<double> BrushSizesFile::read() const
     std::vector<double> sizes;
     if (const auto settings = settings_ini::openForReading(path_)) {
         for (int n = 0; settings->contains(key(n, "size")); ++n)
-            sizes.push_back(settings->value(key(n, "size")).toDouble());
+            sizes.push_back(settings_ini::toNumber(settings->value(key(n, "size")), 0.0));
     }
     if (sizes.empty())
         sizes = defaultBrushSizeList();

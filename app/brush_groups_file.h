@@ -31,7 +31,8 @@ public:
     explicit BrushSizesFile(const QString& path) : path_(path) {}
 
     // The sizes up to the first section without "size", as stored (a value
-    // that is not a number reads as 0); the built-in list when there is none.
+    // that is not a finite number reads as 0); the built-in list when there
+    // is none.
     std::vector<double> read() const;
     // Replaces the file's content; false when it could not be written. An
     // empty list gives an empty file, which reads back as the built-in list.

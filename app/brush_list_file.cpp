@@ -45,10 +45,16 @@ vorn::CBrushInfo readBrush(const QSettings& settings, int n, bool olderFile)
     }
 
     brush.group = settings.value(key(n, "group"), brush.group).toInt();
-    brush.R = settings.value(key(n, "width"), brush.R).toDouble();
+    brush.R = settings_ini::toNumber(settings.value(key(n, "width")), brush.R);
     brush.size = brush.R;
-    brush.minR = settings.value(key(n, "min"), brush.minR).toDouble();
-    brush.alpha = settings.value(key(n, "opacity"), brush.alpha).toDouble();
+    brush.minR = settings_ini::toNumber(settings.value(key(n, "min")), brush.minR);
+    brush.alpha = settings_ini::toNumber(settings.value(key(n, "opacity")), brush.alpha);
+    // The program only ever stores values inside the record's ranges; a
+    // hand-edited or damaged file must not hand the stroke renderer a size or
+    // ratio it cannot draw with.
+    brush.ClampSizes();
+    brush.SetMinSizeRatio(brush.minR);
+    brush.alpha = std::clamp(brush.alpha, 0.0, 1.0);
     brush.pressWidth = settings_ini::toBool(settings.value(key(n, "pSize")), brush.pressWidth);
     brush.pressTrans = settings_ini::toBool(settings.value(key(n, "pAlpha")), brush.pressTrans);
 

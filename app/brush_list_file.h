@@ -34,8 +34,10 @@ public:
     // ".tl1523" appended. Made once, never overwritten.
     QString backupPath() const { return path_ + QStringLiteral(".tl1523"); }
 
-    // The brushes up to the first section without "name". A missing or
-    // unreadable file gives no brush; the caller then builds the built-in set.
+    // The brushes up to the first section without "name". Sizes, the
+    // minimum size ratio and the opacity are held to the brush record's
+    // ranges (0.1..1000, 0..1, 0..1). A missing or unreadable file gives no
+    // brush; the caller then builds the built-in set.
     BrushListContent read() const;
 
     // Replaces the file's content by the list, the selected index and the

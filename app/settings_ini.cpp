@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <cmath>
 #include <cstdio>
 
 namespace settings_ini {
@@ -79,6 +80,15 @@ bool toBool(const QVariant& value, bool fallback)
     bool ok = false;
     const double number = text.toDouble(&ok);
     return ok && number != 0.0;
+}
+
+double toNumber(const QVariant& value, double fallback)
+{
+    if (!value.isValid())
+        return fallback;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? number : 0.0;
 }
 
 QString key(int n, const char* name)

@@ -51,6 +51,10 @@ private:
 // that does not convert reads as false.
 bool toBool(const QVariant& value, bool fallback);
 
+// A stored number: `fallback` when absent; 0 when it does not convert,
+// "nan" and "inf" included, so no reader hands on a value that is not finite.
+double toNumber(const QVariant& value, double fallback);
+
 // The key `name` of section n ("3/name").
 QString key(int n, const char* name);
 

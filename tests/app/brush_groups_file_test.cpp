@@ -80,6 +80,7 @@ TEST_F(BrushGroupsFileTest, SizeReadingCases)
         // Values stand as stored: no bound, order or uniqueness.
         {"[0]\nsize=0\n[1]\nsize=-5\n[2]\nsize=5000\n[3]\nsize=abc\n[4]\nsize=5000\n", {0, -5, 5000, 0, 5000}},
         {"[1]\nsize=3\n", defaults},
+        {"[0]\nsize=nan\n[1]\nsize=inf\n[2]\nsize=1e3\n", {0, 0, 1000}},
     };
     for (const auto& [ini, expected] : cases)
         EXPECT_EQ(BrushSizesFile(raw(ini)).read(), expected) << ini;

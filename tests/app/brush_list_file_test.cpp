@@ -222,17 +222,31 @@ TEST_F(BrushListFileTest, ReadingCases)
              EXPECT_TRUE(c.brushes[0].script.empty());
              EXPECT_FALSE(c.brushes[0].softEdge);
          }},
-        {"values that do not convert read as 0 or false",
+        {"values that do not convert read as 0 or false, sizes then held to their range",
          "version=1\n[0]\nname=v\ngroup=abc\nwidth=wide\nmin=x\nopacity=\npSize=maybe\npAlpha=1\n",
          [](const BrushListContent& c) {
              const vorn::CBrushInfo& b = c.brushes[0];
              EXPECT_EQ(b.group, 0);
-             EXPECT_EQ(b.R, 0.0);
-             EXPECT_EQ(b.size, 0.0);
+             EXPECT_EQ(b.R, 0.1);
+             EXPECT_EQ(b.size, 0.1);
              EXPECT_EQ(b.minR, 0.0);
              EXPECT_EQ(b.alpha, 0.0);
              EXPECT_FALSE(b.pressWidth);
              EXPECT_TRUE(b.pressTrans);
+         }},
+        {"damaged numbers never reach the renderer out of range",
+         "version=1\n[0]\nname=a\nwidth=1e300\nmin=-3\nopacity=7\n[1]\nname=b\nwidth=nan\nmin=inf\n"
+         "opacity=-inf\n[2]\nname=c\nwidth=1000\nmin=1\nopacity=0.25\n",
+         [](const BrushListContent& c) {
+             ASSERT_EQ(c.brushes.size(), 3u);
+             const double expected[3][4] = {{1000, 1000, 0, 1}, {0.1, 0.1, 0, 0}, {1000, 1000, 1, 0.25}};
+             for (int i = 0; i < 3; ++i) {
+                 const vorn::CBrushInfo& b = c.brushes[static_cast<size_t>(i)];
+                 EXPECT_EQ(b.R, expected[i][0]) << i;
+                 EXPECT_EQ(b.size, expected[i][1]) << i;
+                 EXPECT_EQ(b.minR, expected[i][2]) << i;
+                 EXPECT_EQ(b.alpha, expected[i][3]) << i;
+             }
          }},
         {"width sets both sizes", "version=1\n[0]\nname=a\nwidth=42.5\n",
          [](const BrushListContent& c) {

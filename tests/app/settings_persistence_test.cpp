@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 
 namespace {
@@ -227,10 +228,14 @@ TEST_F(SettingsPersistenceTest, WritingReplacesAFileThatDoesNotParse)
 void readWithEveryReader(const QString& path)
 {
     const BrushListContent brushes = BrushListFile(path).read();
-    for (const vorn::CBrushInfo& b : brushes.brushes)
+    for (const vorn::CBrushInfo& b : brushes.brushes) {
         EXPECT_LE(b.options.count, vorn::TBrushOptions::kCapacity);
+        EXPECT_TRUE(b.size >= 0.1 && b.size <= 1000 && b.R == b.size);
+        EXPECT_TRUE(b.minR >= 0 && b.minR <= 1 && b.alpha >= 0 && b.alpha <= 1);
+    }
+    for (double size : BrushSizesFile(path).read())
+        EXPECT_TRUE(std::isfinite(size));
     (void)BrushGroupsFile(path).read();
-    EXPECT_FALSE(BrushSizesFile(path).read().empty());
     (void)PaletteFile(path).read();
     ShortcutTable table;
     table.load(path);
