@@ -233,7 +233,9 @@ void readWithEveryReader(const QString& path)
         EXPECT_TRUE(b.size >= 0.1 && b.size <= 1000 && b.R == b.size);
         EXPECT_TRUE(b.minR >= 0 && b.minR <= 1 && b.alpha >= 0 && b.alpha <= 1);
     }
-    for (double size : BrushSizesFile(path).read())
+    const std::vector<double> sizes = BrushSizesFile(path).read();
+    EXPECT_FALSE(sizes.empty());
+    for (double size : sizes)
         EXPECT_TRUE(std::isfinite(size));
     (void)BrushGroupsFile(path).read();
     (void)PaletteFile(path).read();
