@@ -108,10 +108,9 @@ void DialogShortcutInput::keyPressEvent(QKeyEvent* event)
     const QString name = keyNameForQtKey(qtKey);
     entry.key = name;
     // Modifiers accumulate while keys are held; only a new combination
-    // clears them.
-    // The press of a modifier key carries its own modifier on some systems
-    // and not on others (X11 reports the state before the press); count it
-    // either way, so Ctrl alone shows "Ctrl + ".
+    // clears them. The press of a modifier key carries its own modifier on
+    // some systems and not on others (X11 reports the state before the
+    // press); it counts either way, so Ctrl alone shows "Ctrl + ".
     Qt::KeyboardModifiers held = event->modifiers();
     if (qtKey == Qt::Key_Control)
         held |= Qt::ControlModifier;
