@@ -302,6 +302,42 @@ TEST_F(BrushFileTest, ValuesAreClampedAndMissingSizeIsSound)
     EXPECT_EQ(brush.correction, -1);
 }
 
+TEST_F(BrushFileTest, MutatedFilesNeverCrashOrEscape)
+{
+    // A seeded sweep of byte changes and truncations of a valid file: every
+    // import ends, and whatever it accepts stays inside the two folders.
+    const std::string props = Property("type=\"bitmap\" name=\"M\" R=\"20\" file=\"m.png\" option0=\"50\"");
+    const std::string good = MakePack({{"_Version_", Int32Bytes(1)},
+                                       {"_Property_", props, true},
+                                       {"_ImageFile_", std::string(300, 'p'), true},
+                                       {"_BrushFormat_", Int32Bytes(12345)}});
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const std::wstring file = PathOf("m.kvz");
+    int accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < changes; ++k)
+            bytes[next() % bytes.size()] = static_cast<char>(next() & 0xff);
+        if (round % 5 == 0)
+            bytes.resize(next() % bytes.size());
+        WriteFile(file, bytes);
+        CBrushInfo brush;
+        if (ImportBrushFile(file, brush, images_)) {
+            ++accepted;
+            EXPECT_TRUE(brush.bitmapFile.empty() || brush.bitmapFile.find(L'/') == std::wstring::npos);
+        }
+    }
+    EXPECT_GT(accepted, 0);
+    QDir images(QString::fromStdWString(images_));
+    for (const QString& name : images.entryList(QDir::Files))
+        EXPECT_FALSE(name.contains("..")) << name.toStdString();
+}
+
 TEST_F(BrushFileTest, ExportToAnUnwritablePlaceFails)
 {
     CBrushInfo brush;

@@ -243,6 +243,77 @@ TEST(ScatterBrush_Particles, FixedSeedRepeatsAndParticlesStayNearTheStroke)
     EXPECT_LE(boundsA.y + boundsA.height, 50 + 10 + 4);
 }
 
+TEST(ScatterBrush_Particles, StrengthSetsTheParticlesPerDiameter)
+{
+    struct TCase {
+        int strength;
+        int particles;
+        double carried;
+    };
+    // A radius-10 dab that moved 20 pixels: one diameter.
+    const TCase cases[] = {{20, 5, 0.0}, {70, 17, 0.5}, {100, 115, 0.0}, {1, 0, 0.25}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.strength);
+        TTipRig rig(200, 200, kBrushScatter);
+        rig.tips.SetTip(SolidTip(4, 4, 0xff000000u), 0);
+        rig.brush.options.value[0] = c.strength;
+        rig.brush.stampCarry = 0.0;
+        rig.Begin();
+        rig.path.allowRepeats = true;
+        TStrokeSample a;
+        a.x = 80;
+        a.y = 100;
+        TStrokeSample b = a;
+        b.x = 120;
+        rig.path.AddSample(a, 1.0, true, false);
+        rig.path.AddSample(b, 1.0, true, false);
+        TDabState dab;
+        dab.path = &rig.path;
+        dab.params = &rig.params;
+        dab.radius = 10.0;
+        dab.x = 100;
+        dab.y = 100;
+        dab.distance = 20.0;
+        rig.renderer.firstDab = false;
+        bool drawn = false;
+        rig.renderer.RenderScatter(dab, 0, 2.0, 0.5, drawn);
+        EXPECT_EQ(drawn, c.particles > 0);
+        EXPECT_NEAR(rig.brush.stampCarry, c.carried, 1e-9);
+        // Every particle lies within the radius of the dab centre.
+        const TRect painted = rig.store32.ContentBounds();
+        if (c.particles > 0) {
+            EXPECT_GE(painted.x, 100 - 10 - 4);
+            EXPECT_LE(painted.x + painted.width, 100 + 10 + 4);
+        }
+    }
+}
+
+TEST(BitmapBrush_Stamp, FollowingTheStrokeTurnsTheTip)
+{
+    // Marker column at the tip's right edge: along a stroke going down the
+    // tip's x axis points down, so the marker lands in the bottom row.
+    CImage32 tip = SolidTip(20, 20, 0xff000000u);
+    for (int y = 0; y < 20; ++y)
+        tip.SetPixel(19, y, 0xffff0000u);
+    TTipRig rig(80, 120, kBrushBitmap);
+    rig.tips.SetTip(tip, 0);
+    rig.brush.options.value[0] = 100;
+    rig.brush.options.value[1] = 1;
+    rig.brush.options.value[2] = 50;
+    rig.brush.options.value[3] = 0;
+    rig.brush.options.value[4] = 0;
+    rig.DrawWhole({{40, 30, 1.0}, {40, 100, 1.0}});
+    int bottom = 0;
+    int right = 0;
+    for (int k = 0; k < 20; ++k) {
+        bottom += rig.store32.GetPixel(30 + k, 39) == 0xffff0000u ? 1 : 0;
+        right += rig.store32.GetPixel(49, 20 + k) == 0xffff0000u ? 1 : 0;
+    }
+    EXPECT_GE(bottom, 16);
+    EXPECT_LE(right, 2);
+
+}
+
 TEST(ScatterBrush_Particles, NoTipSetDrawsNothing)
 {
     TTipRig rig(64, 64, kBrushScatter);
