@@ -267,6 +267,74 @@ TEST(ScriptFunctions_Values, TableOfCalls)
     EXPECT_EQ(rig.Checksum(), TStrokeRig(32, 32).Checksum());
 }
 
+TEST(ScriptFunctions_Values, GeometryPixelsAndDrawingCalls)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(64, 64);
+    rig.Begin();
+    rig.store32.SetPixel(3, 4, 0x80112233u);
+    rig.renderer.dirX = 0.6;
+    rig.renderer.dirY = 0.8;
+    rig.renderer.normalX = -0.8;
+    rig.renderer.normalY = 0.6;
+    struct TCase {
+        const char* calls;
+        std::vector<double> expected;
+    };
+    const TCase cases[] = {
+        {"bs_dir()", {0.6, 0.8}},
+        {"bs_normal()", {-0.8, 0.6}},
+        {"bs_grand(7, 0)", {7}},
+        {"bs_ms() >= 0 and 1 or 0, bs_count() >= 0 and 1 or 0", {1, 1}},
+        {"bs_pixel_get(3, 4)", {0x11, 0x22, 0x33, 0x80}},
+        {"bs_pixel_get_alpha(3, 4), bs_pixel_get_alpha(-5, 4)", {0x80, 0}},
+        {"bs_pixel_set(10, 10, 1, 2, 3, 255) | bs_pixel_get(10, 10)", {1, 2, 3, 255}},
+        {"bs_pixel_set(10, 11, 257, 2, 3, 255) | bs_pixel_get(10, 11)", {1, 2, 3, 255}},
+        {"bs_rect(20, 20, 4, 4, 9, 8, 7, 255) | bs_pixel_get(21, 21)", {9, 8, 7, 255}},
+        {"bs_air(40, 40, 10, 2, 0, 0, 0, 255) | bs_pixel_get_alpha(40, 40) > 0 and 1 or 0", {1}},
+        {"bs_polygon(1, 1) bs_polygon(3, 5) bs_polygon_move(1, 1) | bs_polygon_region()", {2, 2, 2, 4}},
+        {"bs_polygon(1, 1) bs_polygon(3, 5) bs_polygon_move_center() | bs_polygon_region()", {-1, -2, 2, 4}},
+        {"bs_polygon(2, 0) bs_polygon_rotate(math.pi) bs_polygon_mul(3, 2) | bs_polygon_region()", {-6, 0, 0, 0}},
+        {"bs_polygon(2, 0) bs_polygon_clear() | bs_polygon_region()", {0, 0, -1, -1}},
+        {"bs_bezier_begin(0, 0) bs_bezier_l(4, 2) bs_bezier_move(1, 1) | bs_bezier_region()", {1, 1, 4, 2}},
+        {"bs_bezier_begin(0, 0) bs_bezier_l(4, 2) bs_bezier_move_center() | bs_bezier_region()", {-2, -1, 4, 2}},
+        {"bs_bezier_begin(0, 0) bs_bezier_v(2, 2, 4, 0) bs_bezier_mul(2, 1) | bs_bezier_region()", {0, 0, 8, 2}},
+        {"bs_bezier_begin(0, 0) bs_bezier_y(2, 2, 4, 0) bs_bezier_rotate(math.pi) | bs_bezier_region()",
+         {-4, -2, 4, 2}},
+        {"bs_bezier_begin(0, 0) bs_bezier_l(4, 2) bs_bezier_clear() | bs_bezier_region()", {0, 0, -1, -1}},
+        // One fill draws the polygon and the path and leaves both empty.
+        {"bs_polygon(30, 30) bs_polygon(40, 30) bs_polygon(40, 40) bs_polygon(30, 40) "
+         "bs_bezier_begin(50, 50) bs_bezier_m(50, 50) bs_bezier_l(60, 50) bs_bezier_l(60, 60) bs_bezier_l(50, 60) "
+         "bs_fill(0, 0, 0, 255) | bs_pixel_get_alpha(35, 35), bs_pixel_get_alpha(55, 55), "
+         "select(3, bs_polygon_region()), select(3, bs_bezier_region())",
+         {255, 255, -1, -1, -1}},
+        {"bs_fill(0, 0, 0, 255) | bs_pixel_get_alpha(1, 60)", {0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.calls);
+        const std::vector<double> r = Evaluate(rig, folder, c.calls);
+        ASSERT_EQ(r.size(), c.expected.size());
+        for (std::size_t i = 0; i < r.size(); ++i)
+            EXPECT_NEAR(r[i], c.expected[i], 1e-9) << i;
+    }
+}
+
+TEST(ScriptFunctions_Values, EllipseIsADabUpTo1000AndAnOutlineBeyond)
+{
+    ScriptFolder folder;
+    for (double size : {1000.0, 1001.0}) {
+        SCOPED_TRACE(size);
+        TStrokeRig rig(1200, 1200);
+        rig.Begin();
+        const std::string d = std::to_string(size);
+        Evaluate(rig, folder, "bs_ellipse(600, 600, " + d + ", " + d + ", 0, 0, 0, 0, 255) | 0");
+        EXPECT_EQ(rig.store32.GetPixel(600, 600), 0xff000000u);
+        EXPECT_EQ(rig.store32.GetPixel(150, 150), 0u);
+        // The round dab marks its box, the outline fill its points' bounds.
+        EXPECT_EQ(rig.renderer.scriptDirty, size > 1000.0 ? TRect(97, 97, 1006, 1006) : TRect(99, 99, 1002, 1002));
+    }
+}
+
 TEST(ScriptFunctions_Values, BaseWithoutPointAndLanguage)
 {
     ScriptFolder folder;
