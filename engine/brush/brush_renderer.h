@@ -377,6 +377,9 @@ public:
     double baseX = -1.0;
     double baseY = -1.0;
     std::string scriptError;
+    // The first error of "main" or "last" in the current stroke; such errors
+    // do not stop the stroke and do not count as a load error.
+    std::string scriptRunError;
 
     // Script host state. The sandbox exists while a script is open.
     std::unique_ptr<CLuaSandbox> scriptState;

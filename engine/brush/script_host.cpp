@@ -101,6 +101,7 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
 
     scriptLoaded = false;
     scriptError.clear();
+    scriptRunError.clear();
     scriptState = std::make_unique<CLuaSandbox>(scriptLimits);
     if (!scriptState->IsOpen()) {
         scriptState.reset();
@@ -290,8 +291,8 @@ void CBrushRenderer::RunScriptMain(TDabState& state, int i, double d, double t, 
     lua_pushnumber(L, x);
     lua_pushnumber(L, y);
     lua_pushnumber(L, pressure);
-    if (CallScript(3, 1) != 0 && scriptError.empty())
-        scriptError = LuaErrorText(L);
+    if (CallScript(3, 1) != 0 && scriptRunError.empty())
+        scriptRunError = LuaErrorText(L);
     lua_settop(L, 0);
 
     if (firstDab && scriptDirty.IsNull())
@@ -324,8 +325,8 @@ void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& p
     lua_pushnumber(L, x);
     lua_pushnumber(L, y);
     lua_pushnumber(L, pressure);
-    if (CallScript(3, 1) != 0 && scriptError.empty())
-        scriptError = LuaErrorText(L);
+    if (CallScript(3, 1) != 0 && scriptRunError.empty())
+        scriptRunError = LuaErrorText(L);
     lua_settop(L, 0);
     if (g_brushScriptMode != 1 || scriptDirty.IsNull() || !path.GetBrush())
         return;

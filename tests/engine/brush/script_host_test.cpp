@@ -144,11 +144,14 @@ TEST(ScriptHost_Sandbox, HostileScriptsEndWithAMessageAndLeaveTheLayer)
         const std::int64_t start = ElapsedMs();
         rig.Draw(kWave);
         const std::int64_t took = ElapsedMs() - start;
+        // A load failure or a stopped script is the load error; any other
+        // failure of "main" is the stroke's run error.
+        const std::string text = rig.renderer.scriptError + "\n" + rig.renderer.scriptRunError;
         const std::string expected = c.message;
         const std::size_t bar = expected.find('|');
-        const bool matched = rig.renderer.scriptError.find(expected.substr(0, bar)) != std::string::npos
-            || (bar != std::string::npos && rig.renderer.scriptError.find(expected.substr(bar + 1)) != std::string::npos);
-        EXPECT_TRUE(matched) << rig.renderer.scriptError;
+        const bool matched = text.find(expected.substr(0, bar)) != std::string::npos
+            || (bar != std::string::npos && text.find(expected.substr(bar + 1)) != std::string::npos);
+        EXPECT_TRUE(matched) << text;
         EXPECT_EQ(rig.Checksum(), before);
         // One budget per stroke, with room for a slow machine.
         EXPECT_LT(took, 5000);
@@ -441,7 +444,7 @@ std::uint64_t DrawWithMode(int mode, int depth)
     rig.Draw(kWave);
     const TRecordedSample& l = kWave.back();
     rig.renderer.RunScriptLast(rig.path, rig.params, l.x, l.y, l.pressure);
-    EXPECT_EQ(rig.renderer.scriptError, "");
+    EXPECT_EQ(rig.renderer.scriptError + rig.renderer.scriptRunError, "");
     return rig.Checksum();
 }
 
@@ -504,9 +507,9 @@ TEST(ScriptHost_Preview, PreviewFlagErrorsAndPicture)
     EXPECT_GT(dark, 50);
     EXPECT_FALSE(g_brushScriptPreview);
 
-    // The dialog learns why a script fails from the preview.
+    // The preview reports load errors; a failing "main" is for TestScriptMain.
     brush.script = folder.Write("function main() error('no ink') end", L"bad.lua");
-    EXPECT_NE(RenderBrushPreview(brush, image, 3, true, 0).find("no ink"), std::string::npos);
+    EXPECT_EQ(RenderBrushPreview(brush, image, 3, true, 0), "");
     brush.script = folder.Write("function main( end", L"worse.lua");
     EXPECT_NE(RenderBrushPreview(brush, image, 3, true, 0).find("[string \"function main( end\"]:1:"),
               std::string::npos);
