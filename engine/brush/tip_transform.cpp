@@ -148,6 +148,12 @@ bool SampleBilinearImage8(const CImage8& src, std::int64_t x16, std::int64_t y16
     if (x16 < -kOne || y16 < -kOne || (x16 >> 16) >= src.width || (y16 >> 16) >= src.height)
         return false;
     const TTap t = TapOf(x16, y16);
+    if (t.x >= 0 && t.y >= 0 && t.x + 1 < src.width && t.y + 1 < src.height) {
+        const TBpp8* p = src.ConstPixelPtr(t.x, t.y);
+        const TBpp8* q = p + src.width;
+        out = static_cast<TBpp8>((t.w.w00 * p[0] + t.w.w10 * p[1] + t.w.w01 * q[0] + t.w.w11 * q[1]) / 255);
+        return true;
+    }
     auto at = [&](int px, int py) -> int {
         const TBpp8* p = src.ConstPixelPtr(px, py);
         return p ? *p : 0;
@@ -164,12 +170,19 @@ bool SampleBilinearImage32At(const CImage32& src, std::int64_t x16, std::int64_t
     if (x16 < -kOne || y16 < -kOne || (x16 >> 16) >= src.width || (y16 >> 16) >= src.height)
         return false;
     const TTap t = TapOf(x16, y16);
+    const int w[4] = {t.w.w00, t.w.w10, t.w.w01, t.w.w11};
+    if (t.x >= 0 && t.y >= 0 && t.x + 1 < src.width && t.y + 1 < src.height) {
+        const TBpp32* r0 = src.ConstPixelPtr(t.x, t.y);
+        const TBpp32* r1 = r0 + src.width;
+        const TBpp32 p[4] = {r0[0], r0[1], r1[0], r1[1]};
+        out = Mix32(p, w);
+        return true;
+    }
     auto at = [&](int px, int py) -> TBpp32 {
         const TBpp32* p = src.ConstPixelPtr(px, py);
         return p ? *p : 0;
     };
     const TBpp32 p[4] = {at(t.x, t.y), at(t.x + 1, t.y), at(t.x, t.y + 1), at(t.x + 1, t.y + 1)};
-    const int w[4] = {t.w.w00, t.w.w10, t.w.w01, t.w.w11};
     out = Mix32(p, w);
     return true;
 }
