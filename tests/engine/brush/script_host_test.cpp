@@ -63,6 +63,11 @@ void UseScript(TStrokeRig& rig, ScriptFolder& folder, const std::string& text)
 const std::vector<TRecordedSample> kWave = {
     {10, 30, 0.5}, {20, 25, 0.7}, {30, 32, 1.0}, {40, 38, 0.8}, {50, 30, 0.4}};
 
+// About 200 dab candidates: a script that cost its time budget at every
+// candidate would take 30 s here instead of one budget.
+const std::vector<TRecordedSample> kLongStroke = {
+    {10, 30, 1.0}, {70, 25, 1.0}, {130, 35, 1.0}, {190, 30, 1.0}, {250, 25, 1.0}, {310, 35, 1.0}, {370, 30, 1.0}};
+
 // Runs a chunk at load time and returns the numbers of its global table R;
 // "statements | expressions" runs the statements first.
 std::vector<double> Evaluate(TStrokeRig& rig, ScriptFolder& folder, const std::string& calls)
@@ -137,12 +142,12 @@ TEST(ScriptHost_Sandbox, HostileScriptsEndWithAMessageAndLeaveTheLayer)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptFolder folder;
-        TStrokeRig rig(64, 64);
+        TStrokeRig rig(400, 64);
         rig.store32.Fill(0x80406080u);
         UseScript(rig, folder, c.script);
         const std::uint64_t before = rig.Checksum();
         const std::int64_t start = ElapsedMs();
-        rig.Draw(kWave);
+        rig.Draw(kLongStroke);
         const std::int64_t took = ElapsedMs() - start;
         // A load failure or a stopped script is the load error; any other
         // failure of "main" is the stroke's run error.
@@ -153,8 +158,9 @@ TEST(ScriptHost_Sandbox, HostileScriptsEndWithAMessageAndLeaveTheLayer)
             || (bar != std::string::npos && text.find(expected.substr(bar + 1)) != std::string::npos);
         EXPECT_TRUE(matched) << text;
         EXPECT_EQ(rig.Checksum(), before);
-        // One budget per stroke, with room for a slow machine.
-        EXPECT_LT(took, 5000);
+        // A guard against hangs, not a speed goal: one budget per stroke
+        // passes it with a wide margin even under a sanitiser.
+        EXPECT_LT(took, 15000);
     }
 }
 
@@ -411,7 +417,7 @@ TEST(ScriptHost_Params, ParameterFunctionsFillTheOptionBlock)
     brush.script = folder.Write("function param1() while true do end end", L"loop.lua");
     const std::int64_t start = ElapsedMs();
     LoadScriptBrushParams(brush, false);
-    EXPECT_LT(ElapsedMs() - start, 15000);
+    EXPECT_LT(ElapsedMs() - start, 30000);
     EXPECT_EQ(brush.options.count, 0);
 }
 

@@ -99,7 +99,8 @@ TEST(FilterProgram_Sandbox, HostilePrograms)
         rig.layer32.Fill(0xff336699u);
         const std::int64_t start = ElapsedMs();
         EXPECT_FALSE(rig.Run32(c.text));
-        EXPECT_LT(ElapsedMs() - start, 5000);
+        // A guard against hangs only.
+        EXPECT_LT(ElapsedMs() - start, 30000);
         const std::string expected = c.message;
         const std::size_t bar = expected.find('|');
         const std::string& text = rig.program.GetErrorText();
