@@ -155,8 +155,10 @@ void* CLuaSandbox::Allocate(void* ud, void* ptr, std::size_t osize, std::size_t 
         self->used_ -= osize;
         return nullptr;
     }
-    if (nsize > osize && self->enforce_ && self->used_ - osize + nsize > self->limits_.memoryBytes)
+    if (nsize > osize && self->enforce_ && self->used_ - osize + nsize > self->limits_.memoryBytes) {
+        self->memoryRefused_ = true;
         return nullptr;
+    }
     void* p = std::realloc(ptr, nsize);
     if (!p)
         return nullptr;
@@ -347,6 +349,7 @@ int CLuaSandbox::Call(int nargs, int nresults)
     if (!state_)
         return LUA_ERRMEM;
     timedOut_ = false;
+    memoryRefused_ = false;
     deadlineMs_ = ElapsedMs() + limits_.timeBudgetMs;
     enforce_ = true;
     const int status = lua_pcall(state_, nargs, nresults, 0);

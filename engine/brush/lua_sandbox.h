@@ -54,6 +54,9 @@ public:
     int Call(int nargs, int nresults);
     // True when the last Call was stopped by the time budget.
     bool TimedOut() const { return timedOut_; }
+    // True when the last Call ran out of time or was refused memory: a
+    // script that hits a limit would hit it again on the next call.
+    bool HitLimit() const { return timedOut_ || memoryRefused_; }
 
     // The sandbox of a state made here (null for any other state).
     static CLuaSandbox* Of(lua_State* L);
@@ -76,6 +79,7 @@ private:
     std::size_t used_ = 0;
     bool enforce_ = false;
     bool timedOut_ = false;
+    bool memoryRefused_ = false;
     std::int64_t deadlineMs_ = 0;
 };
 

@@ -3,8 +3,9 @@
 // and "last" at the stroke's end. Errors never leave the host: a failed load
 // leaves its message in scriptError and the stroke draws nothing; a failing
 // "main" or "last" is skipped and the stroke goes on. A call stopped by the
-// time budget ends the script for the rest of the stroke, so a looping
-// script costs one budget per stroke, not one per dab.
+// time budget or the memory cap ends the script for the rest of the stroke,
+// so a looping or hoarding script costs one budget per stroke, not one per
+// dab.
 #include "engine/brush/brush_renderer.h"
 
 #include "engine/brush/brush_types.h"
@@ -133,8 +134,9 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
 int CBrushRenderer::CallScript(int nargs, int nresults)
 {
     const int status = scriptState->Call(nargs, nresults);
-    if (status != 0 && scriptState->TimedOut()) {
-        // Further calls would each spend the whole budget again.
+    if (status != 0 && scriptState->HitLimit()) {
+        // Further calls would each spend the whole budget or fill the
+        // memory cap again.
         scriptLoaded = false;
         scriptError = LuaErrorText(scriptState->State());
     }
