@@ -1,4 +1,8 @@
 #include "ui/dialogs/save_option_dialogs.h"
+#include "ui/dialogs/flat_save_image.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
 
 #include "tests/ui/dialogs/modal_driver.h"
 
@@ -121,6 +125,64 @@ TEST(SaveOptions_Placement, FirstShowIsCentredAndLaterShowsComeBackWhereTheDialo
     other.show();
     EXPECT_EQ(other.pos(), centredDialogPosition(screen, other.size()));
     other.hide();
+}
+
+} // namespace
+
+namespace {
+
+class FlatSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.Create(64, 32, vorn::kLayer32bpp));
+        doc.SetResolution(350);
+        ASSERT_TRUE(doc.ActiveLayer()->store32.FillRect(0, 0, 8, 8, 0xFF00FF00u));
+    }
+    vorn::CMangaDocument doc{nullptr, nullptr};
+};
+
+TEST_F(FlatSave, BackgroundsFollowTheDocumentAndTheTransparentChoice)
+{
+    struct Case {
+        bool checker;
+        bool png;
+        bool transparent;
+        QImage::Format format;
+        QRgb empty;
+    };
+    const Case cases[] = {
+        {true, true, true, QImage::Format_ARGB32, 0x00000000u},   // transparent stays transparent
+        {true, true, false, QImage::Format_RGB888, 0xFFFFFFFFu},  // 24-bit PNG on white
+        {true, false, false, QImage::Format_ARGB32, 0xFFFFFFFFu}, // JPEG or BMP on white
+        {false, true, true, QImage::Format_ARGB32, 0x00000000u},  // background colour left out
+        {false, true, false, QImage::Format_RGB888, 0xFF336699u},
+        {false, false, false, QImage::Format_ARGB32, 0xFF336699u},
+    };
+    doc.bgColor = 0xFF336699u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.checker << c.png << c.transparent);
+        doc.checkerBG = c.checker ? 1 : 0;
+        QImage image;
+        ASSERT_TRUE(flatSaveImage(doc, c.png, c.transparent, image));
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_EQ(image.size(), QSize(64, 32));
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(40, 20), c.empty);
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(2, 2), 0xFF00FF00u);
+        EXPECT_EQ(image.dotsPerMeterX(), 13780); // 350 dpi
+    }
+}
+
+TEST_F(FlatSave, FlatSuffixesOfALayeredDocumentAsk)
+{
+    for (const char* suffix : {"png", "PNG", "jpg", "jpeg", "bmp", "psd", "kvx"})
+        EXPECT_FALSE(flatSaveLosesLayers(doc, suffix)) << suffix;
+    int index = -1;
+    ASSERT_NE(doc.AddLayer32(&index, false), nullptr);
+    for (const char* suffix : {"png", "Jpg", "JPEG", "bmp"})
+        EXPECT_TRUE(flatSaveLosesLayers(doc, suffix)) << suffix;
+    for (const char* suffix : {"psd", "kvx", "gif", ""})
+        EXPECT_FALSE(flatSaveLosesLayers(doc, suffix)) << suffix;
 }
 
 } // namespace
