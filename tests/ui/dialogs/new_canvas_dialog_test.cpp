@@ -76,6 +76,10 @@ TEST(NewCanvas_StandardPage, StartsWithTheDefaultsAndTheLayerRowOnlyInProfession
     EXPECT_EQ(page.paperCombo()->count(), 15);
     EXPECT_EQ(page.paperCombo()->itemText(3), "A4 (210 * 297 mm)");
     EXPECT_EQ(page.paperCombo()->itemText(14), "LINE Stickers (x4)");
+    // Presets of another mode are not offered.
+    dialog.standardPage()->addPaperPreset(page.paperCombo(), "Other mode", 1, 1, 0, 0, 0, QColor(), 1);
+    dialog.standardPage()->addPaperPreset(nullptr, "Nowhere", 1, 1, 0, 0, 0, QColor(), 0);
+    EXPECT_EQ(page.paperCombo()->count(), 15);
     EXPECT_EQ(page.layerCombo(), nullptr);
     EXPECT_EQ(page.layerIndex(), 0);
     EXPECT_TRUE(historyTexts(page).isEmpty());

@@ -209,7 +209,8 @@ TEST_F(NewCanvasHistory_File, ReaderStopsAtAGapAndFillsMissingKeys)
     EXPECT_TRUE(readNewCanvasHistory(dir.filePath("missing.ini")).empty());
     QFile junk(dir.filePath("junk.ini"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray("\x00\xff[[[=\n\n=width", 16));
+    static const char bytes[] = "\x00\xff[[[=\n\n=width";
+    junk.write(bytes, sizeof bytes - 1);
     junk.close();
     EXPECT_TRUE(readNewCanvasHistory(junk.fileName()).empty());
 }
