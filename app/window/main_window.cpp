@@ -59,6 +59,9 @@ constexpr int kRotateStepDegrees = 30;
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 {
+    // The icons live in the widget library, a static one: their registration
+    // is linked in only when named.
+    Q_INIT_RESOURCE(images);
     ui = new Ui_MainWindow;
     ui->setupUi(this);
     setContextMenuPolicy(Qt::NoContextMenu);

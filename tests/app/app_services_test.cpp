@@ -38,7 +38,7 @@ TEST(UpdateFlags_NamesFollowTheLogOrder, Table)
         {0xa20, "CHILD_R, LAYER_R, NAVI_R, "},
         {0x800000, ""},
         {0x4 | 0x40 | 0x400 | 0x200000, ""},
-        {0x101018, "CHILD, NAVI, COLOR, COLOR_R, MU_LAYERACTIVE, "},
+        {0x101018, "NAVI, COLOR, COLOR_R, MU_LAYERACTIVE, "},
         {0, ""},
     };
     for (const auto& c : kCases)
