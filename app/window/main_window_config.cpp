@@ -6,7 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/recent_files.h"
-#include "app/localised_text.h"
+#include "l10n/uitext.h"
 #include "ui_main_window.h"
 
 #include "engine/support/engine_context.h"

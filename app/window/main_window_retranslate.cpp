@@ -6,7 +6,7 @@
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
-#include "app/localised_text.h"
+#include "l10n/uitext.h"
 #include "ui_main_window.h"
 
 namespace {

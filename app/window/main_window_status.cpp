@@ -4,7 +4,7 @@
 
 #include "app/app_context.h"
 #include "app/window/document_window.h"
-#include "app/localised_text.h"
+#include "l10n/uitext.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui/panels/widget_file_droppable_base.h"
 

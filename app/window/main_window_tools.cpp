@@ -7,7 +7,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/window/document_window.h"
-#include "app/localised_text.h"
+#include "l10n/uitext.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"

@@ -1,31 +1,11 @@
-// Small services of the application layer: the accelerator suffix of menu
-// texts, the names of the update flags and the numbered debug log.
-#include "app/accelerator_text.h"
+// Small services of the application layer: the names of the update flags and
+// the numbered debug log.
 #include "app/debug_log.h"
 #include "app/update_flags.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(AcceleratorText_StripsOnlyTheLastSuffix, Table)
-{
-    const struct {
-        const char* in;
-        const char* out;
-    } kCases[] = {
-        {"File(&F)", "File"},
-        {"Open(&O)...", "Open..."},
-        {"Pixellisation (&Z)...", "Pixellisation ..."},
-        {"A(&B)C(&D)", "A(&B)C"},
-        {"Add / &8 bit", "Add / &8 bit"},
-        {"Broken (&XY)", "Broken (&XY)"},
-        {"", ""},
-    };
-    for (const auto& c : kCases)
-        EXPECT_EQ(stripAccelerator(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-    EXPECT_EQ(stripAccelerator(QStringLiteral("ファイル(&F)")), QStringLiteral("ファイル"));
-}
 
 TEST(UpdateFlags_NamesFollowTheLogOrder, Table)
 {

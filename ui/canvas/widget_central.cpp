@@ -5,7 +5,7 @@
 #include "app/program_data.h"
 #include "app/window/document_window.h"
 #include "app/window/main_window.h"
-#include "app/localised_text.h"
+#include "l10n/uitext.h"
 #include "ui/panels/widget_processing.h"
 
 #include <QDragEnterEvent>

@@ -8,7 +8,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/desktop_opener.h"
-#include "app/localised_text.h"
+#include "l10n/uitext.h"
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
 #include "ui/canvas/widget_central.h"
