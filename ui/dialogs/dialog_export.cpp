@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_export.h"
 
 #include "app/app_context.h"
+#include "app/config_file.h"
 #include "app/interface_utils.h"
 #include "engine/document/manga_document.h"
 #include "l10n/uitext.h"
@@ -14,7 +15,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,14 +36,14 @@ QString generalText(int id)
     return UiText::general(AppContext::instance(), id);
 }
 
-QVariant setting(const QSettings* config, const char* key, const QVariant& fallback)
+QVariant setting(const ConfigFile* config, const char* key, const QVariant& fallback)
 {
     return config ? config->value(QLatin1String(key), fallback) : fallback;
 }
 
 } // namespace
 
-DialogExport::DialogExport(QSettings* config, const vorn::CMangaDocument* document, QWidget* parent)
+DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* document, QWidget* parent)
     : QDialog(parent), config_(config), document_(document)
 {
     removeContextHelpButton(this);

@@ -20,8 +20,8 @@
 
 class QCheckBox;
 class QComboBox;
+class ConfigFile;
 class QLineEdit;
-class QSettings;
 class WidgetJpegOptions;
 
 namespace vorn {
@@ -42,7 +42,7 @@ public:
     // and nothing is stored). document: the active canvas window's document
     // (may be null), asked whether the layer-colour box applies and, for
     // presets, for its size. Neither is owned; both must outlive the dialog.
-    DialogExport(QSettings* config, const vorn::CMangaDocument* document, QWidget* parent = nullptr);
+    DialogExport(ConfigFile* config, const vorn::CMangaDocument* document, QWidget* parent = nullptr);
 
     // --- Results, read after exec() returned Accepted ---
     int format() const;
@@ -97,7 +97,7 @@ private:
     void updateSizeFields();
     void showFormatOptions();
 
-    QSettings* config_ = nullptr;
+    ConfigFile* config_ = nullptr;
     const vorn::CMangaDocument* document_ = nullptr;
     QMap<int, QWidget*> optionWidgets_;
     QComboBox* formatList_ = nullptr;

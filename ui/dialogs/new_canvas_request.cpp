@@ -1,5 +1,6 @@
 #include "ui/dialogs/new_canvas_request.h"
 
+#include "app/config_file.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
 #include "ui/dialogs/dialog_new.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -23,7 +23,7 @@ constexpr int kStandardTab = 0;
 constexpr int kComicTab = 1;
 
 // The value of a key that exists; false for a missing or null value.
-bool stored(const QSettings& config, const char* key, QVariant& out)
+bool stored(const ConfigFile& config, const char* key, QVariant& out)
 {
     out = config.value(QLatin1String(key));
     return out.isValid() && !out.isNull();
@@ -36,7 +36,7 @@ int boundedSide(int pixels)
 
 } // namespace
 
-void loadNewCanvasDialog(DialogNew& dialog, QSettings& config, const QString& historyPath)
+void loadNewCanvasDialog(DialogNew& dialog, const ConfigFile& config, const QString& historyPath)
 {
     WidgetNewStandard& page = *dialog.standardPage();
     QVariant v;
@@ -145,43 +145,48 @@ bool finishNewCanvasDocument(const NewCanvasRequest& request, vorn::CMangaDocume
     return ok;
 }
 
-bool storeNewCanvasChoices(DialogNew& dialog, const NewCanvasRequest& request, QSettings& config,
+bool storeNewCanvasChoices(DialogNew& dialog, const NewCanvasRequest& request, ConfigFile& config,
                            const QString& historyPath)
 {
     bool historyWritten = true;
-    config.setValue("newDialog/tabIndex", request.tab);
+    bool configWritten = true;
+    // Every key is written even after a failed one, so what can be kept is.
+    auto store = [&config, &configWritten](const char* key, const QVariant& value) {
+        if (!config.setValue(QLatin1String(key), value))
+            configWritten = false;
+    };
+    store("newDialog/tabIndex", request.tab);
     if (request.tab == kStandardTab) {
         WidgetNewStandard& page = *dialog.standardPage();
-        config.setValue("newDialog/width", request.width);
-        config.setValue("newDialog/height", request.height);
-        config.setValue("newDialog/widthUnit", page.widthUnit());
-        config.setValue("newDialog/heightUnit", page.heightUnit());
-        config.setValue("newDialog/widthStr", page.widthField()->text());
-        config.setValue("newDialog/heightStr", page.heightField()->text());
-        config.setValue("newDialog/dpi", request.dpi);
-        config.setValue("newDialog/layer", page.layerIndex());
-        config.setValue("newDialog/bgIndex", page.backgroundIndex());
+        store("newDialog/width", request.width);
+        store("newDialog/height", request.height);
+        store("newDialog/widthUnit", page.widthUnit());
+        store("newDialog/heightUnit", page.heightUnit());
+        store("newDialog/widthStr", page.widthField()->text());
+        store("newDialog/heightStr", page.heightField()->text());
+        store("newDialog/dpi", request.dpi);
+        store("newDialog/layer", page.layerIndex());
+        store("newDialog/bgIndex", page.backgroundIndex());
         if (!request.transparentBackground) {
-            config.setValue("newDialog/bgColorR", static_cast<int>((request.backgroundColor >> 16) & 0xFFu));
-            config.setValue("newDialog/bgColorG", static_cast<int>((request.backgroundColor >> 8) & 0xFFu));
-            config.setValue("newDialog/bgColorB", static_cast<int>(request.backgroundColor & 0xFFu));
+            store("newDialog/bgColorR", static_cast<int>((request.backgroundColor >> 16) & 0xFFu));
+            store("newDialog/bgColorG", static_cast<int>((request.backgroundColor >> 8) & 0xFFu));
+            store("newDialog/bgColorB", static_cast<int>(request.backgroundColor & 0xFFu));
         }
         page.addToHistory();
         historyWritten = page.writeHistory(historyPath);
     } else {
         WidgetNewComic& comic = *dialog.comicPage();
-        config.setValue("newDialog/comicTemplate", comic.templateCombo()->currentIndex());
-        config.setValue("newDialog/width2", comic.finishWidthField()->text());
-        config.setValue("newDialog/height2", comic.finishHeightField()->text());
-        config.setValue("newDialog/width3", comic.safeWidthField()->text());
-        config.setValue("newDialog/height3", comic.safeHeightField()->text());
-        config.setValue("newDialog/dpi2", comic.resolutionCombo()->currentText());
-        config.setValue("newDialog/nuritashi", comic.bleedField()->text());
-        config.setValue("newDialog/frameWidth", comic.frameWidthSpin()->value());
-        config.setValue("newDialog/bgIndex2", comic.backgroundIndex());
+        store("newDialog/comicTemplate", comic.templateCombo()->currentIndex());
+        store("newDialog/width2", comic.finishWidthField()->text());
+        store("newDialog/height2", comic.finishHeightField()->text());
+        store("newDialog/width3", comic.safeWidthField()->text());
+        store("newDialog/height3", comic.safeHeightField()->text());
+        store("newDialog/dpi2", comic.resolutionCombo()->currentText());
+        store("newDialog/nuritashi", comic.bleedField()->text());
+        store("newDialog/frameWidth", comic.frameWidthSpin()->value());
+        store("newDialog/bgIndex2", comic.backgroundIndex());
     }
-    config.setValue("newDialog/profileRGB", request.rgbProfilePath);
-    config.setValue("newDialog/profileCMYK", request.cmykProfilePath);
-    config.sync();
-    return historyWritten && config.status() == QSettings::NoError;
+    store("newDialog/profileRGB", request.rgbProfilePath);
+    store("newDialog/profileCMYK", request.cmykProfilePath);
+    return historyWritten && configWritten;
 }

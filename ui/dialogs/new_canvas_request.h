@@ -14,14 +14,15 @@
 //   }
 //
 // Cancel creates nothing and stores nothing. `config` is the main window's
-// Config.ini; the keys are those of its group "newDialog".
+// Config.ini (MainWindow::configSettings); the keys are those of its group
+// "newDialog".
 #include "engine/image/pixel_types.h"
 #include "ui/dialogs/comic_page.h"
 
 #include <QString>
 
+class ConfigFile;
 class DialogNew;
-class QSettings;
 
 namespace vorn {
 class CMangaDocument;
@@ -52,7 +53,7 @@ struct NewCanvasRequest {
 // Fills both pages from the "newDialog/*" keys that exist (in the order the
 // pages expect), reads the size history at historyPath into the standard
 // page and gives the swatch the stored background.
-void loadNewCanvasDialog(DialogNew& dialog, QSettings& config, const QString& historyPath);
+void loadNewCanvasDialog(DialogNew& dialog, const ConfigFile& config, const QString& historyPath);
 
 // The request of the current page of an accepted dialog.
 NewCanvasRequest newCanvasRequest(const DialogNew& dialog);
@@ -67,5 +68,5 @@ NewCanvasRequest newCanvasRequest(const DialogNew& dialog);
 // Stores the choices of the page used under "newDialog/*" and, for the
 // standard page, puts the size in front of the history and writes it to
 // historyPath. False when Config.ini or the history could not be written.
-[[nodiscard]] bool storeNewCanvasChoices(DialogNew& dialog, const NewCanvasRequest& request, QSettings& config,
+[[nodiscard]] bool storeNewCanvasChoices(DialogNew& dialog, const NewCanvasRequest& request, ConfigFile& config,
                                          const QString& historyPath);

@@ -2,6 +2,7 @@
 #include "ui/dialogs/export_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
+#include "app/config_file.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "tests/ui/dialogs/modal_driver.h"
@@ -16,7 +17,6 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -71,12 +71,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        config = std::make_unique<QSettings>(dir.filePath("Config.ini"), QSettings::IniFormat);
+        config = std::make_unique<ConfigFile>(dir.filePath("Config.ini"));
         DialogExport::forgetRememberedChoices();
         ASSERT_TRUE(doc.Create(1200, 900, vorn::kLayer32bpp));
     }
     QTemporaryDir dir;
-    std::unique_ptr<QSettings> config;
+    std::unique_ptr<ConfigFile> config;
     vorn::CMangaDocument doc{nullptr, nullptr};
 };
 

@@ -6,6 +6,7 @@
 #include "ui/dialogs/widget_new_standard.h"
 #include "ui/dialogs/widget_select_color_profile.h"
 
+#include "app/config_file.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "tests/ui/dialogs/modal_driver.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTabWidget>
@@ -333,7 +333,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        config = std::make_unique<QSettings>(dir.filePath("Config.ini"), QSettings::IniFormat);
+        config = std::make_unique<ConfigFile>(dir.filePath("Config.ini"));
     }
     QString historyPath() const { return dir.filePath("NewHistory.ini"); }
 
@@ -353,7 +353,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<QSettings> config;
+    std::unique_ptr<ConfigFile> config;
 };
 
 TEST_F(NewCanvas_FileNew, FirstRunGivesTheDefaultsAndStoresTheStandardKeysWithoutColour)
@@ -434,13 +434,12 @@ TEST_F(NewCanvas_FileNew, ChoicesComeBackAtTheNextRunAndCancelStoresNothing)
     // A stored resolution above the limit shows as typed but the canvas
     // gets 2400 dpi; Cancel writes nothing, OK writes the limited value.
     config->setValue("newDialog/dpi", 5000);
-    config->sync();
     const QByteArray before = [&] {
-        QFile f(config->fileName());
+        QFile f(config->path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_FALSE(run([](DialogNew* d) { d->reject(); }, request));
-    QFile after(config->fileName());
+    QFile after(config->path());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
     ASSERT_TRUE(run(
