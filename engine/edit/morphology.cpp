@@ -1,6 +1,5 @@
 #include "engine/edit/morphology.h"
 
-#include "engine/compose/tiled_blit.h"
 #include "engine/edit/morphology_kernels.h"
 #include "engine/edit/morphology_store.h"
 #include "engine/support/parallel.h"
@@ -75,12 +74,7 @@ public:
             for (int t = 0; t < along; ++t) {
                 const int col = horizontal_ ? t : line;
                 const int row = horizontal_ ? line : t;
-                if (!compute_[static_cast<std::size_t>(row * dst_.tilesAcross + col)])
-                    continue;
-                // Made here, on the calling thread; a tile that cannot be made
-                // is left out of the work.
-                task.tiles[static_cast<std::size_t>(t)] = dst_.GetTile(col, row);
-                any = any || task.tiles[static_cast<std::size_t>(t)];
+                any = any || compute_[static_cast<std::size_t>(row * dst_.tilesAcross + col)];
             }
             if (any)
                 tasks.push_back(std::move(task));
@@ -151,10 +145,24 @@ private:
         int slots = 0;
         int serial = 0;
         auto* task = static_cast<TTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slots, serial));
+        task->pass->MakeTiles(*task);
         if (task->pass->horizontal_)
             task->pass->RunRow(*task);
         else
             task->pass->RunColumn(*task);
+    }
+
+    // The task's own destination tiles, made by the task: no other task
+    // touches these grid positions. A tile that cannot be made is left out
+    // of the work.
+    void MakeTiles(TTask& task)
+    {
+        for (int t = 0; t < static_cast<int>(task.tiles.size()); ++t) {
+            const int col = horizontal_ ? t : task.line;
+            const int row = horizontal_ ? task.line : t;
+            if (compute_[static_cast<std::size_t>(row * dst_.tilesAcross + col)])
+                task.tiles[static_cast<std::size_t>(t)] = dst_.GetTileUnchecked(col, row);
+        }
     }
 
     // Runs of consecutive tiles to compute along a line: [first, last].
@@ -364,15 +372,48 @@ bool DilateTiled8Cross(TiledImage8& image, int radius, TProgressCallback progres
     TiledImage8 down;
     if (!DilateTiled8PassH(image, across, radius, progress) || !DilateTiled8PassV(image, down, radius, progress))
         return false;
-    // The horizontal result becomes the image; the vertical one is laid over
-    // it by maximum.
-    if (!image.Assign(across))
-        return false;
-    TPaintOp8 op;
-    op.mode = 34;
-    (void)BlitTiledAll8To8(op, image, 0, 0, down);
-    image.CompactAll();
-    return true;
+    morph::MaxTiles(across, down);
+    return image.Assign(across);
 }
+
+namespace morph {
+
+void MaxTiles(TiledImage8& dst, const TiledImage8& src)
+{
+    for (int row = 0; row < dst.tilesDown; ++row) {
+        for (int col = 0; col < dst.tilesAcross; ++col) {
+            const CImage8* from = src.FindTile(col, row);
+            const TBpp8 fromFill = src.TileFill(col, row);
+            const CImage8* to = dst.FindTile(col, row);
+            const TBpp8 toFill = dst.TileFill(col, row);
+            if (!from) {
+                if (fromFill == 0 || (!to && toFill >= fromFill))
+                    continue;
+                if (!to && fromFill >= toFill) {
+                    dst.SetTileFill(col, row, fromFill);
+                    continue;
+                }
+            } else if (!to && toFill == 255) {
+                continue;
+            }
+            CImage8* tile = dst.GetTile(col, row);
+            if (!tile)
+                continue;
+            std::uint8_t* d = tile->Data();
+            constexpr std::ptrdiff_t n = std::ptrdiff_t{kTileSize} * kTileSize;
+            if (from) {
+                morph::CombineInto<TMaxOp>(d, from->Data(), from->Data(), n);
+            } else {
+                std::uint8_t fill[kTileSize];
+                std::fill(fill, fill + kTileSize, fromFill);
+                for (int y = 0; y < kTileSize; ++y)
+                    morph::CombineInto<TMaxOp>(d + y * kTileSize, fill, fill, kTileSize);
+            }
+            dst.CompactTile(col, row);
+        }
+    }
+}
+
+} // namespace morph
 
 } // namespace vorn

@@ -27,13 +27,35 @@ struct TMinOp {
     static std::uint8_t Apply(std::uint8_t a, std::uint8_t b) { return a < b ? a : b; }
 };
 
+// Loops run in blocks of a fixed length so that they vectorise under the
+// compiler's cheapest cost model; the tail runs one byte at a time.
+constexpr std::ptrdiff_t kBlock = 32;
+
 // dst[j] = op(src[j], src[j + offset]) for j in [0, count).
 template <class TOp>
 inline void CombineShifted(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::ptrdiff_t count,
                            std::ptrdiff_t offset)
 {
-    for (std::ptrdiff_t j = 0; j < count; ++j)
-        dst[j] = TOp::Apply(src[j], src[j + offset]);
+    const std::uint8_t* __restrict far = src + offset;
+    std::ptrdiff_t j = 0;
+    for (; j + kBlock <= count; j += kBlock)
+        for (std::ptrdiff_t k = 0; k < kBlock; ++k)
+            dst[j + k] = TOp::Apply(src[j + k], far[j + k]);
+    for (; j < count; ++j)
+        dst[j] = TOp::Apply(src[j], far[j]);
+}
+
+// dst[j] = op(a[j], b[j]) for j in [0, count).
+template <class TOp>
+inline void CombinePair(std::uint8_t* __restrict dst, const std::uint8_t* __restrict a,
+                        const std::uint8_t* __restrict b, std::ptrdiff_t count)
+{
+    std::ptrdiff_t j = 0;
+    for (; j + kBlock <= count; j += kBlock)
+        for (std::ptrdiff_t k = 0; k < kBlock; ++k)
+            dst[j + k] = TOp::Apply(a[j + k], b[j + k]);
+    for (; j < count; ++j)
+        dst[j] = TOp::Apply(a[j], b[j]);
 }
 
 // dst[j] = op(dst[j], a[j], b[j]) for j in [0, count).
@@ -41,7 +63,11 @@ template <class TOp>
 inline void CombineInto(std::uint8_t* __restrict dst, const std::uint8_t* __restrict a,
                         const std::uint8_t* __restrict b, std::ptrdiff_t count)
 {
-    for (std::ptrdiff_t j = 0; j < count; ++j)
+    std::ptrdiff_t j = 0;
+    for (; j + kBlock <= count; j += kBlock)
+        for (std::ptrdiff_t k = 0; k < kBlock; ++k)
+            dst[j + k] = TOp::Apply(dst[j + k], TOp::Apply(a[j + k], b[j + k]));
+    for (; j < count; ++j)
         dst[j] = TOp::Apply(dst[j], TOp::Apply(a[j], b[j]));
 }
 
@@ -77,11 +103,7 @@ void SlidingExtreme(const std::uint8_t* in, std::uint8_t* out, std::uint8_t* scr
         next = next == scratchA ? scratchB : scratchA;
     }
     const std::ptrdiff_t second = static_cast<std::ptrdiff_t>(window - (1 << k)) * l;
-    const std::uint8_t* a = level;
-    const std::uint8_t* b = level + second;
-    const std::ptrdiff_t n = count * l;
-    for (std::ptrdiff_t j = 0; j < n; ++j)
-        out[j] = TOp::Apply(a[j], b[j]);
+    CombinePair<TOp>(out, level, level + second, count * l);
 }
 
 } // namespace vorn::morph

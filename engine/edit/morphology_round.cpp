@@ -78,7 +78,8 @@ public:
         }
         for (const TCell& cell : cells)
             for (const TCellTile& t : cell.tiles)
-                bound_.CompactTile(t.col, t.row);
+                if (t.tile)
+                    bound_.CompactTile(t.col, t.row);
         return true;
     }
 
@@ -95,17 +96,15 @@ private:
         std::vector<TCellTile> tiles;
     };
 
-    // Tiles where the band may hold pixels; their bound tiles are made here,
-    // on the calling thread.
+    // Tiles where the band may hold pixels; the cell's task makes their bound
+    // tiles, which no other task touches.
     void AddCell(std::vector<TCell>& cells, int col0, int row0)
     {
         TCell cell{this, col0, row0, {}};
         for (int row = row0; row < std::min(row0 + kCellTiles, bound_.tilesDown); ++row) {
             for (int col = col0; col < std::min(col0 + kCellTiles, bound_.tilesAcross); ++col) {
-                if (!MayHoldBand(col, row))
-                    continue;
-                if (CImage8* tile = bound_.GetTile(col, row))
-                    cell.tiles.push_back({col, row, tile});
+                if (MayHoldBand(col, row))
+                    cell.tiles.push_back({col, row, nullptr});
             }
         }
         if (!cell.tiles.empty())
@@ -134,6 +133,8 @@ private:
         int slots = 0;
         int serial = 0;
         auto* cell = static_cast<TCell*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slots, serial));
+        for (TCellTile& t : cell->tiles)
+            t.tile = cell->stage->bound_.GetTileUnchecked(t.col, t.row);
         cell->stage->Compute(*cell);
     }
 
@@ -238,12 +239,17 @@ bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progres
 {
     if (radius <= 0)
         return true;
-    TiledImage8 square;
+    // The square is the horizontal pass followed by the vertical one, the
+    // plus the maximum of the two passes run on the image: the horizontal
+    // pass serves both.
     TiledImage8 plus;
-    if (!square.Assign(image) || !DilateTiled8(square, radius, progress))
+    TiledImage8 square;
+    TiledImage8 down;
+    if (!DilateTiled8PassH(image, plus, radius, progress) || !DilateTiled8PassV(plus, square, radius, progress)
+        || !DilateTiled8PassV(image, down, radius, progress))
         return false;
-    if (!plus.Assign(image) || !DilateTiled8Cross(plus, radius, progress))
-        return false;
+    morph::MaxTiles(plus, down);
+    down.Free();
     // Between the plus and the square the disc is open; everywhere else the
     // two bounds agree and equal it.
     CDiscStage<TMaxOp> stage(image, square, plus, plus, radius, EBand::kBoundsDiffer, 0);
@@ -257,11 +263,15 @@ bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCa
     if (radius <= 0)
         return true;
     const bool alt = prefilter == 2;
+    TiledImage8 across;
     TiledImage8 square;
-    if (!square.Assign(image))
+    const bool passes = alt ? ErodeTiled8AltPassH(image, across, radius, progress)
+                                  && ErodeTiled8AltPassV(across, square, radius, progress)
+                            : ErodeTiled8PassH(image, across, radius, progress)
+                                  && ErodeTiled8PassV(across, square, radius, progress);
+    if (!passes)
         return false;
-    if (!(alt ? ErodeTiled8Alt(square, radius, progress) : ErodeTiled8(square, radius, progress)))
-        return false;
+    across.Free();
     // Where the source is 0 the disc minimum is 0 and the square bound too;
     // where the square bound is 255 the disc minimum is 255.
     CDiscStage<TMinOp> stage(image, image, square, square, radius, EBand::kErosionOpen, alt ? 255 : 0);

@@ -89,4 +89,8 @@ void ReadSpan(const TiledImage<T>& image, int y, int x0, int x1, std::uint8_t ou
         std::memset(out, outside, static_cast<std::size_t>(x1 - x));
 }
 
+// dst becomes the pixelwise maximum of dst and src (the same size); tiles
+// that come out uniform are compacted.
+void MaxTiles(TiledImage8& dst, const TiledImage8& src);
+
 } // namespace vorn::morph
