@@ -90,6 +90,11 @@ struct TTileTask {
     int patternHeight = 1;
     int tileX = 0;
     int tileY = 0;
+    // The fill's rectangle in tile pixels: nothing outside it is painted.
+    int left = 0;
+    int top = 0;
+    int right = kTileSize;
+    int bottom = kTileSize;
     const TDabDither* dither = nullptr;
     const TTextureParams* params = nullptr;
     const void* pattern = nullptr;
@@ -123,7 +128,11 @@ void WalkTile(const TTileTask& task, TVisit&& visit)
     for (int y = 0; y < kTileSize; ++y, rowX += t.stepYx, rowY += t.stepYy) {
         std::int64_t px = rowX;
         std::int64_t py = rowY;
+        if (y < task.top || y >= task.bottom)
+            continue;
         for (int x = 0; x < kTileSize; ++x, px += t.stepXx, py += t.stepXy) {
+            if (x < task.left || x >= task.right)
+                continue;
             const int m = MaskAt(task, x, y);
             if (m > 0)
                 visit(x, y, whole16X + px, whole16Y + py, static_cast<std::uint32_t>(m));
@@ -297,6 +306,10 @@ void Fill(TiledImage32* target32, TiledImage8* target8, TiledImage1* target1, co
             TTileTask task = base;
             task.tileX = col * kTileSize;
             task.tileY = row * kTileSize;
+            task.left = std::clamp(area.x - task.tileX, 0, kTileSize);
+            task.top = std::clamp(area.y - task.tileY, 0, kTileSize);
+            task.right = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{area.x} + area.width - task.tileX, 0, kTileSize));
+            task.bottom = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{area.y} + area.height - task.tileY, 0, kTileSize));
             if (target32 && target32->IsInGrid(col, row))
                 task.tile32 = target32->GetTile(col, row);
             if (target8 && target8->IsInGrid(col, row))

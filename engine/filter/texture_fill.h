@@ -81,7 +81,8 @@ struct TTextureTransform {
 
 TTextureTransform ComputeTextureTransform(const TTextureParams& params, double patternWidth, double patternHeight);
 
-// Exactly one target is given (the others null); area in target pixels; mask
+// Exactly one target is given (the others null); area in target pixels (no
+// pixel outside it is painted); mask
 // null for no selection; dither for 1-bit targets (null: a threshold at 128).
 void FillTexture32(TiledImage32* target32, TiledImage8* target8, TiledImage1* target1, const TRect& area,
                    const TiledImage8* mask, const TiledImage32* pattern, const TTextureParams& params,

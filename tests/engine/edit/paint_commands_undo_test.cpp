@@ -5,10 +5,12 @@
 #include "edit_fixture.h"
 
 #include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/material_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/edit/shape_commands.h"
 #include "engine/edit/shape_selection_commands.h"
+#include "engine/filter/texture_fill.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/tool_settings.h"
 
@@ -61,6 +63,23 @@ struct TUndoCase {
 };
 
 class PaintUndoTest : public PaintUndoFixture, public ::testing::WithParamInterface<TUndoCase> {};
+
+// Three frames on the 32-bit layer 0, the last current.
+std::function<void(PaintUndoFixture&)> ThreeFrames()
+{
+    return [](PaintUndoFixture& f) {
+        f.doc->SetActiveLayer(0);
+        for (int i = 0; i < 3; ++i) {
+            TMaterialState s;
+            s.x0 = 20 + 30 * i;
+            s.y0 = 20;
+            s.x1 = 150;
+            s.y1 = 120 + 10 * i;
+            s.fw = 3;
+            f.doc->GetLayer(0)->materials.AddFrame(s, true, true);
+        }
+    };
+}
 
 std::vector<TUndoCase> Cases()
 {
@@ -155,6 +174,55 @@ std::vector<TUndoCase> Cases()
              SelectPolygon(c, p, kSelectSubtract);
          },
          feather(0)},
+        {"add material", "Add Material", 35,
+         [](F&, C c) {
+             CImage32 image(20, 10);
+             image.Fill(0xff00ff00u);
+             EXPECT_TRUE(AddMaterial(c, image, 100, 80));
+         },
+         active(1)},
+        {"add a frame", "Add Material (Koma)", 35,
+         [](F&, C c) { EXPECT_TRUE(AddMaterialKoma(c, 10, 10, 200, 150, 4, true)); }, active(0)},
+        {"delete material", "Delete Material", 36, [](F&, C c) { DeleteMaterial(c); }, ThreeFrames()},
+        {"raise material", "Upper", 38,
+         [](F&, C c) {
+             c.document->ActiveLayer()->materials.items.SelectOnly(0);
+             RaiseMaterial(c, "Upper");
+         },
+         ThreeFrames()},
+        {"lower material", "Lower", 38, [](F&, C c) { LowerMaterial(c, "Lower"); }, ThreeFrames()},
+        {"reset material", "", 37, [](F&, C c) { ResetMaterial(c, true, true, ""); },
+         [](F& f) {
+             f.doc->SetActiveLayer(0);
+             CImage32 image(20, 10);
+             image.Fill(0xff0000ffu);
+             f.doc->GetLayer(0)->materials.AddBitmap(image, TMaterialState{}, true);
+             f.doc->GetLayer(0)->materials.GetCurrent()->state.mulx = 3.0;
+             f.doc->GetLayer(0)->materials.GetCurrent()->state.rot = 1.0;
+             f.doc->GetLayer(0)->materials.Render();
+         }},
+        {"merge materials", "Merge Material", 8, [](F&, C c) { RasterizeMaterials(c, "Merge Material"); },
+         ThreeFrames()},
+        {"texture fill 32bpp through a selection", "Fill (Texture)", 4,
+         [](F&, C c) {
+             TiledImage32 pattern;
+             ASSERT_TRUE(pattern.Resize(3, 2));
+             pattern.SetPixel(1, 1, 0xffff00ffu);
+             TTextureParams params;
+             params.repeat = true;
+             FillTextureOp(c, &pattern, nullptr, nullptr, params);
+         },
+         feather(0)},
+        {"texture fill 1bpp", "Fill (Texture)", 6,
+         [](F&, C c) {
+             TiledImage32 pattern;
+             ASSERT_TRUE(pattern.Resize(3, 3));
+             pattern.Fill(0xffffffffu);
+             TTextureParams params;
+             params.repeat = true;
+             FillTextureOp(c, &pattern, nullptr, nullptr, params);
+         },
+         active(2)},
     };
 }
 
