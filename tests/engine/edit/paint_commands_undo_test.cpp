@@ -5,6 +5,7 @@
 #include "edit_fixture.h"
 
 #include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/gradient_commands.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
@@ -12,6 +13,7 @@
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/undo_redo_step.h"
+#include "engine/support/gradient.h"
 #include "engine/support/tool_settings.h"
 
 #include <cctype>
@@ -49,6 +51,16 @@ public:
         for (const TPointD& q : p)
             l.Push(q);
         return l;
+    }
+
+    void TableGradation(const TEditContext& c)
+    {
+        TGradient gradient;
+        gradient.AddColorStop(0xff102030u, 1.0, 1, 0.0);
+        gradient.AddColorStop(0xfff0e0d0u, 0.5, 2, 1.0);
+        ASSERT_TRUE(gradient.BuildTable(settings.gradientTable, settings.ForeColor(), settings.BackColor()));
+        settings.gradientTableType = 1;
+        DrawGradation2(c, 100, 100, 40, 20, nullptr);
     }
 
     CToolSettings settings;
@@ -223,6 +235,28 @@ std::vector<TUndoCase> Cases()
              FillTextureOp(c, &pattern, nullptr, nullptr, params);
          },
          active(2)},
+        {"gradation through a selection", "Gradation", 4,
+         [](F& f, C c) {
+             f.settings.SetForeColor(0xff00ff00u);
+             DrawGradation(c, 20, 30, 250, 180, nullptr);
+         },
+         feather(0)},
+        {"circle gradation on 8bpp", "Gradation", 5,
+         [](F& f, C c) {
+             f.settings.gradientThird = 1;
+             f.settings.gradientEdge = 2;
+             DrawGradation(c, 150, 100, 200, 100, nullptr);
+         },
+         active(1)},
+        {"gradation on 1bpp", "Gradation", 6,
+         [](F& f, C c) {
+             f.settings.gradientType = 0;
+             DrawGradation(c, 0, 0, 300, 40, nullptr);
+         },
+         active(2)},
+        {"table gradation", "Gradation2", 4, [](F& f, C c) { f.TableGradation(c); }, feather(4)},
+        {"table gradation on 8bpp", "Gradation2", 5, [](F& f, C c) { f.TableGradation(c); }, active(1)},
+        {"table gradation on 1bpp", "Gradation2", 6, [](F& f, C c) { f.TableGradation(c); }, active(2)},
     };
 }
 
