@@ -6,6 +6,7 @@
 
 #include "engine/edit/coverage_paint.h"
 #include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/gradient_commands.h"
 #include "engine/edit/shape_commands.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
@@ -54,6 +55,15 @@ TEST_F(PaintFixture, FeatheredSelectionWeighsEveryCommand)
         {"clear", [](PaintFixture& f) { ClearLayers(f.context); }, 0},
         {"shape", [](PaintFixture& f) { ShapeRect(f.context, 0, 0, 300, 200, 300, 200, 0xff000000u, 255); }, 255},
         {"erasing shape", [](PaintFixture& f) { ShapeEllipse(f.context, 0, -50, 300, 300, 300, 300, 0, 255); }, 0},
+        // Fore and back black: a ramp of one ink, so only the mask varies.
+        {"gradient",
+         [](PaintFixture& f) {
+             f.settings.gradientType = 0;
+             f.settings.SetForeColor(0xff000000u);
+             f.settings.SetBackColor(0xff000000u);
+             DrawGradation(f.context, 0, 0, 300, 0, nullptr);
+         },
+         255},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -92,6 +102,7 @@ TEST_F(PaintFixture, SelectionHeldInFillsBehavesAsTheSameSelectionInTiles)
         {"fill 1bpp", 2, [](PaintFixture& f) { FillSelection(f.context, 0xff000000u); }},
         {"clear 8bpp", 1, [](PaintFixture& f) { ClearLayers(f.context); }},
         {"shape", 0, [](PaintFixture& f) { ShapeRect(f.context, 0, 0, 300, 200, 300, 200, 0xff0000ffu, 255); }},
+        {"gradient", 0, [](PaintFixture& f) { DrawGradation(f.context, 0, 0, 300, 0, nullptr); }},
     };
     for (const auto& c : cases) {
         TDocState results[2];
