@@ -59,12 +59,12 @@ public:
             return false;
         if (!options_.supersample)
             return true;
-        const std::size_t w = static_cast<std::size_t>(std::max(width_, 1));
-        scratch_.reset(new (std::nothrow) std::uint8_t[w * static_cast<std::size_t>(subRows_)]);
-        alpha_.reset(new (std::nothrow) std::uint8_t[w]);
-        if (!scratch_ || !alpha_)
+        const std::size_t bytes = static_cast<std::size_t>(std::max(width_, 1)) * kTileSize;
+        band_.reset(new (std::nothrow) std::uint8_t[bytes]);
+        if (!band_)
             return false;
-        std::fill(scratch_.get(), scratch_.get() + w * static_cast<std::size_t>(subRows_), 0);
+        std::fill(band_.get(), band_.get() + bytes, 0);
+        bandLeft_ = width_;
         return true;
     }
 
@@ -87,6 +87,7 @@ public:
             else
                 ScanRow<Rule>(band, y);
         }
+        FlushBand();
     }
 
 private:
@@ -142,27 +143,66 @@ private:
         options_.bounds.UnitePoint(static_cast<int>(std::ceil(x1)), y);
     }
 
-    // Sub-scanlines at y + (k + 0.5) / n rasterised into the scratch rows;
-    // each pixel then moves toward v by the mean of its column.
+    // Adds one sub-scanline span's coverage as events: the end pixels with
+    // their covered fraction (as an anti-aliased span fill weighs them), the
+    // pixels between at full strength s.
+    void AddSpanEvents(double x0, double x1)
+    {
+        if (x0 < 0.0)
+            x0 = 0.0;
+        const int a = static_cast<int>(x0);
+        const bool endInside = x1 < width_;
+        const int b = endInside ? static_cast<int>(x1) : width_ - 1;
+        const int sv = s_;
+        const auto weigh = [sv](int cover) { return cover >= 255 ? sv : sv * cover / 255; };
+        if (!options_.antialias) {
+            // Whole pixels: round(x0) .. round(x1) - 1, or round(x0) alone.
+            const int ra = static_cast<int>(x0 + 0.5);
+            const int rb = static_cast<int>(x1 + 0.5);
+            const int first = std::max(ra, 0);
+            const int last = std::min(rb > ra ? rb - 1 : ra, width_ - 1);
+            if (first <= last)
+                AddRange(first, last + 1, sv);
+            return;
+        }
+        if (a == b) {
+            const int cover = endInside ? static_cast<int>(((x1 - b) - (x0 - a)) * 255) : 255 - static_cast<int>((x0 - a) * 255);
+            AddPoint(a, weigh(cover));
+            return;
+        }
+        AddPoint(a, weigh(255 - static_cast<int>((x0 - a) * 255)));
+        AddRange(a + 1, b, sv);
+        AddPoint(b, weigh(endInside ? static_cast<int>((x1 - b) * 255) : 255));
+    }
+
+    void AddPoint(int x, int value)
+    {
+        if (value > 0 && x >= 0 && x < width_)
+            events_.push_back({x, 0, value});
+    }
+    // Pixels [x0, x1) at value.
+    void AddRange(int x0, int x1, int value)
+    {
+        if (x0 >= x1 || value <= 0)
+            return;
+        events_.push_back({x0, value, 0});
+        events_.push_back({x1, -value, 0});
+    }
+
+    // Sub-scanlines at y + (k + 0.5) / n: their spans add coverage events;
+    // each pixel then moves toward v by the mean coverage of its column.
+    // Between events the coverage is constant, so the row is applied run by
+    // run and fully covered runs are plain fills.
     template <ERule Rule>
     void CoverRow(const TPolygonEdges& band, int y)
     {
         int left = width_;
         int right = -1;
+        events_.clear();
         for (int k = 0; k < subRows_; ++k) {
             Collect(band, y + (k + 0.5) / subRows_);
-            std::uint8_t* row = scratch_.get() + static_cast<std::size_t>(k) * static_cast<std::size_t>(width_);
             ForEachSpan<Rule>([&](double x0, double x1) {
-                if (options_.antialias) {
-                    FillSpanAA8(TFillOp8{kFillSet, s_, s_}, row, width_, x0, x1);
-                } else {
-                    const int a = static_cast<int>(x0 + 0.5);
-                    const int b = static_cast<int>(x1 + 0.5);
-                    const int first = std::max(a, 0);
-                    const int last = std::min(b > a ? b - 1 : a, width_ - 1);
-                    if (first <= last)
-                        std::fill(row + first, row + last + 1, s_);
-                }
+                AddSpanEvents(x0, x1);
                 left = std::min(left, static_cast<int>(std::floor(x0)));
                 right = std::max(right, static_cast<int>(x1));
                 GrowBounds(x0, x1, y);
@@ -176,40 +216,104 @@ private:
             options_.bounds.UnitePoint(left, y);
             options_.bounds.UnitePoint(right, y);
         }
-        for (int x = left; x <= right; ++x) {
-            unsigned sum = 0;
-            for (int k = 0; k < subRows_; ++k) {
-                std::uint8_t& c = scratch_[static_cast<std::size_t>(k) * static_cast<std::size_t>(width_) + x];
-                sum += c;
-                c = 0;
+        if (y < 0 || y >= target_.height || events_.empty())
+            return;
+        std::sort(events_.begin(), events_.end(), [](const TEvent& a, const TEvent& b) { return a.x < b.x; });
+        const int n = subRows_;
+        int level = 0;
+        std::size_t i = 0;
+        while (i < events_.size()) {
+            const int x = events_[i].x;
+            int point = 0;
+            for (; i < events_.size() && events_[i].x == x; ++i) {
+                level += events_[i].step;
+                point += events_[i].point;
             }
-            alpha_[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(sum / static_cast<unsigned>(subRows_));
+            const int next = i < events_.size() ? events_[i].x : width_;
+            if (point > 0) {
+                ApplyRun(y, x, x + 1, Alpha(level + point, n));
+                if (x + 1 < next)
+                    ApplyRun(y, x + 1, next, Alpha(level, n));
+            } else {
+                ApplyRun(y, x, next, Alpha(level, n));
+            }
         }
-        if (y >= 0 && y < target_.height)
-            ApplyAlpha(y, left, right);
     }
 
-    // Pixels left..right of row y blended toward v by their alpha, tile by
-    // tile; a tile is made only where something would change.
-    void ApplyAlpha(int y, int left, int right)
+    static std::uint8_t Alpha(int sum, int n) { return static_cast<std::uint8_t>(std::clamp(sum / n, 0, 255)); }
+
+    // Pixels [x0, x1) of row y take alpha in the band buffer, which holds
+    // the coverage of one tile row until FlushBand puts it into the target.
+    void ApplyRun(int y, int x0, int x1, std::uint8_t alpha)
     {
-        const int tileRow = y >> kTileShift;
-        const int yIn = y & (kTileSize - 1);
-        for (int col = left >> kTileShift; col <= right >> kTileShift; ++col) {
-            const int a = std::max(left, col << kTileShift);
-            const int b = std::min(right, ((col + 1) << kTileShift) - 1);
-            const std::uint8_t* al = alpha_.get();
-            if (std::all_of(al + a, al + b + 1, [](std::uint8_t t) { return t == 0; }))
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, width_);
+        if (alpha == 0 || x0 >= x1)
+            return;
+        const int top = y & ~(kTileSize - 1);
+        if (top != bandTop_) {
+            FlushBand();
+            bandTop_ = top;
+        }
+        std::uint8_t* row = band_.get() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(width_);
+        std::fill(row + x0, row + x1, alpha);
+        bandLeft_ = std::min(bandLeft_, x0);
+        bandRight_ = std::max(bandRight_, x1);
+    }
+
+    // The band's coverage into the target tile by tile: a tile covered
+    // nowhere is skipped, an absent tile covered fully everywhere becomes a
+    // fill of v without memory, any other tile is made and its pixels moved
+    // toward v. The band buffer is left all 0.
+    void FlushBand()
+    {
+        if (bandTop_ < 0 || bandLeft_ >= bandRight_) {
+            bandTop_ = -1;
+            return;
+        }
+        const int tileRow = bandTop_ >> kTileShift;
+        const int rows = std::min(kTileSize, target_.height - bandTop_);
+        const std::size_t w = static_cast<std::size_t>(width_);
+        for (int col = bandLeft_ >> kTileShift; col <= (bandRight_ - 1) >> kTileShift; ++col) {
+            const int x0 = col << kTileShift;
+            const int n = std::min(kTileSize, width_ - x0);
+            // Branch-free over the block, so the scan vectorises.
+            std::uint8_t ored = 0;
+            std::uint8_t anded = 255;
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* a = band_.get() + static_cast<std::size_t>(r) * w + static_cast<std::size_t>(x0);
+                for (int i = 0; i < n; ++i) {
+                    ored |= a[i];
+                    anded &= a[i];
+                }
+            }
+            const bool any = ored != 0;
+            const bool full = anded == 255 && n == kTileSize && rows == kTileSize;
+            if (!any)
                 continue;
+            if (full && !target_.FindTile(col, tileRow)) {
+                target_.SetTileFill(col, tileRow, v_);
+                continue;
+            }
             if (!target_.FindTile(col, tileRow) && target_.TileFill(col, tileRow) == v_)
                 continue;
             CImage8* tile = target_.GetTile(col, tileRow);
             if (!tile)
                 continue;
-            std::uint8_t* p = TTiledTraits<CImage8>::TileRow(*tile, yIn);
-            for (int x = a; x <= b; ++x)
-                BlendValue8(p[x & (kTileSize - 1)], v_, al[x]);
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* a = band_.get() + static_cast<std::size_t>(r) * w + static_cast<std::size_t>(x0);
+                std::uint8_t* p = TTiledTraits<CImage8>::TileRow(*tile, r);
+                for (int i = 0; i < n; ++i)
+                    BlendValue8(p[i], v_, a[i]);
+            }
         }
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* row = band_.get() + static_cast<std::size_t>(r) * w;
+            std::fill(row + bandLeft_, row + bandRight_, 0);
+        }
+        bandTop_ = -1;
+        bandLeft_ = width_;
+        bandRight_ = 0;
     }
 
     // One scanline at the top of the row; spans painted straight into the
@@ -262,9 +366,21 @@ private:
     TPolygonFill& options_;
     const int width_;
     const int subRows_;
-    std::unique_ptr<std::uint8_t[]> scratch_;
-    std::unique_ptr<std::uint8_t[]> alpha_;
+    // Coverage events of the row: a range step at x (its value from x on)
+    // or a single pixel's extra coverage.
+    struct TEvent {
+        int x;
+        int step;
+        int point;
+    };
+    std::vector<TEvent> events_;
     std::vector<TCrossing> crossings_;
+    // Coverage of the tile row being drawn (supersampled fills): 128 rows
+    // of the target's width, and the rows' first tile row and column span.
+    std::unique_ptr<std::uint8_t[]> band_;
+    int bandTop_ = -1;
+    int bandLeft_ = 0;
+    int bandRight_ = 0;
 };
 
 template <ERule Rule>

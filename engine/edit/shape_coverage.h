@@ -18,10 +18,11 @@
 // span drawn. A scanline may meet any number of edges.
 //
 // Tiles of the target are made only where a pixel is to change away from
-// what its absent tile reads as. Single-threaded on the caller's thread; the
-// target's shared row buffer is used, so one target takes one fill at a
-// time. False, with the target unchanged, for fewer than 3 points, an outline
-// wholly above or below the target, or scratch memory that cannot be had.
+// what its absent tile reads as; an absent tile that the shape covers fully
+// becomes a fill value. Single-threaded on the caller's thread; the target's
+// shared row buffer is used, so one target takes one fill at a time. False,
+// with the target unchanged, for fewer than 3 points, an outline wholly above
+// or below the target, or working memory that cannot be had.
 #include "engine/image/tiled_image.h"
 #include "engine/support/point_list.h"
 
