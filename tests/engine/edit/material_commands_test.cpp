@@ -81,7 +81,8 @@ TEST_F(MaterialFixture, EdgesOfTheListRefuseBeforeRecording)
     EXPECT_EQ(history.count, steps);
 
     // A full list: the adds refuse and record nothing.
-    AddFrames(kMaterialCapacity - 3);
+    while (Items().Count() < kMaterialCapacity)
+        Items().AddFrame(TMaterialState{}, true, false);
     const int full = history.count;
     CImage32 image = Image(0xff00ff00u);
     EXPECT_FALSE(AddMaterial(context, image, 1, 1));
