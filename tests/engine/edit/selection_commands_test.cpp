@@ -8,6 +8,8 @@
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
 
 #include <cmath>
 #include <functional>
@@ -271,6 +273,27 @@ TEST_F(SelectionFixture, AntiAliasingSoftensEverythingButThePlainRectangle)
     for (int x = 95; x < 110; ++x)
         partial += MaskAt(x, 80) > 0 && MaskAt(x, 80) < 255;
     EXPECT_GT(partial, 0);
+}
+
+TEST_F(SelectionFixture, RotatedBoxAtTheCanvasCornerUndoesExactly)
+{
+    CMangaView view;
+    view.SetDocument(doc.get());
+    view.transform->angle = 0.7;
+    context.view = &view;
+    SelectRect(100, 50, 60, 40);
+    const TDocState before = StateOf(*doc);
+    // The recorded square reaches past the canvas's top-left corner.
+    vorn::SelectRect(context, -20, -30, 70, 50, 70, 50, kSelectAdd);
+    EXPECT_EQ(Newest().name, "Select (+Rect)");
+    EXPECT_EQ(MaskAt(10, 5), 255);
+    int partial = 0;
+    for (int x = 0; x < 80; ++x)
+        partial += MaskAt(x, 20) > 0 && MaskAt(x, 20) < 255;
+    EXPECT_GT(partial, 0);
+    Undo();
+    EXPECT_EQ(StateOf(*doc), before);
+    context.view = nullptr;
 }
 
 TEST_F(SelectionFixture, PolygonFollowsTheFillRuleAndReplaceEmptiesFirst)
