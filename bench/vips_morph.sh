@@ -7,7 +7,8 @@
 # is timed. vips morph is binary morphology; on this 0/255 mask it computes
 # the same thing, and the script counts the pixels where the two results
 # differ (vips extends the image at its edges where we count the outside as
-# 0, so erosion may differ along the canvas border). Best of RUNS (default 3)
+# 0, so erosion differs along the canvas border: it also counts the pixels
+# further than r from the border). Best of RUNS (default 3)
 # wall times, vips on all threads. Needs libvips-tools and a built
 # build/bench/vorn_bench.
 set -eu
@@ -52,17 +53,19 @@ time_vips() {  # $1 op, $2 radius: best wall time in ms (one run at r=100: ~45 s
     echo "$best"
 }
 
-differing() {  # $1 our raw result: pixels where it differs from out.v
+differing() {  # $1 our raw result, $2 border to leave out: pixels where it differs from out.v
     vips rawload "$1" "$dir/ours.v" $w $h 1
     vips relational "$dir/ours.v" "$dir/out.v" "$dir/ne.v" noteq
-    vips avg "$dir/ne.v" | awk -v n=$((w * h)) '{printf "%d", $1 / 255 * n + 0.5}'
+    vips extract_area "$dir/ne.v" "$dir/inner.v" "$2" "$2" $((w - 2 * $2)) $((h - 2 * $2))
+    vips avg "$dir/inner.v" | awk -v n=$(((w - 2 * $2) * (h - 2 * $2))) '{printf "%d", $1 / 255 * n + 0.5}'
 }
 
 echo "== vips morph, same mask and disc (best of $runs) =="
 for r in 1 10 100; do
     disc "$r" "$dir/disc$r.mat"
     ms=$(time_vips dilate "$r")
-    echo "vips morph dilate r=$r: ${ms} ms, differing pixels: $(differing "$dir/dilate$r.raw")"
+    echo "vips morph dilate r=$r: ${ms} ms, differing pixels: $(differing "$dir/dilate$r.raw" 0)"
     ms=$(time_vips erode "$r")
-    echo "vips morph erode  r=$r: ${ms} ms, differing pixels: $(differing "$dir/erode$r.raw")"
+    echo "vips morph erode  r=$r: ${ms} ms, differing pixels: $(differing "$dir/erode$r.raw" 0)," \
+        "away from the canvas border: $(differing "$dir/erode$r.raw" "$r")"
 done
