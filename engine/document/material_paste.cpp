@@ -127,7 +127,8 @@ bool CMangaMaterialPaste::LoadImage(const QImage& source, const std::wstring& na
     TiledImage32 new32;
     TiledImage8 new8;
     TiledImage1 new1;
-    if ((depth == 32 && !new32.Resize(w, h)) || (depth == 8 && !new8.Resize(w, h)) || (depth == 1 && !new1.Resize(w, h)))
+    if ((depth == 32 && !new32.Resize(w, h)) || (depth == 8 && !new8.Resize(w, h))
+        || (depth == 1 && !new1.Resize(w, h)))
         return false;
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));

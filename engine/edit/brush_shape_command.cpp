@@ -194,7 +194,9 @@ void DrawBrushShape(CMangaToolController& tools, const std::vector<TPointD>& poi
     case kLayer32bpp:
         dirty = DrawInto(
             renderer, path, params, last, draw, layer->store32, document->backup32,
-            [&](CBrushRenderer& r, TiledImage32* s, TiledImage32* b) { r.SetTarget32(s, b, &document->workBuffer, clip); },
+            [&](CBrushRenderer& r, TiledImage32* s, TiledImage32* b) {
+                r.SetTarget32(s, b, &document->workBuffer, clip);
+            },
             [&](const TiledImage32& b, const TRect& d) { history.RecordPixels32(b, d, index, kUndoName); });
         break;
     case kLayer8bpp:

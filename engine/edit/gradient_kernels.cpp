@@ -230,7 +230,8 @@ template <class T, class TRule>
 void TileTask(void* param)
 {
     int slot = 0, slots = 0, serial = 0;
-    const auto* job = static_cast<TTileJob<T, TRule>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slots, serial));
+    const auto* job
+        = static_cast<TTileJob<T, TRule>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slots, serial));
     RunTileJob(*job);
 }
 

@@ -35,7 +35,8 @@ CMangaLayer* ItemTarget(const TEditContext& context)
 
 const TDabDither& DitherOf(const CMangaDocument& document)
 {
-    const CEngineSettings* settings = document.engineSettings ? document.engineSettings : GetEngineContext()->settings.get();
+    const CEngineSettings* settings
+        = document.engineSettings ? document.engineSettings : GetEngineContext()->settings.get();
     return settings->dither;
 }
 

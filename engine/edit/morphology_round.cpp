@@ -64,9 +64,8 @@ public:
             return true;
         const std::int64_t ringBytes = static_cast<std::int64_t>(2 * radius_ + 1) * levels_
                                      * (kCellTiles * kTileSize + 2 * radius_);
-        const std::size_t batch =
-            static_cast<std::size_t>(std::clamp<std::int64_t>(kRingBudgetBytes / std::max<std::int64_t>(ringBytes, 1), 1,
-                                                              TParallelFuncParam::kSlotCount));
+        const std::size_t batch = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            kRingBudgetBytes / std::max<std::int64_t>(ringBytes, 1), 1, TParallelFuncParam::kSlotCount));
         for (std::size_t start = 0; start < cells.size(); start += batch) {
             std::vector<void*> items;
             for (std::size_t i = start; i < std::min(cells.size(), start + batch); ++i)
@@ -171,7 +170,8 @@ private:
             int first = span;
             int last = -1;
             for (int i = 0; i < span; ++i) {
-                if (tileRow[i >> kTileShift] && InBand(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)])) {
+                if (tileRow[i >> kTileShift]
+                    && InBand(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)])) {
                     first = std::min(first, i);
                     last = i;
                 }
@@ -200,7 +200,8 @@ private:
             for (int i = first; i <= last; ++i) {
                 CImage8* tile = tileRow[i >> kTileShift];
                 if (tile && InBand(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]))
-                    tile->SetPixelFast((x0 + i) & (kTileSize - 1), y & (kTileSize - 1), acc[static_cast<std::size_t>(i)]);
+                    tile->SetPixelFast(
+                        (x0 + i) & (kTileSize - 1), y & (kTileSize - 1), acc[static_cast<std::size_t>(i)]);
             }
         }
     }

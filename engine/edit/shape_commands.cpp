@@ -84,7 +84,8 @@ void ShapeBox(const TEditContext& context, EBox box, double x, double y, double 
     const bool rotated = angle != 0.0;
     const double cx = x + w / 2.0;
     const double cy = y + h / 2.0;
-    const char* name = box == EBox::kRect ? "Fill (Rect)" : (box == EBox::kEllipse ? "Fill (Ellipse)" : "Fill (RectFrame)");
+    const char* name
+        = box == EBox::kRect ? "Fill (Rect)" : (box == EBox::kEllipse ? "Fill (Ellipse)" : "Fill (RectFrame)");
     PaintShape(context, colour, opacity, name, [&](TiledImage8& coverage, std::uint8_t v, TPolygonFill& options) {
         if (box == EBox::kRect) {
             if (!rotated && !settings.fillRound) {
@@ -140,7 +141,8 @@ void ShapeList(const TEditContext& context, EList kind, TPointList& points, TBpp
         points.Clear();
         return;
     }
-    const char* name = kind == EList::kPolygon ? "Fill (Polygon)" : (kind == EList::kLine ? "Fill (Line)" : "Fill (Frame)");
+    const char* name
+        = kind == EList::kPolygon ? "Fill (Polygon)" : (kind == EList::kLine ? "Fill (Line)" : "Fill (Frame)");
     PaintShape(context, colour, opacity, name, [&](TiledImage8& coverage, std::uint8_t v, TPolygonFill& options) {
         if (kind == EList::kPolygon) {
             TPointList outline;

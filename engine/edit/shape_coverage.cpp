@@ -166,7 +166,8 @@ private:
             return;
         }
         if (a == b) {
-            const int cover = endInside ? static_cast<int>(((x1 - b) - (x0 - a)) * 255) : 255 - static_cast<int>((x0 - a) * 255);
+            const int cover
+                = endInside ? static_cast<int>(((x1 - b) - (x0 - a)) * 255) : 255 - static_cast<int>((x0 - a) * 255);
             AddPoint(a, weigh(cover));
             return;
         }

@@ -123,8 +123,10 @@ void WalkTile(const TTileTask& task, TVisit&& visit)
     const TTextureTransform& t = task.t;
     const std::int64_t whole16X = std::int64_t{t.wholeOffsetX} * 65536;
     const std::int64_t whole16Y = std::int64_t{t.wholeOffsetY} * 65536;
-    std::int64_t rowX = std::int64_t{t.originX} + std::int64_t{t.stepXx} * task.tileX + std::int64_t{t.stepYx} * task.tileY;
-    std::int64_t rowY = std::int64_t{t.originY} + std::int64_t{t.stepXy} * task.tileX + std::int64_t{t.stepYy} * task.tileY;
+    std::int64_t rowX
+        = std::int64_t { t.originX } + std::int64_t { t.stepXx } * task.tileX + std::int64_t { t.stepYx } * task.tileY;
+    std::int64_t rowY
+        = std::int64_t { t.originY } + std::int64_t { t.stepXy } * task.tileX + std::int64_t { t.stepYy } * task.tileY;
     for (int y = 0; y < kTileSize; ++y, rowX += t.stepYx, rowY += t.stepYy) {
         std::int64_t px = rowX;
         std::int64_t py = rowY;
@@ -308,8 +310,10 @@ void Fill(TiledImage32* target32, TiledImage8* target8, TiledImage1* target1, co
             task.tileY = row * kTileSize;
             task.left = std::clamp(area.x - task.tileX, 0, kTileSize);
             task.top = std::clamp(area.y - task.tileY, 0, kTileSize);
-            task.right = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{area.x} + area.width - task.tileX, 0, kTileSize));
-            task.bottom = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{area.y} + area.height - task.tileY, 0, kTileSize));
+            task.right = static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t { area.x } + area.width - task.tileX, 0, kTileSize));
+            task.bottom = static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t { area.y } + area.height - task.tileY, 0, kTileSize));
             if (target32 && target32->IsInGrid(col, row))
                 task.tile32 = target32->GetTile(col, row);
             if (target8 && target8->IsInGrid(col, row))
@@ -382,7 +386,8 @@ void SampleBilinearWrap32(const TiledImage32& pattern, std::int64_t x16, std::in
     const std::int64_t h = std::max(pattern.height, 1);
     const std::int64_t x0 = Wrap(x16 >> 16, w), y0 = Wrap(y16 >> 16, h);
     const std::int64_t x1 = Wrap((x16 >> 16) + 1, w), y1 = Wrap((y16 >> 16) + 1, h);
-    const TBilinearWeights wt = TBilinearWeights::Of(static_cast<int>((x16 >> 8) & 255), static_cast<int>((y16 >> 8) & 255));
+    const TBilinearWeights wt
+        = TBilinearWeights::Of(static_cast<int>((x16 >> 8) & 255), static_cast<int>((y16 >> 8) & 255));
     const TBpp32 c[4] = {PatternPixel(pattern, int(x0), int(y0)), PatternPixel(pattern, int(x1), int(y0)),
                          PatternPixel(pattern, int(x0), int(y1)), PatternPixel(pattern, int(x1), int(y1))};
     const std::uint32_t weights[4] = {static_cast<std::uint32_t>(wt.w00), static_cast<std::uint32_t>(wt.w10),
@@ -411,9 +416,11 @@ void SampleBilinearWrap8(const TiledImage8& pattern, std::int64_t x16, std::int6
     const std::int64_t h = std::max(pattern.height, 1);
     const std::int64_t x0 = Wrap(x16 >> 16, w), y0 = Wrap(y16 >> 16, h);
     const std::int64_t x1 = Wrap((x16 >> 16) + 1, w), y1 = Wrap((y16 >> 16) + 1, h);
-    const TBilinearWeights wt = TBilinearWeights::Of(static_cast<int>((x16 >> 8) & 255), static_cast<int>((y16 >> 8) & 255));
-    const std::uint32_t v = wt.w00 * PatternPixel(pattern, int(x0), int(y0)) + wt.w10 * PatternPixel(pattern, int(x1), int(y0))
-                          + wt.w01 * PatternPixel(pattern, int(x0), int(y1)) + wt.w11 * PatternPixel(pattern, int(x1), int(y1));
+    const TBilinearWeights wt
+        = TBilinearWeights::Of(static_cast<int>((x16 >> 8) & 255), static_cast<int>((y16 >> 8) & 255));
+    const std::uint32_t v = wt.w00 * PatternPixel(pattern, int(x0), int(y0))
+        + wt.w10 * PatternPixel(pattern, int(x1), int(y0)) + wt.w01 * PatternPixel(pattern, int(x0), int(y1))
+        + wt.w11 * PatternPixel(pattern, int(x1), int(y1));
     *out = static_cast<TBpp8>(v / 255);
 }
 
