@@ -2,6 +2,7 @@
 
 #include "engine/compose/colour_tolerance.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/tiled_row_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,35 +14,6 @@ namespace {
 struct TSeedPoint {
     int x;
     int y;
-};
-
-// One row of a tiled store, read pixel by pixel through its tiles (an absent
-// tile reads as its fill). Positions outside the store never reach it.
-template <class T>
-class CTiledRow {
-public:
-    using Traits = TTiledTraits<T>;
-    using Pixel = typename Traits::Pixel;
-
-    CTiledRow() = default;
-    CTiledRow(const TiledImage<T>& store, int y)
-        : tiles_(store.tiles + static_cast<std::ptrdiff_t>(y >> kTileShift) * store.tilesAcross),
-          fills_(store.fills + static_cast<std::ptrdiff_t>(y >> kTileShift) * store.tilesAcross),
-          yInTile_(y & (kTileSize - 1))
-    {
-    }
-    bool Valid() const { return tiles_ != nullptr; }
-    Pixel At(int x) const
-    {
-        const T* tile = tiles_[x >> kTileShift];
-        return tile ? Traits::GetTilePixel(*tile, x & (kTileSize - 1), yInTile_)
-                    : Traits::ReadFill(fills_[x >> kTileShift]);
-    }
-
-private:
-    T* const* tiles_ = nullptr;
-    const Pixel* fills_ = nullptr;
-    int yInTile_ = 0;
 };
 
 // A row given as a plain pointer (composite rows, cached mask rows); null
@@ -60,11 +32,11 @@ private:
 
 template <class T>
 struct TTiledSource {
-    using Row = CTiledRow<T>;
+    using Row = CTiledRowReader<T>;
     const TiledImage<T>& store;
     int Width() const { return store.width; }
     int Height() const { return store.height; }
-    Row RowAt(int y) const { return store.tiles ? Row(store, y) : Row(); }
+    Row RowAt(int y) const { return Row(store, y); }
 };
 
 struct TCompositeSource {
