@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
@@ -109,9 +110,13 @@ template <class TPixel>
         return ::testing::AssertionFailure() << "sizes differ";
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (expected[i] != actual[i])
-            return ::testing::AssertionFailure()
-                << "pixel (" << i % width << ", " << i / width << "): expected 0x" << std::hex
-                << static_cast<std::uint32_t>(expected[i]) << ", got 0x" << static_cast<std::uint32_t>(actual[i]);
+        {
+            char text[96];
+            std::snprintf(text, sizeof text, "pixel (%d, %d): expected 0x%08x, got 0x%08x",
+                          static_cast<int>(i % width), static_cast<int>(i / width),
+                          static_cast<unsigned>(expected[i]), static_cast<unsigned>(actual[i]));
+            return ::testing::AssertionFailure() << text;
+        }
     return ::testing::AssertionSuccess();
 }
 
