@@ -183,60 +183,58 @@ void PlanesFromPacked(const std::uint32_t* in, int n, std::uint16_t* pa, std::ui
     }
 }
 
-struct TColumnTaps {
-    // Taps i = 1..pairs have both rows y - i and y + i; then singles.
-    int pairs = 0;
-    std::vector<std::int32_t> singleWeight;
-    std::vector<int> singleRow;
-};
-
 VORN_VECTOR_INLINE vi8 LoadPlane(const std::uint16_t* p)
 {
     return __builtin_convertvector(LoadV<vh8>(p), vi8);
 }
 
-// Output row y of the vertical kernel pass from the 16-bit planes of the
-// horizontal result; columns whose flag is 0 are left as they are.
+// The rows of the vertical kernel around one output row, as ring slots:
+// taps i = 1..pairs have both rows, the singles have one.
+struct TRingTaps {
+    int centre = 0;
+    std::vector<std::int32_t> pairWeight;
+    std::vector<int> pairUp;
+    std::vector<int> pairDown;
+    std::vector<std::int32_t> singleWeight;
+    std::vector<int> singleSlot;
+    double invW = 1.0;
+};
+
+// One output row of the vertical kernel from a ring of horizontal results
+// (slot s holds its four 16-bit planes at ring + (4 s + c) x planeStride).
+// Chunks whose columns are all unused (columnUsed may be null) are left.
 VORN_VECTOR_CLONES
-void KernelColumnsRow32(const std::uint16_t* pa, const std::uint16_t* pr, const std::uint16_t* pg,
-                        const std::uint16_t* pb, std::size_t stride, int y, int width, const std::int32_t* w,
-                        int pairs, const std::int32_t* singleWeight, const int* singleRow, int singles, double invW,
-                        const std::uint8_t* columnUsed, std::uint32_t* out)
+void KernelColumnsRing32(const std::uint16_t* ring, std::size_t planeStride, int width, std::int32_t w0,
+                         const TRingTaps& taps, const std::uint8_t* columnUsed, std::uint32_t* out)
 {
-    const vd4 inv = {invW, invW, invW, invW};
-    const std::size_t row = static_cast<std::size_t>(y) * stride;
+    const vd4 inv = {taps.invW, taps.invW, taps.invW, taps.invW};
+    auto plane = [&](int slot, int c) { return ring + (4 * static_cast<std::size_t>(slot) + c) * planeStride; };
+    const int pairs = static_cast<int>(taps.pairWeight.size());
+    const int singles = static_cast<int>(taps.singleWeight.size());
     for (int x = 0; x < width; x += kLanes) {
-        std::uint64_t used = 0;
-        std::memcpy(&used, columnUsed + x, sizeof used);
-        if (!used)
-            continue;
-        const std::size_t c = row + static_cast<std::size_t>(x);
-        vi8 sa = w[0] * LoadPlane(pa + c);
-        vi8 sr = w[0] * LoadPlane(pr + c);
-        vi8 sg = w[0] * LoadPlane(pg + c);
-        vi8 sb = w[0] * LoadPlane(pb + c);
-        for (int i = 1; i <= pairs; ++i) {
-            const std::size_t up = c - static_cast<std::size_t>(i) * stride;
-            const std::size_t dn = c + static_cast<std::size_t>(i) * stride;
-            const std::int32_t wi = w[i];
-            sa += wi * (LoadPlane(pa + up) + LoadPlane(pa + dn));
-            sr += wi * (LoadPlane(pr + up) + LoadPlane(pr + dn));
-            sg += wi * (LoadPlane(pg + up) + LoadPlane(pg + dn));
-            sb += wi * (LoadPlane(pb + up) + LoadPlane(pb + dn));
+        if (columnUsed) {
+            std::uint64_t used = 0;
+            std::memcpy(&used, columnUsed + x, sizeof used);
+            if (!used)
+                continue;
         }
-        for (int s = 0; s < singles; ++s) {
-            const std::size_t at = static_cast<std::size_t>(singleRow[s]) * stride + static_cast<std::size_t>(x);
-            const std::int32_t wi = singleWeight[s];
-            sa += wi * LoadPlane(pa + at);
-            sr += wi * LoadPlane(pr + at);
-            sg += wi * LoadPlane(pg + at);
-            sb += wi * LoadPlane(pb + at);
+        vi8 sum[4];
+        for (int c = 0; c < 4; ++c)
+            sum[c] = w0 * LoadPlane(plane(taps.centre, c) + x);
+        for (int i = 0; i < pairs; ++i) {
+            const std::int32_t wi = taps.pairWeight[static_cast<std::size_t>(i)];
+            const int up = taps.pairUp[static_cast<std::size_t>(i)];
+            const int dn = taps.pairDown[static_cast<std::size_t>(i)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += wi * (LoadPlane(plane(up, c) + x) + LoadPlane(plane(dn, c) + x));
         }
-        const vu8 px = FinishPacked8(sa, sr, sg, sb, inv, inv);
-        const int lanes = std::min(kLanes, width - x);
-        for (int j = 0; j < lanes; ++j)
-            if (columnUsed[x + j])
-                out[x + j] = px[j];
+        for (int i = 0; i < singles; ++i) {
+            const std::int32_t wi = taps.singleWeight[static_cast<std::size_t>(i)];
+            const int slot = taps.singleSlot[static_cast<std::size_t>(i)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += wi * LoadPlane(plane(slot, c) + x);
+        }
+        StoreV(out + x, FinishPacked8(sum[0], sum[1], sum[2], sum[3], inv, inv));
     }
 }
 
@@ -357,29 +355,28 @@ VORN_VECTOR_INLINE vi8 LoadBytes(const std::uint8_t* p)
 }
 
 VORN_VECTOR_CLONES
-void KernelColumnsRow8(const std::uint8_t* plane, std::size_t stride, int y, int width, const std::int32_t* w,
-                       int pairs, const std::int32_t* singleWeight, const int* singleRow, int singles, double invW,
-                       const std::uint8_t* columnUsed, std::uint8_t* out)
+void KernelColumnsRing8(const std::uint8_t* ring, std::size_t rowStride, int width, std::int32_t w0,
+                        const TRingTaps& taps, const std::uint8_t* columnUsed, std::uint8_t* out)
 {
-    const vd4 inv = {invW, invW, invW, invW};
-    const std::size_t row = static_cast<std::size_t>(y) * stride;
+    const vd4 inv = {taps.invW, taps.invW, taps.invW, taps.invW};
+    auto row = [&](int slot) { return ring + static_cast<std::size_t>(slot) * rowStride; };
+    const int pairs = static_cast<int>(taps.pairWeight.size());
+    const int singles = static_cast<int>(taps.singleWeight.size());
     for (int x = 0; x < width; x += kLanes) {
-        std::uint64_t used = 0;
-        std::memcpy(&used, columnUsed + x, sizeof used);
-        if (!used)
-            continue;
-        const std::size_t c = row + static_cast<std::size_t>(x);
-        vi8 s = w[0] * LoadBytes(plane + c);
-        for (int i = 1; i <= pairs; ++i)
-            s += w[i] * (LoadBytes(plane + c - static_cast<std::size_t>(i) * stride)
-                         + LoadBytes(plane + c + static_cast<std::size_t>(i) * stride));
-        for (int k = 0; k < singles; ++k)
-            s += singleWeight[k] * LoadBytes(plane + static_cast<std::size_t>(singleRow[k]) * stride + x);
-        const vi8 q = Quotient8(s, inv, inv);
-        const int lanes = std::min(kLanes, width - x);
-        for (int j = 0; j < lanes; ++j)
-            if (columnUsed[x + j])
-                out[x + j] = static_cast<std::uint8_t>(q[j]);
+        if (columnUsed) {
+            std::uint64_t used = 0;
+            std::memcpy(&used, columnUsed + x, sizeof used);
+            if (!used)
+                continue;
+        }
+        vi8 sum = w0 * LoadBytes(row(taps.centre) + x);
+        for (int i = 0; i < pairs; ++i)
+            sum += taps.pairWeight[static_cast<std::size_t>(i)]
+                * (LoadBytes(row(taps.pairUp[static_cast<std::size_t>(i)]) + x)
+                   + LoadBytes(row(taps.pairDown[static_cast<std::size_t>(i)]) + x));
+        for (int i = 0; i < singles; ++i)
+            sum += taps.singleWeight[static_cast<std::size_t>(i)] * LoadBytes(row(taps.singleSlot[static_cast<std::size_t>(i)]) + x);
+        StoreV(out + x, __builtin_convertvector(Quotient8(sum, inv, inv), vb8));
     }
 }
 
@@ -526,23 +523,6 @@ std::vector<double> BoxInverse(int n, int r)
     for (int p = 0; p < n; ++p)
         inv[static_cast<std::size_t>(p)] = 1.0 / (std::min(p + r, n - 1) - std::max(p - r, 0) + 1);
     return inv;
-}
-
-TColumnTaps ColumnTaps(int y, int height, int h, const std::vector<std::int32_t>& w)
-{
-    TColumnTaps taps;
-    taps.pairs = std::max(0, std::min({h, y, height - 1 - y}));
-    for (int i = taps.pairs + 1; i <= h; ++i) {
-        if (y - i >= 0) {
-            taps.singleRow.push_back(y - i);
-            taps.singleWeight.push_back(w[static_cast<std::size_t>(i)]);
-        }
-        if (y + i < height) {
-            taps.singleRow.push_back(y + i);
-            taps.singleWeight.push_back(w[static_cast<std::size_t>(i)]);
-        }
-    }
-    return taps;
 }
 
 template <class TPixel>
@@ -722,78 +702,368 @@ bool SetupRegion(const TFilterContext& context, int width, int height, int& x0, 
     return true;
 }
 
-// --- 32-bit pipeline -------------------------------------------------------------------
+// --- Sampled kernel: streamed through rings ---------------------------------------
+//
+// The vertical pass needs, for each output row, the horizontal results of
+// the rows around it; each task keeps them in a ring and writes finished
+// rows straight back into the layer, so no image-sized buffer is made. A
+// task reads the layer rows of its own band before it writes them; the few
+// rows beside its band that neighbours write are copied beforehand.
+//
+// Vertical lines whose horizontal results are all 0 keep the destination's
+// pixels; with a mask the destination is the zeroed blurred image, where
+// keeping and computing agree, so only maskless runs need the column flags.
 
-EBlurResult Kernel32(const TFilterContext& context, TiledImage32& layer, TRegion<CImage32>& region, double s,
-                     int threads)
+struct TKernelPlan {
+    std::vector<std::int32_t> w;
+    int reach = 0;        // half-width of the trimmed kernel
+    int ringSize = 1;     // 2 reach + 1
+    std::vector<double> invRow;
+    std::vector<double> invColumn;
+    std::vector<std::int64_t> rowWeight;  // the sum of weights at each column
+};
+
+TKernelPlan MakeKernelPlan(double s, int width, int height)
 {
-    const std::vector<std::int32_t> w = TrimmedKernel(s);
-    const int h = static_cast<int>(w.size()) - 1;
-    if (KernelTotal(w) * 65025 >= (std::int64_t{1} << 31))
-        return EBlurResult::kTooLarge;
-    const std::size_t count = region.stride * static_cast<std::size_t>(region.h);
-    TBuffer<std::uint16_t> planes[4];
-    for (auto& p : planes)
-        if (!(p = Allocate<std::uint16_t>(count, true)))
-            return EBlurResult::kNoMemory;
-    TBuffer<std::uint32_t> blurred;
-    if (context.mask && !(blurred = Allocate<std::uint32_t>(count, true)))
-        return EBlurResult::kNoMemory;
+    TKernelPlan plan;
+    plan.w = TrimmedKernel(s);
+    plan.reach = static_cast<int>(plan.w.size()) - 1;
+    plan.ringSize = 2 * plan.reach + 1;
+    plan.invRow = KernelInverse(width, plan.w);
+    plan.invColumn = KernelInverse(height, plan.w);
+    plan.rowWeight.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        plan.rowWeight[static_cast<std::size_t>(x)] =
+            static_cast<std::int64_t>(std::llround(1.0 / plan.invRow[static_cast<std::size_t>(x)]));
+    return plan;
+}
 
-    // Horizontal: rows of the layer into the planes; a row of zeros leaves
-    // zeros. The flags record which columns of the result hold anything.
-    const std::vector<double> invRow = KernelInverse(region.w, w);
-    std::vector<std::vector<std::uint8_t>> used(static_cast<std::size_t>(threads));
-    const int padded = RoundUp8(region.w);
-    const std::size_t planeLength = static_cast<std::size_t>(padded + 2 * h + 2 * kLanes);
+TRingTaps RingTaps(int o, int height, const TKernelPlan& plan)
+{
+    TRingTaps taps;
+    const int s = plan.ringSize;
+    taps.centre = o % s;
+    const int pairs = std::max(0, std::min({plan.reach, o, height - 1 - o}));
+    for (int i = 1; i <= pairs; ++i) {
+        taps.pairWeight.push_back(plan.w[static_cast<std::size_t>(i)]);
+        taps.pairUp.push_back((o - i) % s);
+        taps.pairDown.push_back((o + i) % s);
+    }
+    for (int i = pairs + 1; i <= plan.reach; ++i) {
+        if (o - i >= 0) {
+            taps.singleWeight.push_back(plan.w[static_cast<std::size_t>(i)]);
+            taps.singleSlot.push_back((o - i) % s);
+        }
+        if (o + i < height) {
+            taps.singleWeight.push_back(plan.w[static_cast<std::size_t>(i)]);
+            taps.singleSlot.push_back((o + i) % s);
+        }
+    }
+    taps.invW = plan.invColumn[static_cast<std::size_t>(o)];
+    return taps;
+}
+
+// Whether the horizontal result at column x of a row is non-zero, summed
+// directly (the rare columns the cheap test cannot settle).
+bool HorizontalNonZero(const TBpp32* row, int width, int x, const TKernelPlan& plan)
+{
+    std::int64_t sa = 0;
+    std::int64_t sr = 0;
+    std::int64_t sg = 0;
+    std::int64_t sb = 0;
+    const int lo = std::max(0, x - plan.reach);
+    const int hi = std::min(width - 1, x + plan.reach);
+    for (int k = lo; k <= hi; ++k) {
+        const std::int64_t wi = plan.w[static_cast<std::size_t>(std::abs(k - x))];
+        const TBpp32 p = row[k];
+        const std::int64_t a = wi * (p >> 24);
+        sa += a;
+        sr += a * ((p >> 16) & 0xff);
+        sg += a * ((p >> 8) & 0xff);
+        sb += a * (p & 0xff);
+    }
+    return sa > 0 && (sa >= plan.rowWeight[static_cast<std::size_t>(x)] || sr >= sa || sg >= sa || sb >= sa);
+}
+
+bool HorizontalNonZero(const TBpp8* row, int width, int x, const TKernelPlan& plan)
+{
+    std::int64_t sum = 0;
+    const int lo = std::max(0, x - plan.reach);
+    const int hi = std::min(width - 1, x + plan.reach);
+    for (int k = lo; k <= hi; ++k)
+        sum += plan.w[static_cast<std::size_t>(std::abs(k - x))] * static_cast<std::int64_t>(row[k]);
+    return sum >= plan.rowWeight[static_cast<std::size_t>(x)];
+}
+
+// A pixel whose own weighted value reaches the sum of weights makes its
+// column's horizontal result non-zero whatever its neighbours hold.
+inline bool Strong(TBpp32 p, std::int64_t weight)
+{
+    return 64 * static_cast<std::int64_t>(p >> 24) >= weight;
+}
+
+inline bool Strong(TBpp8 v, std::int64_t weight)
+{
+    return 64 * static_cast<std::int64_t>(v) >= weight;
+}
+
+// The column flags of a maskless run: a column is written when its
+// horizontal results hold anything, or when the layer column is empty
+// (then writing and keeping agree).
+template <class T>
+std::vector<std::uint8_t> KernelColumnFlags(TiledImage<T>& layer, const TRegion<T>& region, const TKernelPlan& plan,
+                                            int threads)
+{
+    using Pixel = typename TiledImage<T>::Pixel;
+    const std::size_t width = static_cast<std::size_t>(region.w);
+    std::vector<std::vector<std::uint8_t>> content(static_cast<std::size_t>(threads));
+    std::vector<std::vector<std::uint8_t>> strong(static_cast<std::size_t>(threads));
     RunSplit(region.h, threads, 1, [&](int task, int first, int end) {
-        std::vector<std::int32_t> scratch(4 * planeLength, 0);
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(padded + kLanes));
-        std::vector<std::uint8_t>& flags = used[static_cast<std::size_t>(task)];
-        flags.assign(static_cast<std::size_t>(region.w), 0);
-        std::int32_t* p[4];
-        for (int c = 0; c < 4; ++c)
-            p[c] = scratch.data() + static_cast<std::size_t>(c) * planeLength + h + kLanes;
+        std::vector<std::uint8_t>& any = content[static_cast<std::size_t>(task)];
+        std::vector<std::uint8_t>& sure = strong[static_cast<std::size_t>(task)];
+        any.assign(width, 0);
+        sure.assign(width, 0);
+        Pixel* buffer = layer.WorkerRowBuffer(task);
+        if (!buffer)
+            return;
         for (int row = first; row < end; ++row) {
-            const std::size_t at = static_cast<std::size_t>(row) * region.stride;
-            const std::uint32_t* in = region.layer.get() + at;
-            if (AllZero(in, region.w))
+            if (!layer.ReadRow(buffer, region.x0, region.y0 + row, region.w))
                 continue;
-            UnpackRow32(in, region.w, p[0], p[1], p[2], p[3]);
-            for (int c = 0; c < 4; ++c)
-                std::fill(p[c] + region.w, p[c] + padded + h + kLanes, 0);
-            KernelRow32(p[0], p[1], p[2], p[3], region.w, w.data(), h, invRow.data(), out.data());
-            for (int x = 0; x < region.w; ++x)
-                flags[static_cast<std::size_t>(x)] |= out[static_cast<std::size_t>(x)] != 0;
-            std::fill(out.begin() + region.w, out.end(), 0u);
-            PlanesFromPacked(out.data(), region.w, planes[0].get() + at, planes[1].get() + at, planes[2].get() + at,
-                             planes[3].get() + at);
+            const Pixel* p = buffer + region.x0;
+            for (std::size_t x = 0; x < width; ++x) {
+                any[x] |= p[x] != 0;
+                sure[x] |= Strong(p[x], plan.rowWeight[x]);
+            }
         }
     });
-    std::vector<std::uint8_t> columnUsed(static_cast<std::size_t>(padded + kLanes), 0);
-    for (const auto& flags : used)
-        for (std::size_t x = 0; x < flags.size(); ++x)
-            columnUsed[x] |= flags[x];
-    ReportProgressPercent(context.progress, 50.0);
+    std::vector<std::uint8_t> flags(static_cast<std::size_t>(RoundUp8(region.w) + kLanes), 1);
+    std::vector<int> open;
+    for (std::size_t x = 0; x < width; ++x) {
+        bool any = false;
+        bool sure = false;
+        for (int t = 0; t < threads; ++t) {
+            if (content[static_cast<std::size_t>(t)].empty())
+                continue;
+            any = any || content[static_cast<std::size_t>(t)][x];
+            sure = sure || strong[static_cast<std::size_t>(t)][x];
+        }
+        if (any && !sure) {
+            flags[x] = 0;
+            open.push_back(static_cast<int>(x));
+        }
+    }
+    if (open.empty())
+        return flags;
+    std::vector<std::vector<std::uint8_t>> found(static_cast<std::size_t>(threads));
+    RunSplit(region.h, threads, 1, [&](int task, int first, int end) {
+        std::vector<std::uint8_t>& hit = found[static_cast<std::size_t>(task)];
+        hit.assign(open.size(), 0);
+        Pixel* buffer = layer.WorkerRowBuffer(task);
+        if (!buffer)
+            return;
+        for (int row = first; row < end; ++row) {
+            if (!layer.ReadRow(buffer, region.x0, region.y0 + row, region.w))
+                continue;
+            for (std::size_t i = 0; i < open.size(); ++i)
+                if (!hit[i] && HorizontalNonZero(buffer + region.x0, region.w, open[i], plan))
+                    hit[i] = 1;
+        }
+    });
+    for (std::size_t i = 0; i < open.size(); ++i)
+        for (const auto& hit : found)
+            if (!hit.empty() && hit[i])
+                flags[static_cast<std::size_t>(open[i])] = 1;
+    return flags;
+}
 
-    // Vertical: into the layer copy (without a mask; untouched columns keep
-    // the layer's pixels) or into the zeroed blurred image.
-    std::uint32_t* target = context.mask ? blurred.get() : region.layer.get();
-    const std::vector<double> invColumn = KernelInverse(region.h, w);
-    RunSplit(region.h, threads, 1, [&](int, int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const TColumnTaps taps = ColumnTaps(y, region.h, h, w);
-            KernelColumnsRow32(planes[0].get(), planes[1].get(), planes[2].get(), planes[3].get(), region.stride, y,
-                               region.w, w.data(), taps.pairs, taps.singleWeight.data(), taps.singleRow.data(),
-                               static_cast<int>(taps.singleRow.size()), invColumn[static_cast<std::size_t>(y)],
-                               columnUsed.data(), target + static_cast<std::size_t>(y) * region.stride);
+// Horizontal results of one row into a ring slot, per pixel depth.
+struct TRowScratch32 {
+    std::vector<std::int32_t> planes;
+    std::int32_t* p[4] = {};
+    std::vector<std::uint32_t> out;
+    int padded = 0;
+
+    TRowScratch32(int width, int reach)
+    {
+        padded = RoundUp8(width);
+        const std::size_t length = static_cast<std::size_t>(padded + 2 * reach + 2 * kLanes);
+        planes.assign(4 * length, 0);
+        for (int c = 0; c < 4; ++c)
+            p[c] = planes.data() + static_cast<std::size_t>(c) * length + reach + kLanes;
+        out.assign(static_cast<std::size_t>(padded + kLanes), 0);
+    }
+};
+
+void HorizontalIntoRing(const TBpp32* in, int width, const TKernelPlan& plan, TRowScratch32& scratch,
+                        std::uint16_t* slot, std::size_t planeStride)
+{
+    std::uint16_t* planes[4];
+    for (int c = 0; c < 4; ++c)
+        planes[c] = slot + static_cast<std::size_t>(c) * planeStride;
+    if (AllZero(in, width)) {
+        for (int c = 0; c < 4; ++c)
+            std::memset(planes[c], 0, sizeof(std::uint16_t) * planeStride);
+        return;
+    }
+    UnpackRow32(in, width, scratch.p[0], scratch.p[1], scratch.p[2], scratch.p[3]);
+    for (int c = 0; c < 4; ++c)
+        std::fill(scratch.p[c] + width, scratch.p[c] + scratch.padded + plan.reach + kLanes, 0);
+    KernelRow32(scratch.p[0], scratch.p[1], scratch.p[2], scratch.p[3], width, plan.w.data(), plan.reach,
+                plan.invRow.data(), scratch.out.data());
+    std::fill(scratch.out.begin() + width, scratch.out.end(), 0u);
+    PlanesFromPacked(scratch.out.data(), width, planes[0], planes[1], planes[2], planes[3]);
+}
+
+struct TRowScratch8 {
+    std::vector<std::int32_t> plane;
+    std::int32_t* p = nullptr;
+    int padded = 0;
+
+    TRowScratch8(int width, int reach)
+    {
+        padded = RoundUp8(width);
+        plane.assign(static_cast<std::size_t>(padded + 2 * reach + 2 * kLanes), 0);
+        p = plane.data() + reach + kLanes;
+    }
+};
+
+void HorizontalIntoRing(const TBpp8* in, int width, const TKernelPlan& plan, TRowScratch8& scratch,
+                        std::uint8_t* slot, std::size_t rowStride)
+{
+    if (AllZero(in, width)) {
+        std::memset(slot, 0, rowStride);
+        return;
+    }
+    for (int x = 0; x < width; ++x)
+        scratch.p[x] = in[x];
+    std::fill(scratch.p + width, scratch.p + scratch.padded + plan.reach + kLanes, 0);
+    KernelRow8(scratch.p, width, plan.w.data(), plan.reach, plan.invRow.data(), slot);
+}
+
+template <class T>
+struct TKernelDepth;
+
+template <>
+struct TKernelDepth<CImage32> {
+    using Ring = std::uint16_t;
+    using Scratch = TRowScratch32;
+    static constexpr int kPlanes = 4;
+    static void Vertical(const Ring* ring, std::size_t stride, int width, const TKernelPlan& plan,
+                         const TRingTaps& taps, const std::uint8_t* used, TBpp32* out)
+    {
+        KernelColumnsRing32(ring, stride, width, plan.w[0], taps, used, out);
+    }
+};
+
+template <>
+struct TKernelDepth<CImage8> {
+    using Ring = std::uint8_t;
+    using Scratch = TRowScratch8;
+    static constexpr int kPlanes = 1;
+    static void Vertical(const Ring* ring, std::size_t stride, int width, const TKernelPlan& plan,
+                         const TRingTaps& taps, const std::uint8_t* used, TBpp8* out)
+    {
+        KernelColumnsRing8(ring, stride, width, plan.w[0], taps, used, out);
+    }
+};
+
+template <class T>
+EBlurResult KernelStreamed(const TFilterContext& context, TiledImage<T>& layer, TRegion<T>& region, double s,
+                           int threads, std::int64_t sampleMax)
+{
+    using Pixel = typename TiledImage<T>::Pixel;
+    using Depth = TKernelDepth<T>;
+    using Ring = typename Depth::Ring;
+    const TKernelPlan plan = MakeKernelPlan(s, region.w, region.h);
+    if (KernelTotal(plan.w) * sampleMax >= (std::int64_t{1} << 31))
+        return EBlurResult::kTooLarge;
+    const int reach = plan.reach;
+
+    // Bands of whole tile rows, one per task.
+    const int firstTileRow = region.y0 / kTileSize;
+    const int tileRows = (region.y0 + region.h - 1) / kTileSize - firstTileRow + 1;
+    const int tasks = std::max(1, std::min(threads, tileRows));
+    std::vector<int> bandTop(static_cast<std::size_t>(tasks) + 1);
+    for (int t = 0; t <= tasks; ++t) {
+        const TRowBand band = RowBand(tileRows, tasks, std::min(t, tasks - 1));
+        const int tileRow = firstTileRow + (t == tasks ? band.top + band.rows : band.top);
+        bandTop[static_cast<std::size_t>(t)] = std::clamp(tileRow * kTileSize - region.y0, 0, region.h);
+    }
+
+    // Layer rows beside each band, copied before any band writes.
+    const std::size_t rowLength = static_cast<std::size_t>(RoundUp8(region.w) + kLanes);
+    std::vector<std::vector<Pixel>> side(static_cast<std::size_t>(region.h));
+    Pixel* buffer = layer.RowBuffer();
+    if (!buffer)
+        return EBlurResult::kNoMemory;
+    for (int t = 1; t < tasks; ++t) {
+        const int b = bandTop[static_cast<std::size_t>(t)];
+        for (int row = std::max(0, b - reach); row < std::min(region.h, b + reach); ++row) {
+            std::vector<Pixel>& copy = side[static_cast<std::size_t>(row)];
+            copy.assign(rowLength, 0);
+            if (layer.ReadRow(buffer, region.x0, region.y0 + row, region.w))
+                std::memcpy(copy.data(), buffer + region.x0, sizeof(Pixel) * static_cast<std::size_t>(region.w));
+        }
+    }
+
+    std::vector<std::uint8_t> used;
+    if (!context.mask)
+        used = KernelColumnFlags(layer, region, plan, threads);
+    ReportProgressPercent(context.progress, 10.0);
+
+    bool ok = true;
+    RunSplit(tasks, tasks, 1, [&](int task, int, int) {
+        const int top = bandTop[static_cast<std::size_t>(task)];
+        const int bottom = bandTop[static_cast<std::size_t>(task) + 1];
+        Pixel* row = layer.WorkerRowBuffer(task);
+        if (!row) {
+            ok = false;
+            return;
+        }
+        const std::size_t stride = rowLength;
+        std::vector<Ring> ring(static_cast<std::size_t>(plan.ringSize) * Depth::kPlanes * stride, 0);
+        typename Depth::Scratch scratch(region.w, reach);
+        std::vector<Pixel> in(rowLength, 0);
+        std::vector<Pixel> out(rowLength, 0);
+        int next = std::max(0, top - reach);
+        for (int o = top; o < bottom; ++o) {
+            for (const int last = std::min(region.h - 1, o + reach); next <= last; ++next) {
+                const Pixel* source = nullptr;
+                if (next >= top && next < bottom) {
+                    if (layer.ReadRow(row, region.x0, region.y0 + next, region.w)) {
+                        std::memcpy(in.data(), row + region.x0, sizeof(Pixel) * static_cast<std::size_t>(region.w));
+                        source = in.data();
+                    }
+                } else if (!side[static_cast<std::size_t>(next)].empty()) {
+                    source = side[static_cast<std::size_t>(next)].data();
+                }
+                Ring* slot = ring.data() + static_cast<std::size_t>(next % plan.ringSize) * Depth::kPlanes * stride;
+                if (source)
+                    HorizontalIntoRing(source, region.w, plan, scratch, slot, stride);
+                else
+                    std::memset(slot, 0, sizeof(Ring) * Depth::kPlanes * stride);
+            }
+            const TRingTaps taps = RingTaps(o, region.h, plan);
+            Depth::Vertical(ring.data(), stride, region.w, plan, taps, used.empty() ? nullptr : used.data(),
+                            out.data());
+            const int y = region.y0 + o;
+            if (!layer.ReadRow(row, region.x0, y, region.w))
+                continue;
+            Pixel* span = row + region.x0;
+            if (!context.mask) {
+                for (int x = 0; x < region.w; ++x)
+                    if (used[static_cast<std::size_t>(x)])
+                        span[x] = out[static_cast<std::size_t>(x)];
+            } else {
+                for (int x = 0; x < region.w; ++x)
+                    span[x] = MergePixel(out[static_cast<std::size_t>(x)], span[x],
+                                         MaskValueAt(context, region.x0 + x, y));
+            }
+            layer.WriteRow(row, region.x0, y, region.w);
         }
     });
-    for (auto& p : planes)
-        p.reset();
-    WriteRegion(context, layer, region, target, threads);
     ReportProgressPercent(context.progress, 100.0);
-    return EBlurResult::kDone;
+    return ok ? EBlurResult::kDone : EBlurResult::kNoMemory;
 }
 
 // One horizontal box pass from `from` into `to` (region buffers). A row is
@@ -865,57 +1135,6 @@ EBlurResult Box32(const TFilterContext& context, TiledImage32& layer, TRegion<CI
 
 // --- 8-bit pipeline ----------------------------------------------------------------------
 
-EBlurResult Kernel8(const TFilterContext& context, TiledImage8& layer, TRegion<CImage8>& region, double s,
-                    int threads)
-{
-    const std::vector<std::int32_t> w = TrimmedKernel(s);
-    const int h = static_cast<int>(w.size()) - 1;
-    if (KernelTotal(w) * 255 >= (std::int64_t{1} << 31))
-        return EBlurResult::kTooLarge;
-    const std::size_t count = region.stride * static_cast<std::size_t>(region.h);
-    TBuffer<std::uint8_t> t1 = Allocate<std::uint8_t>(count, true);
-    if (!t1)
-        return EBlurResult::kNoMemory;
-    TBuffer<std::uint8_t> blurred;
-    if (context.mask && !(blurred = Allocate<std::uint8_t>(count, true)))
-        return EBlurResult::kNoMemory;
-
-    const std::vector<double> invRow = KernelInverse(region.w, w);
-    const int padded = RoundUp8(region.w);
-    RunSplit(region.h, threads, 1, [&](int, int first, int end) {
-        std::vector<std::int32_t> plane(static_cast<std::size_t>(padded + 2 * h + 2 * kLanes), 0);
-        std::int32_t* p = plane.data() + h + kLanes;
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(padded + kLanes));
-        for (int row = first; row < end; ++row) {
-            const std::size_t at = static_cast<std::size_t>(row) * region.stride;
-            const std::uint8_t* in = region.layer.get() + at;
-            if (AllZero(in, region.w))
-                continue;
-            for (int x = 0; x < region.w; ++x)
-                p[x] = in[x];
-            KernelRow8(p, region.w, w.data(), h, invRow.data(), out.data());
-            std::memcpy(t1.get() + at, out.data(), static_cast<std::size_t>(region.w));
-        }
-    });
-    ReportProgressPercent(context.progress, 50.0);
-    const std::vector<std::uint8_t> columnUsed = ColumnsUsed(t1.get(), region.stride, region.w, region.h, threads);
-    std::uint8_t* target = context.mask ? blurred.get() : region.layer.get();
-    const std::vector<double> invColumn = KernelInverse(region.h, w);
-    RunSplit(region.h, threads, 1, [&](int, int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const TColumnTaps taps = ColumnTaps(y, region.h, h, w);
-            KernelColumnsRow8(t1.get(), region.stride, y, region.w, w.data(), taps.pairs, taps.singleWeight.data(),
-                              taps.singleRow.data(), static_cast<int>(taps.singleRow.size()),
-                              invColumn[static_cast<std::size_t>(y)], columnUsed.data(),
-                              target + static_cast<std::size_t>(y) * region.stride);
-        }
-    });
-    t1.reset();
-    WriteRegion(context, layer, region, target, threads);
-    ReportProgressPercent(context.progress, 100.0);
-    return EBlurResult::kDone;
-}
-
 void BoxPassRows8(const TRegion<CImage8>& region, const std::uint8_t* from, std::uint8_t* to, int r, bool useMargins,
                   int threads)
 {
@@ -973,46 +1192,43 @@ EBlurResult Box8(const TFilterContext& context, TiledImage8& layer, TRegion<CIma
     return EBlurResult::kDone;
 }
 
-template <class T, class TKernel, class TBox>
+template <class T, class TBox>
 EBlurResult BlurRegion(const TFilterContext& context, TiledImage<T>& layer, double radius, bool kernel,
-                       std::int64_t sampleMax, TKernel&& runKernel, TBox&& runBox)
+                       std::int64_t sampleMax, TBox&& runBox)
 {
     TRegion<T> region;
     if (!SetupRegion(context, layer.width, layer.height, region.x0, region.y0, region.w, region.h))
         return EBlurResult::kDone;
     region.stride = static_cast<std::size_t>(RoundUp8(region.w));
     const double value = std::isfinite(radius) && radius > 0.0 ? radius : 0.0;
-    int r = 0;
-    if (!kernel) {
-        // A window wider than both lines counts like one that just covers
-        // them, so radii beyond the image change nothing.
-        r = static_cast<int>(std::min(value, static_cast<double>(std::max(layer.width, layer.height))));
-        const std::int64_t window = std::min<std::int64_t>(2 * std::int64_t{r} + 1, std::max(region.w, region.h));
-        if (window * sampleMax >= (std::int64_t{1} << 31))
-            return EBlurResult::kTooLarge;
-    }
     const int threads = ThreadsFor(region.h);
-    if (!ReadRegion(layer, region, kernel ? 0 : r, threads))
+    if (kernel)
+        return KernelStreamed(context, layer, region, value, threads, sampleMax);
+    // A window wider than both lines counts like one that just covers them,
+    // so radii beyond the image change nothing.
+    const int r = static_cast<int>(std::min(value, static_cast<double>(std::max(layer.width, layer.height))));
+    const std::int64_t window = std::min<std::int64_t>(2 * std::int64_t{r} + 1, std::max(region.w, region.h));
+    if (window * sampleMax >= (std::int64_t{1} << 31))
+        return EBlurResult::kTooLarge;
+    if (!ReadRegion(layer, region, r, threads))
         return EBlurResult::kNoMemory;
-    return kernel ? runKernel(region, value, threads) : runBox(region, r, threads);
+    return runBox(region, r, threads);
 }
 
 } // namespace
 
 EBlurResult BlurRegion32(const TFilterContext& context, TiledImage32& layer, double radius, bool kernel)
 {
-    return BlurRegion<CImage32>(
-        context, layer, radius, kernel, 65025,
-        [&](TRegion<CImage32>& region, double s, int threads) { return Kernel32(context, layer, region, s, threads); },
-        [&](TRegion<CImage32>& region, int r, int threads) { return Box32(context, layer, region, r, threads); });
+    return BlurRegion<CImage32>(context, layer, radius, kernel, 65025, [&](TRegion<CImage32>& region, int r, int threads) {
+        return Box32(context, layer, region, r, threads);
+    });
 }
 
 EBlurResult BlurRegion8(const TFilterContext& context, TiledImage8& layer, double radius, bool kernel)
 {
-    return BlurRegion<CImage8>(
-        context, layer, radius, kernel, 255,
-        [&](TRegion<CImage8>& region, double s, int threads) { return Kernel8(context, layer, region, s, threads); },
-        [&](TRegion<CImage8>& region, int r, int threads) { return Box8(context, layer, region, r, threads); });
+    return BlurRegion<CImage8>(context, layer, radius, kernel, 255, [&](TRegion<CImage8>& region, int r, int threads) {
+        return Box8(context, layer, region, r, threads);
+    });
 }
 
 std::uint32_t ExactQuotient(std::int32_t numerator, std::int32_t denominator)
