@@ -1,8 +1,9 @@
 // Gaussian blur of a 4000 x 3000 RGBA layer of opaque noise at radius 2 and
-// 8 (sampled kernel) and 50 (box passes), on one thread and on all filter
-// threads; bench/vips_gaussblur.sh times the peers on the same size. Each
-// iteration blurs a fresh copy (the copy is not timed). Throughput counts
-// layer pixels.
+// 8 (sampled kernel) and 50 (box passes), and the bilateral filter at its
+// defaults, on one thread and on all filter threads; bench/vips_gaussblur.sh
+// times the blur's peers on the same size. Each iteration filters a fresh
+// copy (the copy is not timed). Throughput counts layer pixels.
+#include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/support/parallel.h"
 
@@ -62,5 +63,36 @@ BENCHMARK(BM_GaussianBlur32)
     ->ArgNames({"r", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// The bilateral filter at its dialog defaults (spatial step 16, range step
+// 24, one pass, luminance key) over the same layer.
+void BM_BilateralFilter32(benchmark::State& state)
+{
+    const bool threaded = state.range(0) != 0;
+    vorn::SetMultithreadingEnabled(threaded);
+    const vorn::TiledImage32& source = NoiseLayer();
+    vorn::TiledImage32 layer;
+    vorn::TFilterContext context;
+    context.work = vorn::TRect(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!layer.Assign(source)) {
+            state.SkipWithError("layer copy failed");
+            break;
+        }
+        state.ResumeTiming();
+        if (!vorn::BilateralFilter32(context, layer, vorn::TBilateralParams()))
+            state.SkipWithError("bilateral filter failed");
+        benchmark::ClobberMemory();
+    }
+    vorn::SetMultithreadingEnabled(true);
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kWidth} * kHeight);
+    state.SetLabel(threaded ? "4000 x 3000, defaults, all threads" : "4000 x 3000, defaults, 1 thread");
+}
+BENCHMARK(BM_BilateralFilter32)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
