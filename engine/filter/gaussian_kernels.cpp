@@ -61,7 +61,7 @@ inline int RoundUp8(int n)
 }
 
 // trunc(num x inv + bias) on eight lanes.
-VORN_VECTOR_INLINE vi8 Quotient8(vi8 num, vd4 invLo, vd4 invHi)
+VORN_VECTOR_INLINE vi8 Quotient8(const vi8& num, const vd4& invLo, const vd4& invHi)
 {
     vi4 lo;
     vi4 hi;
@@ -77,7 +77,7 @@ VORN_VECTOR_INLINE vi8 Quotient8(vi8 num, vd4 invLo, vd4 invHi)
     return out;
 }
 
-VORN_VECTOR_INLINE void Reciprocal8(vi8 d, vd4& lo, vd4& hi)
+VORN_VECTOR_INLINE void Reciprocal8(const vi8& d, vd4& lo, vd4& hi)
 {
     vi4 a;
     vi4 b;
@@ -89,7 +89,8 @@ VORN_VECTOR_INLINE void Reciprocal8(vi8 d, vd4& lo, vd4& hi)
 
 // Eight pixels from their sums: alpha = SA / W, colour = SC / SA, and the
 // pixel 0 where SA is 0.
-VORN_VECTOR_INLINE vu8 FinishPacked8(vi8 sa, vi8 sr, vi8 sg, vi8 sb, vd4 invWlo, vd4 invWhi)
+VORN_VECTOR_INLINE vu8 FinishPacked8(const vi8& sa, const vi8& sr, const vi8& sg, const vi8& sb, const vd4& invWlo,
+                                         const vd4& invWhi)
 {
     const vi8 isZero = sa == 0;
     const vi8 safe = sa - isZero;  // 1 where SA is 0
@@ -111,7 +112,7 @@ VORN_VECTOR_INLINE void SplitInv(const double* inv, vd4& lo, vd4& hi)
 }
 
 // Alpha and the alpha-weighted channels of eight packed pixels.
-VORN_VECTOR_INLINE void Weighted8(vu8 p, vi8& a, vi8& r, vi8& g, vi8& b)
+VORN_VECTOR_INLINE void Weighted8(const vu8& p, vi8& a, vi8& r, vi8& g, vi8& b)
 {
     const vu8 ua = p >> 24;
     a = (vi8)ua;
