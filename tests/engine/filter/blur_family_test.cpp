@@ -1,4 +1,5 @@
 // Lens blur, motion blur and dilation.
+#include "engine/edit/morphology.h"
 #include "engine/filter/dilate8.h"
 #include "engine/filter/lens_blur.h"
 #include "engine/filter/motion_blur.h"
@@ -362,6 +363,37 @@ TEST(FilterDilate, SquareAndRoundMaximaOfAnyImage)
             ASSERT_TRUE(std::equal(image.Data(), image.Data() + image.width * image.height, expected.Data()))
                 << "radius " << r << (round2 ? " round" : " square");
         }
+}
+
+TEST(FilterDilate, PlainImageEqualsTheTiledKernels)
+{
+    std::mt19937 rng(10);
+    CImage8 image(300, 170);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.SetPixel(x, y, static_cast<TBpp8>(rng() % 23 == 0 ? rng() : 0));
+    for (int r : {1, 4, 9}) {
+        for (bool round : {false, true}) {
+            TiledImage8 store;
+            ASSERT_TRUE(store.Resize(image.width, image.height));
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    store.SetPixel(x, y, image.GetPixel(x, y));
+            if (round)
+                (void)DilateTiled8Round(store, r, nullptr);
+            else
+                (void)DilateTiled8(store, r, nullptr);
+            CImage8 plain(image);
+            if (round)
+                DilateRound8(plain, r);
+            else
+                DilateSquare8(plain, r);
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    ASSERT_EQ(plain.GetPixel(x, y), store.GetPixel(x, y))
+                        << x << "," << y << " radius " << r << (round ? " round" : " square");
+        }
+    }
 }
 
 } // namespace
