@@ -26,6 +26,7 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -363,6 +364,92 @@ TEST_F(KvxDocumentTest, SavingThroughALinkReplacesTheFileItPointsTo)
     ASSERT_TRUE(LoadKvxDocument(back, real.toStdWString(), nullptr, readInfo, nullptr));
     EXPECT_EQ(back.guides.size(), doc.guides.size());
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("real.kvx")});
+}
+
+TEST_F(KvxDocumentTest, SavingThroughADanglingLinkCreatesTheFileItNames)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString real = other.filePath(QStringLiteral("real.kvx"));
+    ASSERT_TRUE(QFile::link(real, dir_.filePath(QStringLiteral("link.kvx"))));
+    CMangaDocument doc(nullptr, nullptr);
+    BuildFixture(doc);
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("link.kvx"), TKvxSaveOptions()));
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("link.kvx"))).isSymLink());
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("real.kvx")});
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo readInfo;
+    ASSERT_TRUE(LoadKvxDocument(back, real.toStdWString(), nullptr, readInfo, nullptr));
+    ExpectSameDocument(doc, back);
+}
+
+TEST_F(KvxDocumentTest, SaveRemovesWhatKilledSavesOfTheSameDocumentLeft)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    SaveFixture(doc, "doc.kvx");
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }();
+    const std::string dead = std::to_string(ended);
+    const std::string live = std::to_string(::getppid());
+    // A kill while joining left a partial temporary, a kill during the check
+    // of an earlier build its staging file; other documents' temporaries and
+    // those of a writer still at work are not this save's business.
+    const std::vector<std::pair<std::string, bool>> leftovers = {
+        {"doc.kvx.tmp" + dead + "-0-0", true},
+        {"doc.kvx.saving", true},
+        {"doc.kvx.saving.tmp" + dead + "-4-0", true},
+        {"doc.kvx.tmp" + live + "-0-0", false},
+        {"other.kvx.tmp" + dead + "-0-0", false},
+        {"other.kvx.saving", false},
+    };
+    for (const auto& [name, gone] : leftovers)
+        Put(name.c_str(), std::vector<std::uint8_t>(1000, 7));
+    doc.name = L"again";
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("doc.kvx"), TKvxSaveOptions()));
+    const QStringList entries = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const auto& [name, gone] : leftovers)
+        EXPECT_EQ(entries.contains(QString::fromStdString(name)), !gone) << name;
+    EXPECT_EQ(entries.size(), 4) << entries.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(KvxDocumentTest, PartFoldersOfEndedProcessesAreSwept)
+{
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }();
+    QDir root(dir_.path());
+    const QStringList folders = {QStringLiteral("kvx-%1-AbC123").arg(ended),
+                                 QStringLiteral("kvx-%1-xYz789").arg(::getppid()),
+                                 QStringLiteral("kvx-%1-mine00").arg(::getpid()), QStringLiteral("kvx-Qw12Er"),
+                                 QStringLiteral("kvx-abc-def")};
+    for (const QString& f : folders)
+        ASSERT_TRUE(root.mkpath(f + QStringLiteral("/inner")));
+    QFile part(root.filePath(folders[0] + QStringLiteral("/_kvwapp_kvw_tmp_.kvwbin")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("bytes");
+    part.close();
+    EXPECT_EQ(RemoveStaleKvxTempFolders(dir_.path()), 1);
+    const QStringList left = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(left.contains(folders[0]));
+    for (int i = 1; i < folders.size(); ++i)
+        EXPECT_TRUE(left.contains(folders[i])) << folders[i].toStdString();
+    // The folder this process saves through carries its id, so a later
+    // process can tell it is gone.
+    const QString mine = QString::fromStdWString(KvxTempFolder());
+    EXPECT_TRUE(QFileInfo(mine).fileName().isEmpty());
+    EXPECT_TRUE(QDir(mine).dirName().startsWith(QStringLiteral("kvx-%1-").arg(::getpid())))
+        << mine.toStdString();
 }
 
 TEST_F(KvxDocumentTest, SaveIntoReadOnlyFolderFailsAndKeepsTheFile)
