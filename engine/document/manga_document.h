@@ -304,6 +304,10 @@ public:
 
     // --- Clipping and composition (read-only; safe from worker slots) --------------
     int FindCompositeFolder(int i, bool* visible, int* opacity) const;
+    // Clipping groups: a base (CMangaLayer::IsClippingBase) and the layers
+    // above it in its folder that are not bases. A pass-through folder is
+    // always a base, even with the clipping or mask flag, so it never joins
+    // the group below it.
     int FindClipBase(int i, bool* found) const;
     int FindClipGroupBase(const CMangaLayer* layer, int i) const;
     CImage32* GetClipBaseBuffer(int i, TRect** rect, int slot) const;
