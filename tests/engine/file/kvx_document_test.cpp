@@ -35,6 +35,14 @@ namespace {
 using test::BuildFixture;
 using test::ExpectSameDocument;
 
+int XmlCount(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class KvxDocumentTest : public PackFileTest {
 public:
     // Saves the fixture and opens it into `out`.
@@ -215,9 +223,38 @@ TEST_F(KvxDocumentTest, FileFollowsTheContainerXmlAndPackLayouts)
               std::string::npos);
     EXPECT_NE(xml.find("bin=\"layer6img\" type=\"text\" tofsx=\"5\" tofsy=\"-3\" color=\"FF0000FF\" />"),
               std::string::npos);
-    EXPECT_NE(xml.find("name=\"Lines\" vectorCount=\"7\" aa=\"off\" binType=\"2\" bin=\"layer5img\" "
-                       "type=\"vector\" />"),
-              std::string::npos);
+    // A vector layer holds its objects as "S" children, then its material
+    // items; raster layers hold their items too.
+    const std::size_t lines = xml.find("name=\"Lines\" vectorCount=\"17\" aa=\"off\" binType=\"2\" "
+                                       "bin=\"layer5img\" type=\"vector\">");
+    ASSERT_NE(lines, std::string::npos);
+    const std::string layerXml = xml.substr(lines, xml.find("</Layer>", lines) - lines);
+    for (const char* element : {
+             "<S c=\"123456\" aa=\"false\" name=\"Stroke \xe6\xbc\xab &lt;&amp;&gt;\" visible=\"true\" "
+             "alpha=\"128\" r=\"7\" m=\"0.5\" a=\"128\" p=\"1.5,2.25,0.5,40,60.125,1,80.75,10,0.25\" />",
+             "<S aa=\"true\" name=\"\" visible=\"true\" alpha=\"255\" type=\"rect\" x=\"10\" y=\"20\" w=\"30\" "
+             "h=\"40\" round=\"true\" roundRate=\"0.25\" />",
+             "type=\"poly\" round=\"true\" roundRate=\"0.75\" oddEven=\"true\" p=\"0,0,12.5,40,100,0.125\" />",
+             "type=\"img\" x=\"30\" y=\"-12\" width=\"150\" height=\"20\" bpp=\"32\" dpi=\"350\" zoomx=\"0.5\" "
+             "zoomy=\"2\" repeatx=\"3\" repeaty=\"2\" bin=\"layer5vector7\" />",
+             "type=\"img\" x=\"0\" y=\"0\" width=\"300\" height=\"200\" bpp=\"8\" dpi=\"600\" zoomx=\"1\" "
+             "zoomy=\"1\" repeatx=\"1\" repeaty=\"1\" bin=\"layer5vector8\" />",
+             "<S c=\"0000FF\" aa=\"false\" name=\"Text\" visible=\"true\" alpha=\"255\" type=\"text\" "
+             "ofsx=\"60\" ofsy=\"70\" width=\"40\" height=\"16\" bpp=\"32\" bin=\"layer5vector10\" />",
+             "name=\"Page\" visible=\"true\" alpha=\"255\" type=\"comic\" innerWidth=\"15\" innerHeight=\"22\" "
+             "outerWidth=\"18.2\" outerHeight=\"25.7\" cutSize=\"0.3\" open=\"true\" openOffset=\"1.5\" />",
+             "<Material type=\"bitmap\" width=\"24\" height=\"10\" bpp=\"32\" x=\"40\" y=\"-3\" mulx=\"1.5\" "
+             "muly=\"0.75\" rot=\"0.25\" bin=\"layer5overlay0\" />",
+             "<Material type=\"frameRect\" x0=\"5.5\" y0=\"6\" x1=\"120.25\" y1=\"90\" fw=\"3\" red=\"16\" "
+             "green=\"32\" blue=\"48\" />",
+             "<Material type=\"framePoly\" num=\"3\" x0=\"0\" y0=\"0\" x1=\"50.5\" y1=\"10\" x2=\"20\" "
+             "y2=\"80.125\" fw=\"6\" red=\"160\" green=\"176\" blue=\"192\" />"})
+        EXPECT_NE(layerXml.find(element), std::string::npos) << element;
+    EXPECT_EQ(XmlCount(layerXml, "<S "), 12);
+    EXPECT_LT(layerXml.rfind("<S "), layerXml.find("<Material "));
+    const std::size_t base = xml.find("bin=\"layer0img\" type=\"32bpp\">");
+    ASSERT_NE(base, std::string::npos);
+    EXPECT_EQ(xml.find("<", base), xml.find("<Material type=\"bitmap\"", base));
     EXPECT_NE(xml.find("name=\"Folder\" folderOpen=\"false\" binType=\"2\" bin=\"layer3img\" type=\"folder\" />"),
               std::string::npos);
 
@@ -248,6 +285,19 @@ TEST_F(KvxDocumentTest, FileFollowsTheContainerXmlAndPackLayouts)
         EXPECT_EQ(entries.count(name), 1u) << name;
     EXPECT_EQ(entries.count("layer3img"), 0u);
     EXPECT_EQ(entries.count("layer5img"), 0u);
+    for (const char* name : {"layer5vector7", "layer5vector8", "layer5vector9", "layer5vector10", "layer5overlay0",
+                             "layer0overlay0"})
+        EXPECT_EQ(compression[name], 1u) << name;
+    EXPECT_EQ(entries.count("layer5vector6"), 0u) << "only image and text objects have pixels";
+    EXPECT_EQ(entries.count("layer5overlay1"), 0u) << "frames have none";
+    // The 8-bit object of 300 x 200: rows of 320 bytes after each row index,
+    // only the rows that have tiles.
+    const std::vector<std::uint8_t> rows8 =
+        Inflate(f.data() + entries["layer5vector8"].first, entries["layer5vector8"].second, 72u * 324u);
+    ASSERT_EQ(rows8.size() % 324, 0u);
+    EXPECT_EQ(rows8.size() / 324, 200u - 128u);
+    EXPECT_EQ(U32At(rows8, 0), 128u);
+    EXPECT_EQ(rows8[4 + 110], doc.GetLayer(5)->objects.Get(8)->image8.GetPixel(110, 128));
     EXPECT_EQ(compression["thumb"], 1u);
     EXPECT_EQ(compression["icc_rgb"], 1u);
     const std::vector<std::uint8_t> icc = Inflate(f.data() + entries["icc_rgb"].first, entries["icc_rgb"].second,
