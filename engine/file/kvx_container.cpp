@@ -370,6 +370,47 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     return ok;
 }
 
+bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
+                               const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
+{
+    // The checks of the file route: magic, a reserved word of 0, an XML part
+    // inside the bytes, and a binary part that ends exactly at their end.
+    if (!data || size < static_cast<std::size_t>(kKvxHeaderSize) || std::memcmp(data, kKvxMagic, sizeof kKvxMagic) != 0)
+        return false;
+    if (U32(data + 8) != 0)
+        return false;
+    const std::int64_t xmlLength = U32(data + 12);
+    const std::int64_t binaryStart = std::int64_t{kKvxHeaderSize} + xmlLength;
+    const std::int64_t binaryEnd = binaryStart + U32(data + 16);
+    if (binaryStart > static_cast<std::int64_t>(size) || binaryEnd != static_cast<std::int64_t>(size))
+        return false;
+    // Line ends as reading a file in text form gives them.
+    std::string text;
+    try {
+        text.reserve(static_cast<std::size_t>(xmlLength));
+        const char* p = reinterpret_cast<const char*>(data) + kKvxHeaderSize;
+        const char* end = p + xmlLength;
+        for (; p < end; ++p) {
+            if (*p != '\r')
+                text.push_back(*p);
+            else if (p + 1 == end || p[1] != '\n')
+                text.push_back('\n');
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TiXmlDocument xml;
+    // Parse reads up to the first zero byte, as reading the part file does.
+    xml.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (xml.Error())
+        return false;
+    CPacReader pack;
+    if (!pack.OpenMemory(data, size))
+        return false;
+    pack.SetBaseOffset(binaryStart);
+    return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
+}
+
 namespace {
 
 int MsSince(std::int64_t start)

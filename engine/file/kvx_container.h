@@ -89,6 +89,13 @@ struct TKvxIncrementalStats {
                                       const std::wstring& temporaryFolder, const CFontList* fontList,
                                       TKvxReadInfo& readInfo, TProgressCallback progress);
 
+// The same from a whole container held in memory (size bytes at data),
+// without temporary files: the XML part is parsed in place and the entries
+// are read from the bytes.
+[[nodiscard]] bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
+                                             const CFontList* fontList, TKvxReadInfo& readInfo,
+                                             TProgressCallback progress);
+
 // Copies the XML part to the temporary folder's XML part file (its path is
 // returned in outXmlPath whatever happens) after checking the header: the
 // magic, a reserved word of 0 and an XML part inside the file.
