@@ -26,12 +26,18 @@ constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 28;
 // not allocate.
 constexpr int kMaxFramePoints = 1 << 16;
 
-double Real(const TiXmlElement* e, const char* name, double fallback)
+// Positions, scales and widths beyond these come only from damaged files;
+// bounded, they cannot overflow the renderers' arithmetic.
+constexpr double kMaxCoordinate = 1 << 24;
+constexpr double kMaxFactor = 1 << 16;
+constexpr int kMaxFrameWidth = 1 << 14;
+
+double Real(const TiXmlElement* e, const char* name, double fallback, double limit = kMaxCoordinate)
 {
     double v = fallback;
     if (!ReadXmlReal(e, name, v) || !std::isfinite(v))
         return fallback;
-    return v;
+    return std::clamp(v, -limit, limit);
 }
 
 int Int(const TiXmlElement* e, const char* name, int fallback)
@@ -117,9 +123,9 @@ void ReadBitmap(CMangaMaterialList& list, const TiXmlElement* m, CPacReader* pac
     }
     state.x = Real(m, "x", 0.0);
     state.y = Real(m, "y", 0.0);
-    state.mulx = Real(m, "mulx", 1.0);
-    state.muly = Real(m, "muly", 1.0);
-    state.rot = Real(m, "rot", 0.0);
+    state.mulx = Real(m, "mulx", 1.0, kMaxFactor);
+    state.muly = Real(m, "muly", 1.0, kMaxFactor);
+    state.rot = Real(m, "rot", 0.0, kMaxFactor);
     if (!read && !pixels.Resize(1, 1))
         return;
     list.AddBitmapFromTiled(pixels, state, false);
@@ -162,7 +168,7 @@ void ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader
             state.y0 = Real(m, "y0", 0.0);
             state.x1 = Real(m, "x1", 100.0);
             state.y1 = Real(m, "y1", 100.0);
-            state.fw = Int(m, "fw", 4);
+            state.fw = std::clamp(Int(m, "fw", 4), 0, kMaxFrameWidth);
             state.color = ReadColour(m);
             list.AddFrame(state, true, false);
         } else if (type == "framePoly") {
@@ -172,7 +178,7 @@ void ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader
             for (int k = 0; k < num; ++k)
                 state.points.Push(Real(m, ("x" + std::to_string(k)).c_str(), 0.0),
                                   Real(m, ("y" + std::to_string(k)).c_str(), 0.0));
-            state.fw = Int(m, "fw", 4);
+            state.fw = std::clamp(Int(m, "fw", 4), 0, kMaxFrameWidth);
             state.color = ReadColour(m);
             list.AddFrame(state, false, false);
         }

@@ -27,12 +27,26 @@ constexpr int kRowBlockGrowStep = 0x100000;
 // come from damaged files, and the objects keep ints.
 constexpr double kMaxCoordinate = 1 << 24;
 
+// Scale factors, rates and pressures beyond this come only from damaged
+// files; bounded, they cannot overflow the renderers' arithmetic.
+constexpr double kMaxFactor = 1 << 16;
+// Line widths beyond this cover any canvas many times over.
+constexpr double kMaxLineWidth = 1 << 14;
+
+double Clamped(double v, double limit)
+{
+    return std::isfinite(v) ? std::fmax(-limit, std::fmin(limit, v)) : 0.0;
+}
+
 // Whole pixels from a stored real: truncated toward zero, bounded.
 double Bounded(double v)
 {
-    if (!std::isfinite(v))
-        return 0.0;
-    return std::trunc(std::fmax(-kMaxCoordinate, std::fmin(kMaxCoordinate, v)));
+    return std::trunc(Clamped(v, kMaxCoordinate));
+}
+
+double LineWidth(double v)
+{
+    return std::trunc(std::fmax(0.0, Clamped(v, kMaxLineWidth)));
 }
 
 // The attribute as a double; absent or empty 0, text that is no number
@@ -106,7 +120,7 @@ TPointList ReadPoints(const TiXmlElement* e)
     const std::vector<double> n = ReadNumberList(e);
     TPointList points;
     for (std::size_t i = 0; i + 1 < n.size(); i += 2)
-        points.Push(n[i], n[i + 1]);
+        points.Push(Clamped(n[i], kMaxCoordinate), Clamped(n[i + 1], kMaxCoordinate));
     return points;
 }
 
@@ -115,7 +129,8 @@ std::vector<TPressurePoint> ReadPressurePoints(const TiXmlElement* e)
     const std::vector<double> n = ReadNumberList(e);
     std::vector<TPressurePoint> points;
     for (std::size_t i = 0; i + 2 < n.size(); i += 3)
-        points.push_back(TPressurePoint{n[i], n[i + 1], n[i + 2]});
+        points.push_back(TPressurePoint{Clamped(n[i], kMaxCoordinate), Clamped(n[i + 1], kMaxCoordinate),
+                                        Clamped(n[i + 2], kMaxFactor)});
     return points;
 }
 
@@ -366,7 +381,7 @@ void ReadCommon(CMangaVectorObject& o, const TiXmlElement* e)
 {
     o.color = HasText(e, "c") ? (ParseHex(XmlAttributeString(e, "c")) | 0xff000000u) : 0xff000000u;
     if (HasText(e, "rot"))
-        o.rot = ReadDouble(e, "rot", o.rot);
+        o.rot = Clamped(ReadDouble(e, "rot", o.rot), kMaxFactor);
     o.aa = IsTrue(e, "aa");
     o.name = XmlAttributeW(e, "name");
     if (HasText(e, "visible"))
@@ -381,7 +396,7 @@ void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
     if (HasText(e, "round"))
         o.round = IsTrue(e, "round");
     if (HasText(e, "roundRate"))
-        o.roundRate = ReadDouble(e, "roundRate", o.roundRate);
+        o.roundRate = Clamped(ReadDouble(e, "roundRate", o.roundRate), kMaxFactor);
 }
 
 void ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName)
@@ -389,8 +404,8 @@ void ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
     ReadCommon(o, e);
     const std::string type = XmlAttributeString(e, "type");
     if (type.empty()) {
-        const double width = Bounded(ReadDouble(e, "r"));
-        o.SetStroke(ReadPressurePoints(e), width, ReadDouble(e, "m"), o.strokeOption);
+        const double width = LineWidth(ReadDouble(e, "r"));
+        o.SetStroke(ReadPressurePoints(e), width, Clamped(ReadDouble(e, "m"), kMaxFactor), o.strokeOption);
     } else if (type == "rect" || type == "ellipse" || type == "frect") {
         const double x = Bounded(ReadDouble(e, "x"));
         const double y = Bounded(ReadDouble(e, "y"));
@@ -401,7 +416,7 @@ void ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
         else if (type == "ellipse")
             o.SetEllipse(x, y, w, h);
         else
-            o.SetRectFrame(x, y, w, h, Bounded(ReadDouble(e, "r")));
+            o.SetRectFrame(x, y, w, h, LineWidth(ReadDouble(e, "r")));
         ReadRoundFlags(o, e);
     } else if (type == "poly") {
         o.SetPolygon(ReadPoints(e), false, 1.0);
@@ -409,15 +424,15 @@ void ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
         if (HasText(e, "oddEven"))
             o.oddEven = IsTrue(e, "oddEven");
     } else if (type == "frame") {
-        o.SetFrame(ReadPoints(e), Bounded(ReadDouble(e, "r")));
+        o.SetFrame(ReadPoints(e), LineWidth(ReadDouble(e, "r")));
     } else if (type == "line") {
-        o.SetLine(ReadPoints(e), false, 0.5, Bounded(ReadDouble(e, "r")));
+        o.SetLine(ReadPoints(e), false, 0.5, LineWidth(ReadDouble(e, "r")));
     } else if (type == "img") {
         if (pack)
             (void)LoadPixels(o, e, *pack, entryName, kVectorImage);
         o.SetPosition(static_cast<int>(Bounded(ReadDouble(e, "x"))), static_cast<int>(Bounded(ReadDouble(e, "y"))));
-        o.zoomx = ReadDouble(e, "zoomx");
-        o.zoomy = ReadDouble(e, "zoomy");
+        o.zoomx = Clamped(ReadDouble(e, "zoomx"), kMaxFactor);
+        o.zoomy = Clamped(ReadDouble(e, "zoomy"), kMaxFactor);
         o.dpi = IntOr(e, "dpi", 0);
         if (HasText(e, "repeatx"))
             o.repeatx = IntOr(e, "repeatx", o.repeatx);

@@ -216,6 +216,12 @@ TEST_F(PayloadTest, DamagedAttributesKeepDefaultsAndBounds)
     EXPECT_EQ(Read1("<S type=\"line\" p=\"1,2,3\" />").points.Size(), 1u);
     EXPECT_EQ(Read1("<S type=\"poly\" p=\"1,x,3,4\" />").points.Size(), 0u) << "the list ends at a bad number";
     EXPECT_EQ(Read1("<S alpha=\"99999\" />").alpha, 255);
+    const CMangaVectorObject& far = Read1("<S type=\"line\" p=\"1e300,-1e300,2,3\" r=\"1e9\" />");
+    ASSERT_EQ(far.points.Size(), 2u);
+    EXPECT_EQ(far.points[0].x, 1 << 24);
+    EXPECT_EQ(far.points[0].y, -(1 << 24));
+    EXPECT_EQ(far.r, 1 << 14);
+    EXPECT_EQ(Read1("<S type=\"frame\" r=\"-4\" />").r, 0) << "no negative line width";
     EXPECT_EQ(Read1("<S type=\"text\" ofsx=\"abc\" ofsy=\"1\" />").box.y, 0) << "a bad position changes nothing";
     EXPECT_EQ(Read1("<S type=\"comic\" innerWidth=\"wide\" />").innerWidth, 18) << "the fresh value stays";
 }
