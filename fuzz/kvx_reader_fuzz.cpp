@@ -3,7 +3,8 @@
 // chooses the road: 0 decodes the rest as the tile records of a 32-, 8- and
 // 1-bit store, 1 reads it as a pack, 3 writes it to a file and verifies,
 // peeks and opens it there (the slow road of the file functions), anything
-// else opens it as a whole document from memory.
+// else opens it as a whole document from memory; only road 4 rebuilds the
+// reduced levels, which cost more than all the reading.
 #include "engine/document/manga_document.h"
 #include "engine/file/document_peek.h"
 #include "engine/file/kvx_container.h"
@@ -74,10 +75,11 @@ void OpenFile(const std::uint8_t* data, std::size_t size)
     (void)vorn::LoadKvxDocument(doc, path, nullptr, info, nullptr);
 }
 
-void OpenMemory(const std::uint8_t* data, std::size_t size)
+void OpenMemory(const std::uint8_t* data, std::size_t size, bool rebuildLevels)
 {
     vorn::CMangaDocument doc(nullptr, nullptr);
     vorn::TKvxReadInfo info;
+    info.rebuildLevels = rebuildLevels;
     (void)vorn::LoadKvxDocumentFromMemory(doc, data, size, nullptr, info, nullptr);
 }
 
@@ -101,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OpenFile(data, size);
         break;
     default:
-        OpenMemory(data, size);
+        OpenMemory(data, size, road == 4);
         break;
     }
     return 0;
