@@ -318,7 +318,9 @@ struct TLayerRecipe {
 // F2 (B multiply, C screen with an offset) and the group D + clipped E +
 // mask M; then G with the clipped K; a hidden H and a draft R; an 8-bit
 // layer N8 and a 1-bit layer N1 at half opacity; T (screen) with the 8-bit
-// stencil S.
+// stencil S; last, over the top four bands, the opaque base P with the
+// clipped Q, the pass-through folder F3 carrying the clipping flag with its
+// member V, and the clipped U above the folder.
 void BuildFixture(CMangaDocument& doc)
 {
     g_seed = 12345;
@@ -339,6 +341,11 @@ void BuildFixture(CMangaDocument& doc)
         {13, -1, kLayer1bpp, 1, 128},   // N1
         {14, -1, kLayer32bpp, 7, 220},  // T
         {15, -1, kLayer8bpp, 1, 200},   // S (stencil on T)
+        {16, -1, kLayer32bpp, 1, 255},  // P
+        {17, -1, kLayer32bpp, 3, 255},  // Q (clipping)
+        {18, 30, kLayer32bpp, 1, 200},  // V
+        {30, -1, kLayerFolder, 0, 255}, // F3 (clipping)
+        {19, -1, kLayer32bpp, 1, 255},  // U (clipping)
     };
     std::vector<TLayerPlan> plans;
     for (const TLayerRecipe& s : recipes)
@@ -370,6 +377,10 @@ void BuildFixture(CMangaDocument& doc)
     for (int y = 0; y < kDocH; ++y)
         for (int x = 4; x < kDocW - 6; ++x)
             stencil.store8.SetPixel(x, y, static_cast<TBpp8>(NextRandom() >> 3));
+    ASSERT_TRUE(doc.GetLayer(16)->store32.FillRect(0, 0, kDocW, 4 * kBandH, 0xff306090u));
+    doc.GetLayer(17)->clipping = 1;
+    doc.GetLayer(19)->clipping = 1;
+    doc.GetLayer(20)->clipping = 1;
     doc.GetLayer(2)->ofsx = 5;
     doc.GetLayer(2)->ofsy = -7;
     doc.GetLayer(5)->clipping = 1;
