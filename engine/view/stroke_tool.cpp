@@ -226,6 +226,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
     if (first) {
         strokePending = true;
         snapped = false;
+        strokeClip = ClipMask(*document);
         controller->BeginEdgeStrokePlanes(*document, *brush);
         renderer.strokeStartMs = static_cast<int>(ElapsedMs());
     }
@@ -240,7 +241,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
         sample.x -= layer->ofsx;
         sample.y -= layer->ofsy;
     }
-    TiledImage8* clip = ClipMask(*document);
+    TiledImage8* clip = strokeClip;
     TStrokeDrawParams params = DrawParams(*brush, false);
     if (first)
         ChooseRenderer(sample);
