@@ -104,6 +104,15 @@ TEST_F(KvxDocumentTest, EveryLayerKindAndDocumentValueSurvivesSaveAndOpen)
     TKvxReadInfo info2;
     ASSERT_TRUE(LoadKvxDocument(again, Path("b.kvx"), nullptr, info2, nullptr));
     ExpectSameDocument(back, again);
+
+    // The same bytes read from memory give the same document.
+    const std::vector<std::uint8_t> bytes = Bytes("a.kvx");
+    CMangaDocument fromMemory(nullptr, nullptr);
+    TKvxReadInfo info3;
+    ASSERT_TRUE(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size(), nullptr, info3, nullptr));
+    EXPECT_TRUE(info3.missingLayers.empty());
+    ExpectSameDocument(doc, fromMemory);
+    EXPECT_FALSE(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size() - 1, nullptr, info3, nullptr));
 }
 
 TEST_F(KvxDocumentTest, ReadOptionsChooseWhichPixelsAreRead)
