@@ -5,6 +5,8 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/selection_commands.h"
+#include "engine/filter/filter_context.h"
+#include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/numeric.h"
@@ -320,29 +322,13 @@ void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressC
     if (!layer)
         return;
     if (layer->kind == kLayer8bpp) {
-        const CMangaSelection* selection = doc.CurrentSelectionMask();
-        const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
-        TRect r(0, 0, layer->store8.width, layer->store8.height);
-        if (mask) {
-            r = mask->TileBounds();
-            r.x -= layer->ofsx;
-            r.y -= layer->ofsy;
-        }
-        context.history->RecordPixels8(layer->store8, r, doc.ActiveIndex(), "Layer (Homogenize)");
-        TiledImage8& store = layer->store8;
-        const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.width, store.width);
-        const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.height, store.height);
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (store.GetPixel(x, y) == 0)
-                    continue;
-                if (mask && mask->GetPixel(x + layer->ofsx, y + layer->ofsy) == 0)
-                    continue;
-                store.SetPixel(x, y, value);
-            }
-            (void)ReportProgress(progress, y - y0, y1 - y0);
-        }
-        store.Compact(r);
+        CMangaSelection* selection = doc.CurrentSelectionMask();
+        TFilterContext filter;
+        filter.Setup8(layer->store8, layer->ofsx, layer->ofsy,
+                      SelectionInUse(selection) ? &selection->mask : nullptr, progress);
+        context.history->RecordPixels8(layer->store8, filter.work, doc.ActiveIndex(), "Layer (Homogenize)");
+        HomogenizeAlpha8(filter, layer->store8, value);
+        layer->store8.Compact(filter.work);
     }
     NotifyLayerChanged(doc, *layer, true);
 }
