@@ -1,6 +1,7 @@
 #include "engine/edit/transform_kernels.h"
 
 #include "engine/compose/tiled_pixel_write.h"
+#include "engine/edit/tiled_row_reader.h"
 #include "engine/image/bilinear.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/support/line.h"
@@ -37,6 +38,24 @@ inline int Clamp(int v, int lo, int hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The 4 x 4 block of pixels from (x0, y0); outside the image reads 0. A
+// block inside the image is read row by row through the tile rows.
+template <class T, class P>
+void FetchBlock(const TiledImage<T>& src, int x0, int y0, P (&out)[4][4])
+{
+    if (x0 >= 0 && y0 >= 0 && x0 + 3 < src.width && y0 + 3 < src.height) {
+        for (int j = 0; j < 4; ++j) {
+            const CTiledRowReader<T> row(src, y0 + j);
+            for (int i = 0; i < 4; ++i)
+                out[j][i] = row.At(x0 + i);
+        }
+        return;
+    }
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            out[j][i] = src.GetPixel(x0 + i, y0 + j);
+}
+
 // --- Samplers and writers per depth ---------------------------------------
 
 struct TDepth1 {
@@ -65,14 +84,11 @@ struct TDepth8 {
         if (interpolation == 2) {
             const float fx = static_cast<float>((u >> 8) & 255) / 255.0f;
             const float fy = static_cast<float>((v >> 8) & 255) / 255.0f;
-            const int x0 = (u >> 16) - 1, y0 = (v >> 16) - 1;
+            std::uint8_t p[4][4];
+            FetchBlock(src, (u >> 16) - 1, (v >> 16) - 1, p);
             std::uint8_t rows[4];
-            for (int j = 0; j < 4; ++j) {
-                std::uint8_t p[4];
-                for (int i = 0; i < 4; ++i)
-                    p[i] = src.GetPixel(x0 + i, y0 + j);
-                rows[j] = CubicInterpolate8(p[0], p[1], p[2], p[3], fx);
-            }
+            for (int j = 0; j < 4; ++j)
+                rows[j] = CubicInterpolate8(p[j][0], p[j][1], p[j][2], p[j][3], fx);
             return CubicInterpolate8(rows[0], rows[1], rows[2], rows[3], fy);
         }
         return src.GetPixel(u >> 16, v >> 16);
@@ -99,14 +115,11 @@ struct TDepth32 {
         if (interpolation == 2) {
             const float fx = static_cast<float>((u >> 8) & 255) / 255.0f;
             const float fy = static_cast<float>((v >> 8) & 255) / 255.0f;
-            const int x0 = (u >> 16) - 1, y0 = (v >> 16) - 1;
+            TBpp32 p[4][4];
+            FetchBlock(src, (u >> 16) - 1, (v >> 16) - 1, p);
             TBpp32 rows[4];
-            for (int j = 0; j < 4; ++j) {
-                TBpp32 p[4];
-                for (int i = 0; i < 4; ++i)
-                    p[i] = src.GetPixel(x0 + i, y0 + j);
-                rows[j] = CubicInterpolate32(p[0], p[1], p[2], p[3], fx);
-            }
+            for (int j = 0; j < 4; ++j)
+                rows[j] = CubicInterpolate32(p[j][0], p[j][1], p[j][2], p[j][3], fx);
             return CubicInterpolate32(rows[0], rows[1], rows[2], rows[3], fy);
         }
         return src.GetPixel(u >> 16, v >> 16);
@@ -534,34 +547,35 @@ TBpp32 CubicInterpolate32(TBpp32 p0, TBpp32 p1, TBpp32 p2, TBpp32 p3, float t)
         return p0;
     const TKeysWeights k(t);
     const TBpp32 p[4] = {p0, p1, p2, p3};
-    const auto channel = [&](int i, int shift) { return static_cast<int>((p[i] >> shift) & 255u); };
-    const bool opaque = channel(0, 24) == 255 && channel(1, 24) == 255 && channel(2, 24) == 255 && channel(3, 24) == 255;
+    // c[channel][input], channel 0 blue .. 3 alpha.
+    int c[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int ch = 0; ch < 4; ++ch)
+            c[ch][i] = static_cast<int>((p[i] >> (8 * ch)) & 255u);
+    const bool opaque = c[3][0] == 255 && c[3][1] == 255 && c[3][2] == 255 && c[3][3] == 255;
     int alpha = 255;
-    if (!opaque) {
-        float a = kRoundBias;
-        for (int i = 0; i < 4; ++i)
-            a += k.w[i] * channel(i, 24);
-        alpha = static_cast<int>(a);
-    }
+    if (!opaque)
+        alpha = static_cast<int>(k.w[0] * c[3][0] + k.w[1] * c[3][1] + k.w[2] * c[3][2] + k.w[3] * c[3][3] +
+                                 kRoundBias);
     TBpp32 out = 0;
-    for (int shift = 0; shift <= 24; shift += 8) {
+    for (int ch = 0; ch < 4; ++ch) {
         int value;
-        if (shift == 24) {
+        if (ch == 3) {
             value = alpha;
+        } else if (opaque) {
+            value = static_cast<int>(k.w[0] * c[ch][0] + k.w[1] * c[ch][1] + k.w[2] * c[ch][2] +
+                                     k.w[3] * c[ch][3] + kRoundBias);
         } else {
             float sum = kRoundBias;
             for (int i = 0; i < 4; ++i)
-                sum += opaque ? k.w[i] * channel(i, shift) : k.w[i] * channel(i, 24) * channel(i, shift);
+                sum += k.w[i] * c[3][i] * c[ch][i];
             value = static_cast<int>(sum);
-            if (!opaque && alpha != 0)
+            if (alpha != 0)
                 value /= alpha;
         }
-        int lo = 255, hi = 0;
-        for (int i = 0; i < 4; ++i) {
-            lo = std::min(lo, channel(i, shift));
-            hi = std::max(hi, channel(i, shift));
-        }
-        out |= static_cast<TBpp32>(Clamp(value, lo, hi)) << shift;
+        const int lo = std::min(std::min(c[ch][0], c[ch][1]), std::min(c[ch][2], c[ch][3]));
+        const int hi = std::max(std::max(c[ch][0], c[ch][1]), std::max(c[ch][2], c[ch][3]));
+        out |= static_cast<TBpp32>(Clamp(value, lo, hi)) << (8 * ch);
     }
     return out;
 }
