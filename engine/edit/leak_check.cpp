@@ -417,7 +417,8 @@ bool LeakGuardedFill(const TiledImage8& boundary, const TiledImage8& crevices, c
             bool openAbove = true, openBelow = true;
             for (int n = px; n >= left && n < rightEnd && row.At(n) == 255; n += step) {
                 region.SetPixel(n, py, value);
-                for (auto [r, open, ny] : {std::tuple{&above, &openAbove, py - 1}, std::tuple{&below, &openBelow, py + 1}}) {
+                for (auto [r, open, ny] :
+                     {std::tuple{&above, &openAbove, py - 1}, std::tuple{&below, &openBelow, py + 1}}) {
                     if (!r->Valid())
                         continue;
                     if (r->At(n) == 255) {

@@ -368,7 +368,8 @@ void MeshOf(const TMeshMapper& m, typename D::Image& dst, const typename D::Imag
         if (c < 0)
             return TPointD{2 * row[0].x - row[1].x, 2 * row[0].y - row[1].y};
         if (c >= columns) {
-            const TMapVertex &a = row[static_cast<std::size_t>(columns - 1)], &b = row[static_cast<std::size_t>(columns - 2)];
+            const TMapVertex& a = row[static_cast<std::size_t>(columns - 1)];
+            const TMapVertex& b = row[static_cast<std::size_t>(columns - 2)];
             return TPointD{2 * a.x - b.x, 2 * a.y - b.y};
         }
         return TPointD{row[static_cast<std::size_t>(c)].x, row[static_cast<std::size_t>(c)].y};
@@ -406,11 +407,13 @@ void MeshOf(const TMeshMapper& m, typename D::Image& dst, const typename D::Imag
                         TMapVertex{p.x, p.y, origin.u + a * du / n, origin.v + b * dv / n};
                 }
             }
-            const auto g = [&](int a, int b) -> const TMapVertex& { return grid[static_cast<std::size_t>(b) * (n + 1) + a]; };
+            const auto g = [&](int a, int b) -> const TMapVertex& {
+                return grid[static_cast<std::size_t>(b) * (n + 1) + a];
+            };
             for (int b = 1; b <= n; ++b)
                 for (int a = 0; a < n; ++a)
-                    (void)FillQuad<D>(dst, src, nullptr, 0, 0, QuadOf(g(a, b - 1), g(a + 1, b - 1), g(a + 1, b), g(a, b)),
-                                      options);
+                    (void)FillQuad<D>(dst, src, nullptr, 0, 0,
+                                      QuadOf(g(a, b - 1), g(a + 1, b - 1), g(a + 1, b), g(a, b)), options);
         }
     }
 }

@@ -318,7 +318,9 @@ TEST(TransformKernels_OpenCv, PerspectiveWithinHalfAPixelAndSmoothInteriorsWithi
     const std::vector<std::uint8_t> cv = ReadBytes(out);
     const std::size_t plane = static_cast<std::size_t>(W) * H;
     ASSERT_EQ(cv.size(), plane * 6 + plane * 4 * 2);
-    const auto cvAt = [&](int k, int x, int y) { return static_cast<int>(cv[plane * k + static_cast<std::size_t>(y) * W + x]); };
+    const auto cvAt = [&](int k, int x, int y) {
+        return static_cast<int>(cv[plane * k + static_cast<std::size_t>(y) * W + x]);
+    };
 
     TMapOptions bilinear;
     bilinear.interpolation = 1;
@@ -356,11 +358,12 @@ TEST(TransformKernels_OpenCv, PerspectiveWithinHalfAPixelAndSmoothInteriorsWithi
             for (int x = 0; x < W; ++x) {
                 if (cv[plane * 5 + plane * 8 + static_cast<std::size_t>(y) * W + x] == 0)
                     continue;
-                worst8 = std::max(worst8, std::abs(d8.GetPixel(x, y) - cvAt(affinePlaneBase + interpolation - 1, x, y)));
+                const int want8 = cvAt(affinePlaneBase + interpolation - 1, x, y);
+                worst8 = std::max(worst8, std::abs(d8.GetPixel(x, y) - want8));
                 const TBpp32 p = d32.GetPixel(x, y);
+                const std::size_t at = colourBase + (static_cast<std::size_t>(y) * W + x) * 4;
                 for (int k = 0; k < 3; ++k)
-                    worst32 = std::max(worst32, std::abs(static_cast<int>((p >> (8 * k)) & 255) -
-                                                         cv[colourBase + (static_cast<std::size_t>(y) * W + x) * 4 + k]));
+                    worst32 = std::max(worst32, std::abs(static_cast<int>((p >> (8 * k)) & 255) - cv[at + k]));
             }
         EXPECT_LE(worst8, 1);
         EXPECT_LE(worst32, 1);
