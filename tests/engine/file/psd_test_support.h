@@ -1,0 +1,295 @@
+#pragma once
+// Shared pieces of the PSD suites: a small PSD file builder of the tests'
+// own (written from the file format, independent of the engine's writer) for
+// hand-made and hostile files, documents with known content, and the peer
+// tools the interchange tests call.
+#include "engine/document/manga_document.h"
+#include "engine/file/psd_format.h"
+#include "engine/file/psd_reader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void Be16(Bytes& o, std::uint32_t v)
+{
+    o.push_back(static_cast<std::uint8_t>(v >> 8));
+    o.push_back(static_cast<std::uint8_t>(v));
+}
+
+inline void Be32(Bytes& o, std::uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        o.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+inline void Tag(Bytes& o, const char* t)
+{
+    o.insert(o.end(), t, t + 4);
+}
+
+struct TTestChannel {
+    int id = 0;
+    Bytes plane;  // width x height raw bytes of the record's rectangle
+};
+
+struct TTestLayer {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    std::vector<TTestChannel> channels;
+    const char* key = "norm";
+    std::uint8_t opacity = 255;
+    std::uint8_t clipping = 0;
+    std::uint8_t flags = 0;
+    Bytes name;               // the Pascal name's bytes
+    std::u16string unicode;   // written as "luni" when not empty
+    bool writeLuni = false;
+    int section = 0;          // "lsct" type when not 0
+    const char* sectionKey = nullptr;
+    int compression = 0;      // 0 raw, 1 PackBits (literal runs only)
+};
+
+// A PSD file from parts. Channel data is written raw or with PackBits
+// literal runs; lengths are what the parts really take unless a test edits
+// the bytes afterwards.
+struct TPsdFileSpec {
+    std::uint16_t version = 1;
+    std::uint16_t channels = 3;
+    std::uint32_t height = 4;
+    std::uint32_t width = 4;
+    std::uint16_t depth = 8;
+    std::uint16_t mode = 3;
+    Bytes colourModeData;
+    std::vector<std::pair<int, Bytes>> resources;
+    std::vector<TTestLayer> layers;
+    std::vector<Bytes> merged;  // one plane per channel
+    int mergedCompression = 0;
+};
+
+inline void AppendLiteralRows(Bytes& counts, Bytes& data, const std::uint8_t* plane, int rowBytes, int rows)
+{
+    for (int y = 0; y < rows; ++y) {
+        const std::size_t before = data.size();
+        for (int x = 0; x < rowBytes; x += 128) {
+            const int n = std::min(128, rowBytes - x);
+            data.push_back(static_cast<std::uint8_t>(n - 1));
+            data.insert(data.end(), plane + y * rowBytes + x, plane + y * rowBytes + x + n);
+        }
+        Be16(counts, static_cast<std::uint32_t>(data.size() - before));
+    }
+}
+
+inline Bytes BuildPsd(const TPsdFileSpec& s)
+{
+    Bytes o;
+    Tag(o, "8BPS");
+    Be16(o, s.version);
+    o.insert(o.end(), 6, 0);
+    Be16(o, s.channels);
+    Be32(o, s.height);
+    Be32(o, s.width);
+    Be16(o, s.depth);
+    Be16(o, s.mode);
+    Be32(o, static_cast<std::uint32_t>(s.colourModeData.size()));
+    o.insert(o.end(), s.colourModeData.begin(), s.colourModeData.end());
+
+    Bytes res;
+    for (const auto& [id, data] : s.resources) {
+        Tag(res, "8BIM");
+        Be16(res, static_cast<std::uint32_t>(id));
+        Be16(res, 0);  // empty name, padded
+        Be32(res, static_cast<std::uint32_t>(data.size()));
+        res.insert(res.end(), data.begin(), data.end());
+        if (data.size() % 2)
+            res.push_back(0);
+    }
+    Be32(o, static_cast<std::uint32_t>(res.size()));
+    o.insert(o.end(), res.begin(), res.end());
+
+    Bytes info;
+    if (!s.layers.empty()) {
+        Be16(info, static_cast<std::uint32_t>(s.layers.size()));
+        Bytes channelData;
+        for (const TTestLayer& l : s.layers) {
+            Be32(info, static_cast<std::uint32_t>(l.top));
+            Be32(info, static_cast<std::uint32_t>(l.left));
+            Be32(info, static_cast<std::uint32_t>(l.bottom));
+            Be32(info, static_cast<std::uint32_t>(l.right));
+            Be16(info, static_cast<std::uint32_t>(l.channels.size()));
+            const int w = l.right - l.left;
+            const int h = l.bottom - l.top;
+            for (const TTestChannel& c : l.channels) {
+                Bytes body;
+                Be16(body, static_cast<std::uint32_t>(l.compression));
+                if (w > 0 && h > 0) {
+                    if (l.compression == 1) {
+                        Bytes counts;
+                        Bytes rows;
+                        AppendLiteralRows(counts, rows, c.plane.data(), w, h);
+                        body.insert(body.end(), counts.begin(), counts.end());
+                        body.insert(body.end(), rows.begin(), rows.end());
+                    } else {
+                        body.insert(body.end(), c.plane.begin(), c.plane.end());
+                    }
+                }
+                Be16(info, static_cast<std::uint32_t>(c.id) & 0xffffu);
+                Be32(info, static_cast<std::uint32_t>(body.size()));
+                channelData.insert(channelData.end(), body.begin(), body.end());
+            }
+            Tag(info, "8BIM");
+            Tag(info, l.key);
+            info.push_back(l.opacity);
+            info.push_back(l.clipping);
+            info.push_back(l.flags);
+            info.push_back(0);
+            Bytes extra;
+            Be32(extra, 0);
+            Be32(extra, 0);
+            extra.push_back(static_cast<std::uint8_t>(l.name.size()));
+            extra.insert(extra.end(), l.name.begin(), l.name.end());
+            while ((extra.size() - 8) % 4)
+                extra.push_back(0);
+            if (l.writeLuni) {
+                Tag(extra, "8BIM");
+                Tag(extra, "luni");
+                Be32(extra, static_cast<std::uint32_t>(4 + 2 * l.unicode.size()));
+                Be32(extra, static_cast<std::uint32_t>(l.unicode.size()));
+                for (const char16_t u : l.unicode)
+                    Be16(extra, u);
+            }
+            if (l.section) {
+                Tag(extra, "8BIM");
+                Tag(extra, "lsct");
+                Be32(extra, l.sectionKey ? 12 : 4);
+                Be32(extra, static_cast<std::uint32_t>(l.section));
+                if (l.sectionKey) {
+                    Tag(extra, "8BIM");
+                    Tag(extra, l.sectionKey);
+                }
+            }
+            Be32(info, static_cast<std::uint32_t>(extra.size()));
+            info.insert(info.end(), extra.begin(), extra.end());
+        }
+        info.insert(info.end(), channelData.begin(), channelData.end());
+        if (info.size() % 2)
+            info.push_back(0);
+        Bytes section;
+        Be32(section, static_cast<std::uint32_t>(info.size()));
+        section.insert(section.end(), info.begin(), info.end());
+        Be32(section, 0);
+        info.swap(section);
+    }
+    Be32(o, static_cast<std::uint32_t>(info.size()));
+    o.insert(o.end(), info.begin(), info.end());
+
+    Be16(o, static_cast<std::uint32_t>(s.mergedCompression));
+    const int rowBytes = s.mode == 0 ? static_cast<int>((s.width + 7) / 8) : static_cast<int>(s.width);
+    if (s.mergedCompression == 1) {
+        Bytes counts;
+        Bytes rows;
+        for (const Bytes& plane : s.merged)
+            AppendLiteralRows(counts, rows, plane.data(), rowBytes, static_cast<int>(s.height));
+        o.insert(o.end(), counts.begin(), counts.end());
+        o.insert(o.end(), rows.begin(), rows.end());
+    } else {
+        for (const Bytes& plane : s.merged)
+            o.insert(o.end(), plane.begin(), plane.end());
+    }
+    return o;
+}
+
+inline Bytes Plane(int w, int h, std::uint8_t v)
+{
+    return Bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), v);
+}
+
+inline bool ReadBytes(CMangaDocument& doc, const Bytes& bytes, TPsdOpenOptions& options)
+{
+    return ReadPsdFromMemory(bytes.data(), bytes.size(), doc, options, nullptr);
+}
+
+inline Bytes LoadFileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray a = f.readAll();
+    return Bytes(a.begin(), a.end());
+}
+
+inline bool SaveFileBytes(const QString& path, const Bytes& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+}
+
+// The document pixel (x, y) of a layer, whatever its store's origin.
+inline TBpp32 LayerPixel(const CMangaLayer& layer, int x, int y)
+{
+    return layer.store32.GetPixel(x - layer.ofsx, y - layer.ofsy);
+}
+
+// --- Peer tools -----------------------------------------------------------------
+
+struct TToolRun {
+    bool ok = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline TToolRun RunTool(const QString& program, const QStringList& args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(program, args);
+    TToolRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return r;
+}
+
+// The Debian Python that carries python3-psd-tools; empty when absent.
+inline QString PythonWithPsdTools()
+{
+    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        const QString exe = candidate.startsWith('/') ? candidate : QStandardPaths::findExecutable(candidate);
+        if (exe.isEmpty() || !QFile::exists(exe))
+            continue;
+        if (RunTool(exe, {QStringLiteral("-c"), QStringLiteral("import psd_tools, numpy")}).ok)
+            return exe;
+    }
+    return {};
+}
+
+// ImageMagick 6's own binary (not a wrapper of the environment).
+inline QString MagickTool(const char* name)
+{
+    const QString system = QStringLiteral("/usr/bin/") + QLatin1String(name);
+    if (QFile::exists(system))
+        return system;
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+} // namespace vorn::test
