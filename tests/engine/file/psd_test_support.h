@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +245,162 @@ inline bool SaveFileBytes(const QString& path, const Bytes& bytes)
 inline TBpp32 LayerPixel(const CMangaLayer& layer, int x, int y)
 {
     return layer.store32.GetPixel(x - layer.ofsx, y - layer.ofsy);
+}
+
+// --- Reading a file's outline back with plain byte reads ---------------------
+
+struct TFileRecord {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    std::vector<std::pair<int, std::uint32_t>> channels;  // id, data length
+    std::string key;
+    int opacity = 0;
+    int clipping = 0;
+    int flags = 0;
+    Bytes pascalName;
+    std::u16string unicode;
+    bool hasUnicode = false;
+    int section = 0;
+    std::uint32_t extraLength = 0;
+};
+
+struct TFileOutline {
+    int channels = 0;
+    int height = 0;
+    int width = 0;
+    int depth = 0;
+    int mode = 0;
+    std::vector<std::pair<int, Bytes>> resources;  // in file order
+    std::uint32_t layerSectionLength = 0;
+    std::uint32_t layerInfoLength = 0;
+    int layerCount = 0;
+    std::vector<TFileRecord> records;
+    std::uint64_t channelDataEnd = 0;
+    std::uint64_t imageDataPos = 0;
+};
+
+class TByteReader {
+public:
+    explicit TByteReader(const Bytes& b) : b_(b) {}
+    bool ok = true;
+    std::size_t pos = 0;
+    std::uint32_t U(int n)
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (pos >= b_.size()) {
+                ok = false;
+                return 0;
+            }
+            v = (v << 8) | b_[pos++];
+        }
+        return v;
+    }
+    Bytes Take(std::size_t n)
+    {
+        if (n > b_.size() - pos) {
+            ok = false;
+            pos = b_.size();
+            return {};
+        }
+        Bytes out(b_.begin() + static_cast<std::ptrdiff_t>(pos), b_.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+        return out;
+    }
+
+private:
+    const Bytes& b_;
+};
+
+inline bool ParseOutline(const Bytes& b, TFileOutline& o)
+{
+    TByteReader r(b);
+    if (r.Take(4) != Bytes{'8', 'B', 'P', 'S'} || r.U(2) != 1)
+        return false;
+    r.Take(6);
+    o.channels = static_cast<int>(r.U(2));
+    o.height = static_cast<int>(r.U(4));
+    o.width = static_cast<int>(r.U(4));
+    o.depth = static_cast<int>(r.U(2));
+    o.mode = static_cast<int>(r.U(2));
+    r.Take(r.U(4));
+    const std::size_t resourcesEnd = r.U(4) + r.pos;
+    while (r.ok && r.pos < resourcesEnd) {
+        if (r.Take(4) != Bytes{'8', 'B', 'I', 'M'})
+            return false;
+        const int id = static_cast<int>(r.U(2));
+        const std::uint32_t nameLength = r.U(1);
+        r.Take(nameLength + ((nameLength + 1) % 2));
+        const std::uint32_t size = r.U(4);
+        o.resources.emplace_back(id, r.Take(size));
+        r.Take(size % 2);
+    }
+    o.layerSectionLength = r.U(4);
+    const std::size_t sectionEnd = r.pos + o.layerSectionLength;
+    if (o.layerSectionLength > 0) {
+        o.layerInfoLength = r.U(4);
+        o.layerCount = static_cast<std::int16_t>(r.U(2));
+        for (int i = 0; i < std::abs(o.layerCount) && r.ok; ++i) {
+            TFileRecord rec;
+            rec.top = static_cast<std::int32_t>(r.U(4));
+            rec.left = static_cast<std::int32_t>(r.U(4));
+            rec.bottom = static_cast<std::int32_t>(r.U(4));
+            rec.right = static_cast<std::int32_t>(r.U(4));
+            const int n = static_cast<int>(r.U(2));
+            for (int c = 0; c < n; ++c) {
+                const int id = static_cast<std::int16_t>(r.U(2));
+                rec.channels.emplace_back(id, r.U(4));
+            }
+            r.Take(4);
+            const Bytes key = r.Take(4);
+            rec.key.assign(key.begin(), key.end());
+            rec.opacity = static_cast<int>(r.U(1));
+            rec.clipping = static_cast<int>(r.U(1));
+            rec.flags = static_cast<int>(r.U(1));
+            r.U(1);
+            rec.extraLength = r.U(4);
+            const std::size_t extraEnd = r.pos + rec.extraLength;
+            r.Take(r.U(4));
+            r.Take(r.U(4));
+            const std::uint32_t nameLength = r.U(1);
+            rec.pascalName = r.Take(nameLength);
+            r.Take((4 - (nameLength + 1) % 4) % 4);
+            while (r.ok && r.pos + 12 <= extraEnd) {
+                r.Take(4);
+                const Bytes blockKey = r.Take(4);
+                const std::uint32_t length = r.U(4);
+                const std::size_t blockEnd = r.pos + length;
+                if (blockKey == Bytes{'l', 'u', 'n', 'i'}) {
+                    rec.hasUnicode = true;
+                    const std::uint32_t units = r.U(4);
+                    for (std::uint32_t u = 0; u < units; ++u)
+                        rec.unicode.push_back(static_cast<char16_t>(r.U(2)));
+                } else if (blockKey == Bytes{'l', 's', 'c', 't'}) {
+                    rec.section = static_cast<int>(r.U(4));
+                }
+                r.pos = blockEnd;
+            }
+            r.pos = extraEnd;
+            o.records.push_back(rec);
+        }
+        for (const TFileRecord& rec : o.records)
+            for (const auto& ch : rec.channels)
+                r.pos += ch.second;
+        o.channelDataEnd = r.pos;
+        r.pos = sectionEnd;
+    }
+    o.imageDataPos = r.pos;
+    return r.ok && r.pos <= b.size();
+}
+
+inline const Bytes* FindResource(const TFileOutline& o, int id)
+{
+    for (const auto& [rid, data] : o.resources)
+        if (rid == id)
+            return &data;
+    return nullptr;
 }
 
 // --- Peer tools -----------------------------------------------------------------
