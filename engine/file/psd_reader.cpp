@@ -191,6 +191,7 @@ bool CPsdReadJob::Run()
     if (!doc_.Reset(h.width, h.height))
         return refuse(EPsdError::kOutOfMemory);
     doc_.guides.clear();
+    doc_.SetResolution(kDefaultResolution);
     ReadResources();
     if (IsCmyk()) {
         if (!sawCmykProfile_ || !cmyk_.handle)

@@ -45,6 +45,7 @@ inline void Tag(Bytes& o, const char* t)
 struct TTestChannel {
     int id = 0;
     Bytes plane;  // width x height raw bytes of the record's rectangle
+    Bytes stored; // when not empty: the channel's data as stored, compression field included
 };
 
 struct TTestLayer {
@@ -136,8 +137,11 @@ inline Bytes BuildPsd(const TPsdFileSpec& s)
             const int h = l.bottom - l.top;
             for (const TTestChannel& c : l.channels) {
                 Bytes body;
-                Be16(body, static_cast<std::uint32_t>(l.compression));
-                if (w > 0 && h > 0) {
+                if (!c.stored.empty())
+                    body = c.stored;
+                else
+                    Be16(body, static_cast<std::uint32_t>(l.compression));
+                if (c.stored.empty() && w > 0 && h > 0) {
                     if (l.compression == 1) {
                         Bytes counts;
                         Bytes rows;
@@ -393,6 +397,12 @@ inline bool ParseOutline(const Bytes& b, TFileOutline& o)
     }
     o.imageDataPos = r.pos;
     return r.ok && r.pos <= b.size();
+}
+
+// Where the layer count lies in a file with layer records.
+inline std::size_t LayerCountPosition(const TFileOutline& o)
+{
+    return static_cast<std::size_t>(o.imageDataPos - o.layerSectionLength - 4 + 8);
 }
 
 inline const Bytes* FindResource(const TFileOutline& o, int id)
