@@ -183,6 +183,11 @@ bool CPsdReadJob::Run()
     EPsdError error = ParseRecords();
     if (error != EPsdError::kNone)
         return refuse(error);
+    // Layered files are read from their records, but a file whose merged
+    // image is cut short is damaged all the same.
+    error = CheckPsdMergedImage(file_, layout_);
+    if (error != EPsdError::kNone)
+        return refuse(error);
     // Bitmap and indexed images cannot carry layers; whatever records such
     // a file holds, its merged image is what it shows.
     if (h.mode == kPsdModeBitmap || h.mode == kPsdModeIndexed)

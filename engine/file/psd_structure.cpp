@@ -145,6 +145,30 @@ void ForEachPsdResource(TPsdSpan resources, const std::function<void(int id, TPs
     }
 }
 
+EPsdError CheckPsdMergedImage(TPsdSpan file, const TPsdLayout& layout)
+{
+    const TPsdHeader& h = layout.header;
+    const std::uint64_t rowBytes =
+        h.mode == kPsdModeBitmap ? (static_cast<std::uint64_t>(h.width) + 7) / 8 : static_cast<std::uint64_t>(h.width);
+    const std::uint64_t rows = static_cast<std::uint64_t>(h.channels) * static_cast<std::uint64_t>(h.height);
+    CPsdCursor c(file);
+    c.Seek(layout.imageDataPos);
+    const int compression = c.U16();
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    if (compression == 0)
+        return rows * rowBytes <= c.Remaining() ? EPsdError::kNone : EPsdError::kTruncated;
+    if (compression != 1)
+        return EPsdError::kUnsupportedCompression;
+    const TPsdSpan counts = c.Bytes(rows * 2);
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    std::uint64_t total = 0;
+    for (std::uint64_t r = 0; r < rows; ++r)
+        total += static_cast<std::uint64_t>((counts.data[2 * r] << 8) | counts.data[2 * r + 1]);
+    return total <= c.Remaining() ? EPsdError::kNone : EPsdError::kTruncated;
+}
+
 EPsdError ReadPsdMergedRows(TPsdSpan file, const TPsdLayout& layout, int channels,
                             const std::function<void(int y, const std::uint8_t* const* rows)>& sink)
 {

@@ -83,6 +83,10 @@ int PsdDocumentDepth(const TPsdHeader& header);
 // ends at anything else, or at a block that does not fit.
 void ForEachPsdResource(TPsdSpan resources, const std::function<void(int id, TPsdSpan data)>& visit);
 
+// Whether the merged image's data is all there (without decoding it):
+// kNone, kTruncated, or kUnsupportedCompression for ZIP.
+EPsdError CheckPsdMergedImage(TPsdSpan file, const TPsdLayout& layout);
+
 // The merged image, row by row: rows[c] holds row y of channel c for the
 // first `channels` channels (at most the file's), each the file's row size
 // ((width + 7) / 8 bytes in bitmap mode, else width). kNone when every row
