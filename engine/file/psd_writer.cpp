@@ -396,11 +396,20 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
         section = 3;
     else if (layer && layer->IsFolder())
         section = layer->IsFolderOpen() ? 1 : 2;
-    if (section != 0) {
+    if (section == 3) {
         PutTag(block, "8BIM");
         PutTag(block, "lsct");
         Put32(block, 4);
         Put32(block, static_cast<std::uint32_t>(section));
+    } else if (section != 0) {
+        // A folder's blend mode (pass-through above all) is read from here
+        // by other programs, not from the record.
+        PutTag(block, "8BIM");
+        PutTag(block, "lsct");
+        Put32(block, 12);
+        Put32(block, static_cast<std::uint32_t>(section));
+        PutTag(block, "8BIM");
+        PutTag(block, PsdBlendModeKey(*layer));
     }
     Patch32(block, extraAt, static_cast<std::uint32_t>(block.size() - extraAt - 4));
 }

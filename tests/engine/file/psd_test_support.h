@@ -251,6 +251,52 @@ inline TBpp32 LayerPixel(const CMangaLayer& layer, int x, int y)
     return layer.store32.GetPixel(x - layer.ofsx, y - layer.ofsy);
 }
 
+// The expected document pixels of a source layer as our reader gives them
+// back: 1- and 8-bit layers become their colour with the coverage as alpha
+// over their content rectangle, text moves by its text offset.
+class CWrittenLayer {
+public:
+    explicit CWrittenLayer(const CMangaLayer& layer) : layer_(layer)
+    {
+        halftone_ = layer.kind == kLayer8bpp && layer.halftoneType != 0;
+        if (layer.kind == kLayer1bpp || halftone_)
+            rect_ = layer.store1.ContentBounds();
+        else if (layer.kind == kLayer8bpp)
+            rect_ = layer.store8.ContentBounds();
+        dx_ = layer.ofsx + (layer.kind == kLayerText ? layer.tofsx : 0);
+        dy_ = layer.ofsy + (layer.kind == kLayerText ? layer.tofsy : 0);
+    }
+
+    TBpp32 Pixel(int x, int y) const
+    {
+        const int sx = x - dx_;
+        const int sy = y - dy_;
+        const bool inside = sx >= rect_.x && sy >= rect_.y && sx < rect_.x + rect_.width && sy < rect_.y + rect_.height;
+        const TBpp32 rgb = layer_.color & 0xffffffu;
+        switch (layer_.kind) {
+        case kLayer32bpp:
+        case kLayerText:
+            return layer_.store32.GetPixel(sx, sy);
+        case kLayer8bpp:
+            if (!inside)
+                return 0;
+            return halftone_ ? rgb | (layer_.store1.GetPixel(sx, sy) ? 0xff000000u : 0u)
+                             : rgb | (TBpp32{layer_.store8.GetPixel(sx, sy)} << 24);
+        case kLayer1bpp:
+            return inside ? rgb | (layer_.store1.GetPixel(sx, sy) ? 0xff000000u : 0u) : 0u;
+        default:
+            return 0;
+        }
+    }
+
+private:
+    const CMangaLayer& layer_;
+    bool halftone_ = false;
+    TRect rect_;
+    int dx_ = 0;
+    int dy_ = 0;
+};
+
 // --- Reading a file's outline back with plain byte reads ---------------------
 
 struct TFileRecord {
