@@ -407,47 +407,6 @@ TEST_F(PsdPeerTest, ImageMagickFilesOpenWithItsOwnPixels)
     }
 }
 
-// A plain 8-bit CMYK TIFF (no colorimetry tags, which tificc would prefer
-// to the profile it is given).
-Bytes CmykTiff(int w, int h, const QByteArray& ink)
-{
-    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    const auto u16 = [&t](std::uint32_t v) {
-        t.push_back(static_cast<std::uint8_t>(v));
-        t.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    const auto u32 = [&](std::uint32_t v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    };
-    const std::uint32_t tags = 11;
-    const std::uint32_t bitsAt = 8 + 2 + tags * 12 + 4;
-    const std::uint32_t dataAt = bitsAt + 8;
-    u16(tags);
-    const auto tag = [&](std::uint32_t id, std::uint32_t type, std::uint32_t count, std::uint32_t value) {
-        u16(id);
-        u16(type);
-        u32(count);
-        u32(value);
-    };
-    tag(256, 4, 1, static_cast<std::uint32_t>(w));
-    tag(257, 4, 1, static_cast<std::uint32_t>(h));
-    tag(258, 3, 4, bitsAt);
-    tag(259, 3, 1, 1);
-    tag(262, 3, 1, 5);
-    tag(273, 4, 1, dataAt);
-    tag(277, 3, 1, 4);
-    tag(278, 4, 1, static_cast<std::uint32_t>(h));
-    tag(279, 4, 1, static_cast<std::uint32_t>(ink.size()));
-    tag(284, 3, 1, 1);
-    tag(332, 3, 1, 1);
-    u32(0);
-    for (int i = 0; i < 4; ++i)
-        u16(8);
-    t.insert(t.end(), ink.begin(), ink.end());
-    return t;
-}
-
 TEST_F(PsdPeerTest, CmykThroughItsProfileMatchesLittleCms)
 {
     const QString convert = test::MagickTool("convert");
@@ -486,7 +445,7 @@ TEST_F(PsdPeerTest, CmykThroughItsProfileMatchesLittleCms)
                                                   QStringLiteral("8"), QStringLiteral("cmyk:-")});
     ASSERT_TRUE(ink.ok);
     ASSERT_EQ(ink.out.size(), 40 * 24 * 4);
-    ASSERT_TRUE(test::SaveFileBytes(tiff, CmykTiff(40, 24, ink.out)));
+    ASSERT_TRUE(test::SaveFileBytes(tiff, test::PlainTiff(40, 24, 4, ink.out)));
     const test::TToolRun applied =
         RunTool(tificc, {QStringLiteral("-t0"), QStringLiteral("-i") + cmykPath, QStringLiteral("-o*sRGB"), tiff, back});
     ASSERT_TRUE(applied.ok) << applied.err.toStdString();

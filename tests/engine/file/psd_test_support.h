@@ -459,6 +459,50 @@ inline const Bytes* FindResource(const TFileOutline& o, int id)
     return nullptr;
 }
 
+// A plain 8-bit TIFF of 3 (RGB) or 4 (CMYK) samples per pixel, one strip,
+// without the colorimetry tags that tificc would prefer to the profile it
+// is given.
+inline Bytes PlainTiff(int w, int h, int samples, const QByteArray& pixels)
+{
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto u16 = [&t](std::uint32_t v) {
+        t.push_back(static_cast<std::uint8_t>(v));
+        t.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    const bool cmyk = samples == 4;
+    const std::uint32_t tags = cmyk ? 11 : 10;
+    const std::uint32_t bitsAt = 8 + 2 + tags * 12 + 4;
+    const std::uint32_t dataAt = bitsAt + 2 * static_cast<std::uint32_t>(samples);
+    u16(tags);
+    const auto tag = [&](std::uint32_t id, std::uint32_t type, std::uint32_t count, std::uint32_t value) {
+        u16(id);
+        u16(type);
+        u32(count);
+        u32(value);
+    };
+    tag(256, 4, 1, static_cast<std::uint32_t>(w));
+    tag(257, 4, 1, static_cast<std::uint32_t>(h));
+    tag(258, 3, static_cast<std::uint32_t>(samples), bitsAt);
+    tag(259, 3, 1, 1);
+    tag(262, 3, 1, cmyk ? 5 : 2);
+    tag(273, 4, 1, dataAt);
+    tag(277, 3, 1, static_cast<std::uint32_t>(samples));
+    tag(278, 4, 1, static_cast<std::uint32_t>(h));
+    tag(279, 4, 1, static_cast<std::uint32_t>(pixels.size()));
+    tag(284, 3, 1, 1);
+    if (cmyk)
+        tag(332, 3, 1, 1);
+    u32(0);
+    for (int i = 0; i < samples; ++i)
+        u16(8);
+    t.insert(t.end(), pixels.begin(), pixels.end());
+    return t;
+}
+
 // --- Peer tools -----------------------------------------------------------------
 
 struct TToolRun {
