@@ -1,4 +1,6 @@
 #pragma once
+#include "app/shortcut_table.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -15,8 +17,8 @@ class WidgetCentral;
 class WidgetReference;
 
 // The one application-wide object of the user interface: the main window and
-// its panels, the interface language of the run and the message argument of
-// the common texts. Made on first use and never freed; used on the application
+// its panels, the interface language of the run, the message argument of the
+// common texts and the shortcut catalogue. Made on first use and never freed; used on the application
 // thread only. The language is fixed once during start-up.
 class AppContext {
 public:
@@ -33,6 +35,9 @@ public:
     WidgetPalette* palettePanel = nullptr;
     WidgetCentral* centralWidget = nullptr;
     WidgetReference* referencePanel = nullptr;
+
+    // The keyboard-shortcut catalogue of the run, built with its defaults.
+    ShortcutTable shortcuts;
 
     // The singleton; registers itself as the engine's text language on creation.
     static AppContext* instance();
