@@ -74,6 +74,9 @@ void BuildPeerDocument(CMangaDocument& doc)
     test::Scribble(top->store1, 70, 0, 27, 20, 14u, [](std::uint32_t v) { return static_cast<TBpp1>((v >> 3) & 1); });
     top->mode = 11;
     doc.SetActiveLayer(1);
+    doc.guides = {TGuide{0, 40.25}, TGuide{1, 7.0}};
+    const Bytes srgb = test::MakeSrgbProfile();
+    ASSERT_TRUE(doc.colorManager->SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())));
 }
 
 // The document's composite over transparency, as the writer stores it.
@@ -132,8 +135,12 @@ for l in psd.descendants():
     layers.append(e)
 np.asarray(psd.topil().convert('RGBA'), dtype=np.uint8).tofile(out + '/merged.rgba')
 r = psd.image_resources.get_data(1005)
+g = psd.image_resources.get_data(1032)
+icc = psd.image_resources.get_data(1039)
 print(json.dumps({'layers': layers, 'mode': int(psd.color_mode), 'size': list(psd.size),
-                  'dpi': r.horizontal / 65536.0 if r is not None else 0}))
+                  'dpi': r.horizontal / 65536.0 if r is not None else 0,
+                  'guides': [list(x) for x in g.data] if g is not None else [],
+                  'icc': icc.hex() if icc is not None else ''}))
 )PY";
 
 TEST_F(PsdPeerTest, PsdToolsReadsOurTreeNamesKeysFlagsAndPixels)
@@ -152,6 +159,15 @@ TEST_F(PsdPeerTest, PsdToolsReadsOurTreeNamesKeysFlagsAndPixels)
     EXPECT_EQ(info[QStringLiteral("mode")].toInt(), 3);
     EXPECT_EQ(info[QStringLiteral("size")].toArray()[0].toInt(), 97);
     EXPECT_EQ(info[QStringLiteral("dpi")].toDouble(), 350.0);
+    const QJsonArray guides = info[QStringLiteral("guides")].toArray();
+    ASSERT_EQ(guides.size(), 2);
+    EXPECT_EQ(guides[0].toArray()[0].toInt(), 1288) << "40.25 pixels in 1/32";
+    EXPECT_EQ(guides[0].toArray()[1].toInt(), 0);
+    EXPECT_EQ(guides[1].toArray()[0].toInt(), 224);
+    EXPECT_EQ(guides[1].toArray()[1].toInt(), 1);
+    const std::vector<std::uint8_t>& icc = doc.colorManager->GetRgbProfileData();
+    EXPECT_EQ(info[QStringLiteral("icc")].toString(),
+              QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(icc.data()), static_cast<int>(icc.size())).toHex()));
 
     std::map<std::wstring, QJsonObject> byName;
     for (const QJsonValue v : info[QStringLiteral("layers")].toArray())

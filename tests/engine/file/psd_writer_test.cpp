@@ -348,3 +348,46 @@ TEST_F(PsdWriterTest, RawChannelsAndThumbnailsReadBack)
 
 } // namespace
 } // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Material items show in a layer's record over its own pixels, at their
+// document place whatever the layer's offset; 8-bit layers take their
+// colour there.
+TEST_F(PsdWriterTest, MaterialItemsAreWrittenIntoTheirLayer)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Reset(64, 32));
+    CMangaLayer* colour = Append(doc, kLayer32bpp, 0, L"colour", 64, 32);
+    ASSERT_TRUE(colour->store32.FillRect(0, 0, 10, 10, 0xff00ff00u));
+    colour->ofsx = 5;
+    CMangaLayer* grey = Append(doc, kLayer8bpp, 1, L"grey", 64, 32);
+    ASSERT_TRUE(grey->store8.FillRect(40, 20, 4, 4, 200));
+    grey->color = 0xff112233u;
+    CImage32 square(6, 4);
+    square.Fill(0xff0000ffu);
+    TMaterialState placement;
+    placement.x = 20;  // the centre: x 17..22, y 8..11
+    placement.y = 10;
+    colour->materials.AddBitmap(square, placement, true);
+    placement.x = 50;
+    grey->materials.AddBitmap(square, placement, true);
+
+    CMangaDocument back(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(back, Write(doc, "materials.psd"), options));
+    ASSERT_EQ(back.LayerCount(), 2);
+    const CMangaLayer& a = *back.GetLayer(0);
+    EXPECT_EQ(LayerPixel(a, 5, 0), 0xff00ff00u);
+    EXPECT_EQ(LayerPixel(a, 17, 8), 0xff0000ffu);
+    EXPECT_EQ(LayerPixel(a, 22, 11), 0xff0000ffu);
+    EXPECT_EQ(LayerPixel(a, 23, 11) >> 24, 0u);
+    const CMangaLayer& b = *back.GetLayer(1);
+    EXPECT_EQ(LayerPixel(b, 41, 21), 0xc8112233u);
+    EXPECT_EQ(LayerPixel(b, 47, 8), 0xff0000ffu);
+    EXPECT_EQ(LayerPixel(b, 20, 8) >> 24, 0u) << "the other layer's item";
+}
+
+} // namespace
+} // namespace vorn
