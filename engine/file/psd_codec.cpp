@@ -105,31 +105,39 @@ constexpr int kFillRun = 120;
 
 bool PackBitsEncode(const std::uint8_t* src, int n, std::vector<std::uint8_t>& dst)
 {
+    if (n <= 0)
+        return true;
+    // At most one code byte per literal byte run of one, so the output
+    // never needs more than twice the input.
+    const std::size_t start = dst.size();
+    dst.resize(start + 2 * static_cast<std::size_t>(n));
+    std::uint8_t* out = dst.data() + start;
     int s = 0;
     while (s < n) {
         const int rest = n - s;
         if (rest == 1) {
-            dst.push_back(0);
-            dst.push_back(src[s]);
+            *out++ = 0;
+            *out++ = src[s];
             break;
         }
-        const bool repeat = src[s + 1] == src[s];
         int len = 1;
-        if (repeat) {
+        if (src[s + 1] == src[s]) {
             while (len < rest && len < kMaxRun && src[s + len - 1] == src[s + len])
                 ++len;
-            dst.push_back(static_cast<std::uint8_t>(1 - len));
-            dst.push_back(src[s]);
+            *out++ = static_cast<std::uint8_t>(1 - len);
+            *out++ = src[s];
         } else {
             // A literal stops at the first equal pair and keeps the pair's
             // first byte; the next run starts with its second.
             while (len < rest && len < kMaxRun && src[s + len - 1] != src[s + len])
                 ++len;
-            dst.push_back(static_cast<std::uint8_t>(len - 1));
-            dst.insert(dst.end(), src + s, src + s + len);
+            *out++ = static_cast<std::uint8_t>(len - 1);
+            std::memcpy(out, src + s, static_cast<std::size_t>(len));
+            out += len;
         }
         s += len;
     }
+    dst.resize(static_cast<std::size_t>(out - dst.data()));
     return true;
 }
 
@@ -459,29 +467,115 @@ std::int64_t WriteBuilt(CFile& file, const CPsdChannelBuilder& builder)
     return static_cast<std::int64_t>(bytes.size());
 }
 
+// The span of row `row` that lies in the store: columns x0 .. x1 - 1 (both
+// clipped), false when there is none.
+template <class TStore>
+bool StoreSpan(const TStore& store, int x, int row, int width, int& x0, int& x1)
+{
+    x0 = std::max(x, 0);
+    x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + width, store.width));
+    return store.rowBuffer && row >= 0 && row < store.height && x0 < x1;
+}
+
+// Encodes channels first .. first + count - 1 of a rectangle, one pass over
+// its rows. lanes(row, bytes) fills the four channels' bytes of a row
+// (bytes[c] is width long) and returns which channels hold one value
+// throughout (bit c), whose rows then become fill codes.
+template <class TLanes>
+void EncodeChannels(bool packBits, int width, int height, int first, int count, CPsdChannelBuilder* builders,
+                    TLanes&& lanes)
+{
+    std::vector<std::uint8_t> storage(4 * static_cast<std::size_t>(std::max(width, 0)));
+    std::uint8_t* bytes[4];
+    for (int c = 0; c < 4; ++c)
+        bytes[c] = storage.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(std::max(width, 0));
+    for (int c = 0; c < count; ++c)
+        builders[c].Begin(packBits, height);
+    for (int row = 0; row < height; ++row) {
+        const unsigned constant = lanes(row, bytes);
+        for (int c = 0; c < count; ++c) {
+            const int channel = first + c;
+            if (constant & (1u << channel))
+                builders[c].AddFillRow(width, width > 0 ? bytes[channel][0] : 0);
+            else
+                builders[c].AddRow(bytes[channel], width);
+        }
+    }
+}
+
+void Lanes32(const TiledImage32& store, int x, int y, int width, int height, bool packBits, int first, int count,
+             CPsdChannelBuilder* builders)
+{
+    EncodeChannels(packBits, width, height, first, count, builders, [&](int row, std::uint8_t* const* bytes) {
+        int x0 = 0;
+        int x1 = 0;
+        if (!StoreSpan(store, x, y + row, width, x0, x1)) {
+            for (int c = 0; c < 4; ++c)
+                std::memset(bytes[c], 0, static_cast<std::size_t>(width));
+            return 0xfu;
+        }
+        const TBpp32* pixels = store.ReadRow(store.rowBuffer, x0, y + row, x1 - x0);
+        for (int c = 0; c < 4; ++c) {
+            std::uint8_t* out = bytes[c];
+            std::memset(out, 0, static_cast<std::size_t>(x0 - x));
+            std::memset(out + (x1 - x), 0, static_cast<std::size_t>(x + width - x1));
+            const int shift = 8 * LaneOfChannel(c);
+            for (int px = x0; px < x1; ++px)
+                out[px - x] = static_cast<std::uint8_t>(pixels[px] >> shift);
+        }
+        return 0u;
+    });
+}
+
+// 8- and 1-bit stores: the colour's components throughout, coverage as
+// alpha (a set bit is 255).
+template <class TStore, class TCoverage>
+void LanesCoverage(const TStore& store, TBpp32 colour, int x, int y, int width, int height, bool packBits, int first,
+                   int count, CPsdChannelBuilder* builders, TCoverage coverage)
+{
+    EncodeChannels(packBits, width, height, first, count, builders, [&](int row, std::uint8_t* const* bytes) {
+        for (int c = 0; c < 3; ++c)
+            std::memset(bytes[c], ColourComponent(colour, c), static_cast<std::size_t>(width));
+        std::uint8_t* alpha = bytes[3];
+        std::memset(alpha, 0, static_cast<std::size_t>(width));
+        int x0 = 0;
+        int x1 = 0;
+        if (StoreSpan(store, x, y + row, width, x0, x1)) {
+            const auto* values = store.ReadRow(store.rowBuffer, x0, y + row, x1 - x0);
+            for (int px = x0; px < x1; ++px)
+                alpha[px - x] = coverage(values, px);
+        }
+        return 0x7u;
+    });
+}
+
 } // namespace
+
+void PsdEncodeChannels32(const TiledImage32& store, bool packBits, int x, int y, int width, int height,
+                         CPsdChannelBuilder* builders)
+{
+    Lanes32(store, x, y, width, height, packBits, 0, 4, builders);
+}
+
+void PsdEncodeChannels8(const TiledImage8& store, TBpp32 colour, bool packBits, int x, int y, int width, int height,
+                        CPsdChannelBuilder* builders)
+{
+    LanesCoverage(store, colour, x, y, width, height, packBits, 0, 4, builders,
+                  [](const TBpp8* v, int px) { return static_cast<std::uint8_t>(v[px]); });
+}
+
+void PsdEncodeChannels1(const TiledImage1& store, TBpp32 colour, bool packBits, int x, int y, int width, int height,
+                        CPsdChannelBuilder* builders)
+{
+    LanesCoverage(store, colour, x, y, width, height, packBits, 0, 4, builders,
+                  [](const TBpp1* v, int px) { return static_cast<std::uint8_t>(((v[px >> 3] >> (px & 7)) & 1) ? 255 : 0); });
+}
 
 std::int64_t PsdWriteChannel32(CFile& file, const TiledImage32& store, int channel, bool packBits, int x, int y,
                                int width, int height)
 {
     CPsdChannelBuilder builder;
-    builder.Begin(packBits, height);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(width, 0)));
-    const int lane = LaneOfChannel(channel);
-    TBpp32* buffer = store.rowBuffer;
-    for (int row = y; row < y + height; ++row) {
-        if (row < 0 || row >= store.height || x + width <= 0 || x >= store.width || !buffer) {
-            builder.AddFillRow(width, 0);
-            continue;
-        }
-        std::fill(bytes.begin(), bytes.end(), 0);
-        const int x0 = std::max(x, 0);
-        const int x1 = std::min(x + width, store.width);
-        (void)store.ReadRow(buffer, x0, row, x1 - x0);
-        for (int px = x0; px < x1; ++px)
-            bytes[static_cast<std::size_t>(px - x)] = static_cast<std::uint8_t>(buffer[px] >> (8 * lane));
-        builder.AddRow(bytes.data(), width);
-    }
+    Lanes32(store, x, y, width, height, packBits, channel, 1, &builder);
     return WriteBuilt(file, builder);
 }
 
@@ -489,24 +583,8 @@ std::int64_t PsdWriteChannel8(CFile& file, const TiledImage8& store, TBpp32 colo
                               int x, int y, int width, int height)
 {
     CPsdChannelBuilder builder;
-    builder.Begin(packBits, height);
-    if (channel != 3) {
-        for (int row = 0; row < height; ++row)
-            builder.AddFillRow(width, ColourComponent(colour, channel));
-        return WriteBuilt(file, builder);
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(width, 0)));
-    TBpp8* buffer = store.rowBuffer;
-    for (int row = y; row < y + height; ++row) {
-        std::fill(bytes.begin(), bytes.end(), 0);
-        const int x0 = std::max(x, 0);
-        const int x1 = std::min(x + width, store.width);
-        if (buffer && row >= 0 && row < store.height && x0 < x1) {
-            (void)store.ReadRow(buffer, x0, row, x1 - x0);
-            std::memcpy(bytes.data() + (x0 - x), buffer + x0, static_cast<std::size_t>(x1 - x0));
-        }
-        builder.AddRow(bytes.data(), width);
-    }
+    LanesCoverage(store, colour, x, y, width, height, packBits, channel, 1, &builder,
+                  [](const TBpp8* v, int px) { return static_cast<std::uint8_t>(v[px]); });
     return WriteBuilt(file, builder);
 }
 
@@ -514,25 +592,8 @@ std::int64_t PsdWriteChannel1(CFile& file, const TiledImage1& store, TBpp32 colo
                               int x, int y, int width, int height)
 {
     CPsdChannelBuilder builder;
-    builder.Begin(packBits, height);
-    if (channel != 3) {
-        for (int row = 0; row < height; ++row)
-            builder.AddFillRow(width, ColourComponent(colour, channel));
-        return WriteBuilt(file, builder);
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(width, 0)));
-    TBpp1* buffer = store.rowBuffer;
-    for (int row = y; row < y + height; ++row) {
-        std::fill(bytes.begin(), bytes.end(), 0);
-        const int x0 = std::max(x, 0);
-        const int x1 = std::min(x + width, store.width);
-        if (buffer && row >= 0 && row < store.height && x0 < x1) {
-            (void)store.ReadRow(buffer, x0, row, x1 - x0);
-            for (int px = x0; px < x1; ++px)
-                bytes[static_cast<std::size_t>(px - x)] = ((buffer[px >> 3] >> (px & 7)) & 1) ? 255 : 0;
-        }
-        builder.AddRow(bytes.data(), width);
-    }
+    LanesCoverage(store, colour, x, y, width, height, packBits, channel, 1, &builder,
+                  [](const TBpp1* v, int px) { return static_cast<std::uint8_t>(((v[px >> 3] >> (px & 7)) & 1) ? 255 : 0); });
     return WriteBuilt(file, builder);
 }
 

@@ -159,6 +159,16 @@ private:
     std::vector<std::uint8_t> out_;
 };
 
+// All four channels (red, green, blue, alpha) of a store rectangle in one
+// pass over its rows, into builders[0..3]; the forms of the three writers
+// below. Rows outside the store are zeros.
+void PsdEncodeChannels32(const TiledImage32& store, bool packBits, int x, int y, int width, int height,
+                         CPsdChannelBuilder* builders);
+void PsdEncodeChannels8(const TiledImage8& store, TBpp32 colour, bool packBits, int x, int y, int width, int height,
+                        CPsdChannelBuilder* builders);
+void PsdEncodeChannels1(const TiledImage1& store, TBpp32 colour, bool packBits, int x, int y, int width, int height,
+                        CPsdChannelBuilder* builders);
+
 // The channel (0 red, 1 green, 2 blue, 3 alpha) of the store rectangle
 // (x, y, width, height), written at the file's position; rows outside the
 // store are zeros. Returns the bytes written (not counting the 16-bit

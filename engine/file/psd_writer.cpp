@@ -226,7 +226,7 @@ private:
     bool PrepareSource(int entry, TRecordSource& out);
     void AppendRecord(std::vector<std::uint8_t>& block, int entry, const TRecordSource& source,
                       std::vector<std::size_t>& lengthFields);
-    std::int64_t WriteChannel(const TRecordSource& source, int channel);
+    void EncodeRecord(const TRecordSource& source, CPsdChannelBuilder* builders);
     void WriteLayers(const std::vector<int>& list);
     void WriteMergedComposite();
     void WriteFlat(const CMangaLayer& layer, int channels);
@@ -235,6 +235,8 @@ private:
     const TPsdSaveOptions& options_;
     TProgressCallback progress_;
     CFile file_;
+    // A store built for the write could not be allocated.
+    bool outOfMemory_ = false;
 };
 
 bool CPsdWriteJob::PrepareSource(int entry, TRecordSource& out)
@@ -414,27 +416,26 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
     Patch32(block, extraAt, static_cast<std::uint32_t>(block.size() - extraAt - 4));
 }
 
-std::int64_t CPsdWriteJob::WriteChannel(const TRecordSource& s, int channel)
+void CPsdWriteJob::EncodeRecord(const TRecordSource& s, CPsdChannelBuilder* builders)
 {
     const TRect& r = s.rect;
+    const bool packBits = options_.packBits;
     if (s.constant) {
-        CPsdChannelBuilder builder;
-        builder.Begin(options_.packBits, r.height);
-        const std::uint8_t v = static_cast<std::uint8_t>(
-            channel == 3 ? 255 : s.colour >> (channel == 0 ? 16 : channel == 1 ? 8 : 0));
-        for (int y = 0; y < r.height; ++y)
-            builder.AddFillRow(r.width, v);
-        (void)WriteBytes(file_, builder.Bytes());
-        return static_cast<std::int64_t>(builder.Size());
+        for (int c = 0; c < 4; ++c) {
+            builders[c].Begin(packBits, r.height);
+            const std::uint8_t v =
+                static_cast<std::uint8_t>(c == 3 ? 255 : s.colour >> (c == 0 ? 16 : c == 1 ? 8 : 0));
+            for (int y = 0; y < r.height; ++y)
+                builders[c].AddFillRow(r.width, v);
+        }
+    } else if (s.store8) {
+        PsdEncodeChannels8(*s.store8, s.colour, packBits, r.x, r.y, r.width, r.height, builders);
+    } else if (s.store1) {
+        PsdEncodeChannels1(*s.store1, s.colour, packBits, r.x, r.y, r.width, r.height, builders);
+    } else {
+        static const TiledImage32 kEmpty;
+        PsdEncodeChannels32(s.store32 ? *s.store32 : kEmpty, packBits, r.x, r.y, r.width, r.height, builders);
     }
-    if (s.store8)
-        return PsdWriteChannel8(file_, *s.store8, s.colour, channel, options_.packBits, r.x, r.y, r.width, r.height);
-    if (s.store1)
-        return PsdWriteChannel1(file_, *s.store1, s.colour, channel, options_.packBits, r.x, r.y, r.width, r.height);
-    if (s.store32)
-        return PsdWriteChannel32(file_, *s.store32, channel, options_.packBits, r.x, r.y, r.width, r.height);
-    static const TiledImage32 kEmpty;
-    return PsdWriteChannel32(file_, kEmpty, channel, options_.packBits, r.x, r.y, r.width, r.height);
 }
 
 void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
@@ -442,7 +443,7 @@ void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
     std::vector<TRecordSource> sources(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
         if (!PrepareSource(list[i], sources[i]))
-            file_.writeFailed = true;
+            outOfMemory_ = true;
 
     std::vector<std::uint8_t> block;
     std::vector<std::size_t> lengthFields;
@@ -457,18 +458,23 @@ void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
     (void)WriteBytes(file_, block);
 
     const int total = static_cast<int>(list.size()) * 4;
-    int done = 0;
+    CPsdChannelBuilder builders[4];
     for (std::size_t i = 0; i < list.size(); ++i) {
+        // All four channels in one pass over the record's rows, then each
+        // written with its length patched into the record.
+        EncodeRecord(sources[i], builders);
+        sources[i] = TRecordSource();
         for (int channel = 0; channel < 4; ++channel) {
-            ReportProgressCount(progress_, done++, total);
+            ReportProgressCount(progress_, static_cast<int>(i) * 4 + channel, total);
             (void)WriteBigEndian(file_, options_.packBits ? 1 : 0, 2);
-            const std::int64_t written = WriteChannel(sources[i], channel);
+            (void)WriteBytes(file_, builders[channel].Bytes());
+            const std::int64_t written = static_cast<std::int64_t>(builders[channel].Size());
+            builders[channel].Release();
             const std::int64_t resume = file_.position;
             (void)SeekTo(file_, blockAt + static_cast<std::int64_t>(lengthFields[4 * i + static_cast<std::size_t>(channel)]));
             (void)WriteBigEndian(file_, static_cast<std::uint32_t>(written + 2), 4);
             (void)SeekTo(file_, resume);
         }
-        sources[i] = TRecordSource();
     }
     if (file_.position % 2 != 0)
         (void)WriteBigEndian(file_, 0, 1);
@@ -490,9 +496,10 @@ void WriteChannelsOut(CFile& file, bool packBits, CPsdChannelBuilder* builders, 
             (void)file.Write(builders[c].Bytes().data(), rows * 2);
         for (int c = 0; c < channels; ++c) {
             const std::vector<std::uint8_t>& b = builders[c].Bytes();
-            std::vector<std::uint8_t> data(b.begin() + rows * 2, b.end());
+            constexpr std::size_t kPiece = std::size_t{1} << 26;
+            for (std::size_t at = static_cast<std::size_t>(rows) * 2; at < b.size(); at += kPiece)
+                (void)file.Write(b.data() + at, static_cast<int>(std::min(kPiece, b.size() - at)));
             builders[c].Release();
-            (void)WriteBytes(file, data);
         }
     } else {
         for (int c = 0; c < channels; ++c) {
@@ -508,7 +515,7 @@ void CPsdWriteJob::WriteMergedComposite()
     const int h = doc_.height;
     CImage32 band;
     if (!band.Resize(w, kBandRows)) {
-        file_.writeFailed = true;
+        outOfMemory_ = true;
         return;
     }
     TCompositeOptions composite;
@@ -631,9 +638,9 @@ EPsdError CPsdWriteJob::Run(const std::wstring& path, const CImage32* thumbnail,
         WriteFlat(*only, channels);
     }
     doc_.ReleaseCompositeTiles();
-    if (file_.writeFailed) {
+    if (file_.writeFailed || outOfMemory_) {
         file_.Discard();
-        return EPsdError::kWriteFailed;
+        return outOfMemory_ ? EPsdError::kOutOfMemory : EPsdError::kWriteFailed;
     }
     return file_.Close() ? EPsdError::kNone : EPsdError::kWriteFailed;
 }

@@ -2,6 +2,10 @@
 // rows and the blend keys.
 #include "engine/document/manga_layer.h"
 #include "engine/file/psd_codec.h"
+#include "engine/support/file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +257,55 @@ TEST(PsdChannelPlacement, PutsEachIdIntoItsLane)
     PsdCmykChannelToLayer(cmyk.data(), transparency.data(), plane.data(), 2, -1);
     EXPECT_EQ(cmyk[0], 0x01040203u) << "C alpha, K red, M green, Y blue";
     EXPECT_EQ(transparency, plane);
+}
+
+// One channel of a store rectangle as written: rows outside the store are
+// zeros (raw and PackBits alike), rows of 8- and 1-bit stores give the
+// colour's component as fill codes and the coverage as alpha.
+TEST(PsdChannelWriting, RowsOutsideAreZerosAndColourRowsAreFills)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TiledImage32 store32;
+    ASSERT_TRUE(store32.Resize(4, 2));
+    store32.SetPixel(0, 0, 0xff102030u);
+    store32.SetPixel(3, 1, 0x80405060u);
+    TiledImage8 store8;
+    ASSERT_TRUE(store8.Resize(4, 2));
+    store8.SetPixel(1, 1, 77);
+    TiledImage1 store1;
+    ASSERT_TRUE(store1.Resize(4, 2));
+    store1.SetPixel(2, 0, 1);
+
+    const auto write = [&](auto&& call) {
+        const QString path = dir.filePath(QStringLiteral("channel.bin"));
+        CFile file;
+        EXPECT_TRUE(file.OpenWrite(path.toStdWString()));
+        const std::int64_t n = call(file);
+        EXPECT_TRUE(file.Close());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray a = f.readAll();
+        EXPECT_EQ(n, a.size());
+        return Bytes(a.begin(), a.end());
+    };
+    // Red of x -1..4, y -1..2: raw.
+    EXPECT_EQ(write([&](CFile& f) { return PsdWriteChannel32(f, store32, 0, false, -1, -1, 6, 4); }),
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0}));
+    // Alpha, PackBits: four counts, then the rows.
+    EXPECT_EQ(write([&](CFile& f) { return PsdWriteChannel32(f, store32, 3, true, -1, -1, 6, 4); }),
+              (Bytes{0, 2, 0, 6, 0, 5, 0, 2,             // row counts
+                     0xfb, 0,                           // outside: a fill of zeros
+                     0x02, 0, 0xff, 0, 0xfe, 0,         // 0 255 0 | 0 0 0
+                     0xfd, 0, 0x01, 0x80, 0,            // 0 0 0 0 | 128 0
+                     0xfb, 0}));
+    // 8-bit, green of colour 0xff112233: fill codes of 0x22; alpha the values.
+    EXPECT_EQ(write([&](CFile& f) { return PsdWriteChannel8(f, store8, 0xff112233u, 1, true, 0, 0, 4, 2); }),
+              (Bytes{0, 2, 0, 2, 0xfd, 0x22, 0xfd, 0x22}));
+    EXPECT_EQ(write([&](CFile& f) { return PsdWriteChannel8(f, store8, 0xff112233u, 3, false, 0, 0, 4, 2); }),
+              (Bytes{0, 0, 0, 0, 0, 77, 0, 0}));
+    EXPECT_EQ(write([&](CFile& f) { return PsdWriteChannel1(f, store1, 0xff112233u, 3, false, 0, 0, 4, 2); }),
+              (Bytes{0, 0, 255, 0, 0, 0, 0, 0}));
 }
 
 } // namespace
