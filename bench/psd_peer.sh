@@ -46,7 +46,7 @@ SCRIPT
 layers=""
 for i in 0 1 2 3 4 5 6 7 8 9; do
     top=$(cat "$dir/layer$i.top")
-    layers="$layers ( -size 4961x2338 -depth 8 rgba:$dir/layer$i.rgba -repage 4961x7016+0+$top )"
+    layers="$layers \\( -size 4961x2338 -depth 8 rgba:$dir/layer$i.rgba -repage 4961x7016+0+$top \\)"
 done
 cat >"$dir/im_export.sh" <<SCRIPT
 convert -size 4961x7016 -depth 8 "rgba:$dir/merged.rgba" $layers -compress RLE "$dir/magick.psd"
