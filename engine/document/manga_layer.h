@@ -26,6 +26,7 @@
 namespace vorn {
 
 class CMangaDocument;
+struct TComicGuide;
 
 // Values of CMangaLayer::kind.
 enum ELayerKind : std::uint32_t {
@@ -192,6 +193,16 @@ public:
     // thumbnail.
     void UpdatePyramidRect(int x, int y, int w, int h);
     void ClearLevels();
+
+    // --- Ready-made comic panels (panel_templates.cpp) -------------------------
+    // Rectangular frame items of a four-panel page laid into the guide's
+    // inner frame (both pages of a spread), frame width fw pixels, lengths
+    // placed at dpi; the material list is rendered afterwards. Only the
+    // standard 18 x 27 cm inner frame of a visible guide gets panels; any
+    // other guide adds nothing. A: four equal panels per column, two columns
+    // a page. B: a title strip, then four panels per column.
+    void AddPanelTemplateA(const TComicGuide& guide, int fw, int dpi);
+    void AddPanelTemplateB(const TComicGuide& guide, int fw, int dpi);
 
     // --- Offset, crop and rotation (layer_transform.cpp) -----------------------
     // Raster kinds: the content moved by (dx, dy) into a fresh store whose

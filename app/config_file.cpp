@@ -1,0 +1,249 @@
+#include "app/config_file.h"
+
+#include "engine/support/config_values.h"
+#include "engine/support/engine_settings_config.h"
+#include "engine/support/tool_settings_config.h"
+
+#include <QSettings>
+#include <QUuid>
+
+namespace {
+
+// One row per option: its key and where it lives. The defaults are the
+// member initialisers of MainOptions.
+struct BoolOption {
+    const char* key;
+    bool MainOptions::*field;
+};
+struct IntOption {
+    const char* key;
+    int MainOptions::*field;
+};
+
+constexpr BoolOption kBoolOptions[] = {
+    {"env/enableNativePressure", &MainOptions::enableNativePressure},
+    {"env/triggerMouseOnTablet", &MainOptions::triggerMouseOnTablet},
+    {"env/IgnoreTabletEvent", &MainOptions::IgnoreTabletEvent},
+    {"env/pro", &MainOptions::proMode},
+    {"env/initAA", &MainOptions::initAA},
+    {"env/showNaviRot", &MainOptions::showNaviRot},
+    {"env/fullPath", &MainOptions::fullPath},
+    {"env/huion", &MainOptions::huion},
+    {"env/useMonitorProfile", &MainOptions::useMonitorProfile},
+};
+
+constexpr IntOption kIntOptions[] = {
+    {"env/jpeg", &MainOptions::jpegQuality},
+    {"env/brushCoord", &MainOptions::brushCoord},
+    {"view/onionFpsIndex", &MainOptions::onionFpsIndex},
+    {"tool/frameWidth", &MainOptions::frameWidth},
+    {"etc/transformFilter", &MainOptions::transformFilter},
+    {"etc/meshFilter", &MainOptions::meshFilter},
+    {"etc/transformAnchor", &MainOptions::transformAnchor},
+};
+
+// The interpolation combo boxes of the transform bars have no first entry to
+// come back to: 0, also a 0 that was never stored, reads as 2 (bicubic).
+constexpr int kDefaultTransformFilter = 2;
+
+QString recentFileKey(int n)
+{
+    return QStringLiteral("mru/file") + QString::number(n);
+}
+
+} // namespace
+
+QString dockPanelKeyGroup(DockPanel panel)
+{
+    static const char* const kGroups[kDockPanelCount] = {"color", "palette", "brushPreview", "brushControl", "brush",
+                                                         "navi",  "layer",   "reference",    "brushSize"};
+    const int i = static_cast<int>(panel);
+    return i >= 0 && i < kDockPanelCount ? QLatin1String(kGroups[i]) : QString();
+}
+
+ConfigFile::ConfigFile(const QString& path) : settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+{
+    settings->setIniCodec("UTF-8");
+}
+
+ConfigFile::~ConfigFile() = default;
+
+QString ConfigFile::path() const
+{
+    return settings->fileName();
+}
+
+bool ConfigFile::sync()
+{
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+QVariant ConfigFile::value(const QString& key, const QVariant& fallback) const
+{
+    return settings->value(key, fallback);
+}
+
+bool ConfigFile::contains(const QString& key) const
+{
+    return settings->contains(key);
+}
+
+bool ConfigFile::setValue(const QString& key, const QVariant& value)
+{
+    settings->setValue(key, value);
+    return sync();
+}
+
+void ConfigFile::readOptions(MainOptions& options) const
+{
+    // The pressure setting is on unless the file says otherwise, whatever
+    // the member held before.
+    options.enableNativePressure = true;
+    for (const BoolOption& row : kBoolOptions)
+        options.*row.field = vorn::ReadConfigBool(*settings, QLatin1String(row.key), options.*row.field);
+    for (const IntOption& row : kIntOptions)
+        options.*row.field = vorn::ReadConfigInt(*settings, QLatin1String(row.key), options.*row.field);
+    if (options.transformFilter == 0)
+        options.transformFilter = kDefaultTransformFilter;
+    if (options.meshFilter == 0)
+        options.meshFilter = kDefaultTransformFilter;
+}
+
+bool ConfigFile::writeOptions(const MainOptions& options)
+{
+    for (const BoolOption& row : kBoolOptions)
+        settings->setValue(QLatin1String(row.key), options.*row.field);
+    for (const IntOption& row : kIntOptions)
+        settings->setValue(QLatin1String(row.key), options.*row.field);
+    // The text is always drawn by the native text engine; the key stays for
+    // the preferences dialog.
+    settings->setValue(QStringLiteral("env/nativeText"), true);
+    return sync();
+}
+
+bool ConfigFile::hasWindowState() const
+{
+    return settings->contains(QStringLiteral("main/windowState"));
+}
+
+QByteArray ConfigFile::windowState() const
+{
+    return settings->value(QStringLiteral("main/windowState")).toByteArray();
+}
+
+QByteArray ConfigFile::geometry() const
+{
+    return settings->value(QStringLiteral("main/geometry")).toByteArray();
+}
+
+bool ConfigFile::writeLayout(const QByteArray& state, const QByteArray& geometry)
+{
+    settings->setValue(QStringLiteral("main/windowState"), state);
+    settings->setValue(QStringLiteral("main/geometry"), geometry);
+    return sync();
+}
+
+bool ConfigFile::readPanelHidden(DockPanel panel, bool hidden) const
+{
+    const QString key = dockPanelKeyGroup(panel) + QStringLiteral("/visible");
+    if (!settings->contains(key))
+        return panel == DockPanel::Palette || panel == DockPanel::Reference ? true : hidden;
+    return !vorn::ReadConfigBool(*settings, key, !hidden);
+}
+
+bool ConfigFile::writePanelHidden(DockPanel panel, bool hidden)
+{
+    settings->setValue(dockPanelKeyGroup(panel) + QStringLiteral("/visible"), !hidden);
+    return sync();
+}
+
+bool ConfigFile::readStatusBarVisible(bool visible) const
+{
+    return vorn::ReadConfigBool(*settings, QStringLiteral("statusBar/visible"), visible);
+}
+
+bool ConfigFile::writeStatusBarVisible(bool visible)
+{
+    settings->setValue(QStringLiteral("statusBar/visible"), visible);
+    return sync();
+}
+
+void ConfigFile::readEngineSettings(vorn::CEngineSettings& engineSettings) const
+{
+    vorn::LoadEngineSettingsConfig(*settings, engineSettings);
+}
+
+bool ConfigFile::writeEngineSettings(const vorn::CEngineSettings& engineSettings)
+{
+    vorn::SaveEngineSettingsConfig(engineSettings, *settings);
+    return sync();
+}
+
+void ConfigFile::readToolSettings(vorn::CToolSettings& toolSettings) const
+{
+    vorn::LoadToolSettingsConfig(*settings, toolSettings);
+}
+
+bool ConfigFile::writeToolSettings(const vorn::CToolSettings& toolSettings)
+{
+    vorn::SaveToolSettingsConfig(toolSettings, *settings);
+    return sync();
+}
+
+QStringList ConfigFile::readRecentFiles() const
+{
+    QStringList files;
+    for (int n = 0; n < kRecentFileCount; ++n) {
+        const QString key = recentFileKey(n);
+        if (settings->contains(key))
+            files.append(settings->value(key).toString());
+    }
+    return files;
+}
+
+bool ConfigFile::writeRecentFiles(const QStringList& files)
+{
+    for (int n = 0; n < kRecentFileCount; ++n)
+        settings->remove(recentFileKey(n));
+    for (int n = 0; n < files.size() && n < kRecentFileCount; ++n)
+        settings->setValue(recentFileKey(n), files.at(n));
+    return sync();
+}
+
+QString ConfigFile::installationUuid()
+{
+    const QString key = QStringLiteral("uuid");
+    if (settings->contains(key))
+        return settings->value(key).toString();
+    const QString made = QUuid::createUuid().toString();
+    settings->setValue(key, made);
+    (void)sync();
+    return made;
+}
+
+bool writeLanguageChoice(const QString& languageIniPath, int choice)
+{
+    QSettings language(languageIniPath, QSettings::IniFormat);
+    language.setValue(QStringLiteral("language/index"), choice);
+    language.sync();
+    return language.status() == QSettings::NoError;
+}
+
+bool writeInitialLayout(const QString& initializeIniPath, const QByteArray& geometry, const QByteArray& state)
+{
+    QSettings initial(initializeIniPath, QSettings::IniFormat);
+    initial.setIniCodec("UTF-8");
+    initial.setValue(QStringLiteral("main/geometry"), geometry);
+    initial.setValue(QStringLiteral("main/windowState"), state);
+    initial.sync();
+    return initial.status() == QSettings::NoError;
+}
+
+void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, QByteArray& state)
+{
+    QSettings initial(initializeIniPath, QSettings::IniFormat);
+    initial.setIniCodec("UTF-8");
+    geometry = initial.value(QStringLiteral("main/geometry")).toByteArray();
+    state = initial.value(QStringLiteral("main/windowState")).toByteArray();
+}

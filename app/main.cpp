@@ -1,0 +1,32 @@
+// The program's entry: one copy at a time, one main window, the event loop.
+#include "app/single_instance.h"
+#include "app/window/main_window.h"
+#include "app/window/tablet_application.h"
+#include "platform/key_state.h"
+
+#include <QWebSettings>
+
+int main(int argc, char** argv)
+{
+    // The title is also the key of the single-instance lock.
+    const QString title = QStringLiteral("Tobrelunix") + QStringLiteral(" (32bit)");
+
+    TabletApplication application(argc, argv);
+    // A second start ends at once, without a message and without handing
+    // its command line over.
+    SingleInstanceLock instance(title);
+    if (!instance.tryAcquire())
+        return 0;
+
+    QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, false);
+    vorn::CKeyStateFilter keyState(vorn::KeyStateService());
+    application.installEventFilter(&keyState);
+
+    MainWindow window;
+    window.setWindowTitle(title);
+    application.mainWindow = &window;
+    window.show();
+    const int result = application.exec();
+    application.mainWindow = nullptr;
+    return result;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// What the main window asks of a canvas window: the one document window of
+// each open document, shown in a sub-window of the document area. The main
+// window's routing, menu states, timers and update dispatcher reach the
+// active document only through this interface (MainWindow::currentChild), so
+// the canvas window plugs in by implementing it:
+//
+//     class WidgetChild : public QWidget, public DocumentWindow { ... };
+//
+// and every sub-window whose widget implements it counts as a document
+// window. Application thread only.
+#include <QString>
+
+class QByteArray;
+class QEvent;
+class QKeyEvent;
+class QWidget;
+
+namespace vorn {
+class CMangaEditor;
+}
+
+class DocumentWindow {
+public:
+    virtual ~DocumentWindow() = default;
+
+    // The widget in the sub-window (the object that implements this).
+    virtual QWidget* widget() = 0;
+    // The engine side: document, view, undo history and tool controller.
+    virtual vorn::CMangaEditor& editor() = 0;
+
+    // Set once the window is installed in the document area; painting and the
+    // main window's periodic work skip a window until then.
+    virtual bool isReady() const = 0;
+    virtual void setReady(bool ready) = 0;
+
+    // --- Repaint and layout ---------------------------------------------------
+    // The bounding rectangle of what the view marked dirty; nothing when empty.
+    virtual void repaintDirtyArea() = 0;
+    virtual void requestFullRepaint() = 0;
+    // Scroll bars, view size, display, then a full repaint.
+    virtual void updateLayout() = 0;
+    // Drops the view's display cache and repaints everything.
+    virtual void invalidateView() = 0;
+    // Drops the view's display cache when the document changed since.
+    virtual void clearViewCache() = 0;
+    // Maps the global cursor position into the window and updates the cursor.
+    virtual void updateCursor() = 0;
+    virtual void zoomToFit() = 0;
+    // The title from the document's name ("Untitled" when it has none).
+    virtual void updateWindowTitle(const QString& path) = 0;
+
+    // --- Free and mesh transform ------------------------------------------------
+    // Pixels are lifted into the view's free transform.
+    virtual bool isTransformFloating() const = 0;
+    virtual bool transformHasChange() const = 0;
+    // Writes floating pixels back where they came from (asking first when
+    // `ask` and something changed); nothing when none float.
+    virtual void finishTransform(bool ask) = 0;
+    // Applies the floating transform as one undo step.
+    virtual void applyTransform() = 0;
+
+    // --- Edit commands (each records its undo step and refreshes itself) -----
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+    virtual void cut() = 0;
+    virtual void copy() = 0;
+    virtual void paste() = 0;
+    virtual void trimCanvas() = 0;
+    virtual void changeResolution() = 0;
+    virtual void resizeCanvas() = 0;
+    virtual void rotateCanvasLeft() = 0;
+    virtual void rotateCanvasRight() = 0;
+    virtual void mirrorCanvas() = 0;
+
+    // --- Input handed on by the main window ------------------------------------
+    virtual void onKeyPress(QKeyEvent* event) = 0;
+    virtual void onKeyRelease(QKeyEvent* event) = 0;
+    // Tablet proximity (enter or leave) while this window is active.
+    virtual void onPenProximity(QEvent* event) = 0;
+    // A material dragged from the material panel and dropped at (x, y) of the
+    // document area; `data` is the drag's material record.
+    virtual void addMaterial(int x, int y, const QByteArray& data) = 0;
+};

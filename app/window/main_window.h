@@ -1,0 +1,347 @@
+#pragma once
+// The program's one top-level window: the form with every menu and action,
+// the document area with one canvas window per open document, the docks and
+// bars, the settings of the run, and the routing of every command to the
+// active document. One class; its definitions are split by concern:
+//   main_window.cpp              construction, events, timers, close
+//   main_window_routing.cpp      active document, command guard, update dispatcher
+//   main_window_menu_state.cpp   the menus' enabled and checked states
+//   main_window_connections.cpp  action-to-slot connections, unbuilt commands
+//   main_window_cmd_edit.cpp     Edit, Select and Layer commands
+//   main_window_cmd_filter.cpp   the Filter commands' common road
+//   main_window_tools.cpp        tool actions and tool switching
+//   main_window_config.cpp       Config.ini, window layout, docks, Initialize
+//   main_window_status.cpp       status line, drag and drop hints, keys
+//   main_window_retranslate.cpp  localised menu texts
+#include "app/config_file.h"
+#include "app/settings_folder.h"
+#include "app/window/main_window_links.h"
+
+#include "engine/file/icc_profile_list.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DocumentWindow;
+class QAction;
+class QDockWidget;
+class QDropEvent;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class Ui_MainWindow;
+class WidgetCentral;
+class WidgetDnDInfoOverlay;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The whole start-up after the application object exists: settings folder,
+    // language, form, document area, engine defaults, saved settings.
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // A menu state handler, run by the command guard before its test.
+    using MenuHandler = void (MainWindow::*)();
+    // A filter command's work on the active document, between the common
+    // pre-check and post step.
+    using FilterRunner = std::function<void(DocumentWindow&)>;
+
+    // --- The form and the document area -----------------------------------------
+    Ui_MainWindow* ui = nullptr; // owned; deleted first
+    WidgetCentral* central = nullptr;
+    MainWindowLinks links;
+
+    // The canvas window of the active sub-window; null when none is active or
+    // its widget is not a canvas window.
+    DocumentWindow* currentChild() const;
+    // Any sub-window holds a canvas window.
+    bool hasDocumentWindow() const;
+    // Every canvas window of the document area, in sub-window order.
+    std::vector<DocumentWindow*> documentWindows() const;
+    // Installs a new canvas window as a maximised sub-window under `name`.
+    void addDocumentWindow(DocumentWindow* window, const std::wstring& name);
+
+    // --- Command routing ----------------------------------------------------------
+    // True when `sender` is not an action; otherwise runs the handler (when
+    // given) and answers whether `own` is enabled afterwards.
+    bool guardSlot(QObject* sender, QAction* own, MenuHandler handler);
+    void cancelPendingTransform();
+    bool applyPendingTransform();
+    // A transform bar of the document area is shown.
+    bool isTransformBarShown() const;
+    void cancelMaterialPaste();
+    bool prepareFilterCommand(DocumentWindow*& window);
+    void finishFilterCommand(DocumentWindow* window);
+    // Makes a Filter menu command available: its action runs `runner` on the
+    // active document after the guard and the common checks. An action
+    // without a runner stays disabled.
+    void registerFilterCommand(QAction* action, FilterRunner runner);
+
+    // --- Update dispatcher ------------------------------------------------------------
+    void updatePanels(int flags);
+    void updateUndoRedoButtons();
+    QToolButton* undoButton = nullptr; // the undo bar's buttons, when built
+    QToolButton* redoButton = nullptr;
+
+    // --- Status line ----------------------------------------------------------------------
+    void updateStatusBar();
+    void setStatusMessage(const QString& text);
+    QString statusText;
+    bool statusDirty = false;
+
+    // --- Drag and drop hints ------------------------------------------------------------
+    void beginFileDrag(QDropEvent* event);
+    void moveFileDrag(QDropEvent* event);
+    void endFileDrag();
+    QList<WidgetDnDInfoOverlay*> dropOverlays;
+
+    // --- Tools ------------------------------------------------------------------------------
+    static constexpr int kToolCount = 17;
+    static constexpr int kOptionBarCount = 12;
+    void setTool(int index);
+    void switchTool(int selectPenMode, int previous, bool forceRelayout);
+    void onPenTail(bool eraserNear);
+    void resetToolUi();
+    QList<QAction*> toolActions; // the tool bar's seventeen actions, by tool index
+    // The option bars are the main window's tool bars of these object names
+    // ("BrushBar", ...), found when a switch shows or hides them.
+    static const char* optionBarName(int bar);
+    bool penTailActive = false;
+    int toolBeforePenTail = 0;
+
+    // --- Docks ---------------------------------------------------------------------------------
+    // A dock panel's hidden flag follows its dock's hide and show events
+    // unless frozen; the flags start frozen and are saved as "<panel>/visible".
+    struct DockSlot {
+        QDockWidget* dock = nullptr;
+        bool hidden = false;
+        bool frozen = true;
+    };
+    std::array<DockSlot, kDockPanelCount> docks{};
+    // Hands a dock panel's dock to the main window, which follows its
+    // visibility from then on.
+    void registerDock(DockPanel panel, QDockWidget* dock);
+    void setAllDocksVisible(bool visible);
+    void setDockPanelsFrozen(bool frozen);
+    void hideDocksAtFirstShow();
+    bool docksHidden = false;
+
+    // --- Settings ----------------------------------------------------------------------------
+    SettingsPaths paths;
+    MainOptions options;
+    int languageSetting = 0;
+    QString installationUuid;
+    QStringList recentFiles;
+    std::vector<double> brushSizes;
+    vorn::CIccProfileList iccProfiles;
+    ConfigFile* configSettings() const { return config.get(); }
+    void restoreLayout();
+    void saveWindowSettings();
+    void addRecentFile(const QString& path);
+    void setProMode(bool pro);
+    // Window > Initialize after its question.
+    void resetLayoutToDefaults();
+
+    // --- Language ----------------------------------------------------------------------------
+    void retranslateMenus();
+
+    // --- Periodic work (the five timers call these) ------------------------------------------
+    static constexpr int kCursorTickMs = 50;
+    static constexpr int kSyncTickMs = 200;
+    static constexpr int kStatusTickMs = 100;
+    static constexpr int kScrollTickMs = 80;
+    static constexpr int kStartupStepMs = 500;
+    void cursorTick();
+    void syncActiveDocument();
+    void statusTick();
+    void scrollTick();
+    void startupStep();
+    int cursorTimerId = 0;
+    int syncTimerId = 0;
+    int statusTimerId = 0;
+    int scrollTimerId = 0;
+    int startupTimerId = 0;
+    bool firstShow = true;
+    bool closing = false;
+    bool timersSuspended = false;
+    bool altKeyDown = false;
+    bool penInProximity = false;
+    bool penSeen = false;
+    int gradientIndex = 0;
+
+    // --- Layer commands' shared steps ------------------------------------------------------------
+    void refreshAfterLayerChange();
+    void addMaskLayer(int type);
+
+    // Posts a key event to this window through the event queue.
+    void postSyntheticKey(int type, int qtKey, int nativeVirtualKey, const QString& text);
+
+public slots:
+    bool isMenuForbidden() const;
+    int currentToolIndex() const;
+
+    // Menu state handlers.
+    void onFileMenu();
+    void onEditMenu();
+    void onLayerMenu();
+    void onFilterMenu();
+    void onSelectMenu();
+    void onSnapMenu();
+    void onColorMenu();
+    void onToolMenu();
+    void onViewMenu();
+    void onWindowMenu();
+    void onHelpMenu();
+    void onMenuHide();
+
+    // Edit.
+    void onEditUndo();
+    void onEditRedo();
+    void onEditCut();
+    void onEditCopy();
+    void onEditPaste();
+    void onEditTrimming();
+    void onEditResolution();
+    void onEditResize();
+    void onEditRotateLeft();
+    void onEditRotateRight();
+    void onEditMirror();
+
+    // Select.
+    void onSelectHighlight();
+
+    // Layer.
+    void onLayerAdd1();
+    void onLayerAdd8();
+    void onLayerAdd32();
+    void onLayerAddFolder();
+    void onLayerAddMask();
+    void onLayerAddStencil();
+    void onLayerAdd3D();
+    void onLayerAdd(int code);
+    void onLayerDuplicate();
+    void onLayerMerge();
+    void onLayerMergeFolder();
+    void onLayerCombineInFolder();
+    void onLayerRemove();
+    void onLayerConvertColor();
+    void onLayerConvert8();
+    void onLayerConvert1();
+    void onLayerConvertMask();
+    void onLayerConvertStencil();
+    void onLayerAlign0();
+    void onLayerAlign1();
+    void onLayerAlign2();
+    void onLayerAlign3();
+    void onLayerAlign4();
+    void onLayerAlign5();
+    void onLayerAlign6();
+    void onLayerAlign7();
+    void onLayerAlign8();
+    void onLayerAlign(int code);
+
+    // Filter: every one passes the Filter menu's guard first.
+    void onFilterLevel();
+    void onFilterHue();
+    void onFilterToneCurve();
+    void onFilterColorBalance();
+    void onFilterChannelOp();
+    void onFilterChromaticAberration();
+    void onFilterGradMap();
+    void onFilterPosterize();
+    void onFilterInverse();
+    void onFilterOpacityUniform();
+    void onFilterOpacityGrading();
+    void onFilterOpacityLowCut();
+    void onFilterTransparent();
+    void onFilterOpaque();
+    void onFilterUnsharpMask();
+    void onFilterGauss();
+    void onFilterMotionBlur();
+    void onFilterRadialBlur();
+    void onFilterLensBlur();
+    void onFilterBilateral();
+    void onFilterMosaic();
+    void onFilterExtract();
+    void onFilterPerlinNoise();
+    void onFilterCloud();
+    void onFilterSand();
+    void onFilterWagara();
+    void onFilterLineConcent();
+    void onFilterLineRyusen();
+    void onFilterLineUrchin();
+    void onFilterScript();
+
+    // Window.
+    void onWindowInitialize();
+
+    // Tools.
+    void setBrushTool();
+    void setDotTool();
+    void setEraserTool();
+    void setMoveTool();
+    void setBucketTool();
+    void setGradTool();
+    void setFillTool();
+    void setSelectTool();
+    void setLassoTool();
+    void setWandTool();
+    void setSelectPenTool();
+    void setSelectEraseTool();
+    void setTextTool();
+    void setPathTool();
+    void setDivTool();
+    void setSpoitTool();
+    void setHandTool();
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction steps.
+    void applyLanguage();
+    void hideRetiredEntries();
+    void createToolActions();
+    void connectActions();
+    void applyEngineDefaults();
+    void loadSnapGuideImages();
+    void scanIccProfiles();
+    void createDropOverlays();
+    void persistOptions();
+
+    // Commands whose work is not built yet stay disabled; every menu handler
+    // ends with this.
+    void keepUnbuiltCommandsDisabled();
+    void filterCommand(QAction* own);
+    // The common road of the Edit menu's commands.
+    DocumentWindow* editCommandTarget(QAction* own);
+    void selectTool(int index, QAction* own);
+    // The layout that is saved: persisted as soon as it changes, not only
+    // at close, unless the window is minimised.
+    void persistLayoutIfChanged();
+
+    std::unique_ptr<ConfigFile> config;
+    QHash<QAction*, FilterRunner> filterRunners;
+    DocumentWindow* lastSyncedChild = nullptr;
+    bool syncedOnce = false;
+    QByteArray persistedGeometry;
+    QByteArray persistedState;
+};

@@ -1,0 +1,77 @@
+// Pictures of the main window for people to look at, kept in build/artifacts
+// (never committed): the English window maximised with its menu bar and an
+// opened menu, and the same in Japanese. Under a real X server (xvfb-run) they
+// show the platform's decoration; under offscreen the widgets' own drawing.
+#include "app/app_context.h"
+#include "app/desktop_opener.h"
+#include "app/window/main_window.h"
+#include "ui_main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString artifactsFolder()
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The window with one of its menus open below its title in the menu bar.
+QImage windowWithMenu(MainWindow& window, QMenu* menu)
+{
+    window.showMaximized();
+    QApplication::setActiveWindow(&window);
+    (void)QTest::qWaitForWindowExposed(&window);
+    QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect title = window.menuBar()->actionGeometry(menu->menuAction());
+    const QPoint below = window.menuBar()->mapTo(&window, title.bottomLeft());
+    menu->popup(window.mapToGlobal(below));
+    (void)QTest::qWaitForWindowExposed(menu);
+    const QImage opened = menu->grab().toImage();
+    menu->hide();
+    QPainter painter(&picture);
+    painter.drawImage(below, opened);
+    return picture;
+}
+
+void shoot(int languageChoice, const QString& name)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QSettings(folder + QStringLiteral("/Language.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("language/index"), languageChoice);
+    AppContext::instance()->setLanguageWithoutTranslator(0);
+    AppContext::instance()->setTranslationEnabled(true);
+    setDesktopOpener([](const QUrl&) { return true; });
+
+    MainWindow window;
+    window.setWindowTitle(QStringLiteral("Tobrelunix (32bit)"));
+    const QImage picture = windowWithMenu(window, window.ui->menu_Layer);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(artifactsFolder() + QLatin1Char('/') + name)) << name.toStdString();
+    window.hide();
+    setDesktopOpener({});
+    AppContext::instance()->setLanguageWithoutTranslator(0);
+    AppContext::instance()->setTranslationEnabled(true);
+}
+
+TEST(MainWindow_Screenshot, EnglishAndJapaneseMenus)
+{
+    shoot(1, QStringLiteral("main_window_en.png"));
+    shoot(2, QStringLiteral("main_window_ja.png"));
+}
+
+} // namespace

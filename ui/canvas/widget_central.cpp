@@ -1,0 +1,120 @@
+#include "ui/canvas/widget_central.h"
+
+#include "app/app_context.h"
+#include "app/debug_log.h"
+#include "app/program_data.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+#include "l10n/uitext.h"
+#include "ui/panels/widget_processing.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAreaStretch = 100;
+constexpr int kBarStretch = 1;
+constexpr int kDropHintTextId = 1702;
+
+MainWindow* mainWindow()
+{
+    return AppContext::instance()->mainWindow;
+}
+
+} // namespace
+
+WidgetCentral::WidgetCentral(QWidget* parent) : WidgetFileDroppableBase(parent)
+{
+    mdiArea = new QMdiArea(this);
+    mdiArea->setViewMode(QMdiArea::TabbedView);
+
+    processingBar = new WidgetProcessing(nullptr);
+    processingBar->hide();
+    setProcessingIndicator(processingBar);
+
+    layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mdiArea, kAreaStretch);
+    layout->addWidget(processingBar, kBarStretch);
+    setLayout(layout);
+    setAcceptDrops(true);
+}
+
+bool WidgetCentral::isProcessing() const
+{
+    return processingBar && processingBar->active;
+}
+
+void WidgetCentral::addBar(QWidget* bar, bool isTransformBar)
+{
+    if (!bar)
+        return;
+    bar->hide();
+    layout->addWidget(bar, kBarStretch);
+    if (isTransformBar)
+        transformBarWidgets.append(bar);
+}
+
+bool WidgetCentral::acceptsDropData(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    // GIF files open through File > Open but are not offered as drops.
+    static const QStringList kSuffixes = {QStringLiteral("kvx"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                          QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("psd")};
+    for (const QUrl& url : data->urls())
+        if (kSuffixes.contains(QFileInfo(url.toLocalFile()).suffix().toLower()))
+            return true;
+    return false;
+}
+
+QString WidgetCentral::dropHintText()
+{
+    return UiText::general(AppContext::instance(), kDropHintTextId);
+}
+
+void WidgetCentral::mouseDoubleClickEvent(QMouseEvent*)
+{
+    MainWindow* window = mainWindow();
+    if (window && !window->currentChild() && window->links.fileOpenDialog)
+        window->links.fileOpenDialog();
+}
+
+void WidgetCentral::dragEnterEvent(QDragEnterEvent* event)
+{
+    WidgetFileDroppableBase::dragEnterEvent(event);
+    event->accept();
+}
+
+void WidgetCentral::dropEvent(QDropEvent* event)
+{
+    WidgetFileDroppableBase::dropEvent(event);
+    MainWindow* window = mainWindow();
+    const QMimeData* data = event->mimeData();
+    if (!window || !data)
+        return;
+    if (data->hasUrls()) {
+        // No suffix test here: the open command decides what it can read.
+        for (const QUrl& url : data->urls()) {
+            appendDebugLog(url.path(QUrl::FullyDecoded));
+            appendDebugLog(url.toLocalFile());
+            if (window->links.openDocument)
+                window->links.openDocument(url.toLocalFile(), true);
+        }
+        if (DocumentWindow* active = window->currentChild())
+            active->updateLayout();
+        return;
+    }
+    if (data->hasFormat(materialItemMimeType())) {
+        if (DocumentWindow* active = window->currentChild()) {
+            const QPoint at = event->posF().toPoint();
+            active->addMaterial(at.x(), at.y(), data->data(materialItemMimeType()));
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The picture File > Export writes, computed from an accepted DialogExport,
+// so that the canvas window only calls these and writes the file. The road
+// of the canvas window's export:
+//
+//   DialogExport dialog(config, &document);
+//   if (dialog.exec() != QDialog::Accepted) return false;
+//   const ExportChoice choice = exportChoice(dialog);      // stores the limit
+//   vorn::TiledImage32 picture;
+//   // under the wait cursor:
+//   if (!renderExportImage(document, choice, picture)) -> memory error, false
+//   clipboard (code 7): copyExportToClipboard(picture, &error) -> false on failure
+//   else: path = saveFileDialog(parent, "Export Image", start folder,
+//                               exportFileFilter(choice.format));
+//         empty -> false; QImage image; exportQImage(picture, choice, image)
+//         -> memory error, false; writeExportFile(image, path, choice)
+//         -> on success "main/exportFolder" = the file's folder.
+#include "engine/image/image32.h"
+#include "engine/image/tiled_image.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class DialogExport;
+
+namespace vorn {
+class CMangaDocument;
+}
+
+struct ExportChoice {
+    // DialogExport's format codes: 0 24-bit PNG, 1 transparent PNG, 2 JPEG,
+    // 3 BMP, 7 clipboard.
+    int format = 0;
+    bool keepAlpha = false;
+    bool forceBlackWhite = false;
+    // JPEG only; -1 otherwise.
+    int quality = -1;
+    // The size limit; off unless both sides are above 0.
+    bool limitSize = false;
+    int limitWidth = 0;
+    int limitHeight = 0;
+};
+
+// The choice of an accepted dialog. Reading the size limit stores a valid
+// limit in the dialog's settings.
+ExportChoice exportChoice(DialogExport& dialog);
+
+// The size of the exported picture: the document's own, or, when the limit
+// is on and the document does not fit into it, the largest size of the
+// document's aspect inside the limit (at least 1 x 1). Never enlarged.
+QSize exportImageSize(int documentWidth, int documentHeight, const ExportChoice& choice);
+
+// The flattened document as the export writes it, into `out` (resized):
+// composited over the document's background (transparent while it shows the
+// checkerboard), 1- and 8-bit layers in black or white when asked, colour
+// management applied; then, when no alpha is kept and the background is the
+// checkerboard, over opaque white; then shrunk to exportImageSize. False when
+// the memory for a picture cannot be had.
+[[nodiscard]] bool renderExportImage(vorn::CMangaDocument& document, const ExportChoice& choice,
+                                     vorn::TiledImage32& out);
+
+// The pixels in a QImage without a resolution: ARGB32 when alpha is kept,
+// else RGB888. False when the image cannot be allocated.
+[[nodiscard]] bool exportQImage(const vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out);
+
+// "PNG (*.png)" for both PNGs, "JPEG (*.jpg)", "Bitmap (*.bmp)"; empty for
+// the clipboard.
+QString exportFileFilter(int format);
+
+// Writes the picture in the choice's format ("png", "jpg" with the quality,
+// "bmp") through a temporary file that replaces the target only when
+// complete, so a failed export never damages an existing file. False on any
+// failure.
+[[nodiscard]] bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice);
+
+// Puts the picture on the clipboard as an ARGB32 image. False, with nothing
+// put there, when the image cannot be allocated.
+[[nodiscard]] bool copyExportToClipboard(const vorn::TiledImage32& picture);

@@ -1,0 +1,193 @@
+#include "ui/dialogs/save_option_dialogs.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "l10n/uitext.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSizePolicy>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+QString saveText(int id)
+{
+    return UiText::saveOptions(AppContext::instance(), id);
+}
+
+// The OK / Cancel row at the bottom of each dialog.
+void addButtonRow(QDialog* dialog, QVBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    row->addWidget(buttons);
+    layout->addLayout(row);
+}
+
+void setDialogSizePolicy(QDialog* dialog)
+{
+    dialog->setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred, QSizePolicy::DefaultType));
+}
+
+RememberedDialogPosition jpegPosition;
+RememberedDialogPosition pngPosition;
+RememberedDialogPosition psdPosition;
+
+} // namespace
+
+WidgetJpegOptions::WidgetJpegOptions(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setRange(5, 100);
+    valueLabel_ = new QLabel(this);
+    row->addWidget(new QLabel(saveText(3), this), 1);
+    row->addWidget(slider_, 3);
+    row->addWidget(valueLabel_, 1);
+    layout->addLayout(row);
+    layout->addWidget(new QLabel(saveText(4), this));
+    layout->addWidget(new QLabel(saveText(5), this));
+    connect(slider_, &QSlider::valueChanged, this, &WidgetJpegOptions::onSliderChange);
+}
+
+int WidgetJpegOptions::quality() const
+{
+    return slider_->value();
+}
+
+void WidgetJpegOptions::setQuality(int q)
+{
+    slider_->setValue(q);
+    updateValueLabel();
+}
+
+void WidgetJpegOptions::updateValueLabel()
+{
+    valueLabel_->setText(QString::number(slider_->value()));
+    emit changed();
+}
+
+void WidgetJpegOptions::onSliderChange(int)
+{
+    updateValueLabel();
+}
+
+DialogJpeg::DialogJpeg(QWidget* parent) : QDialog(parent)
+{
+    options_ = new WidgetJpegOptions(this);
+    removeContextHelpButton(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(options_);
+    addButtonRow(this, layout);
+    setDialogSizePolicy(this);
+    setWindowTitle(saveText(0));
+}
+
+void DialogJpeg::setQuality(int q)
+{
+    options_->setQuality(q);
+}
+
+int DialogJpeg::quality() const
+{
+    return options_->quality();
+}
+
+QSize DialogJpeg::sizeHint() const
+{
+    return {100, 1};
+}
+
+void DialogJpeg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeDialog(this, jpegPosition);
+}
+
+void DialogJpeg::hideEvent(QHideEvent* event)
+{
+    rememberDialogPosition(this, jpegPosition);
+    QDialog::hideEvent(event);
+}
+
+DialogPng::DialogPng(QWidget* parent) : QDialog(parent)
+{
+    removeContextHelpButton(this);
+    transparent_ = new QRadioButton(saveText(1), this);
+    opaque_ = new QRadioButton(saveText(2), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(transparent_);
+    layout->addWidget(opaque_);
+    addButtonRow(this, layout);
+    setDialogSizePolicy(this);
+    setWindowTitle(saveText(0));
+}
+
+bool DialogPng::isTransparent() const
+{
+    return transparent_->isChecked();
+}
+
+QSize DialogPng::sizeHint() const
+{
+    return {100, 1};
+}
+
+void DialogPng::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeDialog(this, pngPosition);
+}
+
+void DialogPng::hideEvent(QHideEvent* event)
+{
+    rememberDialogPosition(this, pngPosition);
+    QDialog::hideEvent(event);
+}
+
+DialogPsd::DialogPsd(QWidget* parent) : QDialog(parent)
+{
+    removeContextHelpButton(this);
+    noAlpha_ = new QCheckBox(UiText::general(AppContext::instance(), 1701), this);
+    noAlpha_->setChecked(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(noAlpha_);
+    addButtonRow(this, layout);
+    setDialogSizePolicy(this);
+    setWindowTitle(UiText::general(AppContext::instance(), 1700));
+}
+
+void DialogPsd::setFlatDocument(bool flat)
+{
+    noAlpha_->setEnabled(flat);
+}
+
+bool DialogPsd::noAlphaChannel() const
+{
+    return noAlpha_->isChecked();
+}
+
+QSize DialogPsd::sizeHint() const
+{
+    return {100, 1};
+}
+
+void DialogPsd::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeDialog(this, psdPosition);
+}
+
+void DialogPsd::hideEvent(QHideEvent* event)
+{
+    rememberDialogPosition(this, psdPosition);
+    QDialog::hideEvent(event);
+}

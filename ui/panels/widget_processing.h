@@ -1,0 +1,43 @@
+#pragma once
+// The busy indicator of long operations: a progress bar below the document
+// area that appears only when an operation has run for more than a second.
+// Long engine operations run on the application thread and report through
+// processingProgress, which refreshes the bar and lets the event loop paint
+// and run timers, never take user input, while the operation goes on.
+#include "engine/support/progress.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QProgressBar;
+
+class WidgetProcessing : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetProcessing(QWidget* parent = nullptr);
+    ~WidgetProcessing() override;
+
+    QProgressBar* progressBar = nullptr; // owned through the layout
+    // vorn::ElapsedMs at the last beginProcessing (at construction before).
+    std::int64_t startMs = 0;
+    // Set by beginProcessing, cleared by endProcessing.
+    bool active = false;
+};
+
+// The one indicator of the process, set by the central widget that holds it;
+// null while there is none, and then the three functions below do nothing
+// but let events run.
+WidgetProcessing* processingIndicator();
+void setProcessingIndicator(WidgetProcessing* indicator);
+
+// Restarts the one-second delay; does not show the indicator. Calls do not
+// nest: each operation is framed by one begin and one end.
+void beginProcessing();
+// Hides the indicator.
+void endProcessing();
+// The progress callback of long operations: shows the indicator once the
+// operation has run for more than 1000 ms; kind 0 shows a percentage, kind 1
+// "a/b", kind 2 a count modulo 100; then processes pending events except
+// user input. Always 1: the indicator never asks an operation to stop.
+int processingProgress(vorn::TNumberVariant report);
