@@ -9,6 +9,7 @@
 #include "engine/support/mem_buffer.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
+#include "ui/dialogs/dialog_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,12 +18,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -55,10 +54,10 @@ QString NameOrNone(const std::string& name)
     return name.empty() ? kNone : QString::fromUtf8(name.c_str());
 }
 
-} // namespace
+// Where the dialog was last closed, kept while the program runs.
+RememberedDialogPosition cmsPosition;
 
-bool DialogCMS::positionRemembered_ = false;
-QPoint DialogCMS::rememberedPosition_;
+} // namespace
 
 DialogCMS::DialogCMS(QWidget* parent) : QDialog(parent)
 {
@@ -302,21 +301,14 @@ void DialogCMS::onICCFolder(bool)
 void DialogCMS::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (positionRemembered_) {
-        move(rememberedPosition_);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    placeDialog(this, cmsPosition);
     if (target_.manager && !target_.manager->HasDisplayProfile())
         QMessageBox::warning(this, QString(), Text(815), QMessageBox::Ok);
 }
 
 void DialogCMS::hideEvent(QHideEvent* event)
 {
-    rememberedPosition_ = pos();
-    positionRemembered_ = true;
+    rememberDialogPosition(this, cmsPosition);
     QDialog::hideEvent(event);
 }
 

@@ -10,7 +10,6 @@
 // at start, the profile folder, and how to redraw), so it is built and
 // tested without a main window. Application thread only.
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -90,10 +89,6 @@ private:
     QCheckBox* blackPointCheck_ = nullptr;
 
     DialogCMSTarget target_;
-
-    // Where the dialog was last closed, kept while the program runs.
-    static bool positionRemembered_;
-    static QPoint rememberedPosition_;
 };
 
 // Runs the dialog modally on the target: a copy of the manager's profiles
