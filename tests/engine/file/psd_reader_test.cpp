@@ -298,7 +298,7 @@ TEST(PsdReader, RecordsOutsideTheCanvasKeepOneCanvasAround)
     TPsdOpenOptions options;
     ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options)) << PsdErrorText(options.error);
     const CMangaLayer& a = *doc.GetLayer(0);
-    for (const auto [x, y] : {std::pair{0, 0}, std::pair{-8, -8}, std::pair{9, 3}, std::pair{-1, 2}})
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{-8, -8}, std::pair{9, 3}, std::pair{-1, 2}})
         EXPECT_EQ(LayerPixel(a, x, y), 0xff000000u | (static_cast<TBpp32>((x + 20) + 10 * (y + 10)) & 0xff) << 16)
             << x << "," << y;
     EXPECT_EQ(LayerPixel(a, -9, 0) >> 24, 0u) << "beyond one canvas width";

@@ -43,6 +43,12 @@ inline void Tag(Bytes& o, const char* t)
 }
 
 struct TTestChannel {
+    TTestChannel() = default;
+    TTestChannel(int channelId, Bytes rawPlane, Bytes storedData = {})
+        : id(channelId), plane(std::move(rawPlane)), stored(std::move(storedData))
+    {
+    }
+
     int id = 0;
     Bytes plane;  // width x height raw bytes of the record's rectangle
     Bytes stored; // when not empty: the channel's data as stored, compression field included
