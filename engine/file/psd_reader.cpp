@@ -163,36 +163,39 @@ bool CPsdReadJob::Run()
     if (parsed != EPsdError::kNone)
         return Fail(parsed);
     const TPsdHeader& h = Header();
-    const bool sizeValid = h.width >= 1 && h.height >= 1 && h.width <= kMaxDocumentSide && h.height <= kMaxDocumentSide;
-    // A refused file leaves a document of its size with one empty layer;
-    // nothing half-read stays in it.
-    const auto refuse = [&](EPsdError error) {
-        if (sizeValid)
-            (void)doc_.Create(h.width, h.height, 2);
-        return Fail(error);
-    };
     const EPsdError supported = CheckPsdHeader(h);
+    if (supported == EPsdError::kUnsupportedMode && h.width >= 1 && h.height >= 1 && h.width <= kMaxDocumentSide &&
+        h.height <= kMaxDocumentSide) {
+        // An image of another colour mode still says how large it is.
+        (void)doc_.Create(h.width, h.height, 2);
+        return Fail(supported);
+    }
     if (supported != EPsdError::kNone)
-        return refuse(supported);
+        return Fail(supported);
 
     if (h.mode == kPsdModeIndexed) {
         const std::size_t n = std::min<std::size_t>(palette_.size(), layout_.colourModeData.size);
         if (n > 0)
             std::memcpy(palette_.data(), layout_.colourModeData.data, n);
     }
+    // Everything that can be judged without decoding pixels is judged
+    // before the document is touched.
     EPsdError error = ParseRecords();
+    if (error == EPsdError::kNone)
+        error = CheckPsdMergedImage(file_, layout_);
     if (error != EPsdError::kNone)
-        return refuse(error);
-    // Layered files are read from their records, but a file whose merged
-    // image is cut short is damaged all the same.
-    error = CheckPsdMergedImage(file_, layout_);
-    if (error != EPsdError::kNone)
-        return refuse(error);
+        return Fail(error);
     // Bitmap and indexed images cannot carry layers; whatever records such
     // a file holds, its merged image is what it shows.
     if (h.mode == kPsdModeBitmap || h.mode == kPsdModeIndexed)
         records_.clear();
 
+    // From here a failure leaves an empty canvas of the file's size, never
+    // a half-read document.
+    const auto refuse = [&](EPsdError e) {
+        (void)doc_.Create(h.width, h.height, 2);
+        return Fail(e);
+    };
     if (!doc_.Reset(h.width, h.height))
         return refuse(EPsdError::kOutOfMemory);
     doc_.guides.clear();

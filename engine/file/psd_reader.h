@@ -27,10 +27,11 @@ namespace vorn {
 class CMangaDocument;
 
 // Replaces the document's content with the file. False with options.error
-// set when the file cannot be read; the document is then untouched when the
-// file could not be opened or is no PSD file, and otherwise reset to the
-// file's canvas size with one empty 32-bit layer (when that size is valid).
-// The warnings tell how CMYK colours were converted.
+// set when the file cannot be read. A file refused on its header, sections
+// or layer records leaves the document untouched, except that one in an
+// unsupported colour mode leaves it at the file's canvas size with one
+// empty 32-bit layer, as does a failure while pixels are decoded. The
+// warnings tell how CMYK colours were converted.
 [[nodiscard]] bool ReadPsd(const std::wstring& path, CMangaDocument& document, TPsdOpenOptions& options,
                            TProgressCallback progress);
 // The same from bytes in memory.

@@ -59,17 +59,27 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
     } cases[] = {
         {"Lab mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 9; }, EPsdError::kUnsupportedMode, true},
         {"multichannel mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 7; }, EPsdError::kUnsupportedMode, true},
-        {"16 bits", [](TPsdFileSpec& s, Bytes&) { s.depth = 16; }, EPsdError::kUnsupportedDepth, true},
-        {"8-bit bitmap", [](TPsdFileSpec& s, Bytes&) { s.mode = 0; s.channels = 1; }, EPsdError::kUnsupportedDepth, true},
-        {"large document", [](TPsdFileSpec& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, true},
-        {"no channel", [](TPsdFileSpec& s, Bytes&) { s.channels = 0; }, EPsdError::kBadSize, true},
+        {"16 bits", [](TPsdFileSpec& s, Bytes&) { s.depth = 16; }, EPsdError::kUnsupportedDepth, false},
+        {"8-bit bitmap", [](TPsdFileSpec& s, Bytes&) { s.mode = 0; s.channels = 1; }, EPsdError::kUnsupportedDepth, false},
+        {"large document", [](TPsdFileSpec& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, false},
+        {"no channel", [](TPsdFileSpec& s, Bytes&) { s.channels = 0; }, EPsdError::kBadSize, false},
         {"zero width", [](TPsdFileSpec& s, Bytes&) { s.width = 0; }, EPsdError::kBadSize, false},
         {"huge height", [](TPsdFileSpec& s, Bytes&) { s.height = 0x7fff0000u; }, EPsdError::kBadSize, false},
         {"other signature", [](TPsdFileSpec&, Bytes& b) { b[3] = 'X'; }, EPsdError::kNotPsd, false},
         {"header only", [](TPsdFileSpec&, Bytes& b) { b.resize(20); }, EPsdError::kNotPsd, false},
         {"resources past the end", [](TPsdFileSpec&, Bytes& b) { b[31] = 0x7f; }, EPsdError::kTruncated, false},
-        {"merged rows missing", [](TPsdFileSpec&, Bytes& b) { b.resize(b.size() - 5); }, EPsdError::kTruncated, true},
-        {"ZIP merged image", [](TPsdFileSpec& s, Bytes&) { s.mergedCompression = 2; }, EPsdError::kUnsupportedCompression, true},
+        {"merged rows missing", [](TPsdFileSpec&, Bytes& b) { b.resize(b.size() - 5); }, EPsdError::kTruncated, false},
+        {"ZIP merged image", [](TPsdFileSpec& s, Bytes&) { s.mergedCompression = 2; }, EPsdError::kUnsupportedCompression, false},
+        // A PackBits row that runs past its count: found while decoding.
+        {"damaged layer row",
+         [](TPsdFileSpec& s, Bytes&) {
+             TTestLayer l;
+             l.right = 1;
+             l.bottom = 1;
+             l.channels = {{0, {}, Bytes{0, 1, 0, 1, 0x05, 1}}};
+             s.layers = {l};
+         },
+         EPsdError::kDamagedImageData, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,6 +95,7 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
         EXPECT_EQ(options.error, c.error) << PsdErrorText(options.error);
         if (c.documentReset) {
             // The file's size with one empty 32-bit layer: nothing half read.
+            // Files refused before any pixel leave the document as it was.
             EXPECT_EQ(doc.width, 6);
             ASSERT_EQ(doc.LayerCount(), 1);
             EXPECT_EQ(doc.GetLayer(0)->kind, kLayer32bpp);
