@@ -1,7 +1,11 @@
 // Reading PSD files made by hand with the tests' own builder: colour modes,
 // resources, layer records, folders, and the files that must be refused.
 #include "engine/file/colour_manager.h"
+#include "engine/support/file_system.h"
+#include "psd_test_profiles.h"
 #include "psd_test_support.h"
+
+#include <QTemporaryDir>
 
 #include <QTextCodec>
 
@@ -389,6 +393,45 @@ TEST(PsdReader, CmykLayersWithoutProfileUseTheSimpleFormula)
     // Red = K' C' / 255: 204 x 51 / 255 = 40.8 -> 40.
     EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 0, 0), 0xffffff00u);
     EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 1, 0), 0x6428cccc);
+}
+
+// An embedded CMYK profile goes into the colour manager; with a monitor
+// profile set, colours are converted for it and the proof view is on,
+// else for sRGB with the warning saying so.
+TEST(PsdReader, CmykProfilesGoToTheColourManager)
+{
+    TPsdFileSpec spec;
+    spec.mode = 4;
+    spec.channels = 4;
+    spec.width = 2;
+    spec.height = 1;
+    spec.merged = {Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}};
+    const Bytes cmyk = test::MakeCmykProfile();
+    spec.resources = {{1039, cmyk}};
+    const Bytes file = BuildPsd(spec);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Bytes srgb = test::MakeSrgbProfile();
+    const QString monitor = dir.filePath(QStringLiteral("monitor.icc"));
+    ASSERT_TRUE(test::SaveFileBytes(monitor, srgb));
+    for (const bool withMonitor : {false, true}) {
+        SCOPED_TRACE(withMonitor);
+        SetMonitorProfilePath(withMonitor ? monitor.toStdWString() : std::wstring());
+        CMangaDocument doc(nullptr, nullptr);
+        TPsdOpenOptions options;
+        ASSERT_TRUE(test::ReadBytes(doc, file, options));
+        const CColorManager& cm = *doc.colorManager;
+        EXPECT_EQ(cm.GetCmykProfileData(), cmyk);
+        EXPECT_EQ(options.warnings, withMonitor ? 0u : kPsdWarnCmykProfileToSrgb);
+        EXPECT_EQ(cm.IsCmykView(), withMonitor);
+        EXPECT_EQ(cm.IsEnabled(), withMonitor);
+        EXPECT_EQ(cm.GetRgbProfileData(), withMonitor ? srgb : Bytes());
+        // No ink is paper white, all ink nearly black, through the profile.
+        EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 0, 0) & 0xf0f0f0u, 0xf0f0f0u);
+        EXPECT_LT(LayerPixel(*doc.GetLayer(0), 1, 0) & 0xffu, 0x40u);
+    }
+    SetMonitorProfilePath(std::wstring());
 }
 
 TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
