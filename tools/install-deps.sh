@@ -7,12 +7,13 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qtbase5-dev qtbase5-dev-tools python3
   libqt5webkit5-dev
-  liblua5.1-0-dev liblcms2-dev libtinyxml-dev libsnappy-dev picojson-dev
+  liblua5.1-0-dev lua5.1 liblcms2-dev libtinyxml-dev libsnappy-dev picojson-dev
   libboost-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt5-image-formats-plugins fonts-dejavu-core xvfb
   imagemagick libpixman-1-dev libvips-tools time locales
   python3-snappy
+  python3-scipy python3-shapely libcairo2-dev
   python3-psd-tools liblcms2-utils
 )
 

@@ -13,6 +13,7 @@ namespace vorn {
 
 int g_brushScriptMode = 0;
 bool g_brushPreviewDrawing = false;
+bool g_brushScriptPreview = false;
 
 namespace {
 
@@ -177,7 +178,7 @@ void CBrushRenderer::ResetStrokeRandom()
 {
     rollerDistance = 0.0;
     strokePoints.clear();
-    EngineRandom().Seed(static_cast<std::uint32_t>(ElapsedMs()));
+    EngineRandom().Seed(seedFromClock ? static_cast<std::uint32_t>(ElapsedMs()) : strokeSeed);
     randomTable.clear();
     randomTable.reserve(kRandomTableSize);
     for (int i = 0; i < kRandomTableSize; ++i)
@@ -294,6 +295,8 @@ void CBrushRenderer::Release()
 
 void CBrushRenderer::CloseScript()
 {
+    scriptState.reset();
+    scriptLoaded = false;
     scratch32.reset();
     scratch8.reset();
     scratch1.reset();

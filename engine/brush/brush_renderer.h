@@ -19,10 +19,12 @@
 // Application thread only. Large dabs split their rows over the worker
 // threads inside a dab renderer call, which returns when all bands are done.
 #include "engine/brush/brush_info.h"
+#include "engine/brush/lua_sandbox.h"
 #include "engine/brush/stroke_path.h"
 #include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/cell_grid.h"
+#include "engine/support/curve_path.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 #include "engine/support/stroke_track.h"
@@ -117,6 +119,8 @@ extern int g_brushScriptMode;
 // Set by the brush preview around its segment drawing; the pattern
 // composite then takes its pattern from the brush's tip.
 extern bool g_brushPreviewDrawing;
+// True while the brush preview draws its sample stroke (bs_preview).
+extern bool g_brushScriptPreview;
 
 class CBrushRenderer {
 public:
@@ -199,6 +203,41 @@ public:
     void RenderType16(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderFinger(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderMix(TDabState& state, bool& dabDrawn);
+    // The tip-image types (tip_render.cpp): i is the candidate's sample
+    // interval, d its dab distance, t its position (i plus the fraction).
+    // Bitmap and scatter stamp straight into the target; their watercolour
+    // variants paint the mixing colour through the tip's mask into the
+    // watercolour plane (8-bit targets: straight into the store).
+    void RenderBitmap(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RenderScatter(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RenderBitmapWc(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RenderScatterWc(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    // The roller (roller_render.cpp): the tips laid side by side into a strip
+    // mapped onto the band of the stroke, one quad per drawn dab.
+    void RenderRoller(TDabState& state, double d, double t, bool& dabDrawn);
+
+    // --- Brush-script host (script_host.cpp) ---------------------------------
+    // A fresh sandboxed state with the path's brush script loaded and run;
+    // scriptLoaded and scriptError tell the outcome.
+    void LoadScript(TStrokePath& path);
+    // Load, call "main"(0, 0, 1), close: true when both worked.
+    bool TestScriptMain(TStrokePath& path);
+    // Load, call "use_base"(), close; false (outUseBase untouched) on failure.
+    bool CallUseBase(TStrokePath& path, bool& outUseBase);
+    // Load, call "default_size"(); on success size into 0.1..1000 and
+    // minRatio into 0..1, else both untouched. Always 0.
+    int CallDefaultSize(TStrokePath& path, double& size, double& minRatio);
+    // Load, call "param<index + 1>"() for (name, min, max, default), close.
+    bool CallParam(TStrokePath& path, int index, std::wstring& outName, int& outMin, int& outMax,
+                   int& outDefault);
+    // "main"(x, y, pressure) for one dab candidate of a script stroke.
+    void RunScriptMain(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void RunScriptMainIfScript(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    // "last"(x, y, pressure) at the end of a script stroke, then the mode 1
+    // coverage composited once more.
+    void RunScriptLast(TStrokePath& path, const TStrokeDrawParams& params, double x, double y, double pressure);
+    // A line for the script log (kept short: the newest lines win).
+    void ScriptLog(const std::string& line);
 
     // --- Support operations of the tip and roller renderers -----------------
     // The stamp buffer of a w x h tip turned by angle and scaled.
@@ -241,6 +280,12 @@ public:
     void DrawRect(int x, int y, int w, int h, TBpp32 colour, int alpha);
     void DrawEllipseDab(double x, double y, double r, TBpp32 colour, int alpha, bool ellipse, double softness);
     void PixelSet(int x, int y, int r, int g, int b, int alpha);
+    // The script's polygon and path fills into the current target: one
+    // closed list, or several lists filled together by the even-odd rule so
+    // inner lists cut holes. Routed by target depth and script mode like the
+    // other primitives; no limit on the crossings of a scanline.
+    void FillPath(const TPointList& points, TBpp32 colour, int alpha);
+    void FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha);
     void AddDirtyPoint(int x, int y);
     void AddDirtyRect(const TRect& r);
     // The cells marked by script drawing span more than 1000 pixels.
@@ -301,6 +346,10 @@ public:
     std::vector<TPointD> strokePoints;
     double rollerDistance = 0.0;
     std::vector<int> randomTable;
+    // A stroke restart seeds the engine generator from the clock, or with
+    // strokeSeed when this is off (the brush preview's repeatable strokes).
+    bool seedFromClock = true;
+    std::uint32_t strokeSeed = 1;
     // Finger and mix: working-plane cells already loaded from the target.
     TCellGrid loadedCells;
     int lastIndex = 0;
@@ -328,6 +377,34 @@ public:
     double baseX = -1.0;
     double baseY = -1.0;
     std::string scriptError;
+    // The first error of "main" or "last" in the current stroke; such errors
+    // do not stop the stroke and do not count as a load error.
+    std::string scriptRunError;
+
+    // Script host state. The sandbox exists while a script is open.
+    std::unique_ptr<CLuaSandbox> scriptState;
+    bool scriptLoaded = false;
+    // The script was loaded once in this stroke: a failed load is not
+    // retried at every candidate of a stroke that never starts drawing.
+    bool scriptLoadTried = false;
+    TLuaLimits scriptLimits;
+    // Diagnostics of the bs_ functions (calls refused for missing
+    // arguments); at most kScriptLogLines, oldest dropped.
+    static constexpr std::size_t kScriptLogLines = 64;
+    std::vector<std::string> scriptLog;
+    double dirX = 0.0;
+    double dirY = 0.0;
+    double normalX = 0.0;
+    double normalY = 0.0;
+    TPointList scriptPolygon;
+    CCurvePath scriptPath;
+    TBpp32 foreColour = 0;
+    TBpp32 backColour = 0;
+    double scriptWidth = 1.0;
+    double scriptWidthMax = 1.0;
+    double scriptWidthMin = 0.5;
+    double scriptOpacity = 1.0;
+    int scriptParams[TBrushOptions::kCapacity] = {};
 
 private:
     void BeginStrokePickUp32(const TStrokePath& path, const TStrokeDrawParams& params, CBrushInfo& brush,
@@ -339,7 +416,25 @@ private:
     enum class TStrokeRestart { ByIndex, Always, Never };
     bool WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last,
                      TStrokeRestart restart);
-    void CallRenderers(TDabState& state, int i, double d, bool& dabDrawn);
+    void CallRenderers(TDabState& state, int i, double d, double t, bool& dabDrawn);
+    void FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha);
+    // One stamp of a tip level rotated and scaled into the tip's scratch
+    // (mask or image); outW/outH its size, outAngle the final rotation.
+    struct TStampShape {
+        int width = 0;
+        int height = 0;
+        double angle = 0.0;
+    };
+    bool MakeStamp(const TDabState& state, const CBrushInfo& brush, TBrushTip& tip, double relative, double length,
+                   bool useMask, double baseAngle, int followSlot, TStampShape& out);
+    TBpp32 StampColour(const TDabState& state, const CBrushInfo& brush, int jitterSlot, int hueSlot) const;
+    void PaintStamp(const TDabState& state, TBrushTip& tip, bool useMask, TBpp32 colour, int left, int top);
+    void PaintWatercolourStamp(const TDabState& state, TBrushTip& tip, bool viaImage, int left, int top,
+                               const TStampShape& shape);
+    void PickUpStampColour(const TDabState& state, CBrushInfo& brush, int mixSlot, int refillSlot);
+    // Calls the global function on top of the stack (args pushed after it)
+    // under the sandbox; the status.
+    int CallScript(int nargs, int nresults);
     void UniteDabBox(TDabState& state) const;
     bool DrawEdgeDabs(TDabState& state, double innerRadius);
     TiledImage8* CoveragePlane() const;

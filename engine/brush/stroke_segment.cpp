@@ -27,7 +27,7 @@ bool Passes(bool starting, double d, double threshold)
 
 } // namespace
 
-void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabDrawn)
+void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, double t, bool& dabDrawn)
 {
     RenderDotLine(state, i, dabDrawn);
     switch (type) {
@@ -61,12 +61,20 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, bool& dabD
         if (Passes(firstDab, d, 0.2))
             RenderBlur(state, dabDrawn);
         break;
+    case kBrushProgram:
+        RunScriptMain(state, i, d, t, dabDrawn);
+        break;
     default:
         break;
     }
     RenderFinger(state, d, dabDrawn);
     if (type == kBrushMix && Passes(firstDab, d, 0.1))
         RenderMix(state, dabDrawn);
+    RenderBitmap(state, i, d, t, dabDrawn);
+    RenderScatter(state, i, d, t, dabDrawn);
+    RenderScatterWc(state, i, d, t, dabDrawn);
+    RenderBitmapWc(state, i, d, t, dabDrawn);
+    RenderRoller(state, d, t, dabDrawn);
 }
 
 bool CBrushRenderer::DrawSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,
@@ -86,6 +94,7 @@ bool CBrushRenderer::WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStro
                           (restart == TStrokeRestart::ByIndex && (first == 0 || first < lastIndex));
     if (restarts) {
         firstDab = true;
+        scriptLoadTried = false;
         previousDirty.Clear();
         ResetStrokeRandom();
         if (brush->type == kBrushPattern) {
@@ -174,7 +183,7 @@ bool CBrushRenderer::WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStro
 
         state.scale = 1.0;
         bool dabDrawn = false;
-        CallRenderers(state, i, d, dabDrawn);
+        CallRenderers(state, i, d, t, dabDrawn);
 
         if (state.lineDrawn) {
             TRect line(static_cast<int>(state.lineX1), static_cast<int>(state.lineY1), 1, 1);

@@ -126,6 +126,24 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         }
     }
 
+    // A script brush's "last" step draws before the undo record is taken, so
+    // one undo removes the whole stroke.
+    if ((tool->IsBrush() || selection) && brush->type == kBrushProgram && path.Count() > 0) {
+        const TStrokeSample last = path.lastRaw;
+        renderer.RunScriptLast(path, params, last.x, last.y, last.pressure);
+        const TRect drawn = renderer.scriptDirty;
+        if (!drawn.IsNull()) {
+            path.dirty.Unite(drawn);
+            if (selection && mask != nullptr) {
+                mask->UpdateLevelsInRect(drawn.x, drawn.y, drawn.width, drawn.height);
+                RedrawDocRect(drawn);
+            } else if (!selection) {
+                layer->UpdateLevelsInRect(drawn.x, drawn.y, drawn.width, drawn.height);
+                RedrawDocRect(TRect(drawn.x + layer->ofsx, drawn.y + layer->ofsy, drawn.width, drawn.height));
+            }
+        }
+    }
+
     TRect dirty = path.dirty;
     dirty.Inflate(8, 8);
     const TRect oldDirty = dirty;

@@ -1,0 +1,20 @@
+#pragma once
+// The sample stroke of the brush panels and the script dialog: an S-shaped
+// wave with rising and falling pressure, drawn with a copy of the brush by
+// the real stroke renderer into a private layer and shown over a light
+// checkerboard. The same brush, size and seed give the same picture.
+// Application thread only; must not run while a stroke is being drawn.
+#include <string>
+
+namespace vorn {
+
+class CBrushInfo;
+class CImage32;
+
+// Draws into image (its size is the preview's); nothing for a side of 0 or
+// less. limitSize holds the brush size to half the image height; amplitude
+// is the wave's height in pixels, 0 for a quarter of the image height.
+// Returns the script's error text for a script brush, else empty.
+std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude);
+
+} // namespace vorn

@@ -1,0 +1,323 @@
+// Polygon and path fills of brush scripts (bs_fill, the outline branch of
+// bs_ellipse). One point list, or several filled together by the even-odd
+// rule, rasterised row by row into the current target or the script's
+// scratch images, then routed by target depth and script mode like the
+// other script primitives (script_draw.cpp).
+//
+// The scanline keeps its crossings in a growable list: a script can hand
+// over any outline, so a scanline meeting thousands of edges is filled like
+// any other instead of ending the fill.
+//
+// Coverage: with anti-aliasing (the stroke's switch) each row is sampled on
+// four sub-scanlines whose span ends cover fractional pixels, and the
+// column means become the pixels' opacity; without, one scanline per row at
+// its top and whole pixels from rounded span ends.
+#include "engine/brush/brush_renderer.h"
+
+#include "engine/compose/tiled_blit.h"
+#include "engine/image/tiled_work_buffer.h"
+#include "engine/support/polygon_edges.h"
+#include "engine/support/scanline_crossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kSubScanlines = 4;
+// Coordinates beyond this are clamped before they become ints; far outside
+// any image, so what is drawn does not change.
+constexpr double kCoordLimit = 1 << 28;
+
+struct TFillEdge {
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double top = 0.0;
+    double bottom = 0.0;
+    double slope = 0.0;
+};
+
+// The edges of the lists (each closed back to its first point), leaving out
+// horizontal edges and those wholly above row 0 or below the last row.
+void BuildEdges(const TPointList* const* lists, int count, int height, std::vector<TFillEdge>& out, double& minY,
+                double& maxY)
+{
+    out.clear();
+    minY = 0.0;
+    maxY = -1.0;
+    bool any = false;
+    for (int l = 0; l < count; ++l) {
+        const TPointList& list = *lists[l];
+        const std::size_t n = list.Size();
+        if (n < 3)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TPointD& a = list[i];
+            const TPointD& b = list[(i + 1) % n];
+            if ((a.y < 0.0 && b.y < 0.0) || (a.y >= height && b.y >= height))
+                continue;
+            if (!any) {
+                minY = maxY = a.y;
+                any = true;
+            }
+            minY = std::min({minY, a.y, b.y});
+            maxY = std::max({maxY, a.y, b.y});
+            if (a.y == b.y)
+                continue;
+            TFillEdge e;
+            e.x0 = a.x;
+            e.y0 = a.y;
+            e.top = std::min(a.y, b.y);
+            e.bottom = std::max(a.y, b.y);
+            e.slope = (b.x - a.x) / (b.y - a.y);
+            out.push_back(e);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const TFillEdge& p, const TFillEdge& q) { return p.top < q.top; });
+}
+
+// Crossings of scanline y (already shifted) with the active edges, sorted.
+void Crossings(const std::vector<const TFillEdge*>& active, double y, std::vector<double>& xs)
+{
+    xs.clear();
+    for (const TFillEdge* e : active) {
+        if (y >= e->top && y < e->bottom)
+            xs.push_back(e->x0 + (y - e->y0) * e->slope);
+    }
+    std::sort(xs.begin(), xs.end());
+}
+
+// plot(x, y, coverage 1..255) for every covered pixel of the target.
+template <class TPlot>
+void ScanFill(const TPointList* const* lists, int count, int width, int height, int alpha, bool antialias,
+              TPlot&& plot)
+{
+    if (width <= 0 || height <= 0 || alpha <= 0)
+        return;
+    std::vector<TFillEdge> edges;
+    double minY = 0.0;
+    double maxY = -1.0;
+    BuildEdges(lists, count, height, edges, minY, maxY);
+    if (edges.empty() || minY >= height || maxY < 0.0)
+        return;
+    const int firstRow = std::max(std::max(static_cast<int>(minY), 0) - 1, 0);
+    const int lastRow = std::min(std::min(static_cast<int>(maxY), height - 1) + 1, height - 1);
+
+    std::vector<const TFillEdge*> active;
+    std::vector<double> xs;
+    std::vector<int> sums(antialias ? static_cast<std::size_t>(width) : 0, 0);
+    std::size_t next = 0;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        while (next < edges.size() && edges[next].top < y + 1.0)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const TFillEdge* e) { return e->bottom < y; }),
+                     active.end());
+        if (active.empty())
+            continue;
+        if (antialias) {
+            int left = width;
+            int right = -1;
+            for (int k = 0; k < kSubScanlines; ++k) {
+                Crossings(active, y + (k + 0.5) / kSubScanlines + kScanlineShift, xs);
+                for (std::size_t j = 0; j + 1 < xs.size(); j += 2) {
+                    const double x0 = std::max(xs[j], 0.0);
+                    const double x1 = std::min(xs[j + 1], static_cast<double>(width));
+                    if (x1 <= x0)
+                        continue;
+                    const int c0 = static_cast<int>(x0);
+                    const int c1 = std::min(static_cast<int>(std::ceil(x1)) - 1, width - 1);
+                    for (int c = c0; c <= c1; ++c) {
+                        const double cover = std::min(x1, c + 1.0) - std::max(x0, static_cast<double>(c));
+                        sums[static_cast<std::size_t>(c)] += static_cast<int>(alpha * cover + 0.5);
+                    }
+                    left = std::min(left, c0);
+                    right = std::max(right, c1);
+                }
+            }
+            for (int c = left; c <= right; ++c) {
+                const int cover = std::min(sums[static_cast<std::size_t>(c)] / kSubScanlines, 255);
+                sums[static_cast<std::size_t>(c)] = 0;
+                if (cover > 0)
+                    plot(c, y, cover);
+            }
+        } else {
+            Crossings(active, y + kScanlineShift, xs);
+            if (xs.empty() || xs.size() % 2 != 0)
+                continue;
+            for (std::size_t j = 0; j + 1 < xs.size(); j += 2) {
+                if (xs[j + 1] < 0.0 || xs[j] >= width || xs[j] == xs[j + 1])
+                    continue;
+                const TPixelSpan span = RoundSpan(ClampSpanEnd(std::max(xs[j], 0.0), width),
+                                                  ClampSpanEnd(std::min(xs[j + 1], static_cast<double>(width)), width));
+                for (int c = std::max(span.first, 0); c <= std::min(span.last, width - 1); ++c)
+                    plot(c, y, alpha);
+            }
+        }
+    }
+}
+
+bool Finite(const TPointD& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+int Clamped(double v)
+{
+    return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
+
+} // namespace
+
+void CBrushRenderer::FillPath(const TPointList& points, TBpp32 colour, int alpha)
+{
+    const TPointList* list = &points;
+    FillShape(&list, 1, colour, alpha);
+}
+
+void CBrushRenderer::FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha)
+{
+    std::vector<const TPointList*> pointers;
+    pointers.reserve(lists.size());
+    for (const TPointList& l : lists)
+        pointers.push_back(&l);
+    FillShape(pointers.data(), static_cast<int>(pointers.size()), colour, alpha);
+}
+
+void CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha)
+{
+    bool any = false;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    for (int l = 0; l < count; ++l) {
+        for (const TPointD& p : *lists[l]) {
+            // A script may compute NaN or infinite points; such an outline
+            // has no area to fill.
+            if (!Finite(p))
+                return;
+            if (!any) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                any = true;
+            }
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    if (!any)
+        return;
+    const int left = Clamped(x0) - 2;
+    const int top = Clamped(y0) - 2;
+    const TRect bounds(left, top, Clamped(x1) + 3 - left, Clamped(y1) + 3 - top);
+    const int mode = g_brushScriptMode;
+    const bool antialias = scriptAntiAlias;
+    alpha = std::clamp(alpha, 0, 255);
+    TiledImage8* selection = Selection();
+    const int ox = layerOffsetX;
+    const int oy = layerOffsetY;
+
+    auto fill32 = [&](TiledImage32& image, TBpp32 c, int a) {
+        ScanFill(lists, count, image.width, image.height, a, antialias,
+                 [&](int x, int y, int cover) { image.BlendPixel(x, y, c, static_cast<std::uint8_t>(cover)); });
+    };
+    auto fill8 = [&](TiledImage8& image, TBpp8 v, int a) {
+        ScanFill(lists, count, image.width, image.height, a, antialias,
+                 [&](int x, int y, int cover) { image.BlendPixel(x, y, v, static_cast<std::uint8_t>(cover)); });
+    };
+    auto fill1 = [&](TiledImage1& image, int bit) {
+        ScanFill(lists, count, image.width, image.height, 255, antialias, [&](int x, int y, int cover) {
+            if (cover >= 128)
+                image.SetPixel(x, y, static_cast<TBpp1>(bit));
+        });
+    };
+    auto fillBits = [&]() {
+        const int bit = InkBit(colour);
+        if (!selection && !eraseMode) {
+            fill1(*store1, bit);
+            return;
+        }
+        if (!EnsureScratch())
+            return;
+        fill1(*scratch1, 1);
+        if (selection) {
+            TPaintOp8 keep;
+            keep.mode = 5;
+            BlitTiled8To1(keep, *scratch1, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
+                          bounds.width, bounds.height);
+        }
+        TPaintOp8 combine;
+        combine.mode = bit == 1 && !eraseMode ? 2 : 4;
+        BlitTiled1To1(combine, *store1, bounds.x, bounds.y, *scratch1, bounds.x, bounds.y, bounds.width,
+                      bounds.height);
+        scratch1->Clear();
+    };
+
+    if (mode == 0) {
+        if (depth == 32 && store32) {
+            if (!selection && !protectAlpha && !eraseMode) {
+                fill32(*store32, colour, alpha);
+            } else if (EnsureScratch()) {
+                fill32(*scratch32, colour, alpha);
+                if (selection) {
+                    TPaintOp32 keep;
+                    keep.mode = 31;
+                    BlitTiled8To32(keep, *scratch32, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
+                                   bounds.width, bounds.height);
+                }
+                TPaintOp32 blend;
+                blend.mode = eraseMode ? 30 : protectAlpha ? 6 : 39;
+                BlitTiled32To32(blend, *store32, bounds.x, bounds.y, *scratch32, bounds.x, bounds.y, bounds.width,
+                                bounds.height);
+                scratch32->Clear();
+            }
+        } else if (depth == 8 && store8) {
+            const TBpp8 v = InkLevel8(colour);
+            if (!selection && !eraseMode) {
+                fill8(*store8, v, alpha);
+            } else if (EnsureScratch()) {
+                fill8(*scratch8, 255, 255);
+                if (selection) {
+                    TPaintOp8 keep;
+                    keep.mode = 5;
+                    BlitTiled8To8(keep, *scratch8, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
+                                  bounds.width, bounds.height);
+                }
+                TPaintOp8 blend;
+                blend.mode = eraseMode ? 4 : 25;
+                blend.opacity = static_cast<std::uint8_t>(alpha);
+                blend.coverageColour = v;
+                BlitTiled8To8(blend, *store8, bounds.x, bounds.y, *scratch8, bounds.x, bounds.y, bounds.width,
+                              bounds.height);
+                scratch8->Clear();
+            }
+        } else if (depth == 1 && store1) {
+            fillBits();
+        }
+    } else if (mode == 1) {
+        if ((depth == 32 || depth == 8) && CoveragePlane() && EnsureScratch()) {
+            fill8(*scratch8, 255, alpha);
+            if (selection) {
+                TPaintOp8 keep;
+                keep.mode = 5;
+                BlitTiled8To8(keep, *scratch8, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
+                              bounds.width, bounds.height);
+            }
+            TPaintOp8 maximum;
+            maximum.mode = 34;
+            BlitTiled8To8(maximum, *CoveragePlane(), bounds.x + ox, bounds.y + oy, *scratch8, bounds.x, bounds.y,
+                          bounds.width, bounds.height);
+            scratch8->Clear();
+        } else if (depth == 1 && store1) {
+            fillBits();
+        }
+    }
+    AddDirtyRect(bounds);
+}
+
+} // namespace vorn

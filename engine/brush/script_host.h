@@ -1,0 +1,26 @@
+#pragma once
+// Entry points of the brush-script host that live outside the renderer: the
+// registration of the bs_ functions into a state, and the reading of a
+// script brush's user parameters from its script.
+#include <string>
+
+struct lua_State;
+
+namespace vorn {
+
+class CBrushInfo;
+
+// Sets the 60 bs_ functions as globals of the state.
+void RegisterBrushScriptFunctions(lua_State* L);
+
+// For a script brush (type 9): names and ranges of its options from the
+// script's "param1".."param10", the use-base flag from "use_base" and, when
+// resetValues is set, the option values, size and minimum-size ratio from
+// the script's defaults. Returns the script's load error (empty when none);
+// any other type is left alone.
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues);
+
+// The largest script file the host reads.
+constexpr long long kMaxScriptFileBytes = 8ll * 1024 * 1024;
+
+} // namespace vorn

@@ -1,0 +1,206 @@
+#include "engine/filter/filter_program.h"
+
+#include <cstring>
+#include <type_traits>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace vorn {
+
+namespace {
+
+const char* const kProgramKey = "FS_PROGOBJ";
+const char* const kContextKey = "FS_CONTEXT";
+
+std::string StatusText(int status, const char* prefix, const char* run, const char* memory, const char* handler)
+{
+    switch (status) {
+    case LUA_ERRRUN:
+        return run ? run : std::string(prefix) + std::to_string(status);
+    case LUA_ERRSYNTAX:
+        return std::string("Syntax Error on Load");
+    case LUA_ERRMEM:
+        return memory;
+    case LUA_ERRERR:
+        return handler ? handler : std::string(prefix) + std::to_string(status);
+    default:
+        return std::string(prefix) + std::to_string(status);
+    }
+}
+
+} // namespace
+
+namespace manga_filter_program {
+
+TRunContext::~TRunContext()
+{
+    for (std::size_t i = 1; i < images.size(); ++i) {
+        delete images[i].image32;
+        delete images[i].image8;
+        images[i].image32 = nullptr;
+        images[i].image8 = nullptr;
+        images[i].kind = kImageReleased;
+    }
+}
+
+} // namespace manga_filter_program
+
+TFilterProgramOperations& FilterProgramOperations()
+{
+    static TFilterProgramOperations operations;
+    return operations;
+}
+
+int FilterProgramPanic(lua_State*)
+{
+    return 0;
+}
+
+int GetFilterScriptObjects(lua_State* L, CMangaFilterProgram** program, manga_filter_program::TRunContext** context)
+{
+    const int n = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kProgramKey);
+    *program = static_cast<CMangaFilterProgram*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, kContextKey);
+    *context = static_cast<manga_filter_program::TRunContext*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return n;
+}
+
+CMangaFilterProgram::CMangaFilterProgram(TFilterLogCallback callback, int argument)
+    : logCallback(callback), logArgument(argument)
+{
+}
+
+CMangaFilterProgram::~CMangaFilterProgram()
+{
+    Close();
+}
+
+void CMangaFilterProgram::Close()
+{
+    sandbox.reset();
+}
+
+void CMangaFilterProgram::SetLogCallback(TFilterLogCallback callback, int argument)
+{
+    logCallback = callback;
+    logArgument = argument;
+}
+
+void CMangaFilterProgram::Log(const std::string& line) const
+{
+    if (logCallback)
+        logCallback(line, logArgument);
+}
+
+bool CMangaFilterProgram::Load(const char* text)
+{
+    Close();
+    auto fresh = std::make_unique<CLuaSandbox>(limits);
+    if (!fresh->IsOpen())
+        return false;
+    sandbox = std::move(fresh);
+    lua_State* L = sandbox->State();
+    lua_pushlightuserdata(L, this);
+    lua_setfield(L, LUA_REGISTRYINDEX, kProgramKey);
+    lua_atpanic(L, &FilterProgramPanic);
+    RegisterFilterProgramFunctions(L);
+
+    const std::size_t len = text ? std::strlen(text) : 0;
+    lastStatus = sandbox->LoadText(text ? text : "", len);
+    if (lastStatus != 0) {
+        errorText = lua_gettop(L) > 0
+            ? LuaErrorText(L)
+            : StatusText(lastStatus, "Undefined Error on Load: ", nullptr, "Memory Error on Load", nullptr);
+        Close();
+        return false;
+    }
+    lastStatus = sandbox->Call(0, LUA_MULTRET);
+    if (lastStatus != 0) {
+        errorText = lua_gettop(L) > 0 ? LuaErrorText(L)
+                                      : StatusText(lastStatus, "Undefined Error on Evaluate: ",
+                                                   "Running Error on Evaluate", "Memory Error on Evaluate",
+                                                   "Error Handler's Error on Evaluate");
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CMangaFilterProgram::RunMain(manga_filter_program::TRunContext* context)
+{
+    if (!sandbox) {
+        errorText = "no filter program is loaded";
+        return false;
+    }
+    lua_State* L = sandbox->State();
+    lua_getglobal(L, "main");
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        errorText = "function 'main' is not defined";
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushlightuserdata(L, context);
+    lua_setfield(L, LUA_REGISTRYINDEX, kContextKey);
+    lastStatus = sandbox->Call(0, 0);
+    // The context dies with the run; nothing may find it afterwards.
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kContextKey);
+    if (lastStatus == 0)
+        return true;
+    errorText = lua_gettop(L) > 0
+        ? LuaErrorText(L)
+        : StatusText(lastStatus, "Undefined Error: ", "Running Error", "Memory Error", "Error Handler's Error");
+    lua_settop(L, 0);
+    return false;
+}
+
+namespace {
+
+template <class TImage>
+bool RunOver(CMangaFilterProgram& program, TFilterContext* filter, TImage* image, int kind, int resolution,
+             const TBpp32* fore, const TBpp32* back)
+{
+    if (!program.IsLoaded()) {
+        program.errorText = "no filter program is loaded";
+        return false;
+    }
+    if (!image) {
+        program.errorText = "no image to run the filter program on";
+        return false;
+    }
+    manga_filter_program::TRunContext context;
+    context.filter = filter;
+    context.resolution = resolution;
+    context.foreColor = (fore ? *fore : 0xff000000u) | 0xff000000u;
+    context.backColor = (back ? *back : 0xffffffffu) | 0xff000000u;
+    manga_filter_program::TImageEntry entry;
+    entry.kind = kind;
+    if constexpr (std::is_same_v<TImage, TiledImage32>)
+        entry.image32 = image;
+    else
+        entry.image8 = image;
+    context.images.push_back(entry);
+    return program.RunMain(&context);
+}
+
+} // namespace
+
+bool CMangaFilterProgram::Run8(TFilterContext* filter, TiledImage8* image, int resolution, const TBpp32* fore,
+                               const TBpp32* back)
+{
+    return RunOver(*this, filter, image, manga_filter_program::kImage8, resolution, fore, back);
+}
+
+bool CMangaFilterProgram::Run32(TFilterContext* filter, TiledImage32* image, int resolution, const TBpp32* fore,
+                                const TBpp32* back)
+{
+    return RunOver(*this, filter, image, manga_filter_program::kImage32, resolution, fore, back);
+}
+
+} // namespace vorn

@@ -1,0 +1,201 @@
+#pragma once
+// Filter programs: a Lua 5.1 text defining a global `main`, run once over
+// the pixels of a layer as image 0 of a small image list. `main` works only
+// through the fs_ functions (filter_program_functions.cpp), which change the
+// images of the list in place and write two log lines per call.
+//
+// The state is the sandbox of engine/brush/lua_sandbox.h (base, math,
+// string and table libraries; no files, no OS, no bytecode; a time budget
+// and a memory cap), so a program from a stranger can neither reach the
+// system nor hang or exhaust the program. Failures come back as false plus
+// an error text and a Lua status; nothing is shown or raised.
+//
+// The engine filters behind most fs_ functions are reached through the
+// operation table FilterProgramOperations(): an fs_ function whose filter
+// is not in the table checks its arguments and logs as usual, and changes
+// nothing. GUI thread only.
+#include "engine/brush/lua_sandbox.h"
+#include "engine/image/pixel_types.h"
+#include "engine/image/tiled_image.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace vorn {
+
+struct TFilterContext;
+
+using TFilterLogCallback = void (*)(const std::string& line, int argument);
+
+namespace manga_filter_program {
+
+// Kinds use the layer-kind numbers.
+constexpr int kImage1 = 0;
+constexpr int kImage8 = 1;
+constexpr int kImage32 = 2;
+constexpr int kImageReleased = 6;
+// The list holds at most this many images, image 0 included.
+constexpr int kMaxImages = 10;
+
+struct TImageEntry {
+    int kind = kImageReleased;
+    TiledImage32* image32 = nullptr;
+    TiledImage8* image8 = nullptr;
+};
+
+// The images of one run. Entry 0 is borrowed (the layer's store or a preview
+// image); entries 1 and up are owned and freed with the context.
+class TRunContext {
+public:
+    TRunContext() = default;
+    virtual ~TRunContext();
+    TRunContext(const TRunContext&) = delete;
+    TRunContext& operator=(const TRunContext&) = delete;
+
+    // Not owned; handed to every engine filter the run calls. May be null.
+    TFilterContext* filter = nullptr;
+    std::vector<TImageEntry> images;
+    int resolution = 0;
+    TBpp32 foreColor = 0xff000000u;
+    TBpp32 backColor = 0xffffffffu;
+};
+
+} // namespace manga_filter_program
+
+class CMangaFilterProgram {
+public:
+    CMangaFilterProgram() = default;
+    CMangaFilterProgram(TFilterLogCallback callback, int argument);
+    virtual ~CMangaFilterProgram();
+    CMangaFilterProgram(const CMangaFilterProgram&) = delete;
+    CMangaFilterProgram& operator=(const CMangaFilterProgram&) = delete;
+
+    // Compiles and runs the text's top level in a fresh state; the state
+    // stays open for runs when that worked. text must end in a NUL byte.
+    bool Load(const char* text);
+    // Calls `main` with context as the run's images.
+    bool RunMain(manga_filter_program::TRunContext* context);
+    bool Run8(TFilterContext* filter, TiledImage8* image, int resolution, const TBpp32* fore, const TBpp32* back);
+    bool Run32(TFilterContext* filter, TiledImage32* image, int resolution, const TBpp32* fore,
+               const TBpp32* back);
+
+    int GetLastStatus() const { return lastStatus; }
+    const std::string& GetErrorText() const { return errorText; }
+    void SetLogCallback(TFilterLogCallback callback, int argument);
+    void Log(const std::string& line) const;
+    void Close();
+    bool IsLoaded() const { return sandbox != nullptr; }
+    // Limits of the next Load's state.
+    void SetLimits(const TLuaLimits& newLimits) { limits = newLimits; }
+
+    std::unique_ptr<CLuaSandbox> sandbox;
+    int lastStatus = 0;
+    std::string errorText;
+    TFilterLogCallback logCallback = nullptr;
+    int logArgument = 0;
+    // Filter programs may run real filters over large images: a generous
+    // budget, still finite.
+    TLuaLimits limits{256u * 1024u * 1024u, 60000};
+};
+
+// The program and the run context registered in the state; the result is
+// the number of values on the stack (inside a C function: its arguments).
+// Either pointer is null when it is not registered.
+int GetFilterScriptObjects(lua_State* L, CMangaFilterProgram** program,
+                           manga_filter_program::TRunContext** context);
+
+// Lua panic handler of filter programs: does nothing.
+int FilterProgramPanic(lua_State* L);
+
+// Sets the fs_ functions and FS_ constants as globals of the state.
+void RegisterFilterProgramFunctions(lua_State* L);
+
+// Parameter records of the fs_ functions that take several values.
+struct TFsLevelArgs {
+    double gamma = 1.0;
+    int outputBlack = 0;
+    int outputWhite = 255;
+    int inputBlack = 0;
+    int inputWhite = 255;
+};
+struct TFsBilateralArgs {
+    int spatialStep = 16;
+    int rangeStep = 24;
+    int third = 1;
+    int channelMode = 2;
+};
+struct TFsPerlinArgs {
+    int writeMode = 0;
+    int zMode = 0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double densityDivisor = 1.0;
+    int period = 0;
+    int octaves = 1;
+    double persistence = 1.0;
+    double angle = 0.0;
+    double zValue = 0.0;
+    TBpp32 foreColor = 0xff000000u;
+    TBpp32 backColor = 0xffffffffu;
+};
+
+// The engine filters the fs_ functions run. Each entry is null until the
+// filter library sets it; the context may be null. An fs_ function with a
+// null entry changes nothing.
+struct TFilterProgramOperations {
+    using TOp32 = void (*)(const TFilterContext*, TiledImage32&);
+    using TOp8 = void (*)(const TFilterContext*, TiledImage8&);
+    using TIntOp32 = void (*)(const TFilterContext*, TiledImage32&, int);
+    using TIntOp8 = void (*)(const TFilterContext*, TiledImage8&, int);
+    using TRealOp32 = void (*)(const TFilterContext*, TiledImage32&, double);
+    using TRealOp8 = void (*)(const TFilterContext*, TiledImage8&, double);
+
+    TOp32 grayscaleAverage32 = nullptr;
+    TOp32 grayscaleY32 = nullptr;
+    TOp32 transparent32 = nullptr;
+    TOp32 opaque32 = nullptr;
+    TOp32 invert32 = nullptr;
+    TOp8 invert8 = nullptr;
+    TOp32 binarizeAuto32 = nullptr;
+    TOp8 binarizeAuto8 = nullptr;
+    TIntOp32 binarize32 = nullptr;
+    TIntOp8 binarize8 = nullptr;
+    // Multiply by the selection only; the entry clears the work rectangle of
+    // its copy of the context itself.
+    TOp32 maskOpacity32 = nullptr;
+    TOp8 maskOpacity8 = nullptr;
+    // The selection mask of a context (null: none), for fs_mask and fs_blend.
+    const TiledImage8* (*contextMask)(const TFilterContext*) = nullptr;
+    TIntOp32 posterize32 = nullptr;
+    TIntOp32 opacityLowCut32 = nullptr;
+    TIntOp8 opacityLowCut8 = nullptr;
+    TIntOp32 opacityUniform32 = nullptr;
+    TIntOp8 opacityUniform8 = nullptr;
+    TRealOp32 opacityPosterize32 = nullptr;
+    TRealOp8 opacityPosterize8 = nullptr;
+    void (*adjustHsv32)(const TFilterContext*, TiledImage32&, double h, double s, double v) = nullptr;
+    void (*levels32)(const TFilterContext*, TiledImage32&, const TFsLevelArgs&) = nullptr;
+    void (*levels8)(const TFilterContext*, TiledImage8&, const TFsLevelArgs&) = nullptr;
+    void (*extractLine32)(const TFilterContext*, TiledImage32&, const TFsLevelArgs&) = nullptr;
+    void (*binaryHalftone32)(const TFilterContext*, TiledImage32&, int type, double lines, int dpi) = nullptr;
+    void (*binaryHalftone8)(const TFilterContext*, TiledImage8&, int type, double lines, int dpi) = nullptr;
+    void (*bilateral32)(const TFilterContext*, TiledImage32&, const TFsBilateralArgs&) = nullptr;
+    void (*bilateral8)(const TFilterContext*, TiledImage8&, const TFsBilateralArgs&) = nullptr;
+    // The random z of fs_perlin when the program gives none.
+    double (*perlinRandomZ)() = nullptr;
+    void (*perlin32)(const TFilterContext*, TiledImage32&, const TFsPerlinArgs&) = nullptr;
+    void (*perlin8)(const TFilterContext*, TiledImage8&, const TFsPerlinArgs&) = nullptr;
+    TIntOp32 mosaic32 = nullptr;
+    TIntOp8 mosaic8 = nullptr;
+    TRealOp32 gaussianBlur32 = nullptr;
+    TRealOp8 gaussianBlur8 = nullptr;
+    TIntOp8 dilate8 = nullptr;
+    TIntOp8 erode8 = nullptr;
+};
+
+TFilterProgramOperations& FilterProgramOperations();
+
+} // namespace vorn

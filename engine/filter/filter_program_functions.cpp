@@ -1,0 +1,726 @@
+// The fs_ functions and FS_ constants of filter programs. Each call writes
+// exactly two log lines (entry with the parameters after defaults, exit
+// with the results) and never raises a Lua error: bad values, a missing
+// image kind, a full list, too few arguments or a call at load time (no
+// run context yet) change nothing and return the usual results.
+//
+// Filters act on the last image of the run's list; fs_size on image 0.
+// Integer parameters are rounded to nearest (ties to even) as scripts for
+// this interface expect, not truncated as Lua 5.1 on x86-64 does.
+#include "engine/filter/filter_program.h"
+
+#include "engine/compose/paint_op.h"
+#include "engine/compose/row_blend.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/support/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace vorn {
+
+using manga_filter_program::TImageEntry;
+using manga_filter_program::TRunContext;
+namespace mfp = manga_filter_program;
+
+namespace {
+
+int RoundedInt(lua_State* L, int index)
+{
+    const double v = lua_tonumber(L, index);
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+std::string Join(std::initializer_list<std::string> values, bool trailing)
+{
+    std::string out;
+    bool first = true;
+    for (const std::string& v : values) {
+        if (!first)
+            out += ", ";
+        out += v;
+        first = false;
+    }
+    if (trailing && !first)
+        out += ", ";
+    return out;
+}
+
+std::string Num(double v)
+{
+    return FormatDouble(v);
+}
+
+std::string Int(int v)
+{
+    return std::to_string(v);
+}
+
+std::string Colour(TBpp32 c)
+{
+    return std::to_string(static_cast<unsigned>(c));
+}
+
+// One call: its program, run context, argument count and log lines.
+struct TCall {
+    lua_State* L = nullptr;
+    const char* name = "";
+    CMangaFilterProgram* program = nullptr;
+    TRunContext* context = nullptr;
+    int n = 0;
+
+    TCall(lua_State* state, const char* functionName) : L(state), name(functionName)
+    {
+        n = GetFilterScriptObjects(L, &program, &context);
+    }
+    void Log(const std::string& line) const
+    {
+        if (program)
+            program->Log(line);
+    }
+    void Enter(const std::string& values) const
+    {
+        Log(std::string(name) + (values.empty() ? " called" : " called with: " + values));
+    }
+    void Finished() const { Log(std::string(name) + " finished"); }
+    void Returns(const std::string& values) const { Log(std::string(name) + " returns: " + values); }
+    // Fewer arguments than the function reads: a no-op.
+    bool TooFew(int needed) const
+    {
+        if (n >= needed)
+            return false;
+        Log(std::string(name) + " called with " + std::to_string(n) + " arguments, needs " + std::to_string(needed)
+            + "; ignored");
+        return true;
+    }
+    TImageEntry* Target() const
+    {
+        return context && !context->images.empty() ? &context->images.back() : nullptr;
+    }
+    TiledImage32* Target32() const
+    {
+        TImageEntry* e = Target();
+        return e && e->kind == mfp::kImage32 ? e->image32 : nullptr;
+    }
+    TiledImage8* Target8() const
+    {
+        TImageEntry* e = Target();
+        return e && e->kind == mfp::kImage8 ? e->image8 : nullptr;
+    }
+    const TFilterContext* Filter() const { return context ? context->filter : nullptr; }
+    int Count() const { return context ? static_cast<int>(context->images.size()) : 0; }
+};
+
+const TFilterProgramOperations& Ops()
+{
+    return FilterProgramOperations();
+}
+
+// --- Functions without parameters -------------------------------------------
+
+template <class TRun>
+int NoParameter(lua_State* L, const char* name, TRun&& run)
+{
+    TCall c(L, name);
+    c.Enter("");
+    run(c);
+    c.Finished();
+    return 0;
+}
+
+template <class T32, class T8>
+void Apply(const TCall& c, T32 op32, T8 op8)
+{
+    if (TiledImage32* image = c.Target32()) {
+        if (op32)
+            op32(c.Filter(), *image);
+    } else if (TiledImage8* image = c.Target8()) {
+        if (op8)
+            op8(c.Filter(), *image);
+    }
+}
+
+int Param1(lua_State* L)
+{
+    return NoParameter(L, "fs_param1", [](const TCall&) {});
+}
+int GrayscaleAvg(lua_State* L)
+{
+    return NoParameter(L, "fs_grayscale_avg",
+                       [](const TCall& c) { Apply(c, Ops().grayscaleAverage32, TFilterProgramOperations::TOp8{}); });
+}
+int GrayscaleY(lua_State* L)
+{
+    return NoParameter(L, "fs_grayscale_y",
+                       [](const TCall& c) { Apply(c, Ops().grayscaleY32, TFilterProgramOperations::TOp8{}); });
+}
+int Transparent(lua_State* L)
+{
+    return NoParameter(L, "fs_transparent",
+                       [](const TCall& c) { Apply(c, Ops().transparent32, TFilterProgramOperations::TOp8{}); });
+}
+int Opaque(lua_State* L)
+{
+    return NoParameter(L, "fs_opaque",
+                       [](const TCall& c) { Apply(c, Ops().opaque32, TFilterProgramOperations::TOp8{}); });
+}
+int Inverse(lua_State* L)
+{
+    return NoParameter(L, "fs_inverse", [](const TCall& c) { Apply(c, Ops().invert32, Ops().invert8); });
+}
+int BinaryAuto(lua_State* L)
+{
+    return NoParameter(L, "fs_binary_auto",
+                       [](const TCall& c) { Apply(c, Ops().binarizeAuto32, Ops().binarizeAuto8); });
+}
+int Mask(lua_State* L)
+{
+    return NoParameter(L, "fs_mask", [](const TCall& c) {
+        if (Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter()))
+            Apply(c, Ops().maskOpacity32, Ops().maskOpacity8);
+    });
+}
+
+// --- The image list ----------------------------------------------------------
+
+int Size(lua_State* L)
+{
+    TCall c(L, "fs_size");
+    c.Enter("");
+    int w = 0;
+    int h = 0;
+    int bits = 0;
+    const int dpi = c.context ? c.context->resolution : 0;
+    if (c.context && !c.context->images.empty()) {
+        const TImageEntry& e = c.context->images.front();
+        if (e.kind == mfp::kImage32 && e.image32) {
+            w = e.image32->width;
+            h = e.image32->height;
+            bits = 32;
+        } else if (e.kind == mfp::kImage8 && e.image8) {
+            w = e.image8->width;
+            h = e.image8->height;
+            bits = 8;
+        } else if (e.kind == mfp::kImage1) {
+            bits = 1;
+        }
+    }
+    lua_pushinteger(L, w);
+    lua_pushinteger(L, h);
+    lua_pushinteger(L, bits);
+    lua_pushinteger(L, dpi);
+    c.Returns(Join({Int(w), Int(h), Int(bits), Int(dpi)}, false));
+    return 4;
+}
+
+// A new entry of the given kind and size; false when it cannot be made.
+bool AppendImage(TRunContext& context, int kind, int w, int h, const TImageEntry* copyOf)
+{
+    TImageEntry entry;
+    entry.kind = kind;
+    if (kind == mfp::kImage32) {
+        auto* image = new TiledImage32();
+        const bool ok = copyOf ? image->Assign(*copyOf->image32) : image->Resize(w, h);
+        if (!ok) {
+            delete image;
+            return false;
+        }
+        entry.image32 = image;
+    } else {
+        auto* image = new TiledImage8();
+        const bool ok = copyOf ? image->Assign(*copyOf->image8) : image->Resize(w, h);
+        if (!ok) {
+            delete image;
+            return false;
+        }
+        entry.image8 = image;
+    }
+    context.images.push_back(entry);
+    return true;
+}
+
+int Create(lua_State* L)
+{
+    TCall c(L, "fs_create");
+    c.Enter("");
+    int index = -1;
+    if (c.context && !c.context->images.empty() && c.Count() < mfp::kMaxImages) {
+        const TImageEntry& first = c.context->images.front();
+        const int old = c.Count();
+        if (first.kind == mfp::kImage32 && first.image32) {
+            if (AppendImage(*c.context, mfp::kImage32, first.image32->width, first.image32->height, nullptr))
+                index = old;
+        } else if (first.kind == mfp::kImage8 && first.image8) {
+            if (AppendImage(*c.context, mfp::kImage8, first.image8->width, first.image8->height, nullptr))
+                index = old;
+        }
+    }
+    lua_pushinteger(L, index);
+    c.Returns(Int(index));
+    return 1;
+}
+
+int Duplicate(lua_State* L)
+{
+    TCall c(L, "fs_duplicate");
+    const int i = c.n == 0 ? c.Count() - 1 : RoundedInt(L, -1);
+    c.Enter(Int(i));
+    int index = -1;
+    if (c.context && i >= 0 && i < c.Count() && c.Count() < mfp::kMaxImages) {
+        const TImageEntry source = c.context->images[static_cast<std::size_t>(i)];
+        const bool usable = (source.kind == mfp::kImage32 && source.image32)
+            || (source.kind == mfp::kImage8 && source.image8);
+        const int old = c.Count();
+        if (usable && AppendImage(*c.context, source.kind, 0, 0, &source))
+            index = old;
+    }
+    lua_pushinteger(L, index);
+    c.Returns(Int(index));
+    return 1;
+}
+
+int Remove(lua_State* L)
+{
+    TCall c(L, "fs_remove");
+    const int i = c.n == 0 ? c.Count() - 1 : RoundedInt(L, -1);
+    c.Enter(Int(i));
+    if (c.context && i >= 1 && i < c.Count()) {
+        TImageEntry& e = c.context->images[static_cast<std::size_t>(i)];
+        delete e.image32;
+        delete e.image8;
+        e.image32 = nullptr;
+        e.image8 = nullptr;
+        e.kind = mfp::kImageReleased;
+        c.context->images.erase(c.context->images.begin() + i);
+    }
+    lua_pushinteger(L, c.Count());
+    c.Returns(Int(c.Count()));
+    return 1;
+}
+
+int Blend(lua_State* L)
+{
+    TCall c(L, "fs_blend");
+    int s = 0;
+    int d = 0;
+    if (c.n == 0) {
+        s = c.Count() - 1;
+        d = c.Count() - 2;
+    } else if (c.n == 1) {
+        s = RoundedInt(L, -1);
+        d = s - 1;
+    } else {
+        s = RoundedInt(L, -2);
+        d = RoundedInt(L, -1);
+    }
+    c.Enter(Join({Int(s), Int(d)}, false));
+    const int count = c.Count();
+    if (c.context && s >= 0 && s < count && d >= 0 && d < count && s != d) {
+        TImageEntry& src = c.context->images[static_cast<std::size_t>(s)];
+        TImageEntry& dst = c.context->images[static_cast<std::size_t>(d)];
+        bool allowed = true;
+        if (d == 0 && Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter())) {
+            // Only the selected part may reach the target: the source is
+            // multiplied by the selection first. Without that filter the
+            // blend would paint outside the selection, so it does not run.
+            if (src.kind == mfp::kImage32 && Ops().maskOpacity32)
+                Ops().maskOpacity32(c.Filter(), *src.image32);
+            else if (src.kind == mfp::kImage8 && Ops().maskOpacity8)
+                Ops().maskOpacity8(c.Filter(), *src.image8);
+            else
+                allowed = false;
+        }
+        if (allowed && dst.kind == mfp::kImage32 && src.kind == mfp::kImage32) {
+            TPaintOp32 op;
+            op.mode = 6;
+            op.opacity = 255;
+            (void)dst.image32->Blit(op, 0, 0, *src.image32);
+        } else if (allowed && dst.kind == mfp::kImage8 && src.kind == mfp::kImage32) {
+            TPaintOp8 op;
+            op.mode = 6;
+            op.opacity = 255;
+            BlitTiled32To8(op, *dst.image8, 0, 0, *src.image32, 0, 0, src.image32->width, src.image32->height);
+        } else if (allowed && dst.kind == mfp::kImage8 && src.kind == mfp::kImage8) {
+            // Rows whose whole band of source tiles is empty are skipped; any
+            // other row replaces the destination row, empty parts included.
+            TiledImage8& from = *src.image8;
+            TiledImage8& to = *dst.image8;
+            const int w = std::min(from.width, to.width);
+            const int h = std::min(from.height, to.height);
+            TPaintOp8 op;
+            op.mode = 6;
+            op.opacity = 255;
+            for (int y = 0; y < h && w > 0 && from.rowBuffer && to.rowBuffer && &from != &to; ++y) {
+                if (!from.RowHasContent(0, y, from.width))
+                    continue;
+                const TBpp8* in = from.ReadRow(from.rowBuffer, 0, y, w);
+                TBpp8* out = to.ReadRow(to.rowBuffer, 0, y, w);
+                if (!in || !out)
+                    continue;
+                BlendRow8To8(op, in, 0, out, 0, w);
+                (void)to.WriteRow(out, 0, y, w);
+            }
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+// --- Functions with parameters ------------------------------------------------
+
+int Binary(lua_State* L)
+{
+    TCall c(L, "fs_binary");
+    const int t = c.n == 0 ? 128 : RoundedInt(L, -1);
+    c.Enter(Int(t));
+    if (TiledImage32* image = c.Target32()) {
+        if (Ops().binarize32)
+            Ops().binarize32(c.Filter(), *image, t);
+    } else if (TiledImage8* image = c.Target8()) {
+        if (Ops().binarize8)
+            Ops().binarize8(c.Filter(), *image, t);
+    }
+    c.Finished();
+    return 0;
+}
+
+// One integer read from the top; the operation runs when accept(v).
+template <class TAccept, class T32, class T8>
+int OneInt(lua_State* L, const char* name, bool lowByte, TAccept&& accept, T32 op32, T8 op8)
+{
+    TCall c(L, name);
+    if (c.TooFew(1)) {
+        c.Finished();
+        return 0;
+    }
+    int v = RoundedInt(L, -1);
+    if (lowByte)
+        v &= 255;
+    c.Enter(Int(v));
+    if (accept(v)) {
+        if (TiledImage32* image = c.Target32()) {
+            if (op32)
+                op32(c.Filter(), *image, v);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (op8)
+                op8(c.Filter(), *image, v);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+template <class T32, class T8>
+int OneReal(lua_State* L, const char* name, T32 op32, T8 op8)
+{
+    TCall c(L, name);
+    if (c.TooFew(1)) {
+        c.Finished();
+        return 0;
+    }
+    const double v = lua_tonumber(L, -1);
+    c.Enter(Num(v));
+    if (v > 0.0) {
+        if (TiledImage32* image = c.Target32()) {
+            if (op32)
+                op32(c.Filter(), *image, v);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (op8)
+                op8(c.Filter(), *image, v);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+int Posterize(lua_State* L)
+{
+    return OneInt(L, "fs_posterize", false, [](int v) { return v > 0; }, Ops().posterize32,
+                  TFilterProgramOperations::TIntOp8{});
+}
+int OpacityLowCut(lua_State* L)
+{
+    return OneInt(L, "fs_opacity_lowcut", true, [](int) { return true; }, Ops().opacityLowCut32,
+                  Ops().opacityLowCut8);
+}
+int OpacityHomogen(lua_State* L)
+{
+    return OneInt(L, "fs_opacity_homogen", true, [](int) { return true; }, Ops().opacityUniform32,
+                  Ops().opacityUniform8);
+}
+int Mosaic(lua_State* L)
+{
+    // A cell needs at least one pixel.
+    return OneInt(L, "fs_mosaic", false, [](int v) { return v >= 1; }, Ops().mosaic32, Ops().mosaic8);
+}
+int OpacityPosterize(lua_State* L)
+{
+    return OneReal(L, "fs_opacity_posterize", Ops().opacityPosterize32, Ops().opacityPosterize8);
+}
+int GaussianBlur(lua_State* L)
+{
+    return OneReal(L, "fs_gaussian_blur", Ops().gaussianBlur32, Ops().gaussianBlur8);
+}
+
+int Morphology(lua_State* L, const char* name, TFilterProgramOperations::TIntOp8 op)
+{
+    TCall c(L, name);
+    const int count = c.n == 0 ? 1 : RoundedInt(L, -1);
+    c.Enter(Int(count));
+    if (count > 0 && op) {
+        if (TiledImage8* image = c.Target8())
+            op(c.Filter(), *image, count);
+    }
+    c.Finished();
+    return 0;
+}
+int Dilation(lua_State* L)
+{
+    return Morphology(L, "fs_dilation", Ops().dilate8);
+}
+int Erosion(lua_State* L)
+{
+    return Morphology(L, "fs_erosion", Ops().erode8);
+}
+
+int Hsv(lua_State* L)
+{
+    TCall c(L, "fs_hsv");
+    if (c.TooFew(3)) {
+        c.Finished();
+        return 0;
+    }
+    const double h = lua_tonumber(L, -3);
+    const double s = lua_tonumber(L, -2);
+    const double v = lua_tonumber(L, -1);
+    c.Enter(Join({Num(h), Num(s), Num(v)}, false));
+    if (TiledImage32* image = c.Target32()) {
+        if (Ops().adjustHsv32)
+            Ops().adjustHsv32(c.Filter(), *image, h, s, v);
+    }
+    c.Finished();
+    return 0;
+}
+
+TFsLevelArgs ReadLevelArgs(lua_State* L, int n)
+{
+    TFsLevelArgs a;
+    if (n < 1 || n > 5)
+        return a;
+    a.gamma = lua_tonumber(L, 1);
+    if (n >= 2)
+        a.outputBlack = RoundedInt(L, 2);
+    if (n >= 3)
+        a.outputWhite = RoundedInt(L, 3);
+    if (n >= 4)
+        a.inputBlack = RoundedInt(L, 4);
+    if (n >= 5)
+        a.inputWhite = RoundedInt(L, 5);
+    return a;
+}
+
+bool LevelArgsValid(const TFsLevelArgs& a)
+{
+    return a.gamma > 0.0 && a.outputBlack >= 0 && a.outputWhite <= 255 && a.inputBlack >= 0 && a.inputWhite <= 255;
+}
+
+std::string LevelLine(const TFsLevelArgs& a)
+{
+    return Join({Num(a.gamma), Int(a.outputBlack), Int(a.outputWhite), Int(a.inputBlack), Int(a.inputWhite)}, true);
+}
+
+int Level(lua_State* L)
+{
+    TCall c(L, "fs_level");
+    const TFsLevelArgs a = ReadLevelArgs(L, c.n);
+    c.Enter(LevelLine(a));
+    if (LevelArgsValid(a)) {
+        if (TiledImage32* image = c.Target32()) {
+            if (Ops().levels32)
+                Ops().levels32(c.Filter(), *image, a);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (Ops().levels8)
+                Ops().levels8(c.Filter(), *image, a);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+int ExtractLine(lua_State* L)
+{
+    TCall c(L, "fs_extract_line");
+    const TFsLevelArgs a = ReadLevelArgs(L, c.n);
+    c.Enter(LevelLine(a));
+    if (LevelArgsValid(a)) {
+        if (TiledImage32* image = c.Target32()) {
+            if (Ops().extractLine32)
+                Ops().extractLine32(c.Filter(), *image, a);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+int BinaryHalftone(lua_State* L)
+{
+    TCall c(L, "fs_binary_halftone");
+    if (c.TooFew(2)) {
+        c.Finished();
+        return 0;
+    }
+    const int type = RoundedInt(L, -2);
+    const double lines = lua_tonumber(L, -1);
+    c.Enter(Join({Int(type), Num(lines)}, false));
+    const int dpi = c.context ? c.context->resolution : 0;
+    if (type >= 1 && type <= 3 && lines > 0.0) {
+        if (TiledImage32* image = c.Target32()) {
+            if (Ops().binaryHalftone32)
+                Ops().binaryHalftone32(c.Filter(), *image, type, lines, dpi);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (Ops().binaryHalftone8)
+                Ops().binaryHalftone8(c.Filter(), *image, type, lines, dpi);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+int Bilateral(lua_State* L)
+{
+    TCall c(L, "fs_bilateral");
+    TFsBilateralArgs a;
+    if (c.n >= 1 && c.n <= 4) {
+        int* fields[4] = {&a.spatialStep, &a.rangeStep, &a.third, &a.channelMode};
+        for (int k = 0; k < c.n; ++k)
+            *fields[k] = RoundedInt(L, k + 1);
+    }
+    c.Enter(Join({Int(a.spatialStep), Int(a.rangeStep), Int(a.third), Int(a.channelMode)}, false));
+    if (a.spatialStep > 0 && a.rangeStep > 0 && a.third > 0) {
+        if (TiledImage32* image = c.Target32()) {
+            if (Ops().bilateral32)
+                Ops().bilateral32(c.Filter(), *image, a);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (Ops().bilateral8)
+                Ops().bilateral8(c.Filter(), *image, a);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+int Perlin(lua_State* L)
+{
+    TCall c(L, "fs_perlin");
+    TFsPerlinArgs a;
+    if (c.context) {
+        a.foreColor = c.context->foreColor | 0xff000000u;
+        a.backColor = c.context->backColor | 0xff000000u;
+    }
+    a.zValue = Ops().perlinRandomZ ? Ops().perlinRandomZ() : 0.0;
+    if (c.n >= 1 && c.n <= 10) {
+        for (int k = 1; k <= c.n; ++k) {
+            switch (k) {
+            case 1: a.writeMode = RoundedInt(L, k); break;
+            case 2: a.zMode = RoundedInt(L, k); break;
+            case 3: a.scaleX = lua_tonumber(L, k); break;
+            case 4: a.scaleY = lua_tonumber(L, k); break;
+            case 5: a.densityDivisor = lua_tonumber(L, k); break;
+            case 6: a.period = RoundedInt(L, k); break;
+            case 7: a.octaves = RoundedInt(L, k); break;
+            case 8: a.persistence = lua_tonumber(L, k); break;
+            case 9: a.angle = lua_tonumber(L, k); break;
+            default: a.zValue = lua_tonumber(L, k); break;
+            }
+        }
+    }
+    c.Enter(Join({Int(a.writeMode), Int(a.zMode), Num(a.scaleX), Num(a.scaleY), Num(a.densityDivisor), Int(a.period),
+                  Int(a.octaves), Num(a.persistence), Num(a.angle), Num(a.zValue), Colour(a.foreColor),
+                  Colour(a.backColor)},
+                 true));
+    const bool valid = a.scaleX > 0.0 && a.scaleY > 0.0 && a.densityDivisor > 0.0
+        && a.angle >= -1.5707963267948966 && a.angle <= 1.5707963267948966 && a.zValue >= 0.0;
+    if (valid) {
+        if (TiledImage32* image = c.Target32()) {
+            if (Ops().perlin32)
+                Ops().perlin32(c.Filter(), *image, a);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (Ops().perlin8)
+                Ops().perlin8(c.Filter(), *image, a);
+        }
+    }
+    c.Finished();
+    return 0;
+}
+
+struct TGlobal {
+    const char* name;
+    lua_CFunction function;
+    int value;
+};
+
+// Constants and functions interleaved, in the order programs have seen them.
+const TGlobal kGlobals[] = {
+    {"FS_BILATERAL_CH_YCRCB", nullptr, 0},
+    {"FS_BILATERAL_CH_RGB", nullptr, 1},
+    {"FS_BILATERAL_CH_Y", nullptr, 2},
+    {"FS_BILATERAL_CH_AVG", nullptr, 3},
+    {"fs_bilateral", Bilateral, 0},
+    {"fs_binary", Binary, 0},
+    {"fs_binary_auto", BinaryAuto, 0},
+    {"FS_BINARY_HT_CIRCLE", nullptr, 1},
+    {"FS_BINARY_HT_XLINE", nullptr, 2},
+    {"FS_BINARY_HT_YLINE", nullptr, 3},
+    {"fs_binary_halftone", BinaryHalftone, 0},
+    {"fs_blend", Blend, 0},
+    {"fs_create", Create, 0},
+    {"fs_dilation", Dilation, 0},
+    {"fs_duplicate", Duplicate, 0},
+    {"fs_erosion", Erosion, 0},
+    {"fs_extract_line", ExtractLine, 0},
+    {"fs_gaussian_blur", GaussianBlur, 0},
+    {"fs_grayscale_avg", GrayscaleAvg, 0},
+    {"fs_grayscale_y", GrayscaleY, 0},
+    {"fs_hsv", Hsv, 0},
+    {"fs_inverse", Inverse, 0},
+    {"fs_level", Level, 0},
+    {"fs_mask", Mask, 0},
+    {"fs_mosaic", Mosaic, 0},
+    {"fs_opacity_homogen", OpacityHomogen, 0},
+    {"fs_opacity_lowcut", OpacityLowCut, 0},
+    {"fs_opacity_posterize", OpacityPosterize, 0},
+    {"fs_opaque", Opaque, 0},
+    {"fs_param1", Param1, 0},
+    {"FS_PERLIN_WT_COPY", nullptr, 0},
+    {"FS_PERLIN_WT_NORMAL", nullptr, 1},
+    {"FS_PERLIN_WT_ALPHA", nullptr, 4},
+    {"FS_PERLIN_ZT_FIXED", nullptr, 0},
+    {"FS_PERLIN_ZT_DENSITY", nullptr, 1},
+    {"fs_perlin", Perlin, 0},
+    {"fs_posterize", Posterize, 0},
+    {"fs_size", Size, 0},
+    {"fs_transparent", Transparent, 0},
+    {"fs_remove", Remove, 0},
+};
+
+} // namespace
+
+void RegisterFilterProgramFunctions(lua_State* L)
+{
+    for (const TGlobal& g : kGlobals) {
+        if (g.function)
+            lua_pushcclosure(L, g.function, 0);
+        else
+            lua_pushnumber(L, g.value);
+        lua_setfield(L, LUA_GLOBALSINDEX, g.name);
+    }
+}
+
+} // namespace vorn
