@@ -164,12 +164,6 @@ bool CPsdReadJob::Run()
         return Fail(parsed);
     const TPsdHeader& h = Header();
     const EPsdError supported = CheckPsdHeader(h);
-    if (supported == EPsdError::kUnsupportedMode && h.width >= 1 && h.height >= 1 && h.width <= kMaxDocumentSide &&
-        h.height <= kMaxDocumentSide) {
-        // An image of another colour mode still says how large it is.
-        (void)doc_.Create(h.width, h.height, 2);
-        return Fail(supported);
-    }
     if (supported != EPsdError::kNone)
         return Fail(supported);
 

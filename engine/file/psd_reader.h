@@ -27,11 +27,11 @@ namespace vorn {
 class CMangaDocument;
 
 // Replaces the document's content with the file. False with options.error
-// set when the file cannot be read. A file refused on its header, sections
-// or layer records leaves the document untouched, except that one in an
-// unsupported colour mode leaves it at the file's canvas size with one
-// empty 32-bit layer, as does a failure while pixels are decoded. The
-// warnings tell how CMYK colours were converted.
+// set when the file cannot be read: a file refused on its header (colour
+// mode and depth included), sections or layer records leaves the document
+// untouched; damage found while pixels are decoded leaves it at the file's
+// canvas size with one empty 32-bit layer. The warnings tell how CMYK
+// colours were converted.
 [[nodiscard]] bool ReadPsd(const std::wstring& path, CMangaDocument& document, TPsdOpenOptions& options,
                            TProgressCallback progress);
 // The same from bytes in memory.

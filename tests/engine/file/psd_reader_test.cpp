@@ -61,8 +61,8 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
         EPsdError error;
         bool documentReset;
     } cases[] = {
-        {"Lab mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 9; }, EPsdError::kUnsupportedMode, true},
-        {"multichannel mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 7; }, EPsdError::kUnsupportedMode, true},
+        {"Lab mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 9; }, EPsdError::kUnsupportedMode, false},
+        {"multichannel mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 7; }, EPsdError::kUnsupportedMode, false},
         {"16 bits", [](TPsdFileSpec& s, Bytes&) { s.depth = 16; }, EPsdError::kUnsupportedDepth, false},
         {"8-bit bitmap", [](TPsdFileSpec& s, Bytes&) { s.mode = 0; s.channels = 1; }, EPsdError::kUnsupportedDepth, false},
         {"large document", [](TPsdFileSpec& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, false},
