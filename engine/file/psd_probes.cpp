@@ -101,7 +101,8 @@ bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
     if (!OpenLayout(path, bytes, layout, error) || error != EPsdError::kNone)
         return false;
     const TPsdHeader& h = layout.header;
-    if (CheckPsdHeader(h) != EPsdError::kNone || h.mode > kPsdModeRgb)
+    if (CheckPsdHeader(h) != EPsdError::kNone || h.mode > kPsdModeRgb ||
+        CheckPsdMergedImage(bytes.Span(), layout) != EPsdError::kNone)
         return false;
     std::array<std::uint8_t, 768> palette{};
     if (h.mode == kPsdModeIndexed)
@@ -154,7 +155,8 @@ bool ReadPsdMergedImageMono(const std::wstring& path, CImage8* grey, CImage1* bi
     if (!OpenLayout(path, bytes, layout, error) || error != EPsdError::kNone)
         return false;
     const TPsdHeader& h = layout.header;
-    if (CheckPsdHeader(h) != EPsdError::kNone || h.channels != 1)
+    if (CheckPsdHeader(h) != EPsdError::kNone || h.channels != 1 ||
+        CheckPsdMergedImage(bytes.Span(), layout) != EPsdError::kNone)
         return false;
     if (h.mode == kPsdModeGrey && grey) {
         if (!grey->Resize(h.width, h.height))

@@ -163,9 +163,17 @@ EPsdError CheckPsdMergedImage(TPsdSpan file, const TPsdLayout& layout)
     const TPsdSpan counts = c.Bytes(rows * 2);
     if (!c.Ok())
         return EPsdError::kTruncated;
+    // A code gives at most 128 bytes for 2, so a row needs at least this
+    // many; fewer is damage, found before any image of the claimed size is
+    // allocated.
+    const std::uint64_t least = 2 * ((rowBytes + 127) / 128);
     std::uint64_t total = 0;
-    for (std::uint64_t r = 0; r < rows; ++r)
-        total += static_cast<std::uint64_t>((counts.data[2 * r] << 8) | counts.data[2 * r + 1]);
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        const std::uint64_t count = static_cast<std::uint64_t>((counts.data[2 * r] << 8) | counts.data[2 * r + 1]);
+        if (count < least)
+            return EPsdError::kDamagedImageData;
+        total += count;
+    }
     return total <= c.Remaining() ? EPsdError::kNone : EPsdError::kTruncated;
 }
 

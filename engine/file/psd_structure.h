@@ -84,7 +84,9 @@ int PsdDocumentDepth(const TPsdHeader& header);
 void ForEachPsdResource(TPsdSpan resources, const std::function<void(int id, TPsdSpan data)>& visit);
 
 // Whether the merged image's data is all there (without decoding it):
-// kNone, kTruncated, or kUnsupportedCompression for ZIP.
+// kNone, kTruncated, kDamagedImageData for a PackBits row shorter than any
+// encoding of its bytes, or kUnsupportedCompression for ZIP. So an image is
+// never allocated for more pixels than the file can describe.
 EPsdError CheckPsdMergedImage(TPsdSpan file, const TPsdLayout& layout);
 
 // The merged image, row by row: rows[c] holds row y of channel c for the

@@ -190,3 +190,40 @@ TEST_F(PsdDamagedTest, ProbesSurviveDamagedFiles)
 
 } // namespace
 } // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A file of a few kilobytes that claims a page of 32760 x 12830 pixels
+// with PackBits rows of no bytes: refused as damaged before any image of
+// that size is made (the fuzzer's out-of-memory find).
+TEST(PsdClaimedSize, NeedsTheBytesToDescribeIt)
+{
+    test::TPsdFileSpec spec;
+    spec.width = 32760;
+    spec.height = 12830;
+    spec.channels = 3;
+    Bytes bytes = test::BuildPsd(spec);
+    // The builder wrote compression 0 and no planes: make it PackBits with
+    // a table of zero counts.
+    bytes[bytes.size() - 1] = 1;
+    bytes.resize(bytes.size() + std::size_t{3} * 12830 * 2, 0);
+
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(5, 5, 2));
+    TPsdOpenOptions options;
+    EXPECT_FALSE(ReadPsdFromMemory(bytes.data(), bytes.size(), doc, options, nullptr));
+    EXPECT_EQ(options.error, EPsdError::kDamagedImageData);
+    EXPECT_EQ(doc.width, 5) << "refused before the document was touched";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claim.psd"));
+    ASSERT_TRUE(test::SaveFileBytes(path, bytes));
+    CImage32 image;
+    EXPECT_FALSE(ReadPsdMergedImage32(path.toStdWString(), image));
+    EXPECT_EQ(image.width, 1) << "no image of the claimed size";
+}
+
+} // namespace
+} // namespace vorn
