@@ -3,6 +3,7 @@
 // own (written from the file format, independent of the engine's writer) for
 // hand-made and hostile files, documents with known content, and the peer
 // tools the interchange tests call.
+#include "engine/compose/row_blend.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_format.h"
 #include "engine/file/psd_reader.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,36 +273,70 @@ public:
             rect_ = layer.store8.ContentBounds();
         dx_ = layer.ofsx + (layer.kind == kLayerText ? layer.tofsx : 0);
         dy_ = layer.ofsy + (layer.kind == kLayerText ? layer.tofsy : 0);
+        if (layer.kind == kLayerVector && layer.document) {
+            // Vector layers go out as the engine's own raster of them.
+            raster_ = std::make_unique<TiledImage32>();
+            EXPECT_TRUE(raster_->Resize(layer.document->width, layer.document->height));
+            EXPECT_TRUE(const_cast<CMangaLayer&>(layer).RasterizeVector(*raster_, nullptr));
+        }
+        if (layer.materials.HasItems()) {
+            // Material items lie over the pixels, and the record grows to
+            // hold them.
+            TRect items = layer.materials.overlay.ContentBounds();
+            items.x -= dx_;
+            items.y -= dy_;
+            rect_.Unite(items);
+        }
     }
 
     TBpp32 Pixel(int x, int y) const
     {
+        const TBpp32 own = OwnPixel(x, y);
+        if (!layer_.materials.HasItems())
+            return own;
+        const TBpp32 item = layer_.materials.overlay.GetPixel(x, y);
+        TBpp32 out = own;
+        TPaintOp32 over;
+        over.mode = 39;
+        BlendRow32To32(over, &item, 0, &out, 0, 1);
+        return out;
+    }
+
+private:
+    bool Inside(int sx, int sy) const
+    {
+        return sx >= rect_.x && sy >= rect_.y && sx < rect_.x + rect_.width && sy < rect_.y + rect_.height;
+    }
+
+    TBpp32 OwnPixel(int x, int y) const
+    {
         const int sx = x - dx_;
         const int sy = y - dy_;
-        const bool inside = sx >= rect_.x && sy >= rect_.y && sx < rect_.x + rect_.width && sy < rect_.y + rect_.height;
         const TBpp32 rgb = layer_.color & 0xffffffu;
         switch (layer_.kind) {
         case kLayer32bpp:
         case kLayerText:
             return layer_.store32.GetPixel(sx, sy);
+        case kLayerVector:
+            return raster_ ? raster_->GetPixel(sx, sy) : 0u;
         case kLayer8bpp:
-            if (!inside)
+            if (!Inside(sx, sy))
                 return 0;
             return halftone_ ? rgb | (layer_.store1.GetPixel(sx, sy) ? 0xff000000u : 0u)
                              : rgb | (TBpp32{layer_.store8.GetPixel(sx, sy)} << 24);
         case kLayer1bpp:
-            return inside ? rgb | (layer_.store1.GetPixel(sx, sy) ? 0xff000000u : 0u) : 0u;
+            return Inside(sx, sy) ? rgb | (layer_.store1.GetPixel(sx, sy) ? 0xff000000u : 0u) : 0u;
         default:
             return 0;
         }
     }
 
-private:
     const CMangaLayer& layer_;
     bool halftone_ = false;
     TRect rect_;
     int dx_ = 0;
     int dy_ = 0;
+    std::unique_ptr<TiledImage32> raster_;
 };
 
 // --- Reading a file's outline back with plain byte reads ---------------------
