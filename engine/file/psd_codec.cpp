@@ -266,9 +266,17 @@ bool CPsdRowSource::InitPackBits(TPsdSpan counts, TPsdSpan data, std::int64_t ro
     *this = CPsdRowSource();
     if (rowBytes < 0 || rows < 0 || counts.size < static_cast<std::uint64_t>(rows) * 2)
         return false;
+    // A code gives at most 128 bytes for 2, so a row can be no shorter than
+    // this; rows that are must be damaged, and the pixels a file can claim
+    // stay in proportion to its size.
+    const std::uint64_t least = 2 * ((static_cast<std::uint64_t>(rowBytes) + 127) / 128);
     std::uint64_t total = 0;
-    for (int r = 0; r < rows; ++r)
-        total += static_cast<std::uint64_t>((counts.data[2 * r] << 8) | counts.data[2 * r + 1]);
+    for (int r = 0; r < rows; ++r) {
+        const std::uint64_t count = static_cast<std::uint64_t>((counts.data[2 * r] << 8) | counts.data[2 * r + 1]);
+        if (count < least)
+            return false;
+        total += count;
+    }
     if (total > data.size)
         return false;
     data_ = data;
@@ -298,15 +306,17 @@ bool CPsdRowSource::Next(std::uint8_t* dst, std::int64_t from, int len)
     return complete && produced >= rowBytes_;
 }
 
-bool CPsdRowSource::SkipRow()
+bool CPsdRowSource::SkipRows(int n)
 {
-    if (row_ >= rows_)
+    if (n < 0 || n > rows_ - row_)
         return false;
-    if (packBits_)
-        offset_ += static_cast<std::uint64_t>((counts_.data[2 * row_] << 8) | counts_.data[2 * row_ + 1]);
-    else
-        offset_ += static_cast<std::uint64_t>(rowBytes_);
-    ++row_;
+    if (packBits_) {
+        for (int r = row_; r < row_ + n; ++r)
+            offset_ += static_cast<std::uint64_t>((counts_.data[2 * r] << 8) | counts_.data[2 * r + 1]);
+    } else {
+        offset_ += static_cast<std::uint64_t>(rowBytes_) * static_cast<std::uint64_t>(n);
+    }
+    row_ += n;
     return true;
 }
 

@@ -104,15 +104,16 @@ public:
     // when data is too short.
     bool InitRaw(TPsdSpan data, std::int64_t rowBytes, int rows);
     // counts: rows big-endian 16-bit values; data: the encoded rows back to
-    // back. False when the counts ask for more bytes than data has.
+    // back. False when the counts ask for more bytes than data has, or a
+    // count is shorter than any encoding of rowBytes bytes.
     bool InitPackBits(TPsdSpan counts, TPsdSpan data, std::int64_t rowBytes, int rows);
 
     // Bytes from .. from + len - 1 of the next row into dst. False when the
     // row is damaged (a PackBits row must give at least rowBytes bytes and
     // keep inside its count) or there is no row left.
     bool Next(std::uint8_t* dst, std::int64_t from, int len);
-    // Passes over the next row without decoding it.
-    bool SkipRow();
+    // Passes over the next n rows without decoding them.
+    bool SkipRows(int n);
     int RowsLeft() const { return rows_ - row_; }
 
 private:

@@ -484,6 +484,7 @@ EPsdError CPsdReadJob::DecodeRecord(const TPsdRecord& r, CMangaLayer& layer)
     };
     std::vector<TSource> sources;
     bool hasTransparency = false;
+    bool hasColour = false;
     const int height = static_cast<int>(r.Height());
     for (const TPsdChannel& ch : r.channels) {
         if (ch.id < kPsdChannelTransparency || ch.id >= colourChannels)
@@ -507,8 +508,12 @@ EPsdError CPsdReadJob::DecodeRecord(const TPsdRecord& r, CMangaLayer& layer)
         if (!ok)
             return EPsdError::kDamagedImageData;
         hasTransparency = hasTransparency || ch.id == kPsdChannelTransparency;
+        hasColour = hasColour || ch.id >= 0;
         sources.push_back(std::move(source));
     }
+    // A record without any colour channel has nothing to show.
+    if (!hasColour)
+        return EPsdError::kNone;
 
     // The store reaches from the kept rectangle to the canvas; negative
     // corners become the layer's offsets.
@@ -530,13 +535,14 @@ EPsdError CPsdReadJob::DecodeRecord(const TPsdRecord& r, CMangaLayer& layer)
     std::vector<std::uint8_t> plane(static_cast<std::size_t>(keptW));
     std::vector<std::uint8_t> transparency(static_cast<std::size_t>(keptW), 255);
     const bool cmyk = mode == kPsdModeCmyk;
-    for (int y = 0; y < height; ++y) {
+    // Only the kept rows are visited; the rows above them are passed over,
+    // those below are never reached.
+    const int firstRow = static_cast<int>(y0 - r.top);
+    const int endRow = static_cast<int>(y1 - r.top);
+    for (TSource& s : sources)
+        s.rows.SkipRows(firstRow);
+    for (int y = firstRow; y < endRow; ++y) {
         const std::int64_t docY = r.top + y;
-        if (docY < y0 || docY >= y1) {
-            for (TSource& s : sources)
-                s.rows.SkipRow();
-            continue;
-        }
         const int storeY = static_cast<int>(docY - ofsy);
         TBpp32* buffer = store.ReadRow(store.rowBuffer, storeX, storeY, keptW);
         if (!buffer)

@@ -181,6 +181,11 @@ TEST(PsdRowSource, KeepsEveryRowInsideItsCount)
     const Bytes goodCounts = {0, 4, 0, 2};
     CPsdRowSource rows;
     ASSERT_TRUE(rows.InitPackBits(TPsdSpan{goodCounts.data(), 4}, TPsdSpan{data.data(), data.size()}, 3, 2));
+    ASSERT_TRUE(rows.SkipRows(1));
+    std::uint8_t second[3] = {};
+    ASSERT_TRUE(rows.Next(second, 0, 3));
+    EXPECT_EQ(second[2], 7) << "skipping a row moves past its count";
+    ASSERT_TRUE(rows.InitPackBits(TPsdSpan{goodCounts.data(), 4}, TPsdSpan{data.data(), data.size()}, 3, 2));
     std::uint8_t row[3] = {};
     ASSERT_TRUE(rows.Next(row, 0, 3));
     EXPECT_EQ(Bytes(row, row + 3), (Bytes{1, 2, 3}));
@@ -199,7 +204,8 @@ TEST(PsdRowSource, KeepsEveryRowInsideItsCount)
     const Bytes raw = {1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(rows.InitRaw(TPsdSpan{raw.data(), raw.size()}, 4, 2));
     ASSERT_TRUE(rows.InitRaw(TPsdSpan{raw.data(), raw.size()}, 3, 2));
-    ASSERT_TRUE(rows.SkipRow());
+    EXPECT_FALSE(rows.SkipRows(3));
+    ASSERT_TRUE(rows.SkipRows(1));
     ASSERT_TRUE(rows.Next(row, 1, 2));
     EXPECT_EQ(row[0], 5);
     EXPECT_EQ(row[1], 6);

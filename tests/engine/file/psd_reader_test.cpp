@@ -485,6 +485,21 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     ASSERT_TRUE(patched);
     EXPECT_EQ(read(sig), EPsdError::kDamagedLayers);
 
+    // Two billion rows without a colour channel: nothing to decode, and no
+    // pass over the rows (the fuzzer's timeout find).
+    {
+        TPsdFileSpec tall = base;
+        TTestLayer rows;
+        rows.bottom = 2000000000;
+        rows.right = 30;
+        rows.channels = {{166, {}, Bytes(102, 0)}};
+        tall.layers = {rows};
+        CMangaDocument doc(nullptr, nullptr);
+        TPsdOpenOptions options;
+        ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(tall), options)) << PsdErrorText(options.error);
+        EXPECT_FALSE(doc.GetLayer(0)->HasPixelContent());
+    }
+
     // A count of 32767 records in a section of a few bytes.
     TPsdFileSpec lying = base;
     lying.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
