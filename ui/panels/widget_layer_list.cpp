@@ -347,8 +347,9 @@ void WidgetLayerList::mouseMoveEvent(QMouseEvent* event)
             window->invalidateView();
         refreshPanels(flags);
     }
-    updateCursor();
+    // The paint decides whether a drop target shows; the cursor follows it.
     repaint();
+    updateCursor();
 }
 
 void WidgetLayerList::mouseReleaseEvent(QMouseEvent* event)
