@@ -95,6 +95,41 @@ void DrawDisc(CImage32& image, double cx, double cy, double radius, TBpp32 colou
 
 } // namespace
 
+namespace {
+
+std::vector<int> ListRows(const CMangaView* view)
+{
+    std::vector<int> indexes;
+    if (const CMangaDocument* document = DocumentOf(view)) {
+        std::vector<CMangaLayer*> rows;
+        document->ListVisibleRows(rows, indexes);
+    }
+    return indexes;
+}
+
+} // namespace
+
+class CLayerListView::TRowsPin {
+public:
+    TRowsPin(CLayerListView& owner, const CMangaView* view) : owner_(owner)
+    {
+        if (owner_.pinDepth_++ == 0)
+            owner_.PinRows(view);
+    }
+    ~TRowsPin() { --owner_.pinDepth_; }
+    TRowsPin(const TRowsPin&) = delete;
+    TRowsPin& operator=(const TRowsPin&) = delete;
+
+private:
+    CLayerListView& owner_;
+};
+
+void CLayerListView::PinRows(const CMangaView* view)
+{
+    pinnedView_ = view;
+    pinnedRows_ = ListRows(view);
+}
+
 CLayerListView::CLayerListView()
     : image(std::make_unique<CImageView>(8, 8)), rowImage(std::make_unique<CImageView>(8, 8))
 {
@@ -136,6 +171,7 @@ void CLayerListView::SetFolderIcon(const CImage32& icon, int slot, int width, in
 
 void CLayerListView::Resize(const CMangaView* view, int width, int height)
 {
+    const TRowsPin pin(*this, view);
     (void)image->Resize(std::max(1, width), std::max(1, height));
     setScrollBarRange(scrollBar, static_cast<int>(VisibleIndexes(view).size()), RowHeight(), height);
 }
@@ -152,14 +188,11 @@ int CLayerListView::ScrollValue() const
     return scrollBarValue(scrollBar);
 }
 
-std::vector<int> CLayerListView::VisibleIndexes(const CMangaView* view)
+std::vector<int> CLayerListView::VisibleIndexes(const CMangaView* view) const
 {
-    std::vector<int> indexes;
-    if (const CMangaDocument* document = DocumentOf(view)) {
-        std::vector<CMangaLayer*> rows;
-        document->ListVisibleRows(rows, indexes);
-    }
-    return indexes;
+    if (pinDepth_ > 0 && pinnedView_ == view)
+        return pinnedRows_;
+    return ListRows(view);
 }
 
 int CLayerListView::ThumbnailColumnOffset() const
@@ -294,6 +327,7 @@ bool CLayerListView::DropAllowed(const CMangaView* view, int target, int dragged
 int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, int y, int button,
                                    TLayerListAction* action)
 {
+    const TRowsPin pin(*this, view);
     pressed = true;
     pressX = x;
     pressY = y;
@@ -351,6 +385,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
         bool folderToggled = false;
         if (!done && layer && layer->IsFolder() && IsNoModifier() && a - box - lock < u(kFolderIconUnits)) {
             layer->SetFolderOpen(!layer->IsFolderOpen());
+            PinRows(view);
             hoverRow = RowAtPointer(view, nullptr);
             TWaitCursor wait;
             document->SetActiveLayer(L);
@@ -412,6 +447,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
 
 int CLayerListView::OnPointerMove(CMangaView* view, int x, int y)
 {
+    const TRowsPin pin(*this, view);
     pointerX = x;
     pointerY = y;
     hoverRow = RowAtPointer(view, nullptr);
@@ -434,6 +470,7 @@ int CLayerListView::OnPointerMove(CMangaView* view, int x, int y)
 
 int CLayerListView::OnPointerRelease(CMangaView* view, CMangaHistory* history, int x, TLayerListAction* action)
 {
+    const TRowsPin pin(*this, view);
     int result = 0;
     CMangaDocument* document = DocumentOf(view);
     const TLayerDropSlot drop = DropSlot(view);
@@ -459,6 +496,7 @@ int CLayerListView::OnPointerRelease(CMangaView* view, CMangaHistory* history, i
             TWaitCursor wait;
             result = MoveLayersTo(context, target, draggedLayer, folderId);
             moved = true;
+            PinRows(view);
         }
     }
     if (!moved && document && deferredLayer != -1)
@@ -650,6 +688,7 @@ void CLayerListView::PaintDropIndicator(int kind, int slot, int count)
 
 void CLayerListView::Paint(QPainter* painter, const CMangaView* view)
 {
+    const TRowsPin pin(*this, view);
     dropTargetShown = false;
     image->Fill(background);
     const CMangaDocument* document = DocumentOf(view);
@@ -680,8 +719,12 @@ void CLayerListView::Paint(QPainter* painter, const CMangaView* view)
     const int scroll = ScrollValue();
     (void)rowImage->Resize(std::max(1, W), H);
     // The top line of each row starts at the indentation of the row above.
+    // Rows above the image are not drawn; only the row just above the
+    // first drawn one is needed, for where its top line starts.
+    const int firstShown = std::max(0, std::min(count, scroll / H));
+    const int firstK = std::max(0, firstShown - 1);
     int previousIndent = 0;
-    for (int k = 0; k < count; ++k) {
+    for (int k = firstK; k < count; ++k) {
         const int r = count - 1 - k;
         const int L = indexes[static_cast<std::size_t>(r)];
         const int y = k * H - scroll;

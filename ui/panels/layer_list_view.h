@@ -157,9 +157,15 @@ public:
     CImage32 folderIcons[2];
 
 private:
+    // Holds the visible rows for the length of one event: the tree walk
+    // behind them costs time in the layer count, and an event asks for them
+    // many times. Events that change the rows pin them again.
+    class TRowsPin;
+    void PinRows(const CMangaView* view);
+
     int ScrollValue() const;
     // The visible rows' layer indexes, bottom to top.
-    static std::vector<int> VisibleIndexes(const CMangaView* view);
+    std::vector<int> VisibleIndexes(const CMangaView* view) const;
     int ThumbnailColumnOffset() const;
     void PaintRow(CImageView& row, const CMangaDocument& document, int layerIndex, int r, bool bottomRow,
                   int hoverZone, bool washSelected) const;
@@ -168,6 +174,9 @@ private:
     void PaintDropIndicator(int kind, int slot, int count);
 
     std::unique_ptr<CImageView> rowImage;
+    int pinDepth_ = 0;
+    const CMangaView* pinnedView_ = nullptr;
+    std::vector<int> pinnedRows_;
 };
 
 } // namespace vorn
