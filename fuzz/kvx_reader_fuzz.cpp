@@ -1,7 +1,10 @@
-// libFuzzer entry for the readers of native document files. The first byte
+// libFuzzer entry for the readers of native document files, fed from
+// memory so that one core runs thousands of inputs a second. The first byte
 // chooses the road: 0 decodes the rest as the tile records of a 32-, 8- and
-// 1-bit store, 1 as a pack, anything else writes the bytes to a file and
-// opens, verifies and peeks it as a whole document.
+// 1-bit store, 1 reads it as a pack, 3 writes it to a file and verifies,
+// peeks and opens it there (the slow road of the file functions), anything
+// else opens it as a whole document from memory; only road 4 rebuilds the
+// reduced levels, which cost more than all the reading.
 #include "engine/document/manga_document.h"
 #include "engine/file/document_peek.h"
 #include "engine/file/kvx_container.h"
@@ -31,6 +34,18 @@ void DecodeTiles(const std::uint8_t* data, int size)
         (void)vorn::ReadKvxTiles1(s1, data, size);
 }
 
+void ReadPack(const std::uint8_t* data, std::size_t size)
+{
+    vorn::CPacReader reader;
+    if (!reader.OpenMemory(data, size))
+        return;
+    for (const char* name : {"thumb", "icc_rgb", "layer0img", "layer0vector0", "layer0overlay0", "missing"}) {
+        vorn::TPacEntryHeader header;
+        std::vector<std::uint8_t> bytes;
+        (void)reader.ReadEntry(name, header, bytes);
+    }
+}
+
 bool WriteAll(const std::wstring& path, const std::uint8_t* data, std::size_t size)
 {
     std::FILE* f = std::fopen(QString::fromStdWString(path).toLocal8Bit().constData(), "wb");
@@ -40,20 +55,14 @@ bool WriteAll(const std::wstring& path, const std::uint8_t* data, std::size_t si
     return std::fclose(f) == 0 && ok;
 }
 
-void ReadPack(const std::wstring& path)
+void OpenFile(const std::uint8_t* data, std::size_t size)
 {
-    vorn::CPacReader reader;
-    if (!reader.Open(path))
+    static QTemporaryDir folder;
+    if (!folder.isValid())
         return;
-    for (const char* name : {"thumb", "icc_rgb", "layer0img", "missing"}) {
-        vorn::TPacEntryHeader header;
-        std::vector<std::uint8_t> bytes;
-        (void)reader.ReadEntry(name, header, bytes);
-    }
-}
-
-void OpenDocument(const std::wstring& path)
-{
+    const std::wstring path = folder.filePath(QStringLiteral("input.kvx")).toStdWString();
+    if (!WriteAll(path, data, size))
+        return;
     (void)vorn::VerifyKvxFile(path);
     vorn::TKvxPeekInfo peek;
     (void)vorn::PeekKvxFile(path, peek);
@@ -66,26 +75,36 @@ void OpenDocument(const std::wstring& path)
     (void)vorn::LoadKvxDocument(doc, path, nullptr, info, nullptr);
 }
 
+void OpenMemory(const std::uint8_t* data, std::size_t size, bool rebuildLevels)
+{
+    vorn::CMangaDocument doc(nullptr, nullptr);
+    vorn::TKvxReadInfo info;
+    info.rebuildLevels = rebuildLevels;
+    (void)vorn::LoadKvxDocumentFromMemory(doc, data, size, nullptr, info, nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir folder;
-    if (size < 1 || size > (1u << 24) || !folder.isValid())
+    if (size < 1 || size > (1u << 24))
         return 0;
     const std::uint8_t road = data[0];
     ++data;
     --size;
-    if (road == 0) {
+    switch (road) {
+    case 0:
         DecodeTiles(data, static_cast<int>(size));
-        return 0;
+        break;
+    case 1:
+        ReadPack(data, size);
+        break;
+    case 3:
+        OpenFile(data, size);
+        break;
+    default:
+        OpenMemory(data, size, road == 4);
+        break;
     }
-    const std::wstring path = folder.filePath(QStringLiteral("input.kvx")).toStdWString();
-    if (!WriteAll(path, data, size))
-        return 0;
-    if (road == 1)
-        ReadPack(path);
-    else
-        OpenDocument(path);
     return 0;
 }

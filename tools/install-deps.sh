@@ -13,6 +13,7 @@ packages=(
   qt5-image-formats-plugins fonts-dejavu-core xvfb
   imagemagick libpixman-1-dev libvips-tools time locales
   python3-snappy
+  python3-scipy python3-shapely libcairo2-dev
 )
 
 sudo_cmd=()

@@ -4,83 +4,42 @@
 // so the piece's edge sees its true neighbours), then mixes the blurred
 // plane over the saved pixels by the stroke's coverage.
 //
-// The blur is the sampled Gaussian of the filters (standard deviation the
-// radius, half-width trunc(3 s), weights trunc(64 exp(-i^2 / 2 s^2)),
-// colour weighted by alpha), applied to a plain copy of the widened piece.
+// The blur is the filters' Gaussian family over the widened piece, on a
+// store that holds only that piece: the family reads nothing outside its
+// work rectangle but the all-zero test of its box passes, which sees zeros
+// beside the piece either way.
 #include "engine/brush/brush_renderer.h"
 
 #include "engine/brush/stroke_composite_rows.h"
+#include "engine/filter/gaussian_blur.h"
 #include "engine/image/tiled_work_buffer.h"
 
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorn {
 
 namespace {
 
-std::vector<std::uint32_t> GaussianWeights(double s)
+void BlurStore(TiledImage32& store, double radius)
 {
-    const int h = s > 0.0 ? static_cast<int>(3.0 * s) : 0;
-    std::vector<std::uint32_t> w(static_cast<std::size_t>(h) + 1);
-    w[0] = 64;
-    for (int i = 1; i <= h; ++i)
-        w[i] = static_cast<std::uint32_t>(64.0 * std::exp(-static_cast<double>(i) * i / (2.0 * s * s)));
-    return w;
+    TFilterContext context;
+    context.work = TRect(0, 0, store.width, store.height);
+    GaussianBlur32(context, store, radius);
 }
 
-// One pass along lines of `count` pixels `stride` apart; the line range is
-// the whole line of the copy.
-void BlurLine32(const TBpp32* in, TBpp32* out, int count, int stride, const std::vector<std::uint32_t>& w)
+void BlurStore(TiledImage8& store, double radius)
 {
-    const int h = static_cast<int>(w.size()) - 1;
-    for (int k = 0; k < count; ++k) {
-        std::uint64_t W = 0;
-        std::uint64_t SA = 0;
-        std::uint64_t SR = 0;
-        std::uint64_t SG = 0;
-        std::uint64_t SB = 0;
-        const int lo = k - h < 0 ? -k : -h;
-        const int hi = k + h >= count ? count - 1 - k : h;
-        for (int i = lo; i <= hi; ++i) {
-            const std::uint64_t wi = w[static_cast<std::size_t>(i < 0 ? -i : i)];
-            const TBpp32 p = in[static_cast<std::ptrdiff_t>(k + i) * stride];
-            const std::uint64_t a = wi * (p >> 24);
-            W += wi;
-            SA += a;
-            SR += a * ((p >> 16) & 0xff);
-            SG += a * ((p >> 8) & 0xff);
-            SB += a * (p & 0xff);
-        }
-        out[static_cast<std::ptrdiff_t>(k) * stride] =
-            SA == 0 ? 0
-                    : static_cast<TBpp32>((SA / W) << 24 | (SR / SA) << 16 | (SG / SA) << 8 | (SB / SA));
-    }
-}
-
-void BlurLine8(const TBpp8* in, TBpp8* out, int count, int stride, const std::vector<std::uint32_t>& w)
-{
-    const int h = static_cast<int>(w.size()) - 1;
-    for (int k = 0; k < count; ++k) {
-        std::uint64_t W = 0;
-        std::uint64_t S = 0;
-        const int lo = k - h < 0 ? -k : -h;
-        const int hi = k + h >= count ? count - 1 - k : h;
-        for (int i = lo; i <= hi; ++i) {
-            const std::uint64_t wi = w[static_cast<std::size_t>(i < 0 ? -i : i)];
-            W += wi;
-            S += wi * in[static_cast<std::ptrdiff_t>(k + i) * stride];
-        }
-        out[static_cast<std::ptrdiff_t>(k) * stride] = static_cast<TBpp8>(S / W);
-    }
+    TFilterContext context;
+    context.work = TRect(0, 0, store.width, store.height);
+    GaussianBlur8(context, store, radius);
 }
 
 // Blurs the widened piece of the saved store and stores its inner piece in
 // the colour plane.
-template <class T, class TLine>
-void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect& piece, int margin, double s,
-                   TLine&& blurLine)
+template <class T>
+void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect& piece, int margin, double radius)
 {
     using Pixel = typename TiledImage<T>::Pixel;
     TRect wide = piece;
@@ -88,24 +47,26 @@ void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect
     wide.ClipToSize(saved.width, saved.height);
     if (wide.width <= 0 || wide.height <= 0)
         return;
-    const int W = wide.width;
-    const int H = wide.height;
-    std::vector<Pixel> a(static_cast<std::size_t>(W) * H);
-    std::vector<Pixel> b(a.size());
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            a[static_cast<std::size_t>(y) * W + x] = saved.GetPixel(wide.x + x, wide.y + y);
-    const std::vector<std::uint32_t> w = GaussianWeights(s);
-    for (int y = 0; y < H; ++y)
-        blurLine(&a[static_cast<std::size_t>(y) * W], &b[static_cast<std::size_t>(y) * W], W, 1, w);
-    for (int x = 0; x < W; ++x)
-        blurLine(&b[x], &a[x], H, W, w);
+    TiledImage<T> work;
+    if (!work.Resize(wide.width, wide.height) || !work.rowBuffer || !saved.rowBuffer)
+        return;
+    std::vector<Pixel> line(static_cast<std::size_t>(saved.tilesAcross) * kTileSize);
+    for (int y = 0; y < wide.height; ++y) {
+        if (!saved.ReadRow(line.data(), wide.x, wide.y + y, wide.width))
+            continue;
+        Pixel* row = work.ReadRow(work.rowBuffer, 0, y, wide.width);
+        if (!row)
+            continue;
+        std::memcpy(row, line.data() + wide.x, sizeof(Pixel) * static_cast<std::size_t>(wide.width));
+        (void)work.WriteRow(row, 0, y, wide.width);
+    }
+    BlurStore(work, radius);
     ForEachStoreRow(plane, piece, [&](Pixel* row, int x0, int y, int count) {
         for (int i = 0; i < count; ++i) {
             const int px = x0 + i - wide.x;
             const int py = y - wide.y;
-            if (px >= 0 && px < W && py >= 0 && py < H)
-                row[i] = a[static_cast<std::size_t>(py) * W + px];
+            if (px >= 0 && px < wide.width && py >= 0 && py < wide.height)
+                row[i] = work.GetPixel(px, py);
         }
     });
 }
@@ -143,7 +104,7 @@ void CBrushRenderer::CompositeBlur32(const CBrushInfo& brush, const TStrokeDrawP
         return;
     for (const TRect& piece : pieces) {
         if (piece.width > 0 && piece.height > 0)
-            BlurPieceInto(*saved32, *plane32b, piece, margin, spread, BlurLine32);
+            BlurPieceInto(*saved32, *plane32b, piece, margin, spread);
     }
     const TiledImage8& coverage = work32->plane8A;
     ForEachStoreRow(*store32, area, [&](TBpp32* row, int x0, int y, int count) {
@@ -178,7 +139,7 @@ void CBrushRenderer::CompositeBlur8(const CBrushInfo& brush, const TStrokeDrawPa
         return;
     for (const TRect& piece : pieces) {
         if (piece.width > 0 && piece.height > 0)
-            BlurPieceInto(*saved8, *plane8c, piece, margin, spread, BlurLine8);
+            BlurPieceInto(*saved8, *plane8c, piece, margin, spread);
     }
     const TiledImage8& coverage = work8->plane8A;
     ForEachStoreRow(*store8, area, [&](TBpp8* row, int x0, int y, int count) {

@@ -7,14 +7,11 @@
 namespace vorn {
 namespace {
 
+// A pass-through folder is a base whatever its flags, as in the document's
+// own queries.
 bool IsMember(const CMangaLayer& layer)
 {
-    return layer.clipping || layer.masking;
-}
-
-bool IsPassThroughFolder(const CMangaLayer& layer)
-{
-    return layer.IsFolder() && layer.mode == kBlendThrough;
+    return !layer.IsClippingBase();
 }
 
 template <class TMap>
@@ -33,26 +30,17 @@ void TClipGroups::Build(const CMangaDocument& document)
     hasClippedAbove.assign(static_cast<std::size_t>(n), false);
     groupEndBase.assign(static_cast<std::size_t>(n), -1);
 
-    // Upwards: per folder, the last clipping base and the last layer that
-    // is neither clipping nor a mask (the base a group member names).
-    std::vector<int> memberBase(static_cast<std::size_t>(n), -1);
+    // Upwards: per folder, the last clipping base.
     std::unordered_map<int, int> lastClipBase;
-    std::unordered_map<int, int> lastPlain;
     for (int i = 0; i < n; ++i) {
         const CMangaLayer& layer = *document.GetLayer(i);
-        if (layer.IsClippingBase())
+        if (!IsMember(layer))
             lastClipBase[layer.parentId] = i;
         clipBase[static_cast<std::size_t>(i)] = Lookup(lastClipBase, layer.parentId);
-        if (IsMember(layer))
-            memberBase[static_cast<std::size_t>(i)] = Lookup(lastPlain, layer.parentId);
-        else
-            lastPlain[layer.parentId] = i;
     }
 
     // Downwards: per folder, the next layer above and whether the group run
-    // above goes on (a member that is no pass-through folder comes before
-    // any plain layer; member pass-through folders neither end nor continue
-    // it).
+    // above goes on (a member comes before any base).
     std::unordered_map<int, int> nextAbove;
     std::unordered_map<int, bool> runGoesOn;
     for (int i = n - 1; i >= 0; --i) {
@@ -62,16 +50,13 @@ void TClipGroups::Build(const CMangaDocument& document)
             const auto run = runGoesOn.find(layer.parentId);
             const bool goesOn = run != runGoesOn.end() && run->second;
             if (!goesOn)
-                groupEndBase[k] = memberBase[k];
+                groupEndBase[k] = clipBase[k];
         } else {
             const int above = Lookup(nextAbove, layer.parentId);
             hasClippedAbove[k] = above >= 0 && !document.GetLayer(above)->IsClippingBase();
         }
         nextAbove[layer.parentId] = i;
-        if (!IsMember(layer))
-            runGoesOn[layer.parentId] = false;
-        else if (!IsPassThroughFolder(layer))
-            runGoesOn[layer.parentId] = true;
+        runGoesOn[layer.parentId] = IsMember(layer);
     }
 }
 

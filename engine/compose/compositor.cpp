@@ -194,10 +194,10 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     visible = false;
             }
 
-            const int role = groupBase ? kRoleGroupBase
-                : layer.masking       ? kRoleMask
-                : layer.clipping      ? kRoleClipped
-                                      : kRoleNormal;
+            const int role = groupBase       ? kRoleGroupBase
+                : layer.IsClippingBase() ? kRoleNormal
+                : layer.masking          ? kRoleMask
+                                         : kRoleClipped;
             CImage32* roleDest = role == kRoleNormal ? dest : clipBuffer;
             if (drawable && visible && roleDest) {
                 TPaintOp32 op = RoleOp(layer, role, alpha, SourceColour(layer, options), slot);
@@ -209,13 +209,14 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     (void)BlitTiledAll8ToImage32(op, *roleDest, px, py, layer.store8);
                 else if (source == kLayer1bpp)
                     (void)BlitTiledAll1ToImage32(op, *roleDest, px, py, layer.store1);
-                if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
-                    (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
                 if (source == kLayerVector)
                     DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target);
                 // Material items keep their document place whatever the layer offset.
                 if (layer.materials.HasItems())
                     (void)BlitTiledAll32ToImage32(op, *roleDest, xOffset, yOrigin, layer.materials.overlay);
+                // A folder's overlay lies under its members, as the view shows it.
+                if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
+                    (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
             }
 
             const int base = groups.groupEndBase[at];

@@ -118,7 +118,7 @@ void BlendRow8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
 void BlendRowMasked8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count,
                         const std::uint8_t* mask)
 {
-    if (!src || !dst || !mask || count <= 0 || (rec.mode != 6 && rec.mode != 25))
+    if (!src || !dst || !mask || count <= 0 || (rec.mode != 4 && rec.mode != 6 && rec.mode != 25))
         return;
     const std::uint8_t* s = src + sx;
     const std::uint8_t* m = mask + sx;
@@ -128,6 +128,14 @@ void BlendRowMasked8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, s
         const std::uint32_t v = s[i], mv = m[i];
         if (v == 0 || mv == 0)
             continue;
+        if (rec.mode == 4) {
+            // The value lowered by the selected coverage, not below 0.
+            std::uint32_t w = op == 255 ? v : v * op / 255;
+            if (mv != 255)
+                w = mv * w / 255;
+            d[i] = Byte(d[i] > w ? d[i] - w : 0);
+            continue;
+        }
         if (op == 255 && mv == 255 && v == 255) {
             d[i] = Byte(cv);
             continue;

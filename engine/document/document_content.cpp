@@ -2,6 +2,8 @@
 // for menus and alignment, and the size of the reduced vector previews.
 #include "engine/document/manga_document.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -110,6 +112,21 @@ void CMangaDocument::ClearAllLayerLevels()
         ClearLevels32(layer->levels32);
         ClearLevels8(layer->levels8);
         ClearLevels1(layer->levels1);
+    }
+}
+
+void CMangaDocument::CollectTextObjectStrings(std::vector<std::wstring>& out) const
+{
+    for (int i = 0; i < LayerCount(); ++i) {
+        const CMangaLayer* layer = layers.Get(i);
+        if (!layer->IsVector())
+            continue;
+        for (int k = 0; k < layer->objects.Count(); ++k) {
+            const CMangaVectorObject& object = *layer->objects.Get(k);
+            // A text object is named by its text.
+            if (object.kind == kVectorText && std::find(out.begin(), out.end(), object.name) == out.end())
+                out.push_back(object.name);
+        }
     }
 }
 

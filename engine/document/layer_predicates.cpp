@@ -179,6 +179,30 @@ bool CMangaDocument::ActiveIsEditableRaster() const
     return active && active->visible && !active->locked && active->IsRaster();
 }
 
+bool CMangaDocument::ActiveIsEditableKind() const
+{
+    const CMangaLayer* active = ActiveLayer();
+    if (!active || !active->visible || active->locked)
+        return false;
+    switch (active->kind) {
+    case kLayer1bpp:
+    case kLayer8bpp:
+    case kLayer32bpp:
+    case kLayer64bpp:
+        return true;
+    case kLayerVector:
+        return active->objects.Count() > 0;
+    default:
+        return false;
+    }
+}
+
+TVectorObjectList* CMangaDocument::ActiveVectorObjects() const
+{
+    CMangaLayer* active = ActiveLayer();
+    return active && active->IsVector() ? &active->objects : nullptr;
+}
+
 bool CMangaDocument::ActiveIsVectorOrFolderWithRoom() const
 {
     const CMangaLayer* active = ActiveLayer();
@@ -258,6 +282,19 @@ int CMangaDocument::CountNonFolderLayers() const
     int n = 0;
     for (int i = 0; i < LayerCount(); ++i)
         n += layers.Get(i)->IsFolder() ? 0 : 1;
+    return n;
+}
+
+int CMangaDocument::CountComicObjects() const
+{
+    int n = 0;
+    for (int i = 0; i < LayerCount(); ++i) {
+        const CMangaLayer* layer = layers.Get(i);
+        if (!layer->IsVector())
+            continue;
+        for (int k = 0; k < layer->objects.Count(); ++k)
+            n += layer->objects.Get(k)->kind == kVectorComicGuide ? 1 : 0;
+    }
     return n;
 }
 

@@ -401,12 +401,16 @@ int CMangaDocument::FindCompositeFolder(int i, bool* visible, int* opacity) cons
 int CMangaDocument::FindClipBase(int i, bool* found) const
 {
     *found = true;
+    // A pass-through folder is a clipping base whatever its flags, for the
+    // group search as for the clip buffer lookup: its members draw into the
+    // enclosing destination, so it cannot be clipped as a whole, and the
+    // layers above it clip to it (and show nothing, as it fills no buffer).
     const CMangaLayer* layer = GetLayer(i);
-    if (!layer || !(layer->clipping || layer->masking))
+    if (!layer || layer->IsClippingBase())
         return -1;
     for (int k = i - 1; k >= 0; --k) {
         const CMangaLayer* below = layers.Get(k);
-        if (below->parentId == layer->parentId && !below->clipping && !below->masking)
+        if (below->parentId == layer->parentId && below->IsClippingBase())
             return k;
     }
     *found = false;
@@ -415,14 +419,11 @@ int CMangaDocument::FindClipBase(int i, bool* found) const
 
 int CMangaDocument::FindClipGroupBase(const CMangaLayer* layer, int i) const
 {
-    if (!layer || !(layer->clipping || layer->masking))
+    if (!layer || layer->IsClippingBase())
         return -1;
     bool found = true;
     const int base = FindClipBase(i, &found);
     for (int j = i + 1; j < LayerCount(); ++j) {
-        const CMangaLayer* above = layers.Get(j);
-        if (above->IsFolder() && above->mode == kBlendThrough)
-            continue;
         bool aboveFound = true;
         if (FindClipBase(j, &aboveFound) == base)
             return -1;
@@ -448,7 +449,7 @@ CImage32* CMangaDocument::GetClipBaseBuffer(int i, TRect** rect, int slot) const
 bool CMangaDocument::HasClippedLayersAbove(int i) const
 {
     const CMangaLayer* layer = GetLayer(i);
-    if (!layer || layer->clipping || layer->masking)
+    if (!layer || !layer->IsClippingBase())
         return false;
     for (int k = i + 1; k < LayerCount(); ++k) {
         const CMangaLayer* above = layers.Get(k);

@@ -304,6 +304,10 @@ public:
 
     // --- Clipping and composition (read-only; safe from worker slots) --------------
     int FindCompositeFolder(int i, bool* visible, int* opacity) const;
+    // Clipping groups: a base (CMangaLayer::IsClippingBase) and the layers
+    // above it in its folder that are not bases. A pass-through folder is
+    // always a base, even with the clipping or mask flag, so it never joins
+    // the group below it.
     int FindClipBase(int i, bool* found) const;
     int FindClipGroupBase(const CMangaLayer* layer, int i) const;
     CImage32* GetClipBaseBuffer(int i, TRect** rect, int slot) const;
@@ -340,6 +344,9 @@ public:
     // (appended when pos lies outside), current and only selected; null for
     // a null or non-vector layer or a full list.
     CMangaVectorObject* AddVectorObject(CMangaLayer* layer, int pos);
+    // The object at objectIndex of layer layerIndex's list; null for an index
+    // outside either table.
+    CMangaVectorObject* GetVectorObject(int layerIndex, int objectIndex) const;
 
     // --- Command predicates -------------------------------------------------------------
     bool CanAddLayer() const;
@@ -353,7 +360,12 @@ public:
     bool CanToggleMask(bool baseBelow) const;
     bool CanMergeDown() const;
     bool ActiveIsEditableRaster() const;
+    // Visible and unlocked, and of a kind that holds editable pixels or
+    // objects: raster and 64-bit layers, a vector layer with an object.
+    bool ActiveIsEditableKind() const;
     bool ActiveIsVectorOrFolderWithRoom() const;
+    // The active vector layer's object list; null for other kinds.
+    TVectorObjectList* ActiveVectorObjects() const;
     // The active layer's current material item can go up (is not the top
     // one) or down (is not the bottom one).
     bool CanMoveMaterialUp() const;
@@ -368,6 +380,11 @@ public:
     bool HasVectorLayers() const;
     bool HasHalftoneLayers() const;
     int CountNonFolderLayers() const;
+    // Comic page guide objects over all vector layers.
+    int CountComicObjects() const;
+    // Appends the text of every text object of every vector layer that out
+    // does not hold yet, in layer and object order.
+    void CollectTextObjectStrings(std::vector<std::wstring>& out) const;
     void RefreshAllThumbnails();
     void RebuildAllLevels();
 

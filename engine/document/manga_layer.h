@@ -180,6 +180,12 @@ public:
     // After an operation put new content of another size into the store.
     void SetCanvasSize(int w, int h);
     TRect GetContentBounds() const;
+    // Raster kinds only: image becomes the store's content (crop: its
+    // content bounds; else the whole store) drawn over transparency, 1- and
+    // 8-bit coverage as opaque black's alpha whatever the layer colour.
+    // False, image untouched, for another kind or nothing to copy; false
+    // too when the image cannot take the size.
+    [[nodiscard]] bool CopyContentToImage(CImage32& image, bool crop) const;
     // Bytes held by stores, levels and buffers, for the undo budget.
     std::int64_t MemoryUse() const;
     std::int64_t MemoryUseKiB() const;

@@ -2,6 +2,7 @@
 // and thumbnail sizes.
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/support/engine_settings.h"
 
@@ -456,6 +457,40 @@ void CMangaLayer::ClearThumbnail()
 void CMangaLayer::ClearVectorPreview()
 {
     vectorPreview.Fill(0);
+}
+
+bool CMangaLayer::CopyContentToImage(CImage32& image, bool crop) const
+{
+    TRect r;
+    switch (kind) {
+    case kLayer1bpp:
+        r = crop ? store1.ContentBounds() : TRect(0, 0, store1.width, store1.height);
+        break;
+    case kLayer8bpp:
+        r = crop ? store8.ContentBounds() : TRect(0, 0, store8.width, store8.height);
+        break;
+    case kLayer32bpp:
+        r = crop ? store32.ContentBounds() : TRect(0, 0, store32.width, store32.height);
+        break;
+    default:
+        return false;
+    }
+    if (r.width <= 0 || r.height <= 0)
+        return false;
+    CImage32& out = image;
+    if (!out.Resize(r.width, r.height))
+        return false;
+    out.Fill(0);
+    TPaintOp32 op;
+    op.mode = 39;
+    op.coverageColour = 0xff000000u;
+    if (kind == kLayer1bpp)
+        (void)BlitTiledAll1ToImage32(op, out, -r.x, -r.y, store1);
+    else if (kind == kLayer8bpp)
+        (void)BlitTiledAll8ToImage32(op, out, -r.x, -r.y, store8);
+    else
+        (void)BlitTiledAll32ToImage32(op, out, -r.x, -r.y, store32);
+    return true;
 }
 
 } // namespace vorn

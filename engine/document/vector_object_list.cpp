@@ -30,4 +30,10 @@ CMangaVectorObject* CMangaDocument::AddVectorObject(CMangaLayer* layer, int pos)
     return object;
 }
 
+CMangaVectorObject* CMangaDocument::GetVectorObject(int layerIndex, int objectIndex) const
+{
+    const CMangaLayer* layer = GetLayer(layerIndex);
+    return layer ? layer->objects.Get(objectIndex) : nullptr;
+}
+
 } // namespace vorn

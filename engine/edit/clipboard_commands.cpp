@@ -228,13 +228,56 @@ TiledImage1& StoreOf(CMangaLayer& layer, const CImage1*)
     return layer.store1;
 }
 
+bool SetObjectImage(CMangaVectorObject& object, const CImage32& image)
+{
+    return object.SetImageFrom32(image, kVectorImage);
+}
+
+bool SetObjectImage(CMangaVectorObject& object, const CImage8& image)
+{
+    return object.SetImageFrom8(image, kVectorImage);
+}
+
+bool SetObjectImage(CMangaVectorObject& object, const CImage1& image)
+{
+    return object.SetImageFrom1(image, kVectorImage);
+}
+
+// On a vector layer the image becomes an image object above the current
+// one, at (x, y) and the document's resolution; a full object list adds
+// nothing.
+template <class TImage>
+void PasteAsObject(const TEditContext& context, CMangaLayer& layer, const TImage& image, int x, int y,
+                   const std::string& undoName)
+{
+    CMangaDocument& document = *context.document;
+    const int position = layer.VectorInsertPosition();
+    CMangaVectorObject* object = document.AddVectorObject(&layer, position);
+    if (!object)
+        return;
+    context.history->RecordVectorAdded(document.ActiveIndex(), position, undoName);
+    // A store that could not take the whole image keeps what it took; the
+    // object is there to be seen and undone either way.
+    (void)SetObjectImage(*object, image);
+    object->SetPosition(x, y);
+    object->dpi = document.GetResolution();
+    (void)object->RenderImage();
+    layer.RebuildLevels();
+    NotifyVectorObjectChanged(document, context.view, layer, object);
+}
+
 template <class TImage>
 int PasteAt(const TEditContext& context, const TImage& image, int depth, int x, int y, const std::string& undoName)
 {
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
-    if (!document.ActiveLayer())
+    CMangaLayer* active = document.ActiveLayer();
+    if (!active)
         return 0;
+    if (active->IsVector()) {
+        PasteAsObject(context, *active, image, x, y, undoName);
+        return 0;
+    }
     int index = -1;
     CMangaLayer* layer = AddLayerOfDepth(document, depth, &index);
     if (!layer)

@@ -41,8 +41,9 @@ int PasteImage32(const TEditContext& context, const CImage32& image, const std::
 int PasteImage8(const TEditContext& context, const CImage8& image, const std::string& undoName);
 int PasteImage1(const TEditContext& context, const CImage1& image, const std::string& undoName);
 // The image's top-left corner at document position (x, y); the new layer's
-// store grows to hold all of it. Until vector layers hold image objects, a
-// paste onto a vector layer also becomes a new layer above it. Return 0.
+// store grows to hold all of it. On a vector layer the image becomes an image
+// object above the current object instead, one step of kind 28 under the
+// same name. Return 0.
 int PasteImage32At(const TEditContext& context, const CImage32& image, int x, int y, const std::string& undoName);
 int PasteImage8At(const TEditContext& context, const CImage8& image, int x, int y, const std::string& undoName);
 int PasteImage1At(const TEditContext& context, const CImage1& image, int x, int y, const std::string& undoName);

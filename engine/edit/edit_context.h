@@ -22,6 +22,9 @@ struct TEditContext {
     CMangaHistory* history = nullptr;
     CToolSettings* toolSettings = nullptr;
     CMangaDocument* document = nullptr;
+    // A press of a selection, fill, move or transform tool is being dragged:
+    // the fill and clear commands wait for its release.
+    bool pressInProgress = false;
 };
 
 } // namespace vorn

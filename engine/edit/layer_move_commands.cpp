@@ -27,13 +27,40 @@ void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, in
     NotifyLayerChanged(*context.document, layer, true);
 }
 
+// The selected, visible objects of the active vector layer moved as one
+// step of kind 32; 0 when none of them may be edited.
+int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy)
+{
+    CMangaDocument& document = *context.document;
+    if (!layer.HasEditableContent())
+        return kUpdateNone;
+    if (layer.objects.SelectedCount() > 0) {
+        context.history->RecordVectorMove(layer, index, dx, dy, "Move Vector");
+        for (int i = 0; i < layer.objects.Count(); ++i) {
+            CMangaVectorObject& object = *layer.objects.Get(i);
+            if (!layer.objects.IsSelected(i) || !object.visible)
+                continue;
+            object.Offset(dx, dy);
+            // A failed preview keeps the old one; the geometry is what counts.
+            (void)object.RenderImage();
+        }
+    }
+    NotifyVectorObjectChanged(document, context.view, layer, layer.objects.GetCurrent());
+    return kUpdateMoved;
+}
+
 int CommitSingle(const TEditContext& context, CMangaLayer& layer, int dx, int dy)
 {
     CMangaDocument& document = *context.document;
     const int index = document.ActiveIndex();
     ResetMoveOffsets(context);
-    if (!layer.visible || document.IsLockedInTree(index) || layer.IsVector())
+    if (!layer.visible || document.IsLockedInTree(index))
         return kUpdateNone;
+    if (layer.IsVector()) {
+        if (layer.objects.CurrentIndex() < 0)
+            return kUpdateMoved;
+        return MoveVectorObjects(context, layer, index, dx, dy);
+    }
     if (layer.kind == kLayerText)
         MoveOneLayer(context, layer, index, dx, dy, "Move Text");
     else if (layer.IsRaster() && layer.HasEditableContent())
@@ -61,7 +88,14 @@ int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
     context.history->RecordLayersOffset(document, moved, dx, dy, "Move Layers");
     for (int i : moved) {
         CMangaLayer& layer = *document.GetLayer(i);
-        if (layer.kind == kLayerText) {
+        if (layer.IsVector()) {
+            // Every object moves with its layer, selected or not.
+            for (int k = 0; k < layer.objects.Count(); ++k) {
+                layer.objects.Get(k)->Offset(dx, dy);
+                (void)layer.objects.Get(k)->RenderImage();
+            }
+            NotifyVectorObjectChanged(document, context.view, layer, nullptr);
+        } else if (layer.kind == kLayerText) {
             layer.ApplyOffset(dx, dy);
         } else if (layer.IsRaster()) {
             layer.ApplyOffset(dx, dy);

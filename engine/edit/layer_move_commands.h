@@ -15,8 +15,11 @@ struct TEditContext;
 // (kind 23); a hidden or locked one refuses with 0. Otherwise every moving
 // layer with a pending offset moves, recorded as "Move Layers" (kind 26),
 // layers locked in the tree staying where they are. Pending offsets are
-// reset in both cases. Returns 0x123 after a commit. Vector layers hold no
-// objects in this build and move nothing.
+// reset in both cases. Returns 0x123 after a commit. A vector layer moved
+// alone moves its selected, visible objects as "Move Vector" (kind 32), and
+// refuses with 0 when none may be edited; in a set it moves all of them.
+// Moved objects are not snapped to the drawing guides: the engine has no
+// point snapping yet, so snapVectors is not read.
 int CommitLayerMove(const TEditContext& context, bool snapVectors);
 int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors);
 // (dx, dy) added to the moving layers and committed at once.

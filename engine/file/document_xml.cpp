@@ -408,7 +408,12 @@ bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath, con
             return false;
     }
     pack.SetBaseOffset(binaryStart);
+    return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
+}
 
+bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader& pack, const CFontList* fontList,
+                        TKvxReadInfo& readInfo, TProgressCallback progress)
+{
     TiXmlElement* root = xml.FirstChildElement("Kvwapp");
     const bool keepCanvas = readInfo.appendLayers || readInfo.matchById;
     int width = 0;

@@ -11,8 +11,11 @@
 
 #include "engine/support/progress.h"
 
+class TiXmlDocument;
+
 namespace vorn {
 
+class CPacReader;
 class CFontList;
 class CMangaDocument;
 struct TKvxReadInfo;
@@ -37,5 +40,9 @@ struct TKvxSaveOptions;
 [[nodiscard]] bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath,
                                 const std::wstring& containerPath, std::int64_t binaryStart, std::int64_t binaryEnd,
                                 const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress);
+// The same from a parsed XML part and a pack reader already set to the
+// binary part.
+[[nodiscard]] bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader& pack,
+                                      const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress);
 
 } // namespace vorn

@@ -10,7 +10,10 @@
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <tinyxml.h>
 
@@ -87,9 +90,9 @@ bool AppendWhole(CFile& out, const std::wstring& source, std::int64_t length, st
     return true;
 }
 
-// Writes the container from the part files to `to`, flushed to the disk
-// before the file wrapper puts it in place of `to`.
-bool WriteJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& to)
+// Writes the container from the part files into out, flushed to the disk;
+// out's target is not touched yet.
+bool WriteJoinedInto(CFile& out, const std::wstring& xmlPart, const std::wstring& binaryPart)
 {
     if (!FileExists(xmlPart) || !FileExists(binaryPart))
         return false;
@@ -101,39 +104,22 @@ bool WriteJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, co
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyPiece]);
     if (!buffer)
         return false;
+    return WriteHeader(out, xmlLength, binaryLength) && AppendWhole(out, xmlPart, xmlLength, buffer.get()) &&
+           AppendWhole(out, binaryPart, binaryLength, buffer.get()) && out.Flush() && !out.writeFailed;
+}
+
+// Writes the container from the part files to `to`, flushed to the disk
+// before the file wrapper puts it in place of `to`.
+bool WriteJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& to)
+{
     CFile out;
     if (!out.OpenWrite(to))
         return false;
-    const bool ok = WriteHeader(out, xmlLength, binaryLength) && AppendWhole(out, xmlPart, xmlLength, buffer.get()) &&
-                    AppendWhole(out, binaryPart, binaryLength, buffer.get()) && out.Flush();
-    if (!ok || out.writeFailed) {
+    if (!WriteJoinedInto(out, xmlPart, binaryPart)) {
         out.Discard();
         return false;
     }
     return out.Close();
-}
-
-// Where the finished file goes: the file a link points to, so the link
-// stays a link.
-std::string RenameTarget(const std::string& native)
-{
-    std::string target = native;
-    if (char* real = ::realpath(native.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    return target;
-}
-
-void SyncFolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Reads the header and the XML part; false for anything but a container
@@ -184,39 +170,77 @@ bool CanReplace(const std::wstring& path)
     return S_ISREG(info.st_mode) && ::access(native.c_str(), W_OK) == 0;
 }
 
-// Joins the parts into a file beside the target, reads it back and only
-// then renames it over the target (keeping the old file's permissions);
-// whatever fails, the target keeps its previous content.
+std::wstring WideFromNative(const std::string& native)
+{
+    return QFile::decodeName(QByteArray::fromStdString(native)).toStdWString();
+}
+
+// What saves of this document killed before they finished left beside it:
+// the temporaries of writers that no longer run, and the staging file of
+// earlier builds, which joined the parts under the name + ".saving" first.
+void RemoveStaleSaveLeftovers(const std::string& target)
+{
+    (void)RemoveStaleWriteTemporaries(target);
+    const std::string staging = target + ".saving";
+    (void)RemoveStaleWriteTemporaries(staging);
+    struct stat info {};
+    if (::lstat(staging.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        (void)::unlink(staging.c_str());
+}
+
+// Joins the parts into the file wrapper's temporary beside the target,
+// reads that back and only then lets the wrapper rename it over the target
+// (keeping the old file's permissions, and a link a link); whatever fails,
+// the target keeps its previous content and no temporary stays.
 bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& path)
 {
     if (!CanReplace(path))
         return false;
-    const std::string native = NativePath(path);
-    struct stat info {};
-    const bool exists = ::stat(native.c_str(), &info) == 0;
-    // The finished file waits in the target's own folder, so the rename
-    // never crosses file systems.
-    const std::string target = exists ? RenameTarget(native) : native;
-    const std::string nativeStaging = target + ".saving";
-    const std::wstring staging = QFile::decodeName(QByteArray::fromStdString(nativeStaging)).toStdWString();
-    bool ok = WriteJoined(xmlPart, binaryPart, staging) && VerifyKvxFile(staging);
-    if (ok && exists)
-        (void)::chmod(nativeStaging.c_str(), info.st_mode & 07777);
-    if (ok) {
-        ok = std::rename(nativeStaging.c_str(), target.c_str()) == 0;
-        if (ok)
-            SyncFolderOf(target);
+    RemoveStaleSaveLeftovers(ResolveWriteTarget(NativePath(path)));
+    CFile out;
+    if (!out.OpenWrite(path))
+        return false;
+    // CanReplace admitted only a regular file or none, so the bytes wait in
+    // a temporary that can be checked before it takes the target's place.
+    const bool ok = !out.PendingPath().empty() && WriteJoinedInto(out, xmlPart, binaryPart) &&
+                    VerifyKvxFile(WideFromNative(out.PendingPath()));
+    if (!ok) {
+        out.Discard();
+        return false;
     }
-    if (!ok)
-        RemoveFile(staging);
-    return ok;
+    return out.Close();
 }
 
 } // namespace
 
+int RemoveStaleKvxTempFolders(const QString& parent)
+{
+    int removed = 0;
+    const QStringList names = QDir(parent).entryList({QStringLiteral("kvx-*-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const std::string native = name.toStdString();
+        // The name is "kvx-" + pid + "-" + six characters; another folder of
+        // that shape but not a number stays.
+        const long pid = WriteTemporaryOwner(native, "kvx-");
+        if (pid <= 0 || !IsStaleWriteTemporary(native, "kvx-"))
+            continue;
+        QDir folder(parent + QLatin1Char('/') + name);
+        if (QFileInfo(folder.path()).isSymLink())
+            continue;
+        if (folder.removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 std::wstring KvxTempFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kvx-XXXXXX"));
+    static QTemporaryDir folder = [] {
+        // Folders of processes that were killed are never removed by their
+        // owner; the first use in a process clears them.
+        (void)RemoveStaleKvxTempFolders(QDir::tempPath());
+        return QTemporaryDir(QDir::tempPath() + QStringLiteral("/kvx-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    }();
     if (!folder.isValid())
         return TempDir();
     return folder.path().toStdWString() + L"/";
@@ -344,6 +368,47 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
     RemoveFile(xmlPath);
     return ok;
+}
+
+bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
+                               const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
+{
+    // The checks of the file route: magic, a reserved word of 0, an XML part
+    // inside the bytes, and a binary part that ends exactly at their end.
+    if (!data || size < static_cast<std::size_t>(kKvxHeaderSize) || std::memcmp(data, kKvxMagic, sizeof kKvxMagic) != 0)
+        return false;
+    if (U32(data + 8) != 0)
+        return false;
+    const std::int64_t xmlLength = U32(data + 12);
+    const std::int64_t binaryStart = std::int64_t{kKvxHeaderSize} + xmlLength;
+    const std::int64_t binaryEnd = binaryStart + U32(data + 16);
+    if (binaryStart > static_cast<std::int64_t>(size) || binaryEnd != static_cast<std::int64_t>(size))
+        return false;
+    // Line ends as reading a file in text form gives them.
+    std::string text;
+    try {
+        text.reserve(static_cast<std::size_t>(xmlLength));
+        const char* p = reinterpret_cast<const char*>(data) + kKvxHeaderSize;
+        const char* end = p + xmlLength;
+        for (; p < end; ++p) {
+            if (*p != '\r')
+                text.push_back(*p);
+            else if (p + 1 == end || p[1] != '\n')
+                text.push_back('\n');
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TiXmlDocument xml;
+    // Parse reads up to the first zero byte, as reading the part file does.
+    xml.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (xml.Error())
+        return false;
+    CPacReader pack;
+    if (!pack.OpenMemory(data, size))
+        return false;
+    pack.SetBaseOffset(binaryStart);
+    return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
 }
 
 namespace {

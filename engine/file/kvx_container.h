@@ -14,6 +14,8 @@
 #include "engine/file/native_save_options.h"
 #include "engine/support/progress.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,8 +29,13 @@ inline constexpr int kKvxHeaderSize = 20;
 inline constexpr char kKvxMagic[8] = {'k', 'v', 'w', 'p', 'a', 'c', 'k', '\0'};
 
 // This process's own temporary folder (created on first use, ending in "/"),
-// so two running programs never share the fixed part-file names.
+// so two running programs never share the fixed part-file names. Its name
+// carries the process id ("kvx-" pid "-" six characters), so the first use
+// in a later process can remove the folders of processes that were killed.
 std::wstring KvxTempFolder();
+// Removes the folders of that shape inside parent whose process is gone;
+// the number removed.
+int RemoveStaleKvxTempFolders(const QString& parent);
 std::wstring KvxXmlPartPath(const std::wstring& temporaryFolder);
 std::wstring KvxBinaryPartPath(const std::wstring& temporaryFolder);
 
@@ -81,6 +88,13 @@ struct TKvxIncrementalStats {
 [[nodiscard]] bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path,
                                       const std::wstring& temporaryFolder, const CFontList* fontList,
                                       TKvxReadInfo& readInfo, TProgressCallback progress);
+
+// The same from a whole container held in memory (size bytes at data),
+// without temporary files: the XML part is parsed in place and the entries
+// are read from the bytes.
+[[nodiscard]] bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
+                                             const CFontList* fontList, TKvxReadInfo& readInfo,
+                                             TProgressCallback progress);
 
 // Copies the XML part to the temporary folder's XML part file (its path is
 // returned in outXmlPath whatever happens) after checking the header: the

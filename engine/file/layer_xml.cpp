@@ -4,10 +4,12 @@
 #include "engine/file/blend_mode_names.h"
 #include "engine/file/document_xml_values.h"
 #include "engine/file/layer_image_entry.h"
+#include "engine/file/material_xml.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/row_blocks.h"
 #include "engine/file/tile_records.h"
+#include "engine/file/vector_payload.h"
 #include "engine/support/xml.h"
 
 #include <tinyxml.h>
@@ -151,7 +153,10 @@ bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::ui
 struct TLayerRead {
     const TiXmlElement* element = nullptr;
     CPacReader* pack = nullptr;
+    const CFontList* fontList = nullptr;
     TKvxReadInfo* info = nullptr;
+    // "layer" + the element's index: the prefix of its payload entries.
+    std::string entryBase;
     int width = 0;
     int height = 0;
     bool tileRecords = false;
@@ -255,8 +260,14 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
         (void)ReadXmlColour(e, "color", layer->color);
         break;
     case kLayerVector: {
-        int count = 0;
-        (void)ReadXmlInt(e, "vectorCount", count);
+        // A layer found by id takes the file's objects instead of its own.
+        if (r.info->matchById)
+            layer->objects.Clear();
+        (void)ReadKvxLayerPayload(*layer, e, r.pack, r.entryBase + "vector", r.fontList, nullptr);
+        // Absent or malformed: the number of objects read.
+        int count = layer->objects.Count();
+        if (!ReadXmlInt(e, "vectorCount", count))
+            count = layer->objects.Count();
         layer->SetVectorCount(count);
         layer->RebuildLevels();
         break;
@@ -270,6 +281,11 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     default:
         break;
     }
+    // Items of every kind are read back: the compositor draws them on any
+    // layer, so dropping some kinds' items would lose them at the next save.
+    if (r.info->matchById)
+        layer->materials.items.Clear();
+    ReadKvxMaterial(*layer, e, r.pack, r.entryBase + "overlay");
     return layer;
 }
 
@@ -393,6 +409,16 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
             SetXmlColour(e, "color", layer->color);
         }
         break;
+    case kLayerVector:
+        if (!WriteKvxLayerPayload(*layer, e, &pack, KvxLayerEntryBase(index) + "vector"))
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (layer->materials.HasItems() && !WriteKvxMaterial(*layer, e, pack, KvxLayerEntryBase(index) + "overlay"))
+        return false;
+    switch (layer->kind) {
     case kLayerText:
         e->SetAttribute("type", typeName);
         SetXmlInt(e, "tofsx", layer->tofsx);
@@ -412,13 +438,11 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
                          const CFontList* fontList, TKvxReadInfo& info, int baseId)
 {
-    // The index and the font list name the entries and faces of vector,
-    // material and text payloads, which this build does not read.
-    (void)index;
-    (void)fontList;
     TLayerRead r;
     r.element = element;
     r.pack = &pack;
+    r.fontList = fontList;
+    r.entryBase = KvxLayerEntryBase(index);
     r.info = &info;
     int id = 0;
     int parent = -1;

@@ -4,6 +4,7 @@
 #include "engine/support/zlib_block.h"
 
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -22,6 +23,18 @@ bool CPacReader::Open(const std::wstring& path)
 {
     fileSize = vorn::FileSize(path);
     return file.OpenRead(path);
+}
+
+bool CPacReader::OpenMemory(const std::uint8_t* data, std::size_t size)
+{
+    (void)file.Close();
+    fileSize = static_cast<std::int64_t>(size);
+    if (size == 0 || !data)
+        return size == 0;
+    // A read-only stream over the bytes: the same seeks and reads as a file.
+    file.file = ::fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    file.readFailed = file.file == nullptr;
+    return file.file != nullptr;
 }
 
 bool CPacReader::ReadAt(std::int64_t offset, void* buf, std::int64_t len)

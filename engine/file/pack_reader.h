@@ -22,6 +22,10 @@ class CPacReader {
 public:
     // Records the file's size, then opens it; false when it cannot be read.
     [[nodiscard]] bool Open(const std::wstring& path);
+    // Reads size bytes at data as the file instead, which must outlive the
+    // reader's use (a file held in memory, a fuzzer's input); false when
+    // they cannot be opened as a stream.
+    [[nodiscard]] bool OpenMemory(const std::uint8_t* data, std::size_t size);
     // File offset of the first header to scan.
     void SetBaseOffset(std::int64_t offset) { baseOffset = offset; }
     std::int64_t FileSize() const { return fileSize; }

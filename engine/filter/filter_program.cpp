@@ -1,4 +1,5 @@
 #include "engine/filter/filter_program.h"
+#include "engine/filter/filter_program_operations.h"
 
 #include <cstring>
 #include <type_traits>
@@ -50,7 +51,11 @@ TRunContext::~TRunContext()
 
 TFilterProgramOperations& FilterProgramOperations()
 {
-    static TFilterProgramOperations operations;
+    static TFilterProgramOperations operations = [] {
+        TFilterProgramOperations table;
+        InstallFilterLibraryOperations(table);
+        return table;
+    }();
     return operations;
 }
 

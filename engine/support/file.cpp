@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
+
+#include <dirent.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,10 +30,9 @@ std::string TempNameFor(const std::string& target, int attempt)
 {
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = target.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string base = target.substr(0, nameStart + std::min<std::size_t>(target.size() - nameStart, 180));
-    return base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
-           std::to_string(attempt);
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    return folder + WriteTemporaryPrefix(target) + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
 }
 
 // Makes a rename durable: the folder entry itself must reach the disk.
@@ -45,7 +49,110 @@ void SyncFolderOf(const std::string& path)
     }
 }
 
+// The file a chain of links ends at, also when that file does not exist
+// yet (a dangling link): writing through a link must create or replace the
+// file it names, never the link. A path that is no link comes back as it is;
+// a chain longer than the system's own limit is cut there.
+std::string FollowLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string text(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= text.size())
+            return path;
+        text.resize(static_cast<std::size_t>(n));
+        if (text.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            text = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + text;
+        }
+        path = text;
+    }
+    return path;
+}
+
+// Whether the process that owns a temporary may still finish it: a pid
+// that cannot be signalled for lack of rights still runs.
+bool ProcessRuns(long pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Reads the decimal number at text[at...]; false without a digit.
+bool ReadDecimal(const std::string& text, std::size_t& at, long& out)
+{
+    const std::size_t start = at;
+    out = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 10)
+        out = out * 10 + (text[at++] - '0');
+    return at > start;
+}
+
 } // namespace
+
+std::string WriteTemporaryPrefix(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(nameStart, std::min<std::size_t>(target.size() - nameStart, 180)) + ".tmp";
+}
+
+long WriteTemporaryOwner(const std::string& name, const std::string& prefix)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    std::size_t at = prefix.size();
+    long pid = 0;
+    if (!ReadDecimal(name, at, pid) || at >= name.size() || name[at] != '-')
+        return 0;
+    return pid;
+}
+
+bool IsStaleWriteTemporary(const std::string& name, const std::string& prefix)
+{
+    const long pid = WriteTemporaryOwner(name, prefix);
+    return pid > 0 && pid != ::getpid() && !ProcessRuns(pid);
+}
+
+std::string ResolveWriteTarget(const std::string& native)
+{
+    if (char* real = ::realpath(native.c_str(), nullptr)) {
+        std::string target = real;
+        std::free(real);
+        return target;
+    }
+    return FollowLinks(native);
+}
+
+int RemoveStaleWriteTemporaries(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    const std::string prefix = WriteTemporaryPrefix(target);
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (IsStaleWriteTemporary(name, prefix))
+            stale.push_back(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        // Only plain files: a folder or link that happens to match stays.
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 CFile::~CFile()
 {
@@ -120,6 +227,8 @@ bool CFile::OpenWrite(const std::wstring& path)
         return false;
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (!exists)
+        target = FollowLinks(target);
     if (exists && !S_ISREG(info.st_mode)) {
         // A device or a pipe cannot be replaced by a rename: write it in place.
         file = std::fopen(target.c_str(), "wb");
@@ -128,13 +237,9 @@ bool CFile::OpenWrite(const std::wstring& path)
         // write would have been refused.
         if (exists && ::access(target.c_str(), W_OK) != 0)
             return false;
-        if (exists) {
-            // Replace the file a link points to, not the link.
-            if (char* real = ::realpath(target.c_str(), nullptr)) {
-                target = real;
-                std::free(real);
-            }
-        }
+        // Replace the file a link points to, not the link.
+        if (exists)
+            target = ResolveWriteTarget(target);
         int fd = -1;
         std::string temp;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

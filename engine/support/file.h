@@ -20,6 +20,22 @@
 
 namespace vorn {
 
+// The start of the names of the temporaries that OpenWrite makes for target
+// (a native path), without the folder.
+std::string WriteTemporaryPrefix(const std::string& target);
+// The process id in a temporary's name of that prefix; 0 when the name is
+// no such temporary.
+long WriteTemporaryOwner(const std::string& name, const std::string& prefix);
+// A temporary of that prefix whose writer no longer runs (never one of this
+// process).
+bool IsStaleWriteTemporary(const std::string& name, const std::string& prefix);
+// The file a write to native replaces or creates: the end of its chain of
+// links, also when that file does not exist yet.
+std::string ResolveWriteTarget(const std::string& native);
+// Deletes the stale temporaries beside target (a resolved native path);
+// the number deleted.
+int RemoveStaleWriteTemporaries(const std::string& target);
+
 class CFile {
 public:
     CFile() = default;
@@ -62,6 +78,10 @@ public:
     // Appends source from its current place to its end; an empty source is a
     // failure. Failures set writeFailed.
     bool AppendFromFile(std::FILE* source);
+    // Where the bytes of a file opened by OpenWrite wait until Close; empty
+    // when they go to the target in place. Readable once flushed, so a
+    // caller can check the content before it replaces the target.
+    const std::string& PendingPath() const { return tempPath_; }
 
     std::FILE* file = nullptr;
     // Bytes transferred or skipped since the last open or rewind, counted

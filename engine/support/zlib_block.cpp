@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kQtPrefixBytes = 4;
 constexpr std::size_t kChunkBytes = 32 * 1024;
+constexpr int kScratchLimit = 4 * 1024 * 1024;
 
 enum class InflateResult { Complete, Stopped, Corrupt };
 
@@ -77,10 +78,24 @@ bool ZlibDecompress(const std::uint8_t* src, int len, std::uint8_t* dst, int& ou
 {
     if (!src || len <= 0 || expectedSize < 0 || (expectedSize > 0 && !dst))
         return false;
+    // The destination is written only once the whole stream has proved
+    // complete and small enough. Small blocks (tiles, the common case) go
+    // through a scratch copy; for large ones a second scratch buffer would
+    // double the peak memory, so the stream is checked once and then inflated
+    // again into place.
+    std::vector<std::uint8_t> scratch;
+    const bool viaScratch = expectedSize <= kScratchLimit;
+    if (viaScratch) {
+        try {
+            scratch.resize(static_cast<std::size_t>(expectedSize));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
     long long total = 0;
     const InflateResult result = InflateBlock(src, len, [&](const std::uint8_t* bytes, std::size_t n) {
-        if (total + static_cast<long long>(n) <= expectedSize)
-            std::memcpy(dst + total, bytes, n);
+        if (viaScratch && total + static_cast<long long>(n) <= expectedSize)
+            std::memcpy(scratch.data() + total, bytes, n);
         total += static_cast<long long>(n);
         // Past the int range the length cannot be reported; stop counting.
         return total <= INT_MAX;
@@ -88,7 +103,19 @@ bool ZlibDecompress(const std::uint8_t* src, int len, std::uint8_t* dst, int& ou
     if (result != InflateResult::Complete || total == 0)
         return false;
     outLen = static_cast<int>(total);
-    return total <= expectedSize;
+    if (total > expectedSize)
+        return false;
+    if (viaScratch) {
+        std::memcpy(dst, scratch.data(), static_cast<std::size_t>(total));
+        return true;
+    }
+    long long written = 0;
+    const InflateResult again = InflateBlock(src, len, [&](const std::uint8_t* bytes, std::size_t n) {
+        std::memcpy(dst + written, bytes, n);
+        written += static_cast<long long>(n);
+        return true;
+    });
+    return again == InflateResult::Complete && written == total;
 }
 
 bool ZlibDecompressToBuffer(const std::uint8_t* src, int len, CByteBuffer& out, int maxSize)

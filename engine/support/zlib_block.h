@@ -23,8 +23,8 @@ class CByteBuffer;
 // stream that inflates to 1..expectedSize bytes; outLen then receives the
 // length. A complete stream that is longer than expectedSize gives false with
 // its true length in outLen (counted without storing it). A truncated or
-// corrupt block gives false and leaves outLen alone. After a false, dst may
-// hold part of the output.
+// corrupt block gives false and leaves outLen alone. After a false, dst is
+// untouched.
 [[nodiscard]] bool ZlibDecompress(const std::uint8_t* src, int len, std::uint8_t* dst, int& outLen, int expectedSize);
 
 // The largest output ZlibDecompressToBuffer accepts unless told otherwise.

@@ -268,10 +268,10 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
         const int px = FloorInt((x - area.x) * scale);
         const int py = FloorInt((y - area.y) * scale) + yOffset;
 
-        const int dest = groupBase ? kDestGroupBase
-            : layer.masking        ? kDestMask
-            : layer.clipping       ? kDestClipped
-                                   : kDestNormal;
+        const int dest = groupBase         ? kDestGroupBase
+            : layer.IsClippingBase() ? kDestNormal
+            : layer.masking          ? kDestMask
+                                     : kDestClipped;
         CImage32* destImage = dest == kDestNormal ? compositeTarget : clipBuffer;
         if (destImage && visible) {
             TPaintOp32 op = DestinationOp(layer, dest, alpha, slot);
@@ -306,9 +306,6 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                                       FloorInt((view->vectorOriginY - area.y) * scale) + yOffset,
                                       layer.vectorViewImage);
                 wholeClip = true;
-            } else if (kind == kLayerFolder && !layer.IsFolderSlotDirty(slot)) {
-                (void)destImage->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
-                wholeClip = true;
             }
             if (layer.materials.HasItems()) {
                 const TiledImage32* overlay =
@@ -316,6 +313,10 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                 if (overlay)
                     (void)BlitTiledAll32ToImage32(op, *destImage, FloorInt(-area.x * scale),
                                                   FloorInt(-area.y * scale) + yOffset, *overlay);
+            }
+            if (kind == kLayerFolder && !layer.IsFolderSlotDirty(slot)) {
+                (void)destImage->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
+                wholeClip = true;
             }
             if (dest == kDestGroupBase && clipRect) {
                 if (wholeClip)

@@ -8,6 +8,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -72,7 +73,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
     const CEngineSettings* settings = controller->EngineSettings();
     CMangaHistory* hist = controller->history;
     CMangaSelection* mask = document->CurrentSelectionMask();
-    TiledImage8* clip = mask != nullptr && mask->mask.HasTiles() ? &mask->mask : nullptr;
+    TiledImage8* clip = SelectionInUse(mask) ? &mask->mask : nullptr;
 
     bool taper = tools->taperActive == 1;
     std::string name;
@@ -210,6 +211,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         case kLayer8bpp:
             hist->RecordPixels8(document->backup8, dirty, layerIndex, name);
             CommitStore(layer->store8, document->backup8, dirty);
+            layer->UpdateHalftoneRect(dirty);
             break;
         default:
             hist->RecordPixels1(document->backup1, dirty, layerIndex, name);

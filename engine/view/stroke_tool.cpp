@@ -5,6 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/support/clock.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -25,12 +26,12 @@ TBpp32 Opaque(TBpp32 c)
     return c | 0xff000000u;
 }
 
-// The selection mask that clips a stroke: the current mask once it has a
-// tile, else none.
+// The selection mask that clips a stroke: the current mask while something
+// is selected (a selection compacted into fill values included), else none.
 TiledImage8* ClipMask(CMangaDocument& document)
 {
     CMangaSelection* mask = document.CurrentSelectionMask();
-    return mask != nullptr && mask->mask.HasTiles() ? &mask->mask : nullptr;
+    return SelectionInUse(mask) ? &mask->mask : nullptr;
 }
 
 } // namespace
@@ -225,6 +226,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
     if (first) {
         strokePending = true;
         snapped = false;
+        strokeClip = ClipMask(*document);
         controller->BeginEdgeStrokePlanes(*document, *brush);
         renderer.strokeStartMs = static_cast<int>(ElapsedMs());
     }
@@ -239,7 +241,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
         sample.x -= layer->ofsx;
         sample.y -= layer->ofsy;
     }
-    TiledImage8* clip = ClipMask(*document);
+    TiledImage8* clip = strokeClip;
     TStrokeDrawParams params = DrawParams(*brush, false);
     if (first)
         ChooseRenderer(sample);
@@ -288,6 +290,8 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
     if (!dirty.IsNull() && layer->kind == kLayer32bpp && layer->effect > 0)
         dirty.Inflate(layer->wcEdgePx, layer->wcEdgePx);
     layer->UpdatePyramidRect(dirty.x, dirty.y, dirty.width, dirty.height);
+    // A screened 8-bit layer shows its dots, not its grey values.
+    layer->UpdateHalftoneRect(dirty);
     if (dirty.IsNull())
         return;
     TRect docRect(dirty.x + layer->ofsx, dirty.y + layer->ofsy, dirty.width, dirty.height);

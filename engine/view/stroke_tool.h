@@ -45,6 +45,9 @@ public:
     double snapDirX = 0.0;
     double snapDirY = 0.0;
     bool strokePending = false;
+    // The selection mask that clips the pending stroke, chosen at its first
+    // sample (the selection cannot change during a stroke); null for none.
+    TiledImage8* strokeClip = nullptr;
 
 private:
     // True while the selection mask is the target.

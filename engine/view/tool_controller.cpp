@@ -66,6 +66,7 @@ TEditContext CMangaToolController::EditContext() const
     context.history = history;
     context.toolSettings = toolSettings;
     context.document = Document();
+    context.pressInProgress = shapeTools && shapeTools->pressed;
     return context;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/image/image32.h"
 #include "engine/support/tool_settings.h"
 #include "engine/document/selection.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
@@ -190,7 +191,7 @@ int CMangaToolController::SelectionValueAtPointer() const
     if (!IsPointerInDocument())
         return 0;
     const CMangaSelection* mask = Document()->CurrentSelectionMask();
-    if (mask == nullptr || !mask->mask.HasTiles())
+    if (!SelectionInUse(mask))
         return 255;
     return mask->mask.GetPixel(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY));
 }
@@ -200,7 +201,7 @@ bool CMangaToolController::IsPointerInSelection() const
     if (!IsPointerInDocument())
         return false;
     const CMangaSelection* mask = Document()->CurrentSelectionMask();
-    if (mask == nullptr || !mask->HasSelection())
+    if (!SelectionInUse(mask))
         return false;
     return mask->mask.GetPixel(static_cast<int>(shapeTools->docX), static_cast<int>(shapeTools->docY)) != 0;
 }

@@ -127,6 +127,7 @@ TEST(TextLookup_Texts, TextsKeepTheirExactCharacters)
         {&UiText::menuSnap, 6, 12, "Perspectiva 3D "},
         {&UiText::menuSnap, 9, 12, "3D перспектива"},
         {&UiText::menuFile, 1, 13, "書き出し..."},
+        {&UiText::menuFile, 1, 6, "名前をつけて保存(&A)..."},
         {&UiText::menuFile, 7, 13, "Export..."},
         {&UiText::menuLayerFilter, 4, 71, "Aling Bottom Right"},
         {&UiText::menuLayerFilter, 1, 71, "右下に配置"},

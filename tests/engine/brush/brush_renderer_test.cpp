@@ -223,3 +223,35 @@ TEST(BrushRenderer_Offset, LayerOffsetMovesPlanesNotTheStore)
 
 } // namespace
 } // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+TEST(BrushRenderer_Blur, BlurredEdgesKeepTheirColourWithKernelAndBoxRadii)
+{
+    // Opaque blue beside transparency: alpha-weighted averaging fades the
+    // blue out without darkening it, for a small blur radius (sampled
+    // kernel) and a large one (box passes).
+    for (double size : {16.0, 400.0}) {
+        TStrokeRig rig(640, 200);
+        PaintLeftHalf(rig);
+        rig.SetType(kBrushBlur);
+        rig.brush.options.value[0] = 100;
+        rig.params.size = size;
+        rig.Draw({{300.5, 100.5, 1.0}, {340.0, 102.0, 1.0}});
+        int changed = 0;
+        for (int y = 0; y < 200; y += 2)
+            for (int x = 250; x < 390; ++x) {
+                const TBpp32 p = rig.store32.GetPixel(x, y);
+                if (p == (x < 320 ? 0xff0000ffu : 0u))
+                    continue;
+                ++changed;
+                // Faint enough to round to alpha 0, it still carries blue.
+                ASSERT_EQ(p & 0x00ffffffu, 0x0000ffu) << x << "," << y << " size " << size;
+            }
+        EXPECT_GT(changed, 10) << size;
+    }
+}
+
+} // namespace
+} // namespace vorn::test

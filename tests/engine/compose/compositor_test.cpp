@@ -9,6 +9,7 @@
 #include "engine/compose/row_blend.h"
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
+#include "engine/document/material_list.h"
 #include "engine/file/colour_manager.h"
 #include "engine/support/parallel.h"
 #include "tests/engine/document/document_fixture.h"
@@ -161,28 +162,35 @@ struct TRefWalker {
         for (int i = 0; i < doc.LayerCount(); ++i)
             if (doc.GetLayer(i)->parentId == parentId)
                 kids.push_back(i);
+        // A pass-through folder cannot be clipped as a whole: whatever its
+        // flags, it starts a group of its own.
+        const auto joinsGroup = [](const CMangaLayer& l) {
+            return (l.clipping || l.masking) && !(l.IsFolder() && l.mode == kBlendThrough);
+        };
         for (std::size_t k = 0; k < kids.size(); ++k) {
             CMangaLayer& layer = *doc.GetLayer(kids[k]);
-            if (layer.clipping || layer.masking)
+            if (joinsGroup(layer))
                 continue;
             std::vector<CMangaLayer*> members;
             for (std::size_t j = k + 1; j < kids.size(); ++j) {
                 CMangaLayer* above = doc.GetLayer(kids[j]);
-                if (!above->clipping && !above->masking)
+                if (!joinsGroup(*above))
                     break;
                 members.push_back(above);
             }
             const bool passThrough = layer.IsFolder() && layer.mode == kBlendThrough;
             const bool shown = visible && layer.visible;
             const bool drawn = (includeDrafts || !(draft || layer.draft));
+            // Its members go straight into the destination; as a base it
+            // leaves its group empty.
+            if (passThrough) {
+                std::vector<int> inner{layer.alpha};
+                inner.insert(inner.end(), through.begin(), through.end());
+                DrawGroup(layer.id, dst, inner, shown, draft || layer.draft);
+            }
             if (members.empty()) {
-                if (passThrough) {
-                    std::vector<int> inner{layer.alpha};
-                    inner.insert(inner.end(), through.begin(), through.end());
-                    DrawGroup(layer.id, dst, inner, shown, draft || layer.draft);
-                } else if (shown && drawn) {
+                if (!passThrough && shown && drawn)
                     DrawOne(layer, dst, ERefOp::Over, layer.CompositeMode(), Scaled(layer.alpha, through));
-                }
                 continue;
             }
             TRef group(dst.w, dst.h, 0);
@@ -298,7 +306,7 @@ void ExpectHandPoints(TRef& ref, TBpp32 background)
     }
 }
 
-struct TSpec {
+struct TLayerRecipe {
     int id;
     int parent;
     std::uint32_t kind;
@@ -310,11 +318,13 @@ struct TSpec {
 // F2 (B multiply, C screen with an offset) and the group D + clipped E +
 // mask M; then G with the clipped K; a hidden H and a draft R; an 8-bit
 // layer N8 and a 1-bit layer N1 at half opacity; T (screen) with the 8-bit
-// stencil S.
+// stencil S; last, over the top four bands, the opaque base P with the
+// clipped Q, the pass-through folder F3 carrying the clipping flag with its
+// member V, and the clipped U above the folder.
 void BuildFixture(CMangaDocument& doc)
 {
     g_seed = 12345;
-    const std::vector<TSpec> specs = {
+    const std::vector<TLayerRecipe> recipes = {
         {1, -1, kLayer32bpp, 1, 255},   // A
         {2, 20, kLayer32bpp, 2, 255},   // B
         {3, 20, kLayer32bpp, 7, 160},   // C
@@ -331,15 +341,20 @@ void BuildFixture(CMangaDocument& doc)
         {13, -1, kLayer1bpp, 1, 128},   // N1
         {14, -1, kLayer32bpp, 7, 220},  // T
         {15, -1, kLayer8bpp, 1, 200},   // S (stencil on T)
+        {16, -1, kLayer32bpp, 1, 255},  // P
+        {17, -1, kLayer32bpp, 3, 255},  // Q (clipping)
+        {18, 30, kLayer32bpp, 1, 200},  // V
+        {30, -1, kLayerFolder, 0, 255}, // F3 (clipping)
+        {19, -1, kLayer32bpp, 1, 255},  // U (clipping)
     };
     std::vector<TLayerPlan> plans;
-    for (const TSpec& s : specs)
+    for (const TLayerRecipe& s : recipes)
         plans.push_back({s.kind, s.id, s.parent});
     BuildLayers(doc, plans, kDocW, kDocH);
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < recipes.size(); ++i) {
         CMangaLayer& layer = *doc.GetLayer(static_cast<int>(i));
-        layer.mode = specs[i].mode;
-        layer.alpha = static_cast<std::uint8_t>(specs[i].alpha);
+        layer.mode = recipes[i].mode;
+        layer.alpha = static_cast<std::uint8_t>(recipes[i].alpha);
         if (layer.kind == kLayer32bpp)
             Paint(layer, static_cast<int>(i) % 7, static_cast<int>(i) * 9 % 40, kDocW - static_cast<int>(i) % 5,
                   kDocH - static_cast<int>(i) * 7 % 50);
@@ -362,6 +377,10 @@ void BuildFixture(CMangaDocument& doc)
     for (int y = 0; y < kDocH; ++y)
         for (int x = 4; x < kDocW - 6; ++x)
             stencil.store8.SetPixel(x, y, static_cast<TBpp8>(NextRandom() >> 3));
+    ASSERT_TRUE(doc.GetLayer(16)->store32.FillRect(0, 0, kDocW, 4 * kBandH, 0xff306090u));
+    doc.GetLayer(17)->clipping = 1;
+    doc.GetLayer(19)->clipping = 1;
+    doc.GetLayer(20)->clipping = 1;
     doc.GetLayer(2)->ofsx = 5;
     doc.GetLayer(2)->ofsy = -7;
     doc.GetLayer(5)->clipping = 1;
@@ -664,6 +683,85 @@ TEST_F(SmallDocument, EmptyDocumentGivesBackgroundAndTopImages)
     EXPECT_EQ(target.GetPixel(1, 2), 0xffff0000u);
     EXPECT_EQ(target.GetPixel(2, 2), 0xffff0000u);
     EXPECT_EQ(target.GetPixel(3, 2), 0xff102030u);
+}
+
+// Columns 0..3 of a 4 x 4 document: an opaque base, a layer clipped to it
+// over columns 0-1, a pass-through folder carrying the clipping flag whose
+// member covers columns 1-2, and a clipped layer over everything above it.
+void BuildClippedPassThrough(CMangaDocument& doc, std::uint32_t memberKind)
+{
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, -1}, {memberKind, 3, 10}, {kLayerFolder, 10, -1},
+                      {kLayer32bpp, 4, -1}},
+                4, 4);
+    doc.GetLayer(0)->store32.Fill(0xff2040c0u);
+    ASSERT_TRUE(doc.GetLayer(1)->store32.FillRect(0, 0, 2, 4, 0xffff0000u));
+    doc.GetLayer(1)->clipping = 1;
+    CMangaLayer& member = *doc.GetLayer(2);
+    member.color = 0xff00ff00u;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 1; x <= 2; ++x) {
+            if (memberKind == kLayer8bpp)
+                member.store8.SetPixel(x, y, 255);
+            else
+                member.store32.SetPixel(x, y, 0xff00ff00u);
+        }
+    doc.GetLayer(3)->clipping = 1;
+    doc.GetLayer(4)->store32.Fill(0xffffff00u);
+    doc.GetLayer(4)->clipping = 1;
+}
+
+// The folder ends the group below it and is the (empty) base of the layer
+// above it, in the document's queries and in the composite alike.
+TEST_F(SmallDocument, PassThroughFolderWithTheClippingFlagStartsItsOwnGroup)
+{
+    for (const std::uint32_t memberKind : {kLayer32bpp, kLayer8bpp}) {
+        BuildClippedPassThrough(doc, memberKind);
+        EXPECT_EQ(doc.FindClipGroupBase(doc.GetLayer(1), 1), 0) << "the lower group ends below the folder";
+        bool found = false;
+        EXPECT_EQ(doc.FindClipBase(4, &found), 3);
+        EXPECT_EQ(doc.FindClipGroupBase(doc.GetLayer(3), 3), -1) << "the folder is no member";
+        EXPECT_TRUE(doc.HasClippedLayersAbove(0));
+        EXPECT_TRUE(doc.HasClippedLayersAbove(3));
+
+        options.background = 0xffffffffu;
+        doc.compositor->CompositeBand(target, options, 0, 0);
+        const TBpp32 want[4] = {0xffff0000u, 0xff00ff00u, 0xff00ff00u, 0xff2040c0u};
+        TRef ref = Reference(doc, options, 4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(target.GetPixel(x, y), want[x]) << memberKind << " at " << x << "," << y;
+                EXPECT_EQ(ref.At(x, y), want[x]) << memberKind << " reference at " << x << "," << y;
+            }
+    }
+}
+
+// A folder's material overlay lies under the folder's members.
+TEST_F(SmallDocument, FolderBufferIsDrawnOverTheFoldersMaterialOverlay)
+{
+    // The folder buffer blends onto the overlay by the folder's mode.
+    constexpr int kStoredMultiply = 2;
+    struct Case {
+        int folderMode;
+        TBpp32 overOverlay;
+    };
+    for (const Case& c : {Case{kBlendNormal, 0xff00ff00u}, Case{kStoredMultiply, 0xff000000u}}) {
+        const int folderMode = c.folderMode;
+        BuildLayers(doc, {{kLayer32bpp, 1, 10}, {kLayerFolder, 10, -1}}, 4, 4);
+        ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 0, 2, 4, 0xff00ff00u));
+        CMangaLayer& folder = *doc.GetLayer(1);
+        folder.mode = folderMode;
+        CImage32 red(4, 4);
+        red.Fill(0xffff0000u);
+        folder.materials.ResizeOverlay(4, 4);
+        TMaterialState centred; // a bitmap item is placed by its centre
+        centred.x = 2;
+        centred.y = 2;
+        folder.materials.AddBitmap(red, centred, true);
+        ASSERT_EQ(folder.materials.overlay.GetPixel(3, 3), 0xffff0000u);
+        doc.compositor->CompositeBand(target, options, 0, 0);
+        EXPECT_EQ(target.GetPixel(1, 1), c.overOverlay) << folderMode;
+        EXPECT_EQ(target.GetPixel(3, 1), 0xffff0000u) << folderMode;
+    }
 }
 
 TEST_F(SmallDocument, ClipWithoutBaseIsNotDrawn)

@@ -934,7 +934,7 @@ RowFunction Row8To8()
 
 RowFunction RowMasked8To8()
 {
-    RowFunction f{"BlendRowMasked8To8", {6, 25}, {}};
+    RowFunction f{"BlendRowMasked8To8", {4, 6, 25}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         int bad = 0;
         for (const std::uint8_t mv : kMask) {
@@ -954,13 +954,17 @@ RowFunction RowMasked8To8()
                     const std::uint32_t v = src[i];
                     if (!v || !mv)
                         return;
-                    if (op == 255 && mv == 255 && v == 255) {
+                    if (op == 255 && mv == 255 && v == 255 && mode != 4) {
                         d = 90;
                         return;
                     }
                     std::uint32_t w = op == 255 ? v : v * op / 255;
                     if (mv != 255)
                         w = mv * w / 255;
+                    if (mode == 4) {
+                        d = U8(d > w ? d - w : 0);
+                        return;
+                    }
                     d = U8((90 * w + d * (255 - w)) / 255);
                 });
         }

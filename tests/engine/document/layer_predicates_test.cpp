@@ -214,3 +214,109 @@ TEST(LayerQueries, WholeDocument)
 
 } // namespace
 } // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Vector layers: objects by index, the active layer's list and whether it
+// can be edited, comic objects and text strings over the whole document.
+TEST(LayerQueries, VectorObjectsAcrossTheDocument)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayerVector, 0}, {kLayer32bpp, 1}, {kLayerVector, 2}, {kLayerText, 3}, {kLayerFolder, 4}});
+    CMangaLayer& first = *doc.GetLayer(0);
+    CMangaLayer& second = *doc.GetLayer(2);
+    const auto add = [&](CMangaLayer& layer, int kind, const wchar_t* name) {
+        CMangaVectorObject* o = doc.AddVectorObject(&layer, -1);
+        ASSERT_NE(o, nullptr);
+        o->kind = kind;
+        o->name = name;
+    };
+    add(first, kVectorText, L"Hello");
+    add(first, kVectorComicGuide, L"Page");
+    add(first, kVectorText, L"Hell");
+    add(second, kVectorText, L"Hello");
+    add(second, kVectorComicGuide, L"Page 2");
+    add(second, kVectorRect, L"Box");
+    add(second, kVectorText, L"");
+
+    EXPECT_EQ(doc.GetVectorObject(2, 2)->name, L"Box");
+    EXPECT_EQ(doc.GetVectorObject(2, 4), nullptr);
+    EXPECT_EQ(doc.GetVectorObject(2, -1), nullptr);
+    EXPECT_EQ(doc.GetVectorObject(1, 0), nullptr) << "a raster layer has no objects";
+    EXPECT_EQ(doc.GetVectorObject(9, 0), nullptr);
+    EXPECT_EQ(doc.CountComicObjects(), 2);
+
+    std::vector<std::wstring> texts = {L"Hell"};
+    doc.CollectTextObjectStrings(texts);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Hell", L"Hello", L""}));
+
+    struct Case {
+        int active;
+        bool visible;
+        bool locked;
+        bool editable;
+        bool hasList;
+    };
+    for (const Case& c : {Case{0, true, false, true, true}, Case{0, false, false, false, true},
+                          Case{0, true, true, false, true}, Case{1, true, false, true, false},
+                          Case{3, true, false, false, false}, Case{4, true, false, false, false}}) {
+        doc.SetActiveLayer(c.active);
+        CMangaLayer& layer = *doc.ActiveLayer();
+        layer.visible = c.visible ? 1 : 0;
+        layer.locked = c.locked ? 1 : 0;
+        EXPECT_EQ(doc.ActiveIsEditableKind(), c.editable) << c.active;
+        EXPECT_EQ(doc.ActiveVectorObjects() == &layer.objects, c.hasList) << c.active;
+        EXPECT_EQ(doc.ActiveVectorObjects() != nullptr, c.hasList) << c.active;
+        layer.visible = 1;
+        layer.locked = 0;
+    }
+    first.objects.Clear();
+    doc.SetActiveLayer(0);
+    EXPECT_FALSE(doc.ActiveIsEditableKind()) << "an empty vector layer holds nothing to edit";
+}
+
+// The content of each raster depth as 32-bit pixels: colour for 32 bits,
+// black with the coverage as alpha for 1 and 8 bits.
+TEST(LayerQueries, CopyContentToImageByDepth)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 0}, {kLayer8bpp, 1}, {kLayer1bpp, 2}, {kLayerVector, 3}}, 300, 200);
+    doc.GetLayer(0)->store32.SetPixel(150, 20, 0x80102030u);
+    doc.GetLayer(0)->store32.SetPixel(200, 60, 0xff405060u);
+    doc.GetLayer(1)->color = 0xffff0000u;
+    doc.GetLayer(1)->store8.SetPixel(150, 20, 100);
+    doc.GetLayer(1)->store8.SetPixel(200, 60, 255);
+    doc.GetLayer(2)->store1.SetPixel(150, 20, 1);
+    doc.GetLayer(2)->store1.SetPixel(200, 60, 1);
+    struct Case {
+        int layer;
+        TBpp32 first;
+        TBpp32 second;
+    };
+    for (const Case& c : {Case{0, 0x80102030u, 0xff405060u}, Case{1, 0x64000000u, 0xff000000u},
+                          Case{2, 0xff000000u, 0xff000000u}}) {
+        const CMangaLayer& layer = *doc.GetLayer(c.layer);
+        CImage32 cropped;
+        ASSERT_TRUE(layer.CopyContentToImage(cropped, true)) << c.layer;
+        EXPECT_EQ(cropped.width, 51) << c.layer;
+        EXPECT_EQ(cropped.height, 41) << c.layer;
+        EXPECT_EQ(cropped.GetPixel(0, 0), c.first) << c.layer;
+        EXPECT_EQ(cropped.GetPixel(50, 40), c.second) << c.layer;
+        EXPECT_EQ(cropped.GetPixel(1, 0), 0u) << c.layer;
+        CImage32 whole;
+        ASSERT_TRUE(layer.CopyContentToImage(whole, false)) << c.layer;
+        EXPECT_EQ(whole.width, 300) << c.layer;
+        EXPECT_EQ(whole.GetPixel(200, 60), c.second) << c.layer;
+    }
+    CImage32 kept(3, 3);
+    kept.Fill(0x11223344u);
+    EXPECT_FALSE(doc.GetLayer(3)->CopyContentToImage(kept, false)) << "vector layers have no store to copy";
+    doc.GetLayer(0)->store32.Clear();
+    EXPECT_FALSE(doc.GetLayer(0)->CopyContentToImage(kept, true));
+    EXPECT_EQ(kept.width, 3);
+    EXPECT_EQ(kept.GetPixel(1, 1), 0x11223344u);
+}
+
+} // namespace
+} // namespace vorn

@@ -9,6 +9,7 @@
 #include "engine/edit/layer_property_commands.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/history/undo_redo_step.h"
+#include "engine/document/vector_object_list.h"
 #include "engine/image/image1.h"
 
 #include <functional>
@@ -49,6 +50,33 @@ CImage1 SmallImage1()
     EXPECT_TRUE(image.Resize(40, 30));
     image.Fill(1);
     return image;
+}
+
+// A vector layer above the folder (index 6), active, holding a rectangle
+// and a line (selected), a hidden selected ellipse and an unselected
+// polygon; its objects are the current ones.
+void AddVectorLayer(EditFixture& f)
+{
+    CMangaLayer* layer = f.doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = f.doc.get();
+    layer->kind = kLayerVector;
+    layer->id = 6;
+    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
+    const auto add = [&]() { return f.doc->AddVectorObject(layer, -1); };
+    add()->SetRect(10, 20, 30, 40);
+    TPointList points;
+    points.Push(1.5, 2);
+    points.Push(60, 70.25);
+    add()->SetLine(points, false, 0.5, 3);
+    CMangaVectorObject* hidden = add();
+    hidden->SetEllipse(5, 5, 10, 10);
+    hidden->visible = false;
+    add()->SetPolygon(points, false, 1.0);
+    layer->objects.SelectOnly(1);
+    for (int i : {0, 2})
+        layer->objects.SetSelected(i, true);
+    f.doc->SetActiveLayer(6);
 }
 
 std::vector<TCommandCase> Cases()
@@ -134,6 +162,42 @@ std::vector<TCommandCase> Cases()
          },
          active(3)},
         {"move several layers", "Move Layers", 26, [](F&, C c) { MoveLayersBy(c, 130, -20); }, select({0, 1})},
+        {"move vector objects", "Move Vector", 32,
+         [](F& f, C c) {
+             c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             const CMangaLayer& layer = *f.doc->GetLayer(6);
+             EXPECT_EQ(layer.objects.Get(0)->box, TRect(15, 17, 30, 40));
+             EXPECT_EQ(layer.objects.Get(1)->points[0].x, 6.5);
+             EXPECT_EQ(layer.objects.Get(2)->box.x, 5) << "a hidden object stays";
+             EXPECT_EQ(layer.objects.Get(3)->points[0].x, 1.5) << "an unselected object stays";
+         },
+         AddVectorLayer},
+        {"move a vector layer with its link group", "Move Layers", 26,
+         [](F& f, C c) {
+             MoveLayersBy(c, -7, 9);
+             EXPECT_EQ(f.doc->GetLayer(6)->objects.Get(3)->points[1].y, 79.25) << "every object moves";
+         },
+         [](F& f) {
+             AddVectorLayer(f);
+             f.doc->GetLayer(6)->group = 2;
+             f.doc->GetLayer(0)->group = 2;
+         }},
+        {"paste onto a vector layer", "Paste (8bpp)", 28,
+         [](F& f, C c) {
+             PasteImage8At(c, SmallImage8(), 12, 34, "Paste (8bpp)");
+             const CMangaLayer& layer = *f.doc->GetLayer(6);
+             ASSERT_EQ(layer.objects.Count(), 5);
+             // Above the topmost of the selected objects.
+             const CMangaVectorObject& pasted = *layer.objects.Get(3);
+             EXPECT_EQ(pasted.kind, kVectorImage);
+             EXPECT_EQ(pasted.box, TRect(12, 34, 40, 30));
+             EXPECT_EQ(pasted.image8.GetPixel(39, 29), 77);
+             EXPECT_EQ(pasted.dpi, f.doc->GetResolution());
+             EXPECT_EQ(layer.objects.CurrentIndex(), 3);
+             EXPECT_EQ(f.doc->LayerCount(), 7) << "no new layer";
+         },
+         AddVectorLayer},
         {"align a layer", "Align Layer", 23, [](F&, C c) { AlignLayers(c, 8); }, active(0)},
         {"align text", "Align Text", 23, [](F&, C c) { AlignLayers(c, 4); },
          [](F& f) {
@@ -184,6 +248,28 @@ TEST_P(EditUndoTest, OneStepUndoneAndRedoneExactly)
     EXPECT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
     EXPECT_TRUE(complete);
     EXPECT_EQ(StateOf(*doc), after);
+}
+
+using VectorMoveTest = EditFixture;
+
+TEST_F(VectorMoveTest, NothingEditableRefusesAndNoCurrentObjectMovesNothing)
+{
+    AddVectorLayer(*this);
+    CMangaLayer& layer = *doc->GetLayer(6);
+    CMangaVectorObject* comic = doc->AddVectorObject(&layer, -1);
+    comic->MakeComic(L"Page");
+    layer.objects.SelectOnly(4);
+    const TDocState before = StateOf(*doc);
+    layer.SetMoveOffset(10, 10);
+    EXPECT_EQ(CommitLayerMoveAndReset(context, true), 0) << "a page guide is not moved by the move tool";
+    EXPECT_EQ(history.count, 0);
+    EXPECT_EQ(StateOf(*doc), before);
+
+    layer.objects.Clear();
+    layer.SetMoveOffset(10, 10);
+    EXPECT_EQ(CommitLayerMoveAndReset(context, true), 0x123);
+    EXPECT_EQ(history.count, 0);
+    EXPECT_EQ(layer.GetMoveOffsetX(), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EditUndoTest, ::testing::ValuesIn(Cases()),

@@ -34,6 +34,17 @@ public:
         (void)PeekKvxThumbnail(thumb, path, w, h);
         CMangaDocument doc(nullptr, nullptr);
         const bool opened = LoadKvxDocument(doc, path, nullptr, info, nullptr);
+        // Reading from memory (the fuzzer's road) must judge every file as
+        // the file road does and build the same document.
+        CMangaDocument fromMemory(nullptr, nullptr);
+        TKvxReadInfo memoryInfo;
+        EXPECT_EQ(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size(), nullptr, memoryInfo, nullptr),
+                  opened);
+        EXPECT_EQ(memoryInfo.missingLayers, info.missingLayers);
+        // Comparing every pixel of every variant would dominate the suite;
+        // a few dozen documents show any difference of the roads.
+        if (opened && ++compared_ <= 24)
+            test::ExpectSameDocument(doc, fromMemory);
         if (opened) {
             EXPECT_GE(doc.width, 1);
             EXPECT_LE(doc.width, kMaxDocumentSide);
@@ -57,6 +68,7 @@ protected:
     }
 
     std::vector<std::uint8_t> good_;
+    int compared_ = 0;
 };
 
 TEST_F(KvxDamagedFileTest, TruncatedAndGrownFilesDoNotOpen)

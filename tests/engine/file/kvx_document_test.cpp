@@ -26,6 +26,7 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -33,6 +34,14 @@ namespace {
 
 using test::BuildFixture;
 using test::ExpectSameDocument;
+
+int XmlCount(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 class KvxDocumentTest : public PackFileTest {
 public:
@@ -95,6 +104,15 @@ TEST_F(KvxDocumentTest, EveryLayerKindAndDocumentValueSurvivesSaveAndOpen)
     TKvxReadInfo info2;
     ASSERT_TRUE(LoadKvxDocument(again, Path("b.kvx"), nullptr, info2, nullptr));
     ExpectSameDocument(back, again);
+
+    // The same bytes read from memory give the same document.
+    const std::vector<std::uint8_t> bytes = Bytes("a.kvx");
+    CMangaDocument fromMemory(nullptr, nullptr);
+    TKvxReadInfo info3;
+    ASSERT_TRUE(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size(), nullptr, info3, nullptr));
+    EXPECT_TRUE(info3.missingLayers.empty());
+    ExpectSameDocument(doc, fromMemory);
+    EXPECT_FALSE(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size() - 1, nullptr, info3, nullptr));
 }
 
 TEST_F(KvxDocumentTest, ReadOptionsChooseWhichPixelsAreRead)
@@ -214,9 +232,38 @@ TEST_F(KvxDocumentTest, FileFollowsTheContainerXmlAndPackLayouts)
               std::string::npos);
     EXPECT_NE(xml.find("bin=\"layer6img\" type=\"text\" tofsx=\"5\" tofsy=\"-3\" color=\"FF0000FF\" />"),
               std::string::npos);
-    EXPECT_NE(xml.find("name=\"Lines\" vectorCount=\"7\" aa=\"off\" binType=\"2\" bin=\"layer5img\" "
-                       "type=\"vector\" />"),
-              std::string::npos);
+    // A vector layer holds its objects as "S" children, then its material
+    // items; raster layers hold their items too.
+    const std::size_t lines = xml.find("name=\"Lines\" vectorCount=\"17\" aa=\"off\" binType=\"2\" "
+                                       "bin=\"layer5img\" type=\"vector\">");
+    ASSERT_NE(lines, std::string::npos);
+    const std::string layerXml = xml.substr(lines, xml.find("</Layer>", lines) - lines);
+    for (const char* element : {
+             "<S c=\"123456\" aa=\"false\" name=\"Stroke \xe6\xbc\xab &lt;&amp;&gt;\" visible=\"true\" "
+             "alpha=\"128\" r=\"7\" m=\"0.5\" a=\"128\" p=\"1.5,2.25,0.5,40,60.125,1,80.75,10,0.25\" />",
+             "<S aa=\"true\" name=\"\" visible=\"true\" alpha=\"255\" type=\"rect\" x=\"10\" y=\"20\" w=\"30\" "
+             "h=\"40\" round=\"true\" roundRate=\"0.25\" />",
+             "type=\"poly\" round=\"true\" roundRate=\"0.75\" oddEven=\"true\" p=\"0,0,12.5,40,100,0.125\" />",
+             "type=\"img\" x=\"30\" y=\"-12\" width=\"150\" height=\"20\" bpp=\"32\" dpi=\"350\" zoomx=\"0.5\" "
+             "zoomy=\"2\" repeatx=\"3\" repeaty=\"2\" bin=\"layer5vector7\" />",
+             "type=\"img\" x=\"0\" y=\"0\" width=\"300\" height=\"200\" bpp=\"8\" dpi=\"600\" zoomx=\"1\" "
+             "zoomy=\"1\" repeatx=\"1\" repeaty=\"1\" bin=\"layer5vector8\" />",
+             "<S c=\"0000FF\" aa=\"false\" name=\"Text\" visible=\"true\" alpha=\"255\" type=\"text\" "
+             "ofsx=\"60\" ofsy=\"70\" width=\"40\" height=\"16\" bpp=\"32\" bin=\"layer5vector10\" />",
+             "name=\"Page\" visible=\"true\" alpha=\"255\" type=\"comic\" innerWidth=\"15\" innerHeight=\"22\" "
+             "outerWidth=\"18.2\" outerHeight=\"25.7\" cutSize=\"0.3\" open=\"true\" openOffset=\"1.5\" />",
+             "<Material type=\"bitmap\" width=\"24\" height=\"10\" bpp=\"32\" x=\"40\" y=\"-3\" mulx=\"1.5\" "
+             "muly=\"0.75\" rot=\"0.25\" bin=\"layer5overlay0\" />",
+             "<Material type=\"frameRect\" x0=\"5.5\" y0=\"6\" x1=\"120.25\" y1=\"90\" fw=\"3\" red=\"16\" "
+             "green=\"32\" blue=\"48\" />",
+             "<Material type=\"framePoly\" num=\"3\" x0=\"0\" y0=\"0\" x1=\"50.5\" y1=\"10\" x2=\"20\" "
+             "y2=\"80.125\" fw=\"6\" red=\"160\" green=\"176\" blue=\"192\" />"})
+        EXPECT_NE(layerXml.find(element), std::string::npos) << element;
+    EXPECT_EQ(XmlCount(layerXml, "<S "), 12);
+    EXPECT_LT(layerXml.rfind("<S "), layerXml.find("<Material "));
+    const std::size_t base = xml.find("bin=\"layer0img\" type=\"32bpp\">");
+    ASSERT_NE(base, std::string::npos);
+    EXPECT_EQ(xml.find("<", base), xml.find("<Material type=\"bitmap\"", base));
     EXPECT_NE(xml.find("name=\"Folder\" folderOpen=\"false\" binType=\"2\" bin=\"layer3img\" type=\"folder\" />"),
               std::string::npos);
 
@@ -247,6 +294,19 @@ TEST_F(KvxDocumentTest, FileFollowsTheContainerXmlAndPackLayouts)
         EXPECT_EQ(entries.count(name), 1u) << name;
     EXPECT_EQ(entries.count("layer3img"), 0u);
     EXPECT_EQ(entries.count("layer5img"), 0u);
+    for (const char* name : {"layer5vector7", "layer5vector8", "layer5vector9", "layer5vector10", "layer5overlay0",
+                             "layer0overlay0"})
+        EXPECT_EQ(compression[name], 1u) << name;
+    EXPECT_EQ(entries.count("layer5vector6"), 0u) << "only image and text objects have pixels";
+    EXPECT_EQ(entries.count("layer5overlay1"), 0u) << "frames have none";
+    // The 8-bit object of 300 x 200: rows of 320 bytes after each row index,
+    // only the rows that have tiles.
+    const std::vector<std::uint8_t> rows8 =
+        Inflate(f.data() + entries["layer5vector8"].first, entries["layer5vector8"].second, 72u * 324u);
+    ASSERT_EQ(rows8.size() % 324, 0u);
+    EXPECT_EQ(rows8.size() / 324, 200u - 128u);
+    EXPECT_EQ(U32At(rows8, 0), 128u);
+    EXPECT_EQ(rows8[4 + 110], doc.GetLayer(5)->objects.Get(8)->image8.GetPixel(110, 128));
     EXPECT_EQ(compression["thumb"], 1u);
     EXPECT_EQ(compression["icc_rgb"], 1u);
     const std::vector<std::uint8_t> icc = Inflate(f.data() + entries["icc_rgb"].first, entries["icc_rgb"].second,
@@ -363,6 +423,92 @@ TEST_F(KvxDocumentTest, SavingThroughALinkReplacesTheFileItPointsTo)
     ASSERT_TRUE(LoadKvxDocument(back, real.toStdWString(), nullptr, readInfo, nullptr));
     EXPECT_EQ(back.guides.size(), doc.guides.size());
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("real.kvx")});
+}
+
+TEST_F(KvxDocumentTest, SavingThroughADanglingLinkCreatesTheFileItNames)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString real = other.filePath(QStringLiteral("real.kvx"));
+    ASSERT_TRUE(QFile::link(real, dir_.filePath(QStringLiteral("link.kvx"))));
+    CMangaDocument doc(nullptr, nullptr);
+    BuildFixture(doc);
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("link.kvx"), TKvxSaveOptions()));
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("link.kvx"))).isSymLink());
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("real.kvx")});
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo readInfo;
+    ASSERT_TRUE(LoadKvxDocument(back, real.toStdWString(), nullptr, readInfo, nullptr));
+    ExpectSameDocument(doc, back);
+}
+
+TEST_F(KvxDocumentTest, SaveRemovesWhatKilledSavesOfTheSameDocumentLeft)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    SaveFixture(doc, "doc.kvx");
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }();
+    const std::string dead = std::to_string(ended);
+    const std::string live = std::to_string(::getppid());
+    // A kill while joining left a partial temporary, a kill during the check
+    // of an earlier build its staging file; other documents' temporaries and
+    // those of a writer still at work are not this save's business.
+    const std::vector<std::pair<std::string, bool>> leftovers = {
+        {"doc.kvx.tmp" + dead + "-0-0", true},
+        {"doc.kvx.saving", true},
+        {"doc.kvx.saving.tmp" + dead + "-4-0", true},
+        {"doc.kvx.tmp" + live + "-0-0", false},
+        {"other.kvx.tmp" + dead + "-0-0", false},
+        {"other.kvx.saving", false},
+    };
+    for (const auto& [name, gone] : leftovers)
+        Put(name.c_str(), std::vector<std::uint8_t>(1000, 7));
+    doc.name = L"again";
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("doc.kvx"), TKvxSaveOptions()));
+    const QStringList entries = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const auto& [name, gone] : leftovers)
+        EXPECT_EQ(entries.contains(QString::fromStdString(name)), !gone) << name;
+    EXPECT_EQ(entries.size(), 4) << entries.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(KvxDocumentTest, PartFoldersOfEndedProcessesAreSwept)
+{
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }();
+    QDir root(dir_.path());
+    const QStringList folders = {QStringLiteral("kvx-%1-AbC123").arg(ended),
+                                 QStringLiteral("kvx-%1-xYz789").arg(::getppid()),
+                                 QStringLiteral("kvx-%1-mine00").arg(::getpid()), QStringLiteral("kvx-Qw12Er"),
+                                 QStringLiteral("kvx-abc-def")};
+    for (const QString& f : folders)
+        ASSERT_TRUE(root.mkpath(f + QStringLiteral("/inner")));
+    QFile part(root.filePath(folders[0] + QStringLiteral("/_kvwapp_kvw_tmp_.kvwbin")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("bytes");
+    part.close();
+    EXPECT_EQ(RemoveStaleKvxTempFolders(dir_.path()), 1);
+    const QStringList left = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(left.contains(folders[0]));
+    for (int i = 1; i < folders.size(); ++i)
+        EXPECT_TRUE(left.contains(folders[i])) << folders[i].toStdString();
+    // The folder this process saves through carries its id, so a later
+    // process can tell it is gone.
+    const QString mine = QString::fromStdWString(KvxTempFolder());
+    EXPECT_TRUE(QFileInfo(mine).fileName().isEmpty());
+    EXPECT_TRUE(QDir(mine).dirName().startsWith(QStringLiteral("kvx-%1-").arg(::getpid())))
+        << mine.toStdString();
 }
 
 TEST_F(KvxDocumentTest, SaveIntoReadOnlyFolderFailsAndKeepsTheFile)

@@ -3,6 +3,8 @@
 // the native file carries, and a field-by-field comparison of two documents
 // for the round-trip suites.
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
+#include "engine/document/vector_object_list.h"
 #include "engine/file/colour_manager.h"
 #include "engine/support/random.h"
 
@@ -52,6 +54,110 @@ inline CMangaLayer* Append(CMangaDocument& doc, std::uint32_t kind, int id, cons
     layer->id = id;
     layer->name = name;
     return layer;
+}
+
+// One object of every kind the file stores, each with values that differ
+// from a fresh object's, and pixels of all three depths.
+inline void AddVectorObjects(CMangaDocument& doc, CMangaLayer& layer)
+{
+    const auto add = [&]() {
+        CMangaVectorObject* o = layer.objects.AppendNew();
+        EXPECT_NE(o, nullptr);
+        o->SetDocument(&doc);
+        return o;
+    };
+    CMangaVectorObject* stroke = add();
+    stroke->SetStroke({{1.5, 2.25, 0.5}, {40, 60.125, 1}, {80.75, 10, 0.25}}, 7, 0.5, true);
+    stroke->alpha = 128;
+    stroke->color = 0xff123456u;
+    stroke->name = L"Stroke \u6f2b <&>";
+    CMangaVectorObject* rect = add();
+    rect->SetRect(10, 20, 30, 40);
+    rect->round = true;
+    rect->roundRate = 0.25;
+    rect->aa = true;
+    add()->SetEllipse(-5, 6, 70, 80);
+    add()->SetRectFrame(100, 50, 60, 30, 3);
+    TPointList poly;
+    poly.Push(0, 0);
+    poly.Push(12.5, 40);
+    poly.Push(100, 0.125);
+    CMangaVectorObject* polygon = add();
+    polygon->SetPolygon(poly, true, 0.75);
+    polygon->oddEven = true;
+    polygon->visible = false;
+    add()->SetFrame(poly, 5);
+    add()->SetLine(poly, false, 0.5, 2);
+
+    TiledImage32 pixels32;
+    EXPECT_TRUE(pixels32.Resize(150, 20));
+    Scribble(pixels32, 0, 0, 150, 20, 7u, [](std::uint32_t v) { return v | 0x01000000u; });
+    CMangaVectorObject* image32 = add();
+    EXPECT_TRUE(image32->SetImage32(pixels32, kVectorImage));
+    image32->SetPosition(30, -12);
+    image32->dpi = 350;
+    image32->zoomx = 0.5;
+    image32->zoomy = 2;
+    image32->repeatx = 3;
+    image32->repeaty = 2;
+    TiledImage8 pixels8;
+    EXPECT_TRUE(pixels8.Resize(300, 200));
+    Scribble(pixels8, 100, 150, 60, 40, 8u, [](std::uint32_t v) { return static_cast<TBpp8>(v); });
+    CMangaVectorObject* image8 = add();
+    EXPECT_TRUE(image8->SetImage8(pixels8, kVectorImage));
+    TiledImage1 pixels1;
+    EXPECT_TRUE(pixels1.Resize(100, 30));
+    Scribble(pixels1, 0, 0, 100, 30, 9u, [](std::uint32_t v) { return static_cast<TBpp1>(v & 1); });
+    CMangaVectorObject* image1 = add();
+    EXPECT_TRUE(image1->SetImage1(pixels1, kVectorImage));
+    image1->SetPosition(7, 8);
+
+    CMangaVectorObject* text = add();
+    TiledImage32 glyphs;
+    EXPECT_TRUE(glyphs.Resize(40, 16));
+    Scribble(glyphs, 2, 2, 30, 12, 10u, [](std::uint32_t v) { return v | 0xff000000u; });
+    EXPECT_TRUE(text->SetImage32(glyphs, kVectorText));
+    text->name = L"Text";
+    text->SetPosition(60, 70);
+    text->color = 0xff0000ffu;
+
+    CMangaVectorObject* comic = add();
+    comic->MakeComic(L"Page");
+    comic->SetSmallPage();
+    comic->open = true;
+    comic->openOffset = 1.5;
+    layer.objects.SelectOnly(3);
+}
+
+// A bitmap item with pixels and a turn, a rectangular and a polygonal frame.
+inline void AddMaterials(CMangaLayer& layer)
+{
+    CImage32 picture(24, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x)
+            picture.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(x * 10 + y));
+    TMaterialState placed;
+    placed.x = 40;
+    placed.y = -3;
+    placed.mulx = 1.5;
+    placed.muly = 0.75;
+    placed.rot = 0.25;
+    layer.materials.AddBitmap(picture, placed, false);
+    TMaterialState rect;
+    rect.x0 = 5.5;
+    rect.y0 = 6;
+    rect.x1 = 120.25;
+    rect.y1 = 90;
+    rect.fw = 3;
+    rect.color = 0xff102030u;
+    layer.materials.AddFrame(rect, true, false);
+    TMaterialState poly;
+    poly.points.Push(0, 0);
+    poly.points.Push(50.5, 10);
+    poly.points.Push(20, 80.125);
+    poly.fw = 6;
+    poly.color = 0xffa0b0c0u;
+    layer.materials.AddFrame(poly, false, true);
 }
 
 // 300 x 200 at 350 dpi. Bottom to top: a 32-bit layer with content and a
@@ -147,9 +253,12 @@ inline void BuildFixture(CMangaDocument& doc)
     hidden->mode = 5;
 
     CMangaLayer* vector = Append(doc, kLayerVector, 5, L"Lines", 300, 200);
-    vector->SetVectorCount(7);
+    AddVectorObjects(doc, *vector);
+    vector->SetVectorCount(17);
     vector->aa = 2;
     vector->mode = 6;
+    AddMaterials(*vector);
+    AddMaterials(*base);
 
     CMangaLayer* text = Append(doc, kLayerText, 6, L"Text", 300, 200);
     Scribble(text->store32, 40, 40, 60, 20, 6u, [](std::uint32_t v) { return v | 0xff000000u; });
@@ -178,6 +287,90 @@ void ExpectSameStore(const TStore& a, const TStore& b, const char* what)
         for (int x = 0; x < a.width; ++x)
             differing += a.GetPixel(x, y) == b.GetPixel(x, y) ? 0 : 1;
     EXPECT_EQ(differing, 0) << what;
+}
+
+inline void ExpectSameObject(const CMangaVectorObject& a, const CMangaVectorObject& b, int index)
+{
+    SCOPED_TRACE(::testing::Message() << "object " << index);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.color, b.color);
+    EXPECT_EQ(a.alpha, b.alpha);
+    EXPECT_EQ(a.aa, b.aa);
+    EXPECT_EQ(a.visible, b.visible);
+    EXPECT_EQ(a.r, b.r);
+    EXPECT_EQ(a.m, b.m);
+    EXPECT_EQ(a.round, b.round);
+    EXPECT_EQ(a.roundRate, b.roundRate);
+    EXPECT_EQ(a.oddEven, b.oddEven);
+    EXPECT_EQ(a.box, b.box);
+    ASSERT_EQ(a.points.Size(), b.points.Size());
+    for (std::size_t k = 0; k < a.points.Size(); ++k) {
+        EXPECT_EQ(a.points[k].x, b.points[k].x);
+        EXPECT_EQ(a.points[k].y, b.points[k].y);
+    }
+    ASSERT_EQ(a.strokePoints.size(), b.strokePoints.size());
+    for (std::size_t k = 0; k < a.strokePoints.size(); ++k) {
+        EXPECT_EQ(a.strokePoints[k].x, b.strokePoints[k].x);
+        EXPECT_EQ(a.strokePoints[k].y, b.strokePoints[k].y);
+        EXPECT_EQ(a.strokePoints[k].pressure, b.strokePoints[k].pressure);
+    }
+    if (a.kind == kVectorImage) {
+        EXPECT_EQ(a.dpi, b.dpi);
+        EXPECT_EQ(a.zoomx, b.zoomx);
+        EXPECT_EQ(a.zoomy, b.zoomy);
+        EXPECT_EQ(a.repeatx, b.repeatx);
+        EXPECT_EQ(a.repeaty, b.repeaty);
+    }
+    if (a.kind == kVectorImage || a.kind == kVectorText) {
+        EXPECT_EQ(a.bpp, b.bpp);
+        if (a.bpp == 32)
+            ExpectSameStore(a.image32, b.image32, "object pixels");
+        else if (a.bpp == 8)
+            ExpectSameStore(a.image8, b.image8, "object pixels");
+        else
+            ExpectSameStore(a.image1, b.image1, "object pixels");
+    }
+    if (a.kind == kVectorComicGuide) {
+        EXPECT_EQ(a.innerWidth, b.innerWidth);
+        EXPECT_EQ(a.innerHeight, b.innerHeight);
+        EXPECT_EQ(a.outerWidth, b.outerWidth);
+        EXPECT_EQ(a.outerHeight, b.outerHeight);
+        EXPECT_EQ(a.cutSize, b.cutSize);
+        EXPECT_EQ(a.open, b.open);
+        EXPECT_EQ(a.openOffset, b.openOffset);
+    }
+}
+
+inline void ExpectSameMaterial(const CMangaMaterial& a, const CMangaMaterial& b, int index)
+{
+    SCOPED_TRACE(::testing::Message() << "material " << index);
+    EXPECT_EQ(a.type, b.type);
+    const TMaterialState& s = a.state;
+    const TMaterialState& t = b.state;
+    if (a.type == kMaterialBitmap) {
+        EXPECT_EQ(s.x, t.x);
+        EXPECT_EQ(s.y, t.y);
+        EXPECT_EQ(s.mulx, t.mulx);
+        EXPECT_EQ(s.muly, t.muly);
+        EXPECT_EQ(s.rot, t.rot);
+        ExpectSameStore(a.image, b.image, "material pixels");
+        return;
+    }
+    EXPECT_EQ(s.fw, t.fw);
+    EXPECT_EQ(s.color, t.color);
+    if (a.type == kMaterialFrameRect) {
+        EXPECT_EQ(s.x0, t.x0);
+        EXPECT_EQ(s.y0, t.y0);
+        EXPECT_EQ(s.x1, t.x1);
+        EXPECT_EQ(s.y1, t.y1);
+    } else {
+        ASSERT_EQ(s.points.Size(), t.points.Size());
+        for (std::size_t k = 0; k < s.points.Size(); ++k) {
+            EXPECT_EQ(s.points[k].x, t.points[k].x);
+            EXPECT_EQ(s.points[k].y, t.points[k].y);
+        }
+    }
 }
 
 inline void ExpectSameLayer(const CMangaLayer& a, const CMangaLayer& b)
@@ -234,6 +427,9 @@ inline void ExpectSameLayer(const CMangaLayer& a, const CMangaLayer& b)
         break;
     case kLayerVector:
         EXPECT_EQ(a.GetVectorCount(), b.GetVectorCount());
+        ASSERT_EQ(a.objects.Count(), b.objects.Count());
+        for (int i = 0; i < a.objects.Count(); ++i)
+            ExpectSameObject(*a.objects.Get(i), *b.objects.Get(i), i);
         break;
     case kLayerFolder:
         EXPECT_EQ(a.IsFolderOpen(), b.IsFolderOpen());
@@ -241,6 +437,10 @@ inline void ExpectSameLayer(const CMangaLayer& a, const CMangaLayer& b)
     default:
         break;
     }
+    ASSERT_EQ(a.materials.Count(), b.materials.Count());
+    for (int i = 0; i < a.materials.Count(); ++i)
+        ExpectSameMaterial(*a.materials.Get(i), *b.materials.Get(i), i);
+    ExpectSameStore(a.materials.overlay, b.materials.overlay, "material overlay");
 }
 
 inline void ExpectSameDocument(const CMangaDocument& a, const CMangaDocument& b)

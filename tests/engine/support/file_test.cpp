@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -185,6 +187,84 @@ TEST_F(FileTest, ReplacingKeepsPermissionsAndFollowsLinks)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(dir_.filePath(QStringLiteral("target.bin"))).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileTest, WritingThroughADanglingLinkCreatesTheFileItNames)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+    // A relative link, then a link to that link: the chain is followed to its end.
+    ASSERT_EQ(::symlink("sub/made.bin", QFile::encodeName(dir_.filePath(QStringLiteral("link.bin"))).constData()), 0);
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("link.bin")), dir_.filePath(QStringLiteral("link2.bin"))));
+
+    CFile f;
+    ASSERT_TRUE(f.OpenWrite(Path("link2.bin")));
+    EXPECT_TRUE(f.Write("made", 4));
+    EXPECT_TRUE(f.Close());
+
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("link.bin"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("link2.bin"))).isSymLink());
+    EXPECT_EQ(Contents("sub/made.bin"), "made");
+    EXPECT_EQ(Contents("link2.bin"), "made");
+    EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(FileTest, OnlyTemporariesOfEndedWritersCountAsStale)
+{
+    Put("doc.bin", "keep");
+    const std::string target = QFile::encodeName(dir_.filePath(QStringLiteral("doc.bin"))).toStdString();
+    const std::string prefix = WriteTemporaryPrefix(target);
+    EXPECT_EQ(prefix, "doc.bin.tmp");
+
+    // A writer killed after its first bytes leaves its real temporary behind.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        CFile f;
+        if (f.OpenWrite(Path("doc.bin")) && f.Write("partial", 7) && f.Flush())
+            ::_exit(0);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList leftNames =
+        Entries().filter(QRegularExpression(QStringLiteral("^doc\\.bin\\.tmp%1-\\d+-0$").arg(killed)));
+    ASSERT_EQ(leftNames.size(), 1) << Entries().join(QLatin1Char(' ')).toStdString();
+    const std::string left = leftNames.front().toStdString();
+
+    const pid_t ended = EndedProcessId();
+    struct Case {
+        std::string name;
+        bool stale;
+    };
+    const std::vector<Case> cases = {
+        {left, true},
+        {prefix + std::to_string(ended) + "-3-1", true},
+        {prefix + std::to_string(::getppid()) + "-0-0", false}, // a live writer
+        {prefix + std::to_string(::getpid()) + "-0-0", false},  // this process's own
+        {prefix + "x-0-0", false},
+        {prefix + std::to_string(ended), false}, // not the whole shape
+        {"other.bin.tmp" + std::to_string(ended) + "-0-0", false},
+    };
+    for (const Case& c : cases) {
+        if (!Entries().contains(QString::fromStdString(c.name)))
+            Put(c.name.c_str(), "x");
+        EXPECT_EQ(IsStaleWriteTemporary(c.name, prefix), c.stale) << c.name;
+    }
+    EXPECT_EQ(RemoveStaleWriteTemporaries(target), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(Entries().contains(QString::fromStdString(c.name)), !c.stale) << c.name;
+    EXPECT_EQ(Contents("doc.bin"), "keep");
 }
 
 TEST_F(FileTest, FullDiskIsReportedByFlushAndClose)

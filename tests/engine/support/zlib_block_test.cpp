@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -53,9 +54,10 @@ TEST(ZlibBlock_RoundTrip, PlainStreamWithoutQtPrefix)
         EXPECT_EQ(ZlibDecompress(block.data(), static_cast<int>(block.size()), out.data(), outLen, c.expectedSize), c.ok)
             << c.expectedSize;
         EXPECT_EQ(outLen, 1000) << "the inflated length is told in every complete case";
-        if (c.ok) {
+        if (c.ok)
             EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), out.begin()));
-        }
+        else
+            EXPECT_EQ(out, Bytes(out.size(), 0x55)) << "a refused block leaves the destination untouched";
     }
 
     CByteBuffer buffer;
@@ -117,12 +119,13 @@ TEST(ZlibBlock_Hostile, TruncatedGarbageAndOversizedBlocksFailCleanly)
         {"empty stream", emptyStream},
     };
     for (const Case& c : cases) {
-        Bytes out(data.size());
+        Bytes out(data.size(), 0x3c);
         int outLen = -7;
         EXPECT_FALSE(ZlibDecompress(c.bytes.data(), static_cast<int>(c.bytes.size()), out.data(), outLen,
                                     static_cast<int>(out.size())))
             << c.what;
         EXPECT_EQ(outLen, -7) << c.what;
+        EXPECT_EQ(out, Bytes(data.size(), 0x3c)) << c.what;
         CByteBuffer buffer;
         EXPECT_FALSE(ZlibDecompressToBuffer(c.bytes.data(), static_cast<int>(c.bytes.size()), buffer)) << c.what;
         EXPECT_EQ(buffer.Size(), 0) << c.what;
@@ -153,6 +156,23 @@ TEST(ZlibBlock_Hostile, OutputBeyondTheCallersBoundIsNeverStored)
     int outLen = 0;
     EXPECT_FALSE(ZlibDecompress(block.data(), static_cast<int>(block.size()), tile.data(), outLen, 4096));
     EXPECT_EQ(outLen, big);
+    EXPECT_EQ(tile, Bytes(4096, 0x11)) << "no part of a too long stream reaches the destination";
+
+    // Destinations of several MiB take another route to the same contract.
+    const int large = 6 << 20;
+    Bytes wide(static_cast<std::size_t>(large), 0x22);
+    EXPECT_FALSE(ZlibDecompress(block.data(), static_cast<int>(block.size()), wide.data(), outLen, large));
+    EXPECT_EQ(outLen, big);
+    EXPECT_EQ(wide, Bytes(static_cast<std::size_t>(large), 0x22));
+    const Bytes truncated(block.begin(), block.begin() + static_cast<long>(block.size() / 2));
+    EXPECT_FALSE(ZlibDecompress(truncated.data(), static_cast<int>(truncated.size()), wide.data(), outLen, large));
+    EXPECT_EQ(wide, Bytes(static_cast<std::size_t>(large), 0x22));
+    Bytes roomy(static_cast<std::size_t>(big) + 10, 0x22);
+    EXPECT_TRUE(ZlibDecompress(block.data(), static_cast<int>(block.size()), roomy.data(), outLen,
+                               static_cast<int>(roomy.size())));
+    EXPECT_EQ(outLen, big);
+    EXPECT_TRUE(std::all_of(roomy.begin(), roomy.begin() + big, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(roomy.back(), 0x22);
 
     CByteBuffer buffer;
     buffer.AppendString("keep");

@@ -3,6 +3,7 @@
 // place of the current layer and the top images.
 #include "engine/compose/top_image_list.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/file/colour_manager.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
@@ -206,6 +207,84 @@ TEST_F(DisplayCompositorTest, FinishDrawsTopImagesAtTheLevel)
     EXPECT_EQ(half.GetPixel(4, 2), 0xff0000ffu);
     EXPECT_EQ(half.GetPixel(7, 5), 0xff0000ffu);
     EXPECT_EQ(half.GetPixel(8, 2), 0u);
+}
+
+} // namespace
+} // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The view's layer walk against the document compositor on two small
+// structures whose rules both must share: a pass-through folder carrying the
+// clipping flag inside a clipping group, and a composited folder with a
+// material overlay.
+class DisplayRulesTest : public ::testing::Test {
+protected:
+    CImage32 Display()
+    {
+        CMangaView view;
+        view.SetDocument(&doc);
+        view.Resize(doc.width, doc.height);
+        CImage32 image(doc.width, doc.height);
+        view.compositor->Compose(image, TRect(0, 0, 0, 0), 0, 1.0, false, -1, 0);
+        return image;
+    }
+    CImage32 Document()
+    {
+        CImage32 image(doc.width, doc.height);
+        TCompositeOptions options;
+        options.background = 0xffffffffu;
+        doc.compositor->Composite(image, options, 0, 0, -1);
+        return image;
+    }
+    void SetUpGround()
+    {
+        doc.checkerBG = 0;
+        doc.bgColor = 0xffffffffu;
+    }
+    CEngineSettings settings;
+    CMangaDocument doc{nullptr, &settings};
+};
+
+TEST_F(DisplayRulesTest, PassThroughFolderWithTheClippingFlagEndsTheGroupBelowIt)
+{
+    test::BuildLayers(doc, {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, -1}, {kLayer32bpp, 3, 10},
+                            {kLayerFolder, 10, -1}, {kLayer32bpp, 4, -1}},
+                      4, 4);
+    SetUpGround();
+    doc.GetLayer(0)->store32.Fill(0xff2040c0u);
+    ASSERT_TRUE(doc.GetLayer(1)->store32.FillRect(0, 0, 2, 4, 0xffff0000u));
+    doc.GetLayer(1)->clipping = 1;
+    ASSERT_TRUE(doc.GetLayer(2)->store32.FillRect(1, 0, 2, 4, 0xff00ff00u));
+    doc.GetLayer(3)->clipping = 1;
+    doc.GetLayer(4)->store32.Fill(0xffffff00u);
+    doc.GetLayer(4)->clipping = 1;
+    const CImage32 shown = Display();
+    const TBpp32 want[4] = {0xffff0000u, 0xff00ff00u, 0xff00ff00u, 0xff2040c0u};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(shown.ConstGetPixel(x, 2), want[x]) << x;
+    EXPECT_TRUE(shown.Equals(Document()));
+}
+
+TEST_F(DisplayRulesTest, FolderBufferIsDrawnOverTheFoldersMaterialOverlay)
+{
+    test::BuildLayers(doc, {{kLayer32bpp, 1, 10}, {kLayerFolder, 10, -1}}, 4, 4);
+    SetUpGround();
+    ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 0, 2, 4, 0xff00ff00u));
+    CMangaLayer& folder = *doc.GetLayer(1);
+    folder.mode = kBlendNormal;
+    CImage32 red(4, 4);
+    red.Fill(0xffff0000u);
+    folder.materials.ResizeOverlay(4, 4);
+    TMaterialState centred; // a bitmap item is placed by its centre
+    centred.x = 2;
+    centred.y = 2;
+    folder.materials.AddBitmap(red, centred, true);
+    const CImage32 shown = Display();
+    EXPECT_EQ(shown.ConstGetPixel(1, 1), 0xff00ff00u);
+    EXPECT_EQ(shown.ConstGetPixel(3, 1), 0xffff0000u);
+    EXPECT_TRUE(shown.Equals(Document()));
 }
 
 } // namespace

@@ -72,6 +72,79 @@ TEST_F(StrokeToolTest, OneBitLayersRefuseWatercolourButTakeThePen)
     EXPECT_GT(ink, 0);
 }
 
+// The dots of a screened 8-bit layer are what the view and the compositor
+// show: a stroke must bring them along while it is drawn, at its end and
+// through undo and redo.
+TEST_F(StrokeToolTest, StrokeOnAScreenedLayerShowsItsDotsAtOnce)
+{
+    ASSERT_EQ(Editor().NewDocument(kEditorDocW, kEditorDocH, 1, 600), 600);
+    ASSERT_EQ(Layer().kind, kLayer8bpp);
+    Layer().SetHalftone(1, 30, 0, 50, true);
+    const auto dots = [&] {
+        int n = 0;
+        for (int y = 0; y < kEditorDocH; ++y)
+            for (int x = 0; x < kEditorDocW; ++x)
+                n += Layer().store1.GetPixel(x, y) & 1;
+        return n;
+    };
+    // Dots as a full redraw of the screen from the grey store makes them.
+    const auto expectDotsFollowTheGrey = [&](const char* when) {
+        TiledImage1 shown;
+        ASSERT_TRUE(shown.Assign(Layer().store1)) << when;
+        Layer().RenderHalftoneAll();
+        for (int y = 0; y < kEditorDocH; ++y)
+            for (int x = 0; x < kEditorDocW; ++x)
+                ASSERT_EQ(shown.GetPixel(x, y) & 1, Layer().store1.GetPixel(x, y) & 1) << when << " " << x << "," << y;
+    };
+
+    Mouse(QEvent::MouseButtonPress, 20, 30);
+    Mouse(QEvent::MouseMove, 50, 40);
+    Mouse(QEvent::MouseMove, 80, 50);
+    EXPECT_GT(dots(), 0) << "while the stroke is drawn";
+    expectDotsFollowTheGrey("while drawn");
+    Mouse(QEvent::MouseMove, 110, 60);
+    Mouse(QEvent::MouseButtonRelease, 110, 60);
+    ASSERT_EQ(History().count, 1);
+    const int painted = dots();
+    EXPECT_GT(painted, 0);
+    expectDotsFollowTheGrey("after the end");
+
+    Editor().Undo(nullptr);
+    EXPECT_EQ(dots(), 0) << "undo takes the dots away with the grey";
+    Editor().Redo(nullptr);
+    EXPECT_EQ(dots(), painted);
+    expectDotsFollowTheGrey("after redo");
+}
+
+// Select all keeps no tile, only fill values; a selection of the left tile
+// column alone likewise. A stroke must honour it like any other selection.
+TEST_F(StrokeToolTest, SelectionHeldInFillValuesClipsTheStroke)
+{
+    for (const int kind : {2, 1}) {
+        ASSERT_EQ(Editor().NewDocument(kEditorDocW, kEditorDocH, kind, 600), 600);
+        CMangaSelection* mask = Document().CurrentSelectionMask();
+        ASSERT_NE(mask, nullptr);
+        ASSERT_EQ(mask->mask.tilesAcross, 2);
+        mask->mask.SetTileFill(0, 0, 255);
+        ASSERT_FALSE(mask->mask.HasTiles());
+        Mouse(QEvent::MouseButtonPress, 20, 30);
+        for (int x = 40; x <= 150; x += 10)
+            Mouse(QEvent::MouseMove, x, 50);
+        Mouse(QEvent::MouseButtonRelease, 150, 50);
+        ASSERT_EQ(History().count, 1) << kind;
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < kEditorDocH; ++y)
+            for (int x = 0; x < kEditorDocW; ++x) {
+                const bool ink = kind == 2 ? (Layer().store32.GetPixel(x, y) >> 24) != 0
+                                           : Layer().store8.GetPixel(x, y) != 0;
+                (x < 128 ? inside : outside) += ink ? 1 : 0;
+            }
+        EXPECT_GT(inside, 0) << kind;
+        EXPECT_EQ(outside, 0) << kind;
+    }
+}
+
 TEST_F(StrokeToolTest, SelectPenStrokesAreNamedByTheirDirection)
 {
     CEngineSettings& settings = *GetEngineContext()->settings;

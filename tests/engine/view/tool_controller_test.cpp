@@ -158,6 +158,16 @@ TEST_F(ToolControllerTest, SelectionQueriesAndModifiers)
     EXPECT_EQ(Tools().SelectionValueAtPointer(), 90);
     EXPECT_TRUE(Tools().IsPointerInSelection());
 
+    // A selection held only in fill values, as select all leaves it.
+    mask->mask.Clear();
+    mask->mask.SetTileFill(0, 0, 255);
+    ASSERT_FALSE(mask->mask.HasTiles());
+    EXPECT_EQ(Tools().SelectionValueAtPointer(), 255);
+    EXPECT_TRUE(Tools().IsPointerInSelection());
+    Hover(140, 20);
+    EXPECT_EQ(Tools().SelectionValueAtPointer(), 0) << "outside the filled tile";
+    EXPECT_FALSE(Tools().IsPointerInSelection());
+
     EXPECT_EQ(Tools().SelectionModifier(), 0);
     Press(Qt::Key_Shift);
     EXPECT_EQ(Tools().SelectionModifier(), 1);

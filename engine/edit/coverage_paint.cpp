@@ -1,0 +1,204 @@
+#include "engine/edit/coverage_paint.h"
+
+#include "engine/compose/row_blend.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/halftone_screen.h"
+#include "engine/document/halftone_screen_render.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/ink_values.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/clip.h"
+
+namespace vorn {
+namespace {
+
+// The masked walk shared by the three depths: coverage and mask rows read at
+// the source position, the store's row at the destination, combined by
+// rowFn(op, coverage, sx, store row, dx, count, mask).
+template <class TStore, class TOp, class TRowFn>
+bool BlitMasked(const TOp& op, TStore& store, int dx, int dy, const TiledImage8& coverage, int sx, int sy, int w,
+                int h, const TiledImage8& mask, TRowFn rowFn)
+{
+    if (coverage.width != mask.width || coverage.height != mask.height)
+        return false;
+    TBlitRect r;
+    r.srcX = sx;
+    r.srcY = sy;
+    r.width = w;
+    r.height = h;
+    r.dstX = dx;
+    r.dstY = dy;
+    if (!ClipBlit(TSize{coverage.width, coverage.height}, TSize{store.width, store.height}, r))
+        return false;
+    const bool skipEmpty = SkipsEmptySource(op.mode);
+    for (int i = 0; i < r.height; ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        if (skipEmpty && !coverage.RowHasContent(r.srcX, s, r.width))
+            continue;
+        if (!mask.RowHasContent(r.srcX, s, r.width))
+            continue;
+        const std::uint8_t* from = coverage.ReadRow(coverage.rowBuffer, r.srcX, s, r.width);
+        // One image as coverage and mask shares one row buffer: read it once.
+        const std::uint8_t* m = &mask == &coverage ? from : mask.ReadRow(mask.rowBuffer, r.srcX, s, r.width);
+        auto* to = store.ReadRow(store.rowBuffer, r.dstX, d, r.width);
+        if (!from || !m || !to)
+            continue;
+        rowFn(op, from, r.srcX, to, r.dstX, r.width, m);
+        (void)store.WriteRow(to, r.dstX, d, r.width);
+    }
+    return true;
+}
+
+// The layer of the entry point's kind, or null.
+CMangaLayer* LayerOfKind(CMangaDocument& document, std::uint32_t kind)
+{
+    CMangaLayer* layer = document.ActiveLayer();
+    return layer && layer->kind == kind ? layer : nullptr;
+}
+
+// The area to record: the coverage's tile bounds in layer coordinates, cut
+// to the selection's tile bounds when a selection is in use.
+TRect RecordArea(const TRect& bounds, const CMangaLayer& layer, const CMangaSelection* selection, bool masked)
+{
+    TRect r(bounds.x - layer.ofsx, bounds.y - layer.ofsy, bounds.width, bounds.height);
+    if (masked) {
+        const TRect m = selection->mask.TileBounds();
+        r.SetIntersection(r, TRect(m.x - layer.ofsx, m.y - layer.ofsy, m.width, m.height));
+    }
+    return r;
+}
+
+template <class TStore, class TOp, class TRecord, class TMasked, class TPlain>
+TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, const TOp& op,
+                   const TiledImage8& coverage, TRecord record, TMasked masked, TPlain plain)
+{
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const bool useMask = SelectionInUse(selection);
+    const TRect b = coverage.TileBounds();
+    if (b.IsNull())
+        return TRect();
+    const TRect r = RecordArea(b, layer, selection, useMask);
+    record(store, r, document.ActiveIndex());
+    const int dx = b.x - layer.ofsx;
+    const int dy = b.y - layer.ofsy;
+    // The whole coverage is blitted even where the record was cut to the
+    // selection: the mask keeps everything outside it unchanged.
+    if (useMask)
+        (void)masked(op, store, dx, dy, coverage, b.x, b.y, b.width, b.height, selection->mask);
+    else
+        (void)plain(op, store, dx, dy, coverage, b.x, b.y, b.width, b.height);
+    store.Compact(TRect(dx, dy, b.width, b.height));
+    return r;
+}
+
+TPaintOp8 OneBitOp(TBpp32 colour)
+{
+    TPaintOp8 op;
+    op.mode = colour != 0 && LuminanceOf(colour) < 128 ? 2 : 4;
+    return op;
+}
+
+} // namespace
+
+bool BlitTiledMasked8To32(const TPaintOp32& op, TiledImage32& store, int dx, int dy, const TiledImage8& coverage,
+                          int sx, int sy, int w, int h, const TiledImage8& mask)
+{
+    return BlitMasked(op, store, dx, dy, coverage, sx, sy, w, h, mask, BlendRowMasked8To32);
+}
+
+bool BlitTiledMasked8To8(const TPaintOp8& op, TiledImage8& store, int dx, int dy, const TiledImage8& coverage, int sx,
+                         int sy, int w, int h, const TiledImage8& mask)
+{
+    return BlitMasked(op, store, dx, dy, coverage, sx, sy, w, h, mask, BlendRowMasked8To8);
+}
+
+bool BlitTiledMasked8To1(const TPaintOp8& op, TiledImage1& store, int dx, int dy, const TiledImage8& coverage, int sx,
+                         int sy, int w, int h, const TiledImage8& mask)
+{
+    return BlitMasked(op, store, dx, dy, coverage, sx, sy, w, h, mask, BlendRowMasked8To1);
+}
+
+TRect PaintCoverageInto32(TBpp32 colour, const TiledImage8& coverage, CMangaDocument& document,
+                          CMangaHistory& history, const std::string& undoName)
+{
+    CMangaLayer* layer = LayerOfKind(document, kLayer32bpp);
+    if (!layer)
+        return TRect();
+    TPaintOp32 op;
+    op.mode = colour == 0 ? 30 : (layer->protectAlpha ? 6 : 39);
+    op.coverageColour = colour;
+    return PaintThrough(
+        document, *layer, layer->store32, op, coverage,
+        [&](const TiledImage32& s, const TRect& r, int i) { history.RecordPixels32(s, r, i, undoName); },
+        BlitTiledMasked8To32, BlitTiled8To32);
+}
+
+TRect PaintCoverageInto8(TBpp32 colour, const TiledImage8& coverage, CMangaDocument& document,
+                         CMangaHistory& history, const std::string& undoName)
+{
+    CMangaLayer* layer = LayerOfKind(document, kLayer8bpp);
+    if (!layer)
+        return TRect();
+    TPaintOp8 op;
+    op.mode = colour == 0 ? 4 : 25;
+    op.coverageColour = static_cast<TBpp8>(255 - AverageOf(colour));
+    return PaintThrough(
+        document, *layer, layer->store8, op, coverage,
+        [&](const TiledImage8& s, const TRect& r, int i) { history.RecordPixels8(s, r, i, undoName); },
+        BlitTiledMasked8To8, BlitTiled8To8);
+}
+
+TRect PaintCoverageInto1(TBpp32 colour, const TiledImage8& coverage, CMangaDocument& document,
+                         CMangaHistory& history, const std::string& undoName)
+{
+    CMangaLayer* layer = LayerOfKind(document, kLayer1bpp);
+    if (!layer)
+        return TRect();
+    return PaintThrough(
+        document, *layer, layer->store1, OneBitOp(colour), coverage,
+        [&](const TiledImage1& s, const TRect& r, int i) { history.RecordPixels1(s, r, i, undoName); },
+        BlitTiledMasked8To1, BlitTiled8To1);
+}
+
+TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int ruling, int resolution,
+                                 CMangaDocument& document, CMangaHistory& history, const std::string& undoName)
+{
+    CMangaLayer* layer = LayerOfKind(document, kLayer1bpp);
+    if (!layer)
+        return TRect();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const bool useMask = SelectionInUse(selection);
+    const TRect b = coverage.TileBounds();
+    if (b.IsNull())
+        return TRect();
+    TiledImage1 dots;
+    if (!dots.Resize(coverage.width, coverage.height))
+        return TRect();
+    CHalftoneScreen screen;
+    screen.Build(1, ruling, resolution);
+    HalftoneRect(dots, coverage, TRect(0, 0, coverage.width, coverage.height), screen,
+                 TScreenOrigin{layer->ofsx, layer->ofsy}, nullptr);
+    const TRect r = RecordArea(b, *layer, selection, useMask);
+    history.RecordPixels1(layer->store1, r, document.ActiveIndex(), undoName);
+    // No erase case here: the colour alone decides between set and clear.
+    const int bit = LuminanceOf(colour) < 128 ? 1 : 0;
+    const int dx = b.x - layer->ofsx;
+    const int dy = b.y - layer->ofsy;
+    if (useMask) {
+        const TiledImage8& mask = selection->mask;
+        for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, coverage.height); ++y)
+            for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, coverage.width); ++x)
+                if (dots.GetPixel(x, y) && mask.GetPixel(x, y) >= 128)
+                    layer->store1.SetPixel(x - layer->ofsx, y - layer->ofsy, static_cast<TBpp1>(bit));
+    } else {
+        TiledImage1::PaintOp op;
+        op.mode = bit ? 2 : 4;
+        (void)layer->store1.BlitRect(op, dx, dy, dots, b.x, b.y, b.width, b.height);
+    }
+    layer->store1.Compact(TRect(dx, dy, b.width, b.height));
+    return r;
+}
+
+} // namespace vorn

@@ -1,0 +1,227 @@
+#include "engine/edit/fill_clear_commands.h"
+
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/ink_values.h"
+#include "engine/edit/paint_target.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/tool_settings.h"
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+const char* const kFillName = "Fill (Selected)";
+const char* const kClearName = "Clear (Selected)";
+
+void RecordStore(CMangaHistory& history, const CMangaLayer& layer, const TRect& r, int index, const std::string& name)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        history.RecordPixels32(layer.store32, r, index, name);
+        break;
+    case kLayer8bpp:
+        history.RecordPixels8(layer.store8, r, index, name);
+        break;
+    case kLayer1bpp:
+        history.RecordPixels1(layer.store1, r, index, name);
+        break;
+    default:
+        break;
+    }
+}
+
+// The mask (selection rectangle s, document coordinates) blitted as coverage
+// into the layer's store at r, by the depth's mode for filling or clearing.
+void BlitMask(CMangaLayer& layer, const TiledImage8& mask, const TRect& s, const TRect& r, bool fill,
+              TBpp32 colour)
+{
+    switch (layer.kind) {
+    case kLayer32bpp: {
+        TPaintOp32 op;
+        op.mode = fill ? (layer.protectAlpha ? 6 : 39) : 30;
+        op.coverageColour = colour;
+        (void)BlitTiled8To32(op, layer.store32, r.x, r.y, mask, s.x, s.y, s.width, s.height);
+        layer.store32.Compact(r);
+        break;
+    }
+    case kLayer8bpp: {
+        TPaintOp8 op;
+        op.mode = fill ? 25 : 4;
+        op.coverageColour = InkOfLuminance(colour);
+        (void)BlitTiled8To8(op, layer.store8, r.x, r.y, mask, s.x, s.y, s.width, s.height);
+        layer.store8.Compact(r);
+        break;
+    }
+    case kLayer1bpp: {
+        TPaintOp8 op;
+        op.mode = fill ? 2 : 4;
+        (void)BlitTiled8To1(op, layer.store1, r.x, r.y, mask, s.x, s.y, s.width, s.height);
+        layer.store1.Compact(r);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The selection's tile bounds in the layer's coordinates.
+TRect LayerArea(const CMangaLayer& layer, const TRect& s)
+{
+    return TRect(s.x - layer.ofsx, s.y - layer.ofsy, s.width, s.height);
+}
+
+// The positions of the store that hold content (a tile or a fill not 0).
+TRect StoreContent(const CMangaLayer& layer)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return layer.store32.TileBounds();
+    case kLayer8bpp:
+        return layer.store8.TileBounds();
+    default:
+        return layer.store1.TileBounds();
+    }
+}
+
+void EmptyStore(CMangaLayer& layer)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        layer.store32.Clear();
+        break;
+    case kLayer8bpp:
+        layer.store8.Clear();
+        break;
+    default:
+        layer.store1.Clear();
+        break;
+    }
+}
+
+} // namespace
+
+int FillSelection(const TEditContext& context, TBpp32 colour)
+{
+    if (!context.document || !context.history || context.pressInProgress)
+        return kUpdateNone;
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = PaintableActiveLayer(document);
+    if (!layer)
+        return kUpdateNone;
+    if (!layer->IsRaster())
+        return kUpdateLayerNewNaviLayout;
+    const int index = document.ActiveIndex();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (SelectionInUse(selection)) {
+        const TRect s = selection->mask.TileBounds();
+        const TRect r = LayerArea(*layer, s);
+        RecordStore(*context.history, *layer, r, index, kFillName);
+        BlitMask(*layer, selection->mask, s, r, true, colour);
+        NotifyLayerRectChanged(document, *layer, r);
+        return kUpdateLayerNewNaviLayout;
+    }
+    const TRect r(0, 0, layer->GetWidth(), layer->GetHeight());
+    RecordStore(*context.history, *layer, r, index, kFillName);
+    switch (layer->kind) {
+    case kLayer32bpp:
+        if (layer->protectAlpha)
+            (void)layer->store32.FillRectBlend(r.x, r.y, r.width, r.height, colour, 255);
+        else
+            layer->store32.Fill(colour);
+        break;
+    case kLayer8bpp:
+        layer->store8.Fill(InkOfLuminance(colour));
+        break;
+    default:
+        layer->store1.Fill(1);
+        break;
+    }
+    NotifyLayerRectChanged(document, *layer, r);
+    return kUpdateLayerNewNaviLayout;
+}
+
+int FillSelectionForeColor(const TEditContext& context)
+{
+    if (!context.toolSettings)
+        return kUpdateNone;
+    return FillSelection(context, context.toolSettings->foreColor);
+}
+
+int ClearSelectionArea(const TEditContext& context)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = PaintableActiveLayer(document);
+    if (!layer)
+        return kUpdateNone;
+    if (!layer->IsRaster())
+        return kUpdateLayerNewNaviLayout;
+    const int index = document.ActiveIndex();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (SelectionInUse(selection)) {
+        const TRect s = selection->mask.TileBounds();
+        const TRect r = LayerArea(*layer, s);
+        RecordStore(*context.history, *layer, r, index, kClearName);
+        BlitMask(*layer, selection->mask, s, r, false, 0);
+        NotifyLayerRectChanged(document, *layer, r);
+        return kUpdateLayerNewNaviLayout;
+    }
+    // Only the tiles with content are recorded: clearing an empty layer
+    // records an empty rectangle, which is no step at all.
+    RecordStore(*context.history, *layer, StoreContent(*layer), index, kClearName);
+    EmptyStore(*layer);
+    NotifyLayerCleared(document, *layer);
+    document.ClearWorkBuffer();
+    return kUpdateLayerNewNaviLayout;
+}
+
+int ClearSelectionAreaLayers(const TEditContext& context)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& document = *context.document;
+    // Hidden, locked and non-raster layers are left out before recording, so
+    // a panel selection of only such layers records no step.
+    std::vector<int> indices;
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        const CMangaLayer* layer = document.GetLayer(i);
+        if (document.layers.IsSelected(i) && layer->IsRaster() && layer->visible && !document.IsLockedInTree(i))
+            indices.push_back(i);
+    }
+    if (indices.empty())
+        return kUpdateNone;
+    context.history->RecordLayerList(document, indices, kClearName);
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const bool masked = SelectionInUse(selection);
+    for (int i : indices) {
+        CMangaLayer& layer = *document.GetLayer(i);
+        if (masked) {
+            const TRect s = selection->mask.TileBounds();
+            const TRect r = LayerArea(layer, s);
+            BlitMask(layer, selection->mask, s, r, false, 0);
+            NotifyLayerRectChanged(document, layer, r);
+        } else {
+            EmptyStore(layer);
+            NotifyLayerCleared(document, layer);
+        }
+    }
+    return kUpdateNone;
+}
+
+int ClearLayers(const TEditContext& context)
+{
+    if (!context.document || context.pressInProgress)
+        return kUpdateNone;
+    if (context.document->layers.SelectedCount() >= 2)
+        return ClearSelectionAreaLayers(context);
+    return ClearSelectionArea(context);
+}
+
+} // namespace vorn

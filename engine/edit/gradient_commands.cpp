@@ -1,0 +1,212 @@
+#include "engine/edit/gradient_commands.h"
+
+#include "engine/compose/blend_kernels.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/gradient_kernels.h"
+#include "engine/edit/ink_values.h"
+#include "engine/edit/paint_target.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/parallel.h"
+#include "engine/support/tool_settings.h"
+
+#include <string>
+
+namespace vorn {
+namespace {
+
+// What both commands resolve before drawing.
+struct TSetup {
+    CMangaDocument* document = nullptr;
+    CMangaLayer* layer = nullptr;
+    TGradientTarget where;
+    TGradientLine line;
+};
+
+bool Resolve(const TEditContext& context, int x0, int y0, int x1, int y1, TSetup& out)
+{
+    if (!context.document || !context.history || !context.toolSettings || (x0 == x1 && y0 == y1) || GetEngineBusy())
+        return false;
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = PaintableActiveLayer(document);
+    if (!layer || !layer->IsRaster())
+        return false;
+    out.document = &document;
+    out.layer = layer;
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (SelectionInUse(selection)) {
+        const TRect s = selection->mask.TileBounds();
+        out.where.mask = &selection->mask;
+        out.where.area = TRect(s.x - layer->ofsx, s.y - layer->ofsy, s.width, s.height);
+    } else {
+        out.where.area = TRect(0, 0, layer->GetWidth(), layer->GetHeight());
+    }
+    out.where.offsetX = layer->ofsx;
+    out.where.offsetY = layer->ofsy;
+    out.line.x0 = x0 - layer->ofsx;
+    out.line.y0 = y0 - layer->ofsy;
+    out.line.x1 = x1 - layer->ofsx;
+    out.line.y1 = y1 - layer->ofsy;
+    out.line.antialias = false;
+    out.line.keepAlpha = layer->protectAlpha != 0;
+    return true;
+}
+
+const TDabDither& DitherOf(const CMangaDocument& document)
+{
+    const CEngineSettings* settings =
+        document.engineSettings ? document.engineSettings : GetEngineContext()->settings.get();
+    return settings->dither;
+}
+
+void Record(CMangaHistory& history, const CMangaLayer& layer, const TRect& area, int index, const std::string& name)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        history.RecordPixels32(layer.store32, area, index, name);
+        break;
+    case kLayer8bpp:
+        history.RecordPixels8(layer.store8, area, index, name);
+        break;
+    default:
+        history.RecordPixels1(layer.store1, area, index, name);
+        break;
+    }
+}
+
+// The drawn copy taken into the store over the area (the copy equals the
+// store elsewhere), and the uniform tiles there freed.
+template <class T>
+void TakeDrawing(TiledImage<T>& store, const TiledImage<T>& drawn, const TRect& area)
+{
+    store.CopyRegion(drawn, &area);
+    store.Compact(area);
+}
+
+} // namespace
+
+void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, TProgressCallback progress)
+{
+    TSetup s;
+    if (!Resolve(context, x0, y0, x1, y1, s))
+        return;
+    CEngineBusyScope busy;
+    CWaitCursorScope wait;
+    const CToolSettings& settings = *context.toolSettings;
+    s.line.shape = settings.gradientThird;
+    s.line.repeat = settings.gradientEdge;
+    const int colourMode = settings.gradientType;
+    const TBpp32 fore = settings.ForeColor();
+    const TBpp32 back = settings.BackColor();
+    const bool tiles = IsMultithreadingEnabled();
+    CMangaDocument& document = *s.document;
+    CMangaLayer& layer = *s.layer;
+    // The drawing goes into the backup of the layer's depth, refreshed from
+    // the layer first: a failed or stopped drawing never reaches the layer.
+    bool drawn = false;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        if (document.backup32.Assign(layer.store32))
+            drawn = tiles ? GradationTiles32(document.backup32, s.where, s.line, fore, back, colourMode, progress)
+                          : GradationRows32(document.backup32, s.where, s.line, fore, back, colourMode, progress);
+        break;
+    case kLayer8bpp:
+        if (document.backup8.Assign(layer.store8))
+            drawn = tiles ? GradationTiles8(document.backup8, s.where, s.line, InkOfLuminance(fore),
+                                            InkOfLuminance(back), colourMode, progress)
+                          : GradationRows8(document.backup8, s.where, s.line, InkOfLuminance(fore),
+                                           InkOfLuminance(back), colourMode, progress);
+        break;
+    default:
+        if (document.backup1.Assign(layer.store1))
+            drawn = GradationRows1(document.backup1, s.where, s.line, InkOfLuminance(fore), InkOfLuminance(back),
+                                   colourMode, &DitherOf(document), progress);
+        break;
+    }
+    if (!drawn) {
+        // The backup goes back to the layer's pixels, as the notifications
+        // keep it.
+        if (layer.kind == kLayer32bpp)
+            (void)document.backup32.Assign(layer.store32);
+        else if (layer.kind == kLayer8bpp)
+            (void)document.backup8.Assign(layer.store8);
+        else
+            (void)document.backup1.Assign(layer.store1);
+        return;
+    }
+    Record(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
+    if (layer.kind == kLayer32bpp)
+        TakeDrawing(layer.store32, document.backup32, s.where.area);
+    else if (layer.kind == kLayer8bpp)
+        TakeDrawing(layer.store8, document.backup8, s.where.area);
+    else
+        TakeDrawing(layer.store1, document.backup1, s.where.area);
+    NotifyLayerRectChanged(document, layer, s.where.area);
+}
+
+void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1, TProgressCallback progress)
+{
+    TSetup s;
+    if (!Resolve(context, x0, y0, x1, y1, s))
+        return;
+    const CToolSettings& settings = *context.toolSettings;
+    const TBpp32* table = settings.gradientTable.entries;
+    // No table was built: nothing to draw with.
+    if (!table)
+        return;
+    CEngineBusyScope busy;
+    CWaitCursorScope wait;
+    s.line.shape = settings.gradientTableType;
+    s.line.repeat = settings.gradientTableParam;
+    s.line.antialias = settings.gradientOption;
+    CMangaDocument& document = *s.document;
+    CMangaLayer& layer = *s.layer;
+    const TRect& area = s.where.area;
+    const std::string name = "Gradation2";
+    if (layer.kind == kLayer32bpp) {
+        if (!document.backup32.Assign(layer.store32)
+            || !GradationTableTiles32(document.backup32, s.where, s.line, table, progress)) {
+            (void)document.backup32.Assign(layer.store32);
+            return;
+        }
+        Record(*context.history, layer, area, document.ActiveIndex(), name);
+        TakeDrawing(layer.store32, document.backup32, area);
+        NotifyLayerRectChanged(document, layer, area);
+        return;
+    }
+    TiledImage32 colours;
+    if (!colours.Resize(layer.GetWidth(), layer.GetHeight())
+        || !GradationTableTiles32(colours, s.where, s.line, table, progress))
+        return;
+    Record(*context.history, layer, area, document.ActiveIndex(), name);
+    if (layer.kind == kLayer8bpp) {
+        TPaintOp8 op;
+        op.mode = 39;
+        (void)BlitTiled32To8(op, layer.store8, area.x, area.y, colours, area.x, area.y, area.width, area.height);
+        layer.store8.Compact(area);
+    } else {
+        // Each drawn colour laid over the pixel as it looks (black ink or
+        // white paper), then back to a bit through the dither.
+        const TDabDither& dither = DitherOf(document);
+        TRect r = area;
+        r.ClipToSize(layer.store1.width, layer.store1.height);
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const TBpp32 c = colours.GetPixel(x, y);
+                if ((c >> 24) == 0)
+                    continue;
+                TBpp32 base = layer.store1.GetPixel(x, y) ? 0xff000000u : 0xffffffffu;
+                BlendNormal32(base, c, 255);
+                layer.store1.SetPixel(x, y, dither.Test(x, y, InkOfLuminance(base)) ? 1 : 0);
+            }
+        layer.store1.Compact(area);
+    }
+    NotifyLayerRectChanged(document, layer, area);
+}
+
+} // namespace vorn

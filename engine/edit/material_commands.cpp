@@ -1,0 +1,238 @@
+#include "engine/edit/material_commands.h"
+
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/material_quad.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/ink_values.h"
+#include "engine/edit/paint_target.h"
+#include "engine/filter/texture_fill.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/tool_settings.h"
+
+namespace vorn {
+namespace {
+
+// The active raster layer that may change, or null.
+CMangaLayer* RasterTarget(const TEditContext& context)
+{
+    if (!context.document || !context.history)
+        return nullptr;
+    CMangaLayer* layer = PaintableActiveLayer(*context.document);
+    return layer && layer->IsRaster() ? layer : nullptr;
+}
+
+// The active layer that may change with a current material item, or null.
+CMangaLayer* ItemTarget(const TEditContext& context)
+{
+    CMangaLayer* layer = RasterTarget(context);
+    return layer && layer->materials.GetCurrent() ? layer : nullptr;
+}
+
+const TDabDither& DitherOf(const CMangaDocument& document)
+{
+    const CEngineSettings* settings
+        = document.engineSettings ? document.engineSettings : GetEngineContext()->settings.get();
+    return settings->dither;
+}
+
+} // namespace
+
+bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
+{
+    CMangaLayer* layer = RasterTarget(context);
+    if (!layer || !layer->materials.CanAdd())
+        return false;
+    if (layer->kind != kLayer32bpp)
+        (void)image.BitOp(6, 0);
+    TMaterialState state;
+    state.x = x;
+    state.y = y;
+    layer->materials.AddBitmap(image, state, true);
+    // Recorded after the add, with the pixels a redo needs.
+    TiledImage32 copy;
+    (void)CopyImageToTiled32(copy, image);
+    context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), copy, "Add Material");
+    context.document->MarkModified();
+    return true;
+}
+
+bool AddMaterialKoma(const TEditContext& context, int left, int top, int width, int height, int lineWidth,
+                     bool useForeColour)
+{
+    CMangaLayer* layer = RasterTarget(context);
+    if (!layer || !layer->materials.CanAdd())
+        return false;
+    const CToolSettings* settings = context.toolSettings;
+    TBpp32 colour = 0xff000000u;
+    if (useForeColour && settings)
+        colour = settings->ForeColor() | 0xff000000u;
+    if (layer->kind == kLayer8bpp) {
+        const TBpp32 fore = settings ? settings->ForeColor() : 0xff000000u;
+        const TBpp32 g = static_cast<TBpp32>(LuminanceOf(fore));
+        colour = 0xff000000u | g << 16 | g << 8 | g;
+    } else if (layer->kind == kLayer1bpp) {
+        colour = settings && !settings->ForeAsBit() ? 0xffffffffu : 0xff000000u;
+    }
+    TMaterialState state;
+    state.x0 = left;
+    state.y0 = top;
+    state.x1 = static_cast<double>(left) + width;
+    state.y1 = static_cast<double>(top) + height;
+    state.color = colour;
+    state.fw = lineWidth;
+    layer->materials.AddFrame(state, true, true);
+    TiledImage32 none;
+    context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), none, "Add Material (Koma)");
+    context.document->MarkModified();
+    return true;
+}
+
+void DeleteMaterial(const TEditContext& context)
+{
+    CMangaLayer* layer = ItemTarget(context);
+    if (!layer)
+        return;
+    context.history->RecordMaterialDeleted(*layer, context.document->ActiveIndex(), "Delete Material");
+    context.document->MarkModified();
+    TMaterialItems& items = layer->materials.items;
+    items.RemoveAt(items.CurrentIndex());
+    items.SyncSelection();
+    layer->materials.Render();
+}
+
+namespace {
+
+void MoveCurrent(const TEditContext& context, int step, const std::string& undoName)
+{
+    CMangaLayer* layer = ItemTarget(context);
+    if (!layer)
+        return;
+    TMaterialItems& items = layer->materials.items;
+    const int from = items.CurrentIndex();
+    const int to = from + step;
+    if (to < 0 || to >= items.Count())
+        return;
+    context.history->RecordMaterialOrder(*layer, context.document->ActiveIndex(), from, to, undoName);
+    context.document->MarkModified();
+    (void)items.Move(to, from);
+    items.list.current = to;
+    items.selected.current = to;
+    layer->materials.Render();
+}
+
+} // namespace
+
+void RaiseMaterial(const TEditContext& context, const std::string& undoName)
+{
+    MoveCurrent(context, 1, undoName);
+}
+
+void LowerMaterial(const TEditContext& context, const std::string& undoName)
+{
+    MoveCurrent(context, -1, undoName);
+}
+
+void ResetMaterial(const TEditContext& context, bool resetScale, bool resetAngle, const std::string& undoName)
+{
+    CMangaLayer* layer = ItemTarget(context);
+    if (!layer)
+        return;
+    context.history->RecordMaterialState(*layer, context.document->ActiveIndex(), undoName);
+    context.document->MarkModified();
+    TMaterialState& state = layer->materials.GetCurrent()->state;
+    if (resetScale) {
+        state.mulx = 1.0;
+        state.muly = 1.0;
+    }
+    if (resetAngle)
+        state.rot = 0.0;
+    layer->materials.Render();
+}
+
+void RasterizeMaterials(const TEditContext& context, const std::string& undoName)
+{
+    CMangaLayer* layer = RasterTarget(context);
+    if (!layer || !layer->materials.HasItems())
+        return;
+    CMangaDocument& document = *context.document;
+    context.history->RecordLayer(*layer, document.ActiveIndex(), undoName);
+    document.MarkModified();
+    const TiledImage32& overlay = layer->materials.overlay;
+    const int x = -layer->ofsx;
+    const int y = -layer->ofsy;
+    switch (layer->kind) {
+    case kLayer32bpp: {
+        TPaintOp32 op;
+        op.mode = 39;
+        (void)BlitTiled32To32(op, layer->store32, x, y, overlay, 0, 0, overlay.width, overlay.height);
+        break;
+    }
+    case kLayer8bpp: {
+        TPaintOp8 op;
+        op.mode = 39;
+        (void)BlitTiled32To8(op, layer->store8, x, y, overlay, 0, 0, overlay.width, overlay.height);
+        break;
+    }
+    default: {
+        TPaintOp8 op;
+        op.mode = 6;
+        (void)BlitTiled32To1(op, layer->store1, x, y, overlay, 0, 0, overlay.width, overlay.height);
+        break;
+    }
+    }
+    NotifyLayerChanged(document, *layer, true);
+    layer->materials.Clear();
+}
+
+void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
+                   const TiledImage1* pattern1, TTextureParams& params)
+{
+    if (!context.document || !context.history || GetEngineBusy())
+        return;
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = document.ActiveLayer();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (!layer || !selection)
+        return;
+    const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+    const TRect bounds = mask ? mask->TileBounds() : TRect(0, 0, selection->mask.width, selection->mask.height);
+    const TRect area(bounds.x - layer->ofsx, bounds.y - layer->ofsy, bounds.width, bounds.height);
+    params.maskOffsetX = layer->ofsx;
+    params.maskOffsetY = layer->ofsy;
+    if (!PaintableActiveLayer(document) || !layer->IsRaster())
+        return;
+    const std::string name = "Fill (Texture)";
+    const int index = document.ActiveIndex();
+    const TDabDither* dither = &DitherOf(document);
+    TiledImage32* t32 = nullptr;
+    TiledImage8* t8 = nullptr;
+    TiledImage1* t1 = nullptr;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        context.history->RecordPixels32(layer->store32, area, index, name);
+        t32 = &layer->store32;
+        break;
+    case kLayer8bpp:
+        context.history->RecordPixels8(layer->store8, area, index, name);
+        t8 = &layer->store8;
+        break;
+    default:
+        context.history->RecordPixels1(layer->store1, area, index, name);
+        t1 = &layer->store1;
+        break;
+    }
+    if (pattern32)
+        FillTexture32(t32, t8, t1, area, mask, pattern32, params, dither);
+    if (pattern8)
+        FillTexture8(t32, t8, t1, area, mask, pattern8, params, dither);
+    if (pattern1)
+        FillTexture1(t32, t8, t1, area, mask, pattern1, params, dither);
+    NotifyLayerRectChanged(document, *layer, area);
+}
+
+} // namespace vorn

@@ -1,0 +1,286 @@
+#include "engine/edit/selection_commands.h"
+
+#include "engine/compose/compositor.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/ink_values.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/tool_settings.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vorn {
+namespace {
+
+// The document and its current mask, or nulls when the command cannot run.
+struct TTarget {
+    CMangaDocument* document = nullptr;
+    CMangaSelection* selection = nullptr;
+    explicit operator bool() const { return selection != nullptr; }
+};
+
+TTarget Resolve(const TEditContext& context)
+{
+    TTarget t;
+    if (!context.document || !context.history || GetEngineBusy())
+        return t;
+    t.document = context.document;
+    t.selection = context.document->CurrentSelectionMask();
+    return t;
+}
+
+// The whole mask with the shape code it has now, before anything changes.
+void Record(const TEditContext& context, const TTarget& t, const std::string& name)
+{
+    const TiledImage8& mask = t.selection->mask;
+    context.history->RecordSelection(mask, TRect(0, 0, mask.width, mask.height), t.document->masks.CurrentIndex(),
+                                     t.selection->shape, name);
+}
+
+// Pixels [x, x + count) of row y of a store; positions outside it read 0.
+template <class T>
+void ReadPixels(const TiledImage<T>& store, int y, int x, int count, typename TiledImage<T>::Pixel* out)
+{
+    using Traits = typename TiledImage<T>::Traits;
+    for (int i = 0; i < count; ++i) {
+        const int px = x + i;
+        if (px < 0 || px >= store.width || y < 0 || y >= store.height) {
+            out[i] = {};
+            continue;
+        }
+        const T* tile = store.FindTile(px >> kTileShift, y >> kTileShift);
+        out[i] = tile ? Traits::GetTilePixel(*tile, px & (kTileSize - 1), y & (kTileSize - 1))
+                      : Traits::ReadFill(store.TileFill(px >> kTileShift, y >> kTileShift));
+    }
+}
+
+// Whether the source store has anything but zeros under the rectangle.
+template <class T>
+bool HasContentIn(const TiledImage<T>& store, int x, int y, int w, int h)
+{
+    const int c0 = std::max(x, 0) >> kTileShift;
+    const int r0 = std::max(y, 0) >> kTileShift;
+    const int c1 = std::min(x + w - 1, store.width - 1);
+    const int r1 = std::min(y + h - 1, store.height - 1);
+    if (c1 < 0 || r1 < 0)
+        return false;
+    for (int r = r0; r <= r1 >> kTileShift; ++r)
+        for (int c = c0; c <= c1 >> kTileShift; ++c)
+            if (store.FindTile(c, r) || store.TileFill(c, r) != 0)
+                return true;
+    return false;
+}
+
+// Mask tile by mask tile: the source under it (at the layer's exact offset)
+// turned into selection values by combine(mask row, source row, count).
+template <class T, class TCombine>
+void TakeFromStore(TiledImage8& mask, const TiledImage<T>& store, int ofsx, int ofsy, TCombine combine)
+{
+    std::vector<typename TiledImage<T>::Pixel> row(kTileSize);
+    for (int r = 0; r < mask.tilesDown; ++r) {
+        for (int c = 0; c < mask.tilesAcross; ++c) {
+            const int x0 = c * kTileSize;
+            const int y0 = r * kTileSize;
+            // A source without content here selects nothing: the mask tile
+            // stays as it is (cleared already unless adding).
+            if (!HasContentIn(store, x0 - ofsx, y0 - ofsy, kTileSize, kTileSize))
+                continue;
+            CImage8* tile = mask.GetTile(c, r);
+            if (!tile)
+                continue;
+            const int rows = std::min(kTileSize, mask.height - y0);
+            for (int y = 0; y < rows; ++y) {
+                ReadPixels(store, y0 + y - ofsy, x0 - ofsx, kTileSize, row.data());
+                combine(TTiledTraits<CImage8>::TileRow(*tile, y), row.data(), kTileSize);
+            }
+        }
+    }
+}
+
+void TakeFrom32(TiledImage8& mask, const TiledImage32& store, int ofsx, int ofsy, int source, bool add)
+{
+    TakeFromStore(mask, store, ofsx, ofsy, [source, add](TBpp8* m, const TBpp32* p, int n) {
+        for (int i = 0; i < n; ++i) {
+            const int s = static_cast<int>(p[i] >> 24);
+            int v = add ? std::max<int>(m[i], s) : s;
+            // The darkness weighs the combined value.
+            if (source == kSelectFromBrightness)
+                v = v * (255 - LuminanceOf(p[i])) / 255;
+            m[i] = static_cast<TBpp8>(v);
+        }
+    });
+}
+
+void TakeFrom8(TiledImage8& mask, const TiledImage8& store, int ofsx, int ofsy, bool add)
+{
+    TakeFromStore(mask, store, ofsx, ofsy, [add](TBpp8* m, const TBpp8* p, int n) {
+        for (int i = 0; i < n; ++i)
+            m[i] = add ? std::max(m[i], p[i]) : p[i];
+    });
+}
+
+void TakeFrom1(TiledImage8& mask, const TiledImage1& store, int ofsx, int ofsy, bool add)
+{
+    TakeFromStore(mask, store, ofsx, ofsy, [add](TBpp8* m, const TBpp1* p, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (p[i] & 1)
+                m[i] = 255;
+            else if (!add)
+                m[i] = 0;
+        }
+    });
+}
+
+} // namespace
+
+void SelectClear(const TEditContext& context)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    Record(context, t, "Select (Clear)");
+    t.selection->Clear();
+    t.selection->shape = kSelectionNone;
+    NotifySelectionCleared(*t.document, *t.selection);
+}
+
+void SelectAll(const TEditContext& context)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    Record(context, t, "Select (All)");
+    TiledImage8& mask = t.selection->mask;
+    mask.Fill(255);
+    t.selection->outline.BuildRect(mask, 0, 0, mask.width, mask.height);
+    t.selection->shape = kSelectionAll;
+    NotifySelectionFilled(*t.document, *t.selection);
+}
+
+void SelectToRect(const TEditContext& context)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    CEngineBusyScope busy;
+    Record(context, t, "Select (to Rect)");
+    TiledImage8& mask = t.selection->mask;
+    TRect b = mask.ContentBounds();
+    mask.Clear();
+    b.ClipToSize(mask.width, mask.height);
+    if (b.width > 0 && b.height > 0)
+        (void)mask.FillRect(b.x, b.y, b.width, b.height, 255);
+    t.selection->outline.BuildRect(mask, b.x, b.y, b.width, b.height);
+    t.selection->shape = kSelectionRectangle;
+    NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+}
+
+void SelectInverse(const TEditContext& context)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    Record(context, t, "Select (Inverse)");
+    TiledImage8& mask = t.selection->mask;
+    for (int r = 0; r < mask.tilesDown; ++r) {
+        for (int c = 0; c < mask.tilesAcross; ++c) {
+            // An absent tile inverts its fill and stays absent: nothing to
+            // allocate, nothing that can fail.
+            if (mask.FindTile(c, r))
+                (void)mask.GetTile(c, r)->BitOp(3, 0);
+            else
+                mask.SetTileFill(c, r, static_cast<TBpp8>(255 - mask.TileFill(c, r)));
+        }
+    }
+    t.selection->outline.Build(mask);
+    t.selection->shape = kSelectionOther;
+    NotifySelectionRegionChanged(*t.document, *t.selection, 0, 0, mask.width, mask.height);
+}
+
+void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int source, bool add)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    CEngineBusyScope busy;
+    CMangaLayer* layer = t.document->GetLayer(layerIndex);
+    if (!layer || layer->kind == kLayerVector)
+        return;
+    Record(context, t, "Select Pixels");
+    TiledImage8& mask = t.selection->mask;
+    const TRect before = mask.TileBounds();
+    if (!add)
+        mask.Clear();
+    switch (layer->kind) {
+    case kLayerFolder: {
+        TiledImage32 rendering;
+        t.document->compositor->RenderLayerToTiled(rendering, *layer);
+        TakeFrom32(mask, rendering, 0, 0, source, add);
+        break;
+    }
+    case kLayer32bpp:
+        TakeFrom32(mask, layer->store32, layer->ofsx, layer->ofsy, source, add);
+        break;
+    case kLayer8bpp:
+        TakeFrom8(mask, layer->store8, layer->ofsx, layer->ofsy, add);
+        break;
+    case kLayer1bpp:
+        TakeFrom1(mask, layer->store1, layer->ofsx, layer->ofsy, add);
+        break;
+    default:
+        break;
+    }
+    t.selection->outline.Build(mask);
+    t.selection->shape = kSelectionOther;
+    TRect changed = mask.TileBounds();
+    changed.Unite(before);
+    NotifySelectionRegionChanged(*t.document, *t.selection, changed.x, changed.y, changed.width, changed.height);
+}
+
+void SelectRange(const TEditContext& context)
+{
+    const TTarget t = Resolve(context);
+    if (!t || !context.toolSettings)
+        return;
+    CEngineBusyScope busy;
+    Record(context, t, "Select (Range)");
+    const TBpp32 colour = context.toolSettings->ForeColor() | 0xff000000u;
+    TiledImage8& mask = t.selection->mask;
+    mask.Clear();
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (t.document->GetCompositePixel(x, y) == colour)
+                mask.SetPixel(x, y, 255);
+    t.selection->shape = kSelectionOther;
+    t.selection->outline.Build(mask);
+    t.document->ReleaseCompositeTiles();
+    // Notified like every other replacement, so the saved copy, which the
+    // next selection-pen stroke records and restores from, is current.
+    NotifySelectionReplaced(*t.document, *t.selection, 0, 0, mask.width, mask.height);
+}
+
+void SelectMove(const TEditContext& context, int dx, int dy)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    CWaitCursorScope wait;
+    Record(context, t, "Select (Move)");
+    TiledImage8& mask = t.selection->mask;
+    TiledImage8 copy;
+    if (!copy.Assign(mask))
+        return;
+    mask.Clear();
+    TPaintOp8 op;
+    op.mode = 2;
+    (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
+    mask.CompactAll();
+    t.selection->outline.Build(mask);
+    const TRect b = mask.TileBounds();
+    NotifySelectionReplaced(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+}
+
+} // namespace vorn

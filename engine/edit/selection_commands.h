@@ -1,0 +1,47 @@
+#pragma once
+// Commands that change the document's current selection mask as one undo
+// step each: clear, select all, reduce to the bounding rectangle, invert,
+// take the selection from a layer's pixels or from a colour of the composite,
+// and move it. Each refuses while the engine is busy, records the whole mask
+// with the shape code it had before the change, changes the mask, sets the
+// shape code (0 clear, 1 rectangle, 2 other, 3 everything; Move keeps it),
+// rebuilds the outline and brings levels, thumbnail and saved copy in step.
+//
+// They need context.document and context.history; SelectRange also
+// context.toolSettings. A document without a current mask is left alone.
+// Application thread.
+namespace vorn {
+
+struct TEditContext;
+
+// Where SelectFromLayerPixels takes a pixel's selection value.
+enum ESelectSource : int {
+    kSelectFromOpacity = 0,
+    kSelectFromBrightness = 1,
+};
+
+// "Select (Clear)".
+void SelectClear(const TEditContext& context);
+// "Select (All)": every position a fill of 255, no tile memory.
+void SelectAll(const TEditContext& context);
+// "Select (to Rect)": the bounding rectangle of the selected pixels, fully
+// selected.
+void SelectToRect(const TEditContext& context);
+// "Select (Inverse)": every value v becomes 255 - v.
+void SelectInverse(const TEditContext& context);
+// "Select Pixels": the selection from layer `layerIndex` (a folder: from its
+// rendering), replacing the mask or, with add, raised to it. 32-bit layers
+// and folders give their alpha, with kSelectFromBrightness weighted by the
+// darkness (255 - luminance); 8-bit layers their values; 1-bit layers 255
+// for set bits (with add, clear bits leave the mask as it was). Other kinds
+// select nothing. The layer's exact offset places its pixels. Refused for an
+// index that names no layer and for vector layers.
+void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int source, bool add);
+// "Select (Range)": every canvas pixel whose composite colour is opaque and
+// equals the fore colour, fully selected.
+void SelectRange(const TEditContext& context);
+// "Select (Move)": the mask moved by (dx, dy); what leaves the canvas is
+// lost, what is uncovered is not selected.
+void SelectMove(const TEditContext& context, int dx, int dy);
+
+} // namespace vorn

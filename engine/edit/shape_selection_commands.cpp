@@ -1,0 +1,190 @@
+#include "engine/edit/shape_selection_commands.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/selection_commands.h"
+#include "engine/edit/shape_coverage.h"
+#include "engine/edit/view_angle.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/curve_path.h"
+#include "engine/support/polygon.h"
+#include "engine/support/polygon_fill.h"
+#include "engine/support/tool_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace vorn {
+namespace {
+
+enum class EBox { kRect, kEllipse };
+
+std::string UndoName(const char* shape, int mode)
+{
+    const char* sign = mode == kSelectAdd ? "+" : (mode == kSelectSubtract ? "-" : "");
+    return std::string("Select (") + sign + shape + ")";
+}
+
+TPolygonFill FillOptions(const CToolSettings& settings)
+{
+    TPolygonFill options;
+    options.antialias = settings.selectAA;
+    options.supersample = settings.selectAA;
+    return options;
+}
+
+// A double truncated toward zero, saturated far outside any canvas.
+int Trunc(double v)
+{
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+void RecordMask(const TEditContext& context, const CMangaSelection& selection, const TRect& r,
+                const std::string& name)
+{
+    context.history->RecordSelection(selection.mask, r, context.document->masks.CurrentIndex(), selection.shape,
+                                     name);
+}
+
+void SelectBox(const TEditContext& context, EBox box, double x, double y, double w, double h, double rw, double rh,
+               int mode)
+{
+    if (!context.document || !context.history || !context.toolSettings || GetEngineBusy())
+        return;
+    CMangaDocument& document = *context.document;
+    CMangaSelection* selection = document.CurrentSelectionMask();
+    if (!selection)
+        return;
+    const CToolSettings& settings = *context.toolSettings;
+    TiledImage8& mask = selection->mask;
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    const double angle = ViewAngle(context);
+    const bool rotated = angle != 0.0;
+    const bool round = box == EBox::kRect && settings.selectRound;
+    const bool hardRect = box == EBox::kRect && !rotated && !round;
+    TRect clipped(Trunc(x), Trunc(y), Trunc(w), Trunc(h));
+    clipped.ClipToSize(mask.width, mask.height);
+    const bool empty = hardRect ? (clipped.width <= 0 || clipped.height <= 0) : (w * h == 0.0 && rw * rh == 0.0);
+    if (empty) {
+        if (SelectionInUse(selection))
+            SelectClear(context);
+        return;
+    }
+    const double cx = x + w / 2.0;
+    const double cy = y + h / 2.0;
+    TRect dirty;
+    if (rotated) {
+        const double t = 2.0 * std::sqrt(2.0) * std::sqrt((rw / 2.0) * (rw / 2.0) + (rh / 2.0) * (rh / 2.0)) + 10.0;
+        dirty = TRect(Trunc(cx - t / 2.0), Trunc(cy - t / 2.0), Trunc(t), Trunc(t));
+    } else if (hardRect) {
+        dirty = clipped;
+    } else if (box == EBox::kRect) {
+        dirty = TRect(Trunc(x), Trunc(y), Trunc(w), Trunc(h));
+    } else {
+        dirty = TRect(Trunc(x) - 2, Trunc(y) - 2, Trunc(w) + 4, Trunc(h) + 4);
+    }
+    const TRect before = mask.TileBounds();
+    const std::string name = UndoName(box == EBox::kRect ? "Rect" : "Ellipse", mode);
+    RecordMask(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : dirty, name);
+    if (mode == kSelectReplace)
+        mask.Clear();
+    selection->shape = mode == kSelectReplace && hardRect ? kSelectionRectangle : kSelectionOther;
+
+    const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
+    TPolygonFill options = FillOptions(settings);
+    if (hardRect) {
+        (void)mask.FillRect(clipped.x, clipped.y, clipped.width, clipped.height, v);
+    } else if (box == EBox::kRect) {
+        TPolygon outline;
+        if (round)
+            outline.MakeRoundRect(cx, cy, rotated ? rw : w, rotated ? rh : h, angle, settings.selectRoundRatio);
+        else
+            outline.points.MakeRect(cx, cy, rw, rh, angle);
+        (void)FillPointsTiled8(mask, outline.points, v, 255, options);
+    } else {
+        TPointList outline;
+        if (rotated)
+            outline.MakeEllipse(cx, cy, rw, rh, angle);
+        else
+            outline.MakeEllipse(cx, cy, w, h, 0.0);
+        (void)FillPointsTiled8(mask, outline, v, 255, options);
+    }
+
+    if (mode == kSelectReplace && hardRect)
+        selection->outline.BuildRect(mask, clipped.x, clipped.y, clipped.width, clipped.height);
+    else
+        selection->outline.Build(mask);
+    if (mode == kSelectReplace) {
+        NotifySelectionReplaced(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
+    } else {
+        dirty.Unite(before);
+        NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
+    }
+}
+
+} // namespace
+
+void SelectRect(const TEditContext& context, double x, double y, double w, double h, double rw, double rh, int mode)
+{
+    SelectBox(context, EBox::kRect, x, y, w, h, rw, rh, mode);
+}
+
+void SelectEllipse(const TEditContext& context, double x, double y, double w, double h, double rw, double rh,
+                   int mode)
+{
+    SelectBox(context, EBox::kEllipse, x, y, w, h, rw, rh, mode);
+}
+
+void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
+{
+    if (!context.document || !context.history || !context.toolSettings || GetEngineBusy())
+        return;
+    CMangaDocument& document = *context.document;
+    CMangaSelection* selection = document.CurrentSelectionMask();
+    if (!selection)
+        return;
+    const CToolSettings& settings = *context.toolSettings;
+    TiledImage8& mask = selection->mask;
+    const TRect before = mask.TileBounds();
+    TRect area;
+    for (const TPointD& p : points)
+        area.Unite(TRect(Trunc(p.x), Trunc(p.y), 1, 1));
+    area.Inflate(1, 1);
+    RecordMask(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : area,
+               UndoName("Polygon", mode));
+    if (mode == kSelectReplace)
+        mask.Clear();
+    selection->shape = kSelectionOther;
+    if (points.Size() >= 3) {
+        TPointList outline;
+        if (settings.selectRound) {
+            CCurvePath curve;
+            curve.SetSmoothThrough(points, settings.selectRoundRatio);
+            curve.Flatten(outline);
+        } else {
+            outline = points;
+        }
+        TPolygonFill options = FillOptions(settings);
+        const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
+        (void)(settings.selectEvenOdd ? FillPointsTiled8(mask, outline, v, 255, options)
+                                      : FillPointsTiled8NonZero(mask, outline, v, 255, options));
+    }
+    TRect dirty = area;
+    if (mode == kSelectReplace)
+        dirty.Unite(before);
+    NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
+    selection->outline.Build(mask);
+    points.Clear();
+}
+
+} // namespace vorn

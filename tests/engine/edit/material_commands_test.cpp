@@ -1,0 +1,189 @@
+// Material item commands and the texture fill command: what they add, move
+// and merge, the refusals at the list's edges (before anything is recorded),
+// and where the texture lands.
+#include "edit_fixture.h"
+
+#include "engine/edit/material_commands.h"
+#include "engine/filter/texture_fill.h"
+#include "engine/history/undo_redo_step.h"
+#include "engine/support/tool_settings.h"
+
+namespace vorn::test {
+namespace {
+
+class MaterialFixture : public EditFixture {
+public:
+    void SetUp() override
+    {
+        EditFixture::SetUp();
+        context.toolSettings = &settings;
+        doc->SetActiveLayer(0);
+    }
+    CMangaMaterialList& Items() { return doc->ActiveLayer()->materials; }
+    void AddFrames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(AddMaterialKoma(context, 10 + i, 10, 50, 40, 2, false));
+    }
+    CImage32 Image(TBpp32 c)
+    {
+        CImage32 image(8, 6);
+        image.Fill(c);
+        return image;
+    }
+    CToolSettings settings;
+};
+
+TEST_F(MaterialFixture, AddTurnsImagesGreyOnInkLayersAndColoursFrames)
+{
+    doc->SetActiveLayer(1);
+    CImage32 red = Image(0xffff0000u);
+    ASSERT_TRUE(AddMaterial(context, red, 40, 30));
+    EXPECT_EQ(red.GetPixel(0, 0), 0xff4c4c4cu);
+    EXPECT_EQ(Items().GetCurrent()->image.GetPixel(2, 2), 0xff4c4c4cu);
+    EXPECT_EQ(Items().GetCurrent()->state.x, 40.0);
+    EXPECT_EQ(Newest().name, "Add Material");
+
+    settings.SetForeColor(0xffff0000u);
+    ASSERT_TRUE(AddMaterialKoma(context, 5, 6, 70, 80, 3, false));
+    EXPECT_EQ(Items().GetCurrent()->state.color, 0xff4c4c4cu);
+    EXPECT_EQ(Items().GetCurrent()->state.x1, 75.0);
+    EXPECT_EQ(Items().GetCurrent()->state.fw, 3);
+
+    doc->SetActiveLayer(2);
+    ASSERT_TRUE(AddMaterialKoma(context, 5, 6, 70, 80, 3, true));
+    EXPECT_EQ(Items().GetCurrent()->state.color, 0xff000000u);
+    settings.SetForeColor(0xffe0e0e0u);
+    ASSERT_TRUE(AddMaterialKoma(context, 5, 6, 70, 80, 3, true));
+    EXPECT_EQ(Items().GetCurrent()->state.color, 0xffffffffu);
+
+    doc->SetActiveLayer(0);
+    ASSERT_TRUE(AddMaterialKoma(context, 5, 6, 70, 80, 3, true));
+    EXPECT_EQ(Items().GetCurrent()->state.color, 0xffe0e0e0u);
+    EXPECT_EQ(Newest().name, "Add Material (Koma)");
+}
+
+TEST_F(MaterialFixture, EdgesOfTheListRefuseBeforeRecording)
+{
+    // Nothing to lower, raise, reset or delete on an empty list.
+    LowerMaterial(context, "Lower");
+    RaiseMaterial(context, "Upper");
+    ResetMaterial(context, true, true, "");
+    DeleteMaterial(context);
+    RasterizeMaterials(context, "Merge Material");
+    EXPECT_EQ(history.count, 0);
+
+    AddFrames(3);
+    const int steps = history.count;
+    RaiseMaterial(context, "Upper");
+    Items().items.SelectOnly(0);
+    LowerMaterial(context, "Lower");
+    EXPECT_EQ(history.count, steps);
+
+    // A full list: the adds refuse and record nothing.
+    while (Items().Count() < kMaterialCapacity)
+        Items().AddFrame(TMaterialState{}, true, false);
+    const int full = history.count;
+    CImage32 image = Image(0xff00ff00u);
+    EXPECT_FALSE(AddMaterial(context, image, 1, 1));
+    EXPECT_FALSE(AddMaterialKoma(context, 1, 1, 5, 5, 1, false));
+    EXPECT_EQ(history.count, full);
+    EXPECT_EQ(Items().Count(), kMaterialCapacity);
+
+    // A locked layer takes no items.
+    SetUp();
+    doc->GetLayer(0)->locked = 1;
+    EXPECT_FALSE(AddMaterialKoma(context, 1, 1, 5, 5, 1, false));
+    EXPECT_EQ(history.count, 0);
+}
+
+TEST_F(MaterialFixture, RaiseLowerAndDeleteKeepTheSelectionConsistent)
+{
+    AddFrames(3);
+    Items().items.SelectOnly(0);
+    RaiseMaterial(context, "Upper");
+    EXPECT_EQ(Items().items.CurrentIndex(), 1);
+    EXPECT_EQ(Items().GetCurrent()->state.x0, 10.0);
+    EXPECT_EQ(Newest().name, "Upper");
+    LowerMaterial(context, "Lower");
+    EXPECT_EQ(Items().items.CurrentIndex(), 0);
+
+    // Deleting the only selected item selects the one taking its index...
+    Items().items.SelectOnly(1);
+    DeleteMaterial(context);
+    EXPECT_EQ(Items().Count(), 2);
+    EXPECT_EQ(Items().items.CurrentIndex(), 1);
+    EXPECT_TRUE(Items().items.IsSelected(1));
+    EXPECT_EQ(Items().GetCurrent()->state.x0, 12.0);
+    // ... or the new last one.
+    DeleteMaterial(context);
+    EXPECT_EQ(Items().items.CurrentIndex(), 0);
+    EXPECT_TRUE(Items().items.IsSelected(0));
+    EXPECT_EQ(Newest().name, "Delete Material");
+}
+
+TEST_F(MaterialFixture, ResetAndMergeChangeWhatTheySay)
+{
+    CImage32 image = Image(0xff0000ffu);
+    ASSERT_TRUE(AddMaterial(context, image, 250, 180));
+    Items().GetCurrent()->state.mulx = 2.0;
+    Items().GetCurrent()->state.rot = 0.5;
+    ResetMaterial(context, true, false, "");
+    EXPECT_EQ(Items().GetCurrent()->state.mulx, 1.0);
+    EXPECT_EQ(Items().GetCurrent()->state.rot, 0.5);
+    ResetMaterial(context, false, true, "");
+    EXPECT_EQ(Items().GetCurrent()->state.rot, 0.0);
+
+    const TBpp32 before = doc->ActiveLayer()->store32.GetPixel(250, 180);
+    const TDocState state = StateOf(*doc);
+    RasterizeMaterials(context, "Merge Material");
+    EXPECT_EQ(Newest().kind, 8);
+    EXPECT_FALSE(Items().HasItems());
+    EXPECT_FALSE(Items().overlay.HasTiles());
+    EXPECT_NE(doc->ActiveLayer()->store32.GetPixel(250, 180), before);
+    EXPECT_EQ(doc->ActiveLayer()->store32.GetPixel(250, 180), 0xff0000ffu);
+    int kind = 0;
+    bool complete = false;
+    ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
+    EXPECT_EQ(StateOf(*doc), state);
+}
+
+TEST_F(MaterialFixture, TextureFillCoversTheSelectionOrTheCanvas)
+{
+    TiledImage8 ink;
+    ASSERT_TRUE(ink.Resize(1, 1));
+    ink.SetPixel(0, 0, 255);
+    doc->SetActiveLayer(1);
+    CMangaLayer& layer = *doc->ActiveLayer();
+    layer.ofsx = -20;
+    layer.ofsy = 10;
+    layer.store8.Clear();
+    // Hidden: no step, but the offset pair is set.
+    layer.visible = 0;
+    TTextureParams params;
+    params.repeat = true;
+    FillTextureOp(context, nullptr, &ink, nullptr, params);
+    EXPECT_EQ(history.count, 0);
+    EXPECT_EQ(params.maskOffsetX, -20);
+    EXPECT_EQ(params.maskOffsetY, 10);
+    layer.visible = 1;
+
+    // Nothing selected: the whole canvas, in layer coordinates.
+    FillTextureOp(context, nullptr, &ink, nullptr, params);
+    EXPECT_EQ(history.count, 1);
+    EXPECT_EQ(Newest().name, "Fill (Texture)");
+    EXPECT_EQ(layer.store8.GetPixel(299, 0), 255);
+    EXPECT_EQ(layer.store8.GetPixel(19, 50), 0);
+    EXPECT_EQ(layer.store8.GetPixel(40, 189), 255);
+    EXPECT_EQ(layer.store8.GetPixel(40, 190), 0);
+
+    // A selection limits and weighs it.
+    layer.store8.Clear();
+    SelectRect(100, 50, 30, 20, 128);
+    FillTextureOp(context, nullptr, &ink, nullptr, params);
+    EXPECT_EQ(layer.store8.GetPixel(110 + 20, 60 - 10), 128);
+    EXPECT_EQ(layer.store8.GetPixel(90 + 20, 60 - 10), 0);
+}
+
+} // namespace
+} // namespace vorn::test
