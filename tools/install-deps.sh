@@ -14,6 +14,7 @@ packages=(
   imagemagick libpixman-1-dev libvips-tools time locales
   python3-snappy
   python3-scipy python3-shapely libcairo2-dev
+  python3-skimage python3-opencv
 )
 
 sudo_cmd=()
