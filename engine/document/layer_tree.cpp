@@ -180,12 +180,27 @@ std::vector<int> CMangaDocument::GetSelectedLayerIndices() const
 
 void CMangaDocument::ListVisibleRows(std::vector<CMangaLayer*>& rows, std::vector<int>& indexes) const
 {
-    for (int i = 0; i < LayerCount(); ++i) {
+    // The walk of WalkAncestors with the ids looked up in a table made once:
+    // the layer panel asks for its rows at every pointer event, and a linear
+    // search per step made that quadratic in the layer count. An id held by
+    // several layers names the lowest of them, as FindLayerIndexById does.
+    const int count = LayerCount();
+    std::map<int, int> indexOfId;
+    for (int i = count - 1; i >= 0; --i)
+        indexOfId[layers.Get(i)->id] = i;
+    for (int i = 0; i < count; ++i) {
         bool shown = true;
-        WalkAncestors(i, [&shown](int, const CMangaLayer& folder) {
-            shown = folder.folderOpen != 0;
-            return shown;
-        });
+        int parentId = layers.Get(i)->parentId;
+        for (int steps = 0; steps < count && parentId != -1; ++steps) {
+            const auto found = indexOfId.find(parentId);
+            if (found == indexOfId.end())
+                break;
+            const CMangaLayer* folder = layers.Get(found->second);
+            shown = folder->folderOpen != 0;
+            if (!shown)
+                break;
+            parentId = folder->parentId;
+        }
         if (shown) {
             rows.push_back(layers.Get(i));
             indexes.push_back(i);

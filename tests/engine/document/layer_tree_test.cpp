@@ -112,6 +112,36 @@ TEST_F(LayerTree, VisibleRowsFollowOpenFolders)
     EXPECT_TRUE(L(4).folderOpen && L(2).folderOpen);
 }
 
+TEST(LayerTreeRows, VisibleRowsAreTheLayersWithEveryAncestorOpen)
+{
+    // Seeded trees of every shape a damaged file may hold: parents below
+    // their members, missing ids, repeated ids and cycles.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int round = 0; round < 200; ++round) {
+        CMangaDocument doc{nullptr, nullptr};
+        const int count = 1 + next(40);
+        std::vector<test::TLayerPlan> specs;
+        for (int i = 0; i < count; ++i)
+            specs.push_back({next(3) == 0 ? kLayerFolder : kLayer32bpp, next(count + 3), next(4) == 0 ? -1 : next(count + 3)});
+        BuildLayers(doc, specs);
+        for (int i = 0; i < count; ++i)
+            doc.GetLayer(i)->folderOpen = next(3) != 0;
+        std::vector<CMangaLayer*> layers;
+        std::vector<int> indexes;
+        doc.ListVisibleRows(layers, indexes);
+        std::vector<int> expected;
+        for (int i = 0; i < count; ++i)
+            if (doc.AreAncestorsOpen(i))
+                expected.push_back(i);
+        ASSERT_EQ(indexes, expected) << "round " << round;
+        ASSERT_EQ(layers.size(), indexes.size());
+    }
+}
+
 TEST_F(LayerTree, TreeFlagsInheritFromAncestors)
 {
     L(4).visible = 0;

@@ -1,0 +1,72 @@
+// Pictures of the layer, navigator and palette docks with a document, for
+// people to look at, kept in build/artifacts (never committed). Under a real
+// X server (xvfb-run) they show the platform's style; under offscreen the
+// widgets' own drawing. The test checks only that each picture was made.
+#include "panel_window_fixture.h"
+
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_layer_list.h"
+#include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_palette.h"
+
+#include "engine/document/manga_layer.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QTest>
+
+namespace {
+
+QString artifactsFolder()
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class PanelScreenshot : public paneltest::PanelWindowTest {};
+
+TEST_F(PanelScreenshot, LayerNavigatorAndPaletteDocks)
+{
+    openDocument();
+    vorn::CMangaDocument& d = doc();
+    // Some content, flags and marks to look at.
+    ASSERT_TRUE(d.GetLayer(0)->store32.FillRect(0, 0, 40, 30, 0xff3366ccu));
+    d.GetLayer(0)->RebuildLevels();
+    d.GetLayer(0)->UpdateThumbnail();
+    d.GetLayer(7)->locked = 1;
+    d.GetLayer(3)->draft = 1;
+    d.GetLayer(2)->color = 0xffcc3333u;
+
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* layers = static_cast<WidgetLayer*>(createLayerDockPanel(*window));
+    auto* navi = static_cast<WidgetNavi*>(createNavigatorDockPanel(*window));
+    auto* palette = static_cast<WidgetPalette*>(createPaletteDockPanel(*window));
+    for (int i = 0; i < 23; ++i)
+        palette->add({0xff000000u | static_cast<vorn::TBpp32>(i * 0x0b1725), std::to_wstring(i)});
+    layout->addWidget(layers);
+    layout->addWidget(navi);
+    layout->addWidget(palette);
+    host.resize(900, 560);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    layers->updatePanels();
+    navi->main->updateThumbnail(true);
+    navi->updatePanel();
+    // A row being dragged into the closed folder.
+    WidgetLayerList* list = layers->list;
+    move(list, QPoint(150, 20), Qt::NoButton);
+    press(list, Qt::LeftButton, QPoint(150, 20));
+    move(list, QPoint(150, 60));
+    const QImage picture = host.grab().toImage();
+    release(list, Qt::LeftButton, QPoint(150, 20));
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(artifactsFolder() + QStringLiteral("/panels_docks.png")));
+    host.hide();
+    AppContext::instance()->layerPanel = nullptr;
+    AppContext::instance()->naviPanel = nullptr;
+    AppContext::instance()->palettePanel = nullptr;
+}
+
+} // namespace

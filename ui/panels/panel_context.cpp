@@ -1,0 +1,68 @@
+#include "ui/panels/panel_context.h"
+
+#include "app/app_context.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+
+#include "engine/view/editor.h"
+#include "engine/view/tool_controller.h"
+
+MainWindow* panelMainWindow()
+{
+    return AppContext::instance()->mainWindow;
+}
+
+DocumentWindow* activeDocumentWindow()
+{
+    MainWindow* main = panelMainWindow();
+    return main ? main->currentChild() : nullptr;
+}
+
+vorn::CMangaDocument* documentOf(DocumentWindow* window)
+{
+    return window ? window->editor().Document() : nullptr;
+}
+
+vorn::CMangaView* viewOf(DocumentWindow* window)
+{
+    return window ? window->editor().View() : nullptr;
+}
+
+vorn::CMangaHistory* historyOf(DocumentWindow* window)
+{
+    return window ? window->editor().History() : nullptr;
+}
+
+vorn::CMangaToolController* toolsOf(DocumentWindow* window)
+{
+    return window ? window->editor().Tools() : nullptr;
+}
+
+vorn::TEditContext panelEditContext(DocumentWindow& window)
+{
+    vorn::TEditContext context;
+    if (vorn::CMangaToolController* tools = window.editor().Tools())
+        context = tools->EditContext();
+    context.document = window.editor().Document();
+    context.view = window.editor().View();
+    context.history = window.editor().History();
+    return context;
+}
+
+void refreshPanels(int flags)
+{
+    if (MainWindow* main = panelMainWindow())
+        main->updatePanels(flags);
+}
+
+void refreshUndoButtons()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->updateUndoRedoButtons();
+}
+
+void cancelPendingTransformOfMain()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->cancelPendingTransform();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// How the dock panels reach the active document: the main window of the
+// application context and its active canvas window. Every panel handler
+// starts here and does nothing (or only repaints) when there is none.
+// GUI thread only.
+#include "engine/edit/edit_context.h"
+
+class DocumentWindow;
+class MainWindow;
+
+namespace vorn {
+class CMangaDocument;
+class CMangaHistory;
+class CMangaLayer;
+class CMangaToolController;
+class CMangaView;
+} // namespace vorn
+
+// Null until the main window exists.
+MainWindow* panelMainWindow();
+// The canvas window of the active sub-window, or null.
+DocumentWindow* activeDocumentWindow();
+
+// The parts of a canvas window the panels use; null for a null window.
+vorn::CMangaDocument* documentOf(DocumentWindow* window);
+vorn::CMangaView* viewOf(DocumentWindow* window);
+vorn::CMangaHistory* historyOf(DocumentWindow* window);
+vorn::CMangaToolController* toolsOf(DocumentWindow* window);
+// The editing context of the window's tool controller (document, view,
+// history, current tool, tool settings).
+vorn::TEditContext panelEditContext(DocumentWindow& window);
+
+// The main window's dispatcher and undo buttons; nothing without it.
+void refreshPanels(int flags);
+void refreshUndoButtons();
+// Ends a pending free transform of the active window.
+void cancelPendingTransformOfMain();

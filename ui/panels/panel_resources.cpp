@@ -1,0 +1,15 @@
+#include "ui/panels/panel_resources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void registerPanelResources()
+{
+    Q_INIT_RESOURCE(panels);
+}
+
+void initPanelResources()
+{
+    static const bool registered = (registerPanelResources(), true);
+    (void)registered;
+}

@@ -1,0 +1,276 @@
+#include "ui/panels/widget_layer.h"
+
+#include "ui/panels/panel_context.h"
+#include "ui/panels/panel_resources.h"
+#include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/panels/widget_layer_list.h"
+#include "ui/panels/widget_layer_panel.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/window/main_window.h"
+#include "l10n/uitext.h"
+
+#include "engine/document/manga_document.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString bottomText(int id)
+{
+    return UiText::layerBottom(AppContext::instance(), id);
+}
+
+// The ten actions in construction order: the member, icon and text id.
+struct BottomAction {
+    QAction* WidgetLayerBottom::*member;
+    const char* icon;
+    int text;
+};
+
+const BottomAction kBottomActions[] = {
+    {&WidgetLayerBottom::actionAdd, ":/images/layer_add.png", 0},
+    {&WidgetLayerBottom::actionAdd8, ":/images/layer_add8.png", 4},
+    {&WidgetLayerBottom::actionAdd1, ":/images/layer_add1.png", 5},
+    {&WidgetLayerBottom::actionAddHalftone, ":/images/layer_add_halftone.png", 7},
+    {&WidgetLayerBottom::actionAddMask, ":/images/layer_add_mask.png", 9},
+    {&WidgetLayerBottom::actionAddStencil, ":/images/layer_add_stencil.png", 10},
+    {&WidgetLayerBottom::actionAddFolder, ":/images/layer_folder.png", 6},
+    {&WidgetLayerBottom::actionDuplicate, ":/images/layer_duplicate.png", 1},
+    {&WidgetLayerBottom::actionMerge, ":/images/layer_merge.png", 2},
+    {&WidgetLayerBottom::actionRemove, ":/images/layer_remove.png", 3},
+};
+
+} // namespace
+
+// --- Bottom bar ---------------------------------------------------------------------------
+
+WidgetLayerBottom::WidgetLayerBottom(QWidget* parent) : QWidget(parent)
+{
+    initPanelResources();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolBar = new QToolBar;
+    toolBar->setIconSize(QSize(20, 20));
+    layout->addWidget(toolBar);
+
+    for (const BottomAction& row : kBottomActions) {
+        const QString text = bottomText(row.text);
+        auto* action = new QAction(QIcon(QString::fromLatin1(row.icon)), QString(), toolBar);
+        action->setStatusTip(text);
+        // The actions that are not on the bar carry their text for menus.
+        if (row.member == &WidgetLayerBottom::actionAddHalftone || row.member == &WidgetLayerBottom::actionAddMask
+            || row.member == &WidgetLayerBottom::actionAddStencil)
+            action->setText(text);
+        this->*row.member = action;
+    }
+    toolBar->addAction(actionAdd);
+    toolBar->addAction(actionAdd8);
+    toolBar->addAction(actionAdd1);
+    toolBar->addAction(actionAddHalftone);
+    toolBar->addAction(actionAddFolder);
+    toolBar->addSeparator();
+    toolBar->addAction(actionDuplicate);
+    toolBar->addAction(actionMerge);
+    toolBar->addAction(actionRemove);
+    actionAdd8->setVisible(false);
+    actionAdd1->setVisible(false);
+    actionAddHalftone->setVisible(false);
+
+    connect(actionAdd, &QAction::triggered, this, &WidgetLayerBottom::onAdd);
+    connect(actionAdd8, &QAction::triggered, this, &WidgetLayerBottom::onAdd8);
+    connect(actionAdd1, &QAction::triggered, this, &WidgetLayerBottom::onAdd1);
+    connect(actionAddStencil, &QAction::triggered, this, &WidgetLayerBottom::onAddStencil);
+    connect(actionAddFolder, &QAction::triggered, this, &WidgetLayerBottom::onAddFolder);
+    connect(actionDuplicate, &QAction::triggered, this, &WidgetLayerBottom::onDuplicate);
+    connect(actionMerge, &QAction::triggered, this, &WidgetLayerBottom::onMerge);
+    connect(actionRemove, &QAction::triggered, this, &WidgetLayerBottom::onRemove);
+}
+
+void WidgetLayerBottom::setExtraActionsVisible(bool visible)
+{
+    actionAdd8->setVisible(visible);
+    actionAdd1->setVisible(visible);
+}
+
+void WidgetLayerBottom::onAdd()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAdd32();
+}
+
+void WidgetLayerBottom::onAddFolder()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAddFolder();
+}
+
+void WidgetLayerBottom::onAdd8()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAdd8();
+}
+
+void WidgetLayerBottom::onAdd1()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAdd1();
+}
+
+void WidgetLayerBottom::onAddHalftone()
+{
+    // The halftone layer needs its settings dialog, which is not part of
+    // this build yet; the action is not on the bar.
+}
+
+void WidgetLayerBottom::onAddMask()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAddMask();
+}
+
+void WidgetLayerBottom::onAddStencil()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAddStencil();
+}
+
+void WidgetLayerBottom::onDuplicate()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerDuplicate();
+}
+
+void WidgetLayerBottom::onMerge()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerMerge();
+}
+
+void WidgetLayerBottom::onRemove()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerRemove();
+}
+
+void WidgetLayerBottom::updatePanel()
+{
+    const vorn::CMangaDocument* document = documentOf(activeDocumentWindow());
+    const bool canAdd = document && document->CanAddLayer();
+    for (QAction* action : {actionAdd, actionAdd8, actionAdd1, actionAddHalftone, actionAddMask, actionAddStencil,
+                            actionAddFolder})
+        action->setEnabled(canAdd);
+    // The halftone layer's dialog is not built yet.
+    actionAddHalftone->setEnabled(false);
+    actionDuplicate->setEnabled(document && document->CanDuplicate());
+    actionMerge->setEnabled(document && document->CanMergeDown());
+    actionRemove->setEnabled(document && document->CanDeleteLayer());
+}
+
+void WidgetLayerBottom::onUiPixelRatioChanged()
+{
+    for (const BottomAction& row : kBottomActions) {
+        const QString text = bottomText(row.text);
+        setScaledIcon(this->*row.member, toolBar, QString::fromLatin1(row.icon), text, QString(), 18);
+    }
+}
+
+// --- Dock ------------------------------------------------------------------------------------
+
+WidgetLayer::WidgetLayer(QWidget* parent) : QWidget(parent)
+{
+    initPanelResources();
+    panel = new WidgetLayerPanel;
+    list = new WidgetLayerList;
+    bottom = new WidgetLayerBottom;
+    panel->list = list;
+    panel->bottom = bottom;
+    list->panel = panel;
+    list->bottom = bottom;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(panel, 1);
+    layout->addWidget(list, 100);
+    layout->addWidget(bottom, 1);
+}
+
+void WidgetLayer::updatePanels()
+{
+    bottom->updatePanel();
+    panel->syncFromCurrentLayer();
+    list->rebuild();
+}
+
+void WidgetLayer::onUiPixelRatioChanged()
+{
+    bottom->onUiPixelRatioChanged();
+    list->onUiPixelRatioChanged();
+}
+
+void WidgetLayer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = true;
+}
+
+void WidgetLayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = false;
+}
+
+void WidgetLayer::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+    mouseInside = true;
+}
+
+void WidgetLayer::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    mouseInside = false;
+}
+
+void WidgetLayer::attachTo(MainWindow& main)
+{
+    AppContext::instance()->layerPanel = this;
+    // The links outlive nothing: a dock destroyed before the main window
+    // leaves them doing nothing.
+    const QPointer<WidgetLayer> self(this);
+    auto step = [self](void (*work)(WidgetLayer&)) {
+        return [self, work]() {
+            if (self)
+                work(*self);
+        };
+    };
+    MainWindowLinks& links = main.links;
+    links.layerListRepaint = step([](WidgetLayer& d) { d.list->repaintList(); });
+    links.layerListRebuild = step([](WidgetLayer& d) { d.list->rebuild(); });
+    links.layerListUpdateActive = step([](WidgetLayer& d) { d.list->updateActiveLayer(); });
+    links.layerPanelSync = step([](WidgetLayer& d) { d.panel->syncFromCurrentLayer(); });
+    links.layerBottomUpdate = step([](WidgetLayer& d) { d.bottom->updatePanel(); });
+    links.layerDockUpdate = step([](WidgetLayer& d) { d.updatePanels(); });
+    links.layerListScroll = [self]() { return self ? self->list->scrollBar->value() : 0; };
+    links.setLayerListScroll = [self](int value) {
+        if (self)
+            self->list->scrollBar->setValue(value);
+    };
+    main.dropOverlays.append(new WidgetDnDInfoOverlay(list, &main));
+    updatePanels();
+    onUiPixelRatioChanged();
+}
+
+QWidget* createLayerDockPanel(MainWindow& main)
+{
+    auto* dock = new WidgetLayer;
+    dock->attachTo(main);
+    return dock;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The layer dock: from top to bottom the property bar, the layer list and
+// the bottom tool bar, whose buttons add, duplicate, merge and delete
+// layers through the main window's layer commands. The main window keeps
+// the dock in the application context, through which the canvas window and
+// the other panels reach the list, the property bar and the bottom bar.
+#include <QWidget>
+
+class MainWindow;
+class QAction;
+class QToolBar;
+class WidgetLayerList;
+class WidgetLayerPanel;
+
+class WidgetLayerBottom : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetLayerBottom(QWidget* parent = nullptr);
+
+    // The 8-bit and 1-bit add buttons (pro mode).
+    void setExtraActionsVisible(bool visible);
+
+    QToolBar* toolBar = nullptr;
+    QAction* actionAdd = nullptr;
+    QAction* actionAddFolder = nullptr;
+    QAction* actionDuplicate = nullptr;
+    QAction* actionMerge = nullptr;
+    QAction* actionRemove = nullptr;
+    QAction* actionAdd8 = nullptr;
+    QAction* actionAdd1 = nullptr;
+    QAction* actionAddHalftone = nullptr;
+    QAction* actionAddMask = nullptr;
+    QAction* actionAddStencil = nullptr;
+
+public slots:
+    void onAdd();
+    void onAddFolder();
+    void onAdd8();
+    void onAdd1();
+    void onAddHalftone();
+    void onAddMask();
+    void onAddStencil();
+    void onDuplicate();
+    void onMerge();
+    void onRemove();
+    // Enabled states from the active document (all off without one).
+    void updatePanel();
+    void onUiPixelRatioChanged();
+};
+
+class WidgetLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetLayer(QWidget* parent = nullptr);
+
+    // Bottom bar, property bar, then the list's rows: for a newly shown
+    // document window.
+    void updatePanels();
+
+    // Fills the main window's links to this dock and registers it in the
+    // application context; the main window calls it when it makes the dock.
+    void attachTo(MainWindow& main);
+
+    WidgetLayerPanel* panel = nullptr;
+    WidgetLayerList* list = nullptr;
+    WidgetLayerBottom* bottom = nullptr;
+    bool hiddenByUser = false;
+    bool ignoreVisibilityEvents = true;
+    bool mouseInside = false;
+
+public slots:
+    void onUiPixelRatioChanged();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+// The dock's content for the main window's dock factory: a new layer dock
+// attached to `main`.
+QWidget* createLayerDockPanel(MainWindow& main);

@@ -1,0 +1,540 @@
+#include "ui/panels/widget_navi.h"
+
+#include "ui/panels/panel_context.h"
+#include "ui/panels/panel_resources.h"
+
+#include "app/app_context.h"
+#include "app/debug_log.h"
+#include "app/interface_utils.h"
+#include "app/update_flags.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+#include "l10n/uitext.h"
+#include "ui/canvas/widget_central.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/clock.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/numeric.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/document_render.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_commands.h"
+#include "engine/view/view_transform.h"
+#include "platform/wait_cursor.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+QPoint roundedPosition(const QMouseEvent* event)
+{
+    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
+                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
+}
+
+QString naviText(int id)
+{
+    return UiText::navigator(AppContext::instance(), id);
+}
+
+QString degreeSuffix()
+{
+    return QStringLiteral(" ") + UiText::rotateDegree(AppContext::instance(), 2);
+}
+
+WidgetNavi* naviDock()
+{
+    return AppContext::instance()->naviPanel;
+}
+
+class WaitCursor {
+public:
+    WaitCursor() : previous_(vorn::BeginWaitCursor()) {}
+    ~WaitCursor() { vorn::RestoreCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    vorn::TCursorHandle previous_;
+};
+
+// The canvas window's own view commands reach the navigator through the
+// document window interface once the canvas window provides them; until
+// then the engine's view commands do the same work here: the command, the
+// scroll bars, a full repaint and the dispatcher's flags.
+template <class TCommand>
+void viewCommand(DocumentWindow* window, int flags, TCommand command)
+{
+    vorn::CMangaView* view = viewOf(window);
+    if (!view)
+        return;
+    {
+        WaitCursor wait;
+        const int returned = command(*view);
+        if (returned)
+            flags = returned;
+    }
+    view->UpdateScrollBars();
+    window->requestFullRepaint();
+    refreshPanels(flags);
+    if (WidgetNavi* navi = naviDock())
+        navi->updatePanel();
+}
+
+// The canvas window's background colour, as the panels paint their ground.
+bool documentAreaBackground(QColor& out)
+{
+    WidgetCentral* central = AppContext::instance()->centralWidget;
+    if (!central || !central->mdiArea)
+        return false;
+    out = central->mdiArea->background().color();
+    return true;
+}
+
+} // namespace
+
+// --- Miniature --------------------------------------------------------------------------------
+
+WidgetNaviMain::WidgetNaviMain(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void WidgetNaviMain::updateThumbnail(bool force)
+{
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaHistory* history = historyOf(window);
+    view.Render(viewOf(window), width(), height(), true, history ? history->serial : 0, force);
+    repaint();
+}
+
+void WidgetNaviMain::checkDirty()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaDocument* document = documentOf(window);
+    vorn::CMangaView* current = viewOf(window);
+    if (!document || !current || document->documentLock || document->GetDirtyRect().IsNull())
+        return;
+    const std::int64_t start = vorn::ElapsedMs();
+    vorn::CMangaLayer* layer = document->ActiveLayer();
+    if (layer && layer->IsVector()) {
+        WaitCursor wait;
+        layer->RenderVectorPreview();
+        layer->RebuildLevels();
+    }
+    const vorn::TBpp32 ground = document->checkerBG ? 0xffffffffu : document->bgColor;
+    vorn::RenderDocumentThroughView(*current, *document->previewImage, document->previewScale, ground);
+    vorn::ResamplePreview32(*document->previewScratch, *document->previewImage, true);
+    document->GetDirtyRect().Clear();
+    repaint();
+    appendDebugLog(QStringLiteral("CheckDirty: ") + QString::number(vorn::ElapsedMs() - start)
+                   + QStringLiteral(" [ms]"));
+}
+
+void WidgetNaviMain::repaintView()
+{
+    repaint();
+}
+
+void WidgetNaviMain::paintEvent(QPaintEvent*)
+{
+    QColor ground;
+    if (documentAreaBackground(ground))
+        view.SetBackground(ground.rgba());
+    QPainter painter(this);
+    view.Draw(&painter, viewOf(activeDocumentWindow()));
+}
+
+void WidgetNaviMain::resizeEvent(QResizeEvent*)
+{
+    updateThumbnail(false);
+}
+
+void WidgetNaviMain::mousePressEvent(QMouseEvent* event)
+{
+    DocumentWindow* window = activeDocumentWindow();
+    if (!window)
+        return;
+    dragMode = event->button() == Qt::RightButton ? 2 : event->button() == Qt::MiddleButton ? 4 : 1;
+    const QPoint p = roundedPosition(event);
+    view.OnPointerPress(nullptr, toolsOf(window), p.x(), p.y(), dragMode);
+    repaint();
+    window->requestFullRepaint();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void WidgetNaviMain::mouseMoveEvent(QMouseEvent* event)
+{
+    DocumentWindow* window = activeDocumentWindow();
+    if (!window) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (dragMode == 0)
+        setCursor(Qt::OpenHandCursor);
+    const QPoint p = roundedPosition(event);
+    view.OnPointerMove(nullptr, toolsOf(window), p.x(), p.y(), dragMode);
+    if (dragMode != 0) {
+        repaint();
+        window->requestFullRepaint();
+    }
+    if (MainWindow* mainWindow = panelMainWindow())
+        mainWindow->updateStatusBar();
+}
+
+void WidgetNaviMain::mouseReleaseEvent(QMouseEvent*)
+{
+    DocumentWindow* window = activeDocumentWindow();
+    if (!window)
+        return;
+    view.OnPointerRelease(toolsOf(window));
+    dragMode = 0;
+    repaint();
+    window->invalidateView();
+    setCursor(Qt::OpenHandCursor);
+}
+
+void WidgetNaviMain::wheelEvent(QWheelEvent* event)
+{
+    if (event->angleDelta().isNull() && event->pixelDelta().isNull())
+        return;
+    DocumentWindow* window = activeDocumentWindow();
+    if (!window)
+        return;
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->pixelDelta().y();
+    const bool invert = vorn::GetEngineContext()->settings->invertWheel;
+    if ((delta < 0) != invert)
+        viewCommand(window, UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
+            v.commands->ZoomIn();
+            return 0;
+        });
+    else
+        viewCommand(window, UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
+            v.commands->ZoomOut();
+            return 0;
+        });
+}
+
+// --- Button row --------------------------------------------------------------------------------
+
+namespace {
+
+struct NaviButton {
+    QAction* WidgetNaviPanel::*member;
+    const char* icon;
+    int text;
+};
+
+const NaviButton kNaviButtons[] = {
+    {&WidgetNaviPanel::actionZoomIn, ":/images/navi_zoom_in.png", 0},
+    {&WidgetNaviPanel::actionZoomOut, ":/images/navi_zoom_out.png", 1},
+    {&WidgetNaviPanel::actionZoomInit, ":/images/navi_zoom_init.png", 2},
+    {&WidgetNaviPanel::actionLeft, ":/images/navi_left.png", 3},
+    {&WidgetNaviPanel::actionNorot, ":/images/navi_norot.png", 4},
+    {&WidgetNaviPanel::actionRight, ":/images/navi_right.png", 5},
+    {&WidgetNaviPanel::actionFlip, ":/images/navi_flip.png", 6},
+};
+
+} // namespace
+
+WidgetNaviPanel::WidgetNaviPanel(QWidget* parent) : QWidget(parent)
+{
+    initPanelResources();
+    setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolBar = new QToolBar;
+    toolBar->setIconSize(QSize(20, 20));
+    layout->addWidget(toolBar);
+    int n = 0;
+    for (const NaviButton& button : kNaviButtons) {
+        auto* action = new QAction(QIcon(QString::fromLatin1(button.icon)), tr(""), toolBar);
+        action->setStatusTip(naviText(button.text));
+        this->*button.member = action;
+        toolBar->addAction(action);
+        if (++n == 3 || n == 6)
+            toolBar->addSeparator();
+    }
+    actionFlip->setCheckable(true);
+    connect(actionZoomIn, &QAction::triggered, this, &WidgetNaviPanel::onZoomIn);
+    connect(actionZoomOut, &QAction::triggered, this, &WidgetNaviPanel::onZoomOut);
+    connect(actionZoomInit, &QAction::triggered, this, &WidgetNaviPanel::onZoomInit);
+    connect(actionLeft, &QAction::triggered, this, &WidgetNaviPanel::onLeft);
+    connect(actionNorot, &QAction::triggered, this, &WidgetNaviPanel::onNorot);
+    connect(actionRight, &QAction::triggered, this, &WidgetNaviPanel::onRight);
+    connect(actionFlip, &QAction::triggered, this, &WidgetNaviPanel::onFlip);
+}
+
+void WidgetNaviPanel::onZoomIn()
+{
+    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
+        v.commands->ZoomIn();
+        return 0;
+    });
+}
+
+void WidgetNaviPanel::onZoomOut()
+{
+    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
+        v.commands->ZoomOut();
+        return 0;
+    });
+}
+
+void WidgetNaviPanel::onZoomInit()
+{
+    if (DocumentWindow* window = activeDocumentWindow())
+        window->zoomToFit();
+}
+
+void WidgetNaviPanel::onLeft()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaToolController* tools = toolsOf(window);
+    if (!tools)
+        return;
+    viewCommand(window, UpdateFlags::NAVI, [tools](vorn::CMangaView&) {
+        return tools->RotateViewStep(nullptr, 1, vorn::GetEngineContext()->settings->rotateStep);
+    });
+}
+
+void WidgetNaviPanel::onRight()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaToolController* tools = toolsOf(window);
+    if (!tools)
+        return;
+    viewCommand(window, UpdateFlags::NAVI, [tools](vorn::CMangaView&) {
+        return tools->RotateViewStep(nullptr, 0, vorn::GetEngineContext()->settings->rotateStep);
+    });
+}
+
+void WidgetNaviPanel::onNorot()
+{
+    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI_R, [](vorn::CMangaView& v) {
+        v.commands->ResetRotation();
+        return 0;
+    });
+}
+
+void WidgetNaviPanel::onFlip()
+{
+    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI_R, [](vorn::CMangaView& v) {
+        v.commands->ToggleMirror();
+        return 0;
+    });
+}
+
+void WidgetNaviPanel::updatePanel()
+{
+    const vorn::CMangaView* current = viewOf(activeDocumentWindow());
+    for (QAction* action : {actionZoomIn, actionZoomOut, actionZoomInit, actionLeft, actionRight, actionFlip})
+        action->setEnabled(current != nullptr);
+    actionNorot->setEnabled(current && current->transform->IsTransformed());
+    const QSignalBlocker blocker(actionFlip);
+    actionFlip->setChecked(current && current->transform->IsMirrored());
+}
+
+void WidgetNaviPanel::onUiPixelRatioChanged()
+{
+    for (const NaviButton& button : kNaviButtons) {
+        const QString text = naviText(button.text);
+        setScaledIcon(this->*button.member, toolBar, QString::fromLatin1(button.icon), text, QString(), 18);
+    }
+}
+
+// --- Angle bar ---------------------------------------------------------------------------------
+
+WidgetNaviRot::WidgetNaviRot(QWidget* parent) : QWidget(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolBar = new QToolBar;
+    toolBar->setIconSize(QSize(20, 20));
+    layout->addWidget(toolBar);
+    slider = new QSlider(Qt::Horizontal);
+    slider->setRange(-180, 180);
+    label = new QLabel(angleText(0));
+    toolBar->addWidget(slider);
+    toolBar->addWidget(label);
+    connect(slider, &QSlider::valueChanged, this, &WidgetNaviRot::onSliderChange);
+}
+
+QString WidgetNaviRot::angleText(int degrees)
+{
+    return QString::number(degrees).rightJustified(4, QLatin1Char(' ')) + degreeSuffix();
+}
+
+void WidgetNaviRot::updateControl()
+{
+    const vorn::CMangaView* current = viewOf(activeDocumentWindow());
+    const QSignalBlocker blocker(slider);
+    if (!current) {
+        if (slider->value() != 0)
+            slider->setValue(0);
+        slider->setEnabled(false);
+        label->setText(QStringLiteral("0") + degreeSuffix());
+        label->setEnabled(false);
+        return;
+    }
+    double e = std::round(vorn::RadToDeg(current->transform->angle));
+    if (e > 180.0)
+        e -= 360.0;
+    else if (e < -180.0)
+        e += 360.0;
+    const int g = static_cast<int>(current->transform->IsMirrored() ? e : -e);
+    slider->setEnabled(true);
+    if (slider->value() != g)
+        slider->setValue(g);
+    label->setEnabled(true);
+    label->setText(angleText(g));
+}
+
+void WidgetNaviRot::onSliderChange(int value)
+{
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaView* current = viewOf(window);
+    if (!current)
+        return;
+    double x = vorn::DegToRad(value);
+    if (x > kPi)
+        x -= 2.0 * kPi;
+    else if (x < -kPi)
+        x += 2.0 * kPi;
+    current->transform->SetAngle(current->transform->IsMirrored() ? x : -x);
+    window->requestFullRepaint();
+    if (WidgetNavi* navi = naviDock())
+        navi->repaint();
+    label->setText(angleText(value));
+    if (WidgetNavi* navi = naviDock())
+        navi->panel->updatePanel();
+    current->UpdateScrollBars();
+}
+
+void WidgetNaviRot::onUiPixelRatioChanged()
+{
+    const int side = static_cast<int>(uiPixelRatio(this, 0) * 18);
+    toolBar->setIconSize(QSize(side, side));
+}
+
+// --- Dock --------------------------------------------------------------------------------------
+
+WidgetNavi::WidgetNavi(QWidget* parent) : QWidget(parent)
+{
+    initPanelResources();
+    panel = new WidgetNaviPanel;
+    rotation = new WidgetNaviRot;
+    main = new WidgetNaviMain;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel, 1);
+    layout->addWidget(rotation, 1);
+    layout->addWidget(main, 100);
+    rotation->hide();
+}
+
+void WidgetNavi::updatePanel()
+{
+    panel->updatePanel();
+    rotation->updateControl();
+}
+
+void WidgetNavi::updateRotationControl()
+{
+    MainWindow* mainWindow = panelMainWindow();
+    const bool show = mainWindow && mainWindow->options.showNaviRot;
+    rotation->setEnabled(show);
+    rotation->setVisible(show);
+}
+
+void WidgetNavi::onUiPixelRatioChanged()
+{
+    panel->onUiPixelRatioChanged();
+    rotation->onUiPixelRatioChanged();
+}
+
+void WidgetNavi::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = true;
+}
+
+void WidgetNavi::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = false;
+}
+
+void WidgetNavi::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+    rotation->setEnabled(true);
+    rotation->show();
+}
+
+void WidgetNavi::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    MainWindow* mainWindow = panelMainWindow();
+    if (!(mainWindow && mainWindow->options.showNaviRot)) {
+        rotation->setEnabled(false);
+        rotation->hide();
+    }
+}
+
+void WidgetNavi::attachTo(MainWindow& mainWindow)
+{
+    AppContext::instance()->naviPanel = this;
+    const QPointer<WidgetNavi> self(this);
+    MainWindowLinks& links = mainWindow.links;
+    links.naviRepaint = [self]() {
+        if (self)
+            self->main->repaintView();
+    };
+    links.naviThumbnail = [self]() {
+        if (self)
+            self->main->updateThumbnail(true);
+    };
+    links.naviPanelRefresh = [self]() {
+        if (self)
+            self->updatePanel();
+    };
+    links.naviCheckDirty = [self]() {
+        if (self)
+            self->main->checkDirty();
+    };
+    onUiPixelRatioChanged();
+    updatePanel();
+    updateRotationControl();
+}
+
+QWidget* createNavigatorDockPanel(MainWindow& mainWindow)
+{
+    auto* dock = new WidgetNavi;
+    dock->attachTo(mainWindow);
+    return dock;
+}

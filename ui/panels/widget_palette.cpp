@@ -1,0 +1,372 @@
+#include "ui/panels/widget_palette.h"
+
+#include "ui/panels/panel_context.h"
+#include "ui/panels/panel_resources.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/palette_file.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+#include "l10n/uitext.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+WidgetPaletteList::NameDialog WidgetPaletteList::nameDialog;
+
+namespace {
+
+QPoint roundedPosition(const QMouseEvent* event)
+{
+    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
+                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
+}
+
+WidgetPalette* paletteDock()
+{
+    return AppContext::instance()->palettePanel;
+}
+
+QString paletteText(int id)
+{
+    return UiText::palette(AppContext::instance(), id);
+}
+
+vorn::TBpp32 foreColour()
+{
+    return vorn::GetEngineContext()->tools->ForeColor() | 0xff000000u;
+}
+
+int channelOf(vorn::TBpp32 colour, int shift)
+{
+    return static_cast<int>((colour >> shift) & 0xffu);
+}
+
+void syncColourPanel()
+{
+    if (MainWindow* main = panelMainWindow())
+        if (main->links.colorSync)
+            main->links.colorSync();
+}
+
+} // namespace
+
+vorn::TBpp32 paletteColourFromFields(const PaletteNameFields& fields)
+{
+    auto channel = [](const QString& text) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok, 10);
+        return ok ? static_cast<vorn::TBpp32>(value & 0xff) : 0u;
+    };
+    return 0xff000000u | channel(fields.red) << 16 | channel(fields.green) << 8 | channel(fields.blue);
+}
+
+// --- Swatch list ----------------------------------------------------------------------------
+
+WidgetPaletteList::WidgetPaletteList(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    scrollBar = new QScrollBar(Qt::Vertical, this);
+    scrollBar->setFocusPolicy(Qt::NoFocus);
+    connect(scrollBar, &QScrollBar::valueChanged, this, &WidgetPaletteList::onScroll);
+    view.Attach(scrollBar, 0, &entries);
+}
+
+void WidgetPaletteList::selectEntry(int i)
+{
+    if (i < 0 || i >= static_cast<int>(entries.size()))
+        return;
+    activeColor = entries[static_cast<std::size_t>(i)].color;
+    emit activeColorChanged();
+    view.SetSelected(i);
+    if (WidgetPalette* dock = paletteDock())
+        dock->updateControl();
+}
+
+void WidgetPaletteList::layoutChildren()
+{
+    scrollBar->setGeometry(width() - 20, 0, 20, height());
+    view.Resize(std::max(1, width() - 20), height());
+    repaint();
+}
+
+void WidgetPaletteList::onScroll(int value)
+{
+    scrollBar->setValue(value);
+    repaint();
+}
+
+void WidgetPaletteList::resizeEvent(QResizeEvent*)
+{
+    layoutChildren();
+}
+
+void WidgetPaletteList::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    vorn::CMangaDocument* document = documentOf(activeDocumentWindow());
+    view.Paint(&painter, document ? document->colorManager.get() : nullptr);
+    // The scroll range needs the rows of this paint.
+    view.Resize(std::max(1, width() - 20), height());
+}
+
+void WidgetPaletteList::mousePressEvent(QMouseEvent* event)
+{
+    dragButton = event->button() == Qt::RightButton ? 2 : 1;
+    const QPoint p = roundedPosition(event);
+    const vorn::TPaletteAction action = view.OnPointerPress(p.x(), p.y(), dragButton);
+    if (action.action == 1)
+        selectEntry(action.index);
+    repaint();
+}
+
+void WidgetPaletteList::mouseReleaseEvent(QMouseEvent*)
+{
+    const int pressed = view.pressedIndex;
+    const vorn::TPaletteAction action = view.OnPointerRelease();
+    if (action.action == 1) {
+        selectEntry(action.index);
+        if (pressed != -1 && pressed != action.index)
+            emit entriesChanged();
+    }
+    repaint();
+}
+
+void WidgetPaletteList::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = roundedPosition(event);
+    (void)view.OnPointerMove(p.x(), p.y());
+    repaint();
+    if (WidgetPalette* dock = paletteDock())
+        dock->updateControl();
+}
+
+void WidgetPaletteList::mouseDoubleClickEvent(QMouseEvent*)
+{
+    const int i = view.selectedIndex;
+    if (!editable || i < 0 || i >= static_cast<int>(entries.size()) || !nameDialog)
+        return;
+    vorn::CMangaPalette& entry = entries[static_cast<std::size_t>(i)];
+    PaletteNameFields fields;
+    fields.name = QString::fromStdWString(entry.name);
+    fields.red = QString::number(channelOf(entry.color, 16));
+    fields.green = QString::number(channelOf(entry.color, 8));
+    fields.blue = QString::number(channelOf(entry.color, 0));
+    if (!nameDialog(this, UiText::paletteName(AppContext::instance(), 1), fields))
+        return;
+    entry.name = fields.name.toStdWString();
+    entry.color = paletteColourFromFields(fields);
+    activeColor = entry.color;
+    emit activeColorChanged();
+    emit entriesChanged();
+    if (WidgetPalette* dock = paletteDock())
+        dock->syncPalette();
+    repaint();
+}
+
+void WidgetPaletteList::enterEvent(QEvent*)
+{
+    pointerInside = true;
+    if (WidgetPalette* dock = paletteDock())
+        dock->updateControl();
+}
+
+void WidgetPaletteList::leaveEvent(QEvent*)
+{
+    pointerInside = false;
+    if (WidgetPalette* dock = paletteDock())
+        dock->updateControl();
+}
+
+// --- Dock -------------------------------------------------------------------------------------
+
+WidgetPalette::WidgetPalette(QWidget* parent) : QWidget(parent)
+{
+    initPanelResources();
+    list = new WidgetPaletteList;
+    toolBar = new QToolBar;
+    toolBar->setIconSize(QSize(20, 20));
+    actionAdd = new QAction(QIcon(QStringLiteral(":/images/palette_add.png")), tr(""), toolBar);
+    actionAdd->setStatusTip(paletteText(0));
+    actionDelete = new QAction(QIcon(QStringLiteral(":/images/palette_remove.png")), tr(""), toolBar);
+    actionDelete->setStatusTip(paletteText(1));
+    nameLabel = new QLabel(QStringLiteral("---"));
+    nameLabel->setMargin(2);
+    nameLabel->setWordWrap(true);
+    toolBar->addAction(actionAdd);
+    toolBar->addAction(actionDelete);
+    toolBar->addSeparator();
+    toolBar->addWidget(nameLabel);
+    connect(actionAdd, &QAction::triggered, this, &WidgetPalette::onAdd);
+    connect(actionDelete, &QAction::triggered, this, &WidgetPalette::onDelete);
+    connect(list, &WidgetPaletteList::entriesChanged, this, [this]() { (void)savePalette(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(list, 100);
+    layout->addWidget(toolBar, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+QSize WidgetPalette::sizeHint() const
+{
+    return QSize(200, 55);
+}
+
+void WidgetPalette::onAdd()
+{
+    if (!editable || !WidgetPaletteList::nameDialog)
+        return;
+    vorn::CMangaPalette entry;
+    entry.color = foreColour();
+    entry.name = L"NONAME";
+    PaletteNameFields fields;
+    fields.red = QString::number(channelOf(entry.color, 16));
+    fields.green = QString::number(channelOf(entry.color, 8));
+    fields.blue = QString::number(channelOf(entry.color, 0));
+    if (!WidgetPaletteList::nameDialog(this, UiText::paletteName(AppContext::instance(), 0), fields))
+        return;
+    if (!fields.name.isNull())
+        entry.name = fields.name.toStdWString();
+    entry.color = paletteColourFromFields(fields);
+    if (editable)
+        appendEntry(entry);
+}
+
+void WidgetPalette::add(const vorn::CMangaPalette& entry)
+{
+    if (editable)
+        appendEntry(entry);
+}
+
+void WidgetPalette::appendEntry(const vorn::CMangaPalette& entry)
+{
+    list->entries.push_back(entry);
+    list->view.SetSelected(static_cast<int>(list->entries.size()) - 1);
+    list->layoutChildren();
+    vorn::GetEngineContext()->tools->SetForeColor(entry.color);
+    syncColourPanel();
+    syncPalette();
+    updateControl();
+    (void)savePalette();
+}
+
+void WidgetPalette::onDelete()
+{
+    const int i = list->view.selectedIndex;
+    if (!editable || i < 0 || i >= static_cast<int>(list->entries.size()))
+        return;
+    const QString question = paletteText(2) + QStringLiteral("\n\n")
+                             + QString::fromStdWString(list->entries[static_cast<std::size_t>(i)].name);
+    if (QMessageBox::question(this, tr(""), question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
+        != QMessageBox::Ok)
+        return;
+    list->entries.erase(list->entries.begin() + i);
+    list->view.ClearSelection();
+    list->layoutChildren();
+    syncPalette();
+    repaint();
+    (void)savePalette();
+}
+
+void WidgetPalette::updateControl()
+{
+    const int count = static_cast<int>(list->entries.size());
+    const int selected = list->view.selectedIndex;
+    const int hover = list->view.hoverIndex;
+    actionAdd->setEnabled(true);
+    actionDelete->setEnabled(selected >= 0 && selected < count);
+    QString name = QStringLiteral("---");
+    if (list->pointerInside && hover >= 0 && hover < count)
+        name = QString::fromStdWString(list->entries[static_cast<std::size_t>(hover)].name);
+    else if (selected >= 0 && selected < count)
+        name = QString::fromStdWString(list->entries[static_cast<std::size_t>(selected)].name);
+    nameLabel->setText(name);
+}
+
+void WidgetPalette::syncPalette()
+{
+    const vorn::TBpp32 fore = foreColour();
+    int match = -1;
+    for (std::size_t i = 0; i < list->entries.size(); ++i)
+        if ((list->entries[i].color & 0xffffffu) == (fore & 0xffffffu)) {
+            match = static_cast<int>(i);
+            break;
+        }
+    if (match >= 0)
+        list->view.SetSelected(match);
+    else
+        list->view.ClearSelection();
+    updateControl();
+    list->repaint();
+}
+
+void WidgetPalette::onUiPixelRatioChanged()
+{
+    setScaledIcon(actionAdd, toolBar, QStringLiteral(":/images/palette_add.png"), paletteText(0), QString(), 18);
+    setScaledIcon(actionDelete, toolBar, QStringLiteral(":/images/palette_remove.png"), paletteText(1), QString(), 18);
+}
+
+void WidgetPalette::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = true;
+}
+
+void WidgetPalette::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = false;
+}
+
+void WidgetPalette::loadPalette()
+{
+    if (!paletteFilePath.isEmpty()) {
+        list->entries = PaletteFile(paletteFilePath).read();
+        for (vorn::CMangaPalette& entry : list->entries)
+            if (entry.name.empty())
+                entry.name = L"NONAME";
+    }
+    list->view.ClearSelection();
+    list->layoutChildren();
+    syncPalette();
+}
+
+bool WidgetPalette::savePalette() const
+{
+    if (paletteFilePath.isEmpty())
+        return false;
+    return PaletteFile(paletteFilePath).write(list->entries);
+}
+
+void WidgetPalette::attachTo(MainWindow& main)
+{
+    AppContext::instance()->palettePanel = this;
+    setPaletteFile(main.paths.paletteIniPath);
+    loadPalette();
+    onUiPixelRatioChanged();
+}
+
+QWidget* createPaletteDockPanel(MainWindow& main)
+{
+    auto* dock = new WidgetPalette;
+    dock->attachTo(main);
+    return dock;
+}
