@@ -32,17 +32,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The PSD interchange tests also read files written by ag-psd, an npm package
-# Debian does not carry; npm fetches the version pinned in tools/ag-psd.
-# Without node and npm those tests skip.
-if ! command -v npm >/dev/null 2>&1; then
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends nodejs npm || true
-fi
-agpsd="$(cd "$(dirname "$0")" && pwd)/ag-psd"
-if command -v npm >/dev/null 2>&1 && [ ! -f "$agpsd/node_modules/ag-psd/package.json" ]; then
-  (cd "$agpsd" && npm ci --no-audit --no-fund --silent) || echo "ag-psd could not be installed: its PSD tests will be skipped."
-fi
-
 # The number-format tests also run under a German locale (decimal comma).
 if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "No German locale: its tests will be skipped."

@@ -548,7 +548,7 @@ TEST_F(PsdPeerTest, AgPsdLayeredFilesOpenWithTheirTreeAndPixels)
         GTEST_SKIP() << "node is not installed";
     const QString modules = AgPsdModules();
     if (!QFileInfo::exists(modules + QStringLiteral("/ag-psd/package.json")))
-        GTEST_SKIP() << "ag-psd is not installed (tools/install-deps.sh puts it in tools/ag-psd)";
+        GTEST_SKIP() << "ag-psd is not installed (bash tools/install-ag-psd.sh puts it in tools/ag-psd)";
     qputenv("NODE_PATH", modules.toLocal8Bit());
     const test::TToolRun run = RunTool(node, {QStringLiteral("-e"), QString::fromLatin1(kAgPsdScript),
                                               QStringLiteral("--"), dir_.path()});
