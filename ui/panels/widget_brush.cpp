@@ -255,3 +255,10 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
     brushList->repaintList();
     return true;
 }
+
+WidgetBrush::~WidgetBrush()
+{
+    AppContext* context = AppContext::instance();
+    if (context->brushPanel == this)
+        context->brushPanel = nullptr;
+}

@@ -17,6 +17,7 @@ class WidgetBrush : public WidgetFileDroppableBase {
     Q_OBJECT
 public:
     explicit WidgetBrush(QWidget* parent = nullptr);
+    ~WidgetBrush() override;
 
     QSize sizeHint() const override;
     bool acceptsDropData(const QMimeData* data) override;

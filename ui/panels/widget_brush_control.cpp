@@ -128,6 +128,9 @@ WidgetBrushControl::~WidgetBrushControl()
 {
     if (activeBrushControl == this)
         activeBrushControl = nullptr;
+    AppContext* context = AppContext::instance();
+    if (context->brushControlPanel == this)
+        context->brushControlPanel = nullptr;
 }
 
 QSize WidgetBrushControl::sizeHint() const

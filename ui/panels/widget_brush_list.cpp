@@ -133,9 +133,6 @@ WidgetBrushList::~WidgetBrushList()
     for (vorn::CBrushInfo* record : {&tools.brushDefault, &tools.brushEraser, &tools.brushPattern})
         if (record->tips == tipSet.get())
             record->tips = nullptr;
-    AppContext* context = AppContext::instance();
-    if (context->brushPanel && context->brushPanel->brushList == this)
-        context->brushPanel = nullptr;
 }
 
 // --- The current brush ----------------------------------------------------------------------

@@ -105,3 +105,10 @@ void WidgetBrushPreview::showEvent(QShowEvent* event)
     if (!ignoreVisibilityEvents)
         hiddenByUser = false;
 }
+
+WidgetBrushPreview::~WidgetBrushPreview()
+{
+    AppContext* context = AppContext::instance();
+    if (context->brushPreviewPanel == this)
+        context->brushPreviewPanel = nullptr;
+}

@@ -12,6 +12,7 @@ class WidgetBrushPreview : public QWidget {
     Q_OBJECT
 public:
     explicit WidgetBrushPreview(QWidget* parent = nullptr);
+    ~WidgetBrushPreview() override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

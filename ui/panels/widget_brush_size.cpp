@@ -182,3 +182,10 @@ void WidgetBrushSize::showEvent(QShowEvent* event)
     if (!ignoreVisibilityEvents)
         hiddenByUser = false;
 }
+
+WidgetBrushSize::~WidgetBrushSize()
+{
+    AppContext* context = AppContext::instance();
+    if (context->brushSizePanel == this)
+        context->brushSizePanel = nullptr;
+}

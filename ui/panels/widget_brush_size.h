@@ -18,6 +18,7 @@ class WidgetBrushSize : public QWidget {
     Q_OBJECT
 public:
     explicit WidgetBrushSize(QWidget* parent = nullptr);
+    ~WidgetBrushSize() override;
 
     // The size-list editor of another part of the program; empty until that
     // part installs it (the menu entry stays off meanwhile). It edits the
