@@ -592,3 +592,44 @@ TEST_F(BrushDockTest, PressureCurvePointsSetTheWidthOfAPenStroke)
 }
 
 } // namespace
+
+namespace {
+
+// The brush docks as the user sees them, for people to look at; kept in
+// build/artifacts (never committed).
+TEST_F(BrushDockTest, ScreenshotOfTheBrushDocks)
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    window->resize(1200, 900);
+    window->show();
+    QCoreApplication::processEvents();
+    list->selectBrush(12); // a scatter brush: options and a stroke worth seeing
+    list->brushes[12].size = 90.0;
+    AppContext::instance()->brushControlPanel->updateControl();
+    AppContext::instance()->brushPreviewPanel->renderBrushTip();
+    AppContext::instance()->brushPreviewPanel->updatePreview();
+    QCoreApplication::processEvents();
+    const struct {
+        QWidget* widget;
+        const char* file;
+    } kShots[] = {
+        {dock, "brush_dock.png"},
+        {AppContext::instance()->brushControlPanel, "brush_control.png"},
+        {AppContext::instance()->brushPreviewPanel, "brush_preview.png"},
+        {AppContext::instance()->brushSizePanel, "brush_size.png"},
+        {window.get(), "brush_main_window.png"},
+    };
+    for (const auto& shot : kShots) {
+        const QImage picture = shot.widget->grab().toImage();
+        EXPECT_FALSE(picture.isNull()) << shot.file;
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(shot.file))) << shot.file;
+    }
+    WidgetBrushGamma curve;
+    curve.resize(140, 140);
+    curve.resizeView();
+    QTest::mouseClick(&curve, Qt::LeftButton, Qt::NoModifier, QPoint(110, 70));
+    EXPECT_TRUE(curve.grab().toImage().save(folder + QStringLiteral("/brush_pressure_curve.png")));
+}
+
+} // namespace
