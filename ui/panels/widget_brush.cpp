@@ -155,6 +155,7 @@ void WidgetBrush::addDroppedFiles(const QStringList& paths)
     if (!uncopied.isEmpty())
         QMessageBox::warning(this, QString(), unreadableBrushFilesText(uncopied), QMessageBox::Ok);
     brushList->updateLayout();
+    bottomBar->updatePanel();
 }
 
 QString WidgetBrush::copyBitmapBrushFile(const QString& source, QString* baseName) const
