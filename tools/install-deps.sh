@@ -14,6 +14,8 @@ packages=(
   imagemagick libpixman-1-dev libvips-tools time locales
   python3-snappy
   python3-scipy python3-shapely libcairo2-dev
+  python3-skimage python3-opencv
+  python3-psd-tools liblcms2-utils
 )
 
 sudo_cmd=()
@@ -28,6 +30,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The PSD interchange tests also read files written by ag-psd, an npm package
+# Debian does not carry; npm fetches the version pinned in tools/ag-psd.
+# Without node and npm those tests skip.
+if ! command -v npm >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends nodejs npm || true
+fi
+agpsd="$(cd "$(dirname "$0")" && pwd)/ag-psd"
+if command -v npm >/dev/null 2>&1 && [ ! -f "$agpsd/node_modules/ag-psd/package.json" ]; then
+  (cd "$agpsd" && npm ci --no-audit --no-fund --silent) || echo "ag-psd could not be installed: its PSD tests will be skipped."
 fi
 
 # The number-format tests also run under a German locale (decimal comma).

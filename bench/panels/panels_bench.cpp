@@ -14,7 +14,7 @@
 // vips_thumbnail.sh times libvips reducing one flattened page of that size
 // to the same miniature.
 #include "ui/panels/layer_list_view.h"
-#include "ui/panels/navigator_view.h"
+#include "engine/view/navigator_view.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -197,7 +197,7 @@ void BM_NavigatorAfterStroke(benchmark::State& state)
         // The stroke's undo record raised the serial: the navigator renders.
         navi.Render(page.view.get(), 200, 280, true, ++stamp, false);
         navi.Draw(nullptr, page.view.get());
-        benchmark::DoNotOptimize(navi.Image().Image());
+        benchmark::DoNotOptimize(navi.image->Image());
     }
     state.SetLabel("A4 600 dpi, 10 layers, 200x280 navigator");
 }

@@ -2,6 +2,7 @@
 // 16-bit copies. cv is the record's coverageColour byte, painted where a
 // coverage source is set.
 #include "engine/compose/blend_kernels.h"
+#include "engine/compose/colour_tolerance.h"
 #include "engine/compose/row_blend.h"
 #include "engine/compose/value_kernels.h"
 #include "engine/support/pixel_values.h"
@@ -26,23 +27,6 @@ inline std::uint32_t InvertedLuminance(TBpp32 s)
 {
     std::uint8_t bgr[3] = {Byte(ChB(s)), Byte(ChG(s)), Byte(ChR(s))};
     return 255 - static_cast<std::uint32_t>(Luminance(bgr));
-}
-
-// Mode 37 with a tolerance of 2 or more: both colours laid over opaque white
-// are compared channel by channel.
-inline bool DiffersFromKey(TBpp32 s, TBpp32 key, int tolerance)
-{
-    if (s == key)
-        return false;
-    if (std::abs(static_cast<int>(ChA(s)) - static_cast<int>(ChA(key))) > tolerance)
-        return true;
-    TBpp32 ws = 0xffffffffu, wk = 0xffffffffu;
-    ColourOnlyBlend<blend::Normal>(ws, s, 255);
-    ColourOnlyBlend<blend::Normal>(wk, key, 255);
-    int sum = 0;
-    for (int i = 0; i < 3; ++i)
-        sum += std::abs(static_cast<int>(Ch(ws, i)) - static_cast<int>(Ch(wk, i)));
-    return sum > 3 * tolerance;
 }
 
 } // namespace
@@ -213,8 +197,7 @@ void BlendRow32To8(const TPaintOp8& rec, const TBpp32* src, int sx, std::uint8_t
         const TBpp32 key = rec.selectColour;
         const int t = rec.selectTolerance;
         for (int i = 0; i < count; ++i) {
-            const bool differs = t < 2 ? s[i] != key : DiffersFromKey(s[i], key, t);
-            d[i] = differs ? 255 : 0;
+            d[i] = ColorDiffers32(s[i], key, t) ? 255 : 0;
         }
         break;
     }

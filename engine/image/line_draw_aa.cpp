@@ -3,6 +3,8 @@
 #include "engine/image/image32.h"
 #include "engine/support/clip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vorn {
@@ -10,6 +12,8 @@ namespace vorn {
 bool DrawLineAA32(CImage32& image, double x0, double y0, std::uint8_t opacity0, double x1, double y1,
                   std::uint8_t opacity1, TBpp32 colour)
 {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return false;
     bool swapped = false;
     bool xMajor = false;
     if (!ClipLine(x0, y0, x1, y1, TRect(0, 0, image.width, image.height), swapped, xMajor))
@@ -18,6 +22,16 @@ bool DrawLineAA32(CImage32& image, double x0, double y0, std::uint8_t opacity0, 
     int oE = opacity1;
     if (swapped)
         std::swap(oS, oE);
+    // The clipper shortens the major axis only: a minor coordinate may still
+    // lie anywhere, too far for the fixed-point walk. Both ends' minor
+    // coordinates differ by less than the clipped major span, so a line
+    // whose minor range misses the image by more than a pixel cannot touch
+    // it.
+    const double minor0d = xMajor ? y0 : x0;
+    const double minor1d = xMajor ? y1 : x1;
+    const double minorSize = xMajor ? image.height : image.width;
+    if (std::max(minor0d, minor1d) < -2.0 || std::min(minor0d, minor1d) > minorSize + 1.0)
+        return true;
     const long long X0 = static_cast<long long>(x0);
     const long long Y0 = static_cast<long long>(y0);
     const long long X1 = static_cast<long long>(x1);

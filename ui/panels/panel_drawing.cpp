@@ -26,72 +26,7 @@ bool Finite(double a, double b, double c, double d)
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-// The opacity weights of the anti-aliased line: p x w / 255 taken modulo
-// 256 (p and w stay within 0..255 along any line, so nothing wraps).
-std::uint8_t Weighted(std::int64_t p, std::int64_t w)
-{
-    return static_cast<std::uint8_t>((p * w / 255) & 0xff);
-}
-
 } // namespace
-
-// --- Anti-aliased line -------------------------------------------------------------------
-
-bool DrawLineAA32(CImage32& image, double x0, double y0, std::uint8_t opacity0, double x1, double y1,
-                  std::uint8_t opacity1, TBpp32 colour)
-{
-    if (!Finite(x0, y0, x1, y1))
-        return false;
-    bool swapped = false;
-    bool xMajor = false;
-    if (!ClipLine(x0, y0, x1, y1, TRect(0, 0, image.width, image.height), swapped, xMajor))
-        return false;
-    const std::int64_t oS = swapped ? opacity1 : opacity0;
-    const std::int64_t oE = swapped ? opacity0 : opacity1;
-
-    // The clipper shortens the major axis only: a minor coordinate may still
-    // lie anywhere. Both ends' minor coordinates differ by less than the
-    // clipped major span, so a line whose minor range misses the image by
-    // more than a pixel cannot touch it.
-    const double m0 = xMajor ? y0 : x0;
-    const double m1 = xMajor ? y1 : x1;
-    const double minorSize = xMajor ? image.height : image.width;
-    if (std::max(m0, m1) < -2.0 || std::min(m0, m1) > minorSize + 1.0)
-        return true;
-
-    const std::int64_t A0 = static_cast<std::int64_t>(xMajor ? x0 : y0);
-    const std::int64_t A1 = static_cast<std::int64_t>(xMajor ? x1 : y1);
-    const std::int64_t B0 = static_cast<std::int64_t>(m0);
-    const std::int64_t B1 = static_cast<std::int64_t>(m1);
-    const std::int64_t span = A1 - A0;
-    std::int64_t m = B0 * 65536;
-    const std::int64_t dm = span != 0 ? (B1 - B0) * 65536 / span : 0;
-    std::int64_t o = oS * 65536;
-    const std::int64_t dop = span != 0 ? (oE - oS) * 65536 / span : 0;
-    const std::int64_t steps = std::llabs(span) + 1;
-    for (std::int64_t k = 0; k < steps; ++k) {
-        const std::int64_t p = o >> 16;
-        const std::int64_t f = (m >> 8) & 0xff;
-        const int major = static_cast<int>(A0 + k);
-        const int minor = static_cast<int>(m >> 16);
-        if (xMajor) {
-            image.BlendPixel(major, minor, colour, Weighted(p, 255 - f));
-            image.BlendPixel(major, minor + 1, colour, Weighted(p, f));
-        } else {
-            image.BlendPixel(minor, major, colour, Weighted(p, 255 - f));
-            image.BlendPixel(minor + 1, major, colour, Weighted(p, f));
-        }
-        m += dm;
-        o += dop;
-    }
-    return true;
-}
-
-bool DrawLineAA32(CImage32& image, int x0, int y0, int x1, int y1, TBpp32 colour, std::uint8_t opacity)
-{
-    return DrawLineAA32(image, static_cast<double>(x0), static_cast<double>(y0), opacity, static_cast<double>(x1),
-                        static_cast<double>(y1), opacity, colour);
-}
 
 // --- Disc -------------------------------------------------------------------------------------
 

@@ -5,11 +5,13 @@
 // alpha, opacities 0..255. No state, no allocation (except the gradient
 // table when the caller hands none), calling thread only.
 //
-// The area-average sampler (AreaAverageSample32) and the one-pixel outline
-// (DrawRectOutline32) serve the engine's scalers and overlays too and live
-// with them; they are reachable through this header.
+// The area-average sampler (AreaAverageSample32), the one-pixel outline
+// (DrawRectOutline32) and the anti-aliased line with its opacity ramp
+// (DrawLineAA32) serve the engine's scalers, overlays and navigator too and
+// live with them; they are reachable through this header.
 #include "engine/compose/paint_op.h"
 #include "engine/image/line_draw.h"
+#include "engine/image/line_draw_aa.h"
 #include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
 #include "engine/image/tiled_scale.h"
@@ -22,16 +24,6 @@ namespace vorn {
 
 class CImage8;
 class CImage32;
-
-// An anti-aliased line whose opacity runs from opacity0 at (x0, y0) to
-// opacity1 at (x1, y1). The segment is clipped to the image along its major
-// axis; each step paints the two pixels around the minor coordinate
-// (16.16 fixed point) in proportion. False when nothing of the line is left
-// after clipping (or a coordinate is not finite); the image is then untouched.
-bool DrawLineAA32(CImage32& image, double x0, double y0, std::uint8_t opacity0, double x1, double y1,
-                  std::uint8_t opacity1, TBpp32 colour);
-// The same with one opacity at both ends.
-bool DrawLineAA32(CImage32& image, int x0, int y0, int x1, int y1, TBpp32 colour, std::uint8_t opacity);
 
 // A filled disc with super-sampled edges. samples is the number of
 // sub-samples per pixel and axis, stepX/stepY the sub-sample steps (values

@@ -19,6 +19,7 @@
 #include "engine/edit/change_notify.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/layer_order_commands.h"
+#include "engine/edit/selection_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/engine_context.h"
@@ -29,10 +30,6 @@
 #include "engine/view/canvas_view.h"
 #include "platform/wait_cursor.h"
 
-#if __has_include("engine/edit/selection_commands.h")
-#include "engine/edit/selection_commands.h"
-#define VORN_PANEL_SELECT_FROM_PIXELS 1
-#endif
 
 #include <QAction>
 #include <QFileInfo>
@@ -280,13 +277,8 @@ void WidgetLayerList::selectFromLayerPixels(int layerIndex, bool add)
     DocumentWindow* window = activeDocumentWindow();
     if (!window)
         return;
-#ifdef VORN_PANEL_SELECT_FROM_PIXELS
     WaitCursor wait;
-    vorn::SelectFromLayerPixels(panelEditContext(*window), layerIndex, 0, add);
-#else
-    (void)layerIndex;
-    (void)add;
-#endif
+    vorn::SelectFromLayerPixels(panelEditContext(*window), layerIndex, vorn::kSelectFromOpacity, add);
 }
 
 void WidgetLayerList::mousePress(vorn::CMangaView* current, int x, int y, int button)
@@ -460,15 +452,8 @@ void WidgetLayerList::prepareContextMenu()
     actionEntrenchEffect->setVisible(entrench);
     actionCombineInFolder->setEnabled(document && document->CanAddLayer());
     const bool content = document && document->ActiveHasContent();
-#ifdef VORN_PANEL_SELECT_FROM_PIXELS
     actionImportAsSelection->setEnabled(content);
     actionImportAsSelectionAdd->setEnabled(content);
-#else
-    // The selection command is not part of this build yet.
-    (void)content;
-    actionImportAsSelection->setEnabled(false);
-    actionImportAsSelectionAdd->setEnabled(false);
-#endif
 }
 
 QMenu* WidgetLayerList::buildContextMenu(QWidget* parent)

@@ -64,7 +64,8 @@ public:
     // The text dialog for a text object of a vector layer.
     void editTextLayer(int layerIndex, int objectIndex);
     // A PNG, JPEG, BMP or GIF file as a new 32-bit layer above the active
-    // one. True for an accepted suffix, also when the file does not load.
+    // one (on a vector layer: an image object of it), one undo step. True
+    // for an accepted suffix, also when the file does not load.
     bool openImageAsLayer(const QString& path, bool refresh);
 
     bool acceptsDropData(const QMimeData* data) override;

@@ -7,7 +7,7 @@
 // the dock, or always by a setting) sets the view angle in whole degrees.
 // Without an active canvas window everything is disabled and shows only
 // the background.
-#include "ui/panels/navigator_view.h"
+#include "engine/view/navigator_view.h"
 
 #include <QWidget>
 

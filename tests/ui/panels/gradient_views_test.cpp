@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -89,6 +90,21 @@ TEST(GradientEditView_Paint, BarAndMarkers)
     EXPECT_EQ(image.GetPixel(10 + 200 + 2, 15), 0xffffffffu) << "the last stop's marker is white";
     // The bar ramps from black at its left end.
     EXPECT_LT(image.GetPixel(40, 2) & 0xffu, image.GetPixel(90, 2) & 0xffu);
+}
+
+TEST(GradientEditView_Paint, StoredPositionsOutsideTheBarKeepTheirMarkersOnIt)
+{
+    // A gradient read from a file may carry any position; markers stay on
+    // the bar (NaN counts as 0) and nothing is converted out of range.
+    vorn::CToolSettings settings;
+    vorn::CGradientEditView view;
+    view.Resize(220, 30);
+    vorn::TGradient g = BlackToWhite({std::nan(""), 1.0e300, 0.5});
+    view.Paint(nullptr, settings, g, 0xff102030u, 0, 0);
+    EXPECT_EQ(view.Image().GetPixel(10, 15), vorn::ListAccentColor()) << "stop 0 at the left end, selected";
+    EXPECT_EQ(view.Image().GetPixel(210, 15), 0xffffffffu) << "stop 1 at the right end";
+    EXPECT_EQ(view.HitTest(g, 10, 15), 0);
+    EXPECT_EQ(view.HitTest(g, 210, 15), 1);
 }
 
 TEST(GradientListView, RowsScrollingAndTheCurrentFrame)

@@ -13,6 +13,7 @@
 #include "ui/panels/widget_trackbar_simple.h"
 
 #include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/tool_settings.h"
@@ -147,6 +148,38 @@ TEST_F(LayerDockTest, DragScrollingMovesFifteenPixelsPerTick)
     release(layers.list, Qt::LeftButton, QPoint(150, 20));
     layers.list->dragScrollStep(layers.list->height() + 5);
     EXPECT_EQ(bar->value(), 0) << "no drag, no scroll";
+}
+
+TEST_F(LayerDockTest, CtrlPressOnAThumbnailSelectsTheLayersPixels)
+{
+    openDocument();
+    WidgetLayerList* list = makeDock().list;
+    vorn::CMangaLayer& top = *doc().GetLayer(7);
+    ASSERT_TRUE(top.store32.FillRect(10, 10, 8, 8, 0xff000000u));
+    const vorn::CMangaSelection* mask = doc().CurrentSelectionMask();
+    ASSERT_NE(mask, nullptr);
+    const int count = steps();
+    // With Ctrl down over the top row's thumbnail (x 36..75): a selection
+    // from the layer's pixels, as one step.
+    vorn::SetKeyHeld(17);
+    move(list, QPoint(50, 20), Qt::NoButton);
+    EXPECT_EQ(list->view.thumbnailHoverRow, paneltest::kTreeRows - 1);
+    press(list, Qt::LeftButton, QPoint(50, 20), Qt::ControlModifier);
+    release(list, Qt::LeftButton, QPoint(50, 20));
+    vorn::ClearHeldKeys();
+    EXPECT_EQ(mask->mask.GetPixel(12, 12), 255);
+    EXPECT_EQ(mask->mask.GetPixel(2, 2), 0);
+    EXPECT_EQ(steps(), count + 1);
+    EXPECT_EQ(doc().layers.SelectedCount(), 1) << "no selection toggle besides";
+
+    // The context menu offers the same for the active layer.
+    list->contextLayer = 7;
+    list->prepareContextMenu();
+    EXPECT_TRUE(list->actionImportAsSelection->isEnabled());
+    document->undo();
+    EXPECT_EQ(mask->mask.GetPixel(12, 12), 0);
+    list->onMenuImportAsSelectionAdd();
+    EXPECT_EQ(mask->mask.GetPixel(12, 12), 255);
 }
 
 // --- The property dialog's undo step ----------------------------------------------------

@@ -1,8 +1,9 @@
-// The navigator's miniature: the fitted size and place, the frame round
-// what the view shows, the miniature equal to a reduced composite, when it
-// is composited again, and the drags: left centres, right zooms by one
-// percent per pixel.
-#include "ui/panels/navigator_view.h"
+// The navigator's miniature as the dock uses it: equal to a reduced
+// composite of the document, composited again only when something asks for
+// it, its frame following the zoom, nothing drawn for a locked document,
+// and the drags: left centres at once, right zooms by one percent a pixel
+// each way, nothing after the release.
+#include "engine/view/navigator_view.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr vorn::TBpp32 kGround = 0xff808080u;
+constexpr vorn::TBpp32 kFrame = 0xffff0000u;
 
 // A document of four 256 x 128 quadrants: red, green, blue and (bottom
 // right) nothing, shown on the checkerboard, so white in a composite.
@@ -73,7 +75,7 @@ TEST(NavigatorView_Render, TheMiniatureIsTheReducedCompositeFittedAndCentred)
     EXPECT_TRUE(editor.Document()->dirtyRect.IsNull()) << "the navigator consumes the dirty rectangle";
 
     navi.Draw(nullptr, editor.View());
-    const vorn::CImageView& image = navi.Image();
+    const vorn::CImageView& image = *navi.image;
     EXPECT_EQ(image.GetPixel(64, 31), kGround) << "above the miniature, whose top lies at 64 - 32";
     EXPECT_EQ(image.GetPixel(64, 96), kGround);
     EXPECT_EQ(image.GetPixel(20, 50), 0xffff0000u);
@@ -105,11 +107,11 @@ TEST(NavigatorView_Draw, TheFrameShowsWhatTheViewShows)
     vorn::CNavigatorView navi;
     navi.Render(editor.View(), 128, 64, true, 1, false);
     navi.Draw(nullptr, editor.View());
-    const vorn::CImageView& image = navi.Image();
+    const vorn::CImageView& image = *navi.image;
     // Two red pixels at the edge, then a faint white line over the picture.
-    EXPECT_EQ(image.GetPixel(0, 30), vorn::CNavigatorView::kFrameColour);
-    EXPECT_EQ(image.GetPixel(1, 30), vorn::CNavigatorView::kFrameColour);
-    EXPECT_EQ(image.GetPixel(127, 50), vorn::CNavigatorView::kFrameColour);
+    EXPECT_EQ(image.GetPixel(0, 30), kFrame);
+    EXPECT_EQ(image.GetPixel(1, 30), kFrame);
+    EXPECT_EQ(image.GetPixel(127, 50), kFrame);
     const vorn::TBpp32 faint = image.GetPixel(2, 20); // white at 96 over red
     EXPECT_EQ((faint >> 16) & 0xffu, 255u);
     EXPECT_NEAR(static_cast<int>(faint & 0xffu), 96, 2);
@@ -118,8 +120,8 @@ TEST(NavigatorView_Draw, TheFrameShowsWhatTheViewShows)
     // Zoomed in twice about the centre: a frame half as wide.
     editor.View()->transform->SetZoom(2.0);
     navi.Draw(nullptr, editor.View());
-    EXPECT_EQ(image.GetPixel(32, 30), vorn::CNavigatorView::kFrameColour);
-    EXPECT_EQ(image.GetPixel(95, 30), vorn::CNavigatorView::kFrameColour);
+    EXPECT_EQ(image.GetPixel(32, 30), kFrame);
+    EXPECT_EQ(image.GetPixel(95, 30), kFrame);
     EXPECT_EQ(image.GetPixel(10, 30), 0xffff0000u);
 
     // A locked document paints nothing new.

@@ -1,0 +1,167 @@
+// Exporting and importing a PSD file: an A4 page at 600 dpi (4961 x 7016)
+// with ten 32-bit layers, each painted over a third of the page (smooth
+// gradients with hatching, opaque), the rest of each layer empty, on a
+// transparent background. Export writes the layer records with PackBits
+// rows and the composited merged image; import reads every layer back.
+// Throughput counts the painted pixel bytes (10 x 4961 x 2338 x 4, about
+// 464 MB); the file size is reported beside it.
+//
+// With PSD_BENCH_DUMP=<file> set, the export also leaves its file there, and
+// PSD_BENCH_LAYERS=<folder> gets each layer's painted band as raw RGBA
+// (layerN.rgba, 4961 x 2338, with its top row in layerN.top), for
+// bench/psd_peer.sh.
+#include "engine/document/manga_document.h"
+#include "engine/file/psd_reader.h"
+#include "engine/file/psd_writer.h"
+#include "engine/support/file_system.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4961;
+constexpr int kHeight = 7016;
+constexpr int kLayers = 10;
+constexpr int kBand = kHeight / 3;
+
+int BandTop(int layer)
+{
+    return layer * (kHeight - kBand) / (kLayers - 1);
+}
+
+vorn::TBpp32 PaintedPixel(int x, int y, int layer)
+{
+    const auto b = static_cast<vorn::TBpp32>((x + 37 * layer) * 255 / (kWidth + 400));
+    const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
+    const auto r = static_cast<vorn::TBpp32>(((x + y + layer) % (20 + layer) < 3) ? 40 : 230);
+    return 0xff000000u | r << 16 | g << 8 | b;
+}
+
+bool Paint(vorn::TiledImage32& store, int layer)
+{
+    const int top = BandTop(layer);
+    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
+    for (int y = top; y < top + kBand; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            row[static_cast<std::size_t>(x)] = PaintedPixel(x, y, layer);
+        if (!store.WriteRow(row.data(), 0, y, kWidth))
+            return false;
+    }
+    return true;
+}
+
+vorn::CMangaDocument& Document()
+{
+    static std::unique_ptr<vorn::CMangaDocument> doc;
+    if (!doc) {
+        doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
+        bool ok = doc->Create(kWidth, kHeight, 2);
+        for (int i = 1; ok && i < kLayers; ++i) {
+            int index = 0;
+            ok = doc->AddLayer32(&index, false) != nullptr;
+        }
+        for (int i = 0; ok && i < kLayers; ++i)
+            ok = Paint(doc->GetLayer(i)->store32, i);
+        doc->checkerBG = 1;
+        if (!ok)
+            doc.reset();
+    }
+    static vorn::CMangaDocument empty(nullptr, nullptr);
+    return doc ? *doc : empty;
+}
+
+void DumpBands(const char* folder)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * 4);
+    for (int i = 0; i < kLayers; ++i) {
+        const std::string base = std::string(folder) + "/layer" + std::to_string(i);
+        std::FILE* f = std::fopen((base + ".rgba").c_str(), "wb");
+        std::FILE* top = std::fopen((base + ".top").c_str(), "w");
+        if (!f || !top) {
+            if (f)
+                std::fclose(f);
+            if (top)
+                std::fclose(top);
+            return;
+        }
+        std::fprintf(top, "%d\n", BandTop(i));
+        std::fclose(top);
+        for (int y = BandTop(i); y < BandTop(i) + kBand; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const vorn::TBpp32 p = PaintedPixel(x, y, i);
+                rgba[static_cast<std::size_t>(x) * 4 + 0] = static_cast<unsigned char>(p >> 16);
+                rgba[static_cast<std::size_t>(x) * 4 + 1] = static_cast<unsigned char>(p >> 8);
+                rgba[static_cast<std::size_t>(x) * 4 + 2] = static_cast<unsigned char>(p);
+                rgba[static_cast<std::size_t>(x) * 4 + 3] = static_cast<unsigned char>(p >> 24);
+            }
+            std::fwrite(rgba.data(), rgba.size(), 1, f);
+        }
+        std::fclose(f);
+    }
+}
+
+std::wstring FilePath()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("bench.psd")).toStdWString();
+}
+
+void Throughput(benchmark::State& state)
+{
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kBand * 4);
+    state.counters["file_MB"] = static_cast<double>(vorn::FileSize(FilePath())) / 1e6;
+    state.SetLabel("A4 600 dpi, 10 x 32-bit layers");
+}
+
+void BM_PsdExport(benchmark::State& state)
+{
+    vorn::CMangaDocument& doc = Document();
+    if (doc.LayerCount() != kLayers) {
+        state.SkipWithError("document could not be built");
+        return;
+    }
+    if (const char* folder = std::getenv("PSD_BENCH_LAYERS"))
+        DumpBands(folder);
+    for (auto _ : state) {
+        if (!vorn::WritePsd(FilePath(), doc, vorn::TPsdSaveOptions(), nullptr, nullptr, nullptr)) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    if (const char* dump = std::getenv("PSD_BENCH_DUMP")) {
+        QFile::remove(QString::fromLocal8Bit(dump));
+        QFile::copy(QString::fromStdWString(FilePath()), QString::fromLocal8Bit(dump));
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_PsdExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PsdImport(benchmark::State& state)
+{
+    vorn::CMangaDocument& doc = Document();
+    if (doc.LayerCount() != kLayers ||
+        !vorn::WritePsd(FilePath(), doc, vorn::TPsdSaveOptions(), nullptr, nullptr, nullptr)) {
+        state.SkipWithError("file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        vorn::CMangaDocument back(nullptr, nullptr);
+        vorn::TPsdOpenOptions options;
+        if (!vorn::ReadPsd(FilePath(), back, options, nullptr) || back.LayerCount() != kLayers) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_PsdImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "engine/edit/auto_select.h"
+
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/flood_fill.h"
+#include "engine/edit/leak_check.h"
+#include "engine/edit/mask_antialias.h"
+#include "engine/edit/morphology.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/support/tool_settings.h"
+
+#include <string>
+
+namespace vorn {
+namespace {
+
+class CDialogWaitScope {
+public:
+    CDialogWaitScope() { BeginDialogWait(); }
+    ~CDialogWaitScope() { EndDialogWait(); }
+    CDialogWaitScope(const CDialogWaitScope&) = delete;
+    CDialogWaitScope& operator=(const CDialogWaitScope&) = delete;
+};
+
+const CToolSettings& Settings(const TEditContext& context)
+{
+    static const CToolSettings defaults;
+    return context.toolSettings ? *context.toolSettings : defaults;
+}
+
+// The region of the active layer in its own coordinates (seed already moved
+// by the layer offset); a vector layer's objects are rendered first.
+bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& region, int x, int y,
+                 TProgressCallback progress)
+{
+    const CToolSettings& settings = Settings(context);
+    const int tolerance = settings.wandTolerance;
+    CMangaDocument& doc = *context.document;
+    if (settings.wandLeakGap != 0) {
+        if (!layer.IsRaster())
+            return false;
+        return AutoSelectLeakLayer(context, x, y, &layer, nullptr, &region, 1);
+    }
+    switch (layer.kind) {
+    case kLayer32bpp: {
+        if (!region.Resize(layer.store32.width, layer.store32.height))
+            return false;
+        if (!layer.materials.HasItems())
+            return FloodFillTiled32(layer.store32, region, x, y, 255, tolerance, nullptr);
+        TiledImage32 copy;
+        if (!copy.Assign(layer.store32))
+            return false;
+        TPaintOp32 op;
+        op.mode = 39;
+        (void)BlitTiledAll32To32(op, copy, -layer.ofsx, -layer.ofsy, layer.materials.overlay);
+        return FloodFillTiled32(copy, region, x, y, 255, tolerance, nullptr);
+    }
+    case kLayer8bpp:
+        return region.Resize(layer.store8.width, layer.store8.height)
+            && FloodFillTiled8(layer.store8, region, x, y, 255, tolerance, nullptr);
+    case kLayer1bpp:
+        return region.Resize(layer.store1.width, layer.store1.height)
+            && FloodFillTiled1(layer.store1, region, x, y, 255, tolerance, nullptr);
+    case kLayerVector: {
+        TiledImage32 render;
+        if (!render.Resize(doc.width, doc.height) || !layer.RasterizeVector(render, progress))
+            return false;
+        return region.Resize(doc.width, doc.height) && FloodFillTiled32(render, region, x, y, 255, tolerance, nullptr);
+    }
+    default:
+        return false;
+    }
+}
+
+// The region (at offset ox, oy) combined into the selection mask over its
+// tile bounds: add (mode 7), subtract (mode 4), replace or copy (mode 0).
+void CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const TiledImage8& region, int ox,
+                          int oy, int combine, bool copyOther)
+{
+    const TRect bounds = region.TileBounds();
+    const TRect r(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
+    TPaintOp8 op;
+    op.opacity = 255;
+    op.mode = combine == 2 ? 4 : (combine != 0 && combine != 1 && copyOther ? 0 : 7);
+    if (combine == 0)
+        selection.mask.Clear();
+    (void)selection.mask.BlitRect(op, r.x, r.y, region, bounds.x, bounds.y, bounds.width, bounds.height);
+    if (combine == 0)
+        NotifySelectionReplaced(doc, selection, r.x, r.y, r.width, r.height);
+    else
+        NotifySelectionRegionChanged(doc, selection, r.x, r.y, r.width, r.height);
+    selection.outline.Build(selection.mask);
+}
+
+} // namespace
+
+bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expand, TProgressCallback progress)
+{
+    if (!context.document || !context.history || GetEngineBusy())
+        return false;
+    const CEngineBusyScope busy;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!layer || !selection)
+        return false;
+    const CToolSettings& settings = Settings(context);
+    const CDialogWaitScope wait;
+    bool ok = false;
+    int ox = 0, oy = 0;
+    TiledImage8 region;
+    if (settings.wandTarget == 0) {
+        if (!region.Resize(doc.width, doc.height))
+            return false;
+        if (settings.wandLeakGap != 0) {
+            const bool mark = selection->mask.GetPixel(x, y) == 0 ? settings.wandOption : false;
+            ok = AutoSelectLeakComposite(context, x, y, layer, &region, 1, mark);
+        } else {
+            ok = FloodFillComposite(doc, region, x, y, 255, settings.wandTolerance, settings.wandOption, nullptr,
+                                    nullptr);
+            doc.ReleaseCompositeTiles();
+        }
+    } else if (settings.wandTarget == 1) {
+        ox = layer->ofsx;
+        oy = layer->ofsy;
+        ok = FindOnLayer(context, *layer, region, x - ox, y - oy, progress);
+    }
+    if (!ok)
+        return false;
+    if (expand != 0)
+        (void)DilateTiled8(region, expand, progress);
+    if (settings.wandAA)
+        (void)AntialiasMaskEdges(region, region.TileBounds());
+
+    const CWaitCursorScope cursor;
+    const TRect bounds = region.TileBounds();
+    const TRect r(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
+    std::string name = "Select (Auto)";
+    TRect undoArea = r;
+    if (combine == 1) {
+        name = "Select (+Auto)";
+    } else if (combine == 2) {
+        name = "Select (-Auto)";
+    } else if (combine == 0) {
+        undoArea = TRect(0, 0, selection->mask.width, selection->mask.height);
+    }
+    // The record keeps the shape the selection has now, so that undo gives
+    // back a rectangle selection as a rectangle.
+    context.history->RecordSelection(selection->mask, undoArea, doc.masks.CurrentIndex(), selection->shape, name);
+    selection->shape = kSelectionOther;
+    CombineIntoSelection(doc, *selection, region, ox, oy, combine, false);
+    return true;
+}
+
+bool SelectAutoBitLayer(const TEditContext& context, int x, int y, int combine, int expand,
+                        TProgressCallback progress)
+{
+    if (!context.document || GetEngineBusy())
+        return false;
+    const CEngineBusyScope busy;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.GetLayer(1);
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!layer || !selection || layer->store1.GetPixel(x, y) != 0)
+        return false;
+    const CDialogWaitScope wait;
+    TiledImage8 region;
+    if (!region.Resize(layer->store1.width, layer->store1.height)
+        || !FloodFillTiled1(layer->store1, region, x, y, 255, 1, nullptr))
+        return false;
+    if (expand != 0)
+        (void)DilateTiled8(region, expand, progress);
+    if (Settings(context).wandAA)
+        (void)AntialiasMaskEdges(region, region.TileBounds());
+    selection->shape = kSelectionOther;
+    CombineIntoSelection(doc, *selection, region, 0, 0, combine, true);
+    return true;
+}
+
+} // namespace vorn

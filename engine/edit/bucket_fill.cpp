@@ -1,0 +1,166 @@
+#include "engine/edit/bucket_fill.h"
+
+#include "engine/compose/blend_kernels.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/coverage_paint.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/flood_fill.h"
+#include "engine/edit/leak_check.h"
+#include "engine/edit/mask_antialias.h"
+#include "engine/edit/morphology.h"
+#include "engine/support/clock.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/support/held_keys.h"
+#include "engine/support/tool_settings.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kVkControl = 0x11;
+constexpr unsigned kSlotComposite = 29;
+constexpr unsigned kSlotExtend = 25;
+constexpr unsigned kSlotPaint = 31;
+const char* const kUndoName = "Fill (Bucket)";
+
+class CDialogWaitScope {
+public:
+    CDialogWaitScope() { BeginDialogWait(); }
+    ~CDialogWaitScope() { EndDialogWait(); }
+    CDialogWaitScope(const CDialogWaitScope&) = delete;
+    CDialogWaitScope& operator=(const CDialogWaitScope&) = delete;
+};
+
+bool IsBlack(TBpp32 c)
+{
+    return (c & 0x00ffffffu) == 0;
+}
+
+// The region of the active layer alone, seed and region in canvas
+// coordinates. An aligned layer (offset 0, canvas-sized, 32-bit without
+// material items) is read in place, any other through a canvas copy at its
+// exact offset.
+bool FindOnLayer(const CMangaDocument& doc, const CMangaLayer& layer, TiledImage8& region, int x, int y,
+                 int tolerance, const TRect* clip)
+{
+    const int w = doc.width, h = doc.height;
+    const auto aligned = [&](int sw, int sh) { return layer.ofsx == 0 && layer.ofsy == 0 && sw == w && sh == h; };
+    switch (layer.kind) {
+    case kLayer32bpp: {
+        if (aligned(layer.store32.width, layer.store32.height) && !layer.materials.HasItems())
+            return FloodFillTiled32(layer.store32, region, x, y, 255, tolerance, clip);
+        TiledImage32 copy;
+        return CopyLayerToCanvas32(layer, w, h, copy) && FloodFillTiled32(copy, region, x, y, 255, tolerance, clip);
+    }
+    case kLayer8bpp: {
+        if (aligned(layer.store8.width, layer.store8.height))
+            return FloodFillTiled8(layer.store8, region, x, y, 255, tolerance, clip);
+        TiledImage8 copy;
+        return CopyLayerToCanvas8(layer, w, h, copy) && FloodFillTiled8(copy, region, x, y, 255, tolerance, clip);
+    }
+    case kLayer1bpp: {
+        if (aligned(layer.store1.width, layer.store1.height))
+            return FloodFillTiled1(layer.store1, region, x, y, 255, tolerance, clip);
+        TiledImage1 copy;
+        return CopyLayerToCanvas1(layer, w, h, copy) && FloodFillTiled1(copy, region, x, y, 255, tolerance, clip);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ApplyBucketRegion(const TEditContext& context, TiledImage8& region, TBpp32 colour, CMangaLayer* layer)
+{
+    if (!context.document || !context.history || !layer)
+        return;
+    static const CToolSettings defaults;
+    const CToolSettings& settings = context.toolSettings ? *context.toolSettings : defaults;
+    CMangaDocument& doc = *context.document;
+    if (settings.bucketExtend != 0) {
+        GetStopwatch().Start(kSlotExtend);
+        if (settings.bucketExtend > 0)
+            (void)DilateTiled8(region, settings.bucketExtend, nullptr);
+        else
+            (void)ErodeTiled8(region, -settings.bucketExtend, nullptr);
+        GetStopwatch().Stop(kSlotExtend);
+    }
+    if (settings.bucketAA)
+        (void)AntialiasMaskEdges(region, region.TileBounds());
+    GetStopwatch().Start(kSlotPaint);
+    TRect painted;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        painted = PaintCoverageInto32(colour, region, doc, *context.history, kUndoName);
+        break;
+    case kLayer8bpp:
+        painted = PaintCoverageInto8(colour, region, doc, *context.history, kUndoName);
+        break;
+    case kLayer1bpp:
+        painted = PaintCoverageInto1(colour, region, doc, *context.history, kUndoName);
+        break;
+    default:
+        break;
+    }
+    GetStopwatch().Stop(kSlotPaint);
+    NotifyLayerRectChanged(doc, *layer, painted);
+}
+
+void BucketFill(const TEditContext& context, int x, int y, TBpp32 colour)
+{
+    if (!context.document || !context.history)
+        return;
+    CMangaDocument& doc = *context.document;
+    static const CToolSettings defaults;
+    const CToolSettings& settings = context.toolSettings ? *context.toolSettings : defaults;
+    if (settings.bucketPointCheck && !IsKeyHeld(kVkControl) && IsBlack(doc.PickCompositeColor(x, y)))
+        return;
+    if (GetEngineBusy())
+        return;
+    const CEngineBusyScope busy;
+    CMangaLayer* layer = doc.ActiveLayer();
+    const CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!layer || !layer->visible || layer->locked)
+        return;
+    TRect clipRect;
+    const TRect* clip = nullptr;
+    if (SelectionInUse(selection)) {
+        if (selection->mask.GetPixel(x, y) == 0)
+            return;
+        clipRect = selection->mask.ContentBounds();
+        clip = &clipRect;
+    }
+    const CDialogWaitScope wait;
+    if (layer->kind == kLayerVector)
+        return;
+
+    if (settings.bucketTarget == 0) {
+        if (settings.bucketLeakGap != 0) {
+            (void)BucketLeakComposite(context, x, y, colour, layer, clip, 1);
+            return;
+        }
+        TiledImage8 region;
+        if (!region.Resize(doc.width, doc.height))
+            return;
+        GetStopwatch().Start(kSlotComposite);
+        const bool found = FloodFillComposite(doc, region, x, y, 255, settings.bucketTolerance, false, clip, nullptr);
+        GetStopwatch().Stop(kSlotComposite);
+        doc.ReleaseCompositeTiles();
+        if (found)
+            ApplyBucketRegion(context, region, colour, layer);
+    } else if (settings.bucketTarget == 1) {
+        if (settings.bucketLeakGap != 0) {
+            (void)BucketLeakLayer(context, x, y, colour, layer, clip, 1);
+            return;
+        }
+        TiledImage8 region;
+        if (!region.Resize(doc.width, doc.height))
+            return;
+        if (FindOnLayer(doc, *layer, region, x, y, settings.bucketTolerance, clip))
+            ApplyBucketRegion(context, region, colour, layer);
+    }
+}
+
+} // namespace vorn

@@ -1,0 +1,341 @@
+#include "engine/edit/document_commands.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/selection_commands.h"
+#include "engine/filter/filter_context.h"
+#include "engine/filter/tone_tables.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/numeric.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
+
+#include <cmath>
+#include <string>
+
+namespace vorn {
+namespace {
+
+CMangaLayer* ActiveVector(const TEditContext& context)
+{
+    CMangaLayer* layer = context.document ? context.document->ActiveLayer() : nullptr;
+    return layer && layer->IsVector() ? layer : nullptr;
+}
+
+void DocToView(const TEditContext& context, double x, double y, double& outX, double& outY)
+{
+    if (context.view && context.view->transform)
+        context.view->transform->DocToViewFlat(x, y, outX, outY);
+    else {
+        outX = x;
+        outY = y;
+    }
+}
+
+void ViewToDoc(const TEditContext& context, double x, double y, double& outX, double& outY)
+{
+    if (context.view && context.view->transform)
+        context.view->transform->ViewToDocFlat(x, y, outX, outY);
+    else {
+        outX = x;
+        outY = y;
+    }
+}
+
+// Sets (force) or toggles the flag; a newly set entry becomes current; the
+// list never ends with nothing selected while it has entries.
+void SelectEntry(TVectorObjectList& list, int i, bool force)
+{
+    if (i < 0 || i >= list.Count())
+        return;
+    const bool on = force || !list.IsSelected(i);
+    list.SetSelected(i, on);
+    if (on) {
+        list.list.current = i;
+        list.selected.current = i;
+    }
+    list.SyncSelection();
+}
+
+// The convex-polygon test: the point on the same side of every edge.
+bool SameSideOfEveryEdge(const TPointList& p, double x, double y)
+{
+    const std::size_t n = p.Size();
+    double previous = 0.0;
+    for (std::size_t l = 0; l < n; ++l) {
+        const TPointD a = p[l], b = p[(l + 1) % n];
+        const double cross = (b.x - a.x) * (y - b.y) - (b.y - a.y) * (x - b.x);
+        if (l > 0 && cross * previous < 0.0)
+            return false;
+        if (cross != 0.0)
+            previous = cross;
+    }
+    return true;
+}
+
+bool Hits(const CMangaVectorObject& o, double x, double y)
+{
+    const auto inside = [&](const TRect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; };
+    switch (o.kind) {
+    case kVectorRect:
+    case kVectorEllipse:
+    case kVectorRectFrame:
+    case kVectorScene3D:
+        return inside(o.box);
+    case kVectorImage:
+    case kVectorText:
+        return inside(o.GetHandleRect());
+    case kVectorPolygon:
+    case kVectorFrame:
+        return o.points.Size() >= 3 && SameSideOfEveryEdge(o.points, x, y);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void SelectVectorObjects(const TEditContext& context, int x, int y, int width, int height, int mode)
+{
+    if (GetEngineBusy())
+        return;
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    CMangaLayer* layer = ActiveVector(context);
+    if (!layer || layer->objects.Count() == 0)
+        return;
+    TVectorObjectList& list = layer->objects;
+    if (mode == 0) {
+        bool anyVisible = false;
+        for (int i = 0; i < list.Count(); ++i)
+            anyVisible = anyVisible || list.Get(i)->visible;
+        if (!anyVisible)
+            return;
+        list.ClearSelection();
+    }
+    const bool force = mode != 2;
+    const double cx = x + width / 2, cy = y + height / 2;
+    double nearest = 999999.0;
+    int nearestObject = 0;
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const TPointList outline = list.Get(i)->GetOutline();
+        for (const TPointD& p : outline) {
+            double vx, vy;
+            DocToView(context, p.x, p.y, vx, vy);
+            const double d = Length(vx - cx, vy - cy);
+            if (d < nearest) {
+                nearest = d;
+                nearestObject = i;
+            }
+            const int ix = static_cast<int>(vx), iy = static_cast<int>(vy);
+            if (ix >= x && ix < x + width && iy >= y && iy < y + height) {
+                SelectEntry(list, i, force);
+                break;
+            }
+        }
+    }
+    if (list.SelectedCount() > 0 && mode != 1)
+        return;
+    double dx, dy;
+    ViewToDoc(context, x, y, dx, dy);
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        if (Hits(*list.Get(i), dx, dy)) {
+            SelectEntry(list, i, true);
+            break;
+        }
+    }
+    if (list.SelectedCount() == 0)
+        list.SelectOnly(nearestObject);
+}
+
+int RotateLayerObjects(const TEditContext& context, double cx, double cy)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    if (!layer || !layer->visible || layer->locked)
+        return kUpdateNone;
+    if (!layer->IsVector() || !layer->objects.GetCurrent())
+        return kUpdateMoved;
+    CMangaVectorObject* current = layer->objects.GetCurrent();
+    const double angle = current->totalRotation;
+    current->totalRotation = 0.0;
+    if (angle == 0.0)
+        return kUpdateNone;
+    TVectorObjectList& list = layer->objects;
+    if (list.SelectedCount() > 0) {
+        bool path = false;
+        for (int i = 0; i < list.Count(); ++i)
+            path = path || (list.IsSelected(i) && list.Get(i)->IsPathKind());
+        if (!path)
+            return kUpdateNone;
+        context.history->RecordVectorRotate(*layer, doc.ActiveIndex(), angle, cx, cy, "Rotate Layer");
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.IsSelected(i))
+                (void)list.Get(i)->RenderImage();
+    }
+    NotifyVectorObjectChanged(doc, context.view, *layer, current);
+    return kUpdateMoved;
+}
+
+int CenterVectorObjects(const TEditContext& context)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    if (!layer || !layer->visible || layer->locked)
+        return kUpdateNone;
+    if (!layer->IsVector() || !layer->objects.GetCurrent())
+        return kUpdateMoved;
+    TVectorObjectList& list = layer->objects;
+    double sumX = 0.0, sumY = 0.0;
+    int count = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.IsSelected(i))
+            continue;
+        double x = 0.0, y = 0.0;
+        list.Get(i)->GetCenter(&x, &y);
+        sumX += x;
+        sumY += y;
+        ++count;
+    }
+    if (count > 0) {
+        const double dx = doc.width / 2 - sumX / count, dy = doc.height / 2 - sumY / count;
+        context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
+        for (int i = 0; i < list.Count(); ++i) {
+            if (!list.IsSelected(i))
+                continue;
+            list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
+            (void)list.Get(i)->RenderImage();
+        }
+    }
+    NotifyVectorObjectChanged(doc, context.view, *layer, list.GetCurrent());
+    return kUpdateMoved;
+}
+
+int RotateOrFlipDocument(const TEditContext& context, int code)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    struct TCode {
+        const char* name;
+        int recorded;
+        int operation;
+    };
+    static const TCode kCodes[] = {{"Rotate (Right)", 0, 0},
+                                   {"Rotate (Left)", 1, 1},
+                                   {"Rotate (Mirror)", 3, 2},
+                                   {"Rotate (Upside Down)", 4, 3},
+                                   {"Rotate (180deg)", 2, 4}};
+    const CWaitCursorScope cursor;
+    if (code >= 0 && code < 5) {
+        context.history->RecordDocumentTransform(kCodes[code].recorded, kCodes[code].name);
+        (void)context.document->RotateOrFlip(kCodes[code].operation, nullptr);
+    }
+    context.document->MarkModified();
+    return kUpdateFlattened;
+}
+
+bool HasDeletableDrafts(const TEditContext& context)
+{
+    if (!context.document)
+        return false;
+    const CMangaDocument& doc = *context.document;
+    int drafts = 0;
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        drafts += doc.GetLayer(i)->draft != 0;
+    return drafts > 0 && drafts < doc.LayerCount();
+}
+
+int DeleteDraftLayers(const TEditContext& context)
+{
+    if (!context.document || !context.history || !HasDeletableDrafts(context))
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    // A layer that is no draft itself still goes with a draft folder; keep
+    // the document from ending without layers.
+    bool survivor = false;
+    for (int i = 0; i < doc.LayerCount() && !survivor; ++i)
+        survivor = !doc.IsDraftInTree(i);
+    if (!survivor)
+        return kUpdateNone;
+    {
+        const CWaitCursorScope cursor;
+        context.history->RecordDocument(doc, "Delete Draft");
+    }
+    if (doc.engineSettings)
+        doc.engineSettings->drawSelectionOutline = false;
+    for (bool found = true; found;) {
+        found = false;
+        for (int i = 0; i < doc.LayerCount(); ++i) {
+            if (doc.GetLayer(i)->draft) {
+                doc.DeleteLayer(i);
+                found = true;
+                break;
+            }
+        }
+    }
+    doc.MarkModified();
+    doc.SetActiveLayer(doc.LayerCount() - 1);
+    if (doc.engineSettings)
+        doc.engineSettings->drawSelectionOutline = true;
+    return kUpdateFlattened;
+}
+
+int TrimToSelection(const TEditContext& context, bool option, TProgressCallback progress)
+{
+    if (!context.document || GetEngineBusy())
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!selection)
+        return kUpdateNone;
+    const TRect bounds = selection->mask.ContentBounds();
+    // Nothing selected would crop the canvas to nothing.
+    if (bounds.width <= 0 || bounds.height <= 0)
+        return kUpdateNone;
+    const CEngineBusyScope busy;
+    if (selection->shape == kSelectionRectangle)
+        selection->Clear();
+    (void)doc.CropOrExtend(bounds, option, progress);
+    return kUpdateLayerNavi;
+}
+
+void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressCallback progress)
+{
+    if (!context.document || !context.history || GetEngineBusy())
+        return;
+    const CEngineBusyScope busy;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    if (!layer)
+        return;
+    if (layer->kind == kLayer8bpp) {
+        CMangaSelection* selection = doc.CurrentSelectionMask();
+        TFilterContext filter;
+        filter.Setup8(layer->store8, layer->ofsx, layer->ofsy,
+                      SelectionInUse(selection) ? &selection->mask : nullptr, progress);
+        context.history->RecordPixels8(layer->store8, filter.work, doc.ActiveIndex(), "Layer (Homogenize)");
+        HomogenizeAlpha8(filter, layer->store8, value);
+        layer->store8.Compact(filter.work);
+    }
+    NotifyLayerChanged(doc, *layer, true);
+}
+
+void ClearSelectionMask(const TEditContext& context)
+{
+    SelectClear(context);
+}
+
+} // namespace vorn

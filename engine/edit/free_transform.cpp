@@ -1,0 +1,558 @@
+#include "engine/edit/free_transform.h"
+
+#include "engine/compose/compositor.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/support/point_queries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+template <class TBase, class TLevel>
+void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
+{
+    pyramid.base = base;
+    for (TiledImage<TLevel>*& level : pyramid.levels)
+        level = new TiledImage<TLevel>();
+}
+
+template <class TBase, class TLevel>
+void FreeLevels(TTilePyramid<TBase, TLevel>& pyramid)
+{
+    for (TiledImage<TLevel>* level : pyramid.levels)
+        if (level)
+            (void)level->Resize(0, 0);
+}
+
+template <class T>
+void Empty(TiledImage<T>& image)
+{
+    (void)image.Resize(0, 0);
+}
+
+// The rectangle of the source store at (sx, sy) copied into dst, resized to
+// w x h.
+template <class T>
+bool CopyOut(TiledImage<T>& dst, const TiledImage<T>& src, int sx, int sy, int w, int h)
+{
+    if (!dst.Resize(w, h))
+        return false;
+    TPaintOp<typename TiledImage<T>::Pixel> op;
+    op.mode = 0;
+    (void)dst.BlitRect(op, 0, 0, src, sx, sy, w, h);
+    return true;
+}
+
+template <class T>
+void CopyIn(TiledImage<T>& store, const TiledImage<T>& src, int x, int y)
+{
+    TPaintOp<typename TiledImage<T>::Pixel> op;
+    op.mode = 0;
+    (void)store.BlitRect(op, x, y, src, 0, 0, src.width, src.height);
+}
+
+TRect StoreContent(const CMangaLayer& layer)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return layer.store32.ContentBounds();
+    case kLayer8bpp:
+        return layer.store8.ContentBounds();
+    case kLayer1bpp:
+        return layer.store1.ContentBounds();
+    default:
+        return TRect();
+    }
+}
+
+// The selection removed from a raster layer (mask at minus its offset), or
+// without a mask the rectangle r (layer coordinates) emptied.
+void CutFrom(CMangaLayer& layer, const TiledImage8* mask, const TRect& r)
+{
+    TPaintOp32 op32;
+    TPaintOp8 op8;
+    op32.mode = 30;
+    op8.mode = 4;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        if (mask)
+            (void)BlitTiledAll8To32(op32, layer.store32, -layer.ofsx, -layer.ofsy, *mask);
+        else
+            (void)layer.store32.FillRect(r.x, r.y, r.width, r.height, 0);
+        break;
+    case kLayer8bpp:
+        if (mask)
+            (void)BlitTiledAll8To8(op8, layer.store8, -layer.ofsx, -layer.ofsy, *mask);
+        else
+            (void)layer.store8.FillRect(r.x, r.y, r.width, r.height, 0);
+        break;
+    case kLayer1bpp:
+        if (mask)
+            (void)BlitTiledAll8To1(op8, layer.store1, -layer.ofsx, -layer.ofsy, *mask);
+        else
+            (void)layer.store1.FillRect(r.x, r.y, r.width, r.height, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+CFreeTransform::CFreeTransform()
+{
+    CreateLevels(levels32, &float32);
+    CreateLevels(levels8, &float8);
+    CreateLevels(levels1, &float1);
+}
+
+CFreeTransform::~CFreeTransform()
+{
+    DeleteLevels32(levels32);
+    DeleteLevels8(levels8);
+    DeleteLevels8(levels1);
+}
+
+double CFreeTransform::GetOffsetX() const
+{
+    return (scaleX == 1.0 && scaleY == 1.0) || wholePixels ? std::floor(offsetX + 0.5) : offsetX;
+}
+
+double CFreeTransform::GetOffsetY() const
+{
+    return (scaleX == 1.0 && scaleY == 1.0) || wholePixels ? std::floor(offsetY + 0.5) : offsetY;
+}
+
+TPointD CFreeTransform::GetMeshPoint(int column, int row) const
+{
+    column = std::clamp(column, 0, std::max(meshColumns - 1, 0));
+    row = std::clamp(row, 0, std::max(meshRows - 1, 0));
+    const std::size_t i = static_cast<std::size_t>(row) * meshColumns + column;
+    return i < mesh.size() ? mesh[i] : TPointD{};
+}
+
+double CFreeTransform::GetAverageScale() const
+{
+    const double d0 = std::hypot(corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+    const double d1 = std::hypot(corners[3].x - corners[1].x, corners[3].y - corners[1].y);
+    const double source = std::hypot(sourceRect.width, sourceRect.height);
+    const double mean = (d0 + d1) / 2.0;
+    return mean == 0.0 || source == 0.0 ? 1.0 : mean / source;
+}
+
+void CFreeTransform::GetCornerCentroid(double& x, double& y) const
+{
+    TPointList list;
+    for (const TPointD& c : corners)
+        list.Push(c);
+    (void)PolygonCentroid(list, x, y);
+}
+
+void CFreeTransform::GetMeshCentroid(double& x, double& y) const
+{
+    TPointList list;
+    for (const TPointD& p : mesh)
+        list.Push(p);
+    (void)PolygonCentroid(list, x, y);
+}
+
+void CFreeTransform::GetOutline(TPointList& out) const
+{
+    out.Clear();
+    const double cx = GetOffsetX() + sourceRect.x + sourceRect.width / 2.0;
+    const double cy = GetOffsetY() + sourceRect.y + sourceRect.height / 2.0;
+    const double hw = sourceRect.width * scaleX / 2.0, hh = sourceRect.height * scaleY / 2.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (const auto& [u, v] : {std::pair{-hw, -hh}, std::pair{hw, -hh}, std::pair{hw, hh}, std::pair{-hw, hh}})
+        out.Push(cx + c * u - s * v, cy + s * u + c * v);
+}
+
+bool CFreeTransform::HasChange() const
+{
+    return mode != kAffine || offsetX != 0.0 || offsetY != 0.0 || angle != 0.0 || scaleX != 1.0 || scaleY != 1.0 ||
+           flip != 0;
+}
+
+double CFreeTransform::GetDragX(bool constrain) const
+{
+    return constrain && std::fabs(dragY) > std::fabs(dragX) ? 0.0 : dragX;
+}
+
+double CFreeTransform::GetDragY(bool constrain) const
+{
+    return constrain && std::fabs(dragX) > std::fabs(dragY) ? 0.0 : dragY;
+}
+
+TRect CFreeTransform::GetMoveRect(const CMangaLayer& layer, bool constrain) const
+{
+    TRect r(sourceRect.x - layer.ofsx, sourceRect.y - layer.ofsy, sourceRect.width, sourceRect.height);
+    const double dx = GetDragX(constrain), dy = GetDragY(constrain);
+    if (cut) {
+        const int ax = static_cast<int>(std::fabs(dx)), ay = static_cast<int>(std::fabs(dy));
+        r = TRect(r.x - ax, r.y - ay, r.width + 2 * ax, r.height + 2 * ay);
+    } else {
+        r.x += static_cast<int>(dx);
+        r.y += static_cast<int>(dy);
+    }
+    return TRect(r.x - 2, r.y - 2, r.width + 4, r.height + 4);
+}
+
+void CFreeTransform::AddDrag(double dx, double dy)
+{
+    dragX += dx;
+    dragY += dy;
+}
+
+void CFreeTransform::SetAngle(double a)
+{
+    if (a < 0.0)
+        a += kTwoPi;
+    if (a >= kTwoPi)
+        a -= kTwoPi;
+    angle = a;
+}
+
+void CFreeTransform::ToggleFlip()
+{
+    if (mode != kMesh)
+        flip = flip ? 0 : 1;
+}
+
+void CFreeTransform::ResetCorners()
+{
+    const double w = sourceRect.width, h = sourceRect.height;
+    const double cx = sourceRect.x + w / 2 + offsetX, cy = sourceRect.y + h / 2 + offsetY;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double rel[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    for (int i = 0; i < 4; ++i) {
+        const double u = scaleX * rel[i][0], v = scaleY * rel[i][1];
+        corners[i] = TPointD{cx + c * u - s * v, cy + s * u + c * v};
+    }
+}
+
+void CFreeTransform::Recompute()
+{
+    ResetCorners();
+    const int cols = meshColumns, rows = meshRows;
+    mesh.assign(static_cast<std::size_t>(cols) * rows, TPointD{});
+    if (cols < 2 || rows < 2)
+        return;
+    const int C = cols - 1, R = rows - 1;
+    const auto lerp = [](const TPointD& a, const TPointD& b, double t) {
+        return TPointD{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
+    for (int j = 0; j <= R; ++j) {
+        const TPointD left = lerp(corners[0], corners[3], static_cast<double>(j) / R);
+        const TPointD right = lerp(corners[1], corners[2], static_cast<double>(j) / R);
+        for (int i = 0; i <= C; ++i)
+            mesh[static_cast<std::size_t>(j) * cols + i] = lerp(left, right, static_cast<double>(i) / C);
+    }
+}
+
+void CFreeTransform::SetMeshGrid(int columns, int rows)
+{
+    meshColumns = std::max(columns, 1);
+    meshRows = std::max(rows, 1);
+    mesh.resize(static_cast<std::size_t>(meshColumns) * meshRows);
+    mode = kMesh;
+    Recompute();
+}
+
+void CFreeTransform::Translate(double dx, double dy)
+{
+    for (TPointD& c : corners) {
+        c.x += dx;
+        c.y += dy;
+    }
+    TranslateMesh(dx, dy);
+}
+
+void CFreeTransform::TranslateMesh(double dx, double dy)
+{
+    for (TPointD& p : mesh) {
+        p.x += dx;
+        p.y += dy;
+    }
+}
+
+void CFreeTransform::RotateCorners(double cx, double cy, double a)
+{
+    for (TPointD& p : corners) {
+        const double x = p.x - cx, y = p.y - cy;
+        p = TPointD{cx + std::cos(a) * x - std::sin(a) * y, cy + std::sin(a) * x + std::cos(a) * y};
+    }
+}
+
+void CFreeTransform::RotateMesh(double cx, double cy, double a)
+{
+    for (TPointD& p : mesh) {
+        const double x = p.x - cx, y = p.y - cy;
+        p = TPointD{cx + std::cos(a) * x - std::sin(a) * y, cy + std::sin(a) * x + std::cos(a) * y};
+    }
+}
+
+void CFreeTransform::TruncateMeshPoint(int i)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= mesh.size())
+        return;
+    mesh[static_cast<std::size_t>(i)].x = std::trunc(mesh[static_cast<std::size_t>(i)].x);
+    mesh[static_cast<std::size_t>(i)].y = std::trunc(mesh[static_cast<std::size_t>(i)].y);
+}
+
+void CFreeTransform::ResetForLift(bool cutPixels)
+{
+    cut = cutPixels;
+    offsetX = offsetY = 0.0;
+    angle = 0.0;
+    scaleX = scaleY = 1.0;
+    flip = 0;
+    mode = kAffine;
+    dragX = dragY = 0.0;
+}
+
+void CFreeTransform::RebuildFloatLevels()
+{
+    if (ResizeLevels32(levels32))
+        (void)RecomputeLevels32(levels32);
+    if (ResizeLevels8(levels8))
+        (void)RecomputeLevels8(levels8);
+    if (ResizeLevels1(levels1))
+        (void)RecomputeLevels1(levels1);
+}
+
+void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection,
+                          bool cutPixels, bool grow)
+{
+    ClearFloating();
+    ResetForLift(cutPixels);
+    // A selection compacted into fill values still selects: its content
+    // decides, not its allocated tiles.
+    const bool masked = SelectionInUse(selection);
+    const TiledImage8* mask = masked ? &selection->mask : nullptr;
+    TRect r;
+    if (masked) {
+        r = mask->ContentBounds();
+    } else if (layer.IsFolder()) {
+        document.GetFolderContentBounds(r, true);
+    } else {
+        r = StoreContent(layer);
+        if (!r.IsNull()) {
+            r.x += layer.ofsx;
+            r.y += layer.ofsy;
+        }
+    }
+    if (r.IsNull())
+        return;
+    if (grow)
+        r = TRect(r.x - 1, r.y - 1, r.width + 2, r.height + 2);
+    sourceRect = r;
+    floatOriginX = r.x - layer.ofsx;
+    floatOriginY = r.y - layer.ofsy;
+    const TRect local(floatOriginX, floatOriginY, r.width, r.height);
+    TPaintOp32 keep32;
+    keep32.mode = 31;
+    TPaintOp8 keep8;
+    keep8.mode = 5;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        if (!CopyOut(float32, layer.store32, local.x, local.y, r.width, r.height) || !unmasked32.Assign(float32))
+            return;
+        if (mask)
+            (void)BlitTiledAll8To32(keep32, float32, -r.x, -r.y, *mask);
+        break;
+    case kLayer8bpp:
+        if (!CopyOut(float8, layer.store8, local.x, local.y, r.width, r.height) || !unmasked8.Assign(float8))
+            return;
+        if (mask)
+            (void)BlitTiledAll8To8(keep8, float8, -r.x, -r.y, *mask);
+        break;
+    case kLayer1bpp:
+        if (!CopyOut(float1, layer.store1, local.x, local.y, r.width, r.height) || !unmasked1.Assign(float1))
+            return;
+        if (mask)
+            (void)BlitTiledAll8To1(keep8, float1, -r.x, -r.y, *mask);
+        break;
+    case kLayerFolder: {
+        TiledImage32 rendered;
+        if (!document.compositor)
+            return;
+        document.compositor->RenderFolderToTiled(rendered, layer);
+        if (!CopyOut(float32, rendered, r.x, r.y, r.width, r.height))
+            return;
+        if (mask)
+            (void)BlitTiledAll8To32(keep32, float32, -r.x, -r.y, *mask);
+        int first = 0, last = 0;
+        if (cutPixels && document.GetFolderSpan(document.FindLayerIndexById(layer.id), &first, &last)) {
+            for (int i = first; i <= last; ++i) {
+                CMangaLayer& member = *document.GetLayer(i);
+                auto copy = std::make_unique<CMangaLayer>();
+                copy->kind = member.kind;
+                copy->id = member.id;
+                bool copied = true;
+                if (member.kind == kLayer32bpp)
+                    copied = copy->store32.Assign(member.store32);
+                else if (member.kind == kLayer8bpp)
+                    copied = copy->store8.Assign(member.store8);
+                else if (member.kind == kLayer1bpp)
+                    copied = copy->store1.Assign(member.store1);
+                if (!copied)
+                    continue;
+                savedLayers.push_back(std::move(copy));
+                if (!member.IsRaster())
+                    continue;
+                if (mask) {
+                    CutFrom(member, mask, TRect());
+                } else {
+                    const TRect whole(0, 0, member.GetWidth(), member.GetHeight());
+                    CutFrom(member, nullptr, whole);
+                }
+                member.UpdateLevelsInRect(r.x - member.ofsx, r.y - member.ofsy, r.width, r.height);
+            }
+        }
+        RebuildFloatLevels();
+        return;
+    }
+    default:
+        return;
+    }
+    RebuildFloatLevels();
+    if (cutPixels && layer.IsRaster()) {
+        CutFrom(layer, mask, local);
+        layer.UpdateLevelsInRect(local.x, local.y, local.width, local.height);
+    }
+}
+
+void CFreeTransform::BeginTransform(CMangaDocument& document)
+{
+    if (CMangaLayer* layer = document.ActiveLayer()) {
+        Lift(document, *layer, document.CurrentSelectionMask(), true, true);
+        floating = true;
+    }
+}
+
+void CFreeTransform::BeginTransformMode1(CMangaDocument& document)
+{
+    BeginTransform(document);
+    mode = kDistort;
+    ResetCorners();
+}
+
+void CFreeTransform::BeginMeshTransform(CMangaDocument& document)
+{
+    BeginTransform(document);
+    mode = kMesh;
+    Recompute();
+}
+
+void CFreeTransform::BeginMove(CMangaDocument& document, bool cutPixels)
+{
+    if (CMangaLayer* layer = document.ActiveLayer()) {
+        Lift(document, *layer, document.CurrentSelectionMask(), cutPixels, false);
+        moving = true;
+    }
+}
+
+void CFreeTransform::ClearFloating()
+{
+    Empty(float32);
+    Empty(float8);
+    Empty(float1);
+    Empty(unmasked32);
+    Empty(unmasked8);
+    Empty(unmasked1);
+    FreeLevels(levels32);
+    FreeLevels(levels8);
+    FreeLevels(levels1);
+    savedLayers.clear();
+    moving = false;
+    floating = false;
+}
+
+void CFreeTransform::PasteBack(CMangaDocument& document, CMangaLayer& layer)
+{
+    const int x = sourceRect.x - layer.ofsx, y = sourceRect.y - layer.ofsy;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        CopyIn(layer.store32, unmasked32, x, y);
+        break;
+    case kLayer8bpp:
+        CopyIn(layer.store8, unmasked8, x, y);
+        break;
+    case kLayer1bpp:
+        CopyIn(layer.store1, unmasked1, x, y);
+        break;
+    case kLayerFolder:
+        for (const auto& saved : savedLayers) {
+            CMangaLayer* member = document.FindLayerById(saved->id);
+            if (!member || member->kind != saved->kind)
+                continue;
+            if (member->kind == kLayer32bpp)
+                (void)member->store32.Assign(saved->store32);
+            else if (member->kind == kLayer8bpp)
+                (void)member->store8.Assign(saved->store8);
+            else if (member->kind == kLayer1bpp)
+                (void)member->store1.Assign(saved->store1);
+            member->RebuildLevels();
+        }
+        return;
+    default:
+        return;
+    }
+    layer.UpdateLevelsInRect(x, y, sourceRect.width, sourceRect.height);
+}
+
+void CFreeTransform::CancelFloat(CMangaDocument& document)
+{
+    if (CMangaLayer* layer = document.ActiveLayer())
+        PasteBack(document, *layer);
+    ClearFloating();
+}
+
+void CFreeTransform::ApplyToLayer(CMangaDocument& document)
+{
+    int dx = static_cast<int>(std::floor(dragX + 0.5));
+    int dy = static_cast<int>(std::floor(dragY + 0.5));
+    if (document.IsShiftDown()) {
+        if (std::fabs(dragY) > std::fabs(dragX))
+            dx = 0;
+        else if (std::fabs(dragX) > std::fabs(dragY))
+            dy = 0;
+    }
+    CMangaLayer* layer = document.ActiveLayer();
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if ((dx != 0 || dy != 0) && layer && layer->IsRaster()) {
+        const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+        const TRect local(floatOriginX, floatOriginY, sourceRect.width, sourceRect.height);
+        if (cut)
+            CutFrom(*layer, mask, local);
+        const int ox = floatOriginX + dx, oy = floatOriginY + dy;
+        TPaintOp32 over;
+        over.mode = 39;
+        TPaintOp8 combine;
+        combine.opacity = 255;
+        switch (layer->kind) {
+        case kLayer32bpp:
+            (void)BlitTiledAll32To32(over, layer->store32, ox, oy, float32);
+            break;
+        case kLayer8bpp:
+            combine.mode = 34; // maximum
+            (void)BlitTiledAll8To8(combine, layer->store8, ox, oy, float8);
+            break;
+        case kLayer1bpp:
+            combine.mode = 2;
+            (void)BlitTiled1To1(combine, layer->store1, ox, oy, float1, 0, 0, float1.width, float1.height);
+            break;
+        default:
+            break;
+        }
+    }
+    ClearFloating();
+}
+
+} // namespace vorn

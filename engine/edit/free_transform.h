@@ -1,0 +1,165 @@
+#pragma once
+// The pending move, free transform or mesh transform of the active layer's
+// pixels: its geometry (the source rectangle with offsets, angle, scales and
+// mirror of the affine mode; four free corners of the distort mode; a grid
+// of mesh points) and the lifted pixels floating while the user edits.
+// A canvas view owns one; the transform tools edit it, the display draws it
+// and the "Layer Transform" command (layer_transform_command.h) commits it.
+//
+// Lifting copies the layer's pixels inside the selection (or its content)
+// into floating stores of the rectangle's size with seven reduced levels,
+// keeps an unmasked copy to put back on cancel, and with `cut` removes the
+// pixels from the layer. A folder lifts the composite of its members and
+// keeps a copy of every member's store to put back.
+//
+// Corners are listed top-left, top-right, bottom-right, bottom-left of the
+// source rectangle; mesh points row-major. Application thread only.
+#include "engine/image/tile_levels.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/point_list.h"
+#include "engine/support/rect.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+class CMangaDocument;
+class CMangaLayer;
+class CMangaSelection;
+class CMangaView;
+
+class CFreeTransform {
+public:
+    enum EMode { kAffine = 0, kDistort = 1, kMesh = 2 };
+
+    CMangaView* view = nullptr; // the owner, not owned; may be null
+    bool moving = false;
+    bool cut = false;
+    bool floating = false;
+    int mode = kAffine;
+    std::uint8_t wholePixels = 1;
+    std::uint8_t fromCentre = 0;
+    TRect sourceRect;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    double angle = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    std::uint8_t flip = 0;
+    TPointList outlinePoints;
+    std::uint8_t perspective = 1;
+    TPointD corners[4] = {};
+    std::vector<TPointD> mesh = std::vector<TPointD>(25);
+    int meshColumns = 5;
+    int meshRows = 5;
+    std::uint8_t meshLinkColumn = 0;
+    std::uint8_t meshLinkRow = 0;
+    // The lifted rectangle exactly as it was (before the mask was applied).
+    TiledImage32 unmasked32;
+    TiledImage8 unmasked8;
+    TiledImage1 unmasked1;
+    // A folder's members as they were before a cutting lift (kind, store, id).
+    std::vector<std::unique_ptr<CMangaLayer>> savedLayers;
+    // The lifted pixels with the selection applied, the rectangle's size.
+    TiledImage32 float32;
+    TiledImage8 float8;
+    TiledImage1 float1;
+    // Reduced levels of the floating stores (base = the store).
+    TTilePyramid32 levels32;
+    TTilePyramid8 levels8;
+    TTilePyramid1 levels1;
+    // The rectangle's top-left in the layer's coordinates.
+    int floatOriginX = 0;
+    int floatOriginY = 0;
+    double dragX = 0.0;
+    double dragY = 0.0;
+
+    CFreeTransform();
+    ~CFreeTransform();
+    CFreeTransform(const CFreeTransform&) = delete;
+    CFreeTransform& operator=(const CFreeTransform&) = delete;
+
+    // --- Queries ---------------------------------------------------------------
+    bool IsIdle() const { return mode == kAffine; }
+    bool IsTransformMode() const { return mode == kDistort; }
+    bool IsMeshMode() const { return mode == kMesh; }
+    bool IsFloating() const { return floating; }
+    double GetRawOffsetX() const { return offsetX; }
+    double GetRawOffsetY() const { return offsetY; }
+    double GetAngle() const { return angle; }
+    double GetScaleX() const { return scaleX; }
+    double GetScaleY() const { return scaleY; }
+    bool IsFlipped() const { return flip != 0; }
+    bool GetWholePixels() const { return wholePixels != 0; }
+    static double UnitScale() { return 1.0; }
+    // Rounded to a whole pixel (floor of value + 0.5) when both scales are 1
+    // or whole pixels are asked for.
+    double GetOffsetX() const;
+    double GetOffsetY() const;
+    TPointD GetCorner(int n) const { return corners[n & 3]; }
+    // Indices clamped into the grid.
+    TPointD GetMeshPoint(int column, int row) const;
+    // Mean length of the corners' two diagonals over the source rectangle's
+    // diagonal; 1.0 when either is 0.
+    double GetAverageScale() const;
+    static double GetMeshAverageScale() { return 1.0; }
+    void GetCornerCentroid(double& x, double& y) const;
+    void GetMeshCentroid(double& x, double& y) const;
+    // The affine outline: the source rectangle scaled and turned about its
+    // moved centre.
+    void GetOutline(TPointList& out) const;
+    bool HasChange() const;
+    double GetDragX(bool constrain) const;
+    double GetDragY(bool constrain) const;
+    // The area, in the layer's coordinates, that applying a move touches.
+    TRect GetMoveRect(const CMangaLayer& layer, bool constrain) const;
+
+    // --- Edits -----------------------------------------------------------------
+    void AddDrag(double dx, double dy);
+    void SetAngle(double a);
+    void SetWholePixels(bool on) { wholePixels = on ? 1 : 0; }
+    void ToggleFlip();
+    void ResetCorners();
+    void Recompute();
+    void SetMeshGrid(int columns, int rows);
+    void Translate(double dx, double dy);
+    void TranslateMesh(double dx, double dy);
+    void RotateCorners(double cx, double cy, double a);
+    void RotateMesh(double cx, double cy, double a);
+    void TruncateMeshPoint(int i);
+
+    // --- Floating pixels -----------------------------------------------------------
+    // Lifts the layer's pixels inside the selection (null or empty: the
+    // layer's content), removing them from the layer with cut; grow widens
+    // the rectangle by 1. Resets offsets, angle, scales, flip, mode and drag.
+    void Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection, bool cut, bool grow);
+    // Lift of the active layer with the current selection, cutting and
+    // growing, then floating; the mode forms set mode 1 (corners reset) or 2
+    // (mesh laid over the rectangle).
+    void BeginTransform(CMangaDocument& document);
+    void BeginTransformMode1(CMangaDocument& document);
+    void BeginMeshTransform(CMangaDocument& document);
+    // A move (cut) or copy of the selection.
+    void BeginMove(CMangaDocument& document, bool cutPixels);
+    // Frees every floating store and level and the saved members; not
+    // floating or moving any more.
+    void ClearFloating();
+    // The unmasked copy written back where it was lifted (a folder's members
+    // from their saved copies, by id); levels rebuilt there.
+    void PasteBack(CMangaDocument& document, CMangaLayer& layer);
+    void CancelFloat(CMangaDocument& document);
+    // The floating pixels written at the dragged position (whole pixels;
+    // with Shift held only along the larger axis), then ClearFloating. With
+    // cut the selection (or, without one, the source rectangle) is removed
+    // first. 8-bit pixels are combined by their maximum, so overlapping
+    // coverage never turns into unrelated bit patterns.
+    void ApplyToLayer(CMangaDocument& document);
+
+private:
+    void ResetForLift(bool cutPixels);
+    void RebuildFloatLevels();
+};
+
+} // namespace vorn

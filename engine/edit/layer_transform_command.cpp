@@ -1,0 +1,337 @@
+#include "engine/edit/layer_transform_command.h"
+
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/free_transform.h"
+#include "engine/history/manga_history.h"
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+namespace vorn {
+namespace {
+
+const char* const kUndoName = "Layer Transform";
+
+struct TDrawSetup {
+    double cx = 0.0;
+    double cy = 0.0;
+    TMapOptions options;
+};
+
+template <class TImage, class TPyramid>
+const TImage& SourceFor(const TPyramid& levels, const TImage& full, double averageScale, double* outLevelScale)
+{
+    *outLevelScale = 1.0;
+    double residual = 1.0;
+    const int level = ChooseReducedLevel(averageScale, outLevelScale, &residual);
+    if (level <= 0 || !levels.base) {
+        *outLevelScale = 1.0;
+        return full;
+    }
+    const TImage* reduced = GetReducedLevel(levels, level);
+    if (!reduced) {
+        *outLevelScale = 1.0;
+        return full;
+    }
+    return *reduced;
+}
+
+// 1-bit images have no level set.
+struct TNoLevels {};
+
+template <class TImage, class TPyramid>
+const TImage& PickSource(const TPyramid* levels, const TImage& full, double averageScale, double* outLevelScale)
+{
+    *outLevelScale = 1.0;
+    if constexpr (std::is_same_v<TPyramid, TNoLevels>)
+        return full;
+    else
+        return levels ? SourceFor(*levels, full, averageScale, outLevelScale) : full;
+}
+
+// The floating image drawn into the store by the transform's mode; levels
+// may be null (1-bit: full size only).
+template <class TImage, class TPyramid>
+void DrawByMode(TImage& store, const TImage& full, const TPyramid* levels, const CFreeTransform& t,
+                const TDrawSetup& s)
+{
+    switch (t.mode) {
+    case CFreeTransform::kAffine: {
+        double f = 1.0;
+        const TImage& src = PickSource(levels, full, (t.GetScaleX() + t.GetScaleY()) * 0.5, &f);
+        if constexpr (std::is_same_v<TImage, TiledImage32>)
+            (void)MapAffine32(store, s.cx, s.cy, t.GetAngle(), t.GetScaleX() / f, t.GetScaleY() / f, t.IsFlipped(),
+                              src, s.options);
+        else if constexpr (std::is_same_v<TImage, TiledImage8>)
+            (void)MapAffine8(store, s.cx, s.cy, t.GetAngle(), t.GetScaleX() / f, t.GetScaleY() / f, t.IsFlipped(),
+                             src, s.options);
+        else
+            (void)MapAffine1(store, s.cx, s.cy, t.GetAngle(), t.GetScaleX() / f, t.GetScaleY() / f, t.IsFlipped(),
+                             src, s.options);
+        break;
+    }
+    case CFreeTransform::kDistort: {
+        double f = 1.0;
+        const TImage& src = PickSource(levels, full, t.GetAverageScale(), &f);
+        TMapQuad quad;
+        MakeTransformQuad(quad, t, src.width, src.height);
+        const int cells = std::max(10, std::max(src.width / 64, src.height / 64));
+        TCornerMapper{cells, 6, t.perspective != 0}.Draw(store, src, quad, s.options);
+        break;
+    }
+    case CFreeTransform::kMesh: {
+        TMeshRows rows;
+        MakeTransformMesh(rows, t, full.width, full.height);
+        TMeshMapper{40}.Draw(store, full, rows, s.options);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TDrawSetup SetupFor(const CFreeTransform& t, int ofsx, int ofsy, int interpolation)
+{
+    TDrawSetup s;
+    const TRect& r = t.sourceRect;
+    s.cx = r.x + r.width * 0.5 - ofsx + t.GetOffsetX();
+    s.cy = r.y + r.height * 0.5 - ofsy + t.GetOffsetY();
+    s.options.interpolation = interpolation;
+    return s;
+}
+
+template <class TBase, class TLevel>
+struct TOwnedLevels {
+    TTilePyramid<TBase, TLevel> pyramid;
+    explicit TOwnedLevels(TiledImage<TBase>* base)
+    {
+        pyramid.base = base;
+        for (auto*& level : pyramid.levels)
+            level = new TiledImage<TLevel>();
+    }
+    ~TOwnedLevels()
+    {
+        for (auto* level : pyramid.levels)
+            delete level;
+    }
+    TOwnedLevels(const TOwnedLevels&) = delete;
+    TOwnedLevels& operator=(const TOwnedLevels&) = delete;
+};
+
+// One member of a transformed folder, in its own coordinates.
+void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledImage8* mask, CFreeTransform& t,
+                     int interpolation)
+{
+    const TRect& r = t.sourceRect;
+    const int at = member.ofsx - r.x, down = member.ofsy - r.y;
+    const TDrawSetup s = SetupFor(t, member.ofsx, member.ofsy, interpolation);
+    TPaintOp8 op8;
+    op8.opacity = 255;
+    switch (member.kind) {
+    case kLayer1bpp: {
+        TiledImage1 piece;
+        if (!piece.Resize(r.width, r.height))
+            return;
+        op8.mode = 2;
+        (void)BlitTiled1To1(op8, piece, at, down, copy.store1, 0, 0, copy.store1.width, copy.store1.height);
+        if (mask) {
+            op8.mode = 4;
+            (void)BlitTiledAll8To1(op8, member.store1, -member.ofsx, -member.ofsy, *mask);
+            op8.mode = 5;
+            (void)BlitTiledAll8To1(op8, piece, -r.x, -r.y, *mask);
+        } else {
+            member.store1.Clear();
+        }
+        DrawByMode<TiledImage1, TNoLevels>(member.store1, piece, nullptr, t, s);
+        break;
+    }
+    case kLayer8bpp: {
+        TiledImage8 piece;
+        if (!piece.Resize(r.width, r.height))
+            return;
+        op8.mode = 2;
+        (void)BlitTiled8To8(op8, piece, at, down, copy.store8, 0, 0, copy.store8.width, copy.store8.height);
+        if (mask) {
+            op8.mode = 4;
+            (void)BlitTiledAll8To8(op8, member.store8, -member.ofsx, -member.ofsy, *mask);
+            op8.mode = 5;
+            (void)BlitTiledAll8To8(op8, piece, -r.x, -r.y, *mask);
+        } else {
+            member.store8.Clear();
+        }
+        TOwnedLevels<CImage8, CImage8> levels(&piece);
+        if (ResizeLevels8(levels.pyramid))
+            (void)RecomputeLevels8(levels.pyramid);
+        DrawByMode(member.store8, piece, &levels.pyramid, t, s);
+        break;
+    }
+    case kLayer32bpp: {
+        TiledImage32 piece;
+        if (!piece.Resize(r.width, r.height))
+            return;
+        TPaintOp32 op32;
+        op32.mode = 0;
+        (void)BlitTiled32To32(op32, piece, at, down, copy.store32, 0, 0, copy.store32.width, copy.store32.height);
+        if (mask) {
+            op32.mode = 30;
+            (void)BlitTiledAll8To32(op32, member.store32, -member.ofsx, -member.ofsy, *mask);
+            op32.mode = 31;
+            (void)BlitTiledAll8To32(op32, piece, -r.x, -r.y, *mask);
+        } else {
+            member.store32.Clear();
+        }
+        TOwnedLevels<CImage32, CImage32> levels(&piece);
+        if (ResizeLevels32(levels.pyramid))
+            (void)RecomputeLevels32(levels.pyramid);
+        DrawByMode(member.store32, piece, &levels.pyramid, t, s);
+        break;
+    }
+    default:
+        return;
+    }
+    member.ApplyOffset(0, 0);
+    member.RebuildLevels();
+}
+
+} // namespace
+
+int ChooseReducedLevel(double a, double* outLevelScale, double* outResidual)
+{
+    if (a > 0.5) {
+        *outLevelScale = 1.0;
+        *outResidual = a;
+        return 0;
+    }
+    double f = 0.5;
+    for (int level = 1; level <= 6; ++level, f *= 0.5) {
+        if (a > f / 2.0) {
+            *outLevelScale = f;
+            *outResidual = a / f;
+            return level;
+        }
+    }
+    return -1;
+}
+
+TiledImage32* GetReducedLevel(const TTilePyramid32& levels, int level)
+{
+    return level >= 1 && level <= kReducedLevelCount ? levels.levels[level - 1] : nullptr;
+}
+
+TiledImage8* GetReducedLevel(const TTilePyramid8& levels, int level)
+{
+    return level >= 1 && level <= kReducedLevelCount ? levels.levels[level - 1] : nullptr;
+}
+
+void MakeTransformQuad(TMapQuad& out, const CFreeTransform& transform, int w, int h)
+{
+    out.Clear();
+    const bool flipped = transform.IsFlipped();
+    const double uv[4][2] = {{flipped ? double(w) : 0.0, 0.0},
+                             {flipped ? 0.0 : double(w), 0.0},
+                             {flipped ? 0.0 : double(w), double(h)},
+                             {flipped ? double(w) : 0.0, double(h)}};
+    for (int i = 0; i < 4; ++i) {
+        const TPointD c = transform.GetCorner(i);
+        (void)out.AddVertex(c.x, c.y, uv[i][0], uv[i][1]);
+    }
+}
+
+void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, int w, int h)
+{
+    const int columns = transform.meshColumns, rows = transform.meshRows;
+    out.assign(static_cast<std::size_t>(std::max(rows, 0)), {});
+    const double du = columns > 1 ? static_cast<double>(w) / (columns - 1) : 0.0;
+    const double dv = rows > 1 ? static_cast<double>(h) / (rows - 1) : 0.0;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const TPointD p = transform.GetMeshPoint(j, i);
+            out[static_cast<std::size_t>(i)].push_back(TMapVertex{p.x, p.y, j * du, i * dv});
+        }
+}
+
+int TransformLayer(const TEditContext& context, CFreeTransform& transform, int interpolation)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    const CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!layer || !layer->visible || layer->locked)
+        return kUpdateNone;
+    transform.PasteBack(doc, *layer);
+    if (!transform.HasChange()) {
+        transform.ClearFloating();
+        return kUpdateNone;
+    }
+    const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+    const int active = doc.ActiveIndex();
+    if (layer->IsFolder()) {
+        int first = 0, last = 0;
+        if (doc.GetFolderSpan(active, &first, &last)) {
+            context.history->RecordLayerRange(doc, first, last, kUndoName);
+            for (int i = first; i <= last; ++i) {
+                CMangaLayer& member = *doc.GetLayer(i);
+                if (!doc.IsVisibleInTree(i) || doc.IsLockedInTree(i) || !member.IsRaster())
+                    continue;
+                // The copy taken when the transform began, found by id: the
+                // table may not list the members in the order of the span.
+                const auto found = std::find_if(transform.savedLayers.begin(), transform.savedLayers.end(),
+                                                [&](const auto& saved) { return saved->id == member.id; });
+                if (found == transform.savedLayers.end() || (*found)->kind != member.kind)
+                    continue;
+                transform.Translate(-member.ofsx, -member.ofsy);
+                TransformMember(member, **found, mask, transform, interpolation);
+                transform.Translate(member.ofsx, member.ofsy);
+            }
+        }
+    } else if (layer->IsRaster()) {
+        const int ofsx = layer->ofsx, ofsy = layer->ofsy;
+        transform.Translate(-ofsx, -ofsy);
+        context.history->RecordLayer(*layer, active, kUndoName);
+        const TRect& r = transform.sourceRect;
+        const TRect local(r.x - ofsx, r.y - ofsy, r.width, r.height);
+        TPaintOp8 cut8;
+        cut8.mode = 4;
+        TPaintOp32 cut32;
+        cut32.mode = 30;
+        const TDrawSetup s = SetupFor(transform, ofsx, ofsy, interpolation);
+        switch (layer->kind) {
+        case kLayer1bpp: {
+            if (mask)
+                (void)BlitTiledAll8To1(cut8, layer->store1, -ofsx, -ofsy, *mask);
+            else
+                (void)layer->store1.FillRect(local.x, local.y, local.width, local.height, 0);
+            TDrawSetup nearest = s;
+            nearest.options.interpolation = 0;
+            DrawByMode<TiledImage1, TNoLevels>(layer->store1, transform.float1, nullptr, transform, nearest);
+            break;
+        }
+        case kLayer8bpp:
+            if (mask)
+                (void)BlitTiledAll8To8(cut8, layer->store8, -ofsx, -ofsy, *mask);
+            else
+                (void)layer->store8.FillRect(local.x, local.y, local.width, local.height, 0);
+            DrawByMode(layer->store8, transform.float8, &transform.levels8, transform, s);
+            break;
+        default:
+            if (mask)
+                (void)BlitTiledAll8To32(cut32, layer->store32, -ofsx, -ofsy, *mask);
+            else
+                (void)layer->store32.FillRect(local.x, local.y, local.width, local.height, 0);
+            DrawByMode(layer->store32, transform.float32, &transform.levels32, transform, s);
+            break;
+        }
+        layer->ApplyOffset(0, 0);
+    }
+    NotifyLayerChanged(doc, *layer, true);
+    transform.ClearFloating();
+    return kUpdateMoved;
+}
+
+} // namespace vorn

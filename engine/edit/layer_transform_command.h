@@ -1,0 +1,47 @@
+#pragma once
+// "Layer Transform": commits the pending free, distort or mesh transform of
+// the floating pixels into the active layer (or every visible, unlocked
+// member of an active folder) as one undo step.
+//
+// The lifted pixels are first put back; then the source area is cut out of
+// the layer (through the selection when there is one, else the whole source
+// rectangle) and the floating pixels drawn transformed: the affine mode by
+// the plain transform, the distort mode by the perspective subdivision (or
+// the bilinear grid when perspective is off or the corners are not convex),
+// the mesh mode by the mesh. Reductions to half size or less sample a
+// reduced level, so the residual scale stays in (0.5, 1]. Content carried
+// past the store's edges is lost. 1-bit layers are always sampled nearest
+// (folder members take the interpolation given). The layer's offset is baked
+// into its store afterwards.
+//
+// Returns 0 when refused (active layer hidden or locked: the floating pixels
+// stay) or when the transform changes nothing (pixels put back, floating
+// ended, no undo step); otherwise 0x123 with the floating state ended.
+// Application thread.
+#include "engine/compose/quad_map.h"
+#include "engine/edit/transform_kernels.h"
+#include "engine/image/tile_levels.h"
+
+namespace vorn {
+
+class CFreeTransform;
+struct TEditContext;
+
+int TransformLayer(const TEditContext& context, CFreeTransform& transform, int interpolation);
+
+// The level of a level set for an average scale a: 0 above 0.5, n for
+// 2^-(n+1) < a <= 2^-n up to 6, -1 at 1/128 and below; outLevelScale 2^-n
+// and outResidual a / 2^-n (both left alone for -1).
+int ChooseReducedLevel(double averageScale, double* outLevelScale, double* outResidual);
+// Level 1..7 of a level set, null for any other level.
+TiledImage32* GetReducedLevel(const TTilePyramid32& levels, int level);
+TiledImage8* GetReducedLevel(const TTilePyramid8& levels, int level);
+
+// The transform's corners paired with the corners of a w x h source
+// (mirrored left to right when flipped).
+void MakeTransformQuad(TMapQuad& out, const CFreeTransform& transform, int w, int h);
+// The mesh points, row by row, with source coordinates spread evenly over a
+// w x h source.
+void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, int w, int h);
+
+} // namespace vorn

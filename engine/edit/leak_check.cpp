@@ -1,0 +1,783 @@
+#include "engine/edit/leak_check.h"
+
+#include "engine/compose/banded_composite.h"
+#include "engine/compose/colour_tolerance.h"
+#include "engine/compose/compositor.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/bucket_fill.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/coverage_paint.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/flood_fill.h"
+#include "engine/edit/morphology.h"
+#include "engine/edit/tiled_row_reader.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/clock.h"
+#include "engine/support/random.h"
+#include "engine/support/tool_settings.h"
+#include "platform/random15.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <cstdlib>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr int kSlotFirstFill = 23;
+constexpr int kSlotBoundary = 24;
+constexpr int kSlotDilate = 25;
+constexpr int kSlotErode = 26;
+constexpr int kSlotSecondFill = 27;
+constexpr int kSlotErodeOne = 28;
+constexpr int kSlotGuardedFill = 29;
+constexpr int kSlotCrevices = 30;
+constexpr int kCompositeFillLimit = 4194304;
+constexpr int kBandedFillLimit = 1048576;
+
+class CStopwatchSlot {
+public:
+    explicit CStopwatchSlot(unsigned slot) : slot_(slot) { GetStopwatch().Start(slot_); }
+    ~CStopwatchSlot() { total_ = GetStopwatch().Stop(slot_); }
+    CStopwatchSlot(const CStopwatchSlot&) = delete;
+    CStopwatchSlot& operator=(const CStopwatchSlot&) = delete;
+
+private:
+    unsigned slot_;
+    int total_ = 0;
+};
+
+// X = X op Y over the whole of Y, at full opacity.
+void Combine(TiledImage8& x, const TiledImage8& y, int mode)
+{
+    TPaintOp8 op;
+    op.mode = mode;
+    op.opacity = 255;
+    (void)BlitTiledAll8To8(op, x, 0, 0, y);
+}
+
+void Dilate(TiledImage8& m, int radius)
+{
+    m.CompactAll();
+    (void)DilateTiled8(m, radius, nullptr);
+}
+
+void Erode(TiledImage8& m, int radius, bool keepEdges)
+{
+    m.CompactAll();
+    if (keepEdges)
+        (void)ErodeTiled8Alt(m, radius, nullptr);
+    else
+        (void)ErodeTiled8(m, radius, nullptr);
+}
+
+bool EmptyLike(TiledImage8& m, const TiledImage8& like)
+{
+    return m.Resize(like.width, like.height);
+}
+
+// G = closing of B by 2, minus B; with a reference, B's copy is pruned by it
+// first.
+bool MakeCrevices(TiledImage8& g, const TiledImage8& boundary, const TiledImage8* pruneBy, bool keepEdges)
+{
+    const CStopwatchSlot timing(kSlotCrevices);
+    if (!g.Assign(boundary))
+        return false;
+    if (pruneBy)
+        PruneByReference(g, *pruneBy);
+    Dilate(g, 2);
+    Erode(g, 2, keepEdges);
+    Combine(g, boundary, 4);
+    return true;
+}
+
+bool SeedFillTiled(const TiledImage8& source, TiledImage8& out, int x, int y)
+{
+    return EmptyLike(out, source) && FloodFillTiled8(source, out, x, y, 255, 1, nullptr);
+}
+
+bool FinalFill(TLeakFillArgs& a, const TiledImage8& crevices, const TiledImage8& allowed)
+{
+    bool found;
+    {
+        const CStopwatchSlot timing(kSlotGuardedFill);
+        found = LeakGuardedFill(*a.boundary, crevices, allowed, *a.region, a.x, a.y, 255, a.clip);
+    }
+    a.boundary->Clear();
+    return found;
+}
+
+// The differing pixels of one allocated source tile set to 255 in B's tile
+// at the same grid position; a tile that cannot be made stays its fill.
+template <class T, class Differs>
+void MarkTile(const T& tile, int col, int row, int w, int h, TiledImage8& boundary, const Differs& differs)
+{
+    using Traits = TTiledTraits<T>;
+    CImage8* out = nullptr;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!differs(Traits::GetTilePixel(tile, x, y)))
+                continue;
+            if (!out && !(out = boundary.GetTile(col, row)))
+                return;
+            out->SetPixelFast(x, y, 255);
+        }
+    }
+}
+
+template <class T, class Differs>
+bool BuildBoundaryOf(const TiledImage<T>& store, TiledImage8& boundary, const Differs& differs)
+{
+    using Traits = TTiledTraits<T>;
+    if (!boundary.Resize(store.width, store.height))
+        return false;
+    for (int row = 0; row < store.tilesDown; ++row) {
+        for (int col = 0; col < store.tilesAcross; ++col) {
+            if (const T* tile = store.FindTile(col, row)) {
+                const int w = std::min(kTileSize, store.width - col * kTileSize);
+                const int h = std::min(kTileSize, store.height - row * kTileSize);
+                MarkTile(*tile, col, row, w, h, boundary, differs);
+            } else if (differs(Traits::ReadFill(store.TileFill(col, row)))) {
+                boundary.SetTileFill(col, row, 255);
+            }
+        }
+    }
+    return true;
+}
+
+// A store copied into a canvas-sized image at its exact offset.
+template <class T>
+bool CopyAtOffset(TiledImage<T>& canvas, int w, int h, const TiledImage<T>& store, int ofsx, int ofsy)
+{
+    if (!canvas.Resize(w, h))
+        return false;
+    TPaintOp<typename TiledImage<T>::Pixel> op;
+    op.mode = 0;
+    (void)canvas.BlitRect(op, ofsx, ofsy, store, 0, 0, store.width, store.height);
+    return true;
+}
+
+bool IsAligned(const CMangaLayer& layer, int storeW, int storeH, int w, int h)
+{
+    return layer.ofsx == 0 && layer.ofsy == 0 && storeW == w && storeH == h;
+}
+
+void DrawMaterialOverlay(TiledImage32& target, const CMangaLayer& layer, int x, int y)
+{
+    TPaintOp32 op;
+    op.mode = 39;
+    (void)BlitTiledAll32To32(op, target, x, y, layer.materials.overlay);
+}
+
+const CToolSettings& Settings(const TEditContext& context)
+{
+    static const CToolSettings defaults;
+    return context.toolSettings ? *context.toolSettings : defaults;
+}
+
+// The guarded walk of phase 1 along one row, from x towards step (-1 or 1).
+// Returns the last painted column, or x - step when nothing was painted.
+struct TGuardedWalk {
+    const TiledImage8& b;
+    const TiledImage8& g;
+    const TiledImage8& s;
+    TiledImage8& p;
+    std::uint8_t seedValue;
+    std::uint8_t value;
+    int left;
+    int rightEnd;
+    std::vector<std::pair<int, int>>& queue;
+    std::vector<std::pair<int, int>>& deferred;
+
+    int Walk(int x, int y, int step) const
+    {
+        const CTiledRowReader<CImage8> rowB(b, y), rowG(g, y), rowS(s, y);
+        CTiledRowReader<CImage8> nb[2], ns[2];
+        const int ny[2] = {y - 1, y + 1};
+        for (int k = 0; k < 2; ++k) {
+            if (ny[k] >= 0 && ny[k] < b.height) {
+                nb[k] = CTiledRowReader<CImage8>(b, ny[k]);
+                ns[k] = CTiledRowReader<CImage8>(s, ny[k]);
+            }
+        }
+        bool open[2] = {true, true};
+        int lastS[2] = {-1, -1};
+        int last = x - step;
+        for (int n = x; n >= left && n < rightEnd; n += step) {
+            if (rowB.At(n) != seedValue || rowS.At(n) == 0)
+                break;
+            if (rowG.At(n) != 0) {
+                deferred.emplace_back(n, y);
+                break;
+            }
+            p.SetPixel(n, y, value);
+            last = n;
+            for (int k = 0; k < 2; ++k) {
+                if (!nb[k].Valid())
+                    continue;
+                const int sv = ns[k].At(n);
+                if (lastS[k] >= 0 && sv != lastS[k])
+                    open[k] = true;
+                lastS[k] = sv;
+                if (nb[k].At(n) == seedValue) {
+                    if (open[k]) {
+                        queue.emplace_back(n, ny[k]);
+                        open[k] = false;
+                    }
+                } else {
+                    open[k] = true;
+                }
+            }
+        }
+        return last;
+    }
+};
+
+} // namespace
+
+bool BuildBoundary32(const TiledImage32& store, TiledImage8& boundary, int x, int y, int tolerance)
+{
+    const TBpp32 seed = store.GetPixel(x, y);
+    return BuildBoundaryOf(store, boundary, [&](TBpp32 v) { return ColorDiffers32(v, seed, tolerance); });
+}
+
+bool BuildBoundary8(const TiledImage8& store, TiledImage8& boundary, int x, int y, int tolerance)
+{
+    const int seed = store.GetPixel(x, y);
+    return BuildBoundaryOf(store, boundary, [&](TBpp8 v) { return std::abs(static_cast<int>(v) - seed) > tolerance; });
+}
+
+bool BuildBoundary1(const TiledImage1& store, TiledImage8& boundary, int x, int y)
+{
+    const int seed = store.GetPixel(x, y) & 1;
+    return BuildBoundaryOf(store, boundary, [&](TBpp1 v) { return (v & 1) != seed; });
+}
+
+bool CopyLayerToCanvas32(const CMangaLayer& layer, int w, int h, TiledImage32& out)
+{
+    if (!CopyAtOffset(out, w, h, layer.store32, layer.ofsx, layer.ofsy))
+        return false;
+    if (layer.materials.HasItems())
+        DrawMaterialOverlay(out, layer, 0, 0);
+    return true;
+}
+
+bool CopyLayerToCanvas8(const CMangaLayer& layer, int w, int h, TiledImage8& out)
+{
+    return CopyAtOffset(out, w, h, layer.store8, layer.ofsx, layer.ofsy);
+}
+
+bool CopyLayerToCanvas1(const CMangaLayer& layer, int w, int h, TiledImage1& out)
+{
+    return CopyAtOffset(out, w, h, layer.store1, layer.ofsx, layer.ofsy);
+}
+
+int BuildLayerBoundaryCanvas(const CMangaLayer& layer, TiledImage8& boundary, int x, int y, int tolerance)
+{
+    const CMangaDocument* doc = layer.document;
+    const int w = doc ? doc->width : layer.GetWidth(), h = doc ? doc->height : layer.GetHeight();
+    GetStopwatch().Start(kSlotBoundary);
+    (void)boundary.Resize(w, h);
+    switch (layer.kind) {
+    case kLayer32bpp: {
+        if (IsAligned(layer, layer.store32.width, layer.store32.height, w, h) && !layer.materials.HasItems()) {
+            (void)BuildBoundary32(layer.store32, boundary, x, y, tolerance);
+            break;
+        }
+        TiledImage32 copy;
+        if (CopyLayerToCanvas32(layer, w, h, copy))
+            (void)BuildBoundary32(copy, boundary, x, y, tolerance);
+        break;
+    }
+    case kLayer8bpp: {
+        if (IsAligned(layer, layer.store8.width, layer.store8.height, w, h)) {
+            (void)BuildBoundary8(layer.store8, boundary, x, y, tolerance);
+            break;
+        }
+        TiledImage8 copy;
+        if (CopyLayerToCanvas8(layer, w, h, copy))
+            (void)BuildBoundary8(copy, boundary, x, y, tolerance);
+        break;
+    }
+    case kLayer1bpp: {
+        if (IsAligned(layer, layer.store1.width, layer.store1.height, w, h)) {
+            (void)BuildBoundary1(layer.store1, boundary, x, y);
+            break;
+        }
+        TiledImage1 copy;
+        if (CopyLayerToCanvas1(layer, w, h, copy))
+            (void)BuildBoundary1(copy, boundary, x, y);
+        break;
+    }
+    default:
+        break;
+    }
+    return GetStopwatch().Stop(kSlotBoundary);
+}
+
+int BuildLayerBoundaryLocal(const CMangaLayer& layer, TiledImage8& boundary, int x, int y, int tolerance)
+{
+    GetStopwatch().Start(kSlotBoundary);
+    switch (layer.kind) {
+    case kLayer32bpp:
+        if (layer.materials.HasItems()) {
+            TiledImage32 copy;
+            if (copy.Assign(layer.store32)) {
+                DrawMaterialOverlay(copy, layer, -layer.ofsx, -layer.ofsy);
+                (void)BuildBoundary32(copy, boundary, x, y, tolerance);
+            }
+        } else {
+            (void)BuildBoundary32(layer.store32, boundary, x, y, tolerance);
+        }
+        break;
+    case kLayer8bpp:
+        (void)BuildBoundary8(layer.store8, boundary, x, y, tolerance);
+        break;
+    case kLayer1bpp:
+        (void)BuildBoundary1(layer.store1, boundary, x, y);
+        break;
+    default:
+        break;
+    }
+    return GetStopwatch().Stop(kSlotBoundary);
+}
+
+void BuildCompositeBoundary(CMangaDocument& document, TiledImage8& boundary, int x, int y, int tolerance,
+                            const TRect* bands, const TiledImage8* near)
+{
+    const CStopwatchSlot timing(kSlotBoundary);
+    if (!boundary.Resize(document.width, document.height))
+        return;
+    TCompositeOptions options;
+    options.background = document.checkerBG ? 0 : document.bgColor;
+    options.tolerance = tolerance;
+    options.folderId = -1;
+    const TBpp32 seed = document.PickCompositeColorRaw(x, y);
+    if (near && document.compositor)
+        document.compositor->CompositeToTiled8(boundary, near, options, seed);
+    else
+        CompositeToTiled8(boundary, document, options, seed, bands, nullptr);
+}
+
+void PruneByReference(TiledImage8& x, const TiledImage8& reference)
+{
+    for (int row = 0; row < x.tilesDown; ++row) {
+        for (int col = 0; col < x.tilesAcross; ++col) {
+            bool near = false;
+            for (int r = row - 1; r <= row + 1 && !near; ++r)
+                for (int c = col - 1; c <= col + 1 && !near; ++c)
+                    near = reference.TileHasContent(c, r);
+            if (!near)
+                x.SetTileFill(col, row, x.defaultFill);
+        }
+    }
+}
+
+bool LeakGuardedFill(const TiledImage8& boundary, const TiledImage8& crevices, const TiledImage8& allowed,
+                     TiledImage8& region, int x, int y, std::uint8_t value, const TRect* clip)
+{
+    if (x < 0 || y < 0 || x >= boundary.width || y >= boundary.height)
+        return false;
+    const std::uint8_t seedValue = boundary.GetPixel(x, y);
+    const int left = clip ? std::max(clip->x, 0) : 0;
+    const int rightEnd = clip ? std::min(clip->x + clip->width, boundary.width) : boundary.width;
+    const auto outsideRows = [clip](int py) { return clip && (py < clip->y || py > clip->y + clip->height); };
+    std::vector<std::pair<int, int>> queue{{x, y}}, deferred;
+    const TGuardedWalk walk{boundary, crevices, allowed, region, seedValue, value, left, rightEnd, queue, deferred};
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const auto [px, py] = queue[next];
+        if (region.GetPixel(px, py) != 0 || outsideRows(py))
+            continue;
+        const int lastLeft = walk.Walk(px, py, -1);
+        const int lastRight = walk.Walk(px, py, 1);
+        for (const int last : {lastLeft != px + 1 ? lastLeft : -1, lastRight != px - 1 ? lastRight : -1}) {
+            if (last < 0)
+                continue;
+            for (const int ny : {py - 1, py + 1})
+                if (ny >= 0 && ny < boundary.height && boundary.GetPixel(last, ny) == seedValue)
+                    queue.emplace_back(last, ny);
+        }
+    }
+
+    // The crevices the region touched, filled along their own runs.
+    std::vector<std::pair<int, int>> crevicesQueue = std::move(deferred);
+    for (std::size_t next = 0; next < crevicesQueue.size(); ++next) {
+        const auto [px, py] = crevicesQueue[next];
+        if (region.GetPixel(px, py) != 0 || outsideRows(py))
+            continue;
+        const CTiledRowReader<CImage8> row(crevices, py);
+        const CTiledRowReader<CImage8> above = py > 0 ? CTiledRowReader<CImage8>(crevices, py - 1)
+                                                      : CTiledRowReader<CImage8>();
+        const CTiledRowReader<CImage8> below = py + 1 < crevices.height ? CTiledRowReader<CImage8>(crevices, py + 1)
+                                                                        : CTiledRowReader<CImage8>();
+        for (const int step : {-1, 1}) {
+            bool openAbove = true, openBelow = true;
+            for (int n = px; n >= left && n < rightEnd && row.At(n) == 255; n += step) {
+                region.SetPixel(n, py, value);
+                for (auto [r, open, ny] :
+                     {std::tuple{&above, &openAbove, py - 1}, std::tuple{&below, &openBelow, py + 1}}) {
+                    if (!r->Valid())
+                        continue;
+                    if (r->At(n) == 255) {
+                        if (*open) {
+                            crevicesQueue.emplace_back(n, ny);
+                            *open = false;
+                        }
+                    } else {
+                        *open = true;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool RelocateSeed(const TiledImage8& mask, int* x, int* y, int gap)
+{
+    EngineRandom().Seed(static_cast<std::uint32_t>(ElapsedMs()));
+    const int r = static_cast<int>(gap * 1.3);
+    if (r <= 0)
+        return false;
+    double sumX = 0.0, sumY = 0.0;
+    int count = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const int sx = *x + Random15() % (2 * r) - r;
+        const int sy = *y + Random15() % (2 * r) - r;
+        if (mask.GetPixel(sx, sy) == 0) {
+            sumX += sx;
+            sumY += sy;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return false;
+    const double cx = sumX / count, cy = sumY / count;
+    for (int j = 0; j <= r; ++j) {
+        for (int k = 0; k < 100; ++k) {
+            const double angle = Random01() * 6.283185307179586;
+            const int px = static_cast<int>(cx + std::cos(angle) * j);
+            const int py = static_cast<int>(cy + std::sin(angle) * j);
+            if (mask.GetPixel(px, py) == 0) {
+                *x = px;
+                *y = py;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool LeakFill1(TLeakFillArgs& a)
+{
+    if (a.gap <= 0 || !a.boundary || !a.region)
+        return false;
+    const TiledImage8& b = *a.boundary;
+    TiledImage8 s, r, g;
+    if (!s.Assign(b) || !EmptyLike(r, b))
+        return false;
+    {
+        const CStopwatchSlot timing(kSlotDilate);
+        Dilate(s, a.gap);
+    }
+    {
+        const CStopwatchSlot timing(kSlotErode);
+        Erode(s, a.gap - 1, true);
+    }
+    {
+        const CStopwatchSlot timing(kSlotSecondFill);
+        TMaskRowCache cache;
+        if (cache.Attach(s))
+            (void)FloodFillMaskRows(cache, r, a.x, a.y, 255, 1, nullptr, nullptr);
+        cache.Release();
+    }
+    {
+        const CStopwatchSlot timing(kSlotErodeOne);
+        Combine(s, r, 2);
+        Erode(s, 1, true);
+    }
+    if (!MakeCrevices(g, b, &r, true))
+        return false;
+    r.Free();
+    return FinalFill(a, g, s);
+}
+
+bool LeakFill2(TLeakFillArgs& a)
+{
+    if (a.gap <= 0 || !a.boundary || !a.region)
+        return false;
+    TiledImage8& b = *a.boundary;
+    TiledImage8 s, q, p2, g;
+    if (!s.Assign(b))
+        return false;
+    {
+        const CStopwatchSlot timing(kSlotDilate);
+        Dilate(s, a.gap);
+    }
+    {
+        const CStopwatchSlot timing(kSlotFirstFill);
+        (void)SeedFillTiled(s, q, a.x, a.y);
+    }
+    PruneByReference(b, q);
+    PruneByReference(s, q);
+    q.Free();
+    {
+        const CStopwatchSlot timing(kSlotErode);
+        Erode(s, a.gap - 1, false);
+    }
+    {
+        const CStopwatchSlot timing(kSlotSecondFill);
+        if (SeedFillTiled(s, p2, a.x, a.y))
+            Combine(s, p2, 2);
+    }
+    {
+        const CStopwatchSlot timing(kSlotErodeOne);
+        Erode(s, 1, false);
+    }
+    if (!MakeCrevices(g, b, nullptr, false))
+        return false;
+    return FinalFill(a, g, s);
+}
+
+bool LeakFill3(TLeakFillArgs& a)
+{
+    if (a.gap <= 0 || !a.boundary || !a.region)
+        return false;
+    TiledImage8& b = *a.boundary;
+    TiledImage8 s, q, p2, g;
+    if (!s.Assign(b))
+        return false;
+    {
+        const CStopwatchSlot timing(kSlotDilate);
+        Dilate(s, a.gap);
+    }
+    if (s.GetPixel(a.x, a.y) != 0)
+        (void)RelocateSeed(s, &a.x, &a.y, a.gap);
+    {
+        const CStopwatchSlot timing(kSlotFirstFill);
+        (void)SeedFillTiled(s, q, a.x, a.y);
+    }
+    PruneByReference(s, q);
+    PruneByReference(b, q);
+    Combine(s, q, 2);
+    q.Free();
+    {
+        const CStopwatchSlot timing(kSlotErode);
+        Erode(s, a.gap, true);
+    }
+    if (s.GetPixel(a.x, a.y) == 0) {
+        const CStopwatchSlot timing(kSlotSecondFill);
+        if (SeedFillTiled(s, p2, a.x, a.y))
+            Combine(s, p2, 2);
+    }
+    if (!MakeCrevices(g, b, nullptr, false))
+        return false;
+    return FinalFill(a, g, s);
+}
+
+bool LeakFill4(TLeakFillArgs& a)
+{
+    if (a.gap <= 0 || !a.boundary || !a.region)
+        return false;
+    TiledImage8& b = *a.boundary;
+    TiledImage8 s, q, g;
+    if (!s.Assign(b))
+        return false;
+    {
+        const CStopwatchSlot timing(kSlotDilate);
+        Dilate(s, a.gap);
+    }
+    {
+        const CStopwatchSlot timing(kSlotFirstFill);
+        (void)SeedFillTiled(s, q, a.x, a.y);
+    }
+    if (s.GetPixel(a.x, a.y) != 0) {
+        if (a.context)
+            DebugPaintRegion(*a.context, q, a.layer);
+        return false;
+    }
+    Combine(s, q, 2);
+    {
+        const CStopwatchSlot timing(kSlotErode);
+        Erode(s, a.gap, true);
+    }
+    if (!MakeCrevices(g, b, nullptr, true))
+        return false;
+    return FinalFill(a, g, s);
+}
+
+bool LeakFill5(TLeakFillArgs& a)
+{
+    if (a.gap <= 0 || !a.boundary || !a.region)
+        return false;
+    TiledImage8 s, g;
+    if (!s.Resize(a.boundary->width, a.boundary->height))
+        return false;
+    for (int row = 0; row < s.tilesDown; ++row)
+        for (int col = 0; col < s.tilesAcross; ++col)
+            s.SetTileFill(col, row, 255);
+    if (!MakeCrevices(g, *a.boundary, nullptr, true))
+        return false;
+    return FinalFill(a, g, s);
+}
+
+bool LeakFillVariant(TLeakFillArgs& args, int variant)
+{
+    switch (variant) {
+    case 1:
+        return LeakFill1(args);
+    case 2:
+        return LeakFill2(args);
+    case 3:
+        return LeakFill3(args);
+    case 4:
+        return LeakFill4(args);
+    case 5:
+        return LeakFill5(args);
+    default:
+        return false;
+    }
+}
+
+bool BucketLeakComposite(const TEditContext& context, int x, int y, TBpp32 colour, CMangaLayer* layer,
+                         const TRect* clip, int variant)
+{
+    if (!context.document || variant < 1 || variant > 5)
+        return false;
+    CMangaDocument& doc = *context.document;
+    const CToolSettings& settings = Settings(context);
+    TiledImage8 b, p;
+    if (variant == 1 || variant >= 4) {
+        TiledImage8 r;
+        if (!r.Resize(doc.width, doc.height))
+            return false;
+        const int limit = variant == 1 ? kCompositeFillLimit : kBandedFillLimit;
+        bool complete;
+        {
+            const CStopwatchSlot timing(kSlotFirstFill);
+            complete = FloodFillComposite(doc, r, x, y, 255, settings.bucketTolerance, false, nullptr, &limit);
+        }
+        doc.ReleaseCompositeTiles();
+        if (variant == 1) {
+            BuildCompositeBoundary(doc, b, x, y, settings.bucketTolerance, nullptr, complete ? &r : nullptr);
+            if (complete)
+                PruneByReference(b, r);
+        } else {
+            TRect bands(0, 0, doc.width, doc.height);
+            if (complete) {
+                bands = r.TileBounds();
+                bands.Inflate(0, kTileSize);
+            }
+            BuildCompositeBoundary(doc, b, x, y, 1, &bands, nullptr);
+        }
+    } else {
+        BuildCompositeBoundary(doc, b, x, y, 1, nullptr, nullptr);
+    }
+    if (!p.Resize(doc.width, doc.height))
+        return false;
+    TLeakFillArgs args{&context, x, y, layer, clip, &b, &p, settings.bucketLeakGap};
+    if (!LeakFillVariant(args, variant))
+        return false;
+    ApplyBucketRegion(context, p, colour, layer);
+    return true;
+}
+
+bool BucketLeakLayer(const TEditContext& context, int x, int y, TBpp32 colour, CMangaLayer* layer,
+                     const TRect* clip, int variant)
+{
+    if (!context.document || !layer)
+        return false;
+    const CToolSettings& settings = Settings(context);
+    TiledImage8 b, p;
+    (void)BuildLayerBoundaryCanvas(*layer, b, x, y, settings.bucketTolerance);
+    if (!p.Resize(b.width, b.height))
+        return false;
+    TLeakFillArgs args{&context, x, y, layer, clip, &b, &p, settings.bucketLeakGap};
+    if (!LeakFillVariant(args, variant))
+        return false;
+    ApplyBucketRegion(context, p, colour, layer);
+    return true;
+}
+
+bool AutoSelectLeakComposite(const TEditContext& context, int x, int y, CMangaLayer* layer, TiledImage8* out,
+                             int variant, bool markSelection)
+{
+    if (!context.document || !out || variant < 1 || variant > 4)
+        return false;
+    CMangaDocument& doc = *context.document;
+    TiledImage8 b;
+    BuildCompositeBoundary(doc, b, x, y, 1, nullptr, nullptr);
+    const CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (markSelection && selection && selection->HasSelection())
+        Combine(b, selection->mask, 7);
+    b.CompactAll();
+    if (out->width != b.width || out->height != b.height)
+        (void)out->Resize(b.width, b.height);
+    TLeakFillArgs args{&context, x, y, layer, nullptr, &b, out, Settings(context).wandLeakGap};
+    return LeakFillVariant(args, variant);
+}
+
+bool AutoSelectLeakLayer(const TEditContext& context, int x, int y, CMangaLayer* layer, const TRect* clip,
+                         TiledImage8* out, int variant)
+{
+    if (!layer || !out)
+        return false;
+    TiledImage8 b;
+    (void)BuildLayerBoundaryLocal(*layer, b, x, y, Settings(context).wandTolerance);
+    if (out->width != b.width || out->height != b.height)
+        (void)out->Resize(b.width, b.height);
+    TLeakFillArgs args{&context, x, y, layer, clip, &b, out, Settings(context).wandLeakGap};
+    return LeakFillVariant(args, variant);
+}
+
+void DebugPaintRegion(const TEditContext& context, const TiledImage8& mask, CMangaLayer* layer)
+{
+    if (!context.document || !context.history || !layer)
+        return;
+    CMangaDocument& doc = *context.document;
+    TRect r;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        r = PaintCoverageInto32(0xff00ff80u, mask, doc, *context.history, "");
+        break;
+    case kLayer8bpp:
+        r = PaintCoverageInto8(0xff00ff80u, mask, doc, *context.history, "");
+        break;
+    case kLayer1bpp:
+        r = PaintCoverageInto1(0xff00ff80u, mask, doc, *context.history, "");
+        break;
+    default:
+        break;
+    }
+    NotifyLayerRectChanged(doc, *layer, r);
+}
+
+void DebugPaintRegions(const TEditContext& context, const TiledImage8& mask1, const TiledImage8& mask2,
+                       CMangaLayer* layer, bool both)
+{
+    if (!context.document || !context.history || !layer)
+        return;
+    CMangaDocument& doc = *context.document;
+    TRect r;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        r = PaintCoverageInto32(0xff0000ffu, mask1, doc, *context.history, "");
+        if (both)
+            r = PaintCoverageInto32(0xff00ff00u, mask2, doc, *context.history, "");
+        break;
+    case kLayer8bpp:
+        r = PaintCoverageInto8(0xff0000ffu, mask1, doc, *context.history, "");
+        break;
+    case kLayer1bpp:
+        r = PaintCoverageInto1(0xff0000ffu, mask1, doc, *context.history, "");
+        break;
+    default:
+        break;
+    }
+    NotifyLayerRectChanged(doc, *layer, r);
+}
+
+} // namespace vorn

@@ -1,0 +1,258 @@
+#include "engine/edit/mirror_commands.h"
+
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/history/manga_history.h"
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// Reverses one line of the rectangle: n pixels read through at(k) and
+// written back in reverse order.
+template <class T, class Position>
+void ReverseLine(TiledImage<T>& image, int n, std::vector<typename TiledImage<T>::Pixel>& buffer,
+                 const Position& position)
+{
+    for (int k = 0; k < n; ++k) {
+        const auto [x, y] = position(k);
+        buffer[static_cast<std::size_t>(k)] = image.GetPixel(x, y);
+    }
+    for (int k = 0; k < n; ++k) {
+        const auto [x, y] = position(n - 1 - k);
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height)
+            image.SetPixel(x, y, buffer[static_cast<std::size_t>(k)]);
+    }
+}
+
+template <class T>
+void MirrorRect(TiledImage<T>& image, const TRect& r, TProgressCallback progress)
+{
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    std::vector<typename TiledImage<T>::Pixel> buffer(static_cast<std::size_t>(r.width));
+    for (int row = r.y; row < r.y + r.height; ++row) {
+        ReverseLine(image, r.width, buffer, [&](int k) { return std::pair{r.x + k, row}; });
+        (void)ReportProgress(progress, row - r.y, r.height);
+    }
+}
+
+template <class T>
+void FlipRect(TiledImage<T>& image, const TRect& r, TProgressCallback progress)
+{
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    std::vector<typename TiledImage<T>::Pixel> buffer(static_cast<std::size_t>(r.height));
+    for (int col = r.x; col < r.x + r.width; ++col) {
+        ReverseLine(image, r.height, buffer, [&](int k) { return std::pair{col, r.y + k}; });
+        (void)ReportProgress(progress, col - r.x, r.width);
+    }
+}
+
+template <class T>
+void TurnRect(TiledImage<T>& image, const TRect& r, bool horizontal)
+{
+    if (horizontal)
+        MirrorRect(image, r, nullptr);
+    else
+        FlipRect(image, r, nullptr);
+}
+
+template <class T>
+void TurnWhole(TiledImage<T>& image, bool horizontal)
+{
+    TurnRect(image, TRect(0, 0, image.width, image.height), horizontal);
+}
+
+void RecordStoreRect(CMangaHistory& history, const CMangaLayer& layer, const TRect& r, int index,
+                     const std::string& name)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        history.RecordPixels32(layer.store32, r, index, name);
+        break;
+    case kLayer8bpp:
+        history.RecordPixels8(layer.store8, r, index, name);
+        break;
+    case kLayer1bpp:
+        history.RecordPixels1(layer.store1, r, index, name);
+        break;
+    default:
+        break;
+    }
+}
+
+void TurnStore(CMangaLayer& layer, const TRect* r, bool horizontal)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        r ? TurnRect(layer.store32, *r, horizontal) : TurnWhole(layer.store32, horizontal);
+        break;
+    case kLayer8bpp:
+        r ? TurnRect(layer.store8, *r, horizontal) : TurnWhole(layer.store8, horizontal);
+        break;
+    case kLayer1bpp:
+        r ? TurnRect(layer.store1, *r, horizontal) : TurnWhole(layer.store1, horizontal);
+        break;
+    default:
+        break;
+    }
+}
+
+void TurnObjects(CMangaLayer& layer, bool horizontal)
+{
+    for (int i = 0; i < layer.objects.Count(); ++i) {
+        if (horizontal)
+            layer.objects.Get(i)->MirrorHorizontal();
+        else
+            layer.objects.Get(i)->MirrorVertical();
+    }
+}
+
+int TurnLayer(const TEditContext& context, bool horizontal)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    const int active = doc.ActiveIndex();
+    // Locks are honoured here as the transform honours them.
+    if (!layer || doc.IsLockedInTree(active))
+        return kUpdateNone;
+    if (layer->IsFolder()) {
+        const std::vector<int> members = doc.ListFolderMembers(active);
+        if (members.empty())
+            return kUpdateNone;
+        context.history->RecordLayerRange(doc, members.front(), members.back(),
+                                          horizontal ? "Folder Mirror" : "Folder Upside Down");
+        for (const int i : members) {
+            CMangaLayer& member = *doc.GetLayer(i);
+            if (doc.IsLockedInTree(i))
+                continue;
+            if (member.IsVector())
+                TurnObjects(member, horizontal);
+            else if (member.IsRaster())
+                TurnStore(member, nullptr, horizontal);
+            NotifyLayerChanged(doc, member, true);
+        }
+        return horizontal ? kUpdateRowsLayout : kUpdateEverything;
+    }
+    const std::string name = horizontal ? "Layer Mirror" : "Layer Upside Down";
+    const bool selected = SelectionInUse(selection);
+    if (layer->IsVector()) {
+        context.history->RecordLayer(*layer, active, name);
+        TurnObjects(*layer, horizontal);
+    } else if (layer->IsRaster()) {
+        if (!selected) {
+            context.history->RecordLayer(*layer, active, name);
+            TurnStore(*layer, nullptr, horizontal);
+        } else if (selection->shape != kSelectionOther) {
+            TRect r = selection->mask.ContentBounds();
+            r.x -= layer->ofsx;
+            r.y -= layer->ofsy;
+            RecordStoreRect(*context.history, *layer, r, active, name);
+            TurnStore(*layer, &r, horizontal);
+        } else {
+            const TRect r = selection->mask.ContentBounds();
+            context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+            const int dx = -layer->ofsx, dy = -layer->ofsy;
+            if (layer->kind == kLayer32bpp)
+                MirrorSelectedPixels32(layer->store32, selection->mask, r, dx, dy, horizontal);
+            else if (layer->kind == kLayer8bpp)
+                MirrorSelectedPixels8(layer->store8, selection->mask, r, dx, dy, horizontal);
+            else
+                MirrorSelectedPixels1(layer->store1, selection->mask, r, dx, dy, horizontal);
+            TurnRect(selection->mask, r, horizontal);
+            selection->outline.Build(selection->mask);
+            selection->RebuildLevels();
+        }
+    } else {
+        return kUpdateLayerNewNaviWindow;
+    }
+    NotifyLayerChanged(doc, *layer, true);
+    return kUpdateLayerNewNaviWindow;
+}
+
+} // namespace
+
+int MirrorLayer(const TEditContext& context)
+{
+    return TurnLayer(context, true);
+}
+
+int FlipLayerVertical(const TEditContext& context)
+{
+    return TurnLayer(context, false);
+}
+
+void MirrorTiledRect1(TiledImage1& i, const TRect& r, TProgressCallback p) { MirrorRect(i, r, p); }
+void MirrorTiledRect8(TiledImage8& i, const TRect& r, TProgressCallback p) { MirrorRect(i, r, p); }
+void MirrorTiledRect32(TiledImage32& i, const TRect& r, TProgressCallback p) { MirrorRect(i, r, p); }
+void FlipTiledRect1(TiledImage1& i, const TRect& r, TProgressCallback p) { FlipRect(i, r, p); }
+void FlipTiledRect8(TiledImage8& i, const TRect& r, TProgressCallback p) { FlipRect(i, r, p); }
+void FlipTiledRect32(TiledImage32& i, const TRect& r, TProgressCallback p) { FlipRect(i, r, p); }
+void MirrorTiled1(TiledImage1& i, TProgressCallback p) { MirrorRect(i, TRect(0, 0, i.width, i.height), p); }
+void MirrorTiled8(TiledImage8& i, TProgressCallback p) { MirrorRect(i, TRect(0, 0, i.width, i.height), p); }
+void MirrorTiled32(TiledImage32& i, TProgressCallback p) { MirrorRect(i, TRect(0, 0, i.width, i.height), p); }
+void FlipTiled1(TiledImage1& i, TProgressCallback p) { FlipRect(i, TRect(0, 0, i.width, i.height), p); }
+void FlipTiled8(TiledImage8& i, TProgressCallback p) { FlipRect(i, TRect(0, 0, i.width, i.height), p); }
+void FlipTiled32(TiledImage32& i, TProgressCallback p) { FlipRect(i, TRect(0, 0, i.width, i.height), p); }
+
+void MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+                            bool horizontal)
+{
+    TiledImage32 copy;
+    if (!copy.Assign(store))
+        return;
+    TPaintOp32 op;
+    op.mode = 30;
+    (void)BlitTiledAll8To32(op, store, dx, dy, mask);
+    op.mode = 31;
+    (void)BlitTiledAll8To32(op, copy, dx, dy, mask);
+    TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
+    op.mode = 39;
+    (void)BlitTiledAll32To32(op, store, 0, 0, copy);
+}
+
+void MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+                           bool horizontal)
+{
+    TiledImage8 copy;
+    if (!copy.Assign(store))
+        return;
+    TPaintOp8 op;
+    op.opacity = 255;
+    op.mode = 4;
+    (void)BlitTiledAll8To8(op, store, dx, dy, mask);
+    op.mode = 5;
+    (void)BlitTiledAll8To8(op, copy, dx, dy, mask);
+    TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
+    // The maximum of the two levels: a bitwise OR would turn 0x40 over 0x81
+    // into 0xC1, darker than either.
+    op.mode = 34;
+    (void)BlitTiledAll8To8(op, store, 0, 0, copy);
+}
+
+void MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+                           bool horizontal)
+{
+    TiledImage1 copy;
+    if (!copy.Assign(store))
+        return;
+    TPaintOp8 op;
+    op.mode = 4;
+    (void)BlitTiledAll8To1(op, store, dx, dy, mask);
+    op.mode = 5;
+    (void)BlitTiledAll8To1(op, copy, dx, dy, mask);
+    TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
+    op.mode = 2;
+    (void)BlitTiled1To1(op, store, 0, 0, copy, 0, 0, copy.width, copy.height);
+}
+
+} // namespace vorn

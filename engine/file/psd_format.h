@@ -1,0 +1,62 @@
+#pragma once
+// The option and report records of PSD reading and writing, and the reasons
+// a PSD file is refused. The engine reports by these values only; the
+// canvas window turns a failure into a message for the user.
+#include <cstdint>
+
+namespace vorn {
+
+// The largest side a PSD file (version 1) may have.
+constexpr int kPsdMaxSide = 30000;
+
+// Why a PSD read or write did not succeed.
+enum class EPsdError : int {
+    kNone = 0,
+    kCannotOpen,         // the file cannot be opened, read or created
+    kNotPsd,             // no "8BPS" signature, or too short for a header
+    kUnsupportedVersion, // version 2 (PSB) or unknown
+    kUnsupportedDepth,   // anything but 8 bits (1 bit in bitmap mode)
+    kUnsupportedMode,    // multichannel, duotone, Lab and the other modes
+    kBadSize,            // width, height or channel count out of range
+    kTruncated,          // a section runs past the end of the file
+    kDamagedLayers,      // layer records or their lengths do not fit
+    kDamagedImageData,   // channel data does not decode to its size
+    kUnsupportedCompression, // ZIP-compressed channel data
+    kTooManyLayers,      // more layers than a document holds
+    kOutOfMemory,
+    kCanvasTooLarge,     // a side above kPsdMaxSide cannot be written
+    kWriteFailed,
+    kCmykNotReady,       // the colour manager cannot convert to CMYK
+};
+
+// A short English description of the reason (for logs and message details).
+const char* PsdErrorText(EPsdError error);
+
+// Bits of TPsdOpenOptions::warnings.
+constexpr std::uint32_t kPsdWarnCmykWithoutProfile = 1;
+constexpr std::uint32_t kPsdWarnCmykProfileToSrgb = 2;
+
+struct TPsdOpenOptions {
+    // After a layer is read it becomes a 1-bit layer when that loses nothing.
+    bool reduceTo1Bit = false;
+    // Every read layer becomes black ink: alpha a and luminance l give black
+    // with alpha a x (255 - l) / 255.
+    bool luminanceToAlpha = false;
+    // Set by the reader.
+    std::uint32_t warnings = 0;
+    EPsdError error = EPsdError::kNone;
+};
+
+struct TPsdSaveOptions {
+    // PackBits rows (compression 1) for every channel; raw rows when off.
+    bool packBits = true;
+    // 1- and 8-bit layers in opaque black or white instead of their colour.
+    bool blackOrWhiteColour = false;
+    // An 8-bit layer with a halftone screen is written from its 8-bit values
+    // instead of its screened dots.
+    bool ignoreHalftone = false;
+    // The flat form writes a 32-bit or text layer without its alpha channel.
+    bool noAlpha = false;
+};
+
+} // namespace vorn

@@ -1,0 +1,234 @@
+#include "engine/file/psd_structure.h"
+
+#include "engine/document/manga_document.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+namespace vorn {
+
+const char* PsdErrorText(EPsdError error)
+{
+    switch (error) {
+    case EPsdError::kNone:
+        return "No error";
+    case EPsdError::kCannotOpen:
+        return "The file cannot be opened";
+    case EPsdError::kNotPsd:
+        return "The file is not a PSD file";
+    case EPsdError::kUnsupportedVersion:
+        return "Large-document (PSB) and unknown PSD versions are not supported";
+    case EPsdError::kUnsupportedDepth:
+        return "Only 8 bits per channel (1 bit in bitmap mode) are supported";
+    case EPsdError::kUnsupportedMode:
+        return "The colour mode is not supported (bitmap, greyscale, indexed, RGB and CMYK are)";
+    case EPsdError::kBadSize:
+        return "The image size or channel count is out of range";
+    case EPsdError::kTruncated:
+        return "The file is truncated";
+    case EPsdError::kDamagedLayers:
+        return "The layer records are damaged";
+    case EPsdError::kDamagedImageData:
+        return "The image data is damaged";
+    case EPsdError::kUnsupportedCompression:
+        return "ZIP-compressed image data is not supported";
+    case EPsdError::kTooManyLayers:
+        return "The file has more layers than a document can hold";
+    case EPsdError::kOutOfMemory:
+        return "Not enough memory";
+    case EPsdError::kCanvasTooLarge:
+        return "PSD files cannot be wider or higher than 30,000 pixels";
+    case EPsdError::kWriteFailed:
+        return "The file could not be written";
+    case EPsdError::kCmykNotReady:
+        return "No CMYK conversion: colour management, the CMYK view and both profiles are needed";
+    }
+    return "Unknown error";
+}
+
+CPsdFileBytes::~CPsdFileBytes()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+bool CPsdFileBytes::Open(const std::wstring& path)
+{
+    file_.setFileName(QString::fromStdWString(path));
+    if (!file_.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file_.size();
+    if (size <= 0) {
+        span_ = TPsdSpan{};
+        return true;
+    }
+    uchar* bytes = file_.map(0, size);
+    if (!bytes)
+        return false;
+    span_ = TPsdSpan{bytes, static_cast<std::uint64_t>(size)};
+    return true;
+}
+
+EPsdError ParsePsdLayout(TPsdSpan file, TPsdLayout& out)
+{
+    out = TPsdLayout();
+    CPsdCursor c(file);
+    if (file.size < kPsdHeaderSize || !c.Tag("8BPS"))
+        return EPsdError::kNotPsd;
+    TPsdHeader& h = out.header;
+    h.version = c.U16();
+    c.Skip(6);
+    h.channels = c.U16();
+    const std::uint32_t height = c.U32();
+    const std::uint32_t width = c.U32();
+    h.depth = c.U16();
+    h.mode = c.U16();
+    // Sides beyond the int range are kept negative, which every check refuses.
+    h.height = height > 0x7fffffffu ? -1 : static_cast<int>(height);
+    h.width = width > 0x7fffffffu ? -1 : static_cast<int>(width);
+
+    out.colourModeData = c.Bytes(c.U32());
+    out.resources = c.Bytes(c.U32());
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    // Version 2 files have an 8-byte section length here; they are refused
+    // later, so a 4-byte read only has to stay inside the file.
+    const std::uint32_t layerLength = c.U32();
+    out.layerAndMask = c.Bytes(layerLength);
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    out.imageDataPos = c.Position();
+    return EPsdError::kNone;
+}
+
+EPsdError CheckPsdHeader(const TPsdHeader& h)
+{
+    if (h.version != 1)
+        return EPsdError::kUnsupportedVersion;
+    if (h.mode < kPsdModeBitmap || h.mode > kPsdModeCmyk)
+        return EPsdError::kUnsupportedMode;
+    if (h.depth != (h.mode == kPsdModeBitmap ? 1 : 8))
+        return EPsdError::kUnsupportedDepth;
+    if (h.channels < 1 || h.channels > kPsdMaxChannels || h.width < 1 || h.height < 1 ||
+        h.width > kMaxDocumentSide || h.height > kMaxDocumentSide)
+        return EPsdError::kBadSize;
+    return EPsdError::kNone;
+}
+
+int PsdDocumentDepth(const TPsdHeader& h)
+{
+    if (h.channels == 1 && h.mode == kPsdModeGrey)
+        return 8;
+    if (h.channels == 1 && h.mode == kPsdModeBitmap)
+        return 1;
+    return 32;
+}
+
+void ForEachPsdResource(TPsdSpan resources, const std::function<void(int id, TPsdSpan data)>& visit)
+{
+    CPsdCursor c(resources);
+    while (c.Remaining() > 0) {
+        if (!c.Tag("8BIM"))
+            return;
+        const int id = c.U16();
+        // The name: a length byte and its characters, padded to even.
+        c.Skip(c.U8());
+        c.AlignEven();
+        const std::uint32_t size = c.U32();
+        const TPsdSpan data = c.Bytes(size);
+        if (!c.Ok())
+            return;
+        c.AlignEven();
+        visit(id, data);
+    }
+}
+
+EPsdError CheckPsdMergedImage(TPsdSpan file, const TPsdLayout& layout)
+{
+    const TPsdHeader& h = layout.header;
+    const std::uint64_t rowBytes =
+        h.mode == kPsdModeBitmap ? (static_cast<std::uint64_t>(h.width) + 7) / 8 : static_cast<std::uint64_t>(h.width);
+    const std::uint64_t rows = static_cast<std::uint64_t>(h.channels) * static_cast<std::uint64_t>(h.height);
+    CPsdCursor c(file);
+    c.Seek(layout.imageDataPos);
+    const int compression = c.U16();
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    if (compression == 0)
+        return rows * rowBytes <= c.Remaining() ? EPsdError::kNone : EPsdError::kTruncated;
+    if (compression != 1)
+        return EPsdError::kUnsupportedCompression;
+    const TPsdSpan counts = c.Bytes(rows * 2);
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    // A code gives at most 128 bytes for 2, so a row needs at least this
+    // many; fewer is damage, found before any image of the claimed size is
+    // allocated.
+    const std::uint64_t least = 2 * ((rowBytes + 127) / 128);
+    std::uint64_t total = 0;
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        const std::uint64_t count = static_cast<std::uint64_t>((counts.data[2 * r] << 8) | counts.data[2 * r + 1]);
+        if (count < least)
+            return EPsdError::kDamagedImageData;
+        total += count;
+    }
+    return total <= c.Remaining() ? EPsdError::kNone : EPsdError::kTruncated;
+}
+
+EPsdError ReadPsdMergedRows(TPsdSpan file, const TPsdLayout& layout, int channels,
+                            const std::function<void(int y, const std::uint8_t* const* rows)>& sink)
+{
+    const TPsdHeader& h = layout.header;
+    channels = std::clamp(channels, 0, h.channels);
+    const std::int64_t rowBytes = h.mode == kPsdModeBitmap ? (std::int64_t{h.width} + 7) / 8 : h.width;
+    CPsdCursor c(file);
+    c.Seek(layout.imageDataPos);
+    const int compression = c.U16();
+    if (!c.Ok())
+        return EPsdError::kTruncated;
+    if (compression != 0 && compression != 1)
+        return EPsdError::kUnsupportedCompression;
+
+    std::vector<CPsdRowSource> sources(static_cast<std::size_t>(channels));
+    if (compression == 0) {
+        const std::uint64_t plane = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(h.height);
+        for (int ch = 0; ch < channels; ++ch) {
+            const std::uint64_t start = c.Position() + plane * static_cast<std::uint64_t>(ch);
+            if (start > file.size || !sources[ch].InitRaw(TPsdSpan{file.data + start, file.size - start}, rowBytes,
+                                                          h.height))
+                return EPsdError::kTruncated;
+        }
+    } else {
+        const std::uint64_t rowsAll = static_cast<std::uint64_t>(h.channels) * static_cast<std::uint64_t>(h.height);
+        const TPsdSpan counts = c.Bytes(rowsAll * 2);
+        if (!c.Ok())
+            return EPsdError::kTruncated;
+        std::uint64_t start = c.Position();
+        for (int ch = 0; ch < channels; ++ch) {
+            const TPsdSpan own{counts.data + static_cast<std::uint64_t>(ch) * h.height * 2,
+                               static_cast<std::uint64_t>(h.height) * 2};
+            if (start > file.size ||
+                !sources[ch].InitPackBits(own, TPsdSpan{file.data + start, file.size - start}, rowBytes, h.height))
+                return EPsdError::kTruncated;
+            for (int r = 0; r < h.height; ++r)
+                start += static_cast<std::uint64_t>((own.data[2 * r] << 8) | own.data[2 * r + 1]);
+        }
+    }
+
+    std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(channels),
+                                                std::vector<std::uint8_t>(static_cast<std::size_t>(rowBytes)));
+    std::vector<const std::uint8_t*> pointers(static_cast<std::size_t>(channels));
+    for (int ch = 0; ch < channels; ++ch)
+        pointers[ch] = rows[ch].data();
+    for (int y = 0; y < h.height; ++y) {
+        for (int ch = 0; ch < channels; ++ch)
+            if (!sources[ch].Next(rows[ch].data(), 0, static_cast<int>(rowBytes)))
+                return EPsdError::kDamagedImageData;
+        sink(y, pointers.data());
+    }
+    return EPsdError::kNone;
+}
+
+} // namespace vorn

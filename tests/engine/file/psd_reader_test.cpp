@@ -1,0 +1,527 @@
+// Reading PSD files made by hand with the tests' own builder: colour modes,
+// resources, layer records, folders, and the files that must be refused.
+#include "engine/file/colour_manager.h"
+#include "engine/support/file_system.h"
+#include "psd_test_profiles.h"
+#include "psd_test_support.h"
+
+#include <QTemporaryDir>
+
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorn {
+namespace {
+
+using test::Be16;
+using test::Be32;
+using test::BuildPsd;
+using test::Bytes;
+using test::LayerPixel;
+using test::Plane;
+using test::TPsdFileSpec;
+using test::TTestLayer;
+
+TPsdFileSpec Rgb(int w, int h)
+{
+    TPsdFileSpec s;
+    s.width = static_cast<std::uint32_t>(w);
+    s.height = static_cast<std::uint32_t>(h);
+    s.merged = {Plane(w, h, 10), Plane(w, h, 20), Plane(w, h, 30)};
+    return s;
+}
+
+TTestLayer RgbLayer(int top, int left, int bottom, int right, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                    std::uint8_t a)
+{
+    TTestLayer l;
+    l.top = top;
+    l.left = left;
+    l.bottom = bottom;
+    l.right = right;
+    const int w = right - left;
+    const int h = bottom - top;
+    l.channels = {{-1, Plane(w, h, a)}, {0, Plane(w, h, r)}, {1, Plane(w, h, g)}, {2, Plane(w, h, b)}};
+    return l;
+}
+
+Bytes Ascii(const char* s)
+{
+    return Bytes(s, s + std::strlen(s));
+}
+
+TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
+{
+    const struct {
+        const char* what;
+        void (*change)(TPsdFileSpec&, Bytes&);
+        EPsdError error;
+        bool documentReset;
+    } cases[] = {
+        {"Lab mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 9; }, EPsdError::kUnsupportedMode, false},
+        {"multichannel mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 7; }, EPsdError::kUnsupportedMode, false},
+        {"16 bits", [](TPsdFileSpec& s, Bytes&) { s.depth = 16; }, EPsdError::kUnsupportedDepth, false},
+        {"8-bit bitmap", [](TPsdFileSpec& s, Bytes&) { s.mode = 0; s.channels = 1; }, EPsdError::kUnsupportedDepth, false},
+        {"large document", [](TPsdFileSpec& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, false},
+        {"no channel", [](TPsdFileSpec& s, Bytes&) { s.channels = 0; }, EPsdError::kBadSize, false},
+        {"zero width", [](TPsdFileSpec& s, Bytes&) { s.width = 0; }, EPsdError::kBadSize, false},
+        {"huge height", [](TPsdFileSpec& s, Bytes&) { s.height = 0x7fff0000u; }, EPsdError::kBadSize, false},
+        {"other signature", [](TPsdFileSpec&, Bytes& b) { b[3] = 'X'; }, EPsdError::kNotPsd, false},
+        {"header only", [](TPsdFileSpec&, Bytes& b) { b.resize(20); }, EPsdError::kNotPsd, false},
+        {"resources past the end", [](TPsdFileSpec&, Bytes& b) { b[31] = 0x7f; }, EPsdError::kTruncated, false},
+        {"merged rows missing", [](TPsdFileSpec&, Bytes& b) { b.resize(b.size() - 5); }, EPsdError::kTruncated, false},
+        {"ZIP merged image", [](TPsdFileSpec& s, Bytes&) { s.mergedCompression = 2; }, EPsdError::kUnsupportedCompression, false},
+        // A PackBits row that runs past its count: found while decoding.
+        {"damaged layer row",
+         [](TPsdFileSpec& s, Bytes&) {
+             TTestLayer l;
+             l.right = 1;
+             l.bottom = 1;
+             l.channels = {{0, {}, Bytes{0, 1, 0, 1, 0x05, 1}}};
+             s.layers = {l};
+         },
+         EPsdError::kDamagedImageData, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdFileSpec spec = Rgb(6, 5);
+        Bytes unused(64);
+        c.change(spec, unused);
+        Bytes bytes = BuildPsd(spec);
+        c.change(spec, bytes);
+        CMangaDocument doc(nullptr, nullptr);
+        ASSERT_TRUE(doc.Create(3, 3, 1));
+        TPsdOpenOptions options;
+        EXPECT_FALSE(test::ReadBytes(doc, bytes, options));
+        EXPECT_EQ(options.error, c.error) << PsdErrorText(options.error);
+        if (c.documentReset) {
+            // The file's size with one empty 32-bit layer: nothing half read.
+            // Files refused before any pixel leave the document as it was.
+            EXPECT_EQ(doc.width, 6);
+            ASSERT_EQ(doc.LayerCount(), 1);
+            EXPECT_EQ(doc.GetLayer(0)->kind, kLayer32bpp);
+            EXPECT_FALSE(doc.GetLayer(0)->HasPixelContent());
+        } else {
+            EXPECT_EQ(doc.width, 3) << "the document is untouched";
+            EXPECT_EQ(doc.GetLayer(0)->kind, kLayer8bpp);
+        }
+    }
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    EXPECT_FALSE(ReadPsd(L"/nonexistent/file.psd", doc, options, nullptr));
+    EXPECT_EQ(options.error, EPsdError::kCannotOpen);
+}
+
+TEST(PsdReader, MergedImagesOfEveryModeBecomeOneLayer)
+{
+    // Grey 0, 100, 255 ...; bitmap 0b10100000 (pixels 0 and 2 black).
+    TPsdFileSpec grey;
+    grey.mode = 1;
+    grey.channels = 1;
+    grey.width = 3;
+    grey.height = 2;
+    grey.merged = {Bytes{0, 100, 255, 1, 2, 3}};
+    grey.mergedCompression = 1;
+    TPsdFileSpec bitmap;
+    bitmap.mode = 0;
+    bitmap.depth = 1;
+    bitmap.channels = 1;
+    bitmap.width = 10;
+    bitmap.height = 2;
+    bitmap.merged = {Bytes{0xa0, 0xc0, 0xff, 0xff}};
+    TPsdFileSpec indexed;
+    indexed.mode = 2;
+    indexed.channels = 1;
+    indexed.width = 2;
+    indexed.height = 1;
+    indexed.colourModeData.assign(768, 0);
+    indexed.colourModeData[7] = 0x11;
+    indexed.colourModeData[256 + 7] = 0x22;
+    indexed.colourModeData[512 + 7] = 0x33;
+    indexed.merged = {Bytes{7, 0}};
+    TPsdFileSpec cmyk;
+    cmyk.mode = 4;
+    cmyk.channels = 4;
+    cmyk.width = 3;
+    cmyk.height = 1;
+    // PSD values are inverted ink: 255 is none.
+    cmyk.merged = {Bytes{255, 255, 255}, Bytes{255, 255, 128}, Bytes{255, 255, 255}, Bytes{255, 0, 255}};
+
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(grey), options));
+    ASSERT_EQ(doc.LayerCount(), 1);
+    const CMangaLayer* layer = doc.GetLayer(0);
+    ASSERT_EQ(layer->kind, kLayer8bpp);
+    EXPECT_EQ(layer->store8.GetPixel(0, 0), 255);
+    EXPECT_EQ(layer->store8.GetPixel(1, 0), 155);
+    EXPECT_EQ(layer->store8.GetPixel(2, 1), 252);
+
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(bitmap), options));
+    layer = doc.GetLayer(0);
+    ASSERT_EQ(layer->kind, kLayer1bpp);
+    const int firstRow[] = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1};
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(layer->store1.GetPixel(x, 0), firstRow[x]) << x;
+    EXPECT_EQ(layer->store1.ContentBounds().width, 10) << "no bits past the last pixel";
+
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(indexed), options));
+    layer = doc.GetLayer(0);
+    ASSERT_EQ(layer->kind, kLayer32bpp);
+    EXPECT_EQ(layer->store32.GetPixel(0, 0), 0xff112233u);
+    EXPECT_EQ(layer->store32.GetPixel(1, 0), 0xff000000u);
+
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(cmyk), options));
+    EXPECT_EQ(options.warnings, kPsdWarnCmykWithoutProfile);
+    layer = doc.GetLayer(0);
+    EXPECT_EQ(layer->store32.GetPixel(0, 0), 0xffffffffu) << "no ink is white";
+    EXPECT_EQ(layer->store32.GetPixel(1, 0), 0xff000000u) << "full black";
+    EXPECT_EQ(layer->store32.GetPixel(2, 0), 0xffff80ffu) << "half magenta";
+}
+
+TEST(PsdReader, ImageResourcesSetResolutionTargetAndGuides)
+{
+    TPsdFileSpec spec = Rgb(8, 8);
+    Bytes resolution;
+    Be32(resolution, 300u << 16);
+    Be32(resolution, 0x00010002);
+    Be32(resolution, 72u << 16);
+    Be32(resolution, 0x00010002);
+    Bytes guides;
+    Be32(guides, 1);
+    Be32(guides, 576);
+    Be32(guides, 576);
+    Be32(guides, 1000);  // far more than the block holds
+    Be32(guides, 3216);
+    guides.push_back(0);
+    Be32(guides, 64);
+    guides.push_back(1);
+    Be32(guides, 96);  // the last guide is cut short
+    spec.resources = {{1005, resolution}, {1032, guides}, {1024, Bytes{0, 0, 1}}};
+    spec.layers = {RgbLayer(0, 0, 1, 1, 1, 2, 3, 255), RgbLayer(0, 0, 1, 1, 4, 5, 6, 255)};
+
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    EXPECT_EQ(doc.dpi, 186) << "(300 + 72) / 2";
+    ASSERT_EQ(doc.guides.size(), 2u);
+    EXPECT_EQ(doc.guides[0].pos, 100.5);
+    EXPECT_EQ(doc.guides[0].dir, 0);
+    EXPECT_EQ(doc.guides[1].pos, 2.0);
+    EXPECT_EQ(doc.guides[1].dir, 1);
+    EXPECT_EQ(doc.ActiveIndex(), 1) << "a target resource of 3 bytes is ignored";
+
+    spec.resources = {{1024, Bytes{0, 0}}};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    EXPECT_EQ(doc.ActiveIndex(), 0);
+    EXPECT_EQ(doc.dpi, 600) << "no resolution resource: the default";
+}
+
+TEST(PsdReader, LayerRecordsGiveNamesModesFlagsAndPixels)
+{
+    TPsdFileSpec spec = Rgb(8, 6);
+    QTextCodec* sjis = QTextCodec::codecForName("Shift-JIS");
+    ASSERT_NE(sjis, nullptr);
+    const QByteArray japanese = sjis->fromUnicode(QString::fromUtf8("\u6f2b\u753b"));
+
+    TTestLayer shiftJis = RgbLayer(0, 0, 2, 2, 200, 100, 50, 128);
+    shiftJis.name.assign(japanese.begin(), japanese.end());
+    shiftJis.key = "fdiv";
+    shiftJis.opacity = 77;
+    shiftJis.flags = 1 | 2;  // protected alpha, hidden
+    shiftJis.clipping = 1;
+    TTestLayer unicode = RgbLayer(1, 1, 3, 3, 9, 9, 9, 255);
+    unicode.name = Ascii("plain");
+    unicode.writeLuni = true;
+    unicode.unicode = u"\u30ab\u30e9\u30fc\U0001F58C";
+    unicode.key = "div ";
+    unicode.compression = 1;
+    TTestLayer unknownKey = RgbLayer(0, 0, 1, 1, 1, 1, 1, 1);
+    unknownKey.key = "smud";
+    // Grey with transparency in an RGB file is not how RGB files are made,
+    // but a record without -1 is opaque and one with ids 0..2 is RGB.
+    TTestLayer noAlpha;
+    noAlpha.bottom = 2;
+    noAlpha.right = 3;
+    noAlpha.channels = {{0, Plane(3, 2, 40)}, {1, Plane(3, 2, 50)}, {2, Plane(3, 2, 60)}};
+    // A user mask and a real user mask of their own sizes, before the
+    // colour channels; the layer after them must still be in step.
+    TTestLayer masked = RgbLayer(2, 2, 4, 5, 70, 80, 90, 255);
+    masked.channels.insert(masked.channels.begin(), {{-2, Plane(7, 7, 1)}, {-3, Plane(1, 3, 2)}});
+    TTestLayer after = RgbLayer(5, 7, 6, 8, 1, 2, 3, 4);
+    spec.layers = {shiftJis, unicode, unknownKey, noAlpha, masked, after};
+
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options)) << PsdErrorText(options.error);
+    ASSERT_EQ(doc.LayerCount(), 6);
+    const CMangaLayer& a = *doc.GetLayer(0);
+    EXPECT_EQ(a.name, L"\u6f2b\u753b");
+    EXPECT_EQ(a.mode, 5);
+    EXPECT_EQ(a.alpha, 77);
+    EXPECT_EQ(a.visible, 0);
+    EXPECT_EQ(a.protectAlpha, 1);
+    EXPECT_EQ(a.clipping, 1);
+    EXPECT_EQ(LayerPixel(a, 1, 1), 0x80c86432u);
+    EXPECT_EQ(LayerPixel(a, 2, 2), 0u);
+
+    const CMangaLayer& b = *doc.GetLayer(1);
+    EXPECT_EQ(b.name, L"\u30ab\u30e9\u30fc\U0001F58C") << "the Unicode name wins";
+    EXPECT_EQ(b.mode, 11);
+    EXPECT_EQ(b.visible, 1);
+    EXPECT_EQ(LayerPixel(b, 2, 2), 0xff090909u);
+    EXPECT_EQ(doc.GetLayer(2)->mode, 1);
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(3), 2, 1), 0xff28323cu);
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(3), 3, 1), 0u);
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(4), 4, 3), 0xff46505au);
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(5), 7, 5), 0x04010203u);
+    EXPECT_EQ(doc.ActiveIndex(), 5) << "the top layer without a target resource";
+}
+
+TEST(PsdReader, RecordsOutsideTheCanvasKeepOneCanvasAround)
+{
+    TPsdFileSpec spec = Rgb(8, 8);
+    // Top -10 and left -20, 30 x 14: the rows from -8 and the columns from
+    // -8 are kept, the rest is beyond one canvas size.
+    TTestLayer offset;
+    offset.top = -10;
+    offset.left = -20;
+    offset.bottom = 4;
+    offset.right = 10;
+    Bytes red(30 * 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 30; ++x)
+            red[static_cast<std::size_t>(y * 30 + x)] = static_cast<std::uint8_t>(x + 10 * y);
+    offset.channels = {{0, red}, {1, Plane(30, 14, 0)}, {2, Plane(30, 14, 0)}};
+    // One row a million pixels wide: only the part near the canvas is kept,
+    // without memory for the rest.
+    TTestLayer wide;
+    wide.top = 2;
+    wide.bottom = 3;
+    wide.left = -500000;
+    wide.right = 500000;
+    Bytes ramp(1000000);
+    for (std::size_t x = 0; x < ramp.size(); ++x)
+        ramp[x] = static_cast<std::uint8_t>(x);
+    wide.channels = {{0, ramp}, {1, Plane(1000000, 1, 7)}, {2, Plane(1000000, 1, 7)}};
+    spec.layers = {offset, wide};
+
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options)) << PsdErrorText(options.error);
+    const CMangaLayer& a = *doc.GetLayer(0);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{-8, -8}, std::pair{9, 3}, std::pair{-1, 2}})
+        EXPECT_EQ(LayerPixel(a, x, y), 0xff000000u | (static_cast<TBpp32>((x + 20) + 10 * (y + 10)) & 0xff) << 16)
+            << x << "," << y;
+    EXPECT_EQ(LayerPixel(a, -9, 0) >> 24, 0u) << "beyond one canvas width";
+    const CMangaLayer& b = *doc.GetLayer(1);
+    for (int x = -8; x < 16; ++x)
+        EXPECT_EQ(LayerPixel(b, x, 2), 0xff000707u | (static_cast<TBpp32>((x + 500000) & 0xff) << 16)) << x;
+    EXPECT_LT(b.store32.width, 1000);
+}
+
+TEST(PsdReader, FolderRecordsBuildTheLayerTree)
+{
+    // Bottom to top: end of "outer", a layer, end of "inner", a layer,
+    // "inner" (closed, pass-through), "outer" (open), a top layer.
+    TPsdFileSpec spec = Rgb(4, 4);
+    TTestLayer endOuter;
+    endOuter.section = 3;
+    TTestLayer endInner = endOuter;
+    TTestLayer one = RgbLayer(0, 0, 1, 1, 1, 1, 1, 255);
+    one.name = Ascii("one");
+    TTestLayer two = one;
+    two.name = Ascii("two");
+    TTestLayer inner;
+    inner.name = Ascii("inner");
+    inner.section = 2;
+    inner.sectionKey = "pass";
+    TTestLayer outer;
+    outer.name = Ascii("outer");
+    outer.section = 1;
+    outer.key = "scrn";
+    TTestLayer top = one;
+    top.name = Ascii("top");
+    spec.layers = {endOuter, one, endInner, two, inner, outer, top};
+
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    ASSERT_EQ(doc.LayerCount(), 5) << "end-of-folder records leave no layer";
+    const std::wstring names[] = {L"one", L"two", L"inner", L"outer", L"top"};
+    const int parents[] = {3, 2, 3, -1, -1};
+    for (int i = 0; i < 5; ++i) {
+        const CMangaLayer& l = *doc.GetLayer(i);
+        EXPECT_EQ(l.name, names[i]);
+        EXPECT_EQ(l.parentId < 0 ? -1 : doc.FindLayerIndexById(l.parentId), parents[i]) << i;
+    }
+    EXPECT_EQ(doc.GetLayer(2)->kind, kLayerFolder);
+    EXPECT_FALSE(doc.GetLayer(2)->IsFolderOpen());
+    EXPECT_EQ(doc.GetLayer(2)->mode, 0);
+    EXPECT_TRUE(doc.GetLayer(3)->IsFolderOpen());
+    EXPECT_EQ(doc.GetLayer(3)->mode, 7);
+
+    // Unmatched records stay at the top level.
+    spec.layers = {one, inner, endOuter, two};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    ASSERT_EQ(doc.LayerCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(doc.GetLayer(i)->parentId, -1);
+}
+
+TEST(PsdReader, CmykLayersWithoutProfileUseTheSimpleFormula)
+{
+    TPsdFileSpec spec;
+    spec.mode = 4;
+    spec.channels = 4;
+    spec.width = 2;
+    spec.height = 1;
+    spec.merged = {Plane(2, 1, 255), Plane(2, 1, 255), Plane(2, 1, 255), Plane(2, 1, 255)};
+    TTestLayer ink;
+    ink.right = 2;
+    ink.bottom = 1;
+    ink.channels = {{-1, Bytes{255, 100}}, {0, Bytes{255, 51}}, {1, Bytes{255, 255}},
+                    {2, Bytes{0, 255}},    {3, Bytes{255, 204}}};
+    spec.layers = {ink};
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    EXPECT_EQ(options.warnings, kPsdWarnCmykWithoutProfile);
+    // Red = K' C' / 255: 204 x 51 / 255 = 40.8 -> 40.
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 0, 0), 0xffffff00u);
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 1, 0), 0x6428cccc);
+}
+
+// An embedded CMYK profile goes into the colour manager; with a monitor
+// profile set, colours are converted for it and the proof view is on,
+// else for sRGB with the warning saying so.
+TEST(PsdReader, CmykProfilesGoToTheColourManager)
+{
+    TPsdFileSpec spec;
+    spec.mode = 4;
+    spec.channels = 4;
+    spec.width = 2;
+    spec.height = 1;
+    spec.merged = {Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}};
+    const Bytes cmyk = test::MakeCmykProfile();
+    spec.resources = {{1039, cmyk}};
+    const Bytes file = BuildPsd(spec);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Bytes srgb = test::MakeSrgbProfile();
+    const QString monitor = dir.filePath(QStringLiteral("monitor.icc"));
+    ASSERT_TRUE(test::SaveFileBytes(monitor, srgb));
+    for (const bool withMonitor : {false, true}) {
+        SCOPED_TRACE(withMonitor);
+        SetMonitorProfilePath(withMonitor ? monitor.toStdWString() : std::wstring());
+        CMangaDocument doc(nullptr, nullptr);
+        TPsdOpenOptions options;
+        ASSERT_TRUE(test::ReadBytes(doc, file, options));
+        const CColorManager& cm = *doc.colorManager;
+        EXPECT_EQ(cm.GetCmykProfileData(), cmyk);
+        EXPECT_EQ(options.warnings, withMonitor ? 0u : kPsdWarnCmykProfileToSrgb);
+        EXPECT_EQ(cm.IsCmykView(), withMonitor);
+        EXPECT_EQ(cm.IsEnabled(), withMonitor);
+        EXPECT_EQ(cm.GetRgbProfileData(), withMonitor ? srgb : Bytes());
+        // No ink is paper white, all ink nearly black, through the profile.
+        EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 0, 0) & 0xf0f0f0u, 0xf0f0f0u);
+        EXPECT_LT(LayerPixel(*doc.GetLayer(0), 1, 0) & 0xffu, 0x40u);
+    }
+    SetMonitorProfilePath(std::wstring());
+}
+
+TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
+{
+    const auto read = [](const Bytes& bytes) {
+        CMangaDocument doc(nullptr, nullptr);
+        TPsdOpenOptions options;
+        EXPECT_FALSE(test::ReadBytes(doc, bytes, options));
+        return options.error;
+    };
+    TPsdFileSpec base = Rgb(4, 4);
+
+    TPsdFileSpec negative = base;
+    negative.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
+    negative.layers[0].right = -5;  // narrower than nothing
+    negative.layers[0].channels.clear();
+    EXPECT_EQ(read(BuildPsd(negative)), EPsdError::kDamagedLayers);
+
+    // Nearly 2^31 wide, one PackBits row of 128 bytes: refused as damaged
+    // data, never allocated.
+    TPsdFileSpec huge = base;
+    TTestLayer wide;
+    wide.bottom = 1;
+    wide.left = -2000000000;
+    wide.right = 147483647;
+    wide.channels = {{0, {}, Bytes{0, 1, 0, 2, 0x81, 7}}};
+    huge.layers = {wide};
+    EXPECT_EQ(read(BuildPsd(huge)), EPsdError::kDamagedImageData);
+
+    test::TFileOutline o;
+    TPsdFileSpec zip = base;
+    zip.layers = {RgbLayer(0, 0, 2, 2, 1, 1, 1, 1)};
+    Bytes zipBytes = BuildPsd(zip);
+    ASSERT_TRUE(test::ParseOutline(zipBytes, o));
+    // Four raw channels of 2 + 4 bytes end the channel data.
+    const std::size_t firstChannel = o.channelDataEnd - 4 * (2 + 4);
+    ASSERT_EQ(zipBytes[firstChannel + 1], 0);
+    zipBytes[firstChannel + 1] = 2;
+    EXPECT_EQ(read(zipBytes), EPsdError::kUnsupportedCompression);
+
+    TPsdFileSpec badSignature = base;
+    badSignature.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
+    Bytes sig = BuildPsd(badSignature);
+    ASSERT_TRUE(test::ParseOutline(sig, o));
+    bool patched = false;
+    for (std::size_t i = 0; i + 8 < sig.size() && !patched; ++i)
+        if (std::memcmp(&sig[i], "8BIMnorm", 8) == 0) {
+            sig[i + 1] = 'X';
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(read(sig), EPsdError::kDamagedLayers);
+
+    // Two billion rows without a colour channel: nothing to decode, and no
+    // pass over the rows (the fuzzer's timeout find).
+    {
+        TPsdFileSpec tall = base;
+        TTestLayer rows;
+        rows.bottom = 2000000000;
+        rows.right = 30;
+        rows.channels = {{166, {}, Bytes(102, 0)}};
+        tall.layers = {rows};
+        CMangaDocument doc(nullptr, nullptr);
+        TPsdOpenOptions options;
+        ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(tall), options)) << PsdErrorText(options.error);
+        EXPECT_FALSE(doc.GetLayer(0)->HasPixelContent());
+    }
+
+    // A count of 32767 records in a section of a few bytes.
+    TPsdFileSpec lying = base;
+    lying.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
+    Bytes count = BuildPsd(lying);
+    ASSERT_TRUE(test::ParseOutline(count, o));
+    const std::size_t at = test::LayerCountPosition(o);
+    ASSERT_EQ(count[at + 1], 1);
+    count[at] = 0x7f;
+    count[at + 1] = 0xff;
+    EXPECT_EQ(read(count), EPsdError::kDamagedLayers);
+
+    // More layers than a document holds.
+    TPsdFileSpec many = base;
+    TTestLayer emptyLayer;
+    many.layers.assign(1025, emptyLayer);
+    EXPECT_EQ(read(BuildPsd(many)), EPsdError::kTooManyLayers);
+    many.layers.resize(1024);
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    EXPECT_TRUE(test::ReadBytes(doc, BuildPsd(many), options));
+    EXPECT_EQ(doc.LayerCount(), 1024);
+}
+
+} // namespace
+} // namespace vorn
