@@ -47,6 +47,9 @@ public:
     // Maps the global cursor position into the window and updates the cursor.
     virtual void updateCursor() = 0;
     virtual void zoomToFit() = 0;
+    // Shows a brush circle of the size (document pixels) until the pointer
+    // moves, in the window's centre or at the pointer.
+    virtual void showBrushSizePreview(double /*size*/, bool /*centred*/) {}
     // The title from the document's name ("Untitled" when it has none).
     virtual void updateWindowTitle(const QString& path) = 0;
 

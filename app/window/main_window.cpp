@@ -88,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setCentralWidget(central);
 
     createToolActions();
+    createBrushDocks();
     connectActions();
 
     AppContext* context = AppContext::instance();
@@ -99,6 +100,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
         links.applySelectedBrush();
     setProMode(false);
     restoreLayout();
+    loadBrushList();
+    loadBrushGroups();
 
     // Online projects and web pages: this build has no such services.
     for (QAction* action :
@@ -131,6 +134,10 @@ MainWindow::~MainWindow()
     if (context->mainWindow == this) {
         context->mainWindow = nullptr;
         context->centralWidget = nullptr;
+        context->brushPanel = nullptr;
+        context->brushControlPanel = nullptr;
+        context->brushPreviewPanel = nullptr;
+        context->brushSizePanel = nullptr;
     }
 }
 
@@ -312,6 +319,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     setDockPanelsFrozen(true);
     setAllDocksVisible(true);
     saveWindowSettings();
+    saveBrushList();
     setDockPanelsFrozen(false);
     config.reset();
     QFile::remove(paths.initializeIniPath);

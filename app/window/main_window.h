@@ -13,6 +13,7 @@
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
 //   main_window_status.cpp       status line, drag and drop hints, keys
 //   main_window_retranslate.cpp  localised menu texts
+//   main_window_brushes.cpp      brush docks, brush list and groups files
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -149,6 +150,14 @@ public:
     void setProMode(bool pro);
     // Window > Initialize after its question.
     void resetLayoutToDefaults();
+
+    // --- Brush panels (main_window_brushes.cpp) ----------------------------------------
+    void createBrushDocks();
+    // Brush.ini into the brush list, the built-in set when it holds no
+    // brush, then the stored selection; BrushGroup.ini into its groups.
+    void loadBrushList();
+    void loadBrushGroups();
+    void saveBrushList();
 
     // --- Language ----------------------------------------------------------------------------
     void retranslateMenus();

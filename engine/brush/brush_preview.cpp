@@ -24,7 +24,8 @@ struct TFlagScope {
 
 } // namespace
 
-std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude)
+std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
+                               const TLuaLimits* scriptLimits)
 {
     const int w = image.width;
     const int h = image.height;
@@ -57,6 +58,8 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     {
         CBrushRenderer renderer;
         renderer.seedFromClock = false;
+        if (scriptLimits)
+            renderer.scriptLimits = *scriptLimits;
         renderer.strokeSeed = static_cast<std::uint32_t>(seed);
         TStrokeDrawParams params;
         params.colour = 0xff000000u;

@@ -10,11 +10,14 @@ namespace vorn {
 
 class CBrushInfo;
 class CImage32;
+struct TLuaLimits;
 
 // Draws into image (its size is the preview's); nothing for a side of 0 or
 // less. limitSize holds the brush size to half the image height; amplitude
 // is the wave's height in pixels, 0 for a quarter of the image height.
 // Returns the script's error text for a script brush, else empty.
-std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude);
+// scriptLimits, when given, replace the script host's own limits.
+std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
+                               const TLuaLimits* scriptLimits = nullptr);
 
 } // namespace vorn

@@ -351,6 +351,8 @@ int CLuaSandbox::Call(int nargs, int nresults)
     timedOut_ = false;
     memoryRefused_ = false;
     deadlineMs_ = ElapsedMs() + limits_.timeBudgetMs;
+    if (limits_.deadlineMs != 0 && limits_.deadlineMs < deadlineMs_)
+        deadlineMs_ = limits_.deadlineMs;
     enforce_ = true;
     const int status = lua_pcall(state_, nargs, nresults, 0);
     enforce_ = false;

@@ -30,6 +30,9 @@ struct TLuaLimits {
     std::size_t memoryBytes = 64u * 1024u * 1024u;
     // Wall-clock milliseconds one protected call may run.
     int timeBudgetMs = 1000;
+    // When not 0, the ElapsedMs time no call may run past, whatever its own
+    // budget: a whole test of a script (many calls) stays within one limit.
+    std::int64_t deadlineMs = 0;
 };
 
 class CLuaSandbox {

@@ -40,3 +40,9 @@ int scrollBarValue(const QAbstractSlider* bar)
 {
     return bar ? bar->value() : 0;
 }
+
+void scrollToMaximum(QAbstractSlider* bar)
+{
+    if (bar && bar->isEnabled())
+        bar->setValue(bar->maximum());
+}

@@ -15,3 +15,5 @@ void setScrollBarRange(QAbstractSlider* bar, int count, int step, int page);
 void setScrollBarRangeTotal(QAbstractSlider* bar, int total, int page);
 // The pixel offset of the list's top; 0 without a bar.
 int scrollBarValue(const QAbstractSlider* bar);
+// Scrolls to the end while the bar is enabled.
+void scrollToMaximum(QAbstractSlider* bar);

@@ -6,6 +6,7 @@
 static void registerPanelResources()
 {
     Q_INIT_RESOURCE(panels);
+    Q_INIT_RESOURCE(brushes);
 }
 
 void initPanelResources()

@@ -460,7 +460,8 @@ TEST_F(MainWindowTest, Tools_EachSwitchLeavesOneActionCheckedAndOneBarShown)
         EXPECT_EQ(checked, 1) << index;
         EXPECT_TRUE(window.toolActions.at(index)->isChecked()) << index;
         QStringList shown;
-        for (QToolBar* bar : window.findChildren<QToolBar*>())
+        // The window's own bars; docks carry tool bars of their own.
+        for (QToolBar* bar : window.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
             if (bar->isVisible())
                 shown << bar->objectName();
         EXPECT_EQ(shown, QStringList(QLatin1String(kBars[index]))) << index;

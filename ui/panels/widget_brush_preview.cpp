@@ -1,0 +1,114 @@
+#include "ui/panels/widget_brush_preview.h"
+
+#include "ui/panels/brush_preview_picture.h"
+#include "ui/panels/panel_context.h"
+#include "ui/panels/widget_brush_control.h"
+#include "ui/panels/widget_brush_list.h"
+
+#include "app/app_context.h"
+#include "app/window/document_window.h"
+
+#include "engine/brush/brush_info.h"
+#include "engine/brush/brush_preview.h"
+#include "engine/support/interface_style.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+WidgetBrushPreview::WidgetBrushPreview(QWidget* parent) : QWidget(parent), view(8, 8), sizeImage(8, 8), strokeImage(1, 1)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize WidgetBrushPreview::sizeHint() const
+{
+    return QSize(200, 80);
+}
+
+QSize WidgetBrushPreview::minimumSizeHint() const
+{
+    return QSize(50, 40);
+}
+
+double WidgetBrushPreview::canvasZoom()
+{
+    const DocumentWindow* window = activeDocumentWindow();
+    const vorn::CMangaView* canvas = window ? viewOf(const_cast<DocumentWindow*>(window)) : nullptr;
+    return canvas && canvas->transform ? canvas->transform->zoom : 1.0;
+}
+
+void WidgetBrushPreview::resizeEvent(QResizeEvent*)
+{
+    const int W = width();
+    const int H = height();
+    (void)view.Resize(W, H);
+    const vorn::TBrushPreviewSplit split = vorn::SplitBrushPreview(W, H);
+    (void)sizeImage.Resize(split.sizeWidth, H);
+    (void)strokeImage.Resize(split.strokeWidth, H);
+    renderBrushTip();
+    updatePreview();
+}
+
+void WidgetBrushPreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    view.DrawAt(&painter, 0, 0);
+}
+
+void WidgetBrushPreview::renderBrushTip()
+{
+    const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
+    if (!brush)
+        return;
+    (void)vorn::RenderBrushPreview(*brush, strokeImage, 0, true, static_cast<int>(13 * vorn::UiScale()));
+}
+
+void WidgetBrushPreview::updatePreview()
+{
+    view.Fill(0xff808080u);
+    const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
+    vorn::DrawBrushSizePicture(sizeImage, brush, canvasZoom());
+    (void)view.Copy(0, 0, sizeImage);
+    (void)view.Copy(sizeImage.width, 0, strokeImage);
+    repaint();
+}
+
+void WidgetBrushPreview::mousePressEvent(QMouseEvent*)
+{
+    if (vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush())
+        brush->size = brush->R;
+    WidgetBrushList::repaintAppList();
+    if (WidgetBrushControl* control = AppContext::instance()->brushControlPanel)
+        control->updateControl();
+    renderBrushTip();
+    updatePreview();
+}
+
+void WidgetBrushPreview::onUiPixelRatioChanged()
+{
+    renderBrushTip();
+}
+
+void WidgetBrushPreview::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = true;
+}
+
+void WidgetBrushPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!ignoreVisibilityEvents)
+        hiddenByUser = false;
+}
+
+WidgetBrushPreview::~WidgetBrushPreview()
+{
+    AppContext* context = AppContext::instance();
+    if (context->brushPreviewPanel == this)
+        context->brushPreviewPanel = nullptr;
+}

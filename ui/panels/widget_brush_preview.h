@@ -1,0 +1,42 @@
+#pragma once
+// The brush preview dock: on the left the current brush's size as two
+// discs (full and smallest size, at the active canvas's zoom), on the right
+// a sample stroke drawn by the brush engine. A click puts the brush back to
+// its registered size. GUI thread only.
+#include "engine/image/image32.h"
+#include "engine/image/image_view.h"
+
+#include <QWidget>
+
+class WidgetBrushPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetBrushPreview(QWidget* parent = nullptr);
+    ~WidgetBrushPreview() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Redraws the sample stroke (no repaint).
+    void renderBrushTip();
+    // Redraws the size picture, composes both pictures and repaints.
+    void updatePreview();
+    // The zoom of the active canvas window, 1 without one.
+    static double canvasZoom();
+
+    bool hiddenByUser = false;
+    bool ignoreVisibilityEvents = true;
+    vorn::CImageView view;
+    vorn::CImageView sizeImage;
+    vorn::CImage32 strokeImage;
+
+public slots:
+    void onUiPixelRatioChanged();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
