@@ -281,6 +281,10 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     const int key = event->key();
     vorn::CMangaToolController& tools = *engine.Tools();
     if (key == Qt::Key_Escape) {
+        // A right button whose release went elsewhere must not hold the
+        // pointer table: the next press would be taken for it.
+        if (rightButtonHeld)
+            engine.RemovePointer(vorn::kMousePointerId);
         rightButtonHeld = false;
         storedPenPressure = -1.0;
         if (mainWindow)
