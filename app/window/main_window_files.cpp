@@ -165,8 +165,10 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         }
     }
     if (QMdiSubWindow* open = findSubWindow(path)) {
-        AppContext::instance()->setMessageArgument(QFileInfo(path).fileName());
-        QMessageBox box(QMessageBox::Question, QString(), commonText(52) + QStringLiteral("\n\n") + path,
+        const QString name = QFileInfo(path).fileName();
+        AppContext::instance()->setMessageArgument(name);
+        QMessageBox box(QMessageBox::Question, QString(),
+                        commonText(52).replace(QStringLiteral("%1"), name) + QStringLiteral("\n\n") + path,
                         QMessageBox::Ok | QMessageBox::Cancel, this);
         if (box.exec() != QMessageBox::Ok) {
             central->mdiArea->setActiveSubWindow(open);
@@ -186,7 +188,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
             if (!vorn::IsCompleteKvxFile(path.toStdWString())) {
                 QMessageBox box(QMessageBox::Critical, QString(), commonText(91), QMessageBox::Ok);
                 AppContext::instance()->setMessageArgument(path);
-                box.setInformativeText(commonText(92));
+                box.setInformativeText(commonText(92).replace(QStringLiteral("%1"), path));
                 box.exec();
                 return nullptr;
             }
