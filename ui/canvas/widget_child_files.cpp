@@ -256,6 +256,8 @@ bool WidgetChild::exportImage()
             return false;
         }
     }
+    // The picture keeps the document's resolution, so it prints at its size.
+    vorn::SetQImageResolution(image, doc.GetResolution());
     if (!writeExportFile(image, path, choice)) {
         // A failed export says so: the user must not believe the file is there.
         showFileError(3, path);
