@@ -4,6 +4,7 @@
 // than doing nothing when chosen.
 #include "app/window/main_window.h"
 
+#include "ui/canvas/widget_child.h"
 #include "ui_main_window.h"
 
 #include <QApplication>
@@ -114,6 +115,12 @@ void MainWindow::connectActions()
                                                ui->action_File6, ui->action_File7};
     for (int i = 0; i < kRecentFileCount; ++i)
         connect(recent[i], &QAction::triggered, this, [this, i] { (void)onFileMRU(i); });
+    // Drops, the command line and a double click on the empty document
+    // area open through the same road as File > Open.
+    links.openDocument = [this](const QString& path, bool remember) -> DocumentWindow* {
+        return openDocument(path, remember);
+    };
+    links.fileOpenDialog = [this] { (void)onFileOpen(); };
 
     ui->action_HelpQt->setStatusTip(tr("Show the Qt library's About box"));
     connect(ui->action_HelpQt, &QAction::triggered, qApp, &QApplication::aboutQt);
