@@ -13,6 +13,7 @@
 #include "engine/file/psd_reader.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/engine_context.h"
+#include "engine/support/file_system.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
@@ -23,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -56,6 +58,7 @@ WidgetChild::WidgetChild(MainWindow* owner, QWidget* parent)
 {
     setAttribute(Qt::WA_MouseTracking);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::ClickFocus);
     autoSaveFolder = uniqueAutoSaveFolder();
     uuid = QUuid::createUuid();
@@ -146,7 +149,26 @@ void WidgetChild::finishSetup()
     vorn::CMangaView& view = *engine.View();
     view.SetScrollBars(hSlider.get(), vSlider.get());
     engine.Tools()->SetTabletState(&lastTabletSample());
+    applyDisplayProfile();
     adoptDocument();
+}
+
+void WidgetChild::applyDisplayProfile()
+{
+    vorn::CColorManager* colours = engine.Document()->colorManager.get();
+    if (!colours)
+        return;
+    const QString path = QString::fromStdWString(vorn::MonitorProfilePath());
+    if (!path.isEmpty()) {
+        QFile file(path);
+        // A profile that cannot be read leaves the output profile as it was.
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            (void)colours->SetOutputProfileData(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                bytes.size());
+        }
+    }
+    colours->SetUseOutputProfile(mainWindow ? mainWindow->options.useMonitorProfile : true);
 }
 
 void WidgetChild::adoptDocument()

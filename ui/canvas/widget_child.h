@@ -147,6 +147,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
+    // Touch contacts: one draws like the mouse, two pan and zoom the view.
+    bool event(QEvent* event) override;
 
 public:
     // Shared by the mouse and the pen: press, move and release in window
@@ -162,6 +164,9 @@ public:
 
 private:
     void finishSetup();
+    // The monitor's profile, when one is known, as the colour manager's
+    // output profile; its use as the main window's setting says.
+    void applyDisplayProfile();
     // After a document arrived from a file or the dialog: the view sized to
     // the window and rendered.
     void adoptDocument();
@@ -169,6 +174,8 @@ private:
     void drawBrushCircle(QPainter& painter, bool centred);
     void wheelZoomStep(bool backward);
     void afterInput(int flags, bool release);
+    // A pointer went up: panels, snap button and navigator follow.
+    void afterRelease(int flags);
     int zoomPercent() const;
     bool writeNative(const QString& path);
     bool writePsd(const QString& path);

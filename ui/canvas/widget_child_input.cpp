@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -120,8 +121,42 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
     if (button == Qt::RightButton)
         rightButtonHeld = false;
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
-    afterInput(flags | UpdateFlags::LAYER | UpdateFlags::NAVI_R, true);
+    afterRelease(flags);
+}
+
+void WidgetChild::afterRelease(int flags)
+{
+    afterInput(flags, true);
+    if (mainWindow) {
+        for (const MainWindowLinks::Action* step :
+             {&mainWindow->links.updateSnapButton, &mainWindow->links.naviRepaint, &mainWindow->links.naviPanelRefresh})
+            if (*step)
+                (*step)();
+    }
     clearViewCache();
+}
+
+bool WidgetChild::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        const int flags = vorn::DeliverTouchEvent(engine, this, *static_cast<QTouchEvent*>(e));
+        if (e->type() == QEvent::TouchEnd)
+            afterRelease(flags);
+        else
+            repaintDirtyArea();
+        e->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+        engine.pointers.clear();
+        e->accept();
+        return true;
+    default:
+        return QWidget::event(e);
+    }
 }
 
 // --- Mouse ---------------------------------------------------------------------------------------
@@ -216,9 +251,10 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
             mainWindow->updateStatusBar();
         updateToolCursor();
     } else {
-        afterInput(flags | (type == QEvent::TabletRelease ? UpdateFlags::LAYER | UpdateFlags::NAVI_R : 0), true);
         if (type == QEvent::TabletRelease)
-            clearViewCache();
+            afterRelease(flags);
+        else
+            afterInput(flags, true);
     }
     event->accept();
 }

@@ -8,6 +8,7 @@
 #include "platform/key_state.h"
 
 #include <QKeyEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <QMdiArea>
@@ -189,6 +190,40 @@ TEST_F(CanvasWindowTest, CtrlSemicolonZoomsInAndEscapeDropsTheHeldRightButton)
     child->onKeyPress(&escape);
     drag(child, p, p + QPointF(40, 0));
     EXPECT_NE(layerPixels(*child), blank);
+}
+
+} // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, OneFingerPaintsAndTwoFingersPinchTheZoom)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    // A finger draws as the left button does.
+    vorn::GetEngineContext()->SetDefaultPointerButton(1);
+    QTouchDevice* device = QTest::createTouchDevice();
+    const std::vector<vorn::TBpp32> blank = layerPixels(*child);
+    const QPoint c(child->width() / 2, child->height() / 2);
+
+    QWidget* w = child;
+    QTest::touchEvent(child, device).press(0, c, w);
+    for (int i = 1; i <= 10; ++i)
+        QTest::touchEvent(child, device).move(0, c + QPoint(4 * i, 0), w);
+    QTest::touchEvent(child, device).release(0, c + QPoint(40, 0), w);
+    EXPECT_NE(layerPixels(*child), blank);
+    const std::vector<vorn::TBpp32> painted = layerPixels(*child);
+
+    // Two fingers moving apart zoom in and paint nothing.
+    const double before = child->editor().View()->transform->zoom;
+    QTest::touchEvent(child, device).press(0, c - QPoint(30, 0), w).press(1, c + QPoint(30, 0), w);
+    for (int i = 1; i <= 10; ++i)
+        QTest::touchEvent(child, device).move(0, c - QPoint(30 + 6 * i, 0), w).move(1, c + QPoint(30 + 6 * i, 0), w);
+    QTest::touchEvent(child, device).release(0, c - QPoint(90, 0), w).release(1, c + QPoint(90, 0), w);
+    EXPECT_GT(child->editor().View()->transform->zoom, before * 1.5);
+    EXPECT_EQ(layerPixels(*child), painted);
+    EXPECT_EQ(child->editor().PointerCount(), 0);
+    vorn::GetEngineContext()->SetDefaultPointerButton(0);
 }
 
 } // namespace canvas_window_test
