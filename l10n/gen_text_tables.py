@@ -99,23 +99,23 @@ def mnemonic_problem(english, text, exempt):
     A parenthesised "(&X)" in the English stays parenthesised with the same
     letter (a blank before it is a language's own habit); an ampersand inside
     the words may become either form; a text whose English has no mnemonic
-    gets none. An exempt cell may have no mnemonic or the listed letter."""
+    gets none. An exempt cell may also have no mnemonic or the listed letter."""
     marks = ANY_MNEMONIC.findall(text)
     parenthesised = PARENTHESISED_MNEMONIC.findall(text)
-    if exempt is not ...:
-        if not marks or (len(parenthesised) == 1 and len(marks) == 1 and parenthesised[0] == exempt):
-            return None
-        return 'mnemonic: expected none' if exempt is None else f'mnemonic: expected (&{exempt}) or none'
     wanted = PARENTHESISED_MNEMONIC.search(english)
     if wanted:
-        if len(marks) != 1 or len(parenthesised) != 1 or parenthesised[0] != wanted.group(1):
-            return f'mnemonic: expected one (&{wanted.group(1)})'
+        problem = (None if len(marks) == 1 and parenthesised == [wanted.group(1)]
+                   else f'mnemonic: expected one (&{wanted.group(1)})')
     elif ANY_MNEMONIC.search(english):
-        if len(marks) != 1:
-            return 'mnemonic: expected exactly one &'
-    elif marks:
-        return 'mnemonic: the English has none'
-    return None
+        problem = None if len(marks) == 1 else 'mnemonic: expected exactly one &'
+    else:
+        problem = 'mnemonic: the English has none' if marks else None
+    if problem and exempt is not ...:
+        if not marks or (len(marks) == 1 and parenthesised == [exempt]):
+            return None
+        if exempt is not None:
+            problem += f' or (&{exempt})'
+    return problem
 
 
 def check_translation(context, text_id, language, english, text):

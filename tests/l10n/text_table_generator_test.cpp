@@ -119,8 +119,11 @@ TEST(TextTableGenerator_Check, AcceptsSoundTranslationsAndRefusesBrokenOnes)
         {"menuView", 15, "Onion Skin Mode", "es", "Modo piel de cebolla(&F)", nullptr},
         {"menuView", 15, "Onion Skin Mode", "vi", "Chế độ da hành(&G)", "mnemonic"},
         {"menuLayerFilter", 53, "Move to New Folder(&l)", "fr", "Déplacer vers un nouveau dossier(&I)", nullptr},
+        {"menuLayerFilter", 53, "Move to New Folder(&l)", "ja", "新規フォルダへ移動(&l)", nullptr},
+        {"menuLayerFilter", 53, "Move to New Folder(&l)", "ko", "새 폴더로 이동(&X)", "mnemonic"},
         {"menuLayerFilter", 53, "Move to New Folder(&l)", "de", "In neuen Ordner verschieben(&I)", "mnemonic"},
         {"menuColor", 6, "&Lock Palette", "ru", "Закрепить палитру", nullptr},
+        {"menuColor", 6, "&Lock Palette", "de", "&Palette &sperren", "mnemonic"},
         {"common", 52, "%1 is already opened, proceed?", "ja", "既に開かれています。続けますか？", nullptr},
         // Placeholders.
         {"common", 52, "%1 is already opened, proceed?", "de", "Bereits geöffnet. Fortfahren?", "placeholders"},
@@ -140,6 +143,7 @@ TEST(TextTableGenerator_Check, AcceptsSoundTranslationsAndRefusesBrokenOnes)
     const std::vector<Case> all(std::begin(cases), std::end(cases));
     const GeneratorRun run = generate(all);
     EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains(QLatin1String("break their English text"))) << run.errors.toStdString();
     EXPECT_EQ(run.tablesWritten, 0); // a failed check leaves nothing for the build to compile
     std::vector<Case> sound;
     for (std::size_t i = 0; i < all.size(); ++i) {
