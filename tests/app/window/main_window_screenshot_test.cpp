@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace main_window_screenshot_test {
 
 QString artifactsFolder()
 {
@@ -74,4 +74,4 @@ TEST(MainWindow_Screenshot, EnglishAndJapaneseMenus)
     shoot(2, QStringLiteral("main_window_ja.png"));
 }
 
-} // namespace
+}  // namespace main_window_screenshot_test
