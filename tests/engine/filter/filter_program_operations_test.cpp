@@ -8,7 +8,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace filter_program_operations_test {
 
 void Quiet(const std::string&, int) {}
 
@@ -74,5 +74,5 @@ TEST(FilterProgramOperations, FsFunctionsChangePixelsThroughTheFilters)
     EXPECT_EQ(masked.layer.GetPixel(20, 5), 0xffff0000u);
 }
 
-} // namespace
+}  // namespace filter_program_operations_test
 } // namespace vorn

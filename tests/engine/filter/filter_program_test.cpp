@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace filter_program_test {
 
 std::vector<std::string> g_lines;
 
@@ -221,5 +221,5 @@ TEST(FilterProgram_Functions, BlendCombinesImages)
     EXPECT_EQ(rig8.layer8.GetPixel(5, 5), 90);
 }
 
-} // namespace
+}  // namespace filter_program_test
 } // namespace vorn

@@ -19,7 +19,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace point_ops_test {
 
 using test::MakeLayer32;
 using test::MakeLayer8;
@@ -328,5 +328,5 @@ TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule8)
     }
 }
 
-} // namespace
+}  // namespace point_ops_test
 } // namespace vorn
