@@ -9,6 +9,7 @@
 #include "engine/support/held_keys.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/widget_3d.h"
+#include "ui/panels/panel_resources.h"
 #include "ui/panels/widget_3d_panel.h"
 #include "ui/panels/widget_3d_panel_prop.h"
 
@@ -23,6 +24,13 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+// Q_INIT_RESOURCE must stand outside any namespace: the window's icons and
+// axis labels live in a resource file of the static widget library.
+static void registerScene3DResources()
+{
+    Q_INIT_RESOURCE(scene3d);
+}
 
 bool Dialog3D::geometrySaved_ = false;
 QRect Dialog3D::savedGeometry_;
@@ -49,6 +57,9 @@ Dialog3D* openDialog3D()
 
 Dialog3D::Dialog3D() : QDialog(nullptr)
 {
+    static const bool registered = (registerScene3DResources(), true);
+    (void)registered;
+    initPanelResources();
     setWindowTitle(text3d(0));
     removeContextHelpButton(this);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
