@@ -4,15 +4,21 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object_list.h"
 #include "engine/file/kvx_container.h"
+#include "engine/image/image32.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/vector_payload.h"
 #include "engine/scene3d/scene3d.h"
 #include "pack_test_files.h"
 #include "tests/engine/document/document_fixture.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace vorn {
@@ -187,7 +193,7 @@ TEST_F(Scene3DPayloadTest, EmptySceneAndReadDefaults)
     EXPECT_EQ(m.Get(1)->type, k3DNone);
 }
 
-TEST_F(Scene3DPayloadTest, DamagedMeshesAreRefusedAndTheLayerNamed)
+TEST_F(Scene3DPayloadTest, DamagedMeshesAreRefused)
 {
     const std::string vertices = "<Vertices><Vertex x=\"0\" y=\"0\" z=\"0\" /><Vertex x=\"1\" y=\"2\" z=\"3\" />"
                                  "<Vertex x=\"2\" y=\"1\" z=\"0\" /></Vertices>";
@@ -245,6 +251,107 @@ TEST_F(Scene3DPayloadTest, DocumentWithA3DLayerSurvivesSaveAndOpen)
     EXPECT_DOUBLE_EQ(object->scene->Get(1)->px, 42);
     EXPECT_DOUBLE_EQ(object->view3d.ry, 0.75);
     EXPECT_EQ(object->view3d.scene, object->scene.get());
+}
+
+// A mesh whose face names a vertex it does not have is left out on opening,
+// and the layer is named among those that could not be read whole.
+TEST_F(Scene3DPayloadTest, ADamagedMeshInAFileIsReported)
+{
+    CMangaVectorObject& o = Add3D();
+    Source().name = L"Perspective layer";
+    C3DVertexList v;
+    v.AddVertex(0, 0, 0);
+    v.AddVertex(4, 1, 0);
+    v.AddVertex(1, 5, 2);
+    C3DFaceList faces;
+    faces.AddTriangle(0, 1, 2);
+    o.scene->AddObject()->SetMesh(v, faces, 10, 10, 10);
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("mesh.kvx"), TKvxSaveOptions()));
+    QFile file(QString::fromStdWString(Path("mesh.kvx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray sound = "idx2=\"2\"";
+    const int at = bytes.indexOf(sound);
+    ASSERT_GE(at, 0) << "the XML part is stored as text";
+    bytes.replace(at, sound.size(), "idx2=\"7\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(LoadKvxDocument(back, Path("mesh.kvx"), nullptr, info, nullptr));
+    ASSERT_EQ(info.missingLayers.size(), 1u);
+    EXPECT_EQ(info.missingLayers[0], L"Perspective layer");
+    const CMangaVectorObject* object = nullptr;
+    for (int i = 0; i < back.LayerCount() && !object; ++i)
+        if (back.GetLayer(i)->objects.Count() == 1)
+            object = back.GetLayer(i)->objects.Get(0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->scene->Count(), 2) << "the stage and the box stay";
+}
+
+// Damaged payloads: a written scene with bytes replaced at random. Whatever
+// is read must hold the scene's invariants (every face of a mesh names its
+// own vertices, finite scales and positions) and draw without harm.
+TEST_F(Scene3DPayloadTest, MutatedPayloadsKeepTheSceneSound)
+{
+    CMangaVectorObject& o = Add3D();
+    o.scene->AddRoof(0xff123456u);
+    o.scene->AddStairway(0xff654321u);
+    C3DVertexList v;
+    v.AddVertex(0, 0, 0);
+    v.AddVertex(4, 1, 0);
+    v.AddVertex(1, 5, 2);
+    v.AddVertex(0, 2, 3);
+    C3DFaceList faces;
+    faces.AddQuad(0, 1, 2, 3);
+    faces.AddTriangle(3, 2, 1);
+    o.scene->AddObject()->SetMesh(v, faces, 50, 50, 50);
+    std::string text;
+    ASSERT_TRUE(RoundTrip(&text));
+    const char alphabet[] = "0123456789-e.x\"<>/ =abAZ";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int readWhole = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = text;
+        const int edits = 1 + static_cast<int>(next() % 6);
+        for (int k = 0; k < edits; ++k)
+            damaged[next() % damaged.size()] = alphabet[next() % (sizeof alphabet - 1)];
+        TiXmlDocument xml;
+        xml.Parse(damaged.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (xml.Error() || !xml.FirstChildElement())
+            continue;
+        Target().objects.Clear();
+        readWhole += ReadKvxLayerPayload(Target(), xml.FirstChildElement(), nullptr, "p", nullptr, nullptr) ? 1 : 0;
+        for (int i = 0; i < Target().objects.Count(); ++i) {
+            CMangaVectorObject& back = *Target().objects.Get(i);
+            if (back.kind != kVectorScene3D)
+                continue;
+            const C3DScene& scene = *back.scene;
+            ASSERT_LE(scene.Count(), k3DMaxObjects);
+            for (int k = 0; k < scene.Count(); ++k) {
+                const C3DObject& object = *scene.Get(k);
+                for (const C3DFace& f : object.faces.faces)
+                    ASSERT_TRUE(f.IsValidFor(object.vertices.Count())) << "round " << round;
+                ASSERT_TRUE(std::isfinite(object.mesh.sx) && std::isfinite(object.mesh.sy) &&
+                            std::isfinite(object.mesh.sz))
+                    << "round " << round;
+                ASSERT_TRUE(std::isfinite(object.px) && std::isfinite(object.py) && std::isfinite(object.pz));
+            }
+            CImage32 target;
+            ASSERT_TRUE(target.Resize(200, 150));
+            TVectorRenderParams params;
+            params.scaleX = params.scaleY = 0.25;
+            (void)back.Draw(target, params);
+        }
+    }
+    EXPECT_GT(readWhole, 0);
 }
 
 TEST_F(Scene3DPayloadTest, CopiesOwnTheirScene)
