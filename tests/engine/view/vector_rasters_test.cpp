@@ -107,6 +107,12 @@ TEST_F(VectorRastersTest, SceneGuidesComeBackInDocumentPixels)
         EXPECT_NEAR(got[i].x, 300 + alone.vanishingPoints[i].x / 0.5, 1e-6) << i;
         EXPECT_NEAR(got[i].y, 400 + alone.vanishingPoints[i].y / 0.5, 1e-6) << i;
     }
+    // Redrawing the object's small preview leaves them as they are.
+    const TPointList before = got;
+    ASSERT_TRUE(scene->RenderImage());
+    ASSERT_EQ(got.Size(), before.Size());
+    for (std::size_t i = 0; i < got.Size(); ++i)
+        EXPECT_EQ(got[i].x, before[i].x) << i;
 }
 
 TEST_F(VectorRastersTest, AboveZoomOneTheRasterIsAtDocumentResolution)
