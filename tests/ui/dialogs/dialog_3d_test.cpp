@@ -343,6 +343,70 @@ TEST_F(Dialog3DTest, GroundAndTheObjectList)
     EXPECT_EQ(Working().Get(1)->name, L"Floor");
 }
 
+TEST_F(Dialog3DTest, GeometryMergeAndToolsAcrossOpenings)
+{
+    Open();
+    dialog->move(40, 30);
+    dialog->resize(1000, 560);
+    const QPoint at = dialog->pos();
+    const QSize size = dialog->size();
+    dialog->mergeAction()->setChecked(true);
+    dialog->moveAction()->trigger();
+    dialog->hide();
+    // The next opening, whatever size was asked for before it, shows the
+    // window where and as large as it was last closed.
+    dialog->loadObject(*object);
+    dialog->resize(300, 200);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->pos(), at);
+    EXPECT_EQ(dialog->size(), size);
+    EXPECT_TRUE(dialog->mergeAction()->isChecked()) << "Merge carries over";
+    EXPECT_TRUE(dialog->selectAction()->isChecked()) << "the tools start at Select";
+    EXPECT_FALSE(Viewport().controller->modified);
+}
+
+TEST_F(Dialog3DTest, FullSceneAndTheListWheel)
+{
+    Open();
+    Widget3DPanel& panel = *dialog->panel();
+    while (Working().Count() < vorn::k3DMaxObjects)
+        ASSERT_NE(Working().AddBox(0xff000000u), nullptr);
+    panel.updateActions();
+    EXPECT_FALSE(panel.addBoxAction()->isEnabled());
+    EXPECT_FALSE(panel.addPlaneAction()->isEnabled());
+    EXPECT_FALSE(panel.addCameraAction()->isEnabled());
+    EXPECT_FALSE(panel.duplicateAction()->isEnabled());
+    EXPECT_TRUE(panel.deleteAction()->isEnabled());
+    panel.addBoxAction()->trigger();
+    EXPECT_EQ(Working().Count(), vorn::k3DMaxObjects);
+
+    dialog->cameraAction()->trigger();
+    Widget3DPanelList& list = *panel.list();
+    list.resize(200, 200);
+    list.listView.Resize(180, 200);
+    const double distance = Viewport().view.distance;
+    const int scroll = list.scrollBar()->value();
+    QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&list, &e);
+    EXPECT_EQ(list.scrollBar()->value(), scroll);
+    EXPECT_EQ(Viewport().view.distance, distance);
+}
+
+TEST_F(Dialog3DTest, OnlyOneDefaultCamera)
+{
+    Open();
+    Widget3DPanelProp& prop = *dialog->panel()->propEditor();
+    dialog->panel()->addCameraAction()->trigger();
+    dialog->panel()->addCameraAction()->trigger();
+    EXPECT_TRUE(prop.defaultCheck()->isEnabled()) << "the second camera may become the default";
+    QTest::mouseClick(prop.defaultCheck(), Qt::LeftButton);
+    EXPECT_TRUE(Working().Get(3)->camera.defaultCamera);
+    EXPECT_FALSE(Working().Get(2)->camera.defaultCamera);
+    EXPECT_FALSE(prop.defaultCheck()->isEnabled()) << "set, not cleared, by the box";
+}
+
 TEST_F(Dialog3DTest, PictureOfABoxAndAPlaneInPerspective)
 {
     C3DObject& plane = *object->scene->AddPlane(0xff2060ffu);
