@@ -236,6 +236,9 @@ void Dialog3D::hideEvent(QHideEvent* event)
     viewport_->controller->toolMode = vorn::k3DToolSelect;
     viewport_->controller->cameraMode = false;
     vorn::SetKeyReleased(kVkSpace);
+    // The document may close while the window is hidden; the next opening
+    // names it again.
+    viewport_->document = nullptr;
     QDialog::hideEvent(event);
 }
 
