@@ -13,7 +13,7 @@ packages=(
   qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk fonts-thai-tlwg xvfb openbox
   imagemagick libpixman-1-dev libvips-tools time locales
   python3-snappy
-  python3-scipy python3-shapely libcairo2-dev
+  python3-numpy python3-scipy python3-shapely libcairo2-dev
   python3-skimage python3-opencv
   python3-psd-tools liblcms2-utils
 )
