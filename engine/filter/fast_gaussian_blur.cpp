@@ -42,15 +42,18 @@ struct TPixel32Traits {
         Add(s, in, 1);
         Add(s, out, -1);
     }
+    // Means round to nearest: six truncating passes would darken the
+    // result by up to three steps. Colour is the alpha-weighted mean
+    // (sumC / sumA), exact for a one-colour source at any alpha.
     static Pixel Out(const Sum& s, std::int64_t w)
     {
-        std::int64_t a = s.a / w;
+        std::int64_t a = (s.a + w / 2) / w;
         if (a > 254)
             a = 255;
-        if (a <= 0)
+        if (a <= 0 || s.a <= 0)
             return 0;
         const auto channel = [&](std::int64_t c) {
-            return static_cast<TBpp32>(std::clamp<std::int64_t>(c / w / a, 0, 255));
+            return static_cast<TBpp32>(std::clamp<std::int64_t>((c + s.a / 2) / s.a, 0, 255));
         };
         return static_cast<TBpp32>(a) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
     }
@@ -61,7 +64,10 @@ struct TPixel8Traits {
     using Sum = std::int64_t;
     static void Add(Sum& s, Pixel p, std::int64_t times) { s += p * times; }
     static void Move(Sum& s, Pixel in, Pixel out) { s += static_cast<int>(in) - static_cast<int>(out); }
-    static Pixel Out(const Sum& s, std::int64_t w) { return static_cast<Pixel>(std::clamp<std::int64_t>(s / w, 0, 255)); }
+    static Pixel Out(const Sum& s, std::int64_t w)
+    {
+        return static_cast<Pixel>(std::clamp<std::int64_t>((s + w / 2) / w, 0, 255));
+    }
 };
 
 // `lines` lines side by side (lineStep apart), each `length` pixels long
