@@ -210,6 +210,27 @@ std::uint8_t InkDensity32(const TBpp32& p)
     return MulDiv255(255 - y, a);
 }
 
+namespace {
+
+// More octaves add nothing visible, and each costs a noise evaluation per
+// pixel; a script may ask for any number.
+constexpr int kMaxOctaves = 16;
+// Keeps every octave's lattice position well inside int range.
+constexpr int kMaxPeriod = 1 << 14;
+
+// The noise repeats every 256 lattice units (every `period` with a period),
+// so a coordinate reduced by whole repeats gives the same value at every
+// octave; fmod is exact, so nothing changes for ordinary positions while
+// huge ones (a tiny scale) no longer overflow the lattice index.
+double Reduce(double v, int period)
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    return std::fmod(v, period > 0 ? period : 256.0);
+}
+
+} // namespace
+
 std::uint8_t PerlinValue(const TPerlinKernel& k, int sx, int sy, std::uint8_t density)
 {
     const TPerlinParams& p = k.params;
@@ -221,11 +242,13 @@ std::uint8_t PerlinValue(const TPerlinKernel& k, int sx, int sy, std::uint8_t de
         x = rx;
         y = ry;
     }
-    const double nx = x / p.scaleX;
-    const double ny = y / p.scaleY;
-    const double z = p.zMode == kPerlinZDensity ? density / p.densityDivisor : p.zValue;
-    const double n = p.octaves < 2 ? PerlinNoise3(nx, ny, z, p.period, nullptr)
-                                   : PerlinFractal3(nx, ny, z, p.octaves, p.persistence, p.period, nullptr);
+    const int period = std::min(p.period, kMaxPeriod);
+    const double nx = Reduce(x / p.scaleX, period);
+    const double ny = Reduce(y / p.scaleY, period);
+    const double z = Reduce(p.zMode == kPerlinZDensity ? density / p.densityDivisor : p.zValue, period);
+    const double n = p.octaves < 2
+        ? PerlinNoise3(nx, ny, z, period, nullptr)
+        : PerlinFractal3(nx, ny, z, std::min(p.octaves, kMaxOctaves), p.persistence, period, nullptr);
     const double v = (n * (2.0 * p.contrast + 1.0) - p.contrast) * 255.0;
     int i = 255;
     if (v < 0)
