@@ -16,6 +16,28 @@ namespace {
 // Beyond this sigma every window spans any image the engine can hold.
 constexpr double kMaxSigma = 1.0e6;
 
+// Floor division of non-negative sums through a reciprocal, corrected to the
+// exact quotient: integer division per channel and pass would dominate the
+// blur's time. Sums stay far below 2^53, so the estimate is off by at most 1.
+struct TDivisor {
+    std::int64_t d = 1;
+    double inverse = 1.0;
+
+    explicit TDivisor(std::int64_t divisor)
+        : d(divisor), inverse(1.0 / static_cast<double>(divisor))
+    {
+    }
+    std::int64_t Quotient(std::int64_t n) const
+    {
+        std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse);
+        if ((q + 1) * d <= n)
+            ++q;
+        else if (q * d > n)
+            --q;
+        return q;
+    }
+};
+
 // Sums of the 32-bit passes: colour weighted by alpha, and alpha.
 struct TSum32 {
     std::int64_t b = 0;
@@ -45,15 +67,17 @@ struct TPixel32Traits {
     // Means round to nearest: six truncating passes would darken the
     // result by up to three steps. Colour is the alpha-weighted mean
     // (sumC / sumA), exact for a one-colour source at any alpha.
-    static Pixel Out(const Sum& s, std::int64_t w)
+    static Pixel Out(const Sum& s, const TDivisor& w)
     {
-        std::int64_t a = (s.a + w / 2) / w;
+        std::int64_t a = w.Quotient(s.a + w.d / 2);
         if (a > 254)
             a = 255;
         if (a <= 0 || s.a <= 0)
             return 0;
+        const TDivisor alpha(s.a);
+        const std::int64_t half = s.a / 2;
         const auto channel = [&](std::int64_t c) {
-            return static_cast<TBpp32>(std::clamp<std::int64_t>((c + s.a / 2) / s.a, 0, 255));
+            return static_cast<TBpp32>(std::min<std::int64_t>(alpha.Quotient(c + half), 255));
         };
         return static_cast<TBpp32>(a) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
     }
@@ -64,9 +88,9 @@ struct TPixel8Traits {
     using Sum = std::int64_t;
     static void Add(Sum& s, Pixel p, std::int64_t times) { s += p * times; }
     static void Move(Sum& s, Pixel in, Pixel out) { s += static_cast<int>(in) - static_cast<int>(out); }
-    static Pixel Out(const Sum& s, std::int64_t w)
+    static Pixel Out(const Sum& s, const TDivisor& w)
     {
-        return static_cast<Pixel>(std::clamp<std::int64_t>((s + w / 2) / w, 0, 255));
+        return static_cast<Pixel>(std::min<std::int64_t>(w.Quotient(s + w.d / 2), 255));
     }
 };
 
@@ -79,7 +103,7 @@ void BoxLines(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, 
               int length, std::ptrdiff_t stride, int r, std::vector<typename TTraits::Sum>& sums)
 {
     using Sum = typename TTraits::Sum;
-    const std::int64_t w = 2 * std::int64_t{r} + 1;
+    const TDivisor w(2 * std::int64_t{r} + 1);
     const int last = length - 1;
     sums.assign(static_cast<std::size_t>(lines), Sum{});
     // Window of j = 0: r copies of the first pixel, pixels 0..min(r, last),
@@ -149,7 +173,7 @@ void RunPass(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, i
              bool vertical)
 {
     const int count = vertical ? width : height;
-    int n = std::max(1, ParallelThreadCount());
+    int n = std::max(1, FilterThreadCount());
     n = std::min(n, count);
     std::vector<TBoxBlurBand<TTraits>> bands(static_cast<std::size_t>(n));
     std::vector<void*> items;
