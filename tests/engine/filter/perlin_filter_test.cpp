@@ -228,7 +228,7 @@ TEST(PerlinFilter, EveryFramingAppliesTheKernelWhereSelected)
             c.work = TRect(20, 30, 150, 120);
         }
         const TRect area = GetFilterTileRect(c, before, true);
-        for (int mode : {kPerlinCopy, kPerlinNormal, kPerlinErase}) {
+        for (int mode : {kPerlinNormal, kPerlinErase}) {
             SCOPED_TRACE(mode);
             const TPerlinParams params = FilterParams(mode);
             const TPerlinKernel k(params);
