@@ -193,7 +193,7 @@ TPerlinParams FilterParams(int mode)
     TPerlinParams p;
     p.scaleX = 23.0;
     p.scaleY = 17.0;
-    p.octaves = 3;
+    p.octaves = 2;
     p.persistence = 0.6;
     p.contrast = 0.2;
     p.writeMode = mode;
@@ -205,10 +205,11 @@ TPerlinParams FilterParams(int mode)
 TEST(PerlinFilter, EveryFramingAppliesTheKernelWhereSelected)
 {
     TiledImage32 before;
-    test::MakeLayer32(before, 61);
+    // Three by two tiles, the last column and row short.
+    test::MakeLayer32(before, 61, 260, 140);
     const std::vector<TBpp32> original = Pixels(before);
     TiledImage8 before8;
-    test::MakeLayer8(before8, 62);
+    test::MakeLayer8(before8, 62, 260, 140);
     const std::vector<TBpp8> original8 = Pixels(before8);
     const int w = before.width;
     const int h = before.height;
@@ -293,7 +294,7 @@ TEST(PerlinFilter, UnknownWriteModesChangeNothingAndPreviewsSampleTheFullGrid)
     std::set<int> seen;
     for (int y = 0; y < 256; y += 7)
         for (int x = 0; x < 256; x += 5) {
-            const double n = PerlinFractal3(x / 23.0, y / 17.0, 1.25, 3, 0.6, 0, nullptr);
+            const double n = PerlinFractal3(x / 23.0, y / 17.0, 1.25, 2, 0.6, 0, nullptr);
             const double v = (n * 1.4 - 0.2) * 255;
             ASSERT_EQ(full.GetPixel(x, y), v < 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v));
             seen.insert(full.GetPixel(x, y));
