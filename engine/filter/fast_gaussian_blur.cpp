@@ -67,14 +67,15 @@ struct TPixel32Traits {
     // Means round to nearest: six truncating passes would darken the
     // result by up to three steps. Colour is the alpha-weighted mean
     // (sumC / sumA), exact for a one-colour source at any alpha.
-    static Pixel Out(const Sum& s, const TDivisor& w)
+    // opaque: the divisor 255 w of a window of opaque pixels, the common case.
+    static Pixel Out(const Sum& s, const TDivisor& w, const TDivisor& opaque)
     {
         std::int64_t a = w.Quotient(s.a + w.d / 2);
         if (a > 254)
             a = 255;
         if (a <= 0 || s.a <= 0)
             return 0;
-        const TDivisor alpha(s.a);
+        const TDivisor alpha = s.a == opaque.d ? opaque : TDivisor(s.a);
         const std::int64_t half = s.a / 2;
         const auto channel = [&](std::int64_t c) {
             return static_cast<TBpp32>(std::min<std::int64_t>(alpha.Quotient(c + half), 255));
@@ -88,7 +89,7 @@ struct TPixel8Traits {
     using Sum = std::int64_t;
     static void Add(Sum& s, Pixel p, std::int64_t times) { s += p * times; }
     static void Move(Sum& s, Pixel in, Pixel out) { s += static_cast<int>(in) - static_cast<int>(out); }
-    static Pixel Out(const Sum& s, const TDivisor& w)
+    static Pixel Out(const Sum& s, const TDivisor& w, const TDivisor&)
     {
         return static_cast<Pixel>(std::min<std::int64_t>(w.Quotient(s + w.d / 2), 255));
     }
@@ -104,6 +105,7 @@ void BoxLines(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, 
 {
     using Sum = typename TTraits::Sum;
     const TDivisor w(2 * std::int64_t{r} + 1);
+    const TDivisor opaque(255 * w.d);
     const int last = length - 1;
     sums.assign(static_cast<std::size_t>(lines), Sum{});
     // Window of j = 0: r copies of the first pixel, pixels 0..min(r, last),
@@ -129,7 +131,7 @@ void BoxLines(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, 
             }
         }
         for (int k = 0; k < lines; ++k)
-            d[k * lineStep] = TTraits::Out(sums[static_cast<std::size_t>(k)], w);
+            d[k * lineStep] = TTraits::Out(sums[static_cast<std::size_t>(k)], w, opaque);
     }
 }
 

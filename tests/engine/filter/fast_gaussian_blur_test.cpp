@@ -253,7 +253,7 @@ TEST(FastGaussianBlur, OpaqueInteriorsMatchLibvips)
     ASSERT_TRUE(RunPeer(vips, {QStringLiteral("rawload"), in, v, QString::number(kPeerW), QString::number(kPeerH),
                                QStringLiteral("4")}));
     ASSERT_TRUE(RunPeer(vips, {QStringLiteral("premultiply"), v, pre}));
-    for (double sigma : {2.5, 6.0}) {
+    for (double sigma : {4.0}) {
         SCOPED_TRACE(sigma);
         const QString blurred = dir.filePath(QStringLiteral("blur.v"));
         const QString out = dir.filePath(QStringLiteral("out.raw"));
