@@ -64,6 +64,10 @@ TEST(FilterProgramOperations, FsFunctionsChangePixelsThroughTheFilters)
         {"function main() fs_transparent() end", 0xffc8c8c8u, 0x37000000u},
         {"function main() fs_gaussian_blur(2.5) end", 0x80402010u, 0x80402010u},
         {"function main() fs_mosaic(8) end", 0x80402010u, 0x80402010u},
+        // Sizes far past the image: one window, one cell, no wrap.
+        {"function main() fs_gaussian_blur(1e9) end", 0x80402010u, 0x80402010u},
+        {"function main() fs_mosaic(65536) end", 0x80402010u, 0x80402010u},
+        {"function main() fs_mosaic(2147483647) end", 0x80402010u, 0x80402010u},
         {"function main() fs_perlin(FS_PERLIN_WT_COPY, 0, 0) end", 0x80402010u, 0x80402010u},
     };
     for (const TCase& c : cases) {
