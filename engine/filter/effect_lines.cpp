@@ -62,7 +62,7 @@ template <class T>
 void WuLine(TiledImage<T>& image, int x0, int y0, int op0, int x1, int y1, int op1,
             typename TiledImage<T>::Pixel value)
 {
-    const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    const bool xMajor = std::llabs(static_cast<long long>(x1) - x0) >= std::llabs(static_cast<long long>(y1) - y0);
     // Walk along the major axis from the smaller end.
     int a0 = xMajor ? x0 : y0;
     int a1 = xMajor ? x1 : y1;
@@ -178,6 +178,15 @@ void DrawThinLineTiled1(TiledImage1& image, double x0, double y0, double x1, dou
     }
     const double slope = a1 > a0 ? (b1 - b0) / (a1 - a0) : 0.0;
     const int extent = xMajor ? image.width : image.height;
+    // Ends far outside the image are brought to its border first, along
+    // the line, so the walk stays short and its numbers small.
+    if (a0 < -1.0) {
+        b0 += slope * (-1.0 - a0);
+        a0 = -1.0;
+    }
+    a1 = std::min(a1, static_cast<double>(extent));
+    if (a1 < a0)
+        return;
     const long long start = std::llround(a0);
     const long long count = static_cast<long long>(std::trunc(a1)) - static_cast<long long>(std::trunc(a0)) + 1;
     const long long first = std::max<long long>(0, -start);
