@@ -86,9 +86,12 @@ void RunPerlin(const TFilterContext& context, TiledImage<T>& target, const TPerl
     const TRect work = GetFilterTileRect(context, target, true);
     if (work.IsNull())
         return;
-    target.AllocateTiles(work);
     TiledImage8 scratch;
     const TiledImage8* mask = AlignFilterMask(context, target.width, target.height, scratch, work);
+    // A selection that cannot be placed must not turn into "everywhere".
+    if (context.mask && !mask)
+        return;
+    target.AllocateTiles(work);
     const int n = std::max(1, FilterThreadCount());
     std::vector<TPerlinWorker<T>> workers(static_cast<std::size_t>(n));
     for (TPerlinWorker<T>& w : workers) {

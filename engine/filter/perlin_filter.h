@@ -4,8 +4,9 @@
 // selection's bounds), in parallel by whole tiles. Every pixel is sampled at
 // its own position times the sample step, so a reduced preview shows the
 // pattern of the full run. With a selection any non-zero mask value applies
-// the kernel fully. A write mode outside 0..5 changes nothing. The caller
-// validates scales, divisor and angle.
+// the kernel fully. A write mode outside 0..5 changes nothing, and so does a
+// run whose moved selection cannot be laid over the target (no memory). The
+// caller validates scales, divisor and angle.
 #include "engine/filter/filter_context.h"
 #include "engine/filter/perlin_kernel.h"
 
