@@ -17,17 +17,6 @@ int Sharpen(int c, int b, int amount)
     return static_cast<int>(std::clamp<std::int64_t>(v, 0, 255));
 }
 
-// The blurred copy's value at a document position: its tile's pixel or the
-// tile's fill, 0 outside the image.
-template <class T>
-typename TiledImage<T>::Pixel BlurredAt(const TiledImage<T>& blurred, int x, int y)
-{
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(blurred.width)
-        || static_cast<unsigned>(y) >= static_cast<unsigned>(blurred.height))
-        return 0;
-    return blurred.GetPixel(x, y);
-}
-
 TBpp32 Sharpen32(TBpp32 d, TBpp32 b, int amount)
 {
     TBpp32 out = d & 0xff000000u;
@@ -47,6 +36,26 @@ struct TUnsharpTileItem {
     int amount = 0;
 };
 
+// The blurred copy's tile at the same grid position (null: absent, read its
+// fill) and how many of the tile's columns and rows lie inside the image;
+// positions past the image compare with 0.
+template <class T, class TVisit>
+void ForEachBlurred(const TiledImage<T>& blurred, int col, int row, TVisit&& visit)
+{
+    using Pixel = typename TiledImage<T>::Pixel;
+    const T* tile = blurred.FindTile(col, row);
+    const Pixel fill = blurred.TileFill(col, row);
+    const int columns = std::min(kTileSize, blurred.width - col * kTileSize);
+    const int rows = std::min(kTileSize, blurred.height - row * kTileSize);
+    for (int py = 0; py < kTileSize; ++py)
+        for (int px = 0; px < kTileSize; ++px) {
+            Pixel b = 0;
+            if (px < columns && py < rows)
+                b = tile ? tile->Data()[py * kTileSize + px] : fill;
+            visit(py * kTileSize + px, b);
+        }
+}
+
 void UnsharpTileTask32(void* param)
 {
     int slot = 0;
@@ -54,13 +63,10 @@ void UnsharpTileTask32(void* param)
     int serial = 0;
     const auto* item = static_cast<const TUnsharpTileItem*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slots, serial));
     TBpp32* px = item->tile->Data();
-    for (int py = 0; py < kTileSize; ++py)
-        for (int pxi = 0; pxi < kTileSize; ++pxi) {
-            TBpp32& d = px[py * kTileSize + pxi];
-            const TBpp32 b = BlurredAt(*item->blurred, item->x0 + pxi, item->y0 + py);
-            if (b != d)
-                d = Sharpen32(d, b, item->amount);
-        }
+    ForEachBlurred(*item->blurred, item->x0 / kTileSize, item->y0 / kTileSize, [&](int i, TBpp32 b) {
+        if (b != px[i])
+            px[i] = Sharpen32(px[i], b, item->amount);
+    });
 }
 
 // The tile positions of the work rectangle with the margin, inside the grid.
@@ -91,13 +97,10 @@ void UnsharpMask8(const TFilterContext& context, TiledImage8& target, double rad
         if (!tile)
             return;
         TBpp8* px = tile->Data();
-        for (int py = 0; py < kTileSize; ++py)
-            for (int pxi = 0; pxi < kTileSize; ++pxi) {
-                TBpp8& c = px[py * kTileSize + pxi];
-                const TBpp8 b = BlurredAt(blurred, col * kTileSize + pxi, row * kTileSize + py);
-                if (b != c)
-                    c = static_cast<TBpp8>(Sharpen(c, b, amount));
-            }
+        ForEachBlurred(blurred, col, row, [&](int i, TBpp8 b) {
+            if (b != px[i])
+                px[i] = static_cast<TBpp8>(Sharpen(px[i], b, amount));
+        });
     });
 }
 
