@@ -10,7 +10,7 @@ packages=(
   liblua5.1-0-dev lua5.1 liblcms2-dev libtinyxml-dev libsnappy-dev picojson-dev
   libboost-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic xvfb openbox
+  qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk fonts-thai-tlwg xvfb openbox
   imagemagick libpixman-1-dev libvips-tools time locales
   python3-snappy
   python3-scipy python3-shapely libcairo2-dev

@@ -16,7 +16,7 @@
 #include <string>
 
 namespace vorn::test {
-namespace {
+namespace edit_undo_test {
 
 struct TCommandCase {
     const char* what;
@@ -280,5 +280,5 @@ INSTANTIATE_TEST_SUITE_P(Commands, EditUndoTest, ::testing::ValuesIn(Cases()),
                              return name;
                          });
 
-} // namespace
+}  // namespace edit_undo_test
 } // namespace vorn::test

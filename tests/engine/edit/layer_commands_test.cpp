@@ -10,7 +10,7 @@
 #include <functional>
 
 namespace vorn::test {
-namespace {
+namespace layer_commands_test {
 
 class LayerCommandsTest : public EditFixture {};
 
@@ -278,5 +278,5 @@ TEST_F(LayerCommandsTest, MenuQueries)
     }
 }
 
-} // namespace
+}  // namespace layer_commands_test
 } // namespace vorn::test

@@ -130,11 +130,13 @@ TEST(FastGaussianBlur, AlphaWeightingKeepsColourAndTinySigmaOnlyClearsTransparen
             }
             // The faint far corners of the square may round to nothing.
             const bool near = std::abs(x - 100) <= reach / 2 && std::abs(y - 100) <= reach / 2;
-            if (near)
+            if (near) {
                 ASSERT_NE(p >> 24, 0u) << x << "," << y;
+            }
             EXPECT_LT(p >> 24, 0xffu);
-            if (p)
+            if (p) {
                 EXPECT_EQ(p & 0x00ffffffu, 0x00c08040u) << x << "," << y;
+            }
         }
 
     TiledImage32 tiny;
@@ -187,8 +189,9 @@ TEST(FastGaussianBlur, SelectionAndWorkRectangleLimitTheWrite)
             // Selected pixels far enough inside the blurred area see the
             // same neighbourhood as the whole-store blur.
             if (x >= area.x + 2 * m && x < area.x + area.width - 2 * m && y >= area.y + 2 * m
-                && y < area.y + area.height - 2 * m)
+                && y < area.y + area.height - 2 * m) {
                 ASSERT_EQ(got, whole.GetPixel(x, y)) << x << "," << y;
+            }
         }
 
     // A work rectangle writes its own box grown by the reach, nothing else.
@@ -199,8 +202,9 @@ TEST(FastGaussianBlur, SelectionAndWorkRectangleLimitTheWrite)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool written = x >= 150 - m && x < 170 + m && y >= 60 - m && y < 70 + m;
-            if (!written)
+            if (!written) {
                 ASSERT_EQ(store.GetPixel(x, y), before.GetPixel(x, y)) << x << "," << y;
+            }
         }
 }
 

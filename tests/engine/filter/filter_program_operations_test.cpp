@@ -14,7 +14,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace filter_program_operations_test {
 
 void Quiet(const std::string&, int) {}
 
@@ -186,5 +186,5 @@ TEST(FilterProgramOperations, MaskAndMorphologyReachTheirFilters)
     EXPECT_EQ(grey.grey.GetPixel(21, 15), 0);
 }
 
-} // namespace
+}  // namespace filter_program_operations_test
 } // namespace vorn

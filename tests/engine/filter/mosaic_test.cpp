@@ -151,8 +151,9 @@ TEST(Mosaic, AnyCellSizeIsSafe)
             ASSERT_TRUE(out.Assign(source));
             EXPECT_TRUE(Mosaic32(c, source, out, size, size, true));
             const TBpp32 first = out.GetPixel(0, 0);
-            if (!m)
+            if (!m) {
                 EXPECT_EQ(out.GetPixel(source.width - 1, source.height - 1), first);
+            }
         }
     }
 }

@@ -54,8 +54,9 @@ TEST(PatternTiles, EachPatternMatchesItsGoldenPicture)
         CImage32 tile;
         DrawWagara(tile, i, kSize, kFore, kBack, true, kDensity);
         const QImage picture = ToQImage(tile);
-        if (write)
+        if (write) {
             ASSERT_TRUE(picture.save(FixturePath(i)));
+        }
         QImage golden(FixturePath(i));
         ASSERT_FALSE(golden.isNull()) << FixturePath(i).toStdString();
         golden = golden.convertToFormat(QImage::Format_ARGB32);

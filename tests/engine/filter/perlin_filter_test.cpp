@@ -81,8 +81,9 @@ TEST(PerlinKernel, ContrastStretchesAboutTheMiddle)
             const double v = (n * (2 * contrast + 1) - contrast) * 255;
             const int expected = v < 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v);
             ASSERT_EQ(PerlinValue(k, sx, sy, 0), expected) << contrast << " at " << sx << "," << sy;
-            if (contrast == 1.0 && n <= 1.0 / 3.0)
+            if (contrast == 1.0 && n <= 1.0 / 3.0) {
                 ASSERT_EQ(expected, 0);
+            }
         }
     }
 }

@@ -20,7 +20,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace point_ops_test {
 
 using test::MakeLayer32;
 using test::MakeLayer8;
@@ -336,5 +336,5 @@ TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule8)
     }
 }
 
-} // namespace
+}  // namespace point_ops_test
 } // namespace vorn

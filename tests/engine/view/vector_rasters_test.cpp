@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace vector_rasters_test {
 
 constexpr TBpp32 kRed = 0xffff0000u;
 
@@ -240,5 +240,5 @@ TEST_F(VectorRastersTest, ScrollingRedrawsTheRasters)
     EXPECT_EQ(RasterAt(430, 310, 1), kRed);
 }
 
-} // namespace
+}  // namespace vector_rasters_test
 } // namespace vorn

@@ -34,7 +34,7 @@
 
 #include <memory>
 
-namespace {
+namespace layer_dock_test {
 
 using paneltest::LayerNames;
 
@@ -544,4 +544,4 @@ TEST_F(LayerDockTest, DroppedImagesBecomeLayersInUrlOrder)
     EXPECT_FALSE(refused.isAccepted());
 }
 
-} // namespace
+}  // namespace layer_dock_test
