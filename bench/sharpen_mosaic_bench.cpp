@@ -118,7 +118,6 @@ const TVipsInput& VipsInput()
         const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
         in.dir = (base / ("vorn_bench_vips_" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(in.dir);
-        std::atexit([] { std::filesystem::remove_all(VipsInput().dir); });
         const std::string d = in.dir;
         const std::string make = "vips gaussnoise " + d + "/n.v 4000 3000 --mean 128 --sigma 60 && vips bandjoin '" + d
             + "/n.v " + d + "/n.v " + d + "/n.v " + d + "/n.v' " + d + "/f.v && vips cast " + d + "/f.v " + d
@@ -126,6 +125,16 @@ const TVipsInput& VipsInput()
         in.ready = std::system(make.c_str()) == 0;
         return in;
     }();
+    // Made after the input, so gone before it: the tmpfs folder goes at exit.
+    struct TRemover {
+        std::string dir;
+        ~TRemover()
+        {
+            if (!dir.empty())
+                std::filesystem::remove_all(dir);
+        }
+    };
+    static const TRemover remover{input.dir};
     return input;
 }
 
