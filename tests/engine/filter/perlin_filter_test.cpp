@@ -189,6 +189,49 @@ TEST(PerlinKernel, WriteModes)
     }
 }
 
+TEST(PerlinKernel, ParameterRecord)
+{
+    TPerlinParams p;
+    p.zValue = 3.0;
+    p.writeMode = kPerlinAlpha;
+    p.SetAll(128, 96, 4, 0.5, 0.2, 0.1, kPerlinZDensity, 2.0, 8, 1.5, -7, 10, 200, 1, 2, 0x00112233u, 0x00445566u);
+    EXPECT_EQ(p.scaleY, 96);
+    EXPECT_EQ(p.octaves, 4);
+    EXPECT_EQ(p.zMode, kPerlinZDensity);
+    EXPECT_EQ(p.period, 8);
+    EXPECT_EQ(p.brightness, -7);
+    EXPECT_EQ(p.highThreshold, 200);
+    EXPECT_EQ(p.highMode, 2);
+    EXPECT_EQ(p.zValue, 0.0);
+    EXPECT_EQ(p.writeMode, kPerlinCopy);
+    p.SetColors(0x00112233u, 0x80445566u);
+    EXPECT_EQ(p.foreColor, 0xff112233u);
+    EXPECT_EQ(p.backColor, 0xff445566u);
+
+    // Compared at the dialog's precision; z, write mode and colours aside.
+    TPerlinParams q = p;
+    q.zValue = 9.0;
+    q.writeMode = kPerlinErase;
+    q.foreColor = 0;
+    q.scaleX = 128.9;
+    q.persistence = 0.504;
+    EXPECT_TRUE(p.Equals(q));
+    q.persistence = 0.51;
+    EXPECT_FALSE(p.Equals(q));
+
+    const TPerlinParams& dialog = DefaultPerlinParams();
+    EXPECT_EQ(dialog.scaleX, 128);
+    EXPECT_EQ(dialog.octaves, 4);
+    EXPECT_EQ(dialog.persistence, 0.5);
+    EXPECT_EQ(dialog.contrast, 0.2);
+    for (int i = 0; i < 3; ++i) {
+        TPerlinParams r;
+        r.RandomizeZ();
+        EXPECT_GE(r.zValue, 0.0);
+        EXPECT_LE(r.zValue, 32.767 + 1e-6);
+    }
+}
+
 TPerlinParams FilterParams(int mode)
 {
     TPerlinParams p;
