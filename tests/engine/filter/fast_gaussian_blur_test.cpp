@@ -111,6 +111,58 @@ TEST(FastGaussianBlur, LinesShorterThanTheWindowStayInBounds)
     EXPECT_EQ(image.GetPixel(4, 3), 0x80402010u);
 }
 
+// Opaque pixels: every window sums 255 per pixel, so each channel of a pass
+// is (255 x sum + 255 w / 2) / (255 w), rounded as the passes round it.
+TEST(FastGaussianBlur, OpaqueColourPassesMatchTheWindowMeans)
+{
+    const int w = 37;
+    const int h = 23;
+    std::mt19937 rng(8);
+    CImage32 image(w, h);
+    std::vector<std::vector<int>> channels(3, std::vector<int>(static_cast<std::size_t>(w * h)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const TBpp32 p = 0xff000000u | (rng() & 0x00ffffffu);
+            image.SetPixel(x, y, p);
+            for (int c = 0; c < 3; ++c)
+                channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(y * w + x)] =
+                    static_cast<int>((p >> (16 - 8 * c)) & 0xffu);
+        }
+    const double sigma = 3.7;
+    ASSERT_TRUE(BoxBlurPasses32(image, sigma));
+    const TBoxSizes sizes = BoxSizesForSigma(sigma);
+    for (auto& px : channels) {
+        for (int i = 0; i < 3; ++i) {
+            const long long r = sizes.Radius(i);
+            const long long win = 2 * r + 1;
+            const auto mean = [&](long long sum) { return static_cast<int>((255 * sum + 255 * win / 2) / (255 * win)); };
+            std::vector<int> mid(px.size());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    long long sum = 0;
+                    for (long long k = -r; k <= r; ++k)
+                        sum += px[static_cast<std::size_t>(y * w + std::clamp<long long>(x + k, 0, w - 1))];
+                    mid[static_cast<std::size_t>(y * w + x)] = mean(sum);
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    long long sum = 0;
+                    for (long long k = -r; k <= r; ++k)
+                        sum += mid[static_cast<std::size_t>(std::clamp<long long>(y + k, 0, h - 1) * w + x)];
+                    px[static_cast<std::size_t>(y * w + x)] = mean(sum);
+                }
+        }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            TBpp32 expected = 0xff000000u;
+            for (int c = 0; c < 3; ++c)
+                expected |= static_cast<TBpp32>(channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(y * w + x)])
+                    << (16 - 8 * c);
+            ASSERT_EQ(image.GetPixel(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(FastGaussianBlur, AlphaWeightingKeepsColourAndTinySigmaOnlyClearsTransparent)
 {
     TiledImage32 store;
