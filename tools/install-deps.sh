@@ -16,6 +16,7 @@ packages=(
   python3-numpy python3-scipy python3-shapely libcairo2-dev
   python3-skimage python3-opencv
   python3-psd-tools liblcms2-utils
+  python3-noise
 )
 
 sudo_cmd=()
