@@ -1,8 +1,10 @@
 // Rows of 32-bit and 64-bit sources onto 32-bit destinations. The hot modes
-// (6, 12, 30, 31, 39) are written out here; the blend-kernel modes run one
+// (12, 30, 31) are written out here, 6 and 39 run the vector rows of
+// normal_over_rows.h; the blend-kernel modes run one
 // template loop per kernel, chosen once per call.
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/blend_kernels64.h"
+#include "engine/compose/normal_over_rows.h"
 #include "engine/compose/row_blend.h"
 
 #include <algorithm>
@@ -16,24 +18,6 @@ inline void EachPixel(const TBpp32* s, TBpp32* d, int n, Fn fn)
 {
     for (int i = 0; i < n; ++i)
         fn(d[i], s[i]);
-}
-
-// Mode 39 of rows whose source is 32-bit and unscaled.
-inline void NormalOverPixel(TBpp32& d, TBpp32 s, std::uint32_t op)
-{
-    const std::uint32_t sA = ChA(s);
-    if (sA == 0)
-        return;
-    const std::uint32_t dA = ChA(d);
-    if (dA == 0) {
-        d = op == 255 ? s : WithAlpha(s, Div255(sA * op));
-    } else if (sA == 255 && op == 255) {
-        d = s;
-    } else if (dA == 255) {
-        d = MixColourKeepAlpha(d, s, Div255(sA * op));
-    } else {
-        NormalOverWeighted(d, s, sA * op);
-    }
 }
 
 // Lowers the alpha by k (coverage or source alpha already weighted); full
@@ -79,7 +63,7 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         EachPixel(s, d, count, [](TBpp32& dp, TBpp32 sp) { dp |= sp; });
         return;
     case 6:
-        EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) { ColourOnlyBlend<blend::Normal>(dp, sp, op); });
+        NormalKeepAlphaRow(s, d, count, op);
         return;
     case 7:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) {
@@ -127,7 +111,7 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         return;
     }
     case 39:
-        EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) { NormalOverPixel(dp, sp, op); });
+        NormalOverRow(s, d, count, op);
         return;
     default:
         break;
