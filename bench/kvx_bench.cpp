@@ -12,6 +12,7 @@
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/support/file_system.h"
+#include "engine/support/parallel.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -107,11 +108,28 @@ void Throughput(benchmark::State& state)
 {
     state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kBand * 4);
     state.counters["file_MB"] = static_cast<double>(vorn::FileSize(FilePath())) / 1e6;
-    state.SetLabel("A4 600 dpi, 10 x 32-bit layers");
+    state.SetLabel(std::string("A4 600 dpi, 10 x 32-bit layers, ") + (state.range(0) ? "all cores" : "one thread"));
 }
+
+// Argument 1 runs with the engine's multithreading on, 0 with it off; the
+// setting is restored when the benchmark ends.
+class TThreads {
+public:
+    explicit TThreads(const benchmark::State& state) : was_(vorn::IsMultithreadingEnabled())
+    {
+        vorn::SetMultithreadingEnabled(state.range(0) != 0);
+    }
+    ~TThreads() { vorn::SetMultithreadingEnabled(was_); }
+    TThreads(const TThreads&) = delete;
+    TThreads& operator=(const TThreads&) = delete;
+
+private:
+    bool was_;
+};
 
 void BM_KvxSave(benchmark::State& state)
 {
+    const TThreads threads(state);
     vorn::CMangaDocument& doc = Document();
     if (doc.LayerCount() != kLayers) {
         state.SkipWithError("document could not be built");
@@ -127,10 +145,11 @@ void BM_KvxSave(benchmark::State& state)
     }
     Throughput(state);
 }
-BENCHMARK(BM_KvxSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KvxSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_KvxOpen(benchmark::State& state)
 {
+    const TThreads threads(state);
     vorn::CMangaDocument& doc = Document();
     if (doc.LayerCount() != kLayers || !vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions())) {
         state.SkipWithError("document could not be saved");
@@ -146,7 +165,7 @@ void BM_KvxOpen(benchmark::State& state)
     }
     Throughput(state);
 }
-BENCHMARK(BM_KvxOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KvxOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The share of a save spent on the thumbnail: the whole page composited
 // band by band and averaged down to 181 x 256.

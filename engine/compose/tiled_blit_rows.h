@@ -138,7 +138,8 @@ constexpr bool ClearSource32IsNoOp(int mode) { return mode != 0 && mode != 1 && 
 // The row walk of a 32-bit tiled source into a plain image, tile segment by
 // tile segment: a present tile's row is blended straight from tile memory,
 // an absent one as its fill colour (a buffer refilled only when the colour
-// changes), and an absent tile of a clear default fill not at all where the
+// changes; an opaque colour under normal over at full opacity is stored
+// outright), and an absent tile of a clear default fill not at all where the
 // mode leaves the destination alone for clear pixels. Every pixel gets the
 // same row function on the same values as through a row copy, so the bytes
 // and the changed rectangle are those of the row walk in BlitRows.
@@ -147,6 +148,9 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
                             TBpp32* fillBuffer, TRowFn& rowFn)
 {
     const bool skipClear = src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
+    // Normal over at full opacity turns every pixel under an opaque colour
+    // into that colour.
+    const bool opaqueFillCopies = op.mode == 39 && op.opacity == 255;
     bool bufferFilled = false;
     TBpp32 bufferColour = 0;
     const int firstCol = r.srcX >> kTileShift;
@@ -173,6 +177,10 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
             const TBpp32 fill = src.TileFill(c, tileRow);
             if (fill == src.defaultFill && skipClear)
                 continue;
+            if (opaqueFillCopies && (fill >> 24) == 255) {
+                std::fill(to + at, to + at + count, fill);
+                continue;
+            }
             if (!bufferFilled || fill != bufferColour) {
                 std::fill(fillBuffer, fillBuffer + kTileSize, fill);
                 bufferFilled = true;

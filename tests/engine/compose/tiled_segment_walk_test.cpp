@@ -143,10 +143,11 @@ TEST(TiledSegmentWalk, ClearSourceNoOpModesLeaveEveryDestination)
             op.coverageColour = 0xff808080u;
             std::vector<TBpp32> out = dst;
             BlendRow32To32(op, clear.data(), 0, out.data(), 0, static_cast<int>(out.size()));
-            if (ClearSource32IsNoOp(mode))
+            if (ClearSource32IsNoOp(mode)) {
                 EXPECT_EQ(out, dst) << "mode " << mode << " opacity " << opacity;
-            else if (opacity == 255)
+            } else if (opacity == 255) {
                 EXPECT_NE(out, dst) << "mode " << mode;
+            }
         }
     }
 }
