@@ -29,8 +29,4 @@ void NormalKeepAlphaRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t
 // True when this processor runs the AVX2 builds.
 bool CpuHasAvx2();
 
-// The fastest build this processor runs.
-void NormalOverRow(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void NormalKeepAlphaRow(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-
 } // namespace vorn

@@ -1,10 +1,11 @@
-// Rows of 32-bit and 64-bit sources onto 32-bit destinations. The hot modes
-// (12, 30, 31) are written out here, 6 and 39 run the vector rows of
-// normal_over_rows.h; the blend-kernel modes run one
-// template loop per kernel, chosen once per call.
+// Rows of 32-bit and 64-bit sources onto 32-bit destinations. Normal,
+// multiply and screen (6, 8, 11, 39, 40, 44) run the vector rows of
+// separable_rows.h; the hot modes 12, 30 and 31 are written out here; the
+// other blend-kernel modes run one template loop per kernel, chosen once per
+// call.
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/blend_kernels64.h"
-#include "engine/compose/normal_over_rows.h"
+#include "engine/compose/separable_rows.h"
 #include "engine/compose/row_blend.h"
 
 #include <algorithm>
@@ -52,6 +53,10 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
     TBpp32* d = dst + dx;
     const std::uint32_t op = rec.opacity;
     const int mode = rec.mode;
+    if (const TNormalRowFn vectorRow = VectorRow(mode)) {
+        vectorRow(s, d, count, op);
+        return;
+    }
     switch (mode) {
     case 0:
         std::memmove(d, s, static_cast<std::size_t>(count) * sizeof(TBpp32));
@@ -61,9 +66,6 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         return;
     case 2:
         EachPixel(s, d, count, [](TBpp32& dp, TBpp32 sp) { dp |= sp; });
-        return;
-    case 6:
-        NormalKeepAlphaRow(s, d, count, op);
         return;
     case 7:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) {
@@ -110,9 +112,6 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         });
         return;
     }
-    case 39:
-        NormalOverRow(s, d, count, op);
-        return;
     default:
         break;
     }
