@@ -27,6 +27,19 @@ namespace vorn::dab_detail {
 
 // The work record of one dab or one band of it. Each band owns a copy with
 // its own profile, so tasks share nothing writable.
+// n / d rounded down for 0 <= n < 2^52 and d > 0, from inv = 1.0 / d: the
+// floating-point estimate is off by at most one, which the remainder
+// corrects, so a 64-bit division per pixel becomes a multiplication.
+inline std::int64_t FloorQuotient(std::int64_t n, std::int64_t d, double inv)
+{
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inv);
+    if (q * d > n)
+        --q;
+    else if ((q + 1) * d <= n)
+        ++q;
+    return q;
+}
+
 template <class TParams>
 struct TDabTask {
     using Value = decltype(TParams::value);
@@ -56,6 +69,10 @@ struct TDabTask {
     Value value{};
     std::vector<int> profile;
     int profileN = 1;
+    // The divisor of the soft profile index (outer2, or outer2 >> 8 for
+    // dabs that are not small) and its reciprocal.
+    std::int64_t profileDivisor = 1;
+    double profileDivisorInverse = 1.0;
     const TParams* params = nullptr;
     TRect rect;
     // Band tasks only find tiles: the pre-pass made them.
@@ -88,6 +105,8 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     task.small = r <= 3.0;
     task.value = params.value;
     task.profileN = SoftEdgeProfileScale(r);
+    task.profileDivisor = task.small ? task.outer2 : task.outer2 >> 8;
+    task.profileDivisorInverse = task.profileDivisor > 0 ? 1.0 / static_cast<double>(task.profileDivisor) : 0.0;
     if (params.softEdge)
         task.profile = BuildSoftEdgeProfile(r, params.opacity, params.hardness);
     task.params = &params;
@@ -223,10 +242,11 @@ struct TRule32 {
         if (out == 0)
             return;
         const std::uint32_t w = (255 - s) * t;
+        const double inverse = 1.0 / out;
         TBpp32 result = Div255(out) << 24;
         for (int i = 0; i < 3; ++i) {
             const std::uint32_t q = Ch(p, i), Q = Ch(colour, i);
-            result |= (q == Q ? q : (q * w + Q * P) / out) << (8 * i);
+            result |= (q == Q ? q : QuotientByReciprocal(q * w + Q * P, inverse)) << (8 * i);
         }
         p = result;
     }
@@ -477,8 +497,8 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
             const std::int64_t d2 = sx * sx + softY * softY;
             if (d2 >= task.outer2)
                 continue;
-            const std::int64_t i = task.small ? d2 * task.profileN / task.outer2
-                                              : (d2 >> 8) * task.profileN / (task.outer2 >> 8);
+            const std::int64_t i = FloorQuotient((task.small ? d2 : d2 >> 8) * task.profileN, task.profileDivisor,
+                                                 task.profileDivisorInverse);
             profileEntry = task.profile[static_cast<std::size_t>(i)];
             if (profileEntry == 0)
                 continue;
