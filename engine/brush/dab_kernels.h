@@ -14,6 +14,7 @@
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/blend_kernels64.h"
 #include "engine/compose/blend_math.h"
+#include "engine/compose/separable_rows.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 
@@ -209,6 +210,23 @@ struct TRule32 {
     static constexpr std::uint32_t kFull = 255;
     static constexpr bool kGrain = true;
     static constexpr bool kEarlyMaximum = false;
+
+    // A run of one coverage: Write is the normal blend of the colour at
+    // opacity c (over, or colour-only without alphaOver), so a colour with
+    // alpha runs the vector rows; a clear colour keeps the pixel rule.
+    template <class TTask>
+    static void WriteSpan(Pixel* __restrict p, int n, std::uint32_t c, const TTask& task)
+    {
+        const TBpp32 colour = task.value;
+        if (ChA(colour) == 0) {
+            for (int i = 0; i < n; ++i)
+                Write(p[i], c, task);
+            return;
+        }
+        TBpp32 source[kTileSize];
+        std::fill_n(source, n, colour);
+        VectorRow(task.params->alphaOver ? 39 : 6)(source, p, n, c);
+    }
 
     template <class TTask>
     static void Write(Pixel& p, std::uint32_t c, const TTask& task)
@@ -436,7 +454,7 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
     int fullX0 = x1, fullX1 = x1;
     if (!soft && !task.small)
         InteriorRun(task, dy, x0, x1, fullX0, fullX1);
-    constexpr bool kHasSpanWrite = TValueRuleTraits<TRule>::kIsValueRule;
+    constexpr bool kHasSpanWrite = TValueRuleTraits<TRule>::kIsValueRule || std::is_same_v<TRule, TRule32>;
     const bool spanWrite = kHasSpanWrite && !mask && !grain && !task.maximumMode && fullX0 < fullX1;
 
     for (int x = x0; x < x1; ++x) {
