@@ -6,7 +6,8 @@
 // thumbnail, the flush to disk and the read-back check of the file.
 //
 // With KVX_BENCH_DUMP=<folder> set, the program first writes each layer as
-// raw RGBA (layerN.rgba, full page) for bench/magick_kvx_peer.sh.
+// raw RGBA for bench/magick_kvx_peer.sh: the rows of the tiles the native
+// file stores (layerN.rgba), and their size as WIDTHxHEIGHT (layerN.size).
 #include "engine/document/manga_document.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/kvx_container.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -84,7 +86,14 @@ void DumpLayers(const char* folder)
             return;
         const vorn::TiledImage32& store = doc.GetLayer(i)->store32;
         std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
-        for (int y = 0; y < kHeight; ++y) {
+        // The rows of the tiles the native file stores for this layer.
+        const int top = BandTop(i) / 128 * 128;
+        const int bottom = std::min(kHeight, (BandTop(i) + kBand + 127) / 128 * 128);
+        if (std::FILE* size = std::fopen((std::string(folder) + "/layer" + std::to_string(i) + ".size").c_str(), "w")) {
+            std::fprintf(size, "%dx%d\n", kWidth, bottom - top);
+            std::fclose(size);
+        }
+        for (int y = top; y < bottom; ++y) {
             const vorn::TBpp32* p = store.ReadRow(row.data(), 0, y, kWidth);
             for (int x = 0; x < kWidth; ++x) {
                 rgba[static_cast<std::size_t>(x) * 4 + 0] = static_cast<unsigned char>(p[x] >> 16);
