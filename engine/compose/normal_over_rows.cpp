@@ -63,10 +63,17 @@ VORN_PIXEL_INLINE void OverRowLanes(const TBpp32* s, TBpp32* d, int count, std::
         std::memcpy(&dv, d + i, sizeof(U));
         if (AllZero<kLanes>(sv >> 24))
             continue;
+        const bool opaqueBlock = AllZero<kLanes>((dv >> 24) ^ 255u);
+        // Without AVX2 the 32-bit multiplies of the union quotient cost more
+        // than the scalar path; such blocks take it.
+        if (kLanes == 4 && !opaqueBlock) {
+            NormalOverRowScalar(s + i, d + i, kLanes, op);
+            continue;
+        }
         const U P = Mul16<kLanes>(sv >> 24, U{} + op);
         const U e = LanesDiv255(P);
         // A block over an opaque destination needs the mix alone.
-        const U out = AllZero<kLanes>((dv >> 24) ^ 255u) ? LanesMix<kLanes>(dv, sv, e) : LanesOver<kLanes>(dv, sv, P, e);
+        const U out = opaqueBlock ? LanesMix<kLanes>(dv, sv, e) : LanesOver<kLanes>(dv, sv, P, e);
         std::memcpy(d + i, &out, sizeof(U));
     }
     NormalOverRowScalar(s + i, d + i, count - i, op);
