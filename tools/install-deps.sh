@@ -11,7 +11,7 @@ packages=(
   libboost-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk fonts-thai-tlwg xvfb openbox
-  imagemagick libpixman-1-dev libvips-tools libvips-dev time locales
+  imagemagick libpixman-1-dev libvips-tools libvips-dev libmypaint-dev time locales
   python3-snappy
   python3-numpy python3-scipy python3-shapely libcairo2-dev
   python3-skimage python3-opencv
