@@ -227,3 +227,31 @@ TEST_F(CanvasWindowTest, OneFingerPaintsAndTwoFingersPinchTheZoom)
 }
 
 } // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, TheCursorFollowsTheTool)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    const QPointF p(child->width() * 0.5, child->height() * 0.5);
+    const struct {
+        QAction* tool;
+        Qt::CursorShape shape;
+    } kCases[] = {
+        {window->ui->action_ToolHand, Qt::OpenHandCursor},
+        {window->ui->action_ToolBrush, Qt::BitmapCursor},
+        {window->ui->action_ToolSpoit, Qt::BitmapCursor},
+    };
+    for (const auto& c : kCases) {
+        c.tool->trigger();
+        mouse(child, QEvent::MouseMove, p);
+        EXPECT_EQ(child->cursor().shape(), c.shape) << c.tool->objectName().toStdString();
+    }
+    // The brush's own picture, with its point at the tip.
+    window->ui->action_ToolBrush->trigger();
+    mouse(child, QEvent::MouseMove, p);
+    EXPECT_EQ(child->cursor().hotSpot(), QPoint(0, 0));
+}
+
+} // namespace canvas_window_test
