@@ -242,8 +242,12 @@ bool WidgetChild::exportImage()
             return false;
         }
     }
-    if (choice.format == DialogExport::kFormatClipboard)
-        return copyExportToClipboard(picture);
+    if (choice.format == DialogExport::kFormatClipboard) {
+        if (copyExportToClipboard(picture))
+            return true;
+        showFileError(5, QString());
+        return false;
+    }
     const QString path = saveFileDialog(this, UiText::general(AppContext::instance(), 103),
                                         storedFolder(mainWindow, "main/exportFolder"), exportFileFilter(choice.format));
     if (path.isEmpty())

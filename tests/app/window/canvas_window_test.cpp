@@ -8,6 +8,7 @@
 #include "platform/key_state.h"
 
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -252,6 +253,47 @@ TEST_F(CanvasWindowTest, TheCursorFollowsTheTool)
     window->ui->action_ToolBrush->trigger();
     mouse(child, QEvent::MouseMove, p);
     EXPECT_EQ(child->cursor().hotSpot(), QPoint(0, 0));
+}
+
+} // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, PaperPresetsAndTheComicPageGiveTheirCanvasThroughFileNew)
+{
+    const struct {
+        int preset;
+        const char* dpi;
+        int width;
+        int height;
+    } kCases[] = {
+        {3, "350", 2893, 4092}, // A4
+        {3, "600", 4960, 7015},
+        {9, "350", 2507, 3541}, // JIS B5, 182 x 257 mm
+    };
+    for (const auto& c : kCases) {
+        WidgetChild* child = newCanvas(c.preset, QLatin1String(c.dpi));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->document()->width, c.width) << c.preset << " " << c.dpi;
+        EXPECT_EQ(child->document()->height, c.height) << c.preset << " " << c.dpi;
+        EXPECT_EQ(child->document()->GetResolution(), QByteArray(c.dpi).toInt());
+        // Larger than the view: shown whole.
+        EXPECT_LT(child->editor().View()->transform->zoom, 0.5);
+        window->ui->action_FileClose->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    test::answerNextModal<DialogNew>([](DialogNew* dialog) {
+        dialog->tabs()->setCurrentIndex(1);
+        dialog->accept();
+    });
+    window->ui->action_FileNew->trigger();
+    auto* comic = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->document()->width, 4866);
+    EXPECT_EQ(comic->document()->height, 7228);
+    EXPECT_TRUE(comic->document()->comicGuide.enabled);
+    EXPECT_TRUE(comic->document()->comicGuide.visible);
 }
 
 } // namespace canvas_window_test
