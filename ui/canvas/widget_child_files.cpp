@@ -124,6 +124,12 @@ bool WidgetChild::saveAs()
     // A name typed without a suffix is saved in the native format.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".kvx");
+    // GIF is read but never written: choosing it again is a failed save,
+    // not another round of the dialog.
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
+        showFileError(3, QDir::toNativeSeparators(path));
+        return false;
+    }
     return saveToPath(QDir::toNativeSeparators(path));
 }
 

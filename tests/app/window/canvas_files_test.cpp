@@ -294,3 +294,58 @@ TEST_F(CanvasFilesTest, TheCloseQuestionFollowsTheHistoryAndTheSave)
 }
 
 } // namespace canvas_files_test
+
+namespace canvas_files_test {
+
+// The smallest GIF: one white pixel.
+const unsigned char kOnePixelGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+                                      0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00,
+                                      0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
+                                      0x44, 0x01, 0x00, 0x3b};
+
+TEST_F(CanvasFilesTest, AGifIsOpenedButSavedThroughSaveAs)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    const QString gif = folder.filePath(QStringLiteral("dot.gif"));
+    {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif);
+    }
+    WidgetChild* child = window->openDocument(gif, true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle(), "dot.gif");
+    EXPECT_EQ(child->document()->width, 1);
+
+    // Save asks for a new name; naming a GIF again is a failure, not a loop.
+    provider.path = gif;
+    QString message;
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_FALSE(child->save());
+    EXPECT_EQ(provider.asked, 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save")));
+
+    provider.path = folder.filePath(QStringLiteral("dot.kvx"));
+    EXPECT_TRUE(child->save());
+    EXPECT_EQ(provider.asked, 2);
+    EXPECT_EQ(child->documentName(), provider.path);
+    EXPECT_TRUE(vorn::IsCompleteKvxFile(provider.path.toStdWString()));
+}
+
+TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
+{
+    WidgetChild* child = paintedCanvas();
+    ASSERT_NE(child, nullptr);
+    const QString path = folder.filePath(QStringLiteral("dropped.kvx"));
+    ASSERT_TRUE(child->saveToPath(path));
+    ASSERT_TRUE(window->links.openDocument);
+    // The window holds that file already: the drop asks first.
+    QString question;
+    answerMessage(&question, QMessageBox::Ok);
+    EXPECT_NE(window->links.openDocument(path, true), nullptr);
+    EXPECT_TRUE(question.contains(QStringLiteral("already opened")));
+    EXPECT_EQ(windowCount(), 2);
+    EXPECT_EQ(window->recentFiles.value(0), path);
+}
+
+} // namespace canvas_files_test
