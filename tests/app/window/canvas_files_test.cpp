@@ -354,3 +354,29 @@ TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
 }
 
 } // namespace canvas_files_test
+
+namespace canvas_files_test {
+
+TEST_F(CanvasFilesTest, ClosingTheProgramAsksForUnsavedDocumentsAndCancelKeepsItOpen)
+{
+    WidgetChild* kept = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(kept, nullptr);
+    WidgetChild* changed = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(changed, nullptr);
+    drag(changed, QPointF(100, 100), QPointF(150, 120));
+
+    QString question;
+    answerMessage(&question, QMessageBox::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(question, "Save data before closing?\n\nUntitled");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(windowCount(), 1);
+    EXPECT_EQ(dynamic_cast<WidgetChild*>(window->documentWindows().front()), changed);
+
+    answerMessage(&question, QMessageBox::No);
+    EXPECT_TRUE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowCount(), 0);
+}
+
+} // namespace canvas_files_test
