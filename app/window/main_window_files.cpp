@@ -246,6 +246,13 @@ void MainWindow::onFileExport()
     vorn::ClearHeldKeys();
 }
 
+void MainWindow::onFileExportCMYK()
+{
+    if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
+        (void)window->exportCmyk();
+    vorn::ClearHeldKeys();
+}
+
 void MainWindow::onFileClose()
 {
     if (!guardSlot(sender(), ui->action_FileClose, &MainWindow::onFileMenu))

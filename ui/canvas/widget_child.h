@@ -117,6 +117,9 @@ public:
     // File > Export: the export dialog, then a picture file or the
     // clipboard. True when something was written.
     bool exportImage();
+    // File > Export CMYK: the composite through the soft-proof transform as
+    // a CMYK PSD. Refused with a hint unless the CMYK soft proof is on.
+    bool exportCmyk();
 
     // A change the undo history does not record (a recovered document, new
     // colour settings) that the close question counts as unsaved.
