@@ -209,6 +209,8 @@ private:
     double brushPreviewSize = 0.0;
     vorn::TRect brushCircleRect;
     QRect lastDirtyRect;
+    // The product logo, shown as an on-canvas button at the top right.
+    vorn::CImage32 logoImage{1, 1};
     QScrollBar* hScrollBar = nullptr;
     QScrollBar* vScrollBar = nullptr;
     std::unique_ptr<class ViewSliderAdapter> hSlider;

@@ -34,6 +34,9 @@ constexpr int kScrollBarThickness = 20;
 // The brush circle's repaint square grows by this on every side, for the
 // antialiased edge of the circle.
 constexpr int kBrushCircleMargin = 8;
+// Where the logo button sits, from the window's right and top edges.
+constexpr int kLogoRightMargin = 27;
+constexpr int kLogoTop = 8;
 
 QColor overlayColour(vorn::TBpp32 c)
 {
@@ -131,6 +134,11 @@ void WidgetChild::updateLayout()
     vScrollBar->setGeometry(w - kScrollBarThickness, 0, kScrollBarThickness, std::max(h - kScrollBarThickness, 0));
     hScrollBar->setGeometry(0, h - kScrollBarThickness, w, kScrollBarThickness);
     vorn::CMangaView& view = *engine.View();
+    if (!view.buttons.empty()) {
+        vorn::TViewButton& logo = view.buttons.back();
+        logo.rect = vorn::TRect(w - 1 - logo.image.width - kLogoRightMargin, kLogoTop, logo.image.width,
+                                logo.image.height);
+    }
     view.commands->Resize(std::max(w - kScrollBarThickness, 1), std::max(h - kScrollBarThickness, 1));
     view.UpdateScrollBars();
     view.Redraw();
