@@ -22,12 +22,12 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <string>
 
 class MainWindow;
 class QScrollBar;
+class ViewSliderAdapter;
 
 namespace vorn {
 class CMangaDocument;
@@ -179,12 +179,8 @@ private:
     void afterInput(int flags, bool release);
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
-    int zoomPercent() const;
     bool writeNative(const QString& path);
-    bool writePsd(const QString& path);
-    bool writeFlat(const QString& path, const QString& suffix);
     void showFileError(int textIndex, const QString& path);
-    MainWindow* main() const { return mainWindow; }
 
     MainWindow* mainWindow = nullptr;
     bool ready = false;
@@ -213,8 +209,8 @@ private:
     vorn::CImage32 logoImage{1, 1};
     QScrollBar* hScrollBar = nullptr;
     QScrollBar* vScrollBar = nullptr;
-    std::unique_ptr<class ViewSliderAdapter> hSlider;
-    std::unique_ptr<class ViewSliderAdapter> vSlider;
+    std::unique_ptr<ViewSliderAdapter> hSlider;
+    std::unique_ptr<ViewSliderAdapter> vSlider;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

@@ -103,12 +103,14 @@ TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
         ASSERT_TRUE(identifyFile(provider.path, found)) << c.name;
         EXPECT_EQ(found.width, w) << c.name;
         EXPECT_EQ(found.height, h) << c.name;
-        if (c.format != DialogExport::kFormatWebp) // WebP carries no resolution
+        if (c.format != DialogExport::kFormatWebp) { // WebP carries no resolution
             EXPECT_NEAR(found.dpi, 72.0, 0.5) << c.name;
+        }
         if (c.format == DialogExport::kFormatPng24 || c.format == DialogExport::kFormatPngAlpha ||
-            c.format == DialogExport::kFormatTiff)
+            c.format == DialogExport::kFormatTiff) {
             EXPECT_EQ(found.alpha != QLatin1String("False") && found.alpha != QLatin1String("Undefined"), c.alpha)
                 << c.name << " " << found.alpha.toStdString();
+        }
     }
 }
 

@@ -297,3 +297,44 @@ TEST_F(CanvasWindowTest, PaperPresetsAndTheComicPageGiveTheirCanvasThroughFileNe
 }
 
 } // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(child->width() * 0.3, child->height() * 0.3), QPointF(child->width() * 0.6, child->height() * 0.4));
+    const std::vector<vorn::TBpp32> painted = layerPixels(*child);
+    const int w = child->document()->width;
+    const int h = child->document()->height;
+    double cx = 0.0;
+    double cy = 0.0;
+    child->editor().View()->GetViewCenterInDoc(cx, cy);
+
+    window->onEditMenu();
+    window->ui->action_EditRotateLeft->trigger();
+    EXPECT_EQ(child->document()->width, h);
+    EXPECT_EQ(child->document()->height, w);
+    window->onEditMenu();
+    window->ui->action_EditRotateRight->trigger();
+    EXPECT_EQ(layerPixels(*child), painted);
+    double x = 0.0;
+    double y = 0.0;
+    child->editor().View()->GetViewCenterInDoc(x, y);
+    EXPECT_NEAR(x, cx, 1.0);
+    EXPECT_NEAR(y, cy, 1.0);
+
+    window->onEditMenu();
+    window->ui->action_EditMirror->trigger();
+    EXPECT_NE(layerPixels(*child), painted);
+    // Three turns, three undo steps.
+    for (int i = 0; i < 3; ++i) {
+        window->onEditMenu();
+        window->ui->action_EditUndo->trigger();
+    }
+    EXPECT_EQ(layerPixels(*child), painted);
+    EXPECT_EQ(child->document()->width, w);
+}
+
+} // namespace canvas_window_test
