@@ -98,8 +98,16 @@ public:
     void requestPartialRepaint();
     void repaintBrushCircle();
     void updateToolCursor();
+    // View commands: they change how the document is shown, never the
+    // document, and record no undo step.
     void zoomIn();
     void zoomOut();
+    void zoom100();
+    void zoom200();
+    void flipView();
+    void resetViewRotation();
+    void rotateViewRight();
+    void rotateViewLeft();
 
     // --- Saving and export (widget_child_files.cpp) --------------------------
     // Saves to the document's file (through saveAs while it has none). True
@@ -176,6 +184,8 @@ private:
     bool isBrushCircleShown() const;
     void drawBrushCircle(QPainter& painter, bool centred);
     void wheelZoomStep(bool backward);
+    // A view command's common end: scroll bars, repaint, navigator.
+    void finishViewCommand(int flags);
     void afterInput(int flags, bool release);
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);

@@ -338,3 +338,43 @@ TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
 }
 
 } // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, ViewCommandsChangeTheViewButNeverTheDocument)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(120, 120), QPointF(200, 150));
+    const std::vector<vorn::TBpp32> painted = layerPixels(*child);
+    const int steps = child->editor().History()->count;
+    const vorn::CViewTransform& t = *child->editor().View()->transform;
+
+    child->zoom200();
+    EXPECT_DOUBLE_EQ(t.zoom, 2.0);
+    child->zoom100();
+    EXPECT_DOUBLE_EQ(t.zoom, 1.0);
+    child->zoomIn();
+    EXPECT_GT(t.zoom, 1.0);
+    child->zoomOut();
+    child->zoomOut();
+    EXPECT_LT(t.zoom, 1.0);
+    child->flipView();
+    EXPECT_TRUE(t.IsMirrored());
+    child->rotateViewRight();
+    EXPECT_NE(t.angle, 0.0);
+    child->resetViewRotation();
+    EXPECT_DOUBLE_EQ(t.angle, 0.0);
+    EXPECT_FALSE(t.IsMirrored());
+    child->rotateViewLeft();
+    child->rotateViewRight();
+    EXPECT_NEAR(t.angle, 0.0, 1e-9);
+    child->zoomToFit();
+    // The whole page is in the view again.
+    EXPECT_LE(child->document()->height * t.zoom, child->editor().View()->GetHeight() + 1);
+
+    EXPECT_EQ(layerPixels(*child), painted);
+    EXPECT_EQ(child->editor().History()->count, steps);
+}
+
+} // namespace canvas_window_test
