@@ -230,6 +230,7 @@ public slots:
     void onFileSave();
     void onFileSaveAs();
     void onFileExport();
+    void onFileExportCMYK();
     void onFileClose();
 
     // Edit.

@@ -19,6 +19,7 @@ void MainWindow::connectActions()
         {ui->action_FileSave, &MainWindow::onFileSave},
         {ui->action_FileSaveAs, &MainWindow::onFileSaveAs},
         {ui->action_FileExport, &MainWindow::onFileExport},
+        {ui->action_FileExportCMYK, &MainWindow::onFileExportCMYK},
         {ui->action_FileClose, &MainWindow::onFileClose},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
@@ -148,10 +149,11 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
         &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpenAsLayer,
-        &Ui_MainWindow::action_FileExportCMYK,
         &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush, &Ui_MainWindow::action_FileShortcut,
+        // The canvas window has no resolution or canvas-size dialog yet.
+        &Ui_MainWindow::action_EditResolution, &Ui_MainWindow::action_EditResize,
 
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
         &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,
