@@ -8,12 +8,14 @@
 #include "engine/support/held_keys.h"
 
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace vorn {
 namespace {
@@ -50,17 +52,26 @@ CAutoSaveSession::CAutoSaveSession(CAutoSaveController& controller, TAutoSaveClo
     : controller_(controller), writer_(std::move(clock), std::move(memoryProbe)),
       folder_(controller.ReserveFolderName())
 {
+    writer_.closePartOnCompletion = false;
 }
 
 CAutoSaveSession::~CAutoSaveSession()
 {
+    WaitForPublish();
     controller_.ReleaseFolderName(folder_);
+}
+
+void CAutoSaveSession::WaitForPublish()
+{
+    if (publish_.isStarted())
+        publish_.waitForFinished();
 }
 
 void CAutoSaveSession::AdoptFolder(const QString& name)
 {
     if (name == folder_)
         return;
+    WaitForPublish();
     // This window's own folder may already hold a run of the new window.
     controller_.RemoveFiles(folder_, true);
     controller_.ReleaseFolderName(folder_);
@@ -70,16 +81,28 @@ void CAutoSaveSession::AdoptFolder(const QString& name)
 
 void CAutoSaveSession::DocumentSaved()
 {
+    WaitForPublish();
     controller_.RemoveFiles(folder_, true);
     writer_.ResetAfterSave();
 }
 
 void CAutoSaveSession::Discard()
 {
+    WaitForPublish();
     controller_.RemoveFiles(folder_, true);
 }
 
 // --- Folders and files --------------------------------------------------------
+
+CAutoSaveController::CAutoSaveController()
+{
+    publisher_.setMaxThreadCount(1);
+}
+
+CAutoSaveController::~CAutoSaveController()
+{
+    publisher_.waitForDone();
+}
 
 void CAutoSaveController::SetFolders(const QString& base)
 {
@@ -169,10 +192,39 @@ bool CAutoSaveController::MakeBackup(const QString& name) const
 
 // --- Ticks ------------------------------------------------------------------------
 
+bool CAutoSaveController::Publish(const QString& name, const std::wstring& documentPath, CFile* completedPart) const
+{
+    if (completedPart && !(completedPart->Close() && !completedPart->writeFailed))
+        return false;
+    const QString folder = autoSaveDir_ + name + QLatin1Char('/');
+    // The container first, the information file after it: a folder with an
+    // information file always holds a complete container.
+    return CAutoSaveWriter::JoinFiles(Wide(folder + kXmlPartName), Wide(folder + kBinaryPartName),
+                                      Wide(folder + kContainerName)) &&
+           WriteKvwappPath(Wide(folder + kInfoName), documentPath) && MakeBackup(name);
+}
+
+bool CAutoSaveController::CollectPublish(CAutoSaveSession& session, TAutoSaveTick& tick)
+{
+    if (session.publishCollected_)
+        return false;
+    if (!session.publish_.isFinished()) {
+        tick.publishing = true;
+        return true;
+    }
+    session.publishCollected_ = true;
+    tick.completed = session.publish_.result() != 0;
+    tick.publishFailed = !tick.completed;
+    tick.showStatus = true;
+    return false;
+}
+
 TAutoSaveTick CAutoSaveController::RunSteps(CAutoSaveSession& session, CMangaDocument& document,
                                             const CMangaHistory& history)
 {
     TAutoSaveTick tick;
+    if (CollectPublish(session, tick))
+        return tick;
     CAutoSaveWriter& writer = session.Writer();
     if (!writer.IsDue(document, history))
         return tick;
@@ -196,14 +248,14 @@ TAutoSaveTick CAutoSaveController::RunSteps(CAutoSaveSession& session, CMangaDoc
     tick.runMs = writer.Now() - writer.runStartMs;
 
     if (tick.lastStep == kAutoSaveRunComplete) {
-        tick.showStatus = true;
-        // The container first, the information file after it: a folder with
-        // an information file always holds a complete container.
-        tick.completed = CAutoSaveWriter::JoinFiles(paths.xmlPart, paths.binaryPart, paths.container) &&
-                         WriteKvwappPath(paths.info, document.name);
-        tick.publishFailed = !tick.completed;
-        if (tick.completed)
-            tick.publishFailed = !MakeBackup(session.Folder());
+        const QString name = session.Folder();
+        const std::wstring documentPath = document.name;
+        const std::shared_ptr<CFile> part(writer.TakeCompletedPart());
+        session.publish_ = QtConcurrent::run(&publisher_, [this, name, documentPath, part] {
+            return Publish(name, documentPath, part.get()) ? 1 : 0;
+        });
+        session.publishCollected_ = false;
+        tick.publishing = true;
     } else if (tick.lastStep == kAutoSaveFailed) {
         tick.failure = writer.Failure();
         RemoveFiles(session.Folder(), false);
@@ -214,6 +266,10 @@ TAutoSaveTick CAutoSaveController::RunSteps(CAutoSaveSession& session, CMangaDoc
 TAutoSaveTick CAutoSaveController::Tick(CAutoSaveSession& session, CMangaDocument& document,
                                         const CMangaHistory& history, const TAutoSaveGates& gates)
 {
+    TAutoSaveTick tick;
+    // A publish that ended is reported whatever the gates say.
+    if (CollectPublish(session, tick) || tick.completed || tick.publishFailed)
+        return tick;
     if (!enabled || gates.toolPressActive || gates.keysHeld || gates.transformFloating || gates.filterPreview ||
         document.documentLock)
         return {};

@@ -17,13 +17,19 @@
 // "auto_save.kvw", the binary part "auto_save.kvwbin", the container
 // "auto_save.kvx" (joined through a temporary and a rename, so a crash
 // leaves the previous complete one) and, only after it, the information file
-// "auto_save_path.xml" with the document's own path. The controller never
-// shows anything: Tick reports what happened and the caller shows the
-// status text or the warning. Application thread only.
+// "auto_save_path.xml" with the document's own path, then the backup copy.
+// Joining, the information file and the backup touch only files and take
+// hundreds of milliseconds on a large page (the container is flushed to the
+// disk), so they run on the controller's own worker thread while the window
+// goes on; the window's next run waits until they are done. Everything else
+// runs on the application thread. The controller never shows anything: Tick
+// reports what happened and the caller shows the status text or the warning.
 #include "engine/file/autosave_writer.h"
 
+#include <QFuture>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <string>
@@ -66,9 +72,13 @@ struct TAutoSaveTick {
     // The writer's totals for the run, for the status line.
     std::int64_t layerWriteMs = 0;
     std::int64_t runMs = 0;
-    // A pass returned 1 or 2: the status line shows this tick's outcome.
+    // A pass returned 1, or a run's files were published: the status line
+    // shows this tick's outcome.
     bool showStatus = false;
-    // The run completed and its container now stands in the folder.
+    // The completed run's files are being written on the worker thread.
+    bool publishing = false;
+    // The run's files were published now: the container stands in the
+    // folder ("Auto Save Done").
     bool completed = false;
     // The run completed but its container, information file or backup
     // could not be written; the window's previous files stay.
@@ -104,6 +114,9 @@ public:
     // A recovered window goes on in the folder it was recovered from, under
     // the same backup name.
     void AdoptFolder(const QString& name);
+    // Blocks until the files of a completed run are published.
+    void WaitForPublish();
+    bool IsPublishing() const { return publish_.isStarted() && !publish_.isFinished(); }
     CAutoSaveWriter& Writer() { return writer_; }
     const CAutoSaveWriter& Writer() const { return writer_; }
 
@@ -115,9 +128,15 @@ public:
     void Discard();
 
 private:
+    friend class CAutoSaveController;
+
     CAutoSaveController& controller_;
     CAutoSaveWriter writer_;
     QString folder_;
+    // The join, information file and backup of the last completed run;
+    // its result is whether all three were written.
+    QFuture<int> publish_;
+    bool publishCollected_ = true;
 };
 
 class CAutoSaveController {
@@ -126,6 +145,12 @@ public:
     static constexpr int kMaxBackups = 5;
 
     bool enabled = true;
+
+    CAutoSaveController();
+    // Waits for publishing that is still under way.
+    ~CAutoSaveController();
+    CAutoSaveController(const CAutoSaveController&) = delete;
+    CAutoSaveController& operator=(const CAutoSaveController&) = delete;
 
     // base is the settings folder, ending with "/". Creates both folders.
     void SetFolders(const QString& base);
@@ -142,7 +167,13 @@ public:
     // the one of the oldest window (the smallest number) other than this one.
     bool MakeBackup(const QString& name) const;
 
-    // The writer's steps for one tick of the active window (gates aside).
+    // Closes the completed run's binary part (when given), joins the parts
+    // into the container, then writes the information file and the backup;
+    // true when all of it was written. Any thread.
+    bool Publish(const QString& name, const std::wstring& documentPath, CFile* completedPart) const;
+
+    // The writer's steps for one tick of the active window (gates aside):
+    // first the outcome of a publish under way; while it runs, no step.
     TAutoSaveTick RunSteps(CAutoSaveSession& session, CMangaDocument& document, const CMangaHistory& history);
     // The 100 ms tick: nothing when auto-save is off, the gates hold or the
     // document is locked; otherwise RunSteps.
@@ -167,9 +198,15 @@ public:
     bool IsReserved(const QString& name) const { return reserved_.contains(name); }
 
 private:
+    // Reports a finished publish of the session into tick; true while one
+    // still runs.
+    bool CollectPublish(CAutoSaveSession& session, TAutoSaveTick& tick);
+
     QString autoSaveDir_;
     QString backupDir_;
     QSet<QString> reserved_;
+    // One worker: publishes of two windows never compete for the disk.
+    QThreadPool publisher_;
 };
 
 } // namespace vorn

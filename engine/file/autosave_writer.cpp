@@ -50,6 +50,8 @@ CAutoSaveWriter::~CAutoSaveWriter()
     // A run that never completed must not replace the last complete part.
     if (binaryPart)
         binaryPart->Discard();
+    if (completedPart_)
+        completedPart_->Discard();
 }
 
 std::int64_t CAutoSaveWriter::Now() const
@@ -148,11 +150,15 @@ int CAutoSaveWriter::Step(CMangaDocument& document, const CMangaHistory& history
             return Fail(EAutoSaveFailure::XmlPart, xmlPartPath, -1);
         // The binary part takes its place only now, after the XML part that
         // names its entries; both stand complete before the join.
-        errno = 0;
-        const bool closed = binaryPart->Close() && !binaryPart->writeFailed;
-        binaryPart.reset();
-        if (!closed)
-            return Fail(EAutoSaveFailure::BinaryPart, binaryPartPath_, -1);
+        if (closePartOnCompletion) {
+            errno = 0;
+            const bool closed = binaryPart->Close() && !binaryPart->writeFailed;
+            binaryPart.reset();
+            if (!closed)
+                return Fail(EAutoSaveFailure::BinaryPart, binaryPartPath_, -1);
+        } else {
+            completedPart_ = std::move(binaryPart);
+        }
         runStamp = savedStamp = stamp;
         armed = false;
         nextLayer = -1;

@@ -101,6 +101,11 @@ public:
     // The user saved the document: the first-change clock stops.
     void ResetAfterSave();
 
+    // The binary part of the run that just completed, still open, when
+    // closePartOnCompletion is clear; the caller closes it (flushing it to
+    // the disk and putting it in place) before the join. Null otherwise.
+    std::unique_ptr<CFile> TakeCompletedPart() { return std::move(completedPart_); }
+
     bool IsOff() const { return failed; }
     bool RunInProgress() const { return binaryPart != nullptr; }
     const TAutoSaveFailure& Failure() const { return failure; }
@@ -121,6 +126,10 @@ public:
     bool failed = false;
     // The next layer the run writes; -1 between runs.
     int nextLayer = -1;
+    // Set: the completing step closes the binary part itself. Clear: it is
+    // left open for TakeCompletedPart, so the flush to the disk can happen
+    // away from the application thread.
+    bool closePartOnCompletion = true;
 
 private:
     // Records the failure, turns the writer off; kAutoSaveFailed.
@@ -131,6 +140,7 @@ private:
     TAutoSaveMemoryProbe memoryProbe_;
     TAutoSaveFailure failure;
     std::wstring binaryPartPath_;
+    std::unique_ptr<CFile> completedPart_;
 };
 
 // The information file: an XML declaration (1.0, UTF-8) and an empty root

@@ -61,13 +61,18 @@ public:
         return first;
     }
 
+    // Ticks until a run is published or fails; a publish under way is
+    // waited for before the next tick.
     std::vector<TAutoSaveTick> TickToCompletion(CAutoSaveSession& session, CMangaDocument& doc,
                                                 CMangaHistory& history)
     {
         std::vector<TAutoSaveTick> ticks;
         for (int guard = 0; guard < 100; ++guard) {
             ticks.push_back(controller.Tick(session, doc, history, TAutoSaveGates()));
-            if (ticks.back().lastStep != kAutoSaveRunStarted && ticks.back().lastStep != kAutoSaveLayerWritten)
+            const TAutoSaveTick& t = ticks.back();
+            if (t.publishing)
+                session.WaitForPublish();
+            else if (t.lastStep != kAutoSaveRunStarted && t.lastStep != kAutoSaveLayerWritten)
                 break;
         }
         return ticks;
@@ -149,9 +154,9 @@ TEST_F(AutoSaveControllerTest, TickWritesLayersUntilTheBudgetIsSpent)
         std::vector<int> perTick;
     };
     const Case cases[] = {
-        {40, 10, {0, 3, 3, 3, 1}},  // 40, 80, 120: the third step ends a tick
-        {150, 3, {0, 1, 1, 1, 0}},  // a step is never cut
-        {1, 5, {0, 5}},             // everything fits, and the run completes in the same tick
+        {40, 10, {0, 3, 3, 3, 1, 0}}, // 40, 80, 120: the third step ends a tick
+        {150, 3, {0, 1, 1, 1, 0, 0}}, // a step is never cut
+        {1, 5, {0, 5, 0}},            // everything fits: the run completes in the same tick
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.msPerLayer);
@@ -169,6 +174,8 @@ TEST_F(AutoSaveControllerTest, TickWritesLayersUntilTheBudgetIsSpent)
             perTick.push_back(t.layersWritten);
         EXPECT_EQ(perTick, c.perTick);
         EXPECT_FALSE(ticks.front().showStatus) << "the starting tick sets no status";
+        EXPECT_TRUE(ticks[ticks.size() - 2].publishing) << "the files are written off the tick";
+        EXPECT_FALSE(ticks[ticks.size() - 2].completed);
         EXPECT_TRUE(ticks.back().completed);
         EXPECT_TRUE(ticks.back().showStatus);
     }

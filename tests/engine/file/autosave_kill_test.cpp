@@ -40,8 +40,8 @@ constexpr const char* kPainterVariable = "VORN_AUTOSAVE_PAINTER";
 constexpr int kWindows = 2;
 constexpr int kKills = 20;
 // The painter's clock runs this many times faster than real time, so a
-// minute of waiting takes 65 ms.
-constexpr std::int64_t kClockSpeed = 1000;
+// minute of waiting takes 30 ms.
+constexpr std::int64_t kClockSpeed = 2000;
 
 // Every pixel of every layer, the layer names, kinds and sizes, and the
 // document's name.
@@ -107,7 +107,7 @@ void RunPainter(const QString& base, unsigned seed)
     while (static_cast<int>(windows.size()) < kWindows) {
         auto w = std::make_unique<Window>();
         ASSERT_TRUE(w->doc->Create(200, 140, kLayer32bpp));
-        for (int i = 1; i < 3; ++i)
+        for (int i = 1; i < 5; ++i)
             test::Append(*w->doc, kLayer32bpp, i, L"Layer", 200, 140);
         w->doc->name = L"/pages/window" + std::to_wstring(windows.size()) + L".kvx";
         w->session = std::make_unique<CAutoSaveSession>(controller, clock);
@@ -115,11 +115,16 @@ void RunPainter(const QString& base, unsigned seed)
     }
     const int log = ::open((base + QStringLiteral("log")).toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0600);
     ASSERT_GE(log, 0);
+    const QByteArray ready = "ready " + QByteArray::number(::getpid()) + '\n';
+    ASSERT_EQ(::write(log, ready.constData(), static_cast<std::size_t>(ready.size())), ready.size());
     std::mt19937 random(seed);
+    // The state each window's publish under way belongs to.
+    std::map<const Window*, std::uint64_t> publishing;
     for (int burst = 0;; ++burst) {
-        Window& w = *windows[static_cast<std::size_t>(burst / 3 % kWindows)];
+        // Mostly the same window, so that its strokes often fall inside its runs.
+        Window& w = *windows[static_cast<std::size_t>(burst / 2 % kWindows)];
         CMangaDocument& doc = *w.doc;
-        for (int stroke = 0; stroke < 4; ++stroke) {
+        for (int stroke = 0; stroke < 3; ++stroke) {
             const int choice = static_cast<int>(random() % 10);
             int kind = 0;
             if (choice == 0 && w.history.CanUndo()) {
@@ -138,14 +143,18 @@ void RunPainter(const QString& base, unsigned seed)
             w.session->TouchActivity();
         }
         // A pause: ticks of the active window until the next burst.
-        const std::int64_t pauseEnd = ElapsedMs() + 2 + static_cast<std::int64_t>(random() % 40);
+        // Short pauses cut runs in the middle, long ones let them complete.
+        const std::int64_t pause = random() % 2 ? 2 + random() % 8 : 20 + random() % 10;
+        const std::int64_t pauseEnd = ElapsedMs() + pause;
         while (ElapsedMs() < pauseEnd) {
             const std::uint64_t sum = StateChecksum(doc);
             if (w.session->Writer().RunInProgress())
                 AppendLog(log, "cand", w.session->Folder(), sum);
             const TAutoSaveTick tick = controller.Tick(*w.session, doc, w.history, TAutoSaveGates());
             if (tick.lastStep == kAutoSaveRunComplete)
-                AppendLog(log, tick.completed ? "done" : "fail", w.session->Folder(), sum);
+                publishing[&w] = sum;
+            if (tick.completed || tick.publishFailed)
+                AppendLog(log, tick.completed ? "done" : "fail", w.session->Folder(), publishing[&w]);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -190,7 +199,7 @@ TEST(AutoSaveKill, EveryKilledRunRecoversItsLastCompleteAutoSave)
     QDir().mkpath(base);
     std::mt19937 random(20261212u);
     int recoveredTotal = 0;
-    std::set<QString> doneFolders;
+    std::set<QString> recoveredFolders;
     for (int run = 0; run < kKills; ++run) {
         SCOPED_TRACE(::testing::Message() << "run " << run);
         const pid_t child = ::fork();
@@ -202,7 +211,16 @@ TEST(AutoSaveKill, EveryKilledRunRecoversItsLastCompleteAutoSave)
             ::execl("/proc/self/exe", "painter", "--gtest_filter=AutoSaveKillPainter.Run", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(120 + random() % 400));
+        // The moment counts from the painter's start of work, so a slow
+        // start-up on a busy machine does not eat the painting time.
+        const QByteArray ready = "ready " + QByteArray::number(child);
+        for (int wait = 0; wait < 2000; ++wait) {
+            QFile log(base + QStringLiteral("log"));
+            if (log.open(QIODevice::ReadOnly) && log.readAll().contains(ready))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60 + random() % 200));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -235,16 +253,15 @@ TEST(AutoSaveKill, EveryKilledRunRecoversItsLastCompleteAutoSave)
             ASSERT_NE(it, allowed.end()) << "a folder no window completed: " << item.folder.toStdString();
             EXPECT_EQ(it->second.count(sum), 1u) << "folder " << item.folder.toStdString();
             ++recoveredTotal;
+            recoveredFolders.insert(item.folder);
         }
-        // Every window with a completed auto-save is offered at the next start.
+        // Every window with a completed auto-save is offered at the next
+        // start (the painter recovers them all and never removes a folder).
         for (const auto& [folder, sum] : lastDone)
-            if (QFileInfo::exists(controller.AutoSaveDir() + folder))
-                EXPECT_EQ(offeredFolders.count(folder), 1u) << folder.toStdString();
-        for (const auto& [folder, sum] : lastDone)
-            doneFolders.insert(folder);
+            EXPECT_EQ(offeredFolders.count(folder), 1u) << folder.toStdString();
     }
     EXPECT_GT(recoveredTotal, kKills / 2) << "too few runs got as far as a complete auto-save";
-    EXPECT_GE(doneFolders.size(), static_cast<std::size_t>(kWindows));
+    EXPECT_GE(recoveredFolders.size(), static_cast<std::size_t>(kWindows)) << "both windows were recovered";
 }
 
 } // namespace autosave_kill_test
