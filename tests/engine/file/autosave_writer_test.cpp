@@ -321,5 +321,21 @@ TEST_F(AutoSaveWriterTest, InformationFileRecordsThePathAndReadsDefensively)
     EXPECT_FALSE(WriteKvwappPath(Path("missing/info.xml"), path));
 }
 
+TEST_F(AutoSaveWriterTest, FailedJoinLeavesThePreviousContainer)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(64, 64, kLayer32bpp));
+    CMangaHistory history;
+    Paint(doc, history, 1);
+    WaitUntilDue(doc, history);
+    ASSERT_EQ(RunToEnd(doc, history).back(), kAutoSaveRunComplete);
+    ASSERT_TRUE(CAutoSaveWriter::JoinFiles(Path("a.kvw"), Path("a.kvwbin"), Path("a.kvx")));
+    const std::vector<std::uint8_t> before = Bytes("a.kvx");
+    ASSERT_TRUE(QFile::remove(QString::fromStdWString(Path("a.kvwbin"))));
+    EXPECT_FALSE(CAutoSaveWriter::JoinFiles(Path("a.kvw"), Path("a.kvwbin"), Path("a.kvx")));
+    EXPECT_EQ(Bytes("a.kvx"), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2) << "no temporary stays beside it";
+}
+
 } // namespace autosave_writer_test
 } // namespace vorn
