@@ -8,12 +8,11 @@
 #include "engine/support/held_keys.h"
 
 #include <QDateTime>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -72,6 +71,8 @@ void CAutoSaveSession::AdoptFolder(const QString& name)
     if (name == folder_)
         return;
     WaitForPublish();
+    // A run under way writes into the old folder; the next one starts anew.
+    writer_.DropRun();
     // This window's own folder may already hold a run of the new window.
     controller_.RemoveFiles(folder_, true);
     controller_.ReleaseFolderName(folder_);

@@ -96,6 +96,9 @@ public:
     // whole container was written.
     [[nodiscard]] static bool JoinFiles(const std::wstring& xmlPartPath, const std::wstring& binaryPartPath,
                                         const std::wstring& containerPath);
+    // Abandons a run under way: its part is discarded and the last complete
+    // one stays.
+    void DropRun();
     // The window saw pointer activity on its canvas (a release ends a stroke).
     void TouchActivity();
     // The user saved the document: the first-change clock stops.
@@ -134,7 +137,6 @@ public:
 private:
     // Records the failure, turns the writer off; kAutoSaveFailed.
     int Fail(EAutoSaveFailure kind, const std::wstring& path, int layer);
-    void DropRun();
 
     TAutoSaveClock clock_;
     TAutoSaveMemoryProbe memoryProbe_;
