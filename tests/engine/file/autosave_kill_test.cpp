@@ -191,6 +191,17 @@ std::map<QString, std::set<QString>> AllowedSums(const QString& logPath)
     return allowed;
 }
 
+QByteArray ReadLog(const QString& base)
+{
+    QFile log(base + QStringLiteral("log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+int CountInLog(const QString& base, const char* what)
+{
+    return ReadLog(base).count(what);
+}
+
 TEST(AutoSaveKill, EveryKilledRunRecoversItsLastCompleteAutoSave)
 {
     QTemporaryDir dir;
@@ -211,16 +222,20 @@ TEST(AutoSaveKill, EveryKilledRunRecoversItsLastCompleteAutoSave)
             ::execl("/proc/self/exe", "painter", "--gtest_filter=AutoSaveKillPainter.Run", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // The moment counts from the painter's start of work, so a slow
-        // start-up on a busy machine does not eat the painting time.
+        // The moments are random in the painter's own progress, so a busy
+        // machine does not starve it: three runs in four first wait for
+        // one more completed auto-save, then a random few milliseconds
+        // pass; the others are killed at a random moment after start-up.
         const QByteArray ready = "ready " + QByteArray::number(child);
+        const int doneBefore = CountInLog(base, "done ");
+        const bool awaitSave = random() % 4 != 0;
         for (int wait = 0; wait < 2000; ++wait) {
-            QFile log(base + QStringLiteral("log"));
-            if (log.open(QIODevice::ReadOnly) && log.readAll().contains(ready))
+            const QByteArray log = ReadLog(base);
+            if (log.contains(ready) && (!awaitSave || log.count("done ") > doneBefore))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(60 + random() % 200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % (awaitSave ? 40 : 200)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
