@@ -1,7 +1,9 @@
 // Auto-save ticks on an A4 page at 600 dpi (4961 x 7016) with twenty 32-bit
 // layers, each painted over a tenth of the page (gradients with hatching)
-// and empty elsewhere, while a stroke goes on: between two ticks a run of
-// soft dabs is drawn into the top layer, as a pen moving for 100 ms would.
+// and empty elsewhere, with its reduced levels and composite built as an
+// open page has them, while a stroke goes on: between two ticks a run of soft dabs is
+// drawn into the top layer (and its levels), as a pen moving for 100 ms
+// would.
 //
 // One iteration is one whole auto-save run, tick by tick, through the
 // controller (layer images with Snappy tile records, then the XML part, the
@@ -14,6 +16,7 @@
 // without the step-wise writer.
 #include "engine/document/manga_document.h"
 #include "engine/file/autosave_controller.h"
+#include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/history/manga_history.h"
@@ -67,8 +70,18 @@ vorn::CMangaDocument& Page()
                 layer->id = i;
                 layer->name = L"Layer" + std::to_wstring(i + 1);
                 ok = PaintBand(layer->store32, i);
+                // An open page keeps its reduced levels for the display
+                // (and the thumbnail reads them).
+                layer->RebuildLevels();
             }
         }
+        // The navigator has shown the page: the composite the thumbnail
+        // reads is warm, as in an open window.
+        int w = 0;
+        int h = 0;
+        vorn::KvxThumbnailSize(kWidth, kHeight, w, h);
+        std::vector<vorn::TBpp32> thumbnail;
+        ok = ok && vorn::RenderKvxThumbnail(*doc, w, h, thumbnail);
         if (!ok)
             doc.reset();
     }
@@ -81,8 +94,9 @@ struct Stroke {
     double y = 500;
     double angle = 0;
 
-    void Draw(vorn::TiledImage32& store)
+    void Draw(vorn::CMangaLayer& layer)
     {
+        vorn::TiledImage32& store = layer.store32;
         for (int dab = 0; dab < 24; ++dab) {
             angle += 0.05;
             x = std::clamp(x + 6 * std::cos(angle), 40.0, kWidth - 40.0);
@@ -90,6 +104,7 @@ struct Stroke {
             for (int r = 12; r > 0; r -= 3)
                 (void)store.FillRectBlend(static_cast<int>(x) - r, static_cast<int>(y) - r, 2 * r, 2 * r,
                                           0xff203040u, 60);
+            layer.UpdateLevelsInRect(static_cast<int>(x) - 12, static_cast<int>(y) - 12, 24, 24);
         }
     }
 };
@@ -113,6 +128,7 @@ void BM_AutoSaveTick(benchmark::State& state)
     std::vector<double> ticks;
     std::vector<double> publishMs;
     double closingTick = 0;
+    double layerTick = 0;
     auto publishStart = std::chrono::steady_clock::now();
     int runs = 0;
     for (auto _ : state) {
@@ -122,7 +138,7 @@ void BM_AutoSaveTick(benchmark::State& state)
         clockOffset += 120000;
         for (;;) {
             state.PauseTiming();
-            stroke.Draw(doc.GetLayer(kLayers - 1)->store32);
+            stroke.Draw(*doc.GetLayer(kLayers - 1));
             state.ResumeTiming();
             const auto t0 = std::chrono::steady_clock::now();
             const vorn::TAutoSaveTick tick = controller.Tick(session, doc, history, vorn::TAutoSaveGates());
@@ -133,6 +149,8 @@ void BM_AutoSaveTick(benchmark::State& state)
                 ticks.push_back(took);
             if (tick.lastStep == vorn::kAutoSaveRunComplete)
                 closingTick = std::max(closingTick, took);
+            else if (tick.lastStep == vorn::kAutoSaveLayerWritten)
+                layerTick = std::max(layerTick, took);
             else if (tick.publishing)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (tick.lastStep == vorn::kAutoSaveFailed) {
@@ -180,7 +198,10 @@ void BM_AutoSaveTick(benchmark::State& state)
     state.counters["p99_tick_ms"] = sorted[p99];
     state.counters["ticks_per_run"] = static_cast<double>(ticks.size()) / std::max(runs, 1);
     state.counters["layers"] = kLayers;
+    // The tick that ends with the XML part (thumbnail, XML, flush) and the
+    // longest tick of layer images only.
     state.counters["xml_tick_ms"] = closingTick;
+    state.counters["max_layer_tick_ms"] = layerTick;
     state.counters["publish_ms"] = publishMs.empty() ? 0 : *std::max_element(publishMs.begin(), publishMs.end());
     state.SetLabel("A4 600 dpi, 20 layers, " + std::to_string(ticks.size()) + " ticks");
 }

@@ -11,7 +11,10 @@
 
 #include <tinyxml.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,6 +39,20 @@ bool AutoSaveMemoryAvailable(std::int64_t bytes)
     std::free(probe);
     return probe != nullptr;
 }
+
+namespace {
+
+// Starts writing the part's new bytes to the disk without waiting for them:
+// the next flush to the disk on this file system (the XML part's, on the
+// application thread) would otherwise wait for all of them at once.
+void StartWriteback(CFile& part)
+{
+    if (!part.file || std::fflush(part.file) != 0)
+        return;
+    (void)::sync_file_range(::fileno(part.file), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+} // namespace
 
 CAutoSaveWriter::CAutoSaveWriter(TAutoSaveClock clock, TAutoSaveMemoryProbe memoryProbe)
     : clock_(clock ? std::move(clock) : TAutoSaveClock(&ElapsedMs)),
@@ -177,6 +194,7 @@ int CAutoSaveWriter::Step(CMangaDocument& document, const CMangaHistory& history
     if (!WriteKvxLayerImage(*binaryPart, kKvxTileRecords, KvxLayerImageEntry(nextLayer), *layer, options) ||
         binaryPart->writeFailed)
         return Fail(EAutoSaveFailure::LayerImage, binaryPartPath_, nextLayer);
+    StartWriteback(*binaryPart);
     ++nextLayer;
     layerWriteMs += Now() - t0;
     return kAutoSaveLayerWritten;
