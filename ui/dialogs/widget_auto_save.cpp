@@ -52,6 +52,9 @@ WidgetAutoSave::WidgetAutoSave(QWidget* parent, AutoSaveNoticeHost* host, std::f
 
 WidgetAutoSave::~WidgetAutoSave()
 {
+    // The animation stops when the children go, after this object has
+    // stopped being a WidgetAutoSave: its signal must not reach us then.
+    disconnect(fade, nullptr, this, nullptr);
     if (!stopped)
         shutDown();
 }
