@@ -240,7 +240,11 @@ TAutoSaveTick CAutoSaveController::RunSteps(CAutoSaveSession& session, CMangaDoc
             tick.showStatus = true;
             ++tick.layersWritten;
             budget += t1 - t0;
-            if (budget <= kTickBudgetMs)
+            // The XML part renders the thumbnail and flushes to the disk: it
+            // follows the layers in the same tick only when they left half
+            // the budget, else it opens the next tick.
+            const bool xmlNext = writer.nextLayer >= document.LayerCount();
+            if (budget <= (xmlNext ? kTickBudgetMs / 2 : kTickBudgetMs))
                 continue;
         }
         break;

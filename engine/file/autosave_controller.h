@@ -174,6 +174,9 @@ public:
 
     // The writer's steps for one tick of the active window (gates aside):
     // first the outcome of a publish under way; while it runs, no step.
+    // Layer images are written until their time passes 99 ms (at least
+    // one); the XML part follows in the same tick only while the layers
+    // used at most half of that.
     TAutoSaveTick RunSteps(CAutoSaveSession& session, CMangaDocument& document, const CMangaHistory& history);
     // The 100 ms tick: nothing when auto-save is off, the gates hold or the
     // document is locked; otherwise RunSteps.

@@ -157,6 +157,7 @@ TEST_F(AutoSaveControllerTest, TickWritesLayersUntilTheBudgetIsSpent)
         {40, 10, {0, 3, 3, 3, 1, 0}}, // 40, 80, 120: the third step ends a tick
         {150, 3, {0, 1, 1, 1, 0, 0}}, // a step is never cut
         {1, 5, {0, 5, 0}},            // everything fits: the run completes in the same tick
+        {30, 2, {0, 2, 0, 0}},        // 60 ms of layers leave too little for the XML part
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.msPerLayer);
