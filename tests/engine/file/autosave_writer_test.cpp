@@ -321,6 +321,14 @@ TEST_F(AutoSaveWriterTest, InformationFileRecordsThePathAndReadsDefensively)
     EXPECT_FALSE(WriteKvwappPath(Path("missing/info.xml"), path));
 }
 
+TEST(AutoSaveMemory, AvailableMemoryIsReadInBytes)
+{
+    EXPECT_TRUE(AutoSaveMemoryAvailable(CAutoSaveWriter::kMemoryProbeBytes));
+    // More than any machine has, whether read from the system or tried.
+    EXPECT_FALSE(AutoSaveMemoryAvailable(std::int64_t{1} << 50));
+    EXPECT_FALSE(AutoSaveMemoryAvailable(std::int64_t{1} << 60));
+}
+
 TEST_F(AutoSaveWriterTest, FailedJoinLeavesThePreviousContainer)
 {
     CMangaDocument doc(nullptr, nullptr);
