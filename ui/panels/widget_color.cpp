@@ -360,6 +360,12 @@ WidgetColor::WidgetColor(QWidget* parent) : QWidget(parent)
     connect(picker, &WidgetColorGradImage::colorChanged, this, &WidgetColor::colorChanged);
 }
 
+WidgetColor::~WidgetColor()
+{
+    if (AppContext::instance()->colorPanel == this)
+        AppContext::instance()->colorPanel = nullptr;
+}
+
 QSize WidgetColor::sizeHint() const
 {
     return QSize(scaled(200), scaled(120));
@@ -414,12 +420,15 @@ void WidgetColor::attachTo(MainWindow& main)
         if (self)
             self->picker->rebuildPicker();
     };
-    links.connectPaletteToColor = [self]() {
-        WidgetPalette* palette = AppContext::instance()->palettePanel;
-        if (self && palette && palette->list)
-            QObject::connect(palette->list, &WidgetPaletteList::activeColorChanged, self.data(),
-                             &WidgetColor::onColorChanged, Qt::UniqueConnection);
-    };
+    // The start-up step joins the palette to this panel; a joining step
+    // the main window was already given is kept.
+    if (!links.connectPaletteToColor)
+        links.connectPaletteToColor = [self]() {
+            WidgetPalette* palette = AppContext::instance()->palettePanel;
+            if (self && palette && palette->list)
+                QObject::connect(palette->list, &WidgetPaletteList::activeColorChanged, self.data(),
+                                 &WidgetColor::onColorChanged, Qt::UniqueConnection);
+        };
 }
 
 QWidget* createColorDockPanel(MainWindow& main)

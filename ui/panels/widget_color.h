@@ -131,6 +131,8 @@ class WidgetColor : public QWidget {
     Q_OBJECT
 public:
     explicit WidgetColor(QWidget* parent = nullptr);
+    // Leaves the application's colour panel empty when it is this one.
+    ~WidgetColor() override;
 
     QSize sizeHint() const override;
     // The picker follows the current fore colour, then the fields.

@@ -595,6 +595,12 @@ WidgetReference::WidgetReference(QWidget* parent) : QWidget(parent)
     layout->addWidget(view, 100);
 }
 
+WidgetReference::~WidgetReference()
+{
+    if (AppContext::instance()->referencePanel == this)
+        AppContext::instance()->referencePanel = nullptr;
+}
+
 void WidgetReference::attachTo(MainWindow& main)
 {
     AppContext::instance()->referencePanel = this;

@@ -144,6 +144,8 @@ class WidgetReference : public QWidget {
     Q_OBJECT
 public:
     explicit WidgetReference(QWidget* parent = nullptr);
+    // Leaves the application's reference panel empty when it is this one.
+    ~WidgetReference() override;
 
     // Registers the dock and takes the settings folder of the main window.
     void attachTo(MainWindow& main);
