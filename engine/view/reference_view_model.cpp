@@ -59,7 +59,11 @@ void CReferenceViewModel::FitToView(int viewWidth, int viewHeight)
     centerX = viewWidth / 2;
     centerY = viewHeight / 2;
     angle = 0.0;
-    scale = std::min(static_cast<double>(viewWidth) / image.width, static_cast<double>(viewHeight) / image.height);
+    // A view not laid out yet (size 0) must not leave a zero scale, which
+    // later zooms would divide by.
+    const double fit =
+        std::min(static_cast<double>(viewWidth) / image.width, static_cast<double>(viewHeight) / image.height);
+    scale = std::max(kMinScale, std::min(fit, kMaxScale));
 }
 
 void CReferenceViewModel::ZoomBy(double factor, int x, int y)

@@ -69,6 +69,12 @@ TEST(ReferenceView_Model, FitPicksTheLevelAndTheScale)
     vorn::CImage32 target(50, 50);
     model.Draw(target, true, true); // 1/300: only the checkerboard
     EXPECT_EQ(target.GetPixel(0, 0), 0xfff0f0f0u);
+
+    // A view of no size yet keeps a usable scale for later zooms.
+    model.FitToView(0, 0);
+    EXPECT_DOUBLE_EQ(model.scale, CReferenceViewModel::kMinScale);
+    model.ZoomBy(1.2, 10, 10);
+    EXPECT_TRUE(std::isfinite(model.centerX));
 }
 
 TEST(ReferenceView_Model, ZoomRotateAndFlipKeepTheirRules)
