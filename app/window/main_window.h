@@ -155,6 +155,10 @@ public:
 
     // --- Brush panels (main_window_brushes.cpp) ----------------------------------------
     void createBrushDocks();
+    // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
+    // by the start-up step, each only when the dock table has not made it.
+    void createColourPanelDocks();
+    void setColourPickerType(int type);
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
     void loadBrushList();
@@ -218,6 +222,11 @@ public slots:
     void onSelectMenu();
     void onSnapMenu();
     void onColorMenu();
+    void onColorTrans();
+    void onColorSwap();
+    void onColorInitialize();
+    void onColorBar();
+    void onColorWheel();
     void onToolMenu();
     void onViewMenu();
     void onWindowMenu();

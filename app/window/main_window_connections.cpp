@@ -33,6 +33,11 @@ void MainWindow::connectActions()
         {ui->action_EditRotateRight, &MainWindow::onEditRotateRight},
         {ui->action_EditMirror, &MainWindow::onEditMirror},
         {ui->action_SelectHighlight, &MainWindow::onSelectHighlight},
+        {ui->action_ColorTrans, &MainWindow::onColorTrans},
+        {ui->action_ColorSwap, &MainWindow::onColorSwap},
+        {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
+        {ui->action_ColorBar, &MainWindow::onColorBar},
+        {ui->action_ColorWheel, &MainWindow::onColorWheel},
         {ui->action_ToolBrush, &MainWindow::setBrushTool},
         {ui->action_ToolDotBrush, &MainWindow::setDotTool},
         {ui->action_ToolEraser, &MainWindow::setEraserTool},
@@ -170,8 +175,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_Snap6, &Ui_MainWindow::action_Snap7, &Ui_MainWindow::action_Snap8,
         &Ui_MainWindow::action_Snap9,
 
-        &Ui_MainWindow::action_ColorTrans, &Ui_MainWindow::action_ColorSwap, &Ui_MainWindow::action_ColorInitialize,
-        &Ui_MainWindow::action_ColorBar, &Ui_MainWindow::action_ColorWheel, &Ui_MainWindow::action_ColorLockPalette,
+        &Ui_MainWindow::action_ColorLockPalette,
 
         &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
         &Ui_MainWindow::action_LayerProtectAlpha, &Ui_MainWindow::action_LayerClipping,
