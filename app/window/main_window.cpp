@@ -11,6 +11,7 @@
 #include "app/web_services.h"
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/dialogs/edit_dialog_hooks.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui_main_window.h"
 
@@ -88,6 +89,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setCentralWidget(central);
 
     createToolActions();
+    installEditDialogs();
     createBrushDocks();
     connectActions();
 

@@ -1,0 +1,358 @@
+#include "ui/dialogs/dialog_layer_prop.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/window/document_window.h"
+#include "l10n/uitext.h"
+#include "ui/panels/panel_context.h"
+#include "ui/panels/widget_image.h"
+
+#include "engine/document/manga_layer.h"
+#include "engine/image/image32.h"
+#include "engine/support/interface_style.h"
+#include "platform/wait_cursor.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+RememberedDialogPosition layerPropPosition;
+
+QString propText(int id)
+{
+    return UiText::layerProperty(AppContext::instance(), id);
+}
+
+bool hasEdge(int effect)
+{
+    return effect == 1 || effect == 2;
+}
+
+class ScopedWaitCursor {
+public:
+    ScopedWaitCursor() : previous_(vorn::BeginWaitCursor()) {}
+    ~ScopedWaitCursor() { vorn::RestoreCursor(previous_); }
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+
+private:
+    vorn::TCursorHandle previous_;
+};
+
+} // namespace
+
+int DialogLayerProp::strengthPercent(int edgeAlpha)
+{
+    return std::clamp(static_cast<int>(std::ceil(edgeAlpha / 2.55)), 0, 100);
+}
+
+int DialogLayerProp::edgeAlphaOfPercent(int percent)
+{
+    return std::clamp(static_cast<int>(std::ceil(std::clamp(percent, 0, 100) * 2.55)), 0, 255);
+}
+
+DialogLayerProp::DialogLayerProp(const vorn::CImage32& preview, vorn::CMangaLayer& layer,
+                                 std::function<void()> refresh, QWidget* parent)
+    : QDialog(parent), layer_(layer), refresh_(std::move(refresh))
+{
+    removeContextHelpButton(this);
+    setWindowTitle(propText(2));
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+
+    original_.name = QString::fromStdWString(layer.name);
+    original_.draft = layer.draft != 0;
+    original_.color = layer.color;
+    original_.effect = layer.effect;
+    original_.edgeWidth = layer.wcEdgePx;
+    original_.edgeAlpha = layer.wcEdgeAlpha;
+    picked_ = layer.color;
+
+    auto* box = new QVBoxLayout(this);
+    auto* image = new WidgetImage(preview, this);
+    box->addWidget(image, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+
+    auto row = [box](QWidget* left, QWidget* right, int leftStretch = 1, int rightStretch = 2) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(left, leftStretch);
+        line->addWidget(right, rightStretch);
+        box->addLayout(line);
+        return line;
+    };
+
+    nameEdit = new QLineEdit(original_.name, this);
+    row(new QLabel(propText(0), this), nameEdit);
+
+    const int kind = static_cast<int>(layer.kind);
+    if ((kind == vorn::kLayer1bpp || kind == vorn::kLayer8bpp) && !layer.masking) {
+        auto* label = new QLabel(propText(3), this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        colourButton = new QPushButton(this);
+        colourButton->setMinimumHeight(24);
+        connect(colourButton, &QPushButton::clicked, this, &DialogLayerProp::onColourButton);
+        row(label, colourButton);
+        showColour(layer.color);
+    }
+
+    draftBox = new QCheckBox(propText(1), this);
+    draftBox->setChecked(original_.draft);
+    row(new QLabel(this), draftBox);
+
+    if (kind == vorn::kLayer32bpp) {
+        effectCombo = new QComboBox(this);
+        effectCombo->addItems({propText(12), propText(13), propText(14)});
+        effectCombo->setCurrentIndex(std::clamp(layer.effect, 0, 2));
+        connect(effectCombo, QOverload<int>::of(&QComboBox::activated), this, &DialogLayerProp::onComboEffect);
+        row(new QLabel(propText(11), this), effectCombo);
+
+        edgeWidthBar = new QSlider(Qt::Horizontal, this);
+        edgeWidthBar->setRange(1, 10);
+        edgeWidthBar->setPageStep(1);
+        edgeWidthBar->setValue(1);
+        edgeWidthLabel = new QLabel(this);
+        edgeWidthLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* widthRow = new QHBoxLayout;
+        widthRow->addWidget(new QLabel(this), 4);
+        widthRow->addWidget(edgeWidthBar, 7);
+        widthRow->addWidget(edgeWidthLabel, 1);
+        box->addLayout(widthRow);
+        connect(edgeWidthBar, &QSlider::sliderMoved, this, &DialogLayerProp::onEdgeWidthMoved);
+        connect(edgeWidthBar, &QSlider::sliderReleased, this, &DialogLayerProp::onEdgeWidthReleased);
+        // Keyboard and wheel steps change the value without a release.
+        connect(edgeWidthBar, &QSlider::actionTriggered, this, [this](int) {
+            if (!edgeWidthBar->isSliderDown())
+                QMetaObject::invokeMethod(this, &DialogLayerProp::onEdgeWidthReleased, Qt::QueuedConnection);
+        });
+
+        auto* strengthLabel = new QLabel(propText(15), this);
+        strengthLabel->setIndent(20);
+        strengthSlider = new QSlider(Qt::Horizontal, this);
+        strengthSlider->setRange(0, 100);
+        strengthSlider->setValue(100);
+        strengthEdit = new QLineEdit(this);
+        strengthEdit->setAlignment(Qt::AlignRight);
+        strengthEdit->setValidator(new QIntValidator(0, 100, strengthEdit));
+        auto* strengthRow = new QHBoxLayout;
+        strengthRow->addWidget(strengthLabel, 2);
+        strengthRow->addWidget(strengthSlider, 3);
+        strengthRow->addWidget(strengthEdit, 1);
+        box->addLayout(strengthRow);
+        connect(strengthSlider, &QSlider::valueChanged, this, &DialogLayerProp::onStrengthSliderChanged);
+        connect(strengthEdit, &QLineEdit::textEdited, this, &DialogLayerProp::onStrengthTextEdited);
+
+        updateEdgeWidthRow();
+        updateEdgeAlphaRow();
+    }
+
+    box->addStretch();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    box->addWidget(buttons);
+}
+
+QSize DialogLayerProp::sizeHint() const
+{
+    return QSize(static_cast<int>(320 * vorn::UiScale()), 1);
+}
+
+LayerPropertiesChoice DialogLayerProp::choice() const
+{
+    LayerPropertiesChoice c = original_;
+    // An empty name leaves the layer's name as it was.
+    if (!nameEdit->text().isEmpty())
+        c.name = nameEdit->text();
+    c.draft = draftBox->isChecked();
+    if (colourEdited_)
+        c.color = picked_ | 0xff000000u;
+    if (effectEdited_)
+        c.effect = effectCombo->currentIndex();
+    if (widthEdited_)
+        c.edgeWidth = edgeWidthBar->value();
+    // What OK stores is what the live change showed.
+    if (strengthEdited_)
+        c.edgeAlpha = edgeAlphaOfPercent(strengthSlider->value());
+    return c;
+}
+
+void DialogLayerProp::pickColour(vorn::TBpp32 colour)
+{
+    if (!colourButton)
+        return;
+    picked_ = colour | 0xff000000u;
+    colourEdited_ = true;
+    layer_.color = picked_;
+    showColour(picked_);
+    liveChanged();
+}
+
+void DialogLayerProp::showColour(vorn::TBpp32 colour)
+{
+    const QString hex = QStringLiteral("%1").arg(colour & 0xffffffu, 6, 16, QLatin1Char('0')).toUpper();
+    colourButton->setText(QLatin1Char('#') + hex);
+    colourButton->setStyleSheet(
+        QStringLiteral("background-color: #%1; color: %2;").arg(hex, qGray(colour) < 128 ? QStringLiteral("white") : QStringLiteral("black")));
+}
+
+void DialogLayerProp::onColourButton()
+{
+    QColorDialog picker(QColor::fromRgb(picked_), this);
+    picker.setOption(QColorDialog::DontUseNativeDialog);
+    const vorn::TBpp32 before = picked_;
+    const bool wasEdited = colourEdited_;
+    connect(&picker, &QColorDialog::currentColorChanged, this, [this](const QColor& c) { pickColour(c.rgb()); });
+    if (picker.exec() != QDialog::Accepted) {
+        // Back to the colour the picker started from.
+        picked_ = before;
+        colourEdited_ = wasEdited;
+        layer_.color = before;
+        showColour(before);
+        liveChanged();
+    }
+}
+
+void DialogLayerProp::updateEdgeWidthRow()
+{
+    if (!edgeWidthBar)
+        return;
+    const bool on = hasEdge(layer_.effect);
+    edgeWidthBar->setEnabled(on);
+    edgeWidthLabel->setEnabled(on);
+    if (on) {
+        const QSignalBlocker block(edgeWidthBar);
+        edgeWidthBar->setValue(std::clamp(static_cast<int>(layer_.wcEdgePx), 1, 10));
+        edgeWidthLabel->setText(QStringLiteral("%1 px").arg(edgeWidthBar->value(), 2));
+    } else {
+        edgeWidthLabel->setText(QStringLiteral("---"));
+    }
+}
+
+void DialogLayerProp::updateEdgeAlphaRow()
+{
+    if (!strengthSlider)
+        return;
+    const bool on = hasEdge(layer_.effect);
+    strengthSlider->setEnabled(on);
+    strengthEdit->setEnabled(on);
+    if (!on) {
+        strengthEdit->setText(QStringLiteral("---"));
+        return;
+    }
+    const int percent = strengthPercent(layer_.wcEdgeAlpha);
+    const QSignalBlocker a(strengthSlider);
+    const QSignalBlocker b(strengthEdit);
+    strengthSlider->setValue(percent);
+    strengthEdit->setText(QString::number(percent));
+}
+
+void DialogLayerProp::onComboEffect(int index)
+{
+    effectEdited_ = true;
+    {
+        const ScopedWaitCursor wait;
+        layer_.SetEdgeEffect(index);
+        layer_.RebuildLevels();
+    }
+    liveChanged();
+    updateEdgeWidthRow();
+    updateEdgeAlphaRow();
+    update();
+}
+
+void DialogLayerProp::onEdgeWidthMoved(int value)
+{
+    if (edgeWidthBar->isEnabled())
+        edgeWidthLabel->setText(QStringLiteral("%1 px").arg(value, 2));
+}
+
+void DialogLayerProp::onEdgeWidthReleased()
+{
+    if (!edgeWidthBar->isEnabled())
+        return;
+    const int value = edgeWidthBar->value();
+    edgeWidthLabel->setText(QStringLiteral("%1 px").arg(value, 2));
+    if (value == layer_.wcEdgePx)
+        return;
+    widthEdited_ = true;
+    {
+        const ScopedWaitCursor wait;
+        layer_.SetEdgeWidth(value);
+        layer_.RebuildLevels();
+    }
+    liveChanged();
+}
+
+void DialogLayerProp::onStrengthSliderChanged(int value)
+{
+    const QSignalBlocker block(strengthEdit);
+    strengthEdit->setText(QString::number(value));
+    applyStrength(value);
+}
+
+void DialogLayerProp::onStrengthTextEdited(const QString& text)
+{
+    bool ok = false;
+    const int value = std::clamp(text.toInt(&ok, 10), 0, 100);
+    const QSignalBlocker block(strengthSlider);
+    strengthSlider->setValue(ok ? value : 0);
+    applyStrength(strengthSlider->value());
+}
+
+void DialogLayerProp::applyStrength(int percent)
+{
+    if (!strengthSlider->isEnabled())
+        return;
+    strengthEdited_ = true;
+    {
+        const ScopedWaitCursor wait;
+        layer_.SetEdgeAlpha(edgeAlphaOfPercent(percent));
+        layer_.RebuildLevels();
+    }
+    liveChanged();
+    update();
+}
+
+void DialogLayerProp::liveChanged()
+{
+    if (refresh_)
+        refresh_();
+}
+
+void DialogLayerProp::showEvent(QShowEvent* event)
+{
+    placeDialog(this, layerPropPosition);
+    QDialog::showEvent(event);
+    nameEdit->setFocus(Qt::OtherFocusReason);
+    nameEdit->selectAll();
+}
+
+void DialogLayerProp::hideEvent(QHideEvent* event)
+{
+    rememberDialogPosition(this, layerPropPosition);
+    QDialog::hideEvent(event);
+}
+
+bool runLayerPropertiesDialog(QWidget* parent, const vorn::CImage32& preview, vorn::CMangaLayer& layer,
+                              LayerPropertiesChoice& choice)
+{
+    DialogLayerProp dialog(preview, layer, [] {
+        if (DocumentWindow* window = activeDocumentWindow())
+            window->invalidateView();
+    }, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.choice();
+    return true;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The layer property dialog: name, draft flag, the drawing colour of a 1-bit
+// or 8-bit layer and the watercolour edge of a 32-bit layer. Colour, effect,
+// width and strength are tried on the layer while the dialog is open so the
+// canvas shows them at once; the caller keeps a copy of the layer's
+// properties and puts it back afterwards. The choice handed back holds the
+// layer's values as they were at opening for everything the user did not
+// touch, so an untouched layer comes back bit for bit.
+#include "ui/dialogs/dialog_placement.h"
+#include "ui/panels/widget_layer_list.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace vorn {
+class CImage32;
+class CMangaLayer;
+} // namespace vorn
+
+class DialogLayerProp : public QDialog {
+    Q_OBJECT
+public:
+    // `refresh` redraws the canvas after a live change; may be empty.
+    DialogLayerProp(const vorn::CImage32& preview, vorn::CMangaLayer& layer, std::function<void()> refresh,
+                    QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    // What OK writes back (see the header comment).
+    LayerPropertiesChoice choice() const;
+
+    // What the colour picker does when the user picks a colour.
+    void pickColour(vorn::TBpp32 colour);
+
+    // The edge strength in percent as the strength row shows it.
+    static int strengthPercent(int edgeAlpha);
+    // The edge alpha a strength percentage applies (rounded up, at most 255).
+    static int edgeAlphaOfPercent(int percent);
+
+    QLineEdit* nameEdit = nullptr;
+    QCheckBox* draftBox = nullptr;
+    QPushButton* colourButton = nullptr; // kinds 0 and 1 that are not masks
+    QComboBox* effectCombo = nullptr;    // kind 2 only, likewise the rest
+    QSlider* edgeWidthBar = nullptr;
+    QLabel* edgeWidthLabel = nullptr;
+    QSlider* strengthSlider = nullptr;
+    QLineEdit* strengthEdit = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void onComboEffect(int index);
+    void onEdgeWidthReleased();
+    void onEdgeWidthMoved(int value);
+    void onStrengthSliderChanged(int value);
+    void onStrengthTextEdited(const QString& text);
+    void onColourButton();
+
+private:
+    void updateEdgeWidthRow();
+    void updateEdgeAlphaRow();
+    void applyStrength(int percent);
+    void showColour(vorn::TBpp32 colour);
+    void liveChanged();
+
+    vorn::CMangaLayer& layer_;
+    std::function<void()> refresh_;
+    LayerPropertiesChoice original_;
+    vorn::TBpp32 picked_ = 0xff000000u;
+    bool colourEdited_ = false;
+    bool effectEdited_ = false;
+    bool widthEdited_ = false;
+    bool strengthEdited_ = false;
+};
+
+// Runs the dialog for the layer list's hook: refreshes the active canvas
+// window after each live change.
+bool runLayerPropertiesDialog(QWidget* parent, const vorn::CImage32& preview, vorn::CMangaLayer& layer,
+                              LayerPropertiesChoice& choice);
