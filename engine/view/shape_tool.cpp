@@ -403,6 +403,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         view->Redraw();
     }
 
+    result |= ReleaseEditTools();
+
     if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
         result |= CommitPending();
 

@@ -67,6 +67,12 @@ bool IsHorizontalSideHandle(int handle);
 bool IsCornerHandle(int handle);
 
 // View gesture of the drag in progress.
+class CMangaView;
+
+// The line's end moved onto the nearest multiple of 45 degrees on the
+// screen, keeping its length, when it is within 5 degrees of one.
+void ConstrainLineOnScreen(const CMangaView& view, int x0, int y0, int& x1, int& y1);
+
 enum EViewGesture : int { kGestureNone = 0, kGestureScroll = 1, kGestureRotate = 2 };
 
 class CShapeTools {
@@ -91,6 +97,9 @@ public:
     int CancelPending();
     void Reset(bool full);
     void Clear();
+    // The release of the bucket, magic wand, gradient and divide tools: the
+    // one editing operation of the drag, and its update flags.
+    int ReleaseEditTools();
 
     std::uint8_t pendingLayerMove = 0;
     std::uint8_t pendingSelectionMove = 0;
