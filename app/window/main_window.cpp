@@ -90,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createToolActions();
     createBrushDocks();
     connectActions();
+    registerFilterDialogs();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;
