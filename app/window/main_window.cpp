@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     installEditDialogs();
     createBrushDocks();
     connectActions();
+    registerFilterDialogs();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;

@@ -87,6 +87,8 @@ public:
     // active document after the guard and the common checks. An action
     // without a runner stays disabled.
     void registerFilterCommand(QAction* action, FilterRunner runner);
+    // Registers the Filter menu's dialogs (main_window_cmd_filter_dialogs.cpp).
+    void registerFilterDialogs();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);

@@ -1,0 +1,63 @@
+// The Filter menu's dialogs. Each command starts the canvas's filter preview
+// before its dialog exists, runs the dialog modally and, when it was
+// accepted, applies the filter once to the whole layer; the common post step
+// of filterCommand ends the preview, so neither OK nor Cancel has to.
+#include "app/update_flags.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+#include "ui/dialogs/dialog_filter_opacity.h"
+#include "ui/dialogs/dialog_gauss.h"
+#include "ui/dialogs/dialog_hue.h"
+#include "ui/dialogs/dialog_unsharp_mask.h"
+#include "ui_main_window.h"
+
+namespace {
+
+void startPreview(DocumentWindow& window)
+{
+    if (vorn::CMangaView* view = window.editor().View())
+        if (view->filterPreview)
+            view->filterPreview->Refresh(32);
+}
+
+// A dialog that applies its filter after exec() returned accepted.
+template <class Dialog>
+MainWindow::FilterRunner standAlone(MainWindow* main)
+{
+    return [main](DocumentWindow& window) {
+        startPreview(window);
+        Dialog dialog;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        dialog.applyFilter();
+        main->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+    };
+}
+
+// A dialog on the filter frame, which applies its filter in its own OK.
+template <class Dialog>
+MainWindow::FilterRunner framed(MainWindow* main)
+{
+    return [main](DocumentWindow& window) {
+        startPreview(window);
+        Dialog dialog;
+        if (dialog.exec() == QDialog::Accepted)
+            main->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+    };
+}
+
+} // namespace
+
+void MainWindow::registerFilterDialogs()
+{
+    registerFilterCommand(ui->action_FilterGauss, standAlone<DialogGauss>(this));
+    registerFilterCommand(ui->action_FilterHue, standAlone<DialogHue>(this));
+    registerFilterCommand(ui->action_FilterUnsharpMask, standAlone<DialogUnsharpMask>(this));
+    registerFilterCommand(ui->action_FilterOpacityUniform, framed<DialogFilterOpacityUniform>(this));
+    registerFilterCommand(ui->action_FilterPosterize, framed<DialogFilterColorPosterization>(this));
+    registerFilterCommand(ui->action_FilterOpacityGrading, framed<DialogFilterOpacityGrading>(this));
+    registerFilterCommand(ui->action_FilterOpacityLowCut, framed<DialogFilterOpacityLowCut>(this));
+}

@@ -1,0 +1,185 @@
+// Every filter dialog through the real Filter menu on a real canvas window:
+// the preview follows the controls after the dialog's stillness threshold
+// and never touches the layer; Cancel leaves the layer's bytes as they were;
+// OK changes only selected pixels as one undo step that undo reverts
+// exactly; the next opening comes back where and as the last one closed.
+#include "canvas_window_fixture.h"
+
+#include "engine/document/selection.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/filter_preview.h"
+
+#include <QAbstractSlider>
+#include <QDir>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <functional>
+
+namespace filter_dialogs_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+struct DialogCase {
+    const char* dialogClass;
+    QAction* Ui_MainWindow::*action;
+    const char* slot;
+    // The preview waits for the controls to rest this long (0: every change).
+    int stillMs;
+    // Sets a control to a value the filter visibly acts on.
+    std::function<void(QDialog&)> change;
+    // Reads back what change set, to see it remembered; none for a dialog
+    // that starts afresh each time.
+    std::function<int(QDialog&)> value;
+};
+
+QSlider& firstSlider(QDialog& d)
+{
+    auto* slider = d.findChild<QSlider*>();
+    EXPECT_NE(slider, nullptr);
+    return *slider;
+}
+
+QSpinBox& firstSpin(QDialog& d)
+{
+    auto* spin = d.findChild<QSpinBox*>();
+    EXPECT_NE(spin, nullptr);
+    return *spin;
+}
+
+std::vector<DialogCase> cases()
+{
+    return {
+        {"DialogGauss", &Ui_MainWindow::action_FilterGauss, "onFilterGauss", 500,
+         [](QDialog& d) { firstSlider(d).setValue(90); }, [](QDialog& d) { return firstSlider(d).value(); }},
+        {"DialogHue", &Ui_MainWindow::action_FilterHue, "onFilterHue", 50, [](QDialog& d) { firstSlider(d).setValue(120); },
+         nullptr},
+        {"DialogFilterOpacityUniform", &Ui_MainWindow::action_FilterOpacityUniform, "onFilterOpacityUniform", 100,
+         [](QDialog& d) { firstSlider(d).setValue(60); }, [](QDialog& d) { return firstSlider(d).value(); }},
+        {"DialogFilterColorPosterization", &Ui_MainWindow::action_FilterPosterize, "onFilterPosterize", 100,
+         [](QDialog& d) { firstSpin(d).setValue(2); }, [](QDialog& d) { return firstSpin(d).value(); }},
+        {"DialogFilterOpacityGrading", &Ui_MainWindow::action_FilterOpacityGrading, "onFilterOpacityGrading", 100,
+         [](QDialog& d) { firstSpin(d).setValue(40); }, [](QDialog& d) { return firstSpin(d).value(); }},
+        {"DialogFilterOpacityLowCut", &Ui_MainWindow::action_FilterOpacityLowCut, "onFilterOpacityLowCut", 100,
+         [](QDialog& d) { firstSpin(d).setValue(250); }, [](QDialog& d) { return firstSpin(d).value(); }},
+        {"DialogUnsharpMask", &Ui_MainWindow::action_FilterUnsharpMask, "onFilterUnsharpMask", 500,
+         [](QDialog& d) { firstSlider(d).setValue(70); }, [](QDialog& d) { return firstSlider(d).value(); }},
+    };
+}
+
+// The preview's pixels as one number: changes of any pixel show.
+std::uint64_t previewSum(WidgetChild& child)
+{
+    const vorn::CFilterPreview& preview = *child.editor().View()->filterPreview;
+    std::uint64_t sum = 0;
+    const vorn::TiledImage32& image = preview.preview32;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
+    return sum;
+}
+
+// Stripes 6 pixels wide, an opaque colour and a half-transparent one: every
+// blur, colour or opacity filter moves some bytes.
+void paintStripes(WidgetChild& child)
+{
+    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
+    for (int y = 0; y < layer.store32.height; ++y)
+        for (int x = 0; x < layer.store32.width; ++x)
+            layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0x6B2060C0u : 0xFFE0A040u);
+    child.invalidateView();
+}
+
+class FilterDialogsTest : public CanvasWindowTest {
+protected:
+    // Runs the case's menu command and answers its dialog with `answer`.
+    void runDialog(const DialogCase& c, const std::function<void(QDialog&)>& answer)
+    {
+        bool answered = false;
+        test::answerNextModal<QDialog>([&](QDialog* d) {
+            EXPECT_STREQ(d->metaObject()->className(), c.dialogClass);
+            answered = true;
+            answer(*d);
+        });
+        // Entries retired from the menu are still commands of the window.
+        QAction* action = window->ui->*c.action;
+        if (action->isVisible())
+            action->trigger();
+        else
+            QMetaObject::invokeMethod(window.get(), c.slot);
+        EXPECT_TRUE(answered) << c.dialogClass;
+    }
+};
+
+TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
+{
+    for (const DialogCase& c : cases()) {
+        SCOPED_TRACE(c.dialogClass);
+        WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+        ASSERT_NE(child, nullptr);
+        paintStripes(*child);
+        const auto before = layerPixels(*child);
+        const vorn::CMangaHistory& history = *child->editor().History();
+        const int steps = history.count;
+
+        QPoint placed;
+        int changedValue = 0;
+        runDialog(c, [&](QDialog& d) {
+            const std::uint64_t shown = previewSum(*child);
+            c.change(d);
+            if (c.value)
+                changedValue = c.value(d);
+            QTest::qWait(c.stillMs / 2);
+            EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
+            QTest::qWait(c.stillMs + 250);
+            EXPECT_NE(previewSum(*child), shown) << "no preview after the controls rested";
+            EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
+            placed = d.pos() + QPoint(23, 17);
+            d.move(placed);
+            d.reject();
+        });
+        EXPECT_EQ(layerPixels(*child), before) << "Cancel changed the layer";
+        EXPECT_EQ(history.count, steps) << "Cancel recorded an undo step";
+        EXPECT_FALSE(child->editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+
+        runDialog(c, [&](QDialog& d) {
+            EXPECT_EQ(d.pos(), placed);
+            if (c.value)
+                EXPECT_EQ(c.value(d), changedValue);
+            d.accept();
+        });
+        EXPECT_NE(layerPixels(*child), before) << "OK did not filter";
+        EXPECT_EQ(history.count, steps + 1);
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
+
+        // With the left half of the document selected, the right half keeps
+        // every byte (a blur may reach a little past the mask's edge only
+        // inside the selection).
+        vorn::CMangaDocument& document = *child->document();
+        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
+        const int half = document.width / 2;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < half; ++x)
+                selection.mask.SetPixel(x, y, 255);
+        selection.MarkModified();
+        runDialog(c, [](QDialog& d) { d.accept(); });
+        const auto after = layerPixels(*child);
+        int changedInside = 0;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < document.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
+                if (x >= half)
+                    ASSERT_EQ(after[i], before[i]) << "unselected pixel (" << x << ", " << y << ") changed";
+                else
+                    changedInside += after[i] != before[i];
+            }
+        EXPECT_GT(changedInside, 0);
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(*child), before);
+    }
+}
+
+} // namespace filter_dialogs_test

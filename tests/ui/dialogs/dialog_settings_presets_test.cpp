@@ -1,0 +1,176 @@
+// Presets on disk: what a save writes and lists, what a restore accepts,
+// and how a broken index or preset file is taken.
+#include "ui/dialogs/dialog_settings_presets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dialog_settings_presets_test {
+
+class PresetDialog : public DialogSettingRestorableBase {
+public:
+    QString settingsKey() const override { return QStringLiteral("dialogSettings/PresetDialog/"); }
+    QJsonObject toJson() const override { return settings; }
+    void fromJson(const QJsonObject& object) override
+    {
+        settings = object;
+        ++restored;
+    }
+    QJsonObject settings;
+    int restored = 0;
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class DialogSettingsPresetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        dialog_presets::setSettingsFolderForTest(dir.path());
+        folder = dir.path() + QStringLiteral("/dialogSettings/PresetDialog/");
+    }
+    void TearDown() override { dialog_presets::setSettingsFolderForTest(QString()); }
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST_F(DialogSettingsPresetsTest, TwoSavesListInOrderWithDistinctFilesAndKeepUnicodeAndLineBreaks)
+{
+    PresetDialog dialog;
+    dialog.settings = {{QStringLiteral("radius"), 12}};
+    const QString title = QStringLiteral("Weiche Kante \u00e9\u6f2b");
+    const QString note = QStringLiteral("first line\nsecond line");
+    ASSERT_TRUE(dialog_presets::savePreset(dialog, title, note));
+    dialog.settings = {{QStringLiteral("radius"), 3}};
+    ASSERT_TRUE(dialog_presets::savePreset(dialog, QStringLiteral("second"), QString()));
+
+    const QJsonArray index = dialog_presets::readIndex(folder);
+    ASSERT_EQ(index.size(), 2);
+    const QJsonObject first = index.at(0).toObject();
+    const QJsonObject second = index.at(1).toObject();
+    EXPECT_EQ(first.value(QStringLiteral("title")).toString(), title);
+    EXPECT_EQ(first.value(QStringLiteral("note")).toString(), note);
+    EXPECT_EQ(second.value(QStringLiteral("title")).toString(), QStringLiteral("second"));
+    const QString name1 = first.value(QStringLiteral("fileName")).toString();
+    const QString name2 = second.value(QStringLiteral("fileName")).toString();
+    EXPECT_NE(name1, name2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}_[0-9]{14}\\.json$")).match(name1).hasMatch()) << name1.toStdString();
+
+    // The preset file is the settings object alone, compact.
+    QFile f(folder + name1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("{\"radius\":12}"));
+
+    dialog.restoreSettings(name1);
+    EXPECT_EQ(dialog.settings.value(QStringLiteral("radius")).toInt(), 12);
+}
+
+TEST_F(DialogSettingsPresetsTest, AnIndexHoldingAnObjectBecomesAnArrayOfTheNewEntry)
+{
+    ASSERT_TRUE(WriteFile(folder + QStringLiteral("files.json"), "{}"));
+    PresetDialog dialog;
+    dialog.settings = {{QStringLiteral("a"), 1}};
+    ASSERT_TRUE(dialog_presets::savePreset(dialog, QStringLiteral("x"), QString()));
+    EXPECT_EQ(dialog_presets::readIndex(folder).size(), 1);
+}
+
+TEST_F(DialogSettingsPresetsTest, AnUnreadableIndexIsKeptAsBackupBeforeItIsReplaced)
+{
+    struct Case {
+        QByteArray index;
+        bool keptAside;
+    } const cases[] = {
+        {QByteArray("[{\"title\":\"old\",\"fileName\":\"a.json\"}"), true}, // cut short
+        {QByteArray("{\"entries\":[]}"), true},
+        {QByteArray("{}"), false},
+        {QByteArray("[]"), false},
+    };
+    for (const Case& c : cases) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(WriteFile(folder + QStringLiteral("files.json"), c.index));
+        PresetDialog dialog;
+        dialog.settings = {{QStringLiteral("a"), 1}};
+        ASSERT_TRUE(dialog_presets::savePreset(dialog, QStringLiteral("new"), QString()));
+        EXPECT_EQ(dialog_presets::readIndex(folder).size(), 1) << c.index.constData();
+        QFile backup(folder + QStringLiteral("files.json.bak"));
+        EXPECT_EQ(backup.exists(), c.keptAside) << c.index.constData();
+        if (c.keptAside && backup.open(QIODevice::ReadOnly))
+            EXPECT_EQ(backup.readAll(), c.index);
+    }
+}
+
+TEST_F(DialogSettingsPresetsTest, EmptySettingsAreNeitherWrittenNorListed)
+{
+    PresetDialog dialog;
+    EXPECT_FALSE(dialog_presets::savePreset(dialog, QStringLiteral("x"), QString()));
+    EXPECT_TRUE(dialog_presets::readIndex(folder).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("files.json")));
+}
+
+TEST_F(DialogSettingsPresetsTest, PresetFilesThatAreNotAnObjectWithMembersRestoreNothing)
+{
+    struct Case {
+        QByteArray bytes;
+        int restored;
+    } const cases[] = {
+        {QByteArray("[]"), 0},
+        {QByteArray("{}"), 0},
+        {QByteArray("{\"a\":"), 0},
+        {QByteArray(), 0},
+        {QByteArray("{\"a\":1}"), 1},
+        // Bytes after a zero byte are not part of the text.
+        {QByteArray("{\"a\":1}\0garbage", 15), 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        PresetDialog dialog;
+        const QString name = QStringLiteral("p%1.json").arg(n++);
+        ASSERT_TRUE(WriteFile(folder + name, c.bytes));
+        dialog.restoreSettings(name);
+        EXPECT_EQ(dialog.restored, c.restored) << c.bytes.constData();
+    }
+}
+
+TEST_F(DialogSettingsPresetsTest, AMissingDefaultPresetIsSilent)
+{
+    PresetDialog dialog;
+    dialog.restoreSettings(QStringLiteral("default.json"));
+    EXPECT_EQ(dialog.restored, 0);
+}
+
+TEST_F(DialogSettingsPresetsTest, RemovingDeletesTheEntryAndItsFilesButNothingOutsideTheFolder)
+{
+    PresetDialog dialog;
+    dialog.settings = {{QStringLiteral("a"), 1}};
+    ASSERT_TRUE(dialog_presets::savePreset(dialog, QStringLiteral("one"), QString()));
+    ASSERT_TRUE(dialog_presets::savePreset(dialog, QStringLiteral("two"), QString()));
+    QJsonArray index = dialog_presets::readIndex(folder);
+    const QString first = index.at(0).toObject().value(QStringLiteral("fileName")).toString();
+    // A hand-edited entry pointing outside the folder.
+    const QString outside = dir.path() + QStringLiteral("/keep.txt");
+    ASSERT_TRUE(WriteFile(outside, "x"));
+    QJsonObject evil = index.at(1).toObject();
+    evil.insert(QStringLiteral("preview"), QStringLiteral("../../keep.txt"));
+    index.replace(1, evil);
+    ASSERT_TRUE(dialog_presets::writeIndex(folder, index));
+
+    ASSERT_TRUE(dialog_presets::removePreset(folder, 0));
+    EXPECT_FALSE(QFile::exists(folder + first));
+    ASSERT_TRUE(dialog_presets::removePreset(folder, 0));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(dialog_presets::readIndex(folder).isEmpty());
+    EXPECT_FALSE(dialog_presets::removePreset(folder, 0));
+}
+
+} // namespace dialog_settings_presets_test

@@ -1,0 +1,167 @@
+#include "ui/dialogs/dialog_filter_base.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/support/clock.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+#include "ui/dialogs/filter_dialog_support.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QTimerEvent>
+#include <QToolButton>
+
+#include <typeinfo>
+
+QHash<QString, QPoint> DialogFilterBase::windowPositions;
+
+DialogFilterBase::DialogFilterBase(QWidget* parent) : DialogSettingRestorableBase(parent)
+{
+    documentWindow = filter_dialog::activeWindow();
+    removeContextHelpButton(this);
+    previewTimerId = startTimer(100, Qt::CoarseTimer);
+    if (documentWindow)
+        if (const vorn::CMangaDocument* document = documentWindow->editor().Document())
+            layer = document->ActiveLayer();
+}
+
+DialogFilterBase::~DialogFilterBase()
+{
+    if (previewTimerId)
+        killTimer(previewTimerId);
+}
+
+QString DialogFilterBase::settingsKey() const
+{
+    return QStringLiteral("dialogSettings/DialogFilterBase/");
+}
+
+bool DialogFilterBase::canApply() const
+{
+    return documentWindow && layer;
+}
+
+void DialogFilterBase::markDirty()
+{
+    dirty = true;
+    lastChangeMs = static_cast<std::uint32_t>(vorn::ElapsedMs());
+}
+
+void DialogFilterBase::timerEvent(QTimerEvent* event)
+{
+    DialogSettingRestorableBase::timerEvent(event);
+    if (event->timerId() != previewTimerId)
+        return;
+    if (static_cast<std::uint32_t>(vorn::ElapsedMs()) - lastChangeMs <= static_cast<std::uint32_t>(debounceMs) ||
+        !dirty)
+        return;
+    {
+        vorn::CWaitCursorScope wait;
+        if (documentWindow)
+            refreshPreview();
+    }
+    dirty = false;
+}
+
+void DialogFilterBase::refreshPreviewNow()
+{
+    if (documentWindow)
+        refreshPreview();
+}
+
+void DialogFilterBase::refreshPreview()
+{
+    filter_dialog::PreviewTarget target;
+    if (filter_dialog::beginPreview(*documentWindow, target) && canApply()) {
+        preview32 = &target.preview->preview32;
+        preview8 = &target.preview->preview8;
+        previewFilter(target.context);
+        preview32 = nullptr;
+        preview8 = nullptr;
+    }
+    filter_dialog::endPreview(*documentWindow);
+}
+
+void DialogFilterBase::buildLayout()
+{
+    positionKey = QString::fromLatin1(typeid(*this).name());
+    auto* layout = new QVBoxLayout(this);
+    auto* bottom = new QWidget(this);
+    bottom->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(saveSettingsButton());
+    row->addWidget(restoreSettingsButton());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, bottom);
+    row->addWidget(buttons);
+    if (contentWidget)
+        layout->addWidget(contentWidget);
+    layout->addWidget(bottom);
+    connect(buttons, &QDialogButtonBox::accepted, this, &DialogFilterBase::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &DialogFilterBase::reject);
+}
+
+void DialogFilterBase::showEvent(QShowEvent* event)
+{
+    // Not the preset base's show: the frame restores no preset.
+    QDialog::showEvent(event);
+    if (!layoutPending)
+        return;
+    buildLayout();
+    const auto known = windowPositions.constFind(positionKey);
+    if (known != windowPositions.constEnd()) {
+        move(*known);
+    } else if (const AppContext* context = AppContext::instance(); context && context->mainWindow) {
+        const QRect main = context->mainWindow->geometry();
+        const QRect own = geometry();
+        move((main.left() + main.right()) / 2 - (own.right() - own.left()) / 2,
+             (main.top() + main.bottom()) / 2 - (own.bottom() - own.top()) / 2);
+    }
+    if (documentWindow)
+        refreshPreview();
+    layoutPending = false;
+}
+
+void DialogFilterBase::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    windowPositions[positionKey] = pos();
+}
+
+void DialogFilterBase::accept()
+{
+    applyFilter();
+    QDialog::accept();
+}
+
+void DialogFilterBase::reject()
+{
+    QDialog::reject();
+}
+
+void DialogFilterBase::applyFilter()
+{
+    if (!canApply())
+        return;
+    vorn::BeginDialogWait();
+    vorn::TFilterContext context;
+    const int kind = static_cast<int>(layer->kind);
+    if (vorn::CMangaLayer* target =
+            filter_dialog::applyTarget(*documentWindow, kind, kind, context, vorn::NoProgressCallback())) {
+        filter_dialog::recordUndo(*documentWindow);
+        store32 = &target->store32;
+        store8 = &target->store8;
+        applyFilterTo(context);
+        store32 = nullptr;
+        store8 = nullptr;
+        filter_dialog::finishApply(*documentWindow);
+    }
+    vorn::EndDialogWait();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Hue, saturation and brightness of a colour layer: the hue turns by -180
+// to +180 degrees, saturation and brightness scale from none to twice their
+// value. The canvas follows 50 ms after the sliders rest. Every opening
+// starts neutral.
+#include "ui/dialogs/filter_dialog_support.h"
+
+#include <QDialog>
+
+class QLabel;
+class QSlider;
+
+class DialogHue : public QDialog {
+    Q_OBJECT
+public:
+    explicit DialogHue(QWidget* parent = nullptr);
+
+    void applyFilter();
+    void updatePreview();
+    QSize sizeHint() const override;
+
+    // The decimal text of v - 100, "+" in front when positive.
+    static QString signedText(int v);
+    // What the sliders hand to the engine: the hue turn 0..359 degrees and
+    // the two factors 0..2.
+    double hueShift() const;
+    double saturationFactor() const;
+    double brightnessFactor() const;
+
+    QSlider* hueSlider = nullptr;
+    QSlider* saturationSlider = nullptr;
+    QSlider* brightnessSlider = nullptr;
+    QLabel* hueLabel = nullptr;
+    QLabel* saturationLabel = nullptr;
+    QLabel* brightnessLabel = nullptr;
+
+    static filter_dialog::RememberedPosition lastPosition;
+
+public slots:
+    void onHueChange(int value);
+    void onSChange(int value);
+    void onVChange(int value);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool constructed = false;
+    filter_dialog::StillnessTimer stillness;
+};

@@ -1,0 +1,244 @@
+#include "ui/dialogs/dialog_settings_presets.h"
+
+#include "app/app_context.h"
+#include "app/window/main_window.h"
+#include "l10n/uitext.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QUuid>
+
+namespace dialog_presets {
+namespace {
+
+QString& testFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+PresetDialogRunner& saveRunner()
+{
+    static PresetDialogRunner runner;
+    return runner;
+}
+
+PresetDialogRunner& restoreRunner()
+{
+    static PresetDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+QString settingsFolder()
+{
+    if (!testFolder().isEmpty())
+        return testFolder();
+    const AppContext* context = AppContext::instance();
+    return context && context->mainWindow ? context->mainWindow->paths.settingsFolder : QString();
+}
+
+void setSettingsFolderForTest(const QString& folder)
+{
+    testFolder() = folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString newPresetFileName()
+{
+    QString id = QUuid::createUuid().toString(QUuid::Id128);
+    return id.toLower() + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+           QStringLiteral(".json");
+}
+
+QJsonArray readIndex(const QString& folder)
+{
+    QFile file(folder + QStringLiteral("files.json"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QJsonArray();
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? document.array() : QJsonArray();
+}
+
+bool writeIndex(const QString& folder, const QJsonArray& index)
+{
+    QFile file(folder + QStringLiteral("files.json"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray text = QJsonDocument(index).toJson(QJsonDocument::Indented);
+    return file.write(text) == text.size();
+}
+
+QJsonObject makeIndexEntry(IDialogSettingRestorable& dialog, const QString& fileName, const QString& title,
+                           const QString& note)
+{
+    QJsonObject entry;
+    entry.insert(QStringLiteral("createdAt"),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+    entry.insert(QStringLiteral("fileName"), fileName);
+    entry.insert(QStringLiteral("note"), note);
+    entry.insert(QStringLiteral("title"), title);
+    dialog.addPresetPreview(entry);
+    return entry;
+}
+
+namespace {
+
+// An index that exists but lists nothing readable may still be the only
+// record of the user's earlier presets: it is kept beside the new one rather
+// than overwritten.
+void keepUnreadableIndex(const QString& folder)
+{
+    QFile file(folder + QStringLiteral("files.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const bool harmless = bytes.trimmed().isEmpty() || (error.error == QJsonParseError::NoError &&
+                                                        (document.isArray() || document.object().isEmpty()));
+    if (harmless)
+        return;
+    const QString backup = folder + QStringLiteral("files.json.bak");
+    QFile::remove(backup);
+    (void)QFile::copy(folder + QStringLiteral("files.json"), backup);
+}
+
+} // namespace
+
+bool savePreset(IDialogSettingRestorable& dialog, const QString& title, const QString& note)
+{
+    const QString fileName = newPresetFileName();
+    if (!dialog.saveSettings(fileName))
+        return false;
+    const QString folder = settingsFolder() + dialog.settingsKey();
+    QJsonArray index = readIndex(folder);
+    if (index.isEmpty())
+        keepUnreadableIndex(folder);
+    index.append(makeIndexEntry(dialog, fileName, title, note));
+    return writeIndex(folder, index);
+}
+
+bool removePreset(const QString& folder, int row)
+{
+    QJsonArray index = readIndex(folder);
+    if (row < 0 || row >= index.size())
+        return false;
+    const QJsonObject entry = index.at(row).toObject();
+    index.removeAt(row);
+    if (!writeIndex(folder, index))
+        return false;
+    // Names come from a file the user can edit: only plain names in the folder.
+    for (const char* member : {"fileName", "preview"}) {
+        const QString name = entry.value(QLatin1String(member)).toString();
+        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+            name != QLatin1String("..") && name != QLatin1String("files.json"))
+            QFile::remove(folder + name);
+    }
+    return true;
+}
+
+void setPresetDialogRunners(PresetDialogRunner save, PresetDialogRunner restore)
+{
+    saveRunner() = std::move(save);
+    restoreRunner() = std::move(restore);
+}
+
+void runSaveDialog(IDialogSettingRestorable& dialog)
+{
+    if (saveRunner())
+        saveRunner()(dialog);
+}
+
+void runRestoreDialog(IDialogSettingRestorable& dialog)
+{
+    if (restoreRunner())
+        restoreRunner()(dialog);
+}
+
+} // namespace dialog_presets
+
+DialogSettingRestorableBase::DialogSettingRestorableBase(QWidget* parent) : QDialog(parent)
+{
+    const AppContext* context = AppContext::instance();
+    saveButton = new QToolButton(this);
+    saveButton->setText(UiText::textDialog(context, 26));
+    saveButton->hide();
+    restoreButton = new QToolButton(this);
+    restoreButton->setText(UiText::textDialog(context, 29));
+    restoreButton->hide();
+    connect(saveButton, &QToolButton::clicked, this, &DialogSettingRestorableBase::onSaveSettings);
+    connect(restoreButton, &QToolButton::clicked, this, &DialogSettingRestorableBase::onRestoreSettings);
+}
+
+QString DialogSettingRestorableBase::settingsKey() const
+{
+    return QStringLiteral("dialogSettings/");
+}
+
+bool DialogSettingRestorableBase::saveSettings(const QString& fileName)
+{
+    const QString folder = dialog_presets::settingsFolder() + settingsKey();
+    if (!QDir().mkpath(folder))
+        return false;
+    const QJsonObject object = toJson();
+    if (object.isEmpty())
+        return false;
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QFile file(folder + fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    if (file.write(text) != text.size())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+void DialogSettingRestorableBase::restoreSettings(const QString& fileName)
+{
+    const QString path = dialog_presets::settingsFolder() + settingsKey() + fileName;
+    if (fileName == QLatin1String("default.json") && !QFile::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::critical(this, QString(),
+                              QString::fromStdWString(UiText::engine(AppContext::instance(), 34)),
+                              QMessageBox::Ok);
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (document.isObject() && !document.object().isEmpty())
+        fromJson(document.object());
+}
+
+void DialogSettingRestorableBase::onSaveSettings()
+{
+    dialog_presets::runSaveDialog(*this);
+}
+
+void DialogSettingRestorableBase::onRestoreSettings()
+{
+    dialog_presets::runRestoreDialog(*this);
+}
+
+void DialogSettingRestorableBase::accept()
+{
+    QDialog::accept();
+    if (remembersLastSettings())
+        saveSettings(QStringLiteral("default.json"));
+}
+
+void DialogSettingRestorableBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (remembersLastSettings())
+        restoreSettings(QStringLiteral("default.json"));
+}

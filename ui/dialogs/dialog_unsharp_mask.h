@@ -1,0 +1,52 @@
+#pragma once
+// Unsharp mask: the radius (0.5 to 300 pixels on the blur dialog's scale)
+// and the amount in percent. The canvas follows half a second after the
+// sliders rest while "Preview" is checked; applyFilter sharpens the whole
+// layer under the selection as one undo step, with the busy indicator.
+#include "engine/filter/slider_curve.h"
+#include "ui/dialogs/filter_dialog_support.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QSlider;
+
+class DialogUnsharpMask : public QDialog {
+    Q_OBJECT
+public:
+    explicit DialogUnsharpMask(QWidget* parent = nullptr);
+
+    double radius() const;
+    int amount() const;
+    void applyFilter();
+    void updatePreview();
+    QSize sizeHint() const override;
+
+    QSlider* radiusSlider = nullptr;
+    QLabel* radiusLabel = nullptr;
+    QSlider* amountSlider = nullptr;
+    QLabel* amountLabel = nullptr;
+    QCheckBox* previewCheck = nullptr;
+
+    // Kept for the run of the program.
+    static filter_dialog::RememberedPosition lastPosition;
+    static int lastAmount;
+    static int lastRadiusPosition;
+
+public slots:
+    void onValueChange(int value);
+    void onPreviewChecked(bool checked);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void updateLabels();
+
+    vorn::TSliderCurve radiusCurve;
+    bool timerWanted = false;
+    filter_dialog::StillnessTimer stillness;
+};

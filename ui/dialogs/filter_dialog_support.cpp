@@ -1,0 +1,149 @@
+#include "ui/dialogs/filter_dialog_support.h"
+
+#include "app/app_context.h"
+#include "app/window/document_window.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/filter_bracket.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+#include "engine/view/tool_controller.h"
+
+#include "engine/filter/slider_curve.h"
+#include "engine/support/clock.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QTimerEvent>
+#include <QWidget>
+
+#include <cmath>
+
+namespace filter_dialog {
+
+DocumentWindow* activeWindow()
+{
+    const AppContext* context = AppContext::instance();
+    return context && context->mainWindow ? context->mainWindow->currentChild() : nullptr;
+}
+
+void RememberedPosition::place(QWidget& dialog) const
+{
+    if (known) {
+        dialog.move(position);
+        return;
+    }
+    const QRect screen = QApplication::desktop()->screenGeometry(-1);
+    const QRect own = dialog.geometry();
+    dialog.move((screen.left() + screen.right()) / 2 - (own.right() - own.left()) / 2,
+                (screen.top() + screen.bottom()) / 2 - (own.bottom() - own.top()) / 2);
+}
+
+void RememberedPosition::remember(const QWidget& dialog)
+{
+    position = dialog.pos();
+    known = true;
+}
+
+void addRadiusKnots(vorn::TSliderCurve& curve)
+{
+    curve.AddPoint(0, 0.5);
+    curve.AddPoint(0.4, 10);
+    curve.AddPoint(0.6, 50);
+    curve.AddPoint(0.85, 100);
+    curve.AddPoint(1, 300);
+}
+
+QString radiusText(double radius)
+{
+    return radius < 10 ? QString::number(radius, 'f', 2) : QString::number(static_cast<int>(radius));
+}
+
+void StillnessTimer::start(QObject& owner)
+{
+    if (id == 0)
+        id = owner.startTimer(100, Qt::CoarseTimer);
+    dirty = false;
+}
+
+void StillnessTimer::changed()
+{
+    dirty = true;
+    lastChangeMs = static_cast<std::uint32_t>(vorn::ElapsedMs());
+}
+
+bool StillnessTimer::due(const QTimerEvent& event, std::uint32_t thresholdMs)
+{
+    if (event.timerId() != id || !dirty)
+        return false;
+    if (static_cast<std::uint32_t>(vorn::ElapsedMs()) - lastChangeMs <= thresholdMs)
+        return false;
+    dirty = false;
+    return true;
+}
+
+bool beginPreview(DocumentWindow& window, PreviewTarget& target)
+{
+    vorn::CMangaView* view = window.editor().View();
+    vorn::CMangaDocument* document = window.editor().Document();
+    if (!view || !document || !view->filterPreview)
+        return false;
+    vorn::CFilterPreview& preview = *view->filterPreview;
+    preview.Refresh(32);
+    target.layer = document->ActiveLayer();
+    if (!preview.IsActive() || !target.layer)
+        return false;
+    target.preview = &preview;
+    target.context = vorn::TFilterContext();
+    target.context.work = preview.ComputeVisibleRect();
+    if (vorn::SelectionInUse(document->CurrentSelectionMask()))
+        target.context.mask = preview.maskLevel;
+    preview.GetLayerOffset(target.context.offsetX, target.context.offsetY);
+    target.scale = preview.scale > 0 ? preview.scale : 1.0;
+    target.context.step = std::max(1, static_cast<int>(std::lround(1.0 / target.scale)));
+    return target.context.work.width > 0 && target.context.work.height > 0;
+}
+
+void endPreview(DocumentWindow& window)
+{
+    window.requestFullRepaint();
+}
+
+vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
+                               vorn::TProgressCallback callback)
+{
+    vorn::CMangaDocument* document = window.editor().Document();
+    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!layer)
+        return nullptr;
+    const int kind = static_cast<int>(layer->kind);
+    if ((kind != kindA && kind != kindB) || (kind != vorn::kLayer32bpp && kind != vorn::kLayer8bpp))
+        return nullptr;
+    vorn::CMangaSelection* selection = document->CurrentSelectionMask();
+    vorn::TiledImage8* mask = vorn::SelectionInUse(selection) ? &selection->mask : nullptr;
+    context = vorn::TFilterContext();
+    if (kind == vorn::kLayer32bpp)
+        context.Setup32(layer->store32, layer->ofsx, layer->ofsy, mask, callback);
+    else
+        context.Setup8(layer->store8, layer->ofsx, layer->ofsy, mask, callback);
+    // The undo record covers the filter area; keep the run inside it.
+    context.work = vorn::FilterArea(*document, *layer);
+    return layer;
+}
+
+void recordUndo(DocumentWindow& window)
+{
+    vorn::RecordLayerUndo(window.editor().Tools()->EditContext(), "");
+}
+
+void finishApply(DocumentWindow& window)
+{
+    vorn::CompactCurrentLayer(window.editor().Tools()->EditContext());
+}
+
+} // namespace filter_dialog

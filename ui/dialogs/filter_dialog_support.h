@@ -1,0 +1,84 @@
+#pragma once
+// What the stand-alone filter dialogs share: the active canvas window they
+// work on (looked up afresh each time), the preview and apply contexts of a
+// filter run, and the window position each dialog class keeps for the rest
+// of the program's run. Application thread only.
+#include "engine/filter/filter_context.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+
+class DocumentWindow;
+class QObject;
+class QTimerEvent;
+class QWidget;
+
+namespace vorn {
+struct TSliderCurve;
+class CFilterPreview;
+class CMangaLayer;
+} // namespace vorn
+
+namespace filter_dialog {
+
+// The main window's active canvas window; null when there is none.
+DocumentWindow* activeWindow();
+
+// Where a dialog class was when it last hid; unknown at start-up.
+struct RememberedPosition {
+    QPoint position;
+    bool known = false;
+
+    // Moves the dialog to the remembered point, or centres it on the screen.
+    void place(QWidget& dialog) const;
+    void remember(const QWidget& dialog);
+};
+
+// The radius scale of the blur and sharpening sliders (0 to 200): 0.5 to
+// 300 pixels, fine steps below 10. Radius 1.0 sits at slider position 4.
+void addRadiusKnots(vorn::TSliderCurve& curve);
+// Two decimals below 10 pixels, whole pixels from 10 on.
+QString radiusText(double radius);
+
+// The preview waits until the controls have rested: a 100 ms timer checks
+// whether more than the dialog's threshold has passed since the last change.
+struct StillnessTimer {
+    int id = 0;
+    std::uint32_t lastChangeMs = 0;
+    bool dirty = false;
+
+    // At show: the timer runs (once started, until the dialog is deleted).
+    void start(QObject& owner);
+    void changed();
+    // The tick is this timer's, the controls rested longer than thresholdMs
+    // and a change waits: the caller previews now (and dirty is cleared).
+    bool due(const QTimerEvent& event, std::uint32_t thresholdMs);
+};
+
+// One preview pass: the preview is refreshed (the unfiltered layer around
+// the visible area), context covers that area at the preview level.
+struct PreviewTarget {
+    vorn::CFilterPreview* preview = nullptr;
+    const vorn::CMangaLayer* layer = nullptr;
+    vorn::TFilterContext context;
+    // Sizes in document pixels are multiplied by this for the preview.
+    double scale = 1.0;
+};
+// False without a window, layer or active preview.
+bool beginPreview(DocumentWindow& window, PreviewTarget& target);
+// The canvas shows the preview's current pixels at once.
+void endPreview(DocumentWindow& window);
+
+// The active layer when its kind is one of the two given (pass the same kind
+// twice for one), with context over the whole layer under the selection and
+// progress going to callback; null for any other layer.
+vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
+                               vorn::TProgressCallback callback);
+// The layer's undo record before the filter and its compaction after: the
+// filter between them is one undo step with an empty name.
+void recordUndo(DocumentWindow& window);
+void finishApply(DocumentWindow& window);
+
+} // namespace filter_dialog
