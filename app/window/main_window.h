@@ -257,6 +257,9 @@ public slots:
     void onEditRotateRight();
     void onEditMirror();
 
+    // View (main_window_cmd_progdialogs.cpp).
+    void onViewGridSettings();
+
     // Select.
     void onSelectHighlight();
 

@@ -147,11 +147,6 @@ void WidgetChild::mirrorCanvas()
         mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
 }
 
-// The resolution and canvas-size dialogs come with their own work; until
-// then these two commands change nothing.
-void WidgetChild::changeResolution() {}
-void WidgetChild::resizeCanvas() {}
-
 // The free transform is not part of the view yet: nothing ever floats.
 bool WidgetChild::isTransformFloating() const
 {

@@ -152,7 +152,8 @@ TEST_F(MainWindowTest, MenuStates_WithoutADocumentOnlyDocumentFreeEntriesAreEnab
     for (QMenu* menu : {window.ui->menu_Edit, window.ui->menu_Layer, window.ui->menu_Filter, window.ui->menu_View})
         for (QAction* a : menu->actions())
             if (!a->menu() && !a->isSeparator()) {
-                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+                // The grid is a program setting, open to change without a document.
+                EXPECT_EQ(a->isEnabled(), a == window.ui->action_ViewGridSettings) << a->objectName().toStdString();
             }
     for (QAction* a : window.ui->menu_Select->actions())
         if (!a->isSeparator()) {

@@ -1,0 +1,19 @@
+// Program dialogs reached from the main window's menus.
+#include "app/window/main_window.h"
+
+#include "app/window/document_window.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "ui/dialogs/dialog_grid.h"
+
+void MainWindow::onViewGridSettings()
+{
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    DialogGrid dialog;
+    dialog.showSettings(settings);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.storeSettings(settings);
+    if (DocumentWindow* window = currentChild())
+        window->updateLayout();
+}
