@@ -12,6 +12,7 @@
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/script_environment.h"
@@ -88,7 +89,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setCentralWidget(central);
 
     createToolActions();
-    createBrushDocks();
+    createToolBars();
+    createDockPanels();
     connectActions();
 
     AppContext* context = AppContext::instance();
@@ -100,6 +102,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
         links.applySelectedBrush();
     setProMode(false);
     restoreLayout();
+    restoreOptionBarValues();
     loadBrushList();
     loadBrushGroups();
 
@@ -138,6 +141,9 @@ MainWindow::~MainWindow()
         context->brushControlPanel = nullptr;
         context->brushPreviewPanel = nullptr;
         context->brushSizePanel = nullptr;
+        context->layerPanel = nullptr;
+        context->naviPanel = nullptr;
+        context->palettePanel = nullptr;
     }
 }
 

@@ -13,7 +13,10 @@
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
 //   main_window_status.cpp       status line, drag and drop hints, keys
 //   main_window_retranslate.cpp  localised menu texts
-//   main_window_brushes.cpp      brush docks, brush list and groups files
+//   main_window_brushes.cpp      brush list and groups files
+//   main_window_docks.cpp        dock panels, Window menu's panel commands
+//   main_window_toolbars.cpp     tool bar, undo bar, option bars and their values
+//   main_window_cmd_snap.cpp     Snap menu and snap buttons
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -38,6 +41,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class Ui_MainWindow;
+struct OptionBarControls;
 class WidgetCentral;
 class WidgetChild;
 class WidgetDnDInfoOverlay;
@@ -120,6 +124,30 @@ public:
     bool penTailActive = false;
     int toolBeforePenTail = 0;
 
+    // --- Bars (main_window_toolbars.cpp) -------------------------------------------------
+    static constexpr int kSnapButtonCount = 9;
+    QToolBar* toolBar = nullptr;
+    QToolBar* undoBar = nullptr;
+    // Off, parallel, crisscross, vanishing point, radial, circle, curve, 3D,
+    // and the snap-setting button; shown on the brush, dot and
+    // selection-pen bars.
+    std::array<QAction*, kSnapButtonCount> snapActions{};
+    std::unique_ptr<OptionBarControls> optionBars;
+    void createToolBars();
+    // Every bar value into the engine's tool settings, and the grid snap.
+    void applyToolOptions();
+    // Deselect buttons by the selection, "Snap to grid" boxes by the grid.
+    void enableToolOptionBars();
+    // The stored bar values shown on the bars (after Config.ini is read).
+    void restoreOptionBarValues();
+    // The controls of the tool's bar that depend on the tool.
+    void showOptionBarOf(int toolIndex);
+    // A snap kind may change only while a bar with snap buttons is shown.
+    bool snapButtonsShown() const;
+    void updateSnapButton();
+    void applySnapButton();
+    void drawAlongSnapCurve(bool fade);
+
     // --- Docks ---------------------------------------------------------------------------------
     // A dock panel's hidden flag follows its dock's hide and show events
     // unless frozen; the flags start frozen and are saved as "<panel>/visible".
@@ -133,6 +161,9 @@ public:
     // visibility from then on.
     void registerDock(DockPanel panel, QDockWidget* dock);
     void setAllDocksVisible(bool visible);
+    QDockWidget* dockOf(DockPanel panel) const;
+    // The state before Window > Show/Hide hid the docks.
+    QByteArray savedDockState;
     void setDockPanelsFrozen(bool frozen);
     void hideDocksAtFirstShow();
     bool docksHidden = false;
@@ -153,8 +184,8 @@ public:
     // Window > Initialize after its question.
     void resetLayoutToDefaults();
 
-    // --- Brush panels (main_window_brushes.cpp) ----------------------------------------
-    void createBrushDocks();
+    // --- Dock panels (main_window_docks.cpp), brush lists (main_window_brushes.cpp) ---
+    void createDockPanels();
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
     void loadBrushList();
@@ -312,6 +343,45 @@ public slots:
 
     // Window.
     void onWindowInitialize();
+    void onWindowColor();
+    void onWindowPalette();
+    void onWindowBrushPreview();
+    void onWindowBrushControl();
+    void onWindowBrush();
+    void onWindowNavigator();
+    void onWindowLayer();
+    void onWindowReference();
+    void onWindowBrushSize();
+    void onWindowStatus();
+    void onWindowShowHide();
+
+    // Snap.
+    void onSnap(int id);
+    void onSnapOff();
+    void onSnapParaShortcut();
+    void onSnapParaButton();
+    void onSnapXY();
+    void onSnapFour();
+    void onSnapRadial();
+    void onSnapCircle();
+    void onSnapCurve();
+    void onSnap3D();
+    void onSnapSettingButton();
+    void onSnapDraw();
+    void onSnapDrawFade();
+    void onSnapAdd3D();
+
+    // Option-bar controls.
+    void onBucketLeakChanged(bool checked);
+    void onWandLeakChanged(bool checked);
+    void onBarFillAlphaChange(int value);
+    void onBarBucketToleranceChange(int value);
+    void onBarWandToleranceChange(int value);
+    void onBrushTypeIndex(int index);
+    void onDotTypeIndex(int index);
+    void updateBrushPreview();
+    void updateGradPreview(int);
+    void onSelectDeselect();
 
     // Tools.
     void setBrushTool();
@@ -351,6 +421,10 @@ private:
     void hideRetiredEntries();
     void createToolActions();
     void connectActions();
+    void connectOptionBars();
+    void keepAbsentDocksDisabled();
+    void toggleDock(DockPanel panel, QAction* own);
+    void snapCommand(int id, QAction* own);
     void applyEngineDefaults();
     void loadSnapGuideImages();
     void scanIccProfiles();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QToolButton>
 
 void MainWindow::connectActions()
 {
@@ -105,9 +106,45 @@ void MainWindow::connectActions()
         {ui->action_FilterLineUrchin, &MainWindow::onFilterLineUrchin},
         {ui->action_FilterScript, &MainWindow::onFilterScript},
         {ui->action_WindowInitialize, &MainWindow::onWindowInitialize},
+        {ui->action_WindowColor, &MainWindow::onWindowColor},
+        {ui->action_WindowPalette, &MainWindow::onWindowPalette},
+        {ui->action_WindowBrushPreview, &MainWindow::onWindowBrushPreview},
+        {ui->action_WindowBrushControl, &MainWindow::onWindowBrushControl},
+        {ui->action_WindowBrush, &MainWindow::onWindowBrush},
+        {ui->action_WindowNavigator, &MainWindow::onWindowNavigator},
+        {ui->action_WindowLayer, &MainWindow::onWindowLayer},
+        {ui->action_WindowReference, &MainWindow::onWindowReference},
+        {ui->action_WindowBrushSize, &MainWindow::onWindowBrushSize},
+        {ui->action_WindowStatus, &MainWindow::onWindowStatus},
+        {ui->action_WindowShowHide, &MainWindow::onWindowShowHide},
+        {ui->action_SnapOff, &MainWindow::onSnapOff},
+        {ui->action_SnapParallel, &MainWindow::onSnapParaShortcut},
+        {ui->action_SnapCrisscross, &MainWindow::onSnapXY},
+        {ui->action_SnapFour, &MainWindow::onSnapFour},
+        {ui->action_SnapRadial, &MainWindow::onSnapRadial},
+        {ui->action_SnapCircle, &MainWindow::onSnapCircle},
+        {ui->action_SnapCurve, &MainWindow::onSnapCurve},
+        {ui->action_Snap3D, &MainWindow::onSnap3D},
+        {ui->action_SnapDraw, &MainWindow::onSnapDraw},
+        {ui->action_SnapDrawFade, &MainWindow::onSnapDrawFade},
+        {ui->action_SnapAdd3D, &MainWindow::onSnapAdd3D},
     };
     for (const auto& command : kCommands)
         connect(command.action, &QAction::triggered, this, command.slot);
+    // The bars' own buttons: the undo bar and the snap buttons, one action
+    // each whatever bars show it.
+    connect(undoButton, &QToolButton::clicked, this, &MainWindow::onEditUndo);
+    connect(redoButton, &QToolButton::clicked, this, &MainWindow::onEditRedo);
+    void (MainWindow::*const kSnapSlots[kSnapButtonCount])() = {
+        &MainWindow::onSnapOff,    &MainWindow::onSnapParaButton, &MainWindow::onSnapXY,
+        &MainWindow::onSnapFour,   &MainWindow::onSnapRadial,     &MainWindow::onSnapCircle,
+        &MainWindow::onSnapCurve,  &MainWindow::onSnap3D,         &MainWindow::onSnapSettingButton};
+    for (int i = 0; i < kSnapButtonCount; ++i)
+        connect(snapActions[static_cast<std::size_t>(i)], &QAction::triggered, this, kSnapSlots[i]);
+    links.applySnapButton = [this] { applySnapButton(); };
+    links.updateSnapButton = [this] { updateSnapButton(); };
+    connectOptionBars();
+
     connect(ui->action_FileNew, &QAction::triggered, this, &MainWindow::onFileNew);
     connect(ui->action_FileOpen, &QAction::triggered, this, &MainWindow::onFileOpen);
     QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
@@ -159,10 +196,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
         &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
 
-        &Ui_MainWindow::action_SnapOff, &Ui_MainWindow::action_SnapParallel, &Ui_MainWindow::action_SnapCrisscross,
-        &Ui_MainWindow::action_SnapFour, &Ui_MainWindow::action_SnapRadial, &Ui_MainWindow::action_SnapCircle,
-        &Ui_MainWindow::action_SnapCurve, &Ui_MainWindow::action_Snap3D, &Ui_MainWindow::action_SnapAdd3D,
-        &Ui_MainWindow::action_SnapDraw, &Ui_MainWindow::action_SnapDrawFade, &Ui_MainWindow::action_SnapSave,
+        &Ui_MainWindow::action_SnapSave,
         &Ui_MainWindow::action_Snap0, &Ui_MainWindow::action_Snap1, &Ui_MainWindow::action_Snap2,
         &Ui_MainWindow::action_Snap3, &Ui_MainWindow::action_Snap4, &Ui_MainWindow::action_Snap5,
         &Ui_MainWindow::action_Snap6, &Ui_MainWindow::action_Snap7, &Ui_MainWindow::action_Snap8,
@@ -192,12 +226,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_ViewOnionBase, &Ui_MainWindow::action_ViewOnionPlay,
         &Ui_MainWindow::action_ViewOnionUpper, &Ui_MainWindow::action_ViewOnionLower,
 
-        &Ui_MainWindow::action_WindowShowHide, &Ui_MainWindow::action_WindowColor,
-        &Ui_MainWindow::action_WindowPalette, &Ui_MainWindow::action_WindowBrushPreview,
-        &Ui_MainWindow::action_WindowBrushControl, &Ui_MainWindow::action_WindowBrush,
-        &Ui_MainWindow::action_WindowNavigator, &Ui_MainWindow::action_WindowLayer,
-        &Ui_MainWindow::action_WindowReference, &Ui_MainWindow::action_WindowBrushSize,
-        &Ui_MainWindow::action_WindowKeyboardSupport, &Ui_MainWindow::action_WindowStatus,
+        &Ui_MainWindow::action_WindowKeyboardSupport,
 
         &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpConfig,
         &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
@@ -211,6 +240,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     };
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
         (ui->*member)->setEnabled(false);
+    keepAbsentDocksDisabled();
 
     // A filter is available once its dialog has registered.
     static constexpr QAction* Ui_MainWindow::*kFilters[] = {

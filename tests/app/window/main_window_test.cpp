@@ -442,11 +442,6 @@ TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
 TEST_F(MainWindowTest, Tools_EachSwitchLeavesOneActionCheckedAndOneBarShown)
 {
     MainWindow window;
-    for (int bar = 0; bar < MainWindow::kOptionBarCount; ++bar) {
-        auto* toolBar = new QToolBar(&window);
-        toolBar->setObjectName(QLatin1String(MainWindow::optionBarName(bar)));
-        window.addToolBar(toolBar);
-    }
     window.show();
     const char* const kBars[] = {"BrushBar", "DotBar", "BrushBar", "MoveBar", "BucketBar", "GradBar",
                                  "FillBar", "SelectBar", "SelectBar", "WandBar", "SelectPenBar", "SelectPenBar",
@@ -464,7 +459,7 @@ TEST_F(MainWindowTest, Tools_EachSwitchLeavesOneActionCheckedAndOneBarShown)
         for (QToolBar* bar : window.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
             if (bar->isVisible())
                 shown << bar->objectName();
-        EXPECT_EQ(shown, QStringList(QLatin1String(kBars[index]))) << index;
+        EXPECT_EQ(shown, QStringList({"ToolBar", "UndoBar", QLatin1String(kBars[index])})) << index;
     }
     window.setTool(17);
     window.setTool(-1);
@@ -549,12 +544,11 @@ TEST_F(MainWindowTest, Settings_OneRunsLayoutRecentFilesAndHiddenDocksComeBack)
     QByteArray geometry;
     {
         MainWindow window;
-        auto* layerDock = new QDockWidget(&window);
-        layerDock->setObjectName(QStringLiteral("DockLayer"));
-        window.addDockWidget(Qt::RightDockWidgetArea, layerDock);
-        window.registerDock(DockPanel::Layer, layerDock);
+        QDockWidget* layerDock = window.dockOf(DockPanel::Layer);
+        ASSERT_NE(layerDock, nullptr);
         window.showNormal();
-        window.setGeometry(40, 50, 640, 480);
+        // Larger than what the bars and docks need at least.
+        window.setGeometry(40, 50, 1000, 720);
         geometry = window.saveGeometry();
         window.addRecentFile(QStringLiteral("/work/a.kvx"));
         window.addRecentFile(QStringLiteral("/work/b.kvx"));
@@ -573,7 +567,7 @@ TEST_F(MainWindowTest, Settings_OneRunsLayoutRecentFilesAndHiddenDocksComeBack)
     EXPECT_TRUE(again.docks[static_cast<int>(DockPanel::Layer)].hidden);
     EXPECT_TRUE(again.docks[static_cast<int>(DockPanel::Palette)].hidden) << "missing key: hidden";
     EXPECT_FALSE(again.docks[static_cast<int>(DockPanel::Color)].hidden);
-    EXPECT_EQ(again.geometry().size(), QSize(640, 480));
+    EXPECT_EQ(again.geometry().size(), QSize(1000, 720));
     openMenu(again.ui->menu_File);
     EXPECT_TRUE(again.ui->action_File0->isVisible());
     EXPECT_EQ(again.ui->action_File1->text(), QStringLiteral("/work/a.kvx"));

@@ -1,0 +1,437 @@
+// The main window's bars and docks under the offscreen platform: the tool bar
+// in its groups, one option bar per tool, the bar values reaching the
+// engine's tool settings on the polling step, the controls that follow each
+// other, the snap buttons, the bar values kept from one run to the next, the
+// dock table and Window > Show/Hide.
+#include "fake_document_window.h"
+
+#include "app/app_context.h"
+#include "app/desktop_opener.h"
+#include "app/window/main_window.h"
+#include "ui/toolbars/option_bar_controls.h"
+#include "ui_main_window.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/snap_settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace main_window_bars_test {
+
+QString settingsFolder()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+}
+
+class MainWindowBarsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(settingsFolder()).removeRecursively();
+        AppContext::instance()->setLanguageWithoutTranslator(0);
+        AppContext::instance()->setTranslationEnabled(true);
+        vorn::SetEngineBusy(false);
+        vorn::GetCurrentTool()->Clear();
+        vorn::GetEngineContext()->snap->snapKind = 0;
+        vorn::GetEngineContext()->snap->editing = false;
+        setDesktopOpener([](const QUrl&) { return true; });
+    }
+    void TearDown() override { setDesktopOpener({}); }
+
+    static FakeDocumentWindow* openDocument(MainWindow& window)
+    {
+        auto* document = new FakeDocumentWindow(200, 100, 2);
+        window.addDocumentWindow(document, L"Untitled");
+        return document;
+    }
+};
+
+// The option bars (and the tool and undo bars) not explicitly hidden.
+QStringList shownBars(MainWindow& window)
+{
+    QStringList shown;
+    for (QToolBar* bar : window.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden())
+            shown << bar->objectName();
+    return shown;
+}
+
+TEST_F(MainWindowBarsTest, ToolBar_SeventeenToolsInSixGroupsAndTheUndoBar)
+{
+    MainWindow window;
+    ASSERT_NE(window.toolBar, nullptr);
+    EXPECT_EQ(window.toolBar->objectName(), QStringLiteral("ToolBar"));
+    EXPECT_EQ(window.toolBarArea(window.toolBar), Qt::LeftToolBarArea);
+    EXPECT_EQ(window.toolBar->iconSize(), QSize(24, 24));
+    // Tool indexes in the bar's order, -1 for a separator.
+    QList<int> order;
+    for (QAction* action : window.toolBar->actions())
+        order << (action->isSeparator() ? -1 : window.toolActions.indexOf(action));
+    EXPECT_EQ(order, QList<int>({0, 2, 1, -1, 3, -1, 6, 4, 5, -1, 7, 8, 9, 10, 11, -1, 12, 13, 14, -1, 15, 16}));
+    EXPECT_EQ(window.toolActions.at(13)->statusTip(), QStringLiteral("Operation Tool"));
+
+    ASSERT_NE(window.undoButton, nullptr);
+    EXPECT_EQ(window.undoButton->objectName(), QStringLiteral("UndoUndo"));
+    EXPECT_EQ(window.redoButton->objectName(), QStringLiteral("UndoRedo"));
+    EXPECT_EQ(window.undoButton->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(window.undoButton->toolTip(), QStringLiteral("Undo"));
+    EXPECT_EQ(window.toolBarArea(window.undoBar), Qt::TopToolBarArea);
+    EXPECT_EQ(shownBars(window), QStringList({"ToolBar", "UndoBar", "BrushBar"}));
+}
+
+TEST_F(MainWindowBarsTest, Tools_EveryToolShowsItsOneBarAndItsControls)
+{
+    MainWindow window;
+    const OptionBarControls& bars = *window.optionBars;
+    const struct {
+        int tool;
+        const char* bar;
+        bool eraserEdge;   // enabled afterwards
+        bool selectShapes; // enabled afterwards
+    } kCases[] = {
+        {2, "BrushBar", true, true},      {0, "BrushBar", false, true},   {1, "DotBar", false, true},
+        {3, "MoveBar", false, true},      {4, "BucketBar", false, true},  {5, "GradBar", false, true},
+        {6, "FillBar", false, true},      {8, "SelectBar", false, false}, {9, "WandBar", false, false},
+        {7, "SelectBar", false, true},    {10, "SelectPenBar", false, true}, {11, "SelectPenBar", false, true},
+        {12, "TextBar", false, true},     {13, "NullBar", false, true},   {14, "DivideBar", false, true},
+        {15, "NullBar", false, true},     {16, "NullBar", false, true},
+    };
+    for (const auto& c : kCases) {
+        window.setTool(c.tool);
+        int checked = 0;
+        for (QAction* action : window.toolActions)
+            checked += action->isChecked() ? 1 : 0;
+        EXPECT_EQ(checked, 1) << c.tool;
+        EXPECT_TRUE(window.toolActions.at(c.tool)->isChecked()) << c.tool;
+        EXPECT_EQ(shownBars(window), QStringList({"ToolBar", "UndoBar", QLatin1String(c.bar)})) << c.tool;
+        EXPECT_EQ(bars.eraserEdgeCheck->isEnabled(), c.eraserEdge) << c.tool;
+        for (QWidget* control : std::initializer_list<QWidget*>{bars.selectTypeCombo, bars.selectRoundCheck,
+                                                                 bars.selectRoundCombo, bars.selectCenterCheck,
+                                                                 bars.selectConstrainCheck})
+            EXPECT_EQ(control->isEnabled(), c.selectShapes) << c.tool;
+    }
+    EXPECT_EQ(bars.nullBarLabel->text(), QStringLiteral("No Option"));
+}
+
+TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
+{
+    MainWindow window;
+    OptionBarControls& bars = *window.optionBars;
+    vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+
+    bars.brushTypeCombo->setCurrentIndex(4);
+    bars.brushCorrectionCombo->setCurrentIndex(17);
+    bars.brushAACheck->setChecked(false);
+    bars.dotPixelCombo->setCurrentIndex(2);
+    bars.eraserEdgeCheck->setChecked(true); // read although disabled
+    bars.fillAlphaSlider->setValue(128);
+    bars.fillRoundCheck->setChecked(true);
+    bars.fillRoundCombo->setEditText(QStringLiteral("35"));
+    bars.fillConstrainCheck->setChecked(true);
+    bars.bucketReferenceCombo->setCurrentIndex(1);
+    bars.bucketToleranceSlider->setValue(200);
+    bars.bucketExtendCombo->setCurrentIndex(3);
+    bars.wandToleranceSlider->setValue(9);
+    bars.selectCenterCheck->setChecked(true);
+    bars.divideXSpin->setValue(12);
+    bars.divideUnitYCombo->setCurrentIndex(0);
+    bars.gradShapeCombo->setCurrentIndex(1);
+    tools.bucketPointCheck = true;
+    window.syncActiveDocument();
+
+    EXPECT_EQ(tools.strokeShape, 4);
+    EXPECT_EQ(tools.brushCorrection, 17);
+    EXPECT_FALSE(tools.brushAA);
+    EXPECT_EQ(tools.dotPixel, 3);
+    EXPECT_TRUE(tools.brushEraser.softEdge);
+    EXPECT_DOUBLE_EQ(tools.brushEraser.minR, 0.5);
+    EXPECT_EQ(tools.fillAlpha, 128);
+    EXPECT_TRUE(tools.fillRound);
+    EXPECT_DOUBLE_EQ(tools.fillRoundRatio, 0.35);
+    EXPECT_TRUE(tools.fillSquare);
+    EXPECT_DOUBLE_EQ(tools.selectRoundRatio, 0.6); // the box's start text
+    EXPECT_EQ(tools.bucketTarget, 1);
+    EXPECT_EQ(tools.bucketTolerance, 200);
+    EXPECT_EQ(tools.bucketExtend, 3);
+    EXPECT_EQ(tools.wandTolerance, 9);
+    EXPECT_TRUE(tools.selectFromCentre);
+    EXPECT_EQ(tools.divideGapX, 12);
+    EXPECT_EQ(tools.divideGapY, 6);
+    EXPECT_EQ(tools.divideUnitX, 1);
+    EXPECT_EQ(tools.divideUnitY, 0);
+    EXPECT_EQ(tools.gradientThird, 1);
+    EXPECT_EQ(tools.gradientEdge, 0);
+    EXPECT_FALSE(tools.bucketPointCheck);
+}
+
+TEST_F(MainWindowBarsTest, Polling_GapLevelsFollowTheFillInGapsBoxAndItsCombo)
+{
+    MainWindow window;
+    OptionBarControls& bars = *window.optionBars;
+    const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    const struct {
+        bool checked;
+        int index;
+        int level;
+    } kCases[] = {{false, 4, 0}, {true, 0, 2}, {true, 1, 4}, {true, 2, 8}, {true, 3, 12}, {true, 4, 15}};
+    for (const auto& c : kCases) {
+        bars.bucketLeakCheck->setChecked(c.checked);
+        bars.bucketLeakCombo->setCurrentIndex(c.index);
+        bars.wandLeakCheck->setChecked(c.checked);
+        bars.wandLeakCombo->setCurrentIndex(4 - c.index);
+        window.syncActiveDocument();
+        EXPECT_EQ(tools.bucketLeakGap, c.level) << c.index;
+        EXPECT_EQ(tools.wandLeakGap, gapLevelOf(c.checked, 4 - c.index)) << c.index;
+    }
+    EXPECT_EQ(gapLevelOf(true, 5), 2);
+    EXPECT_EQ(gapLevelOf(true, -1), 2);
+}
+
+TEST(OptionBarValues, RoundRateAndGridSnapConversions)
+{
+    const struct {
+        const char* text;
+        double rate;
+    } kRates[] = {{"35", 0.35}, {"60", 0.6}, {"150", 1.5}, {"abc", 0.0}, {"", 0.0}, {"4.5", 0.0}, {"-20", -0.2}};
+    for (const auto& c : kRates)
+        EXPECT_DOUBLE_EQ(roundRateOf(QLatin1String(c.text)), c.rate) << c.text;
+
+    // tool, fill box, select box, gradient box, mode
+    const int kModes[][5] = {{6, 1, 0, 0, 1}, {4, 1, 0, 0, 1}, {6, 0, 1, 1, 0}, {7, 0, 1, 0, 1}, {8, 0, 1, 0, 1},
+                             {9, 0, 1, 0, 1}, {11, 0, 1, 0, 1}, {5, 0, 0, 1, 1}, {5, 1, 1, 0, 0}, {0, 1, 1, 1, 0},
+                             {12, 1, 1, 1, 0}};
+    for (const auto& c : kModes)
+        EXPECT_EQ(gridSnapModeOf(c[0], c[1] != 0, c[2] != 0, c[3] != 0), c[4]) << c[0];
+}
+
+TEST_F(MainWindowBarsTest, Controls_MirroredCombosLabelsAndLeakBoxes)
+{
+    MainWindow window;
+    OptionBarControls& bars = *window.optionBars;
+    bars.brushTypeCombo->setCurrentIndex(2);
+    EXPECT_EQ(bars.dotTypeCombo->currentIndex(), 2);
+    bars.dotTypeCombo->setCurrentIndex(5);
+    EXPECT_EQ(bars.brushTypeCombo->currentIndex(), 5);
+
+    EXPECT_EQ(bars.fillAlphaLabel->text(), QStringLiteral("100%"));
+    bars.fillAlphaSlider->setValue(128);
+    EXPECT_EQ(bars.fillAlphaLabel->text(), QStringLiteral("50 %"));
+    bars.fillAlphaSlider->setValue(0);
+    EXPECT_EQ(bars.fillAlphaSlider->value(), 3);
+    EXPECT_EQ(bars.fillAlphaLabel->text(), QStringLiteral("1 %"));
+    EXPECT_EQ(bars.bucketToleranceLabel->text(), QStringLiteral("1"));
+    bars.bucketToleranceSlider->setValue(255);
+    EXPECT_EQ(bars.bucketToleranceLabel->text(), QStringLiteral("254"));
+
+    bars.bucketLeakCheck->click();
+    EXPECT_TRUE(bars.bucketLeakCombo->isEnabled());
+    bars.bucketLeakCheck->click();
+    EXPECT_FALSE(bars.bucketLeakCombo->isEnabled());
+
+    // The fill shape box re-selects the fill tool with the new shape.
+    window.setFillTool();
+    bars.fillTypeCombo->setCurrentIndex(1);
+    EXPECT_TRUE(vorn::GetCurrentTool()->IsFillEllipse());
+    EXPECT_TRUE(window.toolActions.at(6)->isChecked());
+}
+
+TEST_F(MainWindowBarsTest, Enabling_DeselectAndSnapToGridFollowTheDocumentAndGrid)
+{
+    MainWindow window;
+    OptionBarControls& bars = *window.optionBars;
+    QWidget* const gridBoxes[] = {bars.fillSnapCheck, bars.gradSnapCheck, bars.selectSnapCheck};
+    QWidget* const deselect[] = {bars.selectDeselectButton, bars.wandDeselectButton, bars.selectPenDeselectButton};
+    for (QWidget* w : gridBoxes)
+        EXPECT_FALSE(w->isEnabled());
+    for (QWidget* w : deselect)
+        EXPECT_FALSE(w->isEnabled());
+
+    openDocument(window);
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    for (bool grid : {true, false}) {
+        settings.showGrid = grid;
+        window.enableToolOptionBars();
+        for (QWidget* w : gridBoxes)
+            EXPECT_EQ(w->isEnabled(), grid);
+        for (QWidget* w : deselect)
+            EXPECT_FALSE(w->isEnabled()); // nothing selected
+    }
+    // A box checked while the grid was shown keeps snapping on.
+    bars.selectSnapCheck->setChecked(true);
+    window.setLassoTool();
+    window.syncActiveDocument();
+    EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 1);
+    window.setBrushTool();
+    window.syncActiveDocument();
+    EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 0);
+}
+
+TEST_F(MainWindowBarsTest, Snap_KindChangesOnlyWhileABarWithSnapButtonsIsShown)
+{
+    MainWindow window;
+    vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
+    QAction* para = window.snapActions[1];
+    for (QToolBar* bar : {window.optionBars->brushBar, window.optionBars->dotBar, window.optionBars->selectPenBar})
+        EXPECT_TRUE(bar->actions().contains(para));
+
+    window.setMoveTool();
+    para->trigger();
+    window.ui->action_SnapRadial->trigger();
+    EXPECT_EQ(snap.snapKind, 0);
+    EXPECT_TRUE(window.snapActions[0]->isChecked());
+
+    for (int tool : {0, 1, 2, 10, 11}) {
+        window.setTool(tool);
+        snap.snapKind = 0;
+        para->trigger();
+        EXPECT_EQ(snap.snapKind, 1) << tool;
+    }
+    // One action on three bars: one check, and only the current kind's.
+    int checked = 0;
+    for (int kind = 0; kind < 8; ++kind)
+        checked += window.snapActions[static_cast<std::size_t>(kind)]->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(para->isChecked());
+    EXPECT_FALSE(window.snapActions[8]->isCheckable());
+    // No document: the snap-setting button cannot start placing a guide.
+    EXPECT_FALSE(window.snapActions[8]->isEnabled());
+
+    openDocument(window);
+    window.ui->action_SnapCrisscross->trigger();
+    EXPECT_EQ(snap.snapKind, 2);
+    EXPECT_FALSE(window.snapActions[8]->isEnabled());
+    // The vanishing point without its points starts placing them at once.
+    snap.fourPointCount = 0;
+    window.ui->action_SnapFour->trigger();
+    EXPECT_EQ(snap.snapKind, 3);
+    EXPECT_TRUE(snap.editing);
+    EXPECT_FALSE(window.snapActions[8]->isEnabled());
+    snap.editing = false;
+    window.updateSnapButton();
+    EXPECT_TRUE(window.snapActions[8]->isEnabled());
+    // Parallel from the menu toggles placing; the button only switches kind.
+    window.ui->action_SnapParallel->trigger();
+    EXPECT_TRUE(snap.editing);
+    window.ui->action_SnapParallel->trigger();
+    EXPECT_FALSE(snap.editing);
+    para->trigger();
+    EXPECT_FALSE(snap.editing);
+    snap.snapKind = 0;
+}
+
+TEST_F(MainWindowBarsTest, Settings_BarValuesSurviveARestart)
+{
+    {
+        MainWindow window;
+        OptionBarControls& bars = *window.optionBars;
+        bars.bucketLeakCheck->click();
+        bars.bucketLeakCombo->setCurrentIndex(3);
+        bars.wandExtendCombo->setCurrentIndex(2);
+        bars.divideXSpin->setValue(40);
+        bars.divideUnitXCombo->setCurrentIndex(0);
+        bars.textAACheck->setChecked(false);
+        bars.brushCorrectionCombo->setCurrentIndex(9);
+        // No close: each change is on disk already.
+    }
+    MainWindow window;
+    const OptionBarControls& bars = *window.optionBars;
+    EXPECT_TRUE(bars.bucketLeakCheck->isChecked());
+    EXPECT_TRUE(bars.bucketLeakCombo->isEnabled());
+    EXPECT_EQ(bars.bucketLeakCombo->currentIndex(), 3);
+    EXPECT_FALSE(bars.wandLeakCombo->isEnabled());
+    EXPECT_EQ(bars.wandExtendCombo->currentIndex(), 2);
+    EXPECT_EQ(bars.divideXSpin->value(), 40);
+    EXPECT_EQ(bars.divideUnitXCombo->currentIndex(), 0);
+    EXPECT_FALSE(bars.textAACheck->isChecked());
+    EXPECT_EQ(bars.brushCorrectionCombo->currentIndex(), 9);
+    // The engine took them too.
+    EXPECT_EQ(vorn::GetEngineContext()->tools->bucketLeakGap, 12);
+    EXPECT_EQ(vorn::GetEngineContext()->tools->brushCorrection, 9);
+    EXPECT_EQ(shownBars(window), QStringList({"ToolBar", "UndoBar", "BrushBar"}));
+}
+
+TEST_F(MainWindowBarsTest, Docks_NamesAreasAndTheDocksHiddenAtFirstShow)
+{
+    MainWindow window;
+    const struct {
+        const char* name;
+        Qt::DockWidgetArea area;
+        bool shown;
+    } kDocks[] = {
+        {"DockPalette", Qt::LeftDockWidgetArea, false},     {"DockBrushPreview", Qt::LeftDockWidgetArea, true},
+        {"DockBrushControl", Qt::LeftDockWidgetArea, true}, {"DockBrush", Qt::LeftDockWidgetArea, true},
+        {"DockNavi", Qt::RightDockWidgetArea, true},        {"DockLayer", Qt::RightDockWidgetArea, true},
+        {"DockBrushSize", Qt::RightDockWidgetArea, true},
+    };
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QStringList names;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        names << dock->objectName();
+    QStringList expected;
+    for (const auto& d : kDocks) {
+        expected << QLatin1String(d.name);
+        auto* dock = window.findChild<QDockWidget*>(QLatin1String(d.name));
+        ASSERT_NE(dock, nullptr) << d.name;
+        EXPECT_EQ(window.dockWidgetArea(dock), d.area) << d.name;
+        EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea) << d.name;
+        EXPECT_EQ(dock->isVisible(), d.shown) << d.name;
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(window.findChild<QDockWidget*>(QStringLiteral("DockLayer"))->windowTitle(), QStringLiteral("Layer"));
+    // The panels not in this build leave their Window entries unusable.
+    window.onWindowMenu();
+    EXPECT_FALSE(window.ui->action_WindowColor->isEnabled());
+    EXPECT_FALSE(window.ui->action_WindowReference->isEnabled());
+    EXPECT_TRUE(window.ui->action_WindowLayer->isEnabled());
+    window.hide();
+}
+
+TEST_F(MainWindowBarsTest, Docks_ShowHideKeepsUserClosedDocksClosed)
+{
+    MainWindow window;
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QCoreApplication::processEvents();
+    auto visibleDocks = [&window] {
+        QStringList names;
+        for (QDockWidget* dock : window.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (dock->isVisible())
+                names << dock->objectName();
+        return names;
+    };
+    window.ui->action_WindowNavigator->trigger(); // the user closes the navigator
+    const QStringList before = visibleDocks();
+    ASSERT_FALSE(before.contains(QStringLiteral("DockNavi")));
+    ASSERT_EQ(before.size(), 5);
+
+    window.ui->action_WindowShowHide->trigger();
+    EXPECT_TRUE(visibleDocks().isEmpty());
+    window.onWindowMenu();
+    EXPECT_FALSE(window.ui->action_WindowLayer->isEnabled());
+    window.ui->action_WindowShowHide->trigger();
+    EXPECT_EQ(visibleDocks(), before);
+    // The hidden flags saw none of it: the navigator is still the user's closed one.
+    EXPECT_TRUE(window.docks[static_cast<std::size_t>(DockPanel::Navi)].hidden);
+    EXPECT_FALSE(window.docks[static_cast<std::size_t>(DockPanel::Layer)].hidden);
+    window.hide();
+}
+
+} // namespace main_window_bars_test
