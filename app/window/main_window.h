@@ -47,6 +47,11 @@ class WidgetChild;
 class WidgetDnDInfoOverlay;
 class QMdiSubWindow;
 
+namespace vorn {
+class CEngineSettings;
+class CViewCommands;
+} // namespace vorn
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -147,6 +152,13 @@ public:
     void updateSnapButton();
     void applySnapButton();
     void drawAlongSnapCurve(bool fade);
+
+    // --- View (main_window_cmd_view.cpp) -------------------------------------------------
+    // The angle (degrees, 0..360) one rotation step on from `degrees`: the
+    // next multiple of `step` in the direction.
+    static double nextViewRotation(double degrees, int step, bool clockwise);
+    void toggleOnionSkinOption(int option);
+    void stepOnionFrame(int direction);
 
     // --- Docks ---------------------------------------------------------------------------------
     // A dock panel's hidden flag follows its dock's hide and show events
@@ -341,6 +353,28 @@ public slots:
     void onFilterLineUrchin();
     void onFilterScript();
 
+    // View.
+    void onViewZoomIn();
+    void onViewZoomOut();
+    void onViewZoomAdjust();
+    void onViewZoom100();
+    void onViewZoom200();
+    void onViewFlip();
+    void onViewFlipInit();
+    void onViewRight();
+    void onViewLeft();
+    void onViewGrid();
+    void onViewPixelGrid();
+    void onViewBrushSize();
+    void onViewGuides();
+    void onViewComicShow();
+    void onViewTrans();
+    void onViewOnion();
+    void onViewOnionBase();
+    void onViewOnionNextPrev();
+    void onViewOnionUpper();
+    void onViewOnionLower();
+
     // Window.
     void onWindowInitialize();
     void onWindowColor();
@@ -425,6 +459,12 @@ private:
     void keepAbsentDocksDisabled();
     void toggleDock(DockPanel panel, QAction* own);
     void snapCommand(int id, QAction* own);
+    // The guard, busy test and active window of a View command; null when
+    // refused or without a window.
+    DocumentWindow* viewCommandTarget(QAction* own, bool guarded, bool busyTest);
+    void viewZoomCommand(QAction* own, const std::function<void(vorn::CViewCommands&)>& zoom);
+    void rotateView(QAction* own, bool right);
+    void toggleViewFlag(QAction* own, bool guarded, bool vorn::CEngineSettings::*flag);
     void applyEngineDefaults();
     void loadSnapGuideImages();
     void scanIccProfiles();

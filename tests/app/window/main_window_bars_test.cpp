@@ -12,6 +12,10 @@
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/tool_settings.h"
@@ -55,9 +59,9 @@ protected:
     }
     void TearDown() override { setDesktopOpener({}); }
 
-    static FakeDocumentWindow* openDocument(MainWindow& window)
+    static FakeDocumentWindow* openDocument(MainWindow& window, int kind = 2)
     {
-        auto* document = new FakeDocumentWindow(200, 100, 2);
+        auto* document = new FakeDocumentWindow(200, 100, kind);
         window.addDocumentWindow(document, L"Untitled");
         return document;
     }
@@ -432,6 +436,119 @@ TEST_F(MainWindowBarsTest, Docks_ShowHideKeepsUserClosedDocksClosed)
     EXPECT_TRUE(window.docks[static_cast<std::size_t>(DockPanel::Navi)].hidden);
     EXPECT_FALSE(window.docks[static_cast<std::size_t>(DockPanel::Layer)].hidden);
     window.hide();
+}
+
+// The filters that could once be reached by shortcut past the menu's rules:
+// by their action (as a shortcut does) each runs exactly where the open menu
+// would offer it.
+TEST_F(MainWindowBarsTest, Filters_EveryCommandIsGuardedAsItsMenuEntry)
+{
+    const struct {
+        const char* action;
+        bool on1bit;
+        bool on8bit;
+    } kFilters[] = {
+        {"action_FilterToneCurve", false, true},          {"action_FilterHue", false, false},
+        {"action_FilterChannelOp", false, false},         {"action_FilterChromaticAberration", false, false},
+        {"action_FilterUnsharpMask", false, true},        {"action_FilterMotionBlur", false, true},
+        {"action_FilterLensBlur", false, false},           {"action_FilterWagara", false, true},
+        {"action_FilterLineConcent", true, true},         {"action_FilterLineRyusen", true, true},
+        {"action_FilterLineUrchin", true, true},          {"action_FilterGauss", false, true},
+    };
+    const struct {
+        const char* name;
+        int kind;
+        bool locked;
+        bool busy;
+    } kLayers[] = {{"1-bit", 0, false, false}, {"8-bit", 1, false, false}, {"32-bit", 2, false, false},
+                   {"locked 32-bit", 2, true, false}, {"busy 32-bit", 2, false, true}};
+    for (const auto& layerCase : kLayers) {
+        MainWindow window;
+        FakeDocumentWindow* document = openDocument(window, layerCase.kind);
+        document->engine.Document()->ActiveLayer()->locked = layerCase.locked ? 1 : 0;
+        for (const auto& filter : kFilters) {
+            QAction* action = window.findChild<QAction*>(QLatin1String(filter.action));
+            ASSERT_NE(action, nullptr) << filter.action;
+            int runs = 0;
+            window.registerFilterCommand(action, [&runs](DocumentWindow&) { ++runs; });
+            action->setEnabled(true); // as left by an earlier opening of the menu
+            vorn::SetEngineBusy(layerCase.busy);
+            action->trigger();
+            vorn::SetEngineBusy(false);
+            const bool allowed = !layerCase.locked && !layerCase.busy &&
+                                 (layerCase.kind == 2 || (layerCase.kind == 1 ? filter.on8bit : filter.on1bit));
+            EXPECT_EQ(runs, allowed ? 1 : 0) << layerCase.name << " " << filter.action;
+        }
+        EXPECT_FALSE(document->engine.History()->CanUndo()) << layerCase.name;
+    }
+}
+
+TEST_F(MainWindowBarsTest, View_TransparentBackgroundIsOneUndoStepEachTime)
+{
+    MainWindow window;
+    FakeDocumentWindow* document = openDocument(window);
+    vorn::CMangaDocument& doc = *document->engine.Document();
+    vorn::CMangaHistory& history = *document->engine.History();
+    const std::uint8_t start = doc.checkerBG;
+    window.ui->action_ViewTrans->trigger();
+    EXPECT_NE(doc.checkerBG, start);
+    EXPECT_TRUE(history.CanUndo());
+    window.ui->action_ViewTrans->trigger();
+    EXPECT_EQ(doc.checkerBG, start);
+    window.ui->action_EditUndo->trigger();
+    EXPECT_NE(doc.checkerBG, start) << "the second toggle undone";
+    window.ui->action_EditUndo->trigger();
+    EXPECT_EQ(doc.checkerBG, start);
+    EXPECT_FALSE(history.CanUndo()) << "exactly two steps were recorded";
+
+    vorn::SetEngineBusy(true);
+    window.ui->action_ViewTrans->trigger();
+    vorn::SetEngineBusy(false);
+    EXPECT_EQ(doc.checkerBG, start) << "refused while busy";
+}
+
+TEST_F(MainWindowBarsTest, View_GlobalFlagsFlipWithoutADocumentAndZoomSteps)
+{
+    MainWindow window;
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    const bool grid = settings.showGrid;
+    const bool pixelGrid = settings.showPixelGrid;
+    window.ui->action_ViewGrid->trigger();
+    window.ui->action_ViewPixelGrid->trigger();
+    EXPECT_NE(settings.showGrid, grid);
+    EXPECT_NE(settings.showPixelGrid, pixelGrid);
+    window.ui->action_ViewGrid->trigger();
+    window.ui->action_ViewPixelGrid->trigger();
+    EXPECT_EQ(settings.showGrid, grid);
+
+    FakeDocumentWindow* document = openDocument(window);
+    vorn::CViewTransform& view = *document->engine.View()->transform;
+    window.ui->action_ViewZoom200->trigger();
+    EXPECT_DOUBLE_EQ(view.zoom, 2.0);
+    window.ui->action_ViewZoomIn->trigger();
+    EXPECT_GT(view.zoom, 2.0);
+    window.ui->action_ViewZoom100->trigger();
+    EXPECT_DOUBLE_EQ(view.zoom, 1.0);
+    window.ui->action_ViewFlip->trigger();
+    EXPECT_TRUE(view.IsMirrored());
+    window.ui->action_ViewFlipInit->trigger();
+    EXPECT_FALSE(view.IsMirrored());
+}
+
+TEST(ViewRotation, NextMultipleOfTheStepInEachDirection)
+{
+    // degrees, step, clockwise, result
+    const struct {
+        double degrees;
+        int step;
+        bool clockwise;
+        double result;
+    } kCases[] = {{0, 30, true, 30},   {0, 30, false, 330}, {10, 30, true, 30},  {10, 30, false, 0},
+                  {30, 30, true, 60},  {30, 30, false, 0},  {345, 30, true, 0},  {350, 90, true, 0},
+                  {90, 45, false, 45}, {29.9999999, 30, true, 60}, {0, 15, true, 15}};
+    for (const auto& c : kCases)
+        EXPECT_NEAR(MainWindow::nextViewRotation(c.degrees, c.step, c.clockwise), c.result, 1e-9)
+            << c.degrees << " " << c.step << " " << c.clockwise;
 }
 
 } // namespace main_window_bars_test

@@ -149,10 +149,14 @@ TEST_F(MainWindowTest, MenuStates_WithoutADocumentOnlyDocumentFreeEntriesAreEnab
                         window.ui->menu_Select, window.ui->menu_Snap, window.ui->menu_Color, window.ui->menu_View,
                         window.ui->menu_Tool, window.ui->menu_Window, window.ui->menu_Help})
         openMenu(menu);
+    // The grid, pixel grid and brush-size outline are global switches: they
+    // flip with no document open too.
+    const QList<QAction*> global = {window.ui->action_ViewGrid, window.ui->action_ViewPixelGrid,
+                                    window.ui->action_ViewBrushSize};
     for (QMenu* menu : {window.ui->menu_Edit, window.ui->menu_Layer, window.ui->menu_Filter, window.ui->menu_View})
         for (QAction* a : menu->actions())
             if (!a->menu() && !a->isSeparator()) {
-                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+                EXPECT_EQ(a->isEnabled(), global.contains(a)) << a->objectName().toStdString();
             }
     for (QAction* a : window.ui->menu_Select->actions())
         if (!a->isSeparator()) {
