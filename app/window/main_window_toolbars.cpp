@@ -100,6 +100,8 @@ const BarSetting kBarSettings[] = {
 
 void MainWindow::createToolBars()
 {
+    // The bars' icons live in the static widget library: linked in only when named.
+    Q_INIT_RESOURCE(bars);
     const AppContext* context = AppContext::instance();
 
     toolBar = new QToolBar;
