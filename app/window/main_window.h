@@ -404,6 +404,9 @@ public slots:
     void onSnapDraw();
     void onSnapDrawFade();
     void onSnapAdd3D();
+    void onSnapSave();
+    // Makes entry `index` of the active document's named snaps current.
+    void loadSnap(int index);
 
     // Option-bar controls.
     void onBucketLeakChanged(bool checked);
@@ -459,6 +462,7 @@ private:
     void keepAbsentDocksDisabled();
     void toggleDock(DockPanel panel, QAction* own);
     void snapCommand(int id, QAction* own);
+    void loadSnapCommand(int index, QAction* own);
     // The guard, busy test and active window of a View command; null when
     // refused or without a window.
     DocumentWindow* viewCommandTarget(QAction* own, bool guarded, bool busyTest);

@@ -3,11 +3,15 @@
 // and stroking the brush along the curve guide.
 #include "app/window/main_window.h"
 
+#include "app/app_context.h"
 #include "app/update_flags.h"
 #include "app/window/document_window.h"
+#include "app/window/snap_presets.h"
+#include "l10n/uitext.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
+#include "engine/document/manga_document.h"
 #include "engine/edit/brush_shape_command.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/support/engine_context.h"
@@ -17,6 +21,7 @@
 #include "platform/wait_cursor.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QToolBar>
 
 namespace {
@@ -26,6 +31,7 @@ constexpr int kKindParallel = 1;
 constexpr int kKindFour = 3;
 constexpr int kKindCurve = 6;
 constexpr int kSettingButton = 8; // index of the snap-setting action
+constexpr int kUntitledTextId = 72; // common text
 
 vorn::TSnapSettings& snapSettings() { return *vorn::GetEngineContext()->snap; }
 
@@ -170,3 +176,46 @@ void MainWindow::onSnapDrawFade()
 }
 
 void MainWindow::onSnapAdd3D() { onLayerAdd(vorn::kAdd3D); }
+
+// --- Named snaps of the document ----------------------------------------------------------
+
+void MainWindow::onSnapSave()
+{
+    if (!guardSlot(sender(), ui->action_SnapSave, &MainWindow::onSnapMenu))
+        return;
+    DocumentWindow* window = currentChild();
+    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
+    if (!document)
+        return;
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(ui->action_SnapSave->text().remove(QLatin1Char('&')));
+    dialog.setLabelText(QString());
+    dialog.setTextValue(UiText::common(AppContext::instance(), kUntitledTextId));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const vorn::TSnapRuler preset = captureSnapPreset(snapSettings(), dialog.textValue().toStdWString());
+    // The menu offers Save only for guides with a stored form.
+    if (preset.kind < 0)
+        return;
+    insertSnapPreset(document->snapRulers, preset);
+}
+
+void MainWindow::loadSnap(int index)
+{
+    DocumentWindow* window = currentChild();
+    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
+    if (!document)
+        return;
+    const vorn::TSnapRuler* preset = useSnapPreset(document->snapRulers, index);
+    if (!preset || !applySnapPreset(*preset, snapSettings()))
+        return;
+    applySnapButton();
+    updateSnapButton();
+    window->invalidateView();
+}
+
+void MainWindow::loadSnapCommand(int index, QAction* own)
+{
+    if (guardSlot(sender(), own, &MainWindow::onSnapMenu))
+        loadSnap(index);
+}

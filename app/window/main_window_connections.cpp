@@ -161,6 +161,13 @@ void MainWindow::connectActions()
         &MainWindow::onSnapCurve,  &MainWindow::onSnap3D,         &MainWindow::onSnapSettingButton};
     for (int i = 0; i < kSnapButtonCount; ++i)
         connect(snapActions[static_cast<std::size_t>(i)], &QAction::triggered, this, kSnapSlots[i]);
+    connect(ui->action_SnapSave, &QAction::triggered, this, &MainWindow::onSnapSave);
+    QAction* const savedSnaps[] = {ui->action_Snap0, ui->action_Snap1, ui->action_Snap2, ui->action_Snap3,
+                                   ui->action_Snap4, ui->action_Snap5, ui->action_Snap6, ui->action_Snap7,
+                                   ui->action_Snap8, ui->action_Snap9};
+    for (int i = 0; i < static_cast<int>(std::size(savedSnaps)); ++i)
+        connect(savedSnaps[i], &QAction::triggered, this,
+                [this, i, action = savedSnaps[i]] { loadSnapCommand(i, action); });
     links.applySnapButton = [this] { applySnapButton(); };
     links.updateSnapButton = [this] { updateSnapButton(); };
     connectOptionBars();
@@ -216,11 +223,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
         &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
 
-        &Ui_MainWindow::action_SnapSave,
-        &Ui_MainWindow::action_Snap0, &Ui_MainWindow::action_Snap1, &Ui_MainWindow::action_Snap2,
-        &Ui_MainWindow::action_Snap3, &Ui_MainWindow::action_Snap4, &Ui_MainWindow::action_Snap5,
-        &Ui_MainWindow::action_Snap6, &Ui_MainWindow::action_Snap7, &Ui_MainWindow::action_Snap8,
-        &Ui_MainWindow::action_Snap9,
 
         &Ui_MainWindow::action_ColorTrans, &Ui_MainWindow::action_ColorSwap, &Ui_MainWindow::action_ColorInitialize,
         &Ui_MainWindow::action_ColorBar, &Ui_MainWindow::action_ColorWheel, &Ui_MainWindow::action_ColorLockPalette,

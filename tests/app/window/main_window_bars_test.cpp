@@ -8,6 +8,8 @@
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
 #include "app/window/main_window.h"
+#include "app/window/snap_presets.h"
+#include "ui/dialogs/modal_driver.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -549,6 +552,119 @@ TEST(ViewRotation, NextMultipleOfTheStepInEachDirection)
     for (const auto& c : kCases)
         EXPECT_NEAR(MainWindow::nextViewRotation(c.degrees, c.step, c.clockwise), c.result, 1e-9)
             << c.degrees << " " << c.step << " " << c.clockwise;
+}
+
+vorn::TSnapRuler radialAt(int x, const wchar_t* name)
+{
+    vorn::TSnapRuler preset;
+    preset.name = name;
+    preset.kind = 1;
+    preset.cx = x;
+    return preset;
+}
+
+TEST(SnapPresets, AtMostTenNewestFirstAndUseMovesToTheFront)
+{
+    std::vector<vorn::TSnapRuler> list;
+    for (int i = 0; i < 11; ++i)
+        insertSnapPreset(list, radialAt(i, L"r"));
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list.front().cx, 10);
+    EXPECT_EQ(list.back().cx, 1) << "the oldest one dropped";
+
+    const vorn::TSnapRuler* used = useSnapPreset(list, 2);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->cx, 8);
+    std::vector<int> order;
+    for (const auto& p : list)
+        order.push_back(p.cx);
+    EXPECT_EQ(order, (std::vector<int>{8, 10, 9, 7, 6, 5, 4, 3, 2, 1}));
+    (void)useSnapPreset(list, 0);
+    EXPECT_EQ(list.front().cx, 8);
+    EXPECT_EQ(useSnapPreset(list, 10), nullptr);
+    EXPECT_EQ(useSnapPreset(list, -1), nullptr);
+}
+
+TEST(SnapPresets, EveryStorableGuideRoundTripsThroughAnEntry)
+{
+    const int kStorable[] = {1, 3, 4, 5, 6};
+    for (int kind : kStorable) {
+        vorn::TSnapSettings snap;
+        snap.snapKind = kind;
+        snap.parallelAngle = 0.3;
+        snap.directionX = 11;
+        snap.directionY = 12;
+        snap.centreX = 40;
+        snap.centreY = 50;
+        snap.curvePoints.Push(1, 2);
+        snap.curvePoints.Push(3, 4);
+        snap.curvePoints.Push(5, 6);
+        snap.fourPointCount = 4;
+        for (int i = 0; i < 4; ++i)
+            snap.fourPoints[i] = vorn::TPointD{double(i), double(10 * i)};
+        const vorn::TSnapRuler preset = captureSnapPreset(snap, L"guide");
+        ASSERT_GE(preset.kind, 0) << kind;
+
+        vorn::TSnapSettings other;
+        other.editing = true;
+        ASSERT_TRUE(applySnapPreset(preset, other)) << kind;
+        EXPECT_EQ(other.snapKind, kind);
+        EXPECT_FALSE(other.editing);
+        const vorn::TSnapRuler again = captureSnapPreset(other, L"guide");
+        EXPECT_EQ(again.kind, preset.kind);
+        EXPECT_EQ(again.cx, preset.cx);
+        EXPECT_EQ(again.cy, preset.cy);
+        EXPECT_DOUBLE_EQ(again.rad, preset.rad);
+        EXPECT_EQ(again.points.size(), preset.points.size()) << kind;
+    }
+    for (int kind : {0, 2, 7})
+        EXPECT_EQ(captureSnapPreset(vorn::TSnapSettings{}, L"x").kind, snapPresetKindOf(kind));
+    // A stored entry with more points than the guide holds keeps four; an
+    // unknown kind changes nothing.
+    vorn::TSnapRuler many;
+    many.kind = 4;
+    many.points.assign(9, vorn::TPointD{1, 1});
+    vorn::TSnapSettings snap;
+    ASSERT_TRUE(applySnapPreset(many, snap));
+    EXPECT_EQ(snap.fourPointCount, 4);
+    many.kind = 9;
+    snap.snapKind = 2;
+    EXPECT_FALSE(applySnapPreset(many, snap));
+    EXPECT_EQ(snap.snapKind, 2);
+}
+
+TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsItBack)
+{
+    MainWindow window;
+    FakeDocumentWindow* document = openDocument(window);
+    vorn::CMangaDocument& doc = *document->engine.Document();
+    vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
+    snap.snapKind = 1;
+    snap.parallelAngle = 0.5;
+    window.onSnapMenu();
+    ASSERT_TRUE(window.ui->action_SnapSave->isEnabled());
+    test::answerNextModal<QInputDialog>([](QInputDialog* dialog) {
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("Untitled"));
+        dialog->accept();
+    });
+    window.ui->action_SnapSave->trigger();
+    ASSERT_EQ(doc.snapRulers.size(), 1u);
+    EXPECT_EQ(doc.snapRulers.front().name, L"Untitled");
+
+    snap.snapKind = 5;
+    snap.parallelAngle = 0.9;
+    test::answerNextModal<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+    window.ui->action_SnapSave->trigger();
+    EXPECT_EQ(doc.snapRulers.size(), 1u) << "a cancelled name stores nothing";
+
+    window.onSnapMenu();
+    EXPECT_TRUE(window.ui->action_Snap0->isVisible());
+    EXPECT_FALSE(window.ui->action_Snap1->isVisible());
+    window.ui->action_Snap0->trigger();
+    EXPECT_EQ(snap.snapKind, 1);
+    EXPECT_DOUBLE_EQ(snap.parallelAngle, 0.5);
+    EXPECT_TRUE(window.snapActions[1]->isChecked());
+    snap.snapKind = 0;
 }
 
 } // namespace main_window_bars_test
