@@ -375,6 +375,18 @@ public slots:
     void onViewOnionUpper();
     void onViewOnionLower();
 
+    // Color.
+    void onColorTrans();
+    void onColorSwap();
+    void onColorInitialize();
+    void onColorLockPalette();
+
+    // Help.
+    void onHelpConfig();
+    // The interface language for the next start (0 automatic, 1 English,
+    // 2..16): stored, then the program closes after a notice.
+    void onHelpLangIndex(int value);
+
     // Window.
     void onWindowInitialize();
     void onWindowColor();
@@ -463,6 +475,10 @@ private:
     void toggleDock(DockPanel panel, QAction* own);
     void snapCommand(int id, QAction* own);
     void loadSnapCommand(int index, QAction* own);
+    bool colorCommandAllowed(QAction* own);
+    // The colour and palette panels follow new fore and back colours.
+    void colorsChanged();
+    void languageCommand(int value, QAction* own);
     // The guard, busy test and active window of a View command; null when
     // refused or without a window.
     DocumentWindow* viewCommandTarget(QAction* own, bool guarded, bool busyTest);

@@ -128,6 +128,11 @@ void MainWindow::connectActions()
         {ui->action_SnapDraw, &MainWindow::onSnapDraw},
         {ui->action_SnapDrawFade, &MainWindow::onSnapDrawFade},
         {ui->action_SnapAdd3D, &MainWindow::onSnapAdd3D},
+        {ui->action_ColorTrans, &MainWindow::onColorTrans},
+        {ui->action_ColorSwap, &MainWindow::onColorSwap},
+        {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
+        {ui->action_ColorLockPalette, &MainWindow::onColorLockPalette},
+        {ui->action_HelpConfig, &MainWindow::onHelpConfig},
         {ui->action_ViewZoomIn, &MainWindow::onViewZoomIn},
         {ui->action_ViewZoomOut, &MainWindow::onViewZoomOut},
         {ui->action_ViewZoomAdjust, &MainWindow::onViewZoomAdjust},
@@ -168,6 +173,15 @@ void MainWindow::connectActions()
     for (int i = 0; i < static_cast<int>(std::size(savedSnaps)); ++i)
         connect(savedSnaps[i], &QAction::triggered, this,
                 [this, i, action = savedSnaps[i]] { loadSnapCommand(i, action); });
+    QAction* const languages[] = {ui->action_HelpAuto,       ui->action_HelpEnglish,    ui->action_HelpJapanese,
+                                  ui->action_HelpChineseSimp, ui->action_HelpChineseTrad, ui->action_HelpKorean,
+                                  ui->action_HelpPortugues,   ui->action_HelpSpanish,    ui->action_HelpGerman,
+                                  ui->action_HelpFrench,      ui->action_HelpRussian,    ui->action_HelpItalian,
+                                  ui->action_HelpThai,        ui->action_HelpVietnamese, ui->action_HelpPolish,
+                                  ui->action_HelpIndonesian,  ui->action_HelpMalay};
+    for (int value = 0; value < static_cast<int>(std::size(languages)); ++value)
+        connect(languages[value], &QAction::triggered, this,
+                [this, value, action = languages[value]] { languageCommand(value, action); });
     links.applySnapButton = [this] { applySnapButton(); };
     links.updateSnapButton = [this] { updateSnapButton(); };
     connectOptionBars();
@@ -224,8 +238,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
 
 
-        &Ui_MainWindow::action_ColorTrans, &Ui_MainWindow::action_ColorSwap, &Ui_MainWindow::action_ColorInitialize,
-        &Ui_MainWindow::action_ColorBar, &Ui_MainWindow::action_ColorWheel, &Ui_MainWindow::action_ColorLockPalette,
+        &Ui_MainWindow::action_ColorBar, &Ui_MainWindow::action_ColorWheel,
 
         &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
         &Ui_MainWindow::action_LayerProtectAlpha, &Ui_MainWindow::action_LayerClipping,
@@ -242,15 +255,8 @@ void MainWindow::keepUnbuiltCommandsDisabled()
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 
-        &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpConfig,
-        &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
-        &Ui_MainWindow::action_HelpRestoreBrush, &Ui_MainWindow::action_HelpAuto, &Ui_MainWindow::action_HelpEnglish,
-        &Ui_MainWindow::action_HelpJapanese, &Ui_MainWindow::action_HelpChineseSimp,
-        &Ui_MainWindow::action_HelpChineseTrad, &Ui_MainWindow::action_HelpKorean,
-        &Ui_MainWindow::action_HelpPortugues, &Ui_MainWindow::action_HelpSpanish,
-        &Ui_MainWindow::action_HelpGerman, &Ui_MainWindow::action_HelpFrench, &Ui_MainWindow::action_HelpRussian,
-        &Ui_MainWindow::action_HelpItalian, &Ui_MainWindow::action_HelpThai, &Ui_MainWindow::action_HelpVietnamese,
-        &Ui_MainWindow::action_HelpPolish, &Ui_MainWindow::action_HelpIndonesian, &Ui_MainWindow::action_HelpMalay,
+        &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
+        &Ui_MainWindow::action_HelpRestoreBrush,
     };
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
         (ui->*member)->setEnabled(false);

@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QSettings>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -665,6 +667,53 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
     EXPECT_DOUBLE_EQ(snap.parallelAngle, 0.5);
     EXPECT_TRUE(window.snapActions[1]->isChecked());
     snap.snapKind = 0;
+}
+
+TEST_F(MainWindowBarsTest, Color_SwapResetAndTheTransparentColour)
+{
+    MainWindow window;
+    vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    tools.transparentColor = false;
+    tools.SetForeColor(0xff112233u);
+    tools.SetBackColor(0xff445566u);
+    window.ui->action_ColorSwap->trigger();
+    EXPECT_EQ(tools.ForeColor(), 0xff445566u);
+    EXPECT_EQ(tools.BackColor(), 0xff112233u);
+
+    window.ui->action_ColorTrans->trigger();
+    EXPECT_TRUE(tools.transparentColor);
+    window.ui->action_ColorSwap->trigger();
+    EXPECT_EQ(tools.ForeColor(), 0xff445566u) << "no swap while the transparent colour is chosen";
+    window.ui->action_ColorTrans->trigger();
+    EXPECT_FALSE(tools.transparentColor);
+
+    window.ui->action_ColorInitialize->trigger();
+    EXPECT_EQ(tools.ForeColor(), 0xff000000u);
+    EXPECT_EQ(tools.BackColor(), 0xffffffffu);
+}
+
+TEST_F(MainWindowBarsTest, Help_ALanguageChoiceIsStoredAndClosesTheWindow)
+{
+    MainWindow window;
+    window.show();
+    const int current = window.languageSetting;
+    window.ui->action_HelpAuto->setEnabled(true);
+    QAction* const same = current == 0 ? window.ui->action_HelpAuto : window.ui->action_HelpEnglish;
+    window.languageSetting = current == 0 ? 0 : 1;
+    same->trigger();
+    EXPECT_TRUE(window.isVisible()) << "the language already set changes nothing";
+
+    test::answerNextModal<QMessageBox>([](QMessageBox* box) {
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("In order to update the language setting")));
+        box->accept();
+    });
+    window.ui->action_HelpGerman->trigger();
+    EXPECT_EQ(window.languageSetting, 8);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QSettings(settingsFolder() + QStringLiteral("Language.ini"), QSettings::IniFormat)
+                  .value(QStringLiteral("language/index"))
+                  .toInt(),
+              8);
 }
 
 } // namespace main_window_bars_test

@@ -1,0 +1,104 @@
+// The Color menu (transparent colour, swap, reset, palette lock) and the Help
+// menu's settings folder and interface language.
+#include "app/window/main_window.h"
+
+#include "app/app_context.h"
+#include "app/desktop_opener.h"
+#include "l10n/uitext.h"
+#include "ui/panels/widget_palette.h"
+#include "ui_main_window.h"
+
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+#include "platform/wait_cursor.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+constexpr int kLanguageNoticeId = 66; // common text
+
+vorn::CToolSettings& toolSettings() { return *vorn::GetEngineContext()->tools; }
+
+} // namespace
+
+void MainWindow::colorsChanged()
+{
+    if (links.colorSync)
+        links.colorSync();
+    if (WidgetPalette* palette = AppContext::instance()->palettePanel)
+        palette->syncPalette();
+}
+
+bool MainWindow::colorCommandAllowed(QAction* own)
+{
+    // No state handler: the entry's own enabled state decides.
+    return guardSlot(sender(), own, nullptr) && !isMenuForbidden();
+}
+
+void MainWindow::onColorTrans()
+{
+    if (!colorCommandAllowed(ui->action_ColorTrans))
+        return;
+    toolSettings().transparentColor = ui->action_ColorTrans->isChecked();
+    if (links.colorSync)
+        links.colorSync();
+}
+
+void MainWindow::onColorSwap()
+{
+    if (!colorCommandAllowed(ui->action_ColorSwap))
+        return;
+    if (ui->action_ColorTrans->isChecked())
+        return;
+    toolSettings().SwapColors();
+    colorsChanged();
+}
+
+void MainWindow::onColorInitialize()
+{
+    if (!colorCommandAllowed(ui->action_ColorInitialize))
+        return;
+    toolSettings().ResetColors();
+    colorsChanged();
+}
+
+void MainWindow::onColorLockPalette()
+{
+    if (WidgetPalette* palette = AppContext::instance()->palettePanel) {
+        palette->list->view.locked = !palette->list->view.locked;
+        ui->action_ColorLockPalette->setChecked(palette->list->view.locked);
+        if (config)
+            (void)config->setValue(QStringLiteral("color/lockPalette"), palette->list->view.locked);
+    }
+}
+
+void MainWindow::onHelpConfig()
+{
+    if (!guardSlot(sender(), ui->action_HelpConfig, &MainWindow::onHelpMenu))
+        return;
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    (void)openWithDesktop(QUrl::fromLocalFile(paths.settingsFolder));
+    vorn::RestoreCursor(cursor);
+}
+
+void MainWindow::onHelpLangIndex(int value)
+{
+    if (value == languageSetting)
+        return;
+    QMessageBox::information(this, QString(), UiText::common(AppContext::instance(), kLanguageNoticeId),
+                             QMessageBox::Ok);
+    // Written now, so that the choice holds even if a document keeps the
+    // program open or the close never completes.
+    languageSetting = value;
+    (void)writeLanguageChoice(paths.languageIniPath, languageSetting);
+    close();
+}
+
+void MainWindow::languageCommand(int value, QAction* own)
+{
+    if (guardSlot(sender(), own, &MainWindow::onHelpMenu))
+        onHelpLangIndex(value);
+}
