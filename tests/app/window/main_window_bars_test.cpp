@@ -18,6 +18,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
+#include "platform/colour_profiles.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/tool_settings.h"
@@ -38,7 +39,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 namespace main_window_bars_test {
 
@@ -714,6 +718,36 @@ TEST_F(MainWindowBarsTest, Help_ALanguageChoiceIsStoredAndClosesTheWindow)
                   .value(QStringLiteral("language/index"))
                   .toInt(),
               8);
+}
+
+// Where the system has no colour folder (as a bare Linux install), the
+// profiles the user put into the settings folder are still offered.
+TEST_F(MainWindowBarsTest, ColourProfiles_TheUsersOwnFolderIsScannedWithoutASystemFolder)
+{
+    const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+    QTemporaryDir noColourFolders;
+    qputenv("XDG_DATA_DIRS", noColourFolders.path().toUtf8());
+    ASSERT_TRUE(vorn::SystemColorDirectories().empty());
+
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
+    QByteArray bytes(static_cast<int>(size), '\0');
+    ASSERT_TRUE(cmsSaveProfileToMem(profile, bytes.data(), &size));
+    cmsCloseProfile(profile);
+    const QString folder = settingsFolder() + QStringLiteral("icc_profile");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/mine.icc"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    MainWindow window;
+    qputenv("XDG_DATA_DIRS", savedDirs);
+    bool found = false;
+    for (const std::wstring& path : window.iccProfiles.rgbPaths)
+        found = found || QString::fromStdWString(path).endsWith(QStringLiteral("icc_profile/mine.icc"));
+    EXPECT_TRUE(found);
 }
 
 } // namespace main_window_bars_test
