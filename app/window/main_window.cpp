@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createToolBars();
     createDockPanels();
     connectActions();
+    installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;

@@ -381,6 +381,9 @@ public slots:
     void onColorInitialize();
     void onColorLockPalette();
 
+    // File > Shortcuts: on OK the keys are installed at once and saved.
+    void onFileShortcut();
+
     // Help.
     void onHelpConfig();
     // The interface language for the next start (0 automatic, 1 English,
@@ -471,6 +474,8 @@ private:
     void createToolActions();
     void connectActions();
     void connectOptionBars();
+    // Shortcut.ini over the catalogue's defaults, onto the menu actions.
+    void installKeyboardShortcuts();
     void keepAbsentDocksDisabled();
     void toggleDock(DockPanel panel, QAction* own);
     void snapCommand(int id, QAction* own);

@@ -1,10 +1,13 @@
-// The Color menu (transparent colour, swap, reset, palette lock) and the Help
-// menu's settings folder and interface language.
+// The Color menu (transparent colour, swap, reset, palette lock), the Help
+// menu's settings folder and interface language, and the keyboard shortcuts
+// with File > Shortcuts.
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
+#include "app/shortcut_installation.h"
 #include "l10n/uitext.h"
+#include "ui/dialogs/dialog_shortcut.h"
 #include "ui/panels/widget_palette.h"
 #include "ui_main_window.h"
 
@@ -101,4 +104,34 @@ void MainWindow::languageCommand(int value, QAction* own)
 {
     if (guardSlot(sender(), own, &MainWindow::onHelpMenu))
         onHelpLangIndex(value);
+}
+
+// --- Keyboard shortcuts --------------------------------------------------------------------
+
+void MainWindow::installKeyboardShortcuts()
+{
+    ShortcutTable& table = AppContext::instance()->shortcuts;
+    // What a fresh start holds, then the user's file over it.
+    table.setDefaults();
+    table.load(paths.shortcutIniPath);
+    const ActionLookup lookup = actionsUnder(this);
+    clearActionShortcuts(table, lookup);
+    installShortcuts(table, lookup);
+}
+
+void MainWindow::onFileShortcut()
+{
+    if (!guardSlot(sender(), ui->action_FileShortcut, &MainWindow::onFileMenu))
+        return;
+    ShortcutTable& table = AppContext::instance()->shortcuts;
+    table.backup = table.entries;
+    DialogShortcut dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        table.entries = table.backup;
+        return;
+    }
+    // A cleared key stops working now, not at the next start.
+    reinstallShortcutTable(table, actionsUnder(this));
+    if (!table.save(paths.shortcutIniPath))
+        QMessageBox::warning(this, QString(), paths.shortcutIniPath, QMessageBox::Ok);
 }

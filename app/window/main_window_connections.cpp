@@ -133,6 +133,7 @@ void MainWindow::connectActions()
         {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
         {ui->action_ColorLockPalette, &MainWindow::onColorLockPalette},
         {ui->action_HelpConfig, &MainWindow::onHelpConfig},
+        {ui->action_FileShortcut, &MainWindow::onFileShortcut},
         {ui->action_ViewZoomIn, &MainWindow::onViewZoomIn},
         {ui->action_ViewZoomOut, &MainWindow::onViewZoomOut},
         {ui->action_ViewZoomAdjust, &MainWindow::onViewZoomAdjust},
@@ -229,7 +230,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_FileExportCMYK,
         &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
-        &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush, &Ui_MainWindow::action_FileShortcut,
+        &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
         &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,

@@ -9,6 +9,7 @@
 #include "app/desktop_opener.h"
 #include "app/window/main_window.h"
 #include "app/window/snap_presets.h"
+#include "ui/dialogs/dialog_shortcut.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -748,6 +750,49 @@ TEST_F(MainWindowBarsTest, ColourProfiles_TheUsersOwnFolderIsScannedWithoutASyst
     for (const std::wstring& path : window.iccProfiles.rgbPaths)
         found = found || QString::fromStdWString(path).endsWith(QStringLiteral("icc_profile/mine.icc"));
     EXPECT_TRUE(found);
+}
+
+TEST_F(MainWindowBarsTest, Shortcuts_InstalledAtStartAndChangedKeysWorkAtOnce)
+{
+    MainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    EXPECT_EQ(window.ui->action_ViewGrid->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    EXPECT_EQ(window.ui->action_WindowShowHide->shortcut(), QKeySequence(Qt::Key_Tab));
+    const bool grid = settings.showGrid;
+    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_NE(settings.showGrid, grid);
+
+    // Cancel puts the catalogue back as it was.
+    test::answerNextModal<DialogShortcut>([](DialogShortcut* dialog) {
+        ShortcutEntry moved(QStringLiteral("ViewGrid"));
+        moved.key = QStringLiteral("F9");
+        AppContext::instance()->shortcuts.assignKey(moved);
+        dialog->reject();
+    });
+    window.ui->action_FileShortcut->trigger();
+    EXPECT_EQ(AppContext::instance()->shortcuts.keySequenceText(QStringLiteral("ViewGrid")), QStringLiteral("Ctrl+G"));
+
+    // OK: the new key works at once, the old one no more, and the file keeps it.
+    test::answerNextModal<DialogShortcut>([](DialogShortcut* dialog) {
+        ShortcutEntry moved(QStringLiteral("ViewGrid"));
+        moved.key = QStringLiteral("F9");
+        AppContext::instance()->shortcuts.assignKey(moved);
+        dialog->accept();
+    });
+    window.ui->action_FileShortcut->trigger();
+    QApplication::setActiveWindow(&window);
+    const bool before = settings.showGrid;
+    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(settings.showGrid, before) << "the old key does nothing";
+    QTest::keyClick(&window, Qt::Key_F9);
+    EXPECT_NE(settings.showGrid, before);
+    window.hide();
+
+    MainWindow again;
+    EXPECT_EQ(again.ui->action_ViewGrid->shortcut(), QKeySequence(Qt::Key_F9));
 }
 
 } // namespace main_window_bars_test

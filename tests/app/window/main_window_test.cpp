@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, Guard_AShortcutDoesNothingWhereTheMenuWouldRefuse)
     MainWindow window;
     int gauss = 0;
     window.registerFilterCommand(window.ui->action_FilterGauss, [&gauss](DocumentWindow&) { ++gauss; });
-    window.ui->action_FilterGauss->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    window.ui->action_FilterGauss->setShortcut(QKeySequence(QStringLiteral("Ctrl+F11")));
     window.ui->action_LayerAdd32->setShortcut(QKeySequence(Qt::Key_F7));
     window.show();
     QApplication::setActiveWindow(&window);
@@ -282,13 +282,13 @@ TEST_F(MainWindowTest, Guard_AShortcutDoesNothingWhereTheMenuWouldRefuse)
 
     openMenu(window.ui->menu_Filter);
     ASSERT_TRUE(window.ui->action_FilterGauss->isEnabled());
-    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_F11, Qt::ControlModifier);
     EXPECT_EQ(gauss, 1);
 
     // The action is still enabled from the last time the menu opened; the
     // guard asks the menu again and refuses the locked layer.
     doc.ActiveLayer()->locked = 1;
-    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_F11, Qt::ControlModifier);
     EXPECT_EQ(gauss, 1);
     doc.ActiveLayer()->locked = 0;
 
