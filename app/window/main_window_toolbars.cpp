@@ -179,6 +179,11 @@ void MainWindow::connectOptionBars()
     connect(bars.bucketLeakCheck, &QCheckBox::clicked, this, &MainWindow::onBucketLeakChanged);
     connect(bars.wandLeakCheck, &QCheckBox::clicked, this, &MainWindow::onWandLeakChanged);
 
+    // The dot size is kept as pixels, the box's index + 1.
+    connect(bars.dotPixelCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (config)
+            (void)config->setValue(QStringLiteral("tool/dotPixel"), index + 1);
+    });
     // The kept values are written as they change, so a crash loses none.
     for (const BarSetting& setting : kBarSettings) {
         const QString key = QLatin1String(setting.key);
@@ -232,6 +237,17 @@ void MainWindow::restoreOptionBarValues()
             }
         }
     }
+    if (config->contains(QStringLiteral("tool/dotPixel"))) {
+        // Read and checked with the tool settings: 1..3 pixels.
+        const QSignalBlocker blocker(bars.dotPixelCombo);
+        bars.dotPixelCombo->setCurrentIndex(vorn::GetEngineContext()->tools->dotPixel - 1);
+    }
+    // "Anti-aliasing at start" turns every pen and shape on, whatever was kept.
+    if (options.initAA)
+        for (QCheckBox* box : {bars.brushAACheck, bars.fillAACheck, bars.selectAACheck, bars.selectPenAACheck}) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(true);
+        }
     bars.bucketLeakCombo->setEnabled(bars.bucketLeakCheck->isChecked());
     bars.wandLeakCombo->setEnabled(bars.wandLeakCheck->isChecked());
     applyToolOptions();

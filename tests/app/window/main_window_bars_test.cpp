@@ -363,6 +363,7 @@ TEST_F(MainWindowBarsTest, Settings_BarValuesSurviveARestart)
         bars.divideUnitXCombo->setCurrentIndex(0);
         bars.textAACheck->setChecked(false);
         bars.brushCorrectionCombo->setCurrentIndex(9);
+        bars.dotPixelCombo->setCurrentIndex(2);
         // No close: each change is on disk already.
     }
     MainWindow window;
@@ -376,9 +377,11 @@ TEST_F(MainWindowBarsTest, Settings_BarValuesSurviveARestart)
     EXPECT_EQ(bars.divideUnitXCombo->currentIndex(), 0);
     EXPECT_FALSE(bars.textAACheck->isChecked());
     EXPECT_EQ(bars.brushCorrectionCombo->currentIndex(), 9);
+    EXPECT_EQ(bars.dotPixelCombo->currentIndex(), 2);
     // The engine took them too.
     EXPECT_EQ(vorn::GetEngineContext()->tools->bucketLeakGap, 12);
     EXPECT_EQ(vorn::GetEngineContext()->tools->brushCorrection, 9);
+    EXPECT_EQ(vorn::GetEngineContext()->tools->dotPixel, 3);
     EXPECT_EQ(shownBars(window), QStringList({"ToolBar", "UndoBar", "BrushBar"}));
 }
 
