@@ -7,6 +7,7 @@
 
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -68,6 +69,44 @@ TEST_F(CanvasWindowTest, Screenshot_FirstStartWithACanvasAndAStroke)
         picture = window->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(artifactsFolder() + QStringLiteral("/main_window_first_start.png")));
+}
+
+// Every option bar as its tool shows it, one under the other, for people to
+// look over the controls and their texts.
+TEST_F(CanvasWindowTest, Screenshot_EveryOptionBar)
+{
+    window->showMaximized();
+    (void)QTest::qWaitForWindowExposed(window.get());
+    QList<QImage> rows;
+    QStringList seen;
+    for (int tool = 0; tool < MainWindow::kToolCount; ++tool) {
+        window->setTool(tool);
+        QCoreApplication::processEvents();
+        for (QToolBar* bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar->isVisible() && bar != window->toolBar && bar != window->undoBar &&
+                !seen.contains(bar->objectName())) {
+                seen << bar->objectName();
+                rows << bar->grab().toImage();
+            }
+    }
+    EXPECT_EQ(seen.size(), MainWindow::kOptionBarCount);
+    int width = 0;
+    int height = 0;
+    for (const QImage& row : rows) {
+        width = std::max(width, row.width());
+        height += row.height() + 4;
+    }
+    QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& row : rows) {
+        painter.drawImage(0, y, row);
+        y += row.height() + 4;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(artifactsFolder() + QStringLiteral("/option_bars.png")));
+    window->setBrushTool();
 }
 
 } // namespace main_window_first_start_screenshot_test
