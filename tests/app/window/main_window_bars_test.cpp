@@ -449,6 +449,14 @@ TEST_F(MainWindowBarsTest, Docks_ShowHideKeepsUserClosedDocksClosed)
     // The hidden flags saw none of it: the navigator is still the user's closed one.
     EXPECT_TRUE(window.docks[static_cast<std::size_t>(DockPanel::Navi)].hidden);
     EXPECT_FALSE(window.docks[static_cast<std::size_t>(DockPanel::Layer)].hidden);
+
+    // The same by the Tab key.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(visibleDocks().isEmpty());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(visibleDocks(), before);
     window.hide();
 }
 
