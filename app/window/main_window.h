@@ -198,6 +198,10 @@ public:
 
     // --- Dock panels (main_window_docks.cpp), brush lists (main_window_brushes.cpp) ---
     void createDockPanels();
+    // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
+    // by the start-up step, each only when the dock table has not made it.
+    void createColourPanelDocks();
+    void setColourPickerType(int type);
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
     void loadBrushList();
@@ -261,6 +265,11 @@ public slots:
     void onSelectMenu();
     void onSnapMenu();
     void onColorMenu();
+    void onColorTrans();
+    void onColorSwap();
+    void onColorInitialize();
+    void onColorBar();
+    void onColorWheel();
     void onToolMenu();
     void onViewMenu();
     void onWindowMenu();
@@ -273,6 +282,7 @@ public slots:
     void onFileSave();
     void onFileSaveAs();
     void onFileExport();
+    void onFileExportCMYK();
     void onFileClose();
 
     // Edit.
@@ -376,9 +386,6 @@ public slots:
     void onViewOnionLower();
 
     // Color.
-    void onColorTrans();
-    void onColorSwap();
-    void onColorInitialize();
     void onColorLockPalette();
 
     // File > Shortcuts: on OK the keys are installed at once and saved.
@@ -480,9 +487,6 @@ private:
     void toggleDock(DockPanel panel, QAction* own);
     void snapCommand(int id, QAction* own);
     void loadSnapCommand(int index, QAction* own);
-    bool colorCommandAllowed(QAction* own);
-    // The colour and palette panels follow new fore and back colours.
-    void colorsChanged();
     void languageCommand(int value, QAction* own);
     // The guard, busy test and active window of a View command; null when
     // refused or without a window.

@@ -1,4 +1,4 @@
-// The Color menu (transparent colour, swap, reset, palette lock), the Help
+// The Color menu's palette lock, the Help
 // menu's settings folder and interface language, and the keyboard shortcuts
 // with File > Shortcuts.
 #include "app/window/main_window.h"
@@ -11,8 +11,6 @@
 #include "ui/panels/widget_palette.h"
 #include "ui_main_window.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 #include "platform/wait_cursor.h"
 
 #include <QAction>
@@ -23,50 +21,7 @@ namespace {
 
 constexpr int kLanguageNoticeId = 66; // common text
 
-vorn::CToolSettings& toolSettings() { return *vorn::GetEngineContext()->tools; }
-
 } // namespace
-
-void MainWindow::colorsChanged()
-{
-    if (links.colorSync)
-        links.colorSync();
-    if (WidgetPalette* palette = AppContext::instance()->palettePanel)
-        palette->syncPalette();
-}
-
-bool MainWindow::colorCommandAllowed(QAction* own)
-{
-    // No state handler: the entry's own enabled state decides.
-    return guardSlot(sender(), own, nullptr) && !isMenuForbidden();
-}
-
-void MainWindow::onColorTrans()
-{
-    if (!colorCommandAllowed(ui->action_ColorTrans))
-        return;
-    toolSettings().transparentColor = ui->action_ColorTrans->isChecked();
-    if (links.colorSync)
-        links.colorSync();
-}
-
-void MainWindow::onColorSwap()
-{
-    if (!colorCommandAllowed(ui->action_ColorSwap))
-        return;
-    if (ui->action_ColorTrans->isChecked())
-        return;
-    toolSettings().SwapColors();
-    colorsChanged();
-}
-
-void MainWindow::onColorInitialize()
-{
-    if (!colorCommandAllowed(ui->action_ColorInitialize))
-        return;
-    toolSettings().ResetColors();
-    colorsChanged();
-}
 
 void MainWindow::onColorLockPalette()
 {

@@ -20,6 +20,7 @@ void MainWindow::connectActions()
         {ui->action_FileSave, &MainWindow::onFileSave},
         {ui->action_FileSaveAs, &MainWindow::onFileSaveAs},
         {ui->action_FileExport, &MainWindow::onFileExport},
+        {ui->action_FileExportCMYK, &MainWindow::onFileExportCMYK},
         {ui->action_FileClose, &MainWindow::onFileClose},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
@@ -33,6 +34,11 @@ void MainWindow::connectActions()
         {ui->action_EditRotateRight, &MainWindow::onEditRotateRight},
         {ui->action_EditMirror, &MainWindow::onEditMirror},
         {ui->action_SelectHighlight, &MainWindow::onSelectHighlight},
+        {ui->action_ColorTrans, &MainWindow::onColorTrans},
+        {ui->action_ColorSwap, &MainWindow::onColorSwap},
+        {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
+        {ui->action_ColorBar, &MainWindow::onColorBar},
+        {ui->action_ColorWheel, &MainWindow::onColorWheel},
         {ui->action_ToolBrush, &MainWindow::setBrushTool},
         {ui->action_ToolDotBrush, &MainWindow::setDotTool},
         {ui->action_ToolEraser, &MainWindow::setEraserTool},
@@ -128,9 +134,6 @@ void MainWindow::connectActions()
         {ui->action_SnapDraw, &MainWindow::onSnapDraw},
         {ui->action_SnapDrawFade, &MainWindow::onSnapDrawFade},
         {ui->action_SnapAdd3D, &MainWindow::onSnapAdd3D},
-        {ui->action_ColorTrans, &MainWindow::onColorTrans},
-        {ui->action_ColorSwap, &MainWindow::onColorSwap},
-        {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
         {ui->action_ColorLockPalette, &MainWindow::onColorLockPalette},
         {ui->action_HelpConfig, &MainWindow::onHelpConfig},
         {ui->action_FileShortcut, &MainWindow::onFileShortcut},
@@ -227,10 +230,11 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
         &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpenAsLayer,
-        &Ui_MainWindow::action_FileExportCMYK,
         &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
+        // The canvas window has no resolution or canvas-size dialog yet.
+        &Ui_MainWindow::action_EditResolution, &Ui_MainWindow::action_EditResize,
 
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
         &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,
@@ -238,8 +242,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
         &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
 
-
-        &Ui_MainWindow::action_ColorBar, &Ui_MainWindow::action_ColorWheel,
 
         &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
         &Ui_MainWindow::action_LayerProtectAlpha, &Ui_MainWindow::action_LayerClipping,

@@ -176,6 +176,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         }
     }
     WidgetChild* window = nullptr;
+    bool invalidContainer = false;
     {
         const WaitCursorScope wait;
         if (rememberFolder && config)
@@ -185,17 +186,13 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
             window = openPicture(this, path, suffix);
         } else if (suffix == QLatin1String("kvx")) {
-            if (!vorn::IsCompleteKvxFile(path.toStdWString())) {
-                QMessageBox box(QMessageBox::Critical, QString(), commonText(91), QMessageBox::Ok);
-                AppContext::instance()->setMessageArgument(path);
-                box.setInformativeText(commonText(92).replace(QStringLiteral("%1"), path));
-                box.exec();
-                return nullptr;
-            }
-            window = new WidgetChild(this);
-            if (!window->openKvx(path.toStdWString())) {
-                delete window;
-                window = nullptr;
+            invalidContainer = !vorn::IsCompleteKvxFile(path.toStdWString());
+            if (!invalidContainer) {
+                window = new WidgetChild(this);
+                if (!window->openKvx(path.toStdWString())) {
+                    delete window;
+                    window = nullptr;
+                }
             }
         } else if (suffix == QLatin1String("psd")) {
             window = new WidgetChild(this);
@@ -204,6 +201,13 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
                 window = nullptr;
             }
         }
+    }
+    if (invalidContainer) {
+        AppContext::instance()->setMessageArgument(path);
+        QMessageBox box(QMessageBox::Critical, QString(), commonText(91), QMessageBox::Ok);
+        box.setInformativeText(commonText(92).replace(QStringLiteral("%1"), path));
+        box.exec();
+        return nullptr;
     }
     if (!window) {
         warn(this, commonText(67) + QStringLiteral("\n\n") + path);
@@ -239,6 +243,13 @@ void MainWindow::onFileExport()
 {
     if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
         (void)window->exportImage();
+    vorn::ClearHeldKeys();
+}
+
+void MainWindow::onFileExportCMYK()
+{
+    if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
+        (void)window->exportCmyk();
     vorn::ClearHeldKeys();
 }
 

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTabletEvent>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,31 @@ void report(benchmark::State& state, std::vector<double>& ms)
     state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
 }
 
+void sendPen(QWidget& w, QEvent::Type type, QPointF p)
+{
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent e(type, p, p, QTabletEvent::Stylus, QTabletEvent::Pen, 0.6, 0, 0, 0.0, 0.0, 0, Qt::NoModifier, 1,
+                   button, held);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+// A pen stroke through the widget; per-sample times in ms.
+std::vector<double> penStroke(QWidget& widget)
+{
+    std::vector<double> ms;
+    ms.reserve(kSamples);
+    sendPen(widget, QEvent::TabletPress, samplePoint(0));
+    QElapsedTimer clock;
+    for (int i = 1; i < kSamples; ++i) {
+        clock.start();
+        sendPen(widget, QEvent::TabletMove, samplePoint(i));
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    sendPen(widget, QEvent::TabletRelease, samplePoint(kSamples - 1));
+    return ms;
+}
+
 // A stroke through the widget; per-sample times in ms.
 std::vector<double> stroke(QWidget& widget)
 {
@@ -77,6 +103,46 @@ std::vector<double> stroke(QWidget& widget)
     send(widget, QEvent::MouseButtonRelease, samplePoint(kSamples - 1));
     return ms;
 }
+
+// The page of ten layers in a window of the benchmark's size, zoomed to fit.
+bool preparePage(WidgetChild& window)
+{
+    if (!window.newDocument(kPageWidth, kPageHeight, 600, 2))
+        return false;
+    vorn::CMangaDocument& doc = *window.document();
+    for (int k = 1; k < kLayers; ++k) {
+        int index = 0;
+        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
+        (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
+    }
+    vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
+    window.resize(kWidth, kHeight);
+    window.setReady(true);
+    window.show();
+    QCoreApplication::processEvents();
+    window.zoomToFit();
+    return true;
+}
+
+void BM_CanvasPenSampleToRepaint(benchmark::State& state)
+{
+    WidgetChild window(nullptr);
+    if (!preparePage(window)) {
+        state.SkipWithError("no memory for the page");
+        return;
+    }
+    std::vector<double> all;
+    for (auto _ : state) {
+        std::vector<double> ms = penStroke(window);
+        all.insert(all.end(), ms.begin(), ms.end());
+        state.PauseTiming();
+        window.undo();
+        state.ResumeTiming();
+    }
+    report(state, all);
+    state.SetLabel("pen, A4 600 dpi, 10 layers, 1920x1080 window");
+}
+BENCHMARK(BM_CanvasPenSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CanvasSampleToRepaint(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "engine/view/brush_cursor.h"
 
+#include "engine/view/disc_coverage.h"
+
 #include "engine/image/image32.h"
 #include "engine/image/line_draw.h"
 #include "engine/support/clip.h"
@@ -11,58 +13,14 @@ namespace vorn {
 
 void DrawAntialiasedDisc(CImage32& image, const TDiscStyle& disc, double cx, double cy, double r)
 {
-    if (r <= 0.0 || disc.samples < 1)
-        return;
-    TRect area(static_cast<int>(cx - r), static_cast<int>(cy - r), static_cast<int>(2 * r + 2),
-               static_cast<int>(2 * r + 2));
-    if (!ClipRectToSize(TSize{image.width, image.height}, area))
-        return;
-    const int n = disc.samples;
-    const auto limit = static_cast<std::int64_t>(r * n);
-    const std::int64_t limit2 = limit * limit;
-    const auto corner = static_cast<std::int64_t>(32 * r);
-    const std::int64_t corner2 = corner * corner;
-    const int total = n * n;
-    auto blend = [&](int x, int y, int alpha) {
-        if (disc.blendNormal)
-            image.BlendPixel(x, y, disc.colour, static_cast<std::uint8_t>(alpha));
-        else
-            image.BlendPixelInside(x, y, disc.colour, static_cast<std::uint8_t>(alpha));
-    };
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            if (r > 3.0) {
-                int inside = 0;
-                for (int c = 0; c < 4; ++c) {
-                    const auto px = static_cast<std::int64_t>(std::floor((x + (c & 1) - cx) * 32));
-                    const auto py = static_cast<std::int64_t>(std::floor((y + (c >> 1) - cy) * 32));
-                    inside += px * px + py * py < corner2 ? 1 : 0;
-                }
-                if (inside == 0)
-                    continue;
-                if (inside == 4) {
-                    blend(x, y, disc.opacity);
-                    continue;
-                }
-            }
-            int hits = 0;
-            for (int j = 0; j < n; ++j) {
-                for (int i = 0; i < n; ++i) {
-                    const auto px = static_cast<std::int64_t>(std::floor((x - cx) * n)) + i * disc.stepX;
-                    const auto py = static_cast<std::int64_t>(std::floor((y - cy) * n)) + j * disc.stepY;
-                    hits += px * px + py * py < limit2 ? 1 : 0;
-                }
-            }
-            int coverage = hits * 255 / total;
-            if (!disc.antiAlias) {
-                if (coverage < 128)
-                    continue;
-                coverage = 255;
-            }
-            if (coverage > 0)
-                blend(x, y, disc.opacity * coverage / 255);
-        }
-    }
+    ForEachDiscPixel(image.width, image.height, cx, cy, r, disc.samples, disc.stepX, disc.stepY, disc.antiAlias,
+                     [&](int x, int y, int coverage) {
+                         const auto alpha = static_cast<std::uint8_t>(disc.opacity * coverage / 255);
+                         if (disc.blendNormal)
+                             image.BlendPixel(x, y, disc.colour, alpha);
+                         else
+                             image.BlendPixelInside(x, y, disc.colour, alpha);
+                     });
 }
 
 void DrawCircleOutline(CImage32& image, int cx, int cy, double r, TBpp32 colour, std::uint8_t opacity)

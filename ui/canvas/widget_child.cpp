@@ -12,6 +12,7 @@
 #include "engine/file/kvx_container.h"
 #include "engine/file/psd_reader.h"
 #include "engine/history/manga_history.h"
+#include "engine/image/qt_image_exchange.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/file_system.h"
 #include "engine/view/canvas_view.h"
@@ -26,6 +27,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSet>
@@ -62,6 +64,10 @@ WidgetChild::WidgetChild(MainWindow* owner, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     autoSaveFolder = uniqueAutoSaveFolder();
     uuid = QUuid::createUuid();
+    // A logo that does not load leaves the 1 x 1 image.
+    const QImage logo = QImage(QStringLiteral(":/images/tobrelunix32.png")).convertToFormat(QImage::Format_ARGB32);
+    if (!logo.isNull())
+        (void)vorn::QImageToImage(logo, logoImage);
 
     hScrollBar = new QScrollBar(Qt::Horizontal, this);
     hScrollBar->setFocusPolicy(Qt::NoFocus);
@@ -149,6 +155,12 @@ void WidgetChild::finishSetup()
     vorn::CMangaView& view = *engine.View();
     view.SetScrollBars(hSlider.get(), vSlider.get());
     engine.Tools()->SetTabletState(&lastTabletSample());
+    // The logo button; its menu comes with the logo menu's own work, and
+    // updateLayout places it.
+    view.buttons.emplace_back();
+    vorn::TViewButton& button = view.buttons.back();
+    (void)button.image.Assign(logoImage);
+    button.visible = 1;
     applyDisplayProfile();
     adoptDocument();
 }

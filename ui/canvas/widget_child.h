@@ -22,12 +22,12 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <string>
 
 class MainWindow;
 class QScrollBar;
+class ViewSliderAdapter;
 
 namespace vorn {
 class CMangaDocument;
@@ -98,8 +98,16 @@ public:
     void requestPartialRepaint();
     void repaintBrushCircle();
     void updateToolCursor();
+    // View commands: they change how the document is shown, never the
+    // document, and record no undo step.
     void zoomIn();
     void zoomOut();
+    void zoom100();
+    void zoom200();
+    void flipView();
+    void resetViewRotation();
+    void rotateViewRight();
+    void rotateViewLeft();
 
     // --- Saving and export (widget_child_files.cpp) --------------------------
     // Saves to the document's file (through saveAs while it has none). True
@@ -117,6 +125,9 @@ public:
     // File > Export: the export dialog, then a picture file or the
     // clipboard. True when something was written.
     bool exportImage();
+    // File > Export CMYK: the composite through the soft-proof transform as
+    // a CMYK PSD. Refused with a hint unless the CMYK soft proof is on.
+    bool exportCmyk();
 
     // A change the undo history does not record (a recovered document, new
     // colour settings) that the close question counts as unsaved.
@@ -173,15 +184,13 @@ private:
     bool isBrushCircleShown() const;
     void drawBrushCircle(QPainter& painter, bool centred);
     void wheelZoomStep(bool backward);
+    // A view command's common end: scroll bars, repaint, navigator.
+    void finishViewCommand(int flags);
     void afterInput(int flags, bool release);
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
-    int zoomPercent() const;
     bool writeNative(const QString& path);
-    bool writePsd(const QString& path);
-    bool writeFlat(const QString& path, const QString& suffix);
     void showFileError(int textIndex, const QString& path);
-    MainWindow* main() const { return mainWindow; }
 
     MainWindow* mainWindow = nullptr;
     bool ready = false;
@@ -206,10 +215,12 @@ private:
     double brushPreviewSize = 0.0;
     vorn::TRect brushCircleRect;
     QRect lastDirtyRect;
+    // The product logo, shown as an on-canvas button at the top right.
+    vorn::CImage32 logoImage{1, 1};
     QScrollBar* hScrollBar = nullptr;
     QScrollBar* vScrollBar = nullptr;
-    std::unique_ptr<class ViewSliderAdapter> hSlider;
-    std::unique_ptr<class ViewSliderAdapter> vSlider;
+    std::unique_ptr<ViewSliderAdapter> hSlider;
+    std::unique_ptr<ViewSliderAdapter> vSlider;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

@@ -96,9 +96,11 @@ void WidgetChild::trimCanvas()
         mainWindow->updatePanels(flags | UpdateFlags::CHILD | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
 }
 
+namespace {
+
 // The document turned or mirrored as one undo step, the view kept on the
 // document point it showed in its centre.
-static void turnCanvas(WidgetChild& window, int code)
+void turnCanvas(WidgetChild& window, int code)
 {
     const WaitCursorScope wait;
     vorn::CMangaEditor& engine = window.editor();
@@ -117,6 +119,8 @@ static void turnCanvas(WidgetChild& window, int code)
     else
         view.CenterOn(oldWidth - cx, cy);
 }
+
+} // namespace
 
 void WidgetChild::rotateCanvasLeft()
 {

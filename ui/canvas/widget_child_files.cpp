@@ -8,6 +8,7 @@
 #include "app/config_file.h"
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/psd_writer.h"
@@ -124,6 +125,12 @@ bool WidgetChild::saveAs()
     // A name typed without a suffix is saved in the native format.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".kvx");
+    // GIF is read but never written: choosing it again is a failed save,
+    // not another round of the dialog.
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
+        showFileError(3, QDir::toNativeSeparators(path));
+        return false;
+    }
     return saveToPath(QDir::toNativeSeparators(path));
 }
 
@@ -242,8 +249,12 @@ bool WidgetChild::exportImage()
             return false;
         }
     }
-    if (choice.format == DialogExport::kFormatClipboard)
-        return copyExportToClipboard(picture);
+    if (choice.format == DialogExport::kFormatClipboard) {
+        if (copyExportToClipboard(picture))
+            return true;
+        showFileError(5, QString());
+        return false;
+    }
     const QString path = saveFileDialog(this, UiText::general(AppContext::instance(), 103),
                                         storedFolder(mainWindow, "main/exportFolder"), exportFileFilter(choice.format));
     if (path.isEmpty())
@@ -265,4 +276,28 @@ bool WidgetChild::exportImage()
     }
     storeFolder(mainWindow, "main/exportFolder", path);
     return true;
+}
+
+bool WidgetChild::exportCmyk()
+{
+    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CColorManager* colours = doc.colorManager.get();
+    if (!colours || !colours->IsEnabled() || !colours->IsCmykView() || !colours->IsProofReady()) {
+        showFileError(9, QString());
+        return false;
+    }
+    const QString path = saveFileDialog(this, UiText::documentWindow(AppContext::instance(), 8), desktopFolder(),
+                                        QStringLiteral("PSD (*.psd)"));
+    if (path.isEmpty())
+        return false;
+    bool written = false;
+    {
+        const WaitCursorScope wait;
+        const vorn::TPsdSaveOptions options;
+        written = vorn::WritePsdCmyk(path.toStdWString(), doc, options, nullptr, nullptr);
+    }
+    // A CMYK file that was not written must not pass for one that was.
+    if (!written)
+        showFileError(3, path);
+    return written;
 }

@@ -57,7 +57,7 @@ void WidgetChild::afterInput(int flags, bool release)
     updateWindowTitle(QString());
     if (mainWindow) {
         mainWindow->updateStatusBar();
-        if (release || (flags & UpdateFlags::BRUSH) != 0 || flags != 0)
+        if (release || flags != 0)
             mainWindow->updatePanels(flags);
     }
     updateToolCursor();
@@ -240,7 +240,8 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
     }
     bool ended = false;
     const int flags = vorn::DeliverTabletEvent(engine, lastTabletSample(), this, *event, ended);
-    storedPenPressure = type == QEvent::TabletRelease ? -1.0 : (isOpenPressure(event->pressure()) ? event->pressure() : -1.0);
+    const bool lifted = type == QEvent::TabletRelease || !isOpenPressure(event->pressure());
+    storedPenPressure = lifted ? -1.0 : event->pressure();
     setDebugStatusLabel(2, QStringLiteral("tabletEvent: %1, %2, %3")
                                .arg(event->posF().x(), 0, 'g', 6)
                                .arg(event->posF().y(), 0, 'g', 6)

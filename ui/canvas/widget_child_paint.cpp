@@ -20,6 +20,7 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
+#include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_central.h"
 
 #include <QPaintEvent>
@@ -34,6 +35,9 @@ constexpr int kScrollBarThickness = 20;
 // The brush circle's repaint square grows by this on every side, for the
 // antialiased edge of the circle.
 constexpr int kBrushCircleMargin = 8;
+// Where the logo button sits, from the window's right and top edges.
+constexpr int kLogoRightMargin = 27;
+constexpr int kLogoTop = 8;
 
 QColor overlayColour(vorn::TBpp32 c)
 {
@@ -131,6 +135,11 @@ void WidgetChild::updateLayout()
     vScrollBar->setGeometry(w - kScrollBarThickness, 0, kScrollBarThickness, std::max(h - kScrollBarThickness, 0));
     hScrollBar->setGeometry(0, h - kScrollBarThickness, w, kScrollBarThickness);
     vorn::CMangaView& view = *engine.View();
+    if (!view.buttons.empty()) {
+        vorn::TViewButton& logo = view.buttons.back();
+        logo.rect = vorn::TRect(w - 1 - logo.image.width - kLogoRightMargin, kLogoTop, logo.image.width,
+                                logo.image.height);
+    }
     view.commands->Resize(std::max(w - kScrollBarThickness, 1), std::max(h - kScrollBarThickness, 1));
     view.UpdateScrollBars();
     view.Redraw();
@@ -142,32 +151,74 @@ void WidgetChild::resizeEvent(QResizeEvent*)
     updateLayout();
 }
 
-void WidgetChild::zoomToFit()
+void WidgetChild::finishViewCommand(int flags)
 {
-    engine.View()->commands->FitToWindow();
     engine.View()->UpdateScrollBars();
-    engine.View()->Redraw();
     requestFullRepaint();
     if (mainWindow)
-        mainWindow->updatePanels(UpdateFlags::NAVI);
+        mainWindow->updatePanels(flags);
+}
+
+void WidgetChild::zoomToFit()
+{
+    const WaitCursorScope wait;
+    engine.View()->commands->FitToWindow();
+    engine.View()->Redraw();
+    finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
 void WidgetChild::zoomIn()
 {
+    const WaitCursorScope wait;
     engine.View()->commands->ZoomIn();
-    engine.View()->UpdateScrollBars();
-    requestFullRepaint();
-    if (mainWindow)
-        mainWindow->updatePanels(UpdateFlags::NAVI);
+    finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
 void WidgetChild::zoomOut()
 {
+    const WaitCursorScope wait;
     engine.View()->commands->ZoomOut();
-    engine.View()->UpdateScrollBars();
-    requestFullRepaint();
-    if (mainWindow)
-        mainWindow->updatePanels(UpdateFlags::NAVI);
+    finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
+}
+
+void WidgetChild::zoom100()
+{
+    const WaitCursorScope wait;
+    engine.View()->commands->SetZoom(1.0);
+    finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
+}
+
+void WidgetChild::zoom200()
+{
+    const WaitCursorScope wait;
+    engine.View()->commands->SetZoom(2.0);
+    finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
+}
+
+void WidgetChild::flipView()
+{
+    const WaitCursorScope wait;
+    engine.View()->commands->ToggleMirror();
+    finishViewCommand(UpdateFlags::NAVI_R);
+}
+
+void WidgetChild::resetViewRotation()
+{
+    const WaitCursorScope wait;
+    engine.View()->commands->ResetRotation();
+    finishViewCommand(UpdateFlags::NAVI_R);
+}
+
+void WidgetChild::rotateViewRight()
+{
+    const int step = engine.View()->Settings().rotateStep;
+    finishViewCommand(engine.Tools()->RotateViewStep(this, 0, step));
+}
+
+void WidgetChild::rotateViewLeft()
+{
+    const int step = engine.View()->Settings().rotateStep;
+    finishViewCommand(engine.Tools()->RotateViewStep(this, 1, step));
 }
 
 void WidgetChild::onScrollBarX(int)

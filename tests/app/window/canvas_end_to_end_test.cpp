@@ -134,7 +134,12 @@ TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->documentWindows().empty());
 
-    WidgetChild* reopened = window->onFileMRU(0);
+    // From the File menu's recent files.
+    window->onFileMenu();
+    ASSERT_TRUE(window->ui->action_File0->isVisible());
+    EXPECT_EQ(window->ui->action_File0->text(), provider.path);
+    window->ui->action_File0->trigger();
+    auto* reopened = dynamic_cast<WidgetChild*>(window->currentChild());
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->document()->layers.Count(), layers);
     for (int i = 0; i < layers; ++i)

@@ -4,10 +4,12 @@
 // where nothing was drawn on a transparent background.
 #include "canvas_window_fixture.h"
 
+#include "engine/file/colour_manager.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/file_dialogs.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -101,12 +103,14 @@ TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
         ASSERT_TRUE(identifyFile(provider.path, found)) << c.name;
         EXPECT_EQ(found.width, w) << c.name;
         EXPECT_EQ(found.height, h) << c.name;
-        if (c.format != DialogExport::kFormatWebp) // WebP carries no resolution
+        if (c.format != DialogExport::kFormatWebp) { // WebP carries no resolution
             EXPECT_NEAR(found.dpi, 72.0, 0.5) << c.name;
+        }
         if (c.format == DialogExport::kFormatPng24 || c.format == DialogExport::kFormatPngAlpha ||
-            c.format == DialogExport::kFormatTiff)
+            c.format == DialogExport::kFormatTiff) {
             EXPECT_EQ(found.alpha != QLatin1String("False") && found.alpha != QLatin1String("Undefined"), c.alpha)
                 << c.name << " " << found.alpha.toStdString();
+        }
     }
 }
 
@@ -156,6 +160,51 @@ TEST_F(CanvasExportTest, AnExportThatCannotBeWrittenSaysSo)
     }, 15000);
     EXPECT_FALSE(exportAs(*child, DialogExport::kFormatPng24, 0, 0, QStringLiteral("missing/folder/x.png")));
     EXPECT_TRUE(message.contains(QStringLiteral("missing/folder/x.png"))) << message.toStdString();
+}
+
+} // namespace canvas_export_test
+
+namespace canvas_export_test {
+
+bool loadProfile(vorn::CColorManager& colours, bool cmyk, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return cmyk ? colours.SetCmykProfileData(data, bytes.size()) : colours.SetRgbProfileData(data, bytes.size());
+}
+
+TEST_F(CanvasExportTest, CmykExportNeedsTheSoftProofAndWritesACmykPsd)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    provider.path = folder.filePath(QStringLiteral("print.psd"));
+    QString message;
+    test::answerNextModal<QMessageBox>([&message](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    window->ui->action_FileExportCMYK->trigger();
+    EXPECT_EQ(message, "Please activate CMYK Soft Proof from the View menu and preview the CMYK.");
+    EXPECT_FALSE(QFile::exists(provider.path));
+
+    const QString folderOfProfiles = QStringLiteral("/usr/share/color/icc/ghostscript/");
+    vorn::CColorManager& colours = *child->document()->colorManager;
+    if (!loadProfile(colours, false, folderOfProfiles + QStringLiteral("default_rgb.icc")) ||
+        !loadProfile(colours, true, folderOfProfiles + QStringLiteral("default_cmyk.icc")))
+        GTEST_SKIP() << "no RGB and CMYK profiles on this machine";
+    colours.SetEnabled(true);
+    colours.SetCmykView(true);
+    window->ui->action_FileExportCMYK->trigger();
+    QFile written(provider.path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray header = written.read(26);
+    ASSERT_EQ(header.size(), 26);
+    EXPECT_EQ(header.left(4), "8BPS");
+    EXPECT_EQ(static_cast<unsigned char>(header[25]), 4u) << "colour mode CMYK";
 }
 
 } // namespace canvas_export_test

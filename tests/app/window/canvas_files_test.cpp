@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -186,19 +185,28 @@ TEST_F(CanvasFilesTest, AFileThatCannotBeReadOpensNothingAndShowsItsPath)
     EXPECT_EQ(layerPixels(*child), pixels);
 }
 
-// A folder the program cannot write into, also for root; false when the
-// machine offers none (no privileges to mount).
-bool makeUnwritableFolder(const QString& path, bool& mounted)
-{
-    mounted = false;
-    if (::geteuid() != 0)
-        return QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
-    const QByteArray native = QFile::encodeName(path);
-    if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=1m") != 0)
-        return false;
-    mounted = true;
-    return true;
-}
+// A small tmpfs on a folder for the life of the object; mounted() is false
+// where the machine gives no privilege to mount.
+class TmpfsMount {
+public:
+    TmpfsMount(const QString& folder, const char* options) : path(QFile::encodeName(folder))
+    {
+        done = ::mount("tmpfs", path.constData(), "tmpfs", 0, options) == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (done)
+            ::umount(path.constData());
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    bool mounted() const { return done; }
+    bool makeReadOnly() { return ::mount("tmpfs", path.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+private:
+    QByteArray path;
+    bool done = false;
+};
 
 TEST_F(CanvasFilesTest, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas)
 {
@@ -209,50 +217,47 @@ TEST_F(CanvasFilesTest, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas)
     // then a document of noise that cannot fit.
     const QString disk = folder.filePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    const QByteArray native = QFile::encodeName(disk);
-    if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "no small tmpfs can be mounted here";
-    const QString target = disk + QStringLiteral("/page.kvx");
-    ASSERT_TRUE(child->saveToPath(target));
-    const QByteArray old = fileBytes(target);
-    ASSERT_FALSE(old.isEmpty());
+    {
+        TmpfsMount small(disk, "size=64k");
+        if (!small.mounted())
+            GTEST_SKIP() << "no small tmpfs can be mounted here";
+        const QString target = disk + QStringLiteral("/page.kvx");
+        ASSERT_TRUE(child->saveToPath(target));
+        const QByteArray old = fileBytes(target);
+        ASSERT_FALSE(old.isEmpty());
 
-    std::mt19937 random(3);
-    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
-    for (int y = 0; y < child->document()->height; ++y)
-        for (int x = 0; x < child->document()->width; ++x)
-            layer.store32.SetPixel(x, y, 0xff000000u | (random() & 0xffffff));
-    child->document()->modified = 1;
-    QString message;
-    answerMessage(&message, QMessageBox::Ok);
-    EXPECT_FALSE(child->saveToPath(target));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(target)));
-    EXPECT_EQ(fileBytes(target), old);
-    EXPECT_EQ(child->document()->modified, 1);
-    ::umount(native.constData());
+        std::mt19937 random(3);
+        vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+        for (int y = 0; y < child->document()->height; ++y)
+            for (int x = 0; x < child->document()->width; ++x)
+                layer.store32.SetPixel(x, y, 0xff000000u | (random() & 0xffffff));
+        child->document()->modified = 1;
+        QString message;
+        answerMessage(&message, QMessageBox::Ok);
+        EXPECT_FALSE(child->saveToPath(target));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(target)));
+        EXPECT_EQ(fileBytes(target), old);
+        EXPECT_EQ(child->document()->modified, 1);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("page.kvx")}) << "no temporary left";
+    }
 
-    // A folder that cannot be written.
+    // A read-only folder that already holds the file.
     const QString locked = folder.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(locked));
-    bool mounted = false;
-    if (!makeUnwritableFolder(locked, mounted))
-        GTEST_SKIP() << "no unwritable folder can be made here";
+    TmpfsMount readOnly(locked, "size=4m");
+    ASSERT_TRUE(readOnly.mounted());
     const QString lockedTarget = locked + QStringLiteral("/page.kvx");
-    if (mounted) {
-        child->document()->modified = 0;
-        ASSERT_TRUE(child->saveToPath(lockedTarget));
-        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(locked).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    }
+    ASSERT_TRUE(child->saveToPath(lockedTarget));
     const QByteArray lockedOld = fileBytes(lockedTarget);
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    child->document()->ActiveLayer()->store32.SetPixel(0, 0, 0xff00ff00u);
+    QString message;
     answerMessage(&message, QMessageBox::Ok);
     EXPECT_FALSE(child->saveToPath(lockedTarget));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(lockedTarget)));
     EXPECT_EQ(fileBytes(lockedTarget), lockedOld);
-    if (mounted)
-        ::umount(QFile::encodeName(locked).constData());
-    else
-        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(CanvasFilesTest, TheCloseQuestionFollowsTheHistoryAndTheSave)
@@ -290,6 +295,87 @@ TEST_F(CanvasFilesTest, TheCloseQuestionFollowsTheHistoryAndTheSave)
     window->ui->action_FileClose->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(provider.path));
+    EXPECT_EQ(windowCount(), 0);
+}
+
+} // namespace canvas_files_test
+
+namespace canvas_files_test {
+
+// The smallest GIF: one white pixel.
+const unsigned char kOnePixelGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+                                      0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00,
+                                      0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
+                                      0x44, 0x01, 0x00, 0x3b};
+
+TEST_F(CanvasFilesTest, AGifIsOpenedButSavedThroughSaveAs)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    const QString gif = folder.filePath(QStringLiteral("dot.gif"));
+    {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif);
+    }
+    WidgetChild* child = window->openDocument(gif, true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle(), "dot.gif");
+    EXPECT_EQ(child->document()->width, 1);
+
+    // Save asks for a new name; naming a GIF again is a failure, not a loop.
+    provider.path = gif;
+    QString message;
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_FALSE(child->save());
+    EXPECT_EQ(provider.asked, 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save")));
+
+    provider.path = folder.filePath(QStringLiteral("dot.kvx"));
+    EXPECT_TRUE(child->save());
+    EXPECT_EQ(provider.asked, 2);
+    EXPECT_EQ(child->documentName(), provider.path);
+    EXPECT_TRUE(vorn::IsCompleteKvxFile(provider.path.toStdWString()));
+}
+
+TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
+{
+    WidgetChild* child = paintedCanvas();
+    ASSERT_NE(child, nullptr);
+    const QString path = folder.filePath(QStringLiteral("dropped.kvx"));
+    ASSERT_TRUE(child->saveToPath(path));
+    ASSERT_TRUE(window->links.openDocument);
+    // The window holds that file already: the drop asks first.
+    QString question;
+    answerMessage(&question, QMessageBox::Ok);
+    EXPECT_NE(window->links.openDocument(path, true), nullptr);
+    EXPECT_TRUE(question.contains(QStringLiteral("already opened")));
+    EXPECT_EQ(windowCount(), 2);
+    EXPECT_EQ(window->recentFiles.value(0), path);
+}
+
+} // namespace canvas_files_test
+
+namespace canvas_files_test {
+
+TEST_F(CanvasFilesTest, ClosingTheProgramAsksForUnsavedDocumentsAndCancelKeepsItOpen)
+{
+    WidgetChild* kept = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(kept, nullptr);
+    WidgetChild* changed = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(changed, nullptr);
+    drag(changed, QPointF(100, 100), QPointF(150, 120));
+
+    QString question;
+    answerMessage(&question, QMessageBox::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(question, "Save data before closing?\n\nUntitled");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(windowCount(), 1);
+    EXPECT_EQ(dynamic_cast<WidgetChild*>(window->documentWindows().front()), changed);
+
+    answerMessage(&question, QMessageBox::No);
+    EXPECT_TRUE(window->close());
+    QCoreApplication::processEvents();
     EXPECT_EQ(windowCount(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/key_state.h"
 
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -224,6 +225,156 @@ TEST_F(CanvasWindowTest, OneFingerPaintsAndTwoFingersPinchTheZoom)
     EXPECT_EQ(layerPixels(*child), painted);
     EXPECT_EQ(child->editor().PointerCount(), 0);
     vorn::GetEngineContext()->SetDefaultPointerButton(0);
+}
+
+} // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, TheCursorFollowsTheTool)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    const QPointF p(child->width() * 0.5, child->height() * 0.5);
+    const struct {
+        QAction* tool;
+        Qt::CursorShape shape;
+    } kCases[] = {
+        {window->ui->action_ToolHand, Qt::OpenHandCursor},
+        {window->ui->action_ToolBrush, Qt::BitmapCursor},
+        {window->ui->action_ToolSpoit, Qt::BitmapCursor},
+    };
+    for (const auto& c : kCases) {
+        c.tool->trigger();
+        mouse(child, QEvent::MouseMove, p);
+        EXPECT_EQ(child->cursor().shape(), c.shape) << c.tool->objectName().toStdString();
+    }
+    // The brush's own picture, with its point at the tip.
+    window->ui->action_ToolBrush->trigger();
+    mouse(child, QEvent::MouseMove, p);
+    EXPECT_EQ(child->cursor().hotSpot(), QPoint(0, 0));
+}
+
+} // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, PaperPresetsAndTheComicPageGiveTheirCanvasThroughFileNew)
+{
+    const struct {
+        int preset;
+        const char* dpi;
+        int width;
+        int height;
+    } kCases[] = {
+        {3, "350", 2893, 4092}, // A4
+        {3, "600", 4960, 7015},
+        {9, "350", 2507, 3541}, // JIS B5, 182 x 257 mm
+    };
+    for (const auto& c : kCases) {
+        WidgetChild* child = newCanvas(c.preset, QLatin1String(c.dpi));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->document()->width, c.width) << c.preset << " " << c.dpi;
+        EXPECT_EQ(child->document()->height, c.height) << c.preset << " " << c.dpi;
+        EXPECT_EQ(child->document()->GetResolution(), QByteArray(c.dpi).toInt());
+        // Larger than the view: shown whole.
+        EXPECT_LT(child->editor().View()->transform->zoom, 0.5);
+        window->ui->action_FileClose->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    test::answerNextModal<DialogNew>([](DialogNew* dialog) {
+        dialog->tabs()->setCurrentIndex(1);
+        dialog->accept();
+    });
+    window->ui->action_FileNew->trigger();
+    auto* comic = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->document()->width, 4866);
+    EXPECT_EQ(comic->document()->height, 7228);
+    EXPECT_TRUE(comic->document()->comicGuide.enabled);
+    EXPECT_TRUE(comic->document()->comicGuide.visible);
+}
+
+} // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(child->width() * 0.3, child->height() * 0.3), QPointF(child->width() * 0.6, child->height() * 0.4));
+    const std::vector<vorn::TBpp32> painted = layerPixels(*child);
+    const int w = child->document()->width;
+    const int h = child->document()->height;
+    double cx = 0.0;
+    double cy = 0.0;
+    child->editor().View()->GetViewCenterInDoc(cx, cy);
+
+    window->onEditMenu();
+    window->ui->action_EditRotateLeft->trigger();
+    EXPECT_EQ(child->document()->width, h);
+    EXPECT_EQ(child->document()->height, w);
+    window->onEditMenu();
+    window->ui->action_EditRotateRight->trigger();
+    EXPECT_EQ(layerPixels(*child), painted);
+    double x = 0.0;
+    double y = 0.0;
+    child->editor().View()->GetViewCenterInDoc(x, y);
+    EXPECT_NEAR(x, cx, 1.0);
+    EXPECT_NEAR(y, cy, 1.0);
+
+    window->onEditMenu();
+    window->ui->action_EditMirror->trigger();
+    EXPECT_NE(layerPixels(*child), painted);
+    // Three turns, three undo steps.
+    for (int i = 0; i < 3; ++i) {
+        window->onEditMenu();
+        window->ui->action_EditUndo->trigger();
+    }
+    EXPECT_EQ(layerPixels(*child), painted);
+    EXPECT_EQ(child->document()->width, w);
+}
+
+} // namespace canvas_window_test
+
+namespace canvas_window_test {
+
+TEST_F(CanvasWindowTest, ViewCommandsChangeTheViewButNeverTheDocument)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(120, 120), QPointF(200, 150));
+    const std::vector<vorn::TBpp32> painted = layerPixels(*child);
+    const int steps = child->editor().History()->count;
+    const vorn::CViewTransform& t = *child->editor().View()->transform;
+
+    child->zoom200();
+    EXPECT_DOUBLE_EQ(t.zoom, 2.0);
+    child->zoom100();
+    EXPECT_DOUBLE_EQ(t.zoom, 1.0);
+    child->zoomIn();
+    EXPECT_GT(t.zoom, 1.0);
+    child->zoomOut();
+    child->zoomOut();
+    EXPECT_LT(t.zoom, 1.0);
+    child->flipView();
+    EXPECT_TRUE(t.IsMirrored());
+    child->rotateViewRight();
+    EXPECT_NE(t.angle, 0.0);
+    child->resetViewRotation();
+    EXPECT_DOUBLE_EQ(t.angle, 0.0);
+    EXPECT_FALSE(t.IsMirrored());
+    child->rotateViewLeft();
+    child->rotateViewRight();
+    EXPECT_NEAR(t.angle, 0.0, 1e-9);
+    child->zoomToFit();
+    // The whole page is in the view again.
+    EXPECT_LE(child->document()->height * t.zoom, child->editor().View()->GetHeight() + 1);
+
+    EXPECT_EQ(layerPixels(*child), painted);
+    EXPECT_EQ(child->editor().History()->count, steps);
 }
 
 } // namespace canvas_window_test

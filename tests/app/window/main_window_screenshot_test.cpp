@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace main_window_screenshot_test {
 
 QString artifactsFolder()
 {
@@ -82,4 +82,4 @@ TEST(MainWindow_Screenshot, GermanAndRussianMenus)
     shoot(10, QStringLiteral("main_window_ru.png"));
 }
 
-} // namespace
+}  // namespace main_window_screenshot_test

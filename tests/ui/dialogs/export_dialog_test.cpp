@@ -26,7 +26,7 @@
 
 #include <fstream>
 
-namespace {
+namespace export_dialog_test {
 
 // Caps the process's address space at what it uses now plus `extra` bytes
 // for the life of the guard, so that a large allocation fails as it would on
@@ -453,4 +453,4 @@ TEST(ExportImage_Screenshot, TheDialogIsGrabbedForALook)
     dialog.hide();
 }
 
-} // namespace
+}  // namespace export_dialog_test

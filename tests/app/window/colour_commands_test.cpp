@@ -1,0 +1,85 @@
+// The Color menu's commands on the main window: swap, initialise, the
+// transparent colour, and the colour panel's picker switched between bar and
+// wheel; the colour and reference docks are made by the start-up step.
+#include "app/app_context.h"
+#include "app/debug_log.h"
+#include "app/window/main_window.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_reference.h"
+#include "ui_main_window.h"
+
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace colour_commands_test {
+
+class ColourCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        AppContext::instance()->setLanguageWithoutTranslator(0);
+        DebugLog::instance().setLogging(false);
+        tools().SetForeColor(0xff112233u);
+        tools().SetBackColor(0xffddeeffu);
+        tools().transparentColor = false;
+        window = std::make_unique<MainWindow>();
+        window->startupStep(); // makes the colour and reference docks
+    }
+    void TearDown() override
+    {
+        window.reset();
+        tools().transparentColor = false;
+        EXPECT_EQ(AppContext::instance()->colorPanel, nullptr);
+        EXPECT_EQ(AppContext::instance()->referencePanel, nullptr);
+    }
+    static vorn::CToolSettings& tools() { return *vorn::GetEngineContext()->tools; }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ColourCommandsTest, DocksExistAndCommandsActOnTheColours)
+{
+    ASSERT_NE(window->findChild<QDockWidget*>(QStringLiteral("DockColor")), nullptr);
+    ASSERT_NE(window->findChild<QDockWidget*>(QStringLiteral("DockReference")), nullptr);
+    WidgetColor* panel = AppContext::instance()->colorPanel;
+    ASSERT_NE(panel, nullptr);
+    Ui_MainWindow& ui = *window->ui;
+
+    ui.action_ColorSwap->trigger();
+    EXPECT_EQ(tools().ForeColor(), 0xffddeeffu);
+    EXPECT_EQ(panel->info->red->text(), QStringLiteral("221"));
+
+    ui.action_ColorTrans->trigger();
+    EXPECT_TRUE(tools().transparentColor);
+    ui.action_ColorSwap->trigger(); // nothing while the transparent colour is chosen
+    EXPECT_EQ(tools().ForeColor(), 0xffddeeffu);
+    ui.action_ColorTrans->trigger();
+    EXPECT_FALSE(tools().transparentColor);
+
+    ui.action_ColorInitialize->trigger();
+    EXPECT_EQ(tools().ForeColor(), 0xff000000u);
+    EXPECT_EQ(tools().BackColor(), 0xffffffffu);
+    EXPECT_EQ(panel->info->red->text(), QStringLiteral("0"));
+
+    ui.action_ColorWheel->trigger();
+    EXPECT_EQ(panel->pickerType(), 1);
+    EXPECT_TRUE(ui.action_ColorWheel->isChecked());
+    EXPECT_FALSE(ui.action_ColorBar->isChecked());
+    ui.action_ColorBar->trigger();
+    EXPECT_EQ(panel->pickerType(), 0);
+    EXPECT_TRUE(ui.action_ColorBar->isChecked());
+}
+
+} // namespace colour_commands_test

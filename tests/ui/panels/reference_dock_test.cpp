@@ -1,0 +1,431 @@
+// The reference dock: the view's geometry (fit, zoom, rotation, mirroring),
+// the eyedropper, the tool bar's enabled buttons, Reference.ini across a
+// restart, and pictures downloaded from a local HTTP server.
+#include "panel_window_fixture.h"
+#include "ui/dialogs/modal_driver.h"
+
+#include "ui/panels/widget_reference.h"
+
+#include "engine/support/engine_context.h"
+#include "engine/support/numeric.h"
+#include "engine/support/tool_settings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <cmath>
+#include <memory>
+
+namespace reference_dock_test {
+
+using vorn::CReferenceViewModel;
+
+vorn::CImage32 filledPicture(int w, int h, vorn::TBpp32 colour)
+{
+    vorn::CImage32 picture(w, h);
+    picture.Fill(colour);
+    return picture;
+}
+
+TEST(ReferenceView_Model, FitPicksTheLevelAndTheScale)
+{
+    CReferenceViewModel model;
+    ASSERT_TRUE(model.SetPicture(filledPicture(400, 200, 0xff336699u)));
+    model.FitToView(200, 200);
+    EXPECT_DOUBLE_EQ(model.scale, 0.5);
+    EXPECT_DOUBLE_EQ(model.centerX, 100.0);
+    EXPECT_DOUBLE_EQ(model.centerY, 100.0);
+    double relative = 0.0;
+    EXPECT_EQ(model.LevelForScale(relative), 1);
+    EXPECT_DOUBLE_EQ(relative, 1.0);
+    EXPECT_EQ(model.Level(1).width, 200);
+    EXPECT_EQ(model.Level(1).GetPixel(10, 10), 0xff336699u);
+    EXPECT_EQ(model.Level(7).width, 4); // 400 / 128 = 3, rounded up to even
+
+    const struct {
+        double scale;
+        int level;
+    } levels[] = {{1.0, 0}, {0.51, 0}, {0.5, 1}, {0.26, 1}, {0.25, 2}, {1.0 / 200, 7}, {1.0 / 300, -1}};
+    for (const auto& c : levels) {
+        model.scale = c.scale;
+        EXPECT_EQ(model.LevelForScale(relative), c.level) << c.scale;
+        if (c.level >= 0) {
+            EXPECT_GT(relative, 0.5 - 1e-12);
+            EXPECT_LE(relative, 1.0 + 1e-12);
+        }
+    }
+    vorn::CImage32 target(50, 50);
+    model.Draw(target, true, true); // 1/300: only the checkerboard
+    EXPECT_EQ(target.GetPixel(0, 0), 0xfff0f0f0u);
+
+    // A view of no size yet keeps a usable scale for later zooms.
+    model.FitToView(0, 0);
+    EXPECT_DOUBLE_EQ(model.scale, CReferenceViewModel::kMinScale);
+    model.ZoomBy(1.2, 10, 10);
+    EXPECT_TRUE(std::isfinite(model.centerX));
+}
+
+TEST(ReferenceView_Model, ZoomRotateAndFlipKeepTheirRules)
+{
+    CReferenceViewModel model;
+    ASSERT_TRUE(model.SetPicture(filledPicture(100, 80, 0xff000000u)));
+    model.FitToView(300, 200);
+    model.RotateBy(0.3, 300, 200);
+    // A zoom about a point keeps the picture point under it.
+    double ix = 0, iy = 0, vx = 0, vy = 0;
+    model.ViewToImage(120, 70, true, ix, iy);
+    model.ZoomBy(1.2, 120, 70);
+    model.ImageToView(ix, iy, vx, vy);
+    EXPECT_NEAR(vx, 120.0, 1e-9);
+    EXPECT_NEAR(vy, 70.0, 1e-9);
+    for (int i = 0; i < 100; ++i)
+        model.ZoomBy(1.2, 0, 0);
+    EXPECT_DOUBLE_EQ(model.scale, CReferenceViewModel::kMaxScale);
+    for (int i = 0; i < 200; ++i)
+        model.ZoomBy(1 / 1.2, 0, 0);
+    EXPECT_DOUBLE_EQ(model.scale, CReferenceViewModel::kMinScale);
+
+    model.angle = -vorn::kPi + 0.1;
+    model.RotateBy(-vorn::kPi / 12, 300, 200);
+    EXPECT_NEAR(model.angle, vorn::kPi + 0.1 - vorn::kPi / 12, 1e-12);
+    model.RotateBy(-model.angle, 300, 200);
+    EXPECT_EQ(model.angle, 0.0);
+    model.FlipHorizontally(300);
+    EXPECT_EQ(model.angle, 0.0);
+    model.RotateBy(vorn::kPi / 12, 300, 200);
+    model.FlipHorizontally(300);
+    EXPECT_DOUBLE_EQ(model.angle, -vorn::kPi / 12);
+    EXPECT_FALSE(model.mirrored);
+}
+
+TEST(ReferenceView_Model, EyedropperCompositesOverWhite)
+{
+    const struct {
+        vorn::TBpp32 pixel;
+        vorn::TBpp32 picked;
+    } cases[] = {{0x80ff0000u, 0xffff7f7fu}, {0x00123456u, 0xffffffffu}, {0xff102030u, 0xff102030u}};
+    for (const auto& c : cases) {
+        CReferenceViewModel model;
+        ASSERT_TRUE(model.SetPicture(filledPicture(10, 10, c.pixel)));
+        model.FitToView(100, 100);
+        model.FlipHorizontally(100);
+        vorn::TBpp32 got = 0;
+        ASSERT_TRUE(model.PickColour(50, 50, got));
+        EXPECT_NEAR(static_cast<int>((got >> 8) & 0xff), static_cast<int>((c.picked >> 8) & 0xff), 1)
+            << std::hex << c.pixel;
+        EXPECT_EQ(got & 0xffff0000u, c.picked & 0xffff0000u) << std::hex << c.pixel;
+        EXPECT_FALSE(model.PickColour(-5, 50, got));
+    }
+}
+
+class ReferenceDockTest : public paneltest::PanelWindowTest {
+protected:
+    void SetUp() override
+    {
+        PanelWindowTest::SetUp();
+        QDir().mkpath(window->paths.settingsFolder);
+        ASSERT_TRUE(pictures.isValid());
+        vorn::GetEngineContext()->tools->SetForeColor(0xff000000u);
+    }
+    void TearDown() override
+    {
+        dock.reset();
+        AppContext::instance()->referencePanel = nullptr;
+        PanelWindowTest::TearDown();
+    }
+
+    WidgetReference& makeDock()
+    {
+        dock.reset(static_cast<WidgetReference*>(createReferenceDockPanel(*window)));
+        dock->resize(300, 260);
+        dock->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
+        return *dock;
+    }
+
+    QString writePng(const QString& name, int w, int h, QRgb colour)
+    {
+        QImage picture(w, h, QImage::Format_ARGB32);
+        picture.fill(colour);
+        const QString path = pictures.filePath(name);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+
+    QString iniPath() const { return window->paths.settingsFolder + QStringLiteral("Reference.ini"); }
+
+    QTemporaryDir pictures;
+    std::unique_ptr<WidgetReference> dock;
+};
+
+TEST_F(ReferenceDockTest, ButtonsFollowThePictureAndTheAngle)
+{
+    WidgetReference& d = makeDock();
+    WidgetReferencePanel* p = d.panel;
+    const std::vector<QAction*> pictureButtons = {p->actionClose, p->actionZoomIn,     p->actionZoomOut,
+                                                  p->actionZoomInit, p->actionEyedropper, p->actionLeft,
+                                                  p->actionRight, p->actionFlip};
+    EXPECT_FALSE(p->actionAddRandom->isVisible());
+    EXPECT_TRUE(p->actionOpen->isEnabled());
+    for (QAction* a : pictureButtons)
+        EXPECT_FALSE(a->isEnabled());
+    EXPECT_FALSE(p->actionNorot->isEnabled());
+
+    d.view->openFile(writePng(QStringLiteral("a.png"), 40, 30, 0xff3366ccu));
+    ASSERT_TRUE(d.view->hasImage);
+    for (QAction* a : pictureButtons)
+        EXPECT_TRUE(a->isEnabled());
+    EXPECT_FALSE(p->actionNorot->isEnabled());
+    p->actionLeft->trigger();
+    EXPECT_TRUE(p->actionNorot->isEnabled());
+    // Closing a rotated picture keeps Clear Rotation.
+    p->actionClose->trigger();
+    EXPECT_FALSE(d.view->hasImage);
+    EXPECT_TRUE(p->actionNorot->isEnabled());
+    EXPECT_FALSE(p->actionZoomIn->isEnabled());
+    p->actionNorot->trigger();
+    EXPECT_EQ(d.view->model.angle, 0.0);
+    EXPECT_FALSE(p->actionNorot->isEnabled());
+}
+
+TEST_F(ReferenceDockTest, EyedropperPicksInsteadOfPanning)
+{
+    WidgetReference& d = makeDock();
+    d.view->openFile(writePng(QStringLiteral("red.png"), 40, 40, qRgba(255, 0, 0, 128)));
+    d.panel->actionEyedropper->setChecked(true);
+    const double centreX = d.view->model.centerX;
+    const QPoint middle(d.view->width() / 2, d.view->height() / 2);
+    press(d.view, Qt::LeftButton, middle);
+    move(d.view, middle + QPoint(3, 2));
+    release(d.view, Qt::LeftButton, middle + QPoint(3, 2));
+    EXPECT_EQ(d.view->model.centerX, centreX); // no pan
+    const vorn::TBpp32 fore = vorn::GetEngineContext()->tools->ForeColor();
+    EXPECT_EQ((fore >> 16) & 0xff, 0xffu);
+    EXPECT_NEAR(static_cast<int>((fore >> 8) & 0xff), 127, 1); // pink
+    // Outside the picture nothing is picked.
+    vorn::GetEngineContext()->tools->SetForeColor(0xff000000u);
+    press(d.view, Qt::LeftButton, QPoint(1, 1));
+    release(d.view, Qt::LeftButton, QPoint(1, 1));
+    EXPECT_EQ(vorn::GetEngineContext()->tools->ForeColor(), 0xff000000u);
+
+    d.panel->actionEyedropper->setChecked(false);
+    press(d.view, Qt::LeftButton, middle);
+    move(d.view, middle + QPoint(7, 0));
+    release(d.view, Qt::LeftButton, middle + QPoint(7, 0));
+    EXPECT_EQ(d.view->model.centerX, centreX + 7);
+}
+
+TEST_F(ReferenceDockTest, ReferenceIniSurvivesARestartAndForgetsGoneFiles)
+{
+    const QString path = writePng(QStringLiteral("kept.png"), 400, 200, 0xff00ff00u);
+    {
+        WidgetReference& d = makeDock();
+        d.view->openFile(path);
+        ASSERT_TRUE(d.view->hasImage);
+        EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("path")).toString(), path);
+        dock.reset();
+    }
+    {
+        WidgetReference& d = makeDock(); // the first show restores it
+        EXPECT_TRUE(d.view->hasImage);
+        EXPECT_EQ(d.view->imagePath, path);
+        EXPECT_EQ(d.view->model.image.width, 400);
+        EXPECT_TRUE(QFileInfo::exists(iniPath()));
+        dock.reset();
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        WidgetReference& d = makeDock();
+        EXPECT_FALSE(d.view->hasImage);
+        EXPECT_FALSE(QFileInfo::exists(iniPath()));
+        d.view->openFile(writePng(QStringLiteral("b.png"), 8, 8, 0xff000000u));
+        d.panel->actionClose->trigger();
+        EXPECT_FALSE(QFileInfo::exists(iniPath())); // Close forgets
+    }
+}
+
+TEST_F(ReferenceDockTest, UnreadableFilesSayOpenFailedAndDropRulesHold)
+{
+    WidgetReference& d = makeDock();
+    const QString junk = pictures.filePath(QStringLiteral("junk.psd"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    QString said;
+    test::answerNextModal<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text();
+        box->accept();
+    });
+    d.view->openFile(junk);
+    EXPECT_EQ(said, QStringLiteral("Open failed"));
+    EXPECT_FALSE(d.view->hasImage);
+    EXPECT_FALSE(QFileInfo::exists(iniPath()));
+
+    const struct {
+        const char* name;
+        bool accepted;
+    } drops[] = {{"a.PNG", true}, {"a.kvx", true}, {"a.jpeg", true}, {"a.gif", true}, {"a.bmp", false}, {"a.psd", false}};
+    for (const auto& c : drops) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(pictures.filePath(QLatin1String(c.name)))});
+        EXPECT_EQ(d.view->acceptsDropData(&data), c.accepted) << c.name;
+    }
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("http://127.0.0.1/a.png"))});
+    EXPECT_FALSE(d.view->acceptsDropData(&web));
+    EXPECT_FALSE(d.view->acceptsDropData(nullptr));
+}
+
+// A python3 http.server on 127.0.0.1 serving a folder; skipped without python.
+class LocalHttpServer {
+public:
+    explicit LocalHttpServer(const QString& folder)
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return;
+        port = probe.serverPort();
+        probe.close();
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                       QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        if (!process.waitForStarted(3000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.waitForConnected(200)) {
+                running = true;
+                return;
+            }
+            QTest::qWait(50);
+        }
+    }
+    ~LocalHttpServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(2000))
+                process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+    QUrl url(const QString& name) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name));
+    }
+    bool running = false;
+
+private:
+    QProcess process;
+    quint16 port = 0;
+};
+
+bool download(WidgetReferenceMain* view, const QUrl& url)
+{
+    QSignalSpy handled(view, &WidgetReferenceMain::replyHandled);
+    view->requestUrl(url);
+    if (!handled.wait(10000))
+        return false;
+    return handled.at(0).at(0).toBool();
+}
+
+TEST_F(ReferenceDockTest, WebPicturesAreDownloadedSavedAndRemembered)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir served;
+    ASSERT_TRUE(served.isValid());
+    QImage big(300, 300, QImage::Format_ARGB32);
+    big.fill(0xff808080u);
+    ASSERT_TRUE(big.save(served.filePath(QStringLiteral("big.png"))));
+    QImage small(20, 10, QImage::Format_RGB32);
+    small.fill(0xff204060u);
+    ASSERT_TRUE(small.save(served.filePath(QStringLiteral("small.jpg")), "JPG"));
+    QFile tiny(served.filePath(QStringLiteral("tiny.png")));
+    ASSERT_TRUE(tiny.open(QIODevice::WriteOnly));
+    tiny.write("\x89PNG short");
+    tiny.close();
+    LocalHttpServer server(served.path());
+    if (!server.running)
+        GTEST_SKIP() << "the local HTTP server did not start";
+
+    WidgetReference& d = makeDock();
+    WidgetReferenceMain* view = d.view;
+    const QString pngPath = view->downloadPath(1);
+    EXPECT_TRUE(pngPath.endsWith(QStringLiteral("reference_img.png")));
+
+    EXPECT_TRUE(download(view, server.url(QStringLiteral("big.png"))));
+    EXPECT_TRUE(view->hasImage);
+    EXPECT_EQ(view->imagePath, pngPath);
+    EXPECT_EQ(view->model.image.width, 300);
+    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("path")).toString(), pngPath);
+
+    EXPECT_TRUE(download(view, server.url(QStringLiteral("small.jpg"))));
+    EXPECT_EQ(view->imagePath, view->downloadPath(0));
+    EXPECT_EQ(view->model.image.width, 20);
+
+    // Ignored: a missing file, a body of 31 bytes or less, one too large,
+    // and one whose file cannot be written; the picture shown stays.
+    EXPECT_FALSE(download(view, server.url(QStringLiteral("missing.png"))));
+    EXPECT_FALSE(download(view, server.url(QStringLiteral("tiny.png"))));
+    view->maxDownloadBytes = 1000;
+    EXPECT_FALSE(download(view, server.url(QStringLiteral("big.png"))));
+    view->maxDownloadBytes = 64 * 1024 * 1024;
+    ASSERT_TRUE(QFile::remove(pngPath));
+    ASSERT_TRUE(QDir().mkpath(pngPath)); // a folder where the file would go
+    EXPECT_FALSE(download(view, server.url(QStringLiteral("big.png"))));
+    EXPECT_EQ(view->imagePath, view->downloadPath(0));
+    EXPECT_EQ(view->model.image.width, 20);
+    QDir(pngPath).removeRecursively();
+}
+
+TEST_F(ReferenceDockTest, RandomPictureWithoutAServiceSaysSoAndBlocksNothing)
+{
+    WidgetReference& d = makeDock();
+    QSignalSpy handled(d.view, &WidgetReferenceMain::replyHandled);
+    EXPECT_FALSE(d.view->requestRandomImage());
+    auto* note = d.view->findChild<QMessageBox*>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    note->close();
+    EXPECT_EQ(handled.count(), 0);
+}
+
+TEST_F(ReferenceDockTest, PictureOfTheDock)
+{
+    WidgetReference& d = makeDock();
+    QImage picture(160, 120, QImage::Format_ARGB32);
+    picture.fill(0x00000000u);
+    for (int y = 20; y < 100; ++y)
+        for (int x = 30; x < 130; ++x)
+            picture.setPixel(x, y, qRgba(x * 2, y * 2, 160, 255));
+    const QString path = pictures.filePath(QStringLiteral("shot.png"));
+    ASSERT_TRUE(picture.save(path));
+    d.view->openFile(path);
+    d.view->rotateRight();
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    const QImage shot = d.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/reference_dock.png")));
+}
+
+} // namespace reference_dock_test

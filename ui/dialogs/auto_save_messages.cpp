@@ -1,0 +1,73 @@
+#include "ui/dialogs/auto_save_messages.h"
+
+#include "app/app_context.h"
+#include "l10n/uitext.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+
+QString CommonText(int id)
+{
+    return UiText::common(AppContext::instance(), id);
+}
+
+} // namespace
+
+QString AutoSaveStatusText(const vorn::TAutoSaveTick& tick)
+{
+    if (tick.completed)
+        return CommonText(131);
+    if (!tick.showStatus || tick.publishFailed)
+        return QString();
+    return CommonText(130) + QLatin1Char(' ') + QString::number(tick.layerWriteMs) + QLatin1Char('/') +
+           QString::number(tick.runMs) + QStringLiteral(" [ms]");
+}
+
+QString AutoSaveFailureText(const vorn::TAutoSaveTick& tick)
+{
+    using vorn::EAutoSaveFailure;
+    const vorn::TAutoSaveFailure& f = tick.failure;
+    if (tick.lastStep != vorn::kAutoSaveFailed || f.kind == EAutoSaveFailure::None)
+        return QString();
+    if (f.kind == EAutoSaveFailure::Memory)
+        return CommonText(132);
+    const QString path = QString::fromStdWString(f.path);
+    const QString reason = QString::fromLocal8Bit(f.reason.c_str());
+    QString what = f.kind == EAutoSaveFailure::LayerImage
+                       ? QCoreApplication::translate("AutoSave", "Auto Save Disabled: layer %1 could not be written to %2")
+                             .arg(f.layer + 1)
+                             .arg(path)
+                       : QCoreApplication::translate("AutoSave", "Auto Save Disabled: %1 could not be written").arg(path);
+    if (!reason.isEmpty())
+        what += QStringLiteral(" (") + reason + QLatin1Char(')');
+    return what + QStringLiteral("\n\n") +
+           QCoreApplication::translate("AutoSave", "Save your work yourself until the window is closed.");
+}
+
+QString AutoSaveRecoveryQuestion(const vorn::TAutoSaveRecoverable& item)
+{
+    return CommonText(133) + QStringLiteral("\n\n") + QString::fromStdWString(item.documentPath);
+}
+
+int RecoverAutoSavedDocuments(vorn::CAutoSaveController& controller, QWidget* parent,
+                              const AutoSaveRecoveryHooks& hooks)
+{
+    const auto ask = hooks.ask ? hooks.ask : [parent](const QString& question) {
+        return QMessageBox::question(parent, QString(), question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::NoButton) == QMessageBox::Yes;
+    };
+    int recovered = 0;
+    for (const vorn::TAutoSaveRecoverable& item : controller.FindRecoverable()) {
+        if (!ask(AutoSaveRecoveryQuestion(item))) {
+            controller.DeclineRecovery(item);
+            continue;
+        }
+        // A file that could not be opened stays for the next start: deleting
+        // it would lose the only copy of the work.
+        if (hooks.open && hooks.open(item))
+            ++recovered;
+    }
+    return recovered;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The colour dock: a picker of the fore colour (colour bar or colour wheel),
+// the fore/back swatches, the transparent-colour swatch and decimal fields
+// for the fore colour's red, green and blue. The colours and the
+// transparent-colour flag live in the engine's tool settings; the dock edits
+// them there and redraws itself from there. WidgetColorGradBase is the
+// widget base of every picker, also of the colour choosers. GUI thread only.
+#include "engine/image/image_view.h"
+#include "engine/view/colour_picker_model.h"
+
+#include <QWidget>
+
+class MainWindow;
+class QLabel;
+class QLineEdit;
+class QIntValidator;
+
+class WidgetColorGradBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetColorGradBase(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    // Follows the colour this picker edits.
+    virtual void syncFromSource() {}
+    virtual void onPointerPressed() {}
+    virtual void onPointerReleased() {}
+    virtual void onPointerMoved() {}
+
+    vorn::CColorPickerModel model;
+
+protected:
+    // Composes the model's picture on the window colour; subclasses paint
+    // it where their layout puts it.
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// The dock's picker of the fore colour.
+class WidgetColorGradImage : public WidgetColorGradBase {
+    Q_OBJECT
+public:
+    explicit WidgetColorGradImage(QWidget* parent = nullptr);
+
+    void syncFromSource() override;
+    void onPointerPressed() override;
+    void onPointerReleased() override;
+    void onPointerMoved() override;
+    // After a change of the picker type or size.
+    void rebuildPicker();
+
+signals:
+    void mousePressed();
+    void mouseReleased();
+    void mouseMoved();
+    void colorChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void takeSelectedColour();
+};
+
+// Fore and back colour swatches: a click swaps them, or leaves the
+// transparent colour when that is chosen.
+class WidgetForeBG : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetForeBG(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    vorn::CImageView image;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The swatch that chooses the transparent colour.
+class WidgetToumei : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetToumei(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    vorn::CImageView image;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+class WidgetColorInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetColorInfo(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    static int minimumPanelWidth();
+    void repaintSwatches();
+
+    QLabel* redLabel = nullptr;
+    QLabel* greenLabel = nullptr;
+    QLabel* blueLabel = nullptr;
+    QLineEdit* red = nullptr;
+    QLineEdit* green = nullptr;
+    QLineEdit* blue = nullptr;
+    WidgetForeBG* foreBack = nullptr;
+    WidgetToumei* transparent = nullptr;
+
+public slots:
+    // The three fields from the fore colour.
+    void updateControl();
+    void onEditRed();
+    void onEditGreen();
+    void onEditBlue();
+    void onUiPixelRatioChanged();
+
+private:
+    // A typed channel value (clamped into 0..255) into the fore colour;
+    // text that is no number changes nothing.
+    void editChannel(const QLineEdit* edit, int shift);
+    QIntValidator* validator = nullptr;
+};
+
+class WidgetColor : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetColor(QWidget* parent = nullptr);
+    // Leaves the application's colour panel empty when it is this one.
+    ~WidgetColor() override;
+
+    QSize sizeHint() const override;
+    // The picker follows the current fore colour, then the fields.
+    void syncColor();
+    void repaintPickers();
+    // 0 colour bar, 1 colour wheel; rebuilds the picker.
+    void setPickerType(int type);
+    int pickerType() const { return picker->model.PickerType(); }
+    // Makes this the application's colour panel and fills in the main
+    // window's colour-panel links.
+    void attachTo(MainWindow& main);
+
+    WidgetColorInfo* info = nullptr;
+    WidgetColorGradImage* picker = nullptr;
+
+signals:
+    void mousePressed();
+    void mouseReleased();
+    void mouseMoved();
+    void colorChanged();
+
+public slots:
+    // The palette list's active colour becomes the fore colour.
+    void onColorChanged();
+    void onUiPixelRatioChanged();
+};
+
+// The dock's content for the main window's dock factory.
+QWidget* createColorDockPanel(MainWindow& main);

@@ -1,0 +1,126 @@
+#pragma once
+// Colour choosers that dialogs embed to pick a colour that is not the fore
+// colour: the active layer's colour (written into the layer while the user
+// drags) and the document's background colour (written on release). Each
+// holds one colour-bar picker; the owning dialog reads the picker model's
+// selected colour when it closes. Also the palette pick dialog and a small
+// swatch that opens the colour dialog. GUI thread only.
+#include "ui/panels/widget_color.h"
+
+#include <QDialog>
+
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+class WidgetPaletteList;
+
+// The picker of the active layer's colour; nothing without an active
+// document window and layer.
+class WidgetColorGradLayer : public WidgetColorGradBase {
+    Q_OBJECT
+public:
+    explicit WidgetColorGradLayer(QWidget* parent = nullptr);
+    void syncFromSource() override;
+    void onPointerPressed() override;
+    void onPointerMoved() override;
+    void onPointerReleased() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void writeLayerColour();
+};
+
+// The picker of the active document's background colour.
+class WidgetColorGradBG : public WidgetColorGradBase {
+    Q_OBJECT
+public:
+    explicit WidgetColorGradBG(QWidget* parent = nullptr);
+    void syncFromSource() override;
+    void onPointerPressed() override;
+    void onPointerMoved() override;
+    void onPointerReleased() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Picks one colour from the saved palette (Palette.ini).
+class DialogPalette : public QDialog {
+    Q_OBJECT
+public:
+    explicit DialogPalette(const QString& paletteIniPath, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+    WidgetPaletteList* list = nullptr;
+    vorn::TBpp32 selectedColour = 0;
+
+signals:
+    void activeColorChanged();
+
+public slots:
+    void onActiveColorChanged();
+};
+
+class WidgetColorBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetColorBase(QWidget* parent = nullptr);
+    virtual WidgetColorGradBase* picker() const = 0;
+
+    QToolButton* applyForeButton = nullptr;
+    QToolButton* paletteButton = nullptr;
+    DialogPalette* paletteDialog = nullptr;
+    // Palette.ini of the palette pick; the main window's when empty.
+    QString paletteIniPath;
+
+public slots:
+    void onApplyFGClicked();
+    void onShowPaletteClicked();
+    void onChangePaletteColor();
+
+private:
+    // Locates the colour, repaints and applies it as after a drag.
+    void applyColour(vorn::TBpp32 colour);
+};
+
+class WidgetColorLayer : public WidgetColorBase {
+    Q_OBJECT
+public:
+    explicit WidgetColorLayer(QWidget* parent = nullptr);
+    WidgetColorGradBase* picker() const override { return picker_; }
+
+private:
+    WidgetColorGradLayer* picker_ = nullptr;
+};
+
+class WidgetColorBG : public WidgetColorBase {
+    Q_OBJECT
+public:
+    explicit WidgetColorBG(QWidget* parent = nullptr);
+    WidgetColorGradBase* picker() const override { return picker_; }
+
+private:
+    WidgetColorGradBG* picker_ = nullptr;
+};
+
+// A swatch (checkerboard behind a transparent colour, red frame) that opens
+// the colour dialog; the alpha of the chosen colour is kept.
+class WidgetColorSelector : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetColorSelector(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+    vorn::CImageView image;
+    vorn::TBpp32 colour = 0xff000000u;
+
+signals:
+    void colorChanged(vorn::TBpp32 colour);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};

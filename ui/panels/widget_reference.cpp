@@ -1,0 +1,634 @@
+#include "ui/panels/widget_reference.h"
+
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/panels/widget_color.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/web_services.h"
+#include "app/window/main_window.h"
+#include "l10n/uitext.h"
+
+#include "engine/compose/compositor.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/kvx_container.h"
+#include "engine/image/qt_image_exchange.h"
+#include "engine/support/clock.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/numeric.h"
+#include "engine/support/tool_settings.h"
+#include "platform/wait_cursor.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kZoomStep = 1.2;
+constexpr double kRotateStep = vorn::kPi / 12.0;
+
+QString referenceText(int id)
+{
+    return UiText::reference(AppContext::instance(), id);
+}
+
+// A picture file, or a native document flattened on white; false when the
+// file cannot be read as either.
+bool readReferencePicture(const QString& path, vorn::CImage32& out)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QStringList images = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                       QStringLiteral("bmp"), QStringLiteral("gif")};
+    if (images.contains(suffix)) {
+        QImage picture;
+        if (!picture.load(path))
+            return false;
+        if (picture.depth() != 32)
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+        return out.Resize(picture.width(), picture.height()) && vorn::QImageToImage(picture, out);
+    }
+    if (suffix == QLatin1String("kvx")) {
+        std::unique_ptr<vorn::CMangaDocument> document = vorn::GetEngineContext()->NewDocument();
+        vorn::TKvxReadInfo info;
+        if (!document || !vorn::LoadKvxDocument(*document, path.toStdWString(), nullptr, info, nullptr))
+            return false;
+        if (!out.Resize(document->width, document->height))
+            return false;
+        vorn::CMangaCompositor compositor;
+        compositor.SetDocument(document.get());
+        vorn::TCompositeOptions options;
+        options.background = 0xffffffffu;
+        compositor.CompositeAll(out, options, nullptr);
+        return true;
+    }
+    return false;
+}
+
+QPoint roundedPosition(const QMouseEvent* event)
+{
+    return QPoint(qRound(event->localPos().x()), qRound(event->localPos().y()));
+}
+
+} // namespace
+
+// --- The view -------------------------------------------------------------------------------
+
+WidgetReferenceMain::WidgetReferenceMain(QWidget* parent) : WidgetFileDroppableBase(parent)
+{
+    network = new QNetworkAccessManager(this);
+    connect(network, &QNetworkAccessManager::finished, this, &WidgetReferenceMain::replyFinished);
+    eyedropperCursor = QCursor(QPixmap(QStringLiteral(":/images/tool_spoit.png")), 4, 26);
+    setAttribute(Qt::WA_MouseTracking);
+    setAcceptDrops(true);
+}
+
+bool WidgetReferenceMain::eyedropperOn() const
+{
+    return panel && panel->isEyedropperOn();
+}
+
+void WidgetReferenceMain::updatePanelButtons()
+{
+    if (panel)
+        panel->updateButtons();
+}
+
+void WidgetReferenceMain::zoomBy(double factor)
+{
+    model.ZoomBy(factor, lastX, lastY);
+    repaint();
+}
+
+void WidgetReferenceMain::zoomIn()
+{
+    lastX = width() / 2;
+    lastY = height() / 2;
+    zoomBy(kZoomStep);
+    wheelAccum = 0;
+}
+
+void WidgetReferenceMain::zoomOut()
+{
+    lastX = width() / 2;
+    lastY = height() / 2;
+    zoomBy(1.0 / kZoomStep);
+    wheelAccum = 0;
+}
+
+void WidgetReferenceMain::rotateBy(double radians)
+{
+    model.RotateBy(radians, width(), height());
+    repaint();
+    updatePanelButtons();
+}
+
+void WidgetReferenceMain::rotateLeft()
+{
+    rotateBy(-kRotateStep);
+}
+
+void WidgetReferenceMain::rotateRight()
+{
+    rotateBy(kRotateStep);
+}
+
+void WidgetReferenceMain::clearRotation()
+{
+    rotateBy(-model.angle);
+}
+
+void WidgetReferenceMain::fitToView()
+{
+    model.FitToView(width(), height());
+    repaint();
+}
+
+void WidgetReferenceMain::flipHorizontally()
+{
+    model.FlipHorizontally(width());
+    repaint();
+}
+
+bool WidgetReferenceMain::canEnable(int kind) const
+{
+    switch (kind) {
+    case 0:
+        return true;
+    case 7:
+        return model.angle != 0.0;
+    case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9:
+        return hasImage;
+    default:
+        return false;
+    }
+}
+
+void WidgetReferenceMain::updateCursor()
+{
+    if (!hasImage)
+        setCursor(Qt::ForbiddenCursor);
+    else if (eyedropperOn())
+        setCursor(eyedropperCursor);
+    else
+        setCursor(pressed ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+}
+
+void WidgetReferenceMain::paintEvent(QPaintEvent*)
+{
+    model.Draw(display, hasImage, !pressed);
+    QPainter painter(this);
+    display.DrawAt(&painter, 0, 0);
+}
+
+void WidgetReferenceMain::resizeEvent(QResizeEvent*)
+{
+    (void)display.Resize(width(), height());
+    // While the main window settles its docks at start-up the picture is
+    // fitted after every resize; later resizes keep the user's view.
+    if (!firstShowPending && vorn::ElapsedMs() - firstShowMs <= 4999)
+        fitToView();
+}
+
+void WidgetReferenceMain::showEvent(QShowEvent* event)
+{
+    WidgetFileDroppableBase::showEvent(event);
+    if (!firstShowPending)
+        return;
+    firstShowPending = false;
+    restoreReferenceIni();
+    fitToView();
+    updatePanelButtons();
+}
+
+void WidgetReferenceMain::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = roundedPosition(event);
+    lastX = p.x();
+    lastY = p.y();
+    pressed = true;
+    updateCursor();
+}
+
+void WidgetReferenceMain::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = roundedPosition(event);
+    if (pressed && !eyedropperOn()) {
+        model.centerX += p.x() - lastX;
+        model.centerY += p.y() - lastY;
+        repaint();
+    }
+    lastX = p.x();
+    lastY = p.y();
+    updateCursor();
+}
+
+void WidgetReferenceMain::mouseReleaseEvent(QMouseEvent*)
+{
+    pressed = false;
+    updateCursor();
+    if (eyedropperOn()) {
+        vorn::TBpp32 colour = 0;
+        if (!hasImage || !model.PickColour(lastX, lastY, colour))
+            return;
+        vorn::GetEngineContext()->tools->SetForeColor(colour);
+        if (WidgetColor* colours = AppContext::instance()->colorPanel)
+            colours->syncColor();
+    }
+    repaint();
+}
+
+void WidgetReferenceMain::wheelEvent(QWheelEvent* event)
+{
+    if (event->angleDelta().isNull() && event->pixelDelta().isNull())
+        return;
+    wheelAccum += event->angleDelta().y();
+    if (wheelAccum > -120 && wheelAccum < 120)
+        return;
+    double factor = wheelAccum > 0 ? 1.0 / kZoomStep : kZoomStep;
+    if (vorn::GetEngineContext()->settings->invertWheel)
+        factor = 1.0 / factor;
+    zoomBy(factor);
+    wheelAccum = 0;
+}
+
+bool WidgetReferenceMain::readPicture(const QString& path)
+{
+    vorn::CImage32 picture;
+    return readReferencePicture(path, picture) && model.SetPicture(picture);
+}
+
+void WidgetReferenceMain::loadFile(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        repaint();
+        return;
+    }
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const bool ok = readPicture(path);
+    vorn::RestoreCursor(cursor);
+    imagePath = path;
+    hasImage = true;
+    if (!ok) {
+        QMessageBox::warning(this, QString(), QStringLiteral("Open failed"), QMessageBox::Ok);
+        clearImage();
+    }
+    saveReferenceIni();
+}
+
+void WidgetReferenceMain::openFile(const QString& path)
+{
+    loadFile(path);
+    fitToView();
+    updatePanelButtons();
+    updateCursor();
+}
+
+void WidgetReferenceMain::clearImage()
+{
+    imagePath.clear();
+    hasImage = false;
+    model.ClearPicture();
+    repaint();
+    saveReferenceIni();
+    updatePanelButtons();
+}
+
+void WidgetReferenceMain::showImage(const vorn::CImage32& picture)
+{
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    hasImage = model.SetPicture(picture);
+    vorn::RestoreCursor(cursor);
+    imagePath.clear();
+    fitToView();
+    updatePanelButtons();
+    updateCursor();
+    saveReferenceIni();
+}
+
+void WidgetReferenceMain::showOpenDialog()
+{
+    const QStringList desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QString filter = QStringLiteral("All (*.png *.jpg *.jpeg *.bmp *.gif *.kvx);;PNG (*.png);;JPEG (*.jpg *.jpeg)"
+                                          ";;BMP (*.bmp);;GIF (*.gif);;KVX (*.kvx)");
+    const QString path = openFileDialog(this, QString(), desktop.isEmpty() ? QString() : desktop.first(), filter);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+QString WidgetReferenceMain::referenceIniPath() const
+{
+    return settingsFolder + QStringLiteral("Reference.ini");
+}
+
+void WidgetReferenceMain::saveReferenceIni()
+{
+    if (settingsFolder.isEmpty())
+        return;
+    if (imagePath.isEmpty()) {
+        QFile::remove(referenceIniPath());
+        return;
+    }
+    QSettings ini(referenceIniPath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("path"), imagePath);
+}
+
+void WidgetReferenceMain::restoreReferenceIni()
+{
+    firstShowMs = vorn::ElapsedMs();
+    if (settingsFolder.isEmpty() || !QFileInfo::exists(referenceIniPath()))
+        return;
+    {
+        QSettings ini(referenceIniPath(), QSettings::IniFormat);
+        const QVariant path = ini.value(QStringLiteral("path"));
+        if (path.isValid())
+            imagePath = path.toString();
+    }
+    QFile::remove(referenceIniPath());
+    loadFile(imagePath);
+}
+
+void WidgetReferenceMain::requestUrl(const QUrl& url)
+{
+    QNetworkReply* reply = network->get(QNetworkRequest(url));
+    // A reply that grows past the limit is cut off; its error then keeps it
+    // from being shown.
+    const qint64 limit = maxDownloadBytes;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
+        if (received > limit)
+            reply->abort();
+    });
+}
+
+bool WidgetReferenceMain::requestRandomImage()
+{
+    const QString address = webServiceAddress();
+    if (address.isEmpty()) {
+        // Not modal: a missing service must not stop the user's work.
+        auto* note = new QMessageBox(QMessageBox::Information, QString(),
+                                     QStringLiteral("The web service is not available."), QMessageBox::Ok, this);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setModal(false);
+        note->show();
+        return false;
+    }
+    requestUrl(QUrl(address + QStringLiteral("/tl_function/reference_image"), QUrl::TolerantMode));
+    return true;
+}
+
+QString WidgetReferenceMain::downloadPath(int type) const
+{
+    const char* suffix = type == 1 ? ".png" : type == 2 ? ".gif" : ".jpg";
+    return settingsFolder + QStringLiteral("reference_img") + QLatin1String(suffix);
+}
+
+bool WidgetReferenceMain::takeDownload(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxDownloadBytes)
+        return false;
+    const QByteArray data = reply->readAll();
+    if (data.size() <= 31)
+        return false;
+    const auto byte = [&data](int i) { return static_cast<unsigned char>(data[i]); };
+    int type = -1;
+    if (byte(0) == 0x89 && byte(1) == 0x50)
+        type = 1;
+    else if (data.startsWith("GIF"))
+        type = 2;
+    else if (byte(0) == 0xff && byte(1) == 0xd8)
+        type = 0;
+    if (type < 0 || settingsFolder.isEmpty())
+        return false;
+    // Written whole or not at all: a failed write must not leave an older
+    // download of that name to be shown in its place.
+    QSaveFile file(downloadPath(type));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return false;
+    openFile(downloadPath(type));
+    return hasImage;
+}
+
+void WidgetReferenceMain::replyFinished(QNetworkReply* reply)
+{
+    const bool opened = takeDownload(reply);
+    reply->deleteLater();
+    emit replyHandled(opened);
+}
+
+bool WidgetReferenceMain::acceptsDropData(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    static const QStringList accepted = {QStringLiteral("kvx"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                         QStringLiteral("jpeg"), QStringLiteral("gif")};
+    for (const QUrl& url : data->urls())
+        if (accepted.contains(QFileInfo(url.toLocalFile()).suffix().toLower()))
+            return true;
+    return false;
+}
+
+QString WidgetReferenceMain::dropHintText()
+{
+    return UiText::general(AppContext::instance(), 1704);
+}
+
+void WidgetReferenceMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    WidgetFileDroppableBase::dragEnterEvent(event);
+    event->accept();
+}
+
+void WidgetReferenceMain::dropEvent(QDropEvent* event)
+{
+    WidgetFileDroppableBase::dropEvent(event);
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls())
+        return;
+    for (const QUrl& url : data->urls()) {
+        const QString local = url.toLocalFile();
+        if (!local.isEmpty())
+            openFile(local);
+        else
+            requestUrl(url);
+    }
+}
+
+// --- The tool bar ---------------------------------------------------------------------------
+
+namespace {
+
+struct ReferenceAction {
+    QAction* WidgetReferencePanel::*field;
+    const char* icon;
+    int tip; // -1: none
+    void (WidgetReferencePanel::*slot)();
+    bool separatorAfter;
+};
+
+// In tool-bar order.
+const ReferenceAction kReferenceActions[] = {
+    {&WidgetReferencePanel::actionOpen, ":/images/palette_add.png", 0, &WidgetReferencePanel::onAdd, false},
+    {&WidgetReferencePanel::actionAddRandom, ":/images/ref_random.png", -1, &WidgetReferencePanel::onAddRandom, false},
+    {&WidgetReferencePanel::actionClose, ":/images/palette_remove.png", 1, &WidgetReferencePanel::onRemove, true},
+    {&WidgetReferencePanel::actionZoomIn, ":/images/navi_zoom_in.png", 2, &WidgetReferencePanel::onZoomIn, false},
+    {&WidgetReferencePanel::actionZoomOut, ":/images/navi_zoom_out.png", 3, &WidgetReferencePanel::onZoomOut, false},
+    {&WidgetReferencePanel::actionZoomInit, ":/images/navi_zoom_init.png", 4, &WidgetReferencePanel::onZoomInit, true},
+    {&WidgetReferencePanel::actionEyedropper, ":/images/tool_spoit.png", 5, nullptr, true},
+    {&WidgetReferencePanel::actionLeft, ":/images/navi_left.png", 6, &WidgetReferencePanel::onLeft, false},
+    {&WidgetReferencePanel::actionNorot, ":/images/navi_norot.png", 7, &WidgetReferencePanel::onNorot, false},
+    {&WidgetReferencePanel::actionRight, ":/images/navi_right.png", 8, &WidgetReferencePanel::onRight, true},
+    {&WidgetReferencePanel::actionFlip, ":/images/navi_flip.png", 9, &WidgetReferencePanel::onFlip, false},
+};
+
+// The actions the view enables, with the view's button kind.
+const struct {
+    QAction* WidgetReferencePanel::*field;
+    int kind;
+} kReferenceButtonKinds[] = {
+    {&WidgetReferencePanel::actionOpen, 0},     {&WidgetReferencePanel::actionClose, 1},
+    {&WidgetReferencePanel::actionZoomIn, 2},   {&WidgetReferencePanel::actionZoomOut, 3},
+    {&WidgetReferencePanel::actionZoomInit, 4}, {&WidgetReferencePanel::actionEyedropper, 5},
+    {&WidgetReferencePanel::actionLeft, 6},     {&WidgetReferencePanel::actionNorot, 7},
+    {&WidgetReferencePanel::actionRight, 8},    {&WidgetReferencePanel::actionFlip, 9},
+};
+
+} // namespace
+
+WidgetReferencePanel::WidgetReferencePanel(QWidget* parent) : QWidget(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    toolBar = new QToolBar(this);
+    toolBar->setIconSize(QSize(20, 20));
+    for (const ReferenceAction& row : kReferenceActions) {
+        auto* action = new QAction(QIcon(QLatin1String(row.icon)), QString(), this);
+        this->*row.field = action;
+        if (row.tip >= 0)
+            action->setStatusTip(referenceText(row.tip));
+        toolBar->addAction(action);
+        if (row.separatorAfter)
+            toolBar->addSeparator();
+        if (row.slot)
+            connect(action, &QAction::triggered, this, row.slot);
+    }
+    actionAddRandom->setVisible(false);
+    actionEyedropper->setCheckable(true);
+    actionFlip->setCheckable(true);
+    for (const auto& button : kReferenceButtonKinds)
+        (this->*button.field)->setEnabled(button.kind == 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void WidgetReferencePanel::updateButtons()
+{
+    if (!view)
+        return;
+    for (const auto& button : kReferenceButtonKinds)
+        (this->*button.field)->setEnabled(view->canEnable(button.kind));
+}
+
+bool WidgetReferencePanel::isEyedropperOn() const
+{
+    return actionEyedropper->isChecked();
+}
+
+#define REFERENCE_PANEL_SLOT(name, call)                                                                              \
+    void WidgetReferencePanel::name()                                                                                 \
+    {                                                                                                                 \
+        if (view)                                                                                                     \
+            view->call();                                                                                             \
+        updateButtons();                                                                                              \
+    }
+REFERENCE_PANEL_SLOT(onAdd, showOpenDialog)
+REFERENCE_PANEL_SLOT(onAddRandom, requestRandomImage)
+REFERENCE_PANEL_SLOT(onRemove, clearImage)
+REFERENCE_PANEL_SLOT(onZoomIn, zoomIn)
+REFERENCE_PANEL_SLOT(onZoomOut, zoomOut)
+REFERENCE_PANEL_SLOT(onZoomInit, fitToView)
+REFERENCE_PANEL_SLOT(onLeft, rotateLeft)
+REFERENCE_PANEL_SLOT(onNorot, clearRotation)
+REFERENCE_PANEL_SLOT(onRight, rotateRight)
+REFERENCE_PANEL_SLOT(onFlip, flipHorizontally)
+#undef REFERENCE_PANEL_SLOT
+
+void WidgetReferencePanel::onUiPixelRatioChanged()
+{
+    for (const ReferenceAction& row : kReferenceActions) {
+        const QString text = row.tip >= 0 ? referenceText(row.tip) : QString();
+        setScaledIcon(this->*row.field, toolBar, QLatin1String(row.icon), text, text, 18);
+    }
+}
+
+// --- The dock -------------------------------------------------------------------------------
+
+WidgetReference::WidgetReference(QWidget* parent) : QWidget(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    panel = new WidgetReferencePanel;
+    view = new WidgetReferenceMain;
+    panel->view = view;
+    view->panel = panel;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel, 1);
+    layout->addWidget(view, 100);
+}
+
+WidgetReference::~WidgetReference()
+{
+    if (AppContext::instance()->referencePanel == this)
+        AppContext::instance()->referencePanel = nullptr;
+}
+
+void WidgetReference::attachTo(MainWindow& main)
+{
+    AppContext::instance()->referencePanel = this;
+    view->settingsFolder = main.paths.settingsFolder;
+}
+
+void WidgetReference::onUiPixelRatioChanged()
+{
+    panel->onUiPixelRatioChanged();
+}
+
+void WidgetReference::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!ignoreShowHide)
+        panelHidden = true;
+}
+
+void WidgetReference::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!ignoreShowHide)
+        panelHidden = false;
+}
+
+QWidget* createReferenceDockPanel(MainWindow& main)
+{
+    auto* dock = new WidgetReference;
+    dock->attachTo(main);
+    return dock;
+}
