@@ -13,6 +13,7 @@
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/edit_dialog_hooks.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/script_environment.h"
@@ -90,9 +91,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
     createToolActions();
     installEditDialogs();
-    createBrushDocks();
+    createToolBars();
+    createDockPanels();
     connectActions();
     registerFilterDialogs();
+    installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;
@@ -103,6 +106,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
         links.applySelectedBrush();
     setProMode(false);
     restoreLayout();
+    restoreOptionBarValues();
     loadBrushList();
     loadBrushGroups();
 
@@ -141,6 +145,9 @@ MainWindow::~MainWindow()
         context->brushControlPanel = nullptr;
         context->brushPreviewPanel = nullptr;
         context->brushSizePanel = nullptr;
+        context->layerPanel = nullptr;
+        context->naviPanel = nullptr;
+        context->palettePanel = nullptr;
     }
 }
 

@@ -13,7 +13,10 @@
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
 //   main_window_status.cpp       status line, drag and drop hints, keys
 //   main_window_retranslate.cpp  localised menu texts
-//   main_window_brushes.cpp      brush docks, brush list and groups files
+//   main_window_brushes.cpp      brush list and groups files
+//   main_window_docks.cpp        dock panels, Window menu's panel commands
+//   main_window_toolbars.cpp     tool bar, undo bar, option bars and their values
+//   main_window_cmd_snap.cpp     Snap menu and snap buttons
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -38,10 +41,16 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class Ui_MainWindow;
+struct OptionBarControls;
 class WidgetCentral;
 class WidgetChild;
 class WidgetDnDInfoOverlay;
 class QMdiSubWindow;
+
+namespace vorn {
+class CEngineSettings;
+class CViewCommands;
+} // namespace vorn
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -122,6 +131,37 @@ public:
     bool penTailActive = false;
     int toolBeforePenTail = 0;
 
+    // --- Bars (main_window_toolbars.cpp) -------------------------------------------------
+    static constexpr int kSnapButtonCount = 9;
+    QToolBar* toolBar = nullptr;
+    QToolBar* undoBar = nullptr;
+    // Off, parallel, crisscross, vanishing point, radial, circle, curve, 3D,
+    // and the snap-setting button; shown on the brush, dot and
+    // selection-pen bars.
+    std::array<QAction*, kSnapButtonCount> snapActions{};
+    std::unique_ptr<OptionBarControls> optionBars;
+    void createToolBars();
+    // Every bar value into the engine's tool settings, and the grid snap.
+    void applyToolOptions();
+    // Deselect buttons by the selection, "Snap to grid" boxes by the grid.
+    void enableToolOptionBars();
+    // The stored bar values shown on the bars (after Config.ini is read).
+    void restoreOptionBarValues();
+    // The controls of the tool's bar that depend on the tool.
+    void showOptionBarOf(int toolIndex);
+    // A snap kind may change only while a bar with snap buttons is shown.
+    bool snapButtonsShown() const;
+    void updateSnapButton();
+    void applySnapButton();
+    void drawAlongSnapCurve(bool fade);
+
+    // --- View (main_window_cmd_view.cpp) -------------------------------------------------
+    // The angle (degrees, 0..360) one rotation step on from `degrees`: the
+    // next multiple of `step` in the direction.
+    static double nextViewRotation(double degrees, int step, bool clockwise);
+    void toggleOnionSkinOption(int option);
+    void stepOnionFrame(int direction);
+
     // --- Docks ---------------------------------------------------------------------------------
     // A dock panel's hidden flag follows its dock's hide and show events
     // unless frozen; the flags start frozen and are saved as "<panel>/visible".
@@ -135,6 +175,9 @@ public:
     // visibility from then on.
     void registerDock(DockPanel panel, QDockWidget* dock);
     void setAllDocksVisible(bool visible);
+    QDockWidget* dockOf(DockPanel panel) const;
+    // The state before Window > Show/Hide hid the docks.
+    QByteArray savedDockState;
     void setDockPanelsFrozen(bool frozen);
     void hideDocksAtFirstShow();
     bool docksHidden = false;
@@ -155,8 +198,8 @@ public:
     // Window > Initialize after its question.
     void resetLayoutToDefaults();
 
-    // --- Brush panels (main_window_brushes.cpp) ----------------------------------------
-    void createBrushDocks();
+    // --- Dock panels (main_window_docks.cpp), brush lists (main_window_brushes.cpp) ---
+    void createDockPanels();
     // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
     // by the start-up step, each only when the dock table has not made it.
     void createColourPanelDocks();
@@ -325,8 +368,84 @@ public slots:
     void onFilterLineUrchin();
     void onFilterScript();
 
+    // View.
+    void onViewZoomIn();
+    void onViewZoomOut();
+    void onViewZoomAdjust();
+    void onViewZoom100();
+    void onViewZoom200();
+    void onViewFlip();
+    void onViewFlipInit();
+    void onViewRight();
+    void onViewLeft();
+    void onViewGrid();
+    void onViewPixelGrid();
+    void onViewBrushSize();
+    void onViewGuides();
+    void onViewComicShow();
+    void onViewTrans();
+    void onViewOnion();
+    void onViewOnionBase();
+    void onViewOnionNextPrev();
+    void onViewOnionUpper();
+    void onViewOnionLower();
+
+    // Color.
+    void onColorLockPalette();
+
+    // File > Shortcuts: on OK the keys are installed at once and saved.
+    void onFileShortcut();
+
+    // Help.
+    void onHelpConfig();
+    // The interface language for the next start (0 automatic, 1 English,
+    // 2..16): stored, then the program closes after a notice.
+    void onHelpLangIndex(int value);
+
     // Window.
     void onWindowInitialize();
+    void onWindowColor();
+    void onWindowPalette();
+    void onWindowBrushPreview();
+    void onWindowBrushControl();
+    void onWindowBrush();
+    void onWindowNavigator();
+    void onWindowLayer();
+    void onWindowReference();
+    void onWindowBrushSize();
+    void onWindowStatus();
+    void onWindowShowHide();
+
+    // Snap.
+    void onSnap(int id);
+    void onSnapOff();
+    void onSnapParaShortcut();
+    void onSnapParaButton();
+    void onSnapXY();
+    void onSnapFour();
+    void onSnapRadial();
+    void onSnapCircle();
+    void onSnapCurve();
+    void onSnap3D();
+    void onSnapSettingButton();
+    void onSnapDraw();
+    void onSnapDrawFade();
+    void onSnapAdd3D();
+    void onSnapSave();
+    // Makes entry `index` of the active document's named snaps current.
+    void loadSnap(int index);
+
+    // Option-bar controls.
+    void onBucketLeakChanged(bool checked);
+    void onWandLeakChanged(bool checked);
+    void onBarFillAlphaChange(int value);
+    void onBarBucketToleranceChange(int value);
+    void onBarWandToleranceChange(int value);
+    void onBrushTypeIndex(int index);
+    void onDotTypeIndex(int index);
+    void updateBrushPreview();
+    void updateGradPreview(int);
+    void onSelectDeselect();
 
     // Tools.
     void setBrushTool();
@@ -366,6 +485,20 @@ private:
     void hideRetiredEntries();
     void createToolActions();
     void connectActions();
+    void connectOptionBars();
+    // Shortcut.ini over the catalogue's defaults, onto the menu actions.
+    void installKeyboardShortcuts();
+    void keepAbsentDocksDisabled();
+    void toggleDock(DockPanel panel, QAction* own);
+    void snapCommand(int id, QAction* own);
+    void loadSnapCommand(int index, QAction* own);
+    void languageCommand(int value, QAction* own);
+    // The guard, busy test and active window of a View command; null when
+    // refused or without a window.
+    DocumentWindow* viewCommandTarget(QAction* own, bool guarded, bool busyTest);
+    void viewZoomCommand(QAction* own, const std::function<void(vorn::CViewCommands&)>& zoom);
+    void rotateView(QAction* own, bool right);
+    void toggleViewFlag(QAction* own, bool guarded, bool vorn::CEngineSettings::*flag);
     void applyEngineDefaults();
     void loadSnapGuideImages();
     void scanIccProfiles();

@@ -41,7 +41,9 @@ void MainWindow::restoreLayout()
     for (int i = 0; i < kDockPanelCount; ++i)
         docks[static_cast<std::size_t>(i)].hidden =
             config->readPanelHidden(static_cast<DockPanel>(i), docks[static_cast<std::size_t>(i)].hidden);
-    statusBar()->setVisible(config->readStatusBarVisible(statusBar()->isVisible()));
+    // Before the first show nothing is visible yet: the bar's own hidden
+    // flag is the default a first start keeps.
+    statusBar()->setVisible(config->readStatusBarVisible(!statusBar()->isHidden()));
 
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     config->readEngineSettings(*engine->settings);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QToolButton>
 
 void MainWindow::connectActions()
 {
@@ -112,9 +113,84 @@ void MainWindow::connectActions()
         {ui->action_FilterLineUrchin, &MainWindow::onFilterLineUrchin},
         {ui->action_FilterScript, &MainWindow::onFilterScript},
         {ui->action_WindowInitialize, &MainWindow::onWindowInitialize},
+        {ui->action_WindowColor, &MainWindow::onWindowColor},
+        {ui->action_WindowPalette, &MainWindow::onWindowPalette},
+        {ui->action_WindowBrushPreview, &MainWindow::onWindowBrushPreview},
+        {ui->action_WindowBrushControl, &MainWindow::onWindowBrushControl},
+        {ui->action_WindowBrush, &MainWindow::onWindowBrush},
+        {ui->action_WindowNavigator, &MainWindow::onWindowNavigator},
+        {ui->action_WindowLayer, &MainWindow::onWindowLayer},
+        {ui->action_WindowReference, &MainWindow::onWindowReference},
+        {ui->action_WindowBrushSize, &MainWindow::onWindowBrushSize},
+        {ui->action_WindowStatus, &MainWindow::onWindowStatus},
+        {ui->action_WindowShowHide, &MainWindow::onWindowShowHide},
+        {ui->action_SnapOff, &MainWindow::onSnapOff},
+        {ui->action_SnapParallel, &MainWindow::onSnapParaShortcut},
+        {ui->action_SnapCrisscross, &MainWindow::onSnapXY},
+        {ui->action_SnapFour, &MainWindow::onSnapFour},
+        {ui->action_SnapRadial, &MainWindow::onSnapRadial},
+        {ui->action_SnapCircle, &MainWindow::onSnapCircle},
+        {ui->action_SnapCurve, &MainWindow::onSnapCurve},
+        {ui->action_Snap3D, &MainWindow::onSnap3D},
+        {ui->action_SnapDraw, &MainWindow::onSnapDraw},
+        {ui->action_SnapDrawFade, &MainWindow::onSnapDrawFade},
+        {ui->action_SnapAdd3D, &MainWindow::onSnapAdd3D},
+        {ui->action_ColorLockPalette, &MainWindow::onColorLockPalette},
+        {ui->action_HelpConfig, &MainWindow::onHelpConfig},
+        {ui->action_FileShortcut, &MainWindow::onFileShortcut},
+        {ui->action_ViewZoomIn, &MainWindow::onViewZoomIn},
+        {ui->action_ViewZoomOut, &MainWindow::onViewZoomOut},
+        {ui->action_ViewZoomAdjust, &MainWindow::onViewZoomAdjust},
+        {ui->action_ViewZoom100, &MainWindow::onViewZoom100},
+        {ui->action_ViewZoom200, &MainWindow::onViewZoom200},
+        {ui->action_ViewFlip, &MainWindow::onViewFlip},
+        {ui->action_ViewFlipInit, &MainWindow::onViewFlipInit},
+        {ui->action_ViewRight, &MainWindow::onViewRight},
+        {ui->action_ViewLeft, &MainWindow::onViewLeft},
+        {ui->action_ViewGrid, &MainWindow::onViewGrid},
+        {ui->action_ViewPixelGrid, &MainWindow::onViewPixelGrid},
+        {ui->action_ViewBrushSize, &MainWindow::onViewBrushSize},
+        {ui->action_ViewGuides, &MainWindow::onViewGuides},
+        {ui->action_ViewComicShow, &MainWindow::onViewComicShow},
+        {ui->action_ViewTrans, &MainWindow::onViewTrans},
+        {ui->action_ViewOnion, &MainWindow::onViewOnion},
+        {ui->action_ViewOnionBase, &MainWindow::onViewOnionBase},
+        {ui->action_ViewOnionNextPrev, &MainWindow::onViewOnionNextPrev},
+        {ui->action_ViewOnionUpper, &MainWindow::onViewOnionUpper},
+        {ui->action_ViewOnionLower, &MainWindow::onViewOnionLower},
     };
     for (const auto& command : kCommands)
         connect(command.action, &QAction::triggered, this, command.slot);
+    // The bars' own buttons: the undo bar and the snap buttons, one action
+    // each whatever bars show it.
+    connect(undoButton, &QToolButton::clicked, this, &MainWindow::onEditUndo);
+    connect(redoButton, &QToolButton::clicked, this, &MainWindow::onEditRedo);
+    void (MainWindow::*const kSnapSlots[kSnapButtonCount])() = {
+        &MainWindow::onSnapOff,    &MainWindow::onSnapParaButton, &MainWindow::onSnapXY,
+        &MainWindow::onSnapFour,   &MainWindow::onSnapRadial,     &MainWindow::onSnapCircle,
+        &MainWindow::onSnapCurve,  &MainWindow::onSnap3D,         &MainWindow::onSnapSettingButton};
+    for (int i = 0; i < kSnapButtonCount; ++i)
+        connect(snapActions[static_cast<std::size_t>(i)], &QAction::triggered, this, kSnapSlots[i]);
+    connect(ui->action_SnapSave, &QAction::triggered, this, &MainWindow::onSnapSave);
+    QAction* const savedSnaps[] = {ui->action_Snap0, ui->action_Snap1, ui->action_Snap2, ui->action_Snap3,
+                                   ui->action_Snap4, ui->action_Snap5, ui->action_Snap6, ui->action_Snap7,
+                                   ui->action_Snap8, ui->action_Snap9};
+    for (int i = 0; i < static_cast<int>(std::size(savedSnaps)); ++i)
+        connect(savedSnaps[i], &QAction::triggered, this,
+                [this, i, action = savedSnaps[i]] { loadSnapCommand(i, action); });
+    QAction* const languages[] = {ui->action_HelpAuto,       ui->action_HelpEnglish,    ui->action_HelpJapanese,
+                                  ui->action_HelpChineseSimp, ui->action_HelpChineseTrad, ui->action_HelpKorean,
+                                  ui->action_HelpPortugues,   ui->action_HelpSpanish,    ui->action_HelpGerman,
+                                  ui->action_HelpFrench,      ui->action_HelpRussian,    ui->action_HelpItalian,
+                                  ui->action_HelpThai,        ui->action_HelpVietnamese, ui->action_HelpPolish,
+                                  ui->action_HelpIndonesian,  ui->action_HelpMalay};
+    for (int value = 0; value < static_cast<int>(std::size(languages)); ++value)
+        connect(languages[value], &QAction::triggered, this,
+                [this, value, action = languages[value]] { languageCommand(value, action); });
+    links.applySnapButton = [this] { applySnapButton(); };
+    links.updateSnapButton = [this] { updateSnapButton(); };
+    connectOptionBars();
+
     connect(ui->action_FileNew, &QAction::triggered, this, &MainWindow::onFileNew);
     connect(ui->action_FileOpen, &QAction::triggered, this, &MainWindow::onFileOpen);
     QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
@@ -157,7 +233,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpenAsLayer,
         &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
-        &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush, &Ui_MainWindow::action_FileShortcut,
+        &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
         &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,
@@ -165,16 +241,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
         &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
 
-        &Ui_MainWindow::action_SnapOff, &Ui_MainWindow::action_SnapParallel, &Ui_MainWindow::action_SnapCrisscross,
-        &Ui_MainWindow::action_SnapFour, &Ui_MainWindow::action_SnapRadial, &Ui_MainWindow::action_SnapCircle,
-        &Ui_MainWindow::action_SnapCurve, &Ui_MainWindow::action_Snap3D, &Ui_MainWindow::action_SnapAdd3D,
-        &Ui_MainWindow::action_SnapDraw, &Ui_MainWindow::action_SnapDrawFade, &Ui_MainWindow::action_SnapSave,
-        &Ui_MainWindow::action_Snap0, &Ui_MainWindow::action_Snap1, &Ui_MainWindow::action_Snap2,
-        &Ui_MainWindow::action_Snap3, &Ui_MainWindow::action_Snap4, &Ui_MainWindow::action_Snap5,
-        &Ui_MainWindow::action_Snap6, &Ui_MainWindow::action_Snap7, &Ui_MainWindow::action_Snap8,
-        &Ui_MainWindow::action_Snap9,
-
-        &Ui_MainWindow::action_ColorLockPalette,
 
         &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
         &Ui_MainWindow::action_LayerProtectAlpha, &Ui_MainWindow::action_LayerClipping,
@@ -185,37 +251,18 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_LayerMaterial0, &Ui_MainWindow::action_LayerAddKoma,
         &Ui_MainWindow::action_LayerRasterizeMaterial,
 
-        &Ui_MainWindow::action_ViewZoomIn, &Ui_MainWindow::action_ViewZoomOut, &Ui_MainWindow::action_ViewZoomAdjust,
-        &Ui_MainWindow::action_ViewZoom100, &Ui_MainWindow::action_ViewZoom200, &Ui_MainWindow::action_ViewFlip,
-        &Ui_MainWindow::action_ViewFlipInit, &Ui_MainWindow::action_ViewRight, &Ui_MainWindow::action_ViewLeft,
         &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
-        &Ui_MainWindow::action_ViewGrid,
-        &Ui_MainWindow::action_ViewPixelGrid, &Ui_MainWindow::action_ViewGuides,
-        &Ui_MainWindow::action_ViewBrushSize, &Ui_MainWindow::action_ViewComicShow,
-        &Ui_MainWindow::action_ViewComicSettings, &Ui_MainWindow::action_ViewTrans, &Ui_MainWindow::action_ViewBG,
-        &Ui_MainWindow::action_ViewOnion, &Ui_MainWindow::action_ViewOnionNextPrev,
-        &Ui_MainWindow::action_ViewOnionBase, &Ui_MainWindow::action_ViewOnionPlay,
-        &Ui_MainWindow::action_ViewOnionUpper, &Ui_MainWindow::action_ViewOnionLower,
+        &Ui_MainWindow::action_ViewComicSettings,
+        &Ui_MainWindow::action_ViewBG, &Ui_MainWindow::action_ViewOnionPlay,
 
-        &Ui_MainWindow::action_WindowShowHide, &Ui_MainWindow::action_WindowColor,
-        &Ui_MainWindow::action_WindowPalette, &Ui_MainWindow::action_WindowBrushPreview,
-        &Ui_MainWindow::action_WindowBrushControl, &Ui_MainWindow::action_WindowBrush,
-        &Ui_MainWindow::action_WindowNavigator, &Ui_MainWindow::action_WindowLayer,
-        &Ui_MainWindow::action_WindowReference, &Ui_MainWindow::action_WindowBrushSize,
-        &Ui_MainWindow::action_WindowKeyboardSupport, &Ui_MainWindow::action_WindowStatus,
+        &Ui_MainWindow::action_WindowKeyboardSupport,
 
-        &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpConfig,
-        &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
-        &Ui_MainWindow::action_HelpRestoreBrush, &Ui_MainWindow::action_HelpAuto, &Ui_MainWindow::action_HelpEnglish,
-        &Ui_MainWindow::action_HelpJapanese, &Ui_MainWindow::action_HelpChineseSimp,
-        &Ui_MainWindow::action_HelpChineseTrad, &Ui_MainWindow::action_HelpKorean,
-        &Ui_MainWindow::action_HelpPortugues, &Ui_MainWindow::action_HelpSpanish,
-        &Ui_MainWindow::action_HelpGerman, &Ui_MainWindow::action_HelpFrench, &Ui_MainWindow::action_HelpRussian,
-        &Ui_MainWindow::action_HelpItalian, &Ui_MainWindow::action_HelpThai, &Ui_MainWindow::action_HelpVietnamese,
-        &Ui_MainWindow::action_HelpPolish, &Ui_MainWindow::action_HelpIndonesian, &Ui_MainWindow::action_HelpMalay,
+        &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
+        &Ui_MainWindow::action_HelpRestoreBrush,
     };
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
         (ui->*member)->setEnabled(false);
+    keepAbsentDocksDisabled();
 
     // A filter is available once its dialog has registered.
     static constexpr QAction* Ui_MainWindow::*kFilters[] = {

@@ -180,6 +180,7 @@ void MainWindow::selectTool(int index, QAction* own)
     toolActions.at(index)->setChecked(true);
     if (QToolBar* bar = findChild<QToolBar*>(QLatin1String(kTools[index].optionBar)))
         bar->setVisible(true);
+    showOptionBarOf(index);
     const bool paints = index == kBrush || index == 1 || index == kEraser || index == kSelectPen ||
                         index == kSelectEraser;
     if (paints && links.applySelectedBrush)

@@ -149,11 +149,16 @@ TEST_F(MainWindowTest, MenuStates_WithoutADocumentOnlyDocumentFreeEntriesAreEnab
                         window.ui->menu_Select, window.ui->menu_Snap, window.ui->menu_Color, window.ui->menu_View,
                         window.ui->menu_Tool, window.ui->menu_Window, window.ui->menu_Help})
         openMenu(menu);
+    // The grid, pixel grid and brush-size outline are global switches: they
+    // flip with no document open too.
+    const QList<QAction*> global = {window.ui->action_ViewGrid, window.ui->action_ViewPixelGrid,
+                                    window.ui->action_ViewBrushSize};
     for (QMenu* menu : {window.ui->menu_Edit, window.ui->menu_Layer, window.ui->menu_Filter, window.ui->menu_View})
         for (QAction* a : menu->actions())
             if (!a->menu() && !a->isSeparator()) {
                 // The grid is a program setting, open to change without a document.
-                EXPECT_EQ(a->isEnabled(), a == window.ui->action_ViewGridSettings) << a->objectName().toStdString();
+                EXPECT_EQ(a->isEnabled(), global.contains(a) || a == window.ui->action_ViewGridSettings)
+                    << a->objectName().toStdString();
             }
     for (QAction* a : window.ui->menu_Select->actions())
         if (!a->isSeparator()) {
@@ -269,7 +274,7 @@ TEST_F(MainWindowTest, Guard_AShortcutDoesNothingWhereTheMenuWouldRefuse)
     MainWindow window;
     int gauss = 0;
     window.registerFilterCommand(window.ui->action_FilterGauss, [&gauss](DocumentWindow&) { ++gauss; });
-    window.ui->action_FilterGauss->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    window.ui->action_FilterGauss->setShortcut(QKeySequence(QStringLiteral("Ctrl+F11")));
     window.ui->action_LayerAdd32->setShortcut(QKeySequence(Qt::Key_F7));
     window.show();
     QApplication::setActiveWindow(&window);
@@ -279,13 +284,13 @@ TEST_F(MainWindowTest, Guard_AShortcutDoesNothingWhereTheMenuWouldRefuse)
 
     openMenu(window.ui->menu_Filter);
     ASSERT_TRUE(window.ui->action_FilterGauss->isEnabled());
-    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_F11, Qt::ControlModifier);
     EXPECT_EQ(gauss, 1);
 
     // The action is still enabled from the last time the menu opened; the
     // guard asks the menu again and refuses the locked layer.
     doc.ActiveLayer()->locked = 1;
-    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_F11, Qt::ControlModifier);
     EXPECT_EQ(gauss, 1);
     doc.ActiveLayer()->locked = 0;
 
@@ -443,11 +448,6 @@ TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
 TEST_F(MainWindowTest, Tools_EachSwitchLeavesOneActionCheckedAndOneBarShown)
 {
     MainWindow window;
-    for (int bar = 0; bar < MainWindow::kOptionBarCount; ++bar) {
-        auto* toolBar = new QToolBar(&window);
-        toolBar->setObjectName(QLatin1String(MainWindow::optionBarName(bar)));
-        window.addToolBar(toolBar);
-    }
     window.show();
     const char* const kBars[] = {"BrushBar", "DotBar", "BrushBar", "MoveBar", "BucketBar", "GradBar",
                                  "FillBar", "SelectBar", "SelectBar", "WandBar", "SelectPenBar", "SelectPenBar",
@@ -465,7 +465,7 @@ TEST_F(MainWindowTest, Tools_EachSwitchLeavesOneActionCheckedAndOneBarShown)
         for (QToolBar* bar : window.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
             if (bar->isVisible())
                 shown << bar->objectName();
-        EXPECT_EQ(shown, QStringList(QLatin1String(kBars[index]))) << index;
+        EXPECT_EQ(shown, QStringList({"ToolBar", "UndoBar", QLatin1String(kBars[index])})) << index;
     }
     window.setTool(17);
     window.setTool(-1);
@@ -550,12 +550,11 @@ TEST_F(MainWindowTest, Settings_OneRunsLayoutRecentFilesAndHiddenDocksComeBack)
     QByteArray geometry;
     {
         MainWindow window;
-        auto* layerDock = new QDockWidget(&window);
-        layerDock->setObjectName(QStringLiteral("DockLayer"));
-        window.addDockWidget(Qt::RightDockWidgetArea, layerDock);
-        window.registerDock(DockPanel::Layer, layerDock);
+        QDockWidget* layerDock = window.dockOf(DockPanel::Layer);
+        ASSERT_NE(layerDock, nullptr);
         window.showNormal();
-        window.setGeometry(40, 50, 640, 480);
+        // Larger than what the bars and docks need at least.
+        window.setGeometry(40, 50, 1000, 720);
         geometry = window.saveGeometry();
         window.addRecentFile(QStringLiteral("/work/a.kvx"));
         window.addRecentFile(QStringLiteral("/work/b.kvx"));
@@ -574,7 +573,7 @@ TEST_F(MainWindowTest, Settings_OneRunsLayoutRecentFilesAndHiddenDocksComeBack)
     EXPECT_TRUE(again.docks[static_cast<int>(DockPanel::Layer)].hidden);
     EXPECT_TRUE(again.docks[static_cast<int>(DockPanel::Palette)].hidden) << "missing key: hidden";
     EXPECT_FALSE(again.docks[static_cast<int>(DockPanel::Color)].hidden);
-    EXPECT_EQ(again.geometry().size(), QSize(640, 480));
+    EXPECT_EQ(again.geometry().size(), QSize(1000, 720));
     openMenu(again.ui->menu_File);
     EXPECT_TRUE(again.ui->action_File0->isVisible());
     EXPECT_EQ(again.ui->action_File1->text(), QStringLiteral("/work/a.kvx"));
