@@ -1,0 +1,181 @@
+#include "engine/file/material_library.h"
+
+#include "engine/image/image32.h"
+#include "engine/image/material_images.h"
+#include "engine/image/qt_image_exchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+
+namespace vorn {
+
+QString MaterialKindFolderName(int kind)
+{
+    switch (kind) {
+    case kMaterialTile: return QStringLiteral("tile");
+    case kMaterialTone: return QStringLiteral("tone");
+    case kMaterialItem: return QStringLiteral("item");
+    default: return QString();
+    }
+}
+
+QString MaterialLibraryFolder(const QString& settingsFolder)
+{
+    return settingsFolder + QStringLiteral("material2");
+}
+
+QString MaterialKindFolder(const QString& settingsFolder, int kind)
+{
+    return MaterialLibraryFolder(settingsFolder) + "/" + MaterialKindFolderName(kind) + "/";
+}
+
+QString MaterialFileName(const QString& sourcePath, const QDateTime& utc)
+{
+    return utc.toUTC().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + "." + QFileInfo(sourcePath).suffix();
+}
+
+namespace {
+
+void WriteMaterialGroup(QSettings& ini, int n, const TMaterialRecord& m, int folder)
+{
+    ini.beginGroup(QStringLiteral("material_%1").arg(n));
+    ini.setValue("label", m.label);
+    ini.setValue("filename", m.fileName);
+    ini.setValue("width", m.width);
+    ini.setValue("height", m.height);
+    if (folder > 0)
+        ini.setValue("folder", folder);
+    ini.endGroup();
+}
+
+TMaterialRecord ReadMaterialGroup(QSettings& ini)
+{
+    TMaterialRecord m;
+    m.label = ini.value("label").toString();
+    m.fileName = ini.value("filename").toString();
+    m.width = ini.value("width").toInt();
+    m.height = ini.value("height").toInt();
+    return m;
+}
+
+bool SavePng(const CImage32& image, const QString& folder, const QString& fileName)
+{
+    QImage q(image.width, image.height, QImage::Format_ARGB32);
+    if (q.isNull())
+        return false;
+    ImageToQImage(image, q, 72);
+    QDir(folder).mkpath(QStringLiteral("."));
+    return q.save(folder + fileName, "PNG");
+}
+
+} // namespace
+
+bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    ini.clear();
+    int folderN = 0;
+    int materialN = 0;
+    for (const TMaterialFolderRecord& f : kind.folders) {
+        ++folderN;
+        ini.setValue(QStringLiteral("folder_%1/label").arg(folderN), f.label);
+        for (const TMaterialRecord& m : f.materials)
+            WriteMaterialGroup(ini, ++materialN, m, folderN);
+    }
+    for (const TMaterialRecord& m : kind.materials)
+        WriteMaterialGroup(ini, ++materialN, m, 0);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defaultFolderLabel)
+{
+    TMaterialKindRecord kind;
+    if (!QFileInfo::exists(iniPath))
+        return kind;
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    for (int n = 1;; ++n) {
+        const QVariant label = ini.value(QStringLiteral("folder_%1/label").arg(n));
+        if (label.isNull())
+            break;
+        const QString text = label.toString();
+        kind.folders.push_back({text.isEmpty() ? defaultFolderLabel : text, {}});
+    }
+    for (int n = 1;; ++n) {
+        ini.beginGroup(QStringLiteral("material_%1").arg(n));
+        if (ini.value("filename").isNull()) {
+            ini.endGroup();
+            break;
+        }
+        const int folder = ini.value("folder", -1).toInt();
+        TMaterialRecord m = ReadMaterialGroup(ini);
+        ini.endGroup();
+        if (folder >= 1 && folder <= static_cast<int>(kind.folders.size()))
+            kind.folders[folder - 1].materials.push_back(m);
+        else
+            kind.materials.push_back(m);
+    }
+    return kind;
+}
+
+bool LoadMaterialImage(const QString& path, CImage32& out)
+{
+    QImage q(path);
+    if (q.isNull())
+        return false;
+    q = q.convertToFormat(QImage::Format_ARGB32);
+    if (q.isNull())
+        return false;
+    return QImageToImage(q, out);
+}
+
+bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sourcePath, const QString& label,
+                     TMaterialRecord& out, const QDateTime& utc)
+{
+    const QString folder = MaterialKindFolder(settingsFolder, kind);
+    if (MaterialKindFolderName(kind).isEmpty() || !QDir().mkpath(folder) || !QFileInfo(sourcePath).isFile())
+        return false;
+    // A copy never overwrites; a name already taken (an earlier add in the
+    // same millisecond, or a file left from a failed add) moves on in time.
+    QString name;
+    QDateTime stamp = utc;
+    for (int attempt = 0; attempt < 1000; ++attempt, stamp = stamp.addMSecs(1)) {
+        const QString candidate = MaterialFileName(sourcePath, stamp);
+        if (QFileInfo::exists(folder + candidate) || QFileInfo::exists(folder + "icons/" + candidate) ||
+            QFileInfo::exists(folder + "previews/" + candidate))
+            continue;
+        if (QFile::copy(sourcePath, folder + candidate)) {
+            name = candidate;
+            break;
+        }
+        return false;
+    }
+    if (name.isEmpty())
+        return false;
+
+    CImage32 image;
+    CImage32 icon;
+    CImage32 preview;
+    const bool made = LoadMaterialImage(folder + name, image) && MakeMaterialIcon(icon, image, kind) &&
+                      SavePng(icon, folder + "icons/", name) && MakeMaterialPreview(preview, image, kind) &&
+                      SavePng(preview, folder + "previews/", name);
+    if (!made) {
+        // Half-added materials would otherwise pile up unseen in the folder.
+        QFile::remove(folder + name);
+        QFile::remove(folder + "icons/" + name);
+        QFile::remove(folder + "previews/" + name);
+        return false;
+    }
+    out.label = label.isEmpty() ? QFileInfo(sourcePath).baseName() : label;
+    out.fileName = name;
+    out.width = image.width;
+    out.height = image.height;
+    return true;
+}
+
+} // namespace vorn
