@@ -423,7 +423,6 @@ void MainWindow::startupStep()
     // Without the maker's service there is no advert to show.
     if (!webServiceAddress().isEmpty() && links.showAdvert)
         links.showAdvert();
-    createColourPanelDocks();
     if (links.connectPaletteToColor)
         links.connectPaletteToColor();
     setTabletPenServiceProperty(winId());

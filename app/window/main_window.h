@@ -202,7 +202,6 @@ public:
     void createDockPanels();
     // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
     // by the start-up step, each only when the dock table has not made it.
-    void createColourPanelDocks();
     void setColourPickerType(int type);
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
@@ -313,7 +312,6 @@ public slots:
     void onLayerAddFolder();
     void onLayerAddMask();
     void onLayerAddStencil();
-    void onLayerAdd3D();
     void onLayerAdd(int code);
     void onLayerDuplicate();
     void onLayerMerge();

@@ -5,8 +5,10 @@
 // records its undo step, and finally refreshes. Refusals are silent.
 #include "app/window/main_window.h"
 
+#include "app/app_context.h"
 #include "app/update_flags.h"
 #include "app/window/document_window.h"
+#include "l10n/uitext.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
@@ -187,11 +189,6 @@ void MainWindow::addMaskLayer(int type)
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
 }
 
-void MainWindow::onLayerAdd3D()
-{
-    onLayerAdd(vorn::kAdd3D);
-}
-
 void MainWindow::onLayerAdd(int code)
 {
     DocumentWindow* window = currentChild();
@@ -206,7 +203,11 @@ void MainWindow::onLayerAdd(int code)
     vorn::CMangaDocument* document = window->editor().Document();
     if (!document || document->LayerCount() >= vorn::kMaxLayerCount)
         return;
+    const int layersBefore = document->LayerCount();
     vorn::AddLayerByKind(editContextOf(*window), code);
+    // A new 3D layer takes the name of its menu entry, in the interface language.
+    if (code == vorn::kAdd3D && document->LayerCount() > layersBefore && document->ActiveLayer())
+        document->ActiveLayer()->name = UiText::menuSnap(AppContext::instance(), 12).toStdWString();
     window->requestFullRepaint();
     refreshAfterLayerChange();
 }

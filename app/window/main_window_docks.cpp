@@ -7,9 +7,11 @@
 #include "app/brush_groups_file.h"
 #include "l10n/uitext.h"
 #include "ui/panels/brush_docks.h"
+#include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
+#include "ui/panels/widget_reference.h"
 #include "ui_main_window.h"
 
 #include "platform/wait_cursor.h"
@@ -33,14 +35,14 @@ struct DockRow {
 
 // In creation order: within an area the docks stack top to bottom in it.
 const DockRow kDockRows[kDockPanelCount] = {
-    {DockPanel::Color, nullptr, "DockColor", 40, Qt::LeftDockWidgetArea},
+    {DockPanel::Color, &createColorDockPanel, "DockColor", 40, Qt::LeftDockWidgetArea},
     {DockPanel::Palette, &createPaletteDockPanel, "DockPalette", 46, Qt::LeftDockWidgetArea},
     {DockPanel::BrushPreview, &createBrushPreviewDockPanel, "DockBrushPreview", 45, Qt::LeftDockWidgetArea},
     {DockPanel::BrushControl, &createBrushControlDockPanel, "DockBrushControl", 41, Qt::LeftDockWidgetArea},
     {DockPanel::Brush, &createBrushDockPanel, "DockBrush", 42, Qt::LeftDockWidgetArea},
     {DockPanel::Navi, &createNavigatorDockPanel, "DockNavi", 43, Qt::RightDockWidgetArea},
     {DockPanel::Layer, &createLayerDockPanel, "DockLayer", 44, Qt::RightDockWidgetArea},
-    {DockPanel::Reference, nullptr, "DockReference", 47, Qt::RightDockWidgetArea},
+    {DockPanel::Reference, &createReferenceDockPanel, "DockReference", 47, Qt::RightDockWidgetArea},
     {DockPanel::BrushSize, &createBrushSizeDockPanel, "DockBrushSize", 48, Qt::RightDockWidgetArea},
 };
 
