@@ -7,6 +7,8 @@
 //
 // Engines and their family entries live until the process ends. Everything
 // here runs on the application thread and takes no lock.
+#include "engine/text/text_renderer.h"
+
 #include <memory>
 #include <string>
 #include <vector>

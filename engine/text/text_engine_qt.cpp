@@ -81,7 +81,8 @@ int DrawQtChar(QPainter* painter, const std::u16string& text, std::size_t index,
         used = 2;
     const QString s = QString::fromUtf16(text.data() + index, used);
     const QFontMetrics fm = painter->fontMetrics();
-    const QRect r = fm.boundingRect(s);
+    // The character's own ink box: a line is as high as its tallest glyph.
+    const QRect r = fm.tightBoundingRect(s);
     outRect = TRect(x, y, fm.horizontalAdvance(s), r.height());
     if (draw)
         painter->drawText(x, y - r.top(), s);
@@ -115,6 +116,8 @@ void CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
 {
     SetStyle(style);
     textColour = 0xff000000u;
+    if (size > kMaxTextPixelSize)
+        return;
     const int e = style.edgePixel > 0 ? style.edgePixel : 0;
     CImageView surface(8, 8);
     const auto lineOnSurface = [&](const std::wstring& line, int x, int y, bool draw) {

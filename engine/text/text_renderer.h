@@ -54,6 +54,9 @@ TTextBlock MeasureTextBlock(const std::vector<std::wstring>& lines, int lineSpac
 void DrawTextBlock(const TTextBlock& block, const std::vector<std::wstring>& lines, int edge, int align,
                    int lineSpacing, const std::function<TRect(const std::wstring&, int, int)>& draw);
 
+// Character sizes above this many pixels are not drawn (the dialog stops at
+// 1024; stored documents and presets may ask for anything).
+constexpr int kMaxTextPixelSize = 4096;
 // Blocks larger than this on a side, or in area, are not drawn.
 constexpr int kMaxTextSurfaceSide = 32768;
 constexpr long long kMaxTextSurfaceArea = 1LL << 28;

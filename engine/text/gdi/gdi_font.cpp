@@ -52,17 +52,24 @@ std::u16string ToUtf16(const std::wstring& s)
     return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<std::size_t>(q.size()));
 }
 
+int GdiRequestCell(const TGdiFontRequest& request)
+{
+    if (request.kind == kStockGuiFont)
+        return kStockGuiCellHeight;
+    if (request.kind == kStockSystemFont)
+        return kStockSystemCellHeight;
+    return request.cellHeight > 0 ? request.cellHeight : 1;
+}
+
 QFont MakeGdiFont(const TGdiFontRequest& request)
 {
     QFont font;
-    int cell = request.cellHeight;
+    const int cell = GdiRequestCell(request);
     if (request.kind == kStockGuiFont) {
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        cell = kStockGuiCellHeight;
     } else if (request.kind == kStockSystemFont) {
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         font.setBold(true);
-        cell = kStockSystemCellHeight;
     } else {
         std::wstring face = request.face;
         if (IsVerticalFace(face))
@@ -73,8 +80,6 @@ QFont MakeGdiFont(const TGdiFontRequest& request)
         font.setUnderline(request.underline);
         font.setStrikeOut(request.strikeOut);
     }
-    if (cell < 1)
-        cell = 1;
     font.setStyleStrategy(request.antialias ? QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias)
                                             : QFont::NoAntialias);
     const int em = static_cast<int>(std::lround(cell / CellPerEm(font)));
@@ -88,7 +93,7 @@ int GdiCellHeight(QPainter* painter)
     return fm.ascent() + fm.descent();
 }
 
-int DrawGdiCell(QPainter* painter, bool verticalFace, const TRect* clip, const std::u16string& text,
+int DrawGdiCell(QPainter* painter, int cell, bool verticalFace, const TRect* clip, const std::u16string& text,
                 std::size_t index, int x, int y, TRect& outRect, bool draw)
 {
     int used = 1;
@@ -96,7 +101,6 @@ int DrawGdiCell(QPainter* painter, bool verticalFace, const TRect* clip, const s
         used = 2;
     const QString s = QString::fromUtf16(text.data() + index, used);
     const QFontMetrics fm = painter->fontMetrics();
-    const int cell = fm.ascent() + fm.descent();
     const bool turned = verticalFace && IsWideCodeUnit(text[index]);
     const int width = turned ? cell : fm.horizontalAdvance(s);
     outRect = TRect(x, y, width, cell);

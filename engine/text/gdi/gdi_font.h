@@ -41,17 +41,21 @@ struct TGdiFontRequest {
 
 // A Qt font whose ascent plus descent is about the requested cell height.
 QFont MakeGdiFont(const TGdiFontRequest& request);
+// The cell height a request draws with: the stock fonts' own, else the
+// requested one (at least 1).
+int GdiRequestCell(const TGdiFontRequest& request);
 // True for a face name of a vertical variant ("@" first).
 bool IsVerticalFace(const std::wstring& face);
 // Code units that a vertical face turns in their cell.
 bool IsWideCodeUnit(char16_t c);
 
-// One character cell: measures text[index] (a surrogate pair counts as one
-// character) with the painter's font, draws it when asked and the clip (may
-// be null) holds the whole cell; returns the code units used.
-int DrawGdiCell(QPainter* painter, bool verticalFace, const TRect* clip, const std::u16string& text,
+// One character cell of the given height: measures text[index] (a
+// surrogate pair counts as one character) with the painter's font, draws it
+// when asked and the clip (may be null) holds the whole cell; returns the
+// code units used.
+int DrawGdiCell(QPainter* painter, int cell, bool verticalFace, const TRect* clip, const std::u16string& text,
                 std::size_t index, int x, int y, TRect& outRect, bool draw);
-// The cell height of the painter's font (the empty string's height).
+// The cell height of the painter's current font.
 int GdiCellHeight(QPainter* painter);
 
 std::u16string ToUtf16(const std::wstring& s);

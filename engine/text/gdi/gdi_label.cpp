@@ -25,6 +25,7 @@ void CGdiLabel::SelectInto(QPainter* painter)
 {
     painter->save();
     selected_ = true;
+    cell_ = GdiCellHeight(painter);
     if (kind == kStockGuiFont || kind == kStockSystemFont || (kind == kNamedFace && !face.empty())) {
         TGdiFontRequest request;
         request.kind = kind;
@@ -36,6 +37,7 @@ void CGdiLabel::SelectInto(QPainter* painter)
         request.strikeOut = strikeOut;
         request.antialias = smoothing;
         painter->setFont(MakeGdiFont(request));
+        cell_ = GdiRequestCell(request);
     }
     painter->setPen(QColor::fromRgb(textColour | 0xff000000u));
     painter->setBackgroundMode(Qt::TransparentMode);
@@ -54,7 +56,7 @@ int CGdiLabel::DrawChar(QPainter* painter, const std::u16string& text, std::size
 {
     if (select)
         SelectInto(painter);
-    const int used = DrawGdiCell(painter, false, clip, text, index, x, y, outRect, draw);
+    const int used = DrawGdiCell(painter, cell_, false, clip, text, index, x, y, outRect, draw);
     if (select)
         Release(painter);
     return used;
@@ -64,7 +66,7 @@ void CGdiLabel::DrawString(QPainter* painter, const std::wstring& text, int x, i
 {
     SelectInto(painter);
     if (text.empty()) {
-        bounds = TRect(x, y, 1, GdiCellHeight(painter));
+        bounds = TRect(x, y, 1, cell_);
     } else {
         LayOutString(ToUtf16(text), x, y, charSpacing, bounds, draw,
                      [&](const std::u16string& t, std::size_t i, int cx, int cy, TRect& r, bool d) {

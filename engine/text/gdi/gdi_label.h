@@ -65,6 +65,7 @@ public:
 
 private:
     bool selected_ = false;
+    int cell_ = 1;
 };
 
 } // namespace vorn

@@ -91,6 +91,7 @@ void CTextRendererWin::SelectGdiFont(QPainter* painter)
 {
     painter->save();
     selected_ = true;
+    cell_ = GdiCellHeight(painter);
     if (const auto* f = dynamic_cast<const CFontFamilyWin*>(family)) {
         if (f->kind != kNamedFace || !f->name.empty()) {
             TGdiFontRequest request;
@@ -103,6 +104,7 @@ void CTextRendererWin::SelectGdiFont(QPainter* painter)
             request.strikeOut = strike != 0;
             request.antialias = antialias != 0;
             painter->setFont(MakeGdiFont(request));
+            cell_ = GdiRequestCell(request);
         }
     }
     painter->setPen(QColor::fromRgb(textColour | 0xff000000u));
@@ -123,7 +125,7 @@ int CTextRendererWin::DrawGdiChar(QPainter* painter, const std::u16string& text,
 {
     if (select)
         SelectGdiFont(painter);
-    const int used = DrawGdiCell(painter, VerticalFace(), clip, text, index, x, y, outRect, draw);
+    const int used = DrawGdiCell(painter, cell_, VerticalFace(), clip, text, index, x, y, outRect, draw);
     if (select)
         RestoreGdiFont(painter);
     return used;
@@ -134,7 +136,7 @@ void CTextRendererWin::DrawStringGdi(QPainter* painter, const std::wstring& text
 {
     SelectGdiFont(painter);
     if (text.empty()) {
-        bounds = TRect(x, y, 1, GdiCellHeight(painter));
+        bounds = TRect(x, y, 1, cell_);
     } else {
         LayOutString(ToUtf16(text), x, y, charSpacing, bounds, draw,
                      [&](const std::u16string& t, std::size_t i, int cx, int cy, TRect& r, bool d) {
@@ -210,6 +212,8 @@ bool DrawOnMonoSection(CTextRendererWin& renderer, const TTextStyle& style, int 
 void CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
 {
     SetStyle(style);
+    if (size > kMaxTextPixelSize)
+        return;
     const int e = style.edgePixel > 0 ? style.edgePixel : 0;
     CImage32 result;
     if (style.antialias) {
@@ -247,6 +251,8 @@ void CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
 void CTextRendererWin::DrawMono(CImage1& image, const TTextStyle& style)
 {
     SetStyle(style);
+    if (size > kMaxTextPixelSize)
+        return;
     CImage1 mask;
     if (!DrawOnMonoSection(*this, style, 0, mask))
         return;

@@ -75,6 +75,8 @@ public:
 private:
     bool VerticalFace() const;
     bool selected_ = false;
+    // Cell height of the selected font.
+    int cell_ = 1;
 };
 
 // The single native engine, made and filled on first use.
