@@ -23,6 +23,7 @@
 #include "engine/image/tiled_image.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
+#include "engine/text/text_style.h"
 
 #include <atomic>
 #include <cstdint>
@@ -113,6 +114,8 @@ public:
     double rot = 0.0;
     // Sum of the turns applied to the points by layer rotations; kept only.
     double totalRotation = 0.0;
+    // The text of a kind-12 object.
+    TTextStyle textStyle;
 
     CMangaVectorObject();
     CMangaVectorObject(const CMangaVectorObject&) = delete;
@@ -183,6 +186,12 @@ public:
     void UpdateIcon();
     [[nodiscard]] bool RenderImage() { return RenderPreview(preview, preview8); }
     [[nodiscard]] bool RenderPreview(CImage32& image, CImage8& image8);
+    // Makes the object kind 12 with the style's pixels at the document's
+    // resolution, keeping the box's position: 32-bit in the object's colour
+    // when anti-aliased, outlined or rotated (the style takes the object's
+    // colour and aa), else 1-bit drawn later in the object's colour. False,
+    // pixels as they were, when the text could not be drawn.
+    [[nodiscard]] bool RenderText(TTextStyle& style);
 
 private:
     void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;

@@ -112,12 +112,12 @@ void CTextRendererQt::DrawString(IFontDevice* device, const std::wstring& text, 
         DrawStringQt(qt->painter, text, x, y, bounds, draw);
 }
 
-void CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
+bool CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
 {
     SetStyle(style);
     textColour = 0xff000000u;
     if (size > kMaxTextPixelSize)
-        return;
+        return false;
     const int e = style.edgePixel > 0 ? style.edgePixel : 0;
     CImageView surface(8, 8);
     const auto lineOnSurface = [&](const std::wstring& line, int x, int y, bool draw) {
@@ -136,16 +136,16 @@ void CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
     const int w = block.width + 2 * e;
     const int h = block.height + 2 * e;
     if (!TextSurfaceFits(w, h) || !surface.Resize(w > 0 ? w : 1, h > 0 ? h : 1) || !surface.Image())
-        return;
+        return false;
     surface.Fill(0xffffffffu);
     DrawTextBlock(block, style.lines, e, style.align, lineSpacing,
                   [&](const std::wstring& line, int x, int y) { return lineOnSurface(line, x, y, true); });
     CImage32 result;
     if (!ColorizeTextCoverage(result, surface, style))
-        return;
+        return false;
     RotateQuarterTurn(result);
     RotateTextImage(result, style);
-    (void)image.Assign(result);
+    return image.Assign(result);
 }
 
 } // namespace vorn

@@ -36,7 +36,7 @@ public:
 class CTextRendererQt : public CTextRendererBase {
 public:
     using CTextRendererBase::CTextRendererBase;
-    void Draw(CImage32& image, const TTextStyle& style) override;
+    bool Draw(CImage32& image, const TTextStyle& style) override;
     void DrawString(IFontDevice* device, const std::wstring& text, int x, int y, TRect& bounds, bool draw) override;
 
     // Font and hints from the renderer's settings.

@@ -72,7 +72,10 @@ bool TextSurfaceFits(int width, int height)
 
 CTextRendererBase::CTextRendererBase(CTextEngineBase* engine_) : engine(engine_) {}
 
-void CTextRendererBase::DrawMono(CImage1&, const TTextStyle&) {}
+bool CTextRendererBase::DrawMono(CImage1&, const TTextStyle&)
+{
+    return false;
+}
 
 void CTextRendererBase::SetStyle(const TTextStyle& style)
 {

@@ -69,12 +69,14 @@ public:
     CTextRendererBase& operator=(const CTextRendererBase&) = delete;
     virtual ~CTextRendererBase() = default;
 
-    // Resizes the image to the text block and draws the style into it; a
-    // block whose surface cannot be made leaves the image as it was.
-    virtual void Draw(CImage32& image, const TTextStyle& style) = 0;
+    // Resizes the image to the text block and draws the style into it;
+    // false, the image as it was, when the block's surface cannot be made
+    // (or the size is beyond kMaxTextPixelSize).
+    virtual bool Draw(CImage32& image, const TTextStyle& style) = 0;
     virtual void Reserved(void*, void*) {}
-    // 1-bit drawing (1 = text); renderers without it leave the image.
-    virtual void DrawMono(CImage1& image, const TTextStyle& style);
+    // 1-bit drawing (1 = text); renderers without it leave the image and
+    // answer false.
+    virtual bool DrawMono(CImage1& image, const TTextStyle& style);
     // Draws only on a device of the renderer's own backend; any other
     // device draws nothing and leaves bounds untouched.
     virtual void DrawString(IFontDevice* device, const std::wstring& text, int x, int y, TRect& bounds,

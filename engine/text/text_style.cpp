@@ -70,26 +70,26 @@ CFontFamilyBase* TTextStyle::ResolveFontFamily() const
     return e->GetDefaultFamily();
 }
 
-void TTextStyle::Render(CImage32& image, int atDpi) const
+bool TTextStyle::Render(CImage32& image, int atDpi) const
 {
     CTextEngineBase* e = GetEngine();
     if (!e)
-        return;
+        return false;
     const auto renderer = e->CreateRenderer();
     TTextStyle copy(*this);
     copy.dpi = atDpi;
-    renderer->Draw(image, copy);
+    return renderer && renderer->Draw(image, copy);
 }
 
-void TTextStyle::RenderForVector(CImage1& image, int atDpi) const
+bool TTextStyle::RenderForVector(CImage1& image, int atDpi) const
 {
     CTextEngineBase* e = GetEngine();
     if (!e)
-        return;
+        return false;
     const auto renderer = e->CreateRenderer();
     TTextStyle copy(*this);
     copy.dpi = atDpi;
-    renderer->DrawMono(image, copy);
+    return renderer && renderer->DrawMono(image, copy);
 }
 
 } // namespace vorn

@@ -78,10 +78,11 @@ struct TTextStyle {
     void CopyFrom(const TTextStyle& other) { *this = other; }
 
     // Draws into the image (resized to the text block) at `atDpi`; the
-    // stored dpi is not changed. RenderForVector gives a 1-bit mask and
-    // leaves the image as it was under an engine without 1-bit drawing.
-    void Render(CImage32& image, int atDpi) const;
-    void RenderForVector(CImage1& image, int atDpi) const;
+    // stored dpi is not changed. RenderForVector gives a 1-bit mask. False,
+    // the image as it was, when nothing could be drawn (no surface, or an
+    // engine without 1-bit drawing).
+    bool Render(CImage32& image, int atDpi) const;
+    bool RenderForVector(CImage1& image, int atDpi) const;
 
     // The style without its lines as compact JSON with sorted keys. False,
     // out untouched, when the style has no family entry or a size, margin

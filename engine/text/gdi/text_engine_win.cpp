@@ -209,11 +209,11 @@ bool DrawOnMonoSection(CTextRendererWin& renderer, const TTextStyle& style, int 
 
 } // namespace
 
-void CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
+bool CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
 {
     SetStyle(style);
     if (size > kMaxTextPixelSize)
-        return;
+        return false;
     const int e = style.edgePixel > 0 ? style.edgePixel : 0;
     CImage32 result;
     if (style.antialias) {
@@ -229,36 +229,36 @@ void CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
                 return surface.PaintDevice();
             });
         if (!drawn || !ColorizeTextCoverage(result, surface, style))
-            return;
+            return false;
     } else {
         CImage1 mask;
         if (!DrawOnMonoSection(*this, style, e, mask))
-            return;
+            return false;
         CImage8 coverage;
         if (!coverage.Resize(mask.width, mask.height) || coverage.width != mask.width)
-            return;
+            return false;
         for (int y = 0; y < mask.height; ++y)
             for (int x = 0; x < mask.width; ++x)
                 coverage.SetPixelFast(x, y, mask.GetPixel(x, y) ? 255 : 0);
         if (!ColorizeTextMask(result, coverage, style))
-            return;
+            return false;
     }
     RotateQuarterTurn(result);
     RotateTextImage(result, style);
-    (void)image.Assign(result);
+    return image.Assign(result);
 }
 
-void CTextRendererWin::DrawMono(CImage1& image, const TTextStyle& style)
+bool CTextRendererWin::DrawMono(CImage1& image, const TTextStyle& style)
 {
     SetStyle(style);
     if (size > kMaxTextPixelSize)
-        return;
+        return false;
     CImage1 mask;
     if (!DrawOnMonoSection(*this, style, 0, mask))
-        return;
+        return false;
     if (column && !RotateImage1QuarterTurn(mask, nullptr))
-        return;
-    (void)image.Assign(mask);
+        return false;
+    return image.Assign(mask);
 }
 
 } // namespace vorn

@@ -59,8 +59,8 @@ public:
 class CTextRendererWin : public CTextRendererBase {
 public:
     using CTextRendererBase::CTextRendererBase;
-    void Draw(CImage32& image, const TTextStyle& style) override;
-    void DrawMono(CImage1& image, const TTextStyle& style) override;
+    bool Draw(CImage32& image, const TTextStyle& style) override;
+    bool DrawMono(CImage1& image, const TTextStyle& style) override;
     void DrawString(IFontDevice* device, const std::wstring& text, int x, int y, TRect& bounds, bool draw) override;
 
     // Chooses the font and colours for one string (saving the painter's

@@ -84,7 +84,7 @@ TEST(TextFinish_QuarterTurn, ColumnBlockTurnsClockwise)
     (void)none;
     struct CNoDraw : CTextRendererBase {
         using CTextRendererBase::CTextRendererBase;
-        void Draw(CImage32&, const TTextStyle&) override {}
+        bool Draw(CImage32&, const TTextStyle&) override { return false; }
         void DrawString(IFontDevice*, const std::wstring&, int, int, TRect&, bool) override {}
     } renderer(nullptr);
     renderer.RotateQuarterTurn(image);
