@@ -4,6 +4,7 @@
 #include "engine/image/tiled_turn.h"
 #include "engine/text/text_style.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -12,15 +13,21 @@ void LayOutString(const std::u16string& text, int x, int y, int charSpacing, TRe
                   const TCharDrawer& drawChar)
 {
     bounds.Clear();
-    int cx = x;
+    long long cx = x;
     for (std::size_t i = 0; i < text.size();) {
+        // A line this long is refused as a surface anyway; stopping here
+        // keeps the positions inside int.
+        if (cx - x > 2LL * kMaxTextSurfaceSide || x - cx > 2LL * kMaxTextSurfaceSide) {
+            bounds.width = 2 * kMaxTextSurfaceSide + 1;
+            return;
+        }
         TRect r;
-        const int used = drawChar(text, i, cx, y, r, draw);
+        const int used = drawChar(text, i, static_cast<int>(cx), y, r, draw);
         i += static_cast<std::size_t>(used > 0 ? used : 1);
         if (charSpacing >= 0)
             r.width += charSpacing;
         bounds.Unite(r);
-        cx += r.width + (charSpacing >= 0 ? 0 : charSpacing);
+        cx += static_cast<long long>(r.width) + (charSpacing >= 0 ? 0 : charSpacing);
     }
 }
 
@@ -31,6 +38,12 @@ TTextBlock MeasureTextBlock(const std::vector<std::wstring>& lines, int lineSpac
     TRect all;
     int y = 0;
     for (const std::wstring& line : lines) {
+        if (y > 2 * kMaxTextSurfaceSide || y < -2 * kMaxTextSurfaceSide || all.height > 2 * kMaxTextSurfaceSide) {
+            // Too tall to draw: the block is refused, and y stays inside int.
+            block.height = 2 * kMaxTextSurfaceSide + 1;
+            block.width = all.width;
+            return block;
+        }
         TRect r = measure(line);
         block.lineRects.push_back(r);
         r.y += y;
@@ -87,13 +100,17 @@ void CTextRendererBase::SetStyle(const TTextStyle& style)
     underline = style.under;
     column = style.column;
     // Truncated toward zero; a size that is not a number draws nothing.
-    const auto whole = [&](double v) {
+    // Truncated toward zero; a value that is not a number counts as 0, and
+    // spacings stay within what a drawable block can hold.
+    const auto whole = [&](double v, int limit) {
         const double px = style.ToPixels(v, style.dpi);
-        return std::isfinite(px) && std::fabs(px) < 1e9 ? static_cast<int>(px) : 0;
+        if (!std::isfinite(px))
+            return 0;
+        return static_cast<int>(std::clamp(px, -static_cast<double>(limit), static_cast<double>(limit)));
     };
-    charSpacing = whole(style.cm);
-    size = whole(style.cs);
-    lineSpacing = whole(style.lm);
+    charSpacing = whole(style.cm, kMaxTextSurfaceSide);
+    size = whole(style.cs, kMaxTextPixelSize + 1);
+    lineSpacing = whole(style.lm, kMaxTextSurfaceSide);
     textColour = 0xff000000u;
     family = style.ResolveFontFamily();
 }

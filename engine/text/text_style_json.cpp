@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
 namespace vorn {
 
@@ -120,7 +121,13 @@ bool TTextStyle::ToJson(std::string& out) const
 bool TTextStyle::FromJson(const std::string& text)
 {
     picojson::value root;
-    const std::string error = picojson::parse(root, text);
+    std::string error;
+    try {
+        error = picojson::parse(root, text);
+    } catch (const std::exception&) {
+        // The parser throws for a number beyond the double range (1e999).
+        return false;
+    }
     if (!error.empty() || !root.is<picojson::object>())
         return false;
     const picojson::object& o = root.get<picojson::object>();

@@ -136,3 +136,23 @@ TEST(TextLayout_Surface, OversizedBlocksAreRefused)
 }
 
 } // namespace text_layout_test
+
+namespace text_layout_test {
+
+TEST(TextLayout_Limits, HugeSpacingsAndLineCountsStayRefusableWithoutOverflow)
+{
+    TFixedMetrics m;
+    TRect bounds;
+    const std::u16string many(5000, u'W');
+    LayOutString(many, 0, 0, 1000000, bounds, false, m.Drawer());
+    EXPECT_FALSE(TextSurfaceFits(bounds.width, 30));
+    LayOutString(many, 0, 0, -1000000, bounds, false, m.Drawer());
+    EXPECT_GE(bounds.width, 20);
+    const std::vector<std::wstring> lines(100000, L"A");
+    const TTextBlock block = MeasureTextBlock(lines, 30000, false, 10, 0, [](const std::wstring& l) {
+        return MeasureLine(l, 0);
+    });
+    EXPECT_FALSE(TextSurfaceFits(block.width, block.height));
+}
+
+} // namespace text_layout_test

@@ -262,3 +262,63 @@ TEST(TextStyle_Json, WritingNeedsAFamilyAndFiniteNumbers)
 }
 
 } // namespace text_style_test
+
+namespace text_style_test {
+
+// Hand-edited preset files: seeded mutations of a valid text either read
+// whole or leave the style exactly as it was.
+TEST(TextStyle_Json, MutatedTextReadsWholeOrNotAtAll)
+{
+    const std::string good = DefaultJson();
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = good;
+        const int edits = 1 + static_cast<int>(next() % 3);
+        for (int k = 0; k < edits; ++k) {
+            const std::size_t at = next() % text.size();
+            switch (next() % 3) {
+            case 0:
+                text[at] = static_cast<char>(next() & 0xff);
+                break;
+            case 1:
+                text.erase(at, 1 + next() % 8);
+                break;
+            default:
+                text.insert(at, 1, "{}[],:\"0-e."[next() % 11]);
+                break;
+            }
+        }
+        TTextStyle s;
+        s.cs = 77;
+        s.edgeRound = 1;
+        if (s.FromJson(text)) {
+            ++accepted;
+            EXPECT_NE(s.family, nullptr);
+        } else {
+            EXPECT_EQ(s.cs, 77) << text;
+            EXPECT_EQ(s.edgeRound, 1) << text;
+            EXPECT_EQ(s.family, nullptr) << text;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, 3000);
+}
+
+} // namespace text_style_test
+
+namespace text_style_test {
+
+TEST(TextStyle_Json, NumbersBeyondTheDoubleRangeAreRefused)
+{
+    TTextStyle s;
+    s.cs = 5;
+    EXPECT_FALSE(s.FromJson(Replace(DefaultJson(), "\"charSize\":10", "\"charSize\":1e999")));
+    EXPECT_EQ(s.cs, 5);
+}
+
+} // namespace text_style_test
