@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/vector_object.h"
 #include "engine/history/manga_history.h"
 #include "engine/text/text_style.h"
 
@@ -39,6 +40,23 @@ bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int l
         return false;
     history.RecordLayer(*layer, layerIndex, kUndoText);
     TakeStyle(document, *layer, style);
+    return true;
+}
+
+bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex, int objectIndex,
+                          const TTextStyle& saved, const TTextStyle& style)
+{
+    CMangaLayer* layer = document.GetLayer(layerIndex);
+    CMangaVectorObject* object = layer && layer->IsVector() ? layer->objects.Get(objectIndex) : nullptr;
+    if (!object || object->kind != kVectorText)
+        return false;
+    object->textStyle = saved;
+    (void)object->RenderText(object->textStyle);
+    history.RecordVectorObject(*object, layerIndex, objectIndex, kUndoText);
+    object->textStyle = style;
+    (void)object->RenderText(object->textStyle);
+    layer->MarkModified();
+    document.MarkModified();
     return true;
 }
 

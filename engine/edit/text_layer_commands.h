@@ -27,5 +27,10 @@ inline constexpr char kUndoText[] = "Text";
 // when the layer cannot be restored.
 [[nodiscard]] bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                        const CMangaLayer& before, const TTextStyle& style);
+// A text object of a vector layer: drawn again from `saved` (its style when
+// the dialog opened), recorded as the step "Text", then given the style and
+// drawn. False when the object is not a text object.
+[[nodiscard]] bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                        int objectIndex, const TTextStyle& saved, const TTextStyle& style);
 
 } // namespace vorn

@@ -4,9 +4,11 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/text_layer_commands.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/text_style_payload.h"
+#include "engine/history/manga_history.h"
 #include "engine/image/image32.h"
 #include "engine/text/gdi/text_engine_win.h"
 #include "engine/text/text_style.h"
@@ -226,6 +228,57 @@ TEST(TextPayload_Object, DepthFollowsSmoothingEdgeAndRotation)
         EXPECT_GT(o.box.width, 10);
     }
     EXPECT_EQ(s.color, 0xff0000ffu) << "a 32-bit render takes the object's colour";
+}
+
+} // namespace text_payload_test
+
+namespace text_payload_test {
+
+// The openers' OK on an existing text: the undo step holds the state from
+// before the dialog, whatever the previews wrote meanwhile.
+TEST(TextPayload_Commit, EditsRecordTheStateFromBeforeTheDialog)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Reset(300, 200));
+    int index = 0;
+    CMangaLayer* layer = doc.AddTextLayer(&index, false);
+    ASSERT_NE(layer, nullptr);
+    layer->textStyle.engine = GetGdiTextEngine();
+    layer->textStyle.lines = {L"Before"};
+    ASSERT_TRUE(layer->RenderText(layer->textStyle));
+    CMangaLayer before;
+    ASSERT_TRUE(before.Assign(*layer, &doc));
+    layer->textStyle.lines = {L"Preview only"};
+    ASSERT_TRUE(layer->RenderText(layer->textStyle));
+
+    CMangaHistory history;
+    TTextStyle final = layer->textStyle;
+    final.lines = {L"After", L"two"};
+    ASSERT_TRUE(CommitTextLayerEdit(doc, history, doc.ActiveIndex(), before, final));
+    EXPECT_EQ(history.count, 1);
+    const THistoryRecord& step = history.undo[CMangaHistory::Slot(history.writeIndex - 1)];
+    EXPECT_EQ(step.name, kUndoText);
+    EXPECT_EQ(layer->name, L"After");
+    EXPECT_EQ(layer->textStyle.lines, final.lines);
+    EXPECT_FALSE(CommitNewTextLayer(doc, history, 99, final)) << "no such layer";
+    EXPECT_EQ(history.count, 1);
+
+    int vectorIndex = 0;
+    CMangaLayer* vector = doc.AddVectorLayer(&vectorIndex, false);
+    ASSERT_NE(vector, nullptr);
+    CMangaVectorObject* object = vector->objects.AppendNew();
+    ASSERT_NE(object, nullptr);
+    object->SetDocument(&doc);
+    object->MakeText(L"");
+    object->textStyle.engine = GetGdiTextEngine();
+    object->textStyle.lines = {L"Old"};
+    const TTextStyle saved = object->textStyle;
+    TTextStyle edited = saved;
+    edited.lines = {L"New and longer"};
+    ASSERT_TRUE(CommitTextObjectEdit(doc, history, doc.ActiveIndex(), 0, saved, edited));
+    EXPECT_EQ(history.count, 2);
+    EXPECT_EQ(object->textStyle.lines, edited.lines);
+    EXPECT_EQ(object->bpp, 1) << "plain text objects stay 1-bit";
 }
 
 } // namespace text_payload_test
