@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -359,6 +361,30 @@ TEST_F(DialogTextTest, TextLayerMadeThroughTheDialogIsOneStepAndSurvivesSaving)
         for (int x = 0; x < w; ++x)
             differing += again.GetPixel(x, y) != read->store32.GetPixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+} // namespace dialog_text_test
+
+namespace dialog_text_test {
+
+// The dialog as a person sees it, kept in build/artifacts.
+TEST_F(DialogTextTest, ScreenshotForPeople)
+{
+    DialogText dialog(config.get());
+    TTextStyle style;
+    style.lines = {L"Speech balloon", L"second line"};
+    style.cs = 12;
+    style.bold = 1;
+    style.color = 0xff2050a0u;
+    dialog.setTextStyle(style);
+    dialog.resize(420, 320);
+    dialog.show();
+    QTest::qWait(30);
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    const QPixmap shot = dialog.grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/text_dialog.png")));
 }
 
 } // namespace dialog_text_test
