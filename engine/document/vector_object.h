@@ -6,10 +6,10 @@
 //
 // Coordinates are document pixels, y down. The object refers to its
 // document (resolution and size) without owning it; the layer's object list
-// owns the object. Text objects keep their pixels but are not laid out here,
-// and a 3D scene keeps only its box and the placement of its last render:
-// neither the text engine nor the scene exists in this engine yet, so a
-// scene draws as its empty white area.
+// owns the object. Text objects keep their style and the pixels the text
+// engine drew from it (RenderText), and a 3D scene keeps only its box and the
+// placement of its last render: the scene does not exist in this engine yet,
+// so it draws as its empty white area.
 //
 // Application thread only, except Render, which may run for one object on
 // several band tasks at once: it only reads the object, apart from the
