@@ -423,3 +423,45 @@ TEST(TextCaptions, ScreenshotOfVerticalJapaneseAndRotatedOutlinedEnglish)
 }
 
 } // namespace text_backend_test
+
+namespace text_backend_test {
+
+TEST(TextEngine_Switch, NativeEngineIsCurrentUntilAnotherIsChosen)
+{
+    SetCurrentTextEngine(nullptr);
+    EXPECT_TRUE(IsGdiTextEngineCurrent());
+    EXPECT_EQ(GetCurrentTextEngine(), GetGdiTextEngine());
+    EXPECT_EQ(UseQtTextEngine(), GetQtTextEngine());
+    EXPECT_FALSE(IsGdiTextEngineCurrent());
+    TTextStyle s;
+    EXPECT_EQ(s.GetEngine(), GetQtTextEngine()) << "a style without an engine draws with the current one";
+    EXPECT_EQ(UseGdiTextEngine(), GetGdiTextEngine());
+    EXPECT_TRUE(IsGdiTextEngineCurrent());
+    EXPECT_FALSE(GetGdiTextEngine()->SupportsVertical());
+    EXPECT_TRUE(GetQtTextEngine()->GetCapability2());
+    EXPECT_FALSE(GetGdiTextEngine()->GetCapability2());
+    SetCurrentTextEngine(nullptr);
+}
+
+TEST(TextEngine_Devices, ARendererIgnoresTheOtherBackendsDevice)
+{
+    REQUIRE_FONTS();
+    QImage surface(50, 50, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    CFontDeviceQt qtDevice(&painter);
+    CFontDeviceWin nativeDevice(&painter);
+    const auto native = GetGdiTextEngine()->CreateRenderer();
+    const auto qt = GetQtTextEngine()->CreateRenderer();
+    TRect bounds(1, 2, 3, 4);
+    native->DrawString(&qtDevice, L"A", 0, 0, bounds, false);
+    qt->DrawString(&nativeDevice, L"A", 0, 0, bounds, false);
+    EXPECT_EQ(bounds, TRect(1, 2, 3, 4));
+    native->size = 20;
+    native->family = GetGdiTextEngine()->Find(kLatin);
+    native->DrawString(&nativeDevice, L"", 5, 6, bounds, false);
+    EXPECT_EQ(bounds.x, 5);
+    EXPECT_EQ(bounds.width, 1);
+    EXPECT_EQ(bounds.height, 20) << "an empty string is one pixel wide and a cell high";
+}
+
+} // namespace text_backend_test
