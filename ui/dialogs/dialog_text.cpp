@@ -82,7 +82,7 @@ DialogText::DialogText(ConfigFile* config, QWidget* parent) : QDialog(parent), c
     auto* sizeLabel = new QLabel(dialogText(2));
     sizeCombo = new QComboBox;
     sizeCombo->setEditable(true);
-    sizeCombo->setAutoCompletion(false);
+    sizeCombo->setCompleter(nullptr);
     sizeCombo->setMaxVisibleItems(25);
     sizeCombo->setAttribute(Qt::WA_InputMethodEnabled, false);
     for (const char* item : {"3", "6", "8", "10", "12", "14", "18", "24", "30", "36", "48", "60", "72"})

@@ -327,8 +327,9 @@ inline void ExpectSameObject(const CMangaVectorObject& a, const CMangaVectorObje
         EXPECT_EQ(a.repeatx, b.repeatx);
         EXPECT_EQ(a.repeaty, b.repeaty);
     }
-    if (a.kind == kVectorText)
+    if (a.kind == kVectorText) {
         EXPECT_EQ(a.textStyle.lines, b.textStyle.lines);
+    }
     if (a.kind == kVectorImage || a.kind == kVectorText) {
         EXPECT_EQ(a.bpp, b.bpp);
         if (a.bpp == 32)
