@@ -21,6 +21,11 @@
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel.h"
+#include "engine/support/parallel_indices.h"
+
+#ifdef VORN_BENCH_HAS_VIPS
+#include <vips/vips.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -337,5 +342,180 @@ BENCHMARK(BM_CompositeTreeWalk)
     ->Args({300, 1})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+
+
+// --- Sparse and uniform layers ----------------------------------------------------
+
+// One layer over the opaque background, one thread, by how the layer holds
+// its pixels: 0 every tile allocated, 1 one tile per tile row (a diagonal),
+// 2 a uniform translucent colour held only in fill values; 3 the background
+// alone, whose time the layer costs are measured from; 4 the target filled,
+// the floor the uniform layer's cost is held against.
+void BM_CompositeLayerKinds(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    CMangaDocument doc(nullptr, nullptr);
+    (void)doc.Reset(kW, kH);
+    CMangaLayer* background = Append(doc, kLayer32bpp, 0, -1, 1);
+    background->store32.Fill(0xffffffffu);
+    if (kind < 3) {
+        CMangaLayer* layer = Append(doc, kLayer32bpp, 1, -1, 1);
+        TiledImage32& store = layer->store32;
+        if (kind == 0) {
+            PaintFull(*layer, 1);
+        } else if (kind == 1) {
+            for (int row = 0; row < store.tilesDown; ++row)
+                if (CImage32* tile = store.GetTile(row % store.tilesAcross, row))
+                    tile->Fill(0x80406080u);
+        } else {
+            store.Fill(0x80406080u);
+        }
+    }
+    doc.SetActiveLayer(doc.LayerCount() - 1);
+    CImage32 target(kW, kH);
+    TCompositeOptions options;
+    for (auto _ : state) {
+        if (kind == 4)
+            target.Fill(0xffffffffu);
+        else
+            doc.compositor->CompositeAll(target, options, nullptr);
+        benchmark::DoNotOptimize(target.Data());
+    }
+    const char* names[] = {"full layer", "one tile per tile row", "uniform translucent layer", "background alone",
+                           "target fill alone"};
+    state.SetLabel(std::string("A4 600 dpi, ") + names[kind] + ", one thread");
+}
+BENCHMARK(BM_CompositeLayerKinds)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#ifdef VORN_BENCH_HAS_VIPS
+// --- In-process libvips on the same pixels ------------------------------------------
+
+// The full page of BM_CompositeFullLayers composited by us and by libvips
+// (vips_composite in memory on a copy of the same layer pixels, R and B
+// swapped into RGBA), interleaved round by round, median of 5 rounds each.
+// libvips has neither folders nor clipping groups, so folder members are
+// blended straight onto the page and clipped layers "atop": the same number
+// of blends of the same size. Argument: 0 one thread, 1 all cores (our
+// bands taken from a shared counter by one task per core; libvips at its
+// default concurrency).
+struct TVipsLayers {
+    std::vector<std::vector<std::uint8_t>> pixels;
+    std::vector<int> modes;
+};
+
+TVipsLayers VipsCopy(CMangaDocument& doc)
+{
+    TVipsLayers out;
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        CMangaLayer& layer = *doc.GetLayer(i);
+        if (layer.kind != kLayer32bpp)
+            continue;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kW) * kH * 4);
+        std::vector<TBpp32> row(static_cast<std::size_t>(layer.store32.tilesAcross) * 128);
+        for (int y = 0; y < kH; ++y) {
+            const TBpp32* from = layer.store32.ReadRow(row.data(), 0, y, kW);
+            std::uint8_t* to = rgba.data() + static_cast<std::size_t>(y) * kW * 4;
+            for (int x = 0; x < kW; ++x, to += 4) {
+                const TBpp32 p = from ? from[x] : 0;
+                to[0] = static_cast<std::uint8_t>(p >> 16);
+                to[1] = static_cast<std::uint8_t>(p >> 8);
+                to[2] = static_cast<std::uint8_t>(p);
+                to[3] = static_cast<std::uint8_t>(p >> 24);
+            }
+        }
+        if (!out.pixels.empty())
+            out.modes.push_back(layer.clipping ? VIPS_BLEND_MODE_ATOP
+                                : layer.mode == 2 ? VIPS_BLEND_MODE_MULTIPLY
+                                                  : VIPS_BLEND_MODE_OVER);
+        out.pixels.push_back(std::move(rgba));
+    }
+    return out;
+}
+
+double VipsSeconds(TVipsLayers& layers)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<VipsImage*> in;
+    for (auto& p : layers.pixels) {
+        VipsImage* image = vips_image_new_from_memory(p.data(), p.size(), kW, kH, 4, VIPS_FORMAT_UCHAR);
+        image->Type = VIPS_INTERPRETATION_sRGB;
+        in.push_back(image);
+    }
+    VipsImage* out = nullptr;
+    VipsImage* bytes = nullptr;
+    double seconds = -1;
+    if (vips_composite(in.data(), &out, static_cast<int>(in.size()), layers.modes.data(), nullptr) == 0 &&
+        vips_cast_uchar(out, &bytes, nullptr) == 0) {
+        std::size_t size = 0;
+        if (void* result = vips_image_write_to_memory(bytes, &size)) {
+            benchmark::DoNotOptimize(result);
+            g_free(result);
+            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+            seconds = t.count();
+        }
+    }
+    if (bytes)
+        g_object_unref(bytes);
+    if (out)
+        g_object_unref(out);
+    for (VipsImage* image : in)
+        g_object_unref(image);
+    return seconds;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_CompositeVersusVips(benchmark::State& state)
+{
+    const bool parallel = state.range(0) != 0;
+    if (VIPS_INIT("vorn_bench") != 0) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    vips_cache_set_max(0);
+    vips_concurrency_set(parallel ? 0 : 1);
+    TFullPage page = MakeFullPage(10);
+    CMangaDocument& doc = *page.doc;
+    TVipsLayers layers = VipsCopy(doc);
+    TCompositeOptions options;
+    CImage32 target(kW, kH);
+    const int bands = (kH + 127) / 128;
+    std::vector<CImage32> bandImages;
+    for (int w = 0; w < TParallelFuncParam::kSlotCount; ++w)
+        bandImages.emplace_back(kW, 128);
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            if (parallel) {
+                ParallelForIndices(bands, TParallelFuncParam::kSlotCount, [&](int worker, int band) {
+                    CImage32& image = bandImages[static_cast<std::size_t>(worker)];
+                    doc.compositor->Composite(image, options, band, 0, worker);
+                    const int rows = std::min(128, kH - 128 * band);
+                    std::memcpy(target.PixelPtr(0, 128 * band), image.Data(),
+                                static_cast<std::size_t>(rows) * kW * 4);
+                });
+            } else {
+                doc.compositor->CompositeAll(target, options, nullptr);
+            }
+            benchmark::DoNotOptimize(target.Data());
+            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+            ours.push_back(t.count());
+            theirs.push_back(VipsSeconds(layers));
+        }
+    }
+    const double a = Median(ours), b = Median(theirs);
+    state.counters["ours_ms"] = a * 1e3;
+    state.counters["vips_ms"] = b * 1e3;
+    state.counters["vips_over_ours"] = b / a;
+    state.counters["ours_x_memcpy"] = a / MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4);
+    state.SetLabel(std::string("10 layers, libvips in process, ") + (parallel ? "all cores" : "one thread"));
+}
+BENCHMARK(BM_CompositeVersusVips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 } // namespace

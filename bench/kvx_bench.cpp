@@ -6,17 +6,20 @@
 // thumbnail, the flush to disk and the read-back check of the file.
 //
 // With KVX_BENCH_DUMP=<folder> set, the program first writes each layer as
-// raw RGBA (layerN.rgba, full page) for bench/magick_kvx_peer.sh.
+// raw RGBA for bench/magick_kvx_peer.sh: the rows of the tiles the native
+// file stores (layerN.rgba), and their size as WIDTHxHEIGHT (layerN.size).
 #include "engine/document/manga_document.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/support/file_system.h"
+#include "engine/support/parallel.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -83,7 +86,14 @@ void DumpLayers(const char* folder)
             return;
         const vorn::TiledImage32& store = doc.GetLayer(i)->store32;
         std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
-        for (int y = 0; y < kHeight; ++y) {
+        // The rows of the tiles the native file stores for this layer.
+        const int top = BandTop(i) / 128 * 128;
+        const int bottom = std::min(kHeight, (BandTop(i) + kBand + 127) / 128 * 128);
+        if (std::FILE* size = std::fopen((std::string(folder) + "/layer" + std::to_string(i) + ".size").c_str(), "w")) {
+            std::fprintf(size, "%dx%d\n", kWidth, bottom - top);
+            std::fclose(size);
+        }
+        for (int y = top; y < bottom; ++y) {
             const vorn::TBpp32* p = store.ReadRow(row.data(), 0, y, kWidth);
             for (int x = 0; x < kWidth; ++x) {
                 rgba[static_cast<std::size_t>(x) * 4 + 0] = static_cast<unsigned char>(p[x] >> 16);
@@ -107,11 +117,28 @@ void Throughput(benchmark::State& state)
 {
     state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kBand * 4);
     state.counters["file_MB"] = static_cast<double>(vorn::FileSize(FilePath())) / 1e6;
-    state.SetLabel("A4 600 dpi, 10 x 32-bit layers");
+    state.SetLabel(std::string("A4 600 dpi, 10 x 32-bit layers, ") + (state.range(0) ? "all cores" : "one thread"));
 }
+
+// Argument 1 runs with the engine's multithreading on, 0 with it off; the
+// setting is restored when the benchmark ends.
+class TThreads {
+public:
+    explicit TThreads(const benchmark::State& state) : was_(vorn::IsMultithreadingEnabled())
+    {
+        vorn::SetMultithreadingEnabled(state.range(0) != 0);
+    }
+    ~TThreads() { vorn::SetMultithreadingEnabled(was_); }
+    TThreads(const TThreads&) = delete;
+    TThreads& operator=(const TThreads&) = delete;
+
+private:
+    bool was_;
+};
 
 void BM_KvxSave(benchmark::State& state)
 {
+    const TThreads threads(state);
     vorn::CMangaDocument& doc = Document();
     if (doc.LayerCount() != kLayers) {
         state.SkipWithError("document could not be built");
@@ -127,10 +154,11 @@ void BM_KvxSave(benchmark::State& state)
     }
     Throughput(state);
 }
-BENCHMARK(BM_KvxSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KvxSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_KvxOpen(benchmark::State& state)
 {
+    const TThreads threads(state);
     vorn::CMangaDocument& doc = Document();
     if (doc.LayerCount() != kLayers || !vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions())) {
         state.SkipWithError("document could not be saved");
@@ -146,7 +174,7 @@ void BM_KvxOpen(benchmark::State& state)
     }
     Throughput(state);
 }
-BENCHMARK(BM_KvxOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KvxOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The share of a save spent on the thumbnail: the whole page composited
 // band by band and averaged down to 181 x 256.

@@ -1,13 +1,13 @@
 #!/bin/sh
-# ImageMagick beside bench/kvx_bench.cpp: the same ten A4-at-600-dpi layers
-# (dumped as raw RGBA by the benchmark) written as a set of ten PNG files
+# ImageMagick beside bench/kvx_bench.cpp: the same ten A4-at-600-dpi layers,
+# each as the area of painted tiles the native file stores (dumped as raw
+# RGBA with its size by the benchmark), written as a set of ten PNG files
 # (zlib at ImageMagick's default level), then read back to raw RGBA. A
 # layered TIFF of the ten pages exceeds the pixel cache that Debian's
 # ImageMagick policy allows (1 GiB), so each layer is one file and one
 # convert run. Each direction is timed over the whole set, best of RUNS
 # runs (default 3): wall time and CPU time (user + system), and the total
-# file size is printed. ImageMagick stores every page whole, transparent
-# parts included; the native file only the painted tiles. Needs
+# file size is printed. Needs
 # imagemagick, /usr/bin/time and a built build/bench/vorn_bench.
 set -eu
 command -v convert >/dev/null || { echo "ImageMagick not installed (imagemagick)"; exit 1; }
@@ -20,7 +20,7 @@ KVX_BENCH_DUMP="$dir" "$bench" --benchmark_filter='BM_KvxSave' >/dev/null
 
 cat >"$dir/write.sh" <<SCRIPT
 for i in 0 1 2 3 4 5 6 7 8 9; do
-    convert -size 4961x7016 -depth 8 "rgba:$dir/layer\$i.rgba" "$dir/layer\$i.png"
+    convert -size "\$(cat "$dir/layer\$i.size")" -depth 8 "rgba:$dir/layer\$i.rgba" "$dir/layer\$i.png"
 done
 SCRIPT
 cat >"$dir/read.sh" <<SCRIPT

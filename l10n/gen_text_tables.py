@@ -8,7 +8,8 @@ Each data file names its context in its first line
 defines `const vorn::TextTableData <context>TextTable` in namespace
 tobrelunix_text: ids ascending, 17 UTF-8 texts per id (null where the language
 holds no text of its own), and one bit mask per id of the languages whose own
-text is still to be written. Any malformed line stops the build.
+text is still to be written. Any malformed line stops the build, and so does a
+translation that breaks what its English text relies on (see check_translation).
 """
 import glob
 import os
@@ -66,6 +67,94 @@ def read_table(path):
             else:
                 fail(path, number, 'expected T <text> or P (not for en)')
     return rows
+
+
+PLACEHOLDER = re.compile(r'%(?:[0-9]+|[a-zA-Z])')
+PARENTHESISED_MNEMONIC = re.compile(r'\(&([^\s&)])\)')
+ANY_MNEMONIC = re.compile(r'&[^\s&]')
+FILE_PATTERN = re.compile(r'\(\*\.[^)]*\)')
+TRAILING_BLANKS = (' ', '\u3000')
+
+# Translations that differ from their English text on purpose, by the rule
+# they may break: (context, id, language) -> what the rule accepts instead.
+# Keep this list short; a new entry needs a reason the user can see.
+EXEMPT = {
+    # The already-open question names no file in these languages.
+    'placeholders': {('common', 52, lang): None for lang in ('ja', 'zh_Hans', 'zh_Hant', 'ko')},
+    'mnemonic': {
+        # The palette lock has no mnemonic in Russian.
+        ('menuColor', 6, 'ru'): None,
+        # The onion-skin entry gains an F mnemonic where the English has none.
+        **{('menuView', 15, lang): 'F' for lang in ('ja', 'zh_Hans', 'zh_Hant', 'ko', 'es', 'vi')},
+        # "Move to New Folder(&l)": these languages underline a capital I.
+        **{('menuLayerFilter', 53, lang): 'I'
+           for lang in ('ja', 'zh_Hans', 'zh_Hant', 'ko', 'pt', 'es', 'fr')},
+    },
+}
+
+
+def mnemonic_problem(english, text, exempt):
+    """What is wrong with the keyboard mnemonic of a translation, or None.
+
+    A parenthesised "(&X)" in the English stays parenthesised with the same
+    letter (a blank before it is a language's own habit); an ampersand inside
+    the words may become either form; a text whose English has no mnemonic
+    gets none. An exempt cell may also have no mnemonic or the listed letter."""
+    marks = ANY_MNEMONIC.findall(text)
+    parenthesised = PARENTHESISED_MNEMONIC.findall(text)
+    wanted = PARENTHESISED_MNEMONIC.search(english)
+    if wanted:
+        problem = (None if len(marks) == 1 and parenthesised == [wanted.group(1)]
+                   else f'mnemonic: expected one (&{wanted.group(1)})')
+    elif ANY_MNEMONIC.search(english):
+        problem = None if len(marks) == 1 else 'mnemonic: expected exactly one &'
+    else:
+        problem = 'mnemonic: the English has none' if marks else None
+    if problem and exempt is not ...:
+        if not marks or (len(marks) == 1 and parenthesised == [exempt]):
+            return None
+        if exempt is not None:
+            problem += f' or (&{exempt})'
+    return problem
+
+
+def check_translation(context, text_id, language, english, text):
+    """The problems of one translated text measured against its English text."""
+    problems = []
+    if english and not text:
+        problems.append('empty where the English is not')
+    if (sorted(PLACEHOLDER.findall(text)) != sorted(PLACEHOLDER.findall(english))
+            and (context, text_id, language) not in EXEMPT['placeholders']):
+        problems.append('placeholders differ from the English ' + ' '.join(PLACEHOLDER.findall(english)))
+    problem = mnemonic_problem(english, text, EXEMPT['mnemonic'].get((context, text_id, language), ...))
+    if problem:
+        problems.append(problem)
+    if text.count('\n') != english.count('\n'):
+        problems.append(f'{english.count(chr(10))} line break(s) expected')
+    for blank in TRAILING_BLANKS:
+        # Callers join these texts to what follows and rely on the blank.
+        if english.endswith(blank) and not text.endswith(blank):
+            problems.append(f'trailing {blank!r} of the English missing')
+    for pattern in FILE_PATTERN.findall(english):
+        if pattern not in text:
+            problems.append(f'file pattern {pattern} changed')
+    return problems
+
+
+def check_table(context, path, rows):
+    """Every problem of the translations of one data file, as printable lines."""
+    lines = []
+    for text_id in sorted(rows):
+        english = rows[text_id][0]
+        if english is None:
+            continue
+        for language in range(1, len(LANGUAGES)):
+            text = rows[text_id][language]
+            if text is None:
+                continue
+            for problem in check_translation(context, text_id, LANGUAGES[language], english, text):
+                lines.append(f'{path}: id {text_id} {LANGUAGES[language]}: {problem}: {text!r}')
+    return lines
 
 
 def c_literal(text):
@@ -133,12 +222,17 @@ def main():
     data_dir, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
     files = data_files_by_context(data_dir)
+    tables, problems = {}, []
     for context in sys.argv[3:]:
         if context not in files:
             sys.exit(f'{context}: no data file')
-        rows = read_table(files[context])
-        if not rows:
+        tables[context] = read_table(files[context])
+        if not tables[context]:
             sys.exit(f'{context}: no texts')
+        problems += check_table(context, files[context], tables[context])
+    if problems:
+        sys.exit('\n'.join(problems + [f'{len(problems)} translation(s) break their English text']))
+    for context, rows in tables.items():
         write_table(context, files[context], rows, os.path.join(out_dir, f'text_table_{context}.cpp'))
 
 

@@ -10,12 +10,13 @@ packages=(
   liblua5.1-0-dev lua5.1 liblcms2-dev libtinyxml-dev libsnappy-dev picojson-dev
   libboost-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic xvfb openbox
-  imagemagick libpixman-1-dev libvips-tools time locales
+  qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk fonts-thai-tlwg xvfb openbox
+  imagemagick libpixman-1-dev libvips-tools libvips-dev libmypaint-dev time locales
   python3-snappy
-  python3-scipy python3-shapely libcairo2-dev
+  python3-numpy python3-scipy python3-shapely libcairo2-dev
   python3-skimage python3-opencv
   python3-psd-tools liblcms2-utils
+  python3-noise
 )
 
 sudo_cmd=()

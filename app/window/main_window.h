@@ -39,7 +39,9 @@ class QToolBar;
 class QToolButton;
 class Ui_MainWindow;
 class WidgetCentral;
+class WidgetChild;
 class WidgetDnDInfoOverlay;
+class QMdiSubWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -190,6 +192,17 @@ public:
     void refreshAfterLayerChange();
     void addMaskLayer(int type);
 
+    // --- Opening and the file commands (main_window_files.cpp) ---------------------
+    // Opens a document file in a new canvas window: null when nothing was
+    // opened (every failure shown with the path). rememberFolder records the
+    // folder and the recent-file entry.
+    WidgetChild* openDocument(const QString& path, bool rememberFolder);
+    // The sub-window whose document was read from or saved to `path`.
+    QMdiSubWindow* findSubWindow(const QString& path) const;
+    // The open dialog; empty when cancelled.
+    QString chooseFileToOpen();
+    WidgetChild* onFileMRU(int index);
+
     // Posts a key event to this window through the event queue.
     void postSyntheticKey(int type, int qtKey, int nativeVirtualKey, const QString& text);
 
@@ -210,6 +223,14 @@ public slots:
     void onWindowMenu();
     void onHelpMenu();
     void onMenuHide();
+
+    // File.
+    WidgetChild* onFileNew();
+    WidgetChild* onFileOpen();
+    void onFileSave();
+    void onFileSaveAs();
+    void onFileExport();
+    void onFileClose();
 
     // Edit.
     void onEditUndo();

@@ -4,6 +4,7 @@
 // than doing nothing when chosen.
 #include "app/window/main_window.h"
 
+#include "ui/canvas/widget_child.h"
 #include "ui_main_window.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@ void MainWindow::connectActions()
         QAction* action;
         void (MainWindow::*slot)();
     } kCommands[] = {
+        {ui->action_FileSave, &MainWindow::onFileSave},
+        {ui->action_FileSaveAs, &MainWindow::onFileSaveAs},
+        {ui->action_FileExport, &MainWindow::onFileExport},
+        {ui->action_FileClose, &MainWindow::onFileClose},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
         {ui->action_EditCut, &MainWindow::onEditCut},
@@ -103,6 +108,19 @@ void MainWindow::connectActions()
     };
     for (const auto& command : kCommands)
         connect(command.action, &QAction::triggered, this, command.slot);
+    connect(ui->action_FileNew, &QAction::triggered, this, &MainWindow::onFileNew);
+    connect(ui->action_FileOpen, &QAction::triggered, this, &MainWindow::onFileOpen);
+    QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
+                                               ui->action_File3, ui->action_File4, ui->action_File5,
+                                               ui->action_File6, ui->action_File7};
+    for (int i = 0; i < kRecentFileCount; ++i)
+        connect(recent[i], &QAction::triggered, this, [this, i] { (void)onFileMRU(i); });
+    // Drops, the command line and a double click on the empty document
+    // area open through the same road as File > Open.
+    links.openDocument = [this](const QString& path, bool remember) -> DocumentWindow* {
+        return openDocument(path, remember);
+    };
+    links.fileOpenDialog = [this] { (void)onFileOpen(); };
 
     ui->action_HelpQt->setStatusTip(tr("Show the Qt library's About box"));
     connect(ui->action_HelpQt, &QAction::triggered, qApp, &QApplication::aboutQt);
@@ -129,15 +147,11 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // Their dialogs, panels or engine operations come with later parts of
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
-        &Ui_MainWindow::action_FileNew, &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpen,
-        &Ui_MainWindow::action_FileOpenAsLayer, &Ui_MainWindow::action_FileSave, &Ui_MainWindow::action_FileSaveAs,
-        &Ui_MainWindow::action_FileExport, &Ui_MainWindow::action_FileExportCMYK,
+        &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpenAsLayer,
+        &Ui_MainWindow::action_FileExportCMYK,
         &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush, &Ui_MainWindow::action_FileShortcut,
-        &Ui_MainWindow::action_FileClose, &Ui_MainWindow::action_File0, &Ui_MainWindow::action_File1,
-        &Ui_MainWindow::action_File2, &Ui_MainWindow::action_File3, &Ui_MainWindow::action_File4,
-        &Ui_MainWindow::action_File5, &Ui_MainWindow::action_File6, &Ui_MainWindow::action_File7,
 
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
         &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,

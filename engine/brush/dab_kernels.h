@@ -14,6 +14,7 @@
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/blend_kernels64.h"
 #include "engine/compose/blend_math.h"
+#include "engine/compose/separable_rows.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 
@@ -27,6 +28,19 @@ namespace vorn::dab_detail {
 
 // The work record of one dab or one band of it. Each band owns a copy with
 // its own profile, so tasks share nothing writable.
+// n / d rounded down for 0 <= n < 2^52 and d > 0, from inv = 1.0 / d: the
+// floating-point estimate is off by at most one, which the remainder
+// corrects, so a 64-bit division per pixel becomes a multiplication.
+inline std::int64_t FloorQuotient(std::int64_t n, std::int64_t d, double inv)
+{
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inv);
+    if (q * d > n)
+        --q;
+    else if ((q + 1) * d <= n)
+        ++q;
+    return q;
+}
+
 template <class TParams>
 struct TDabTask {
     using Value = decltype(TParams::value);
@@ -56,6 +70,10 @@ struct TDabTask {
     Value value{};
     std::vector<int> profile;
     int profileN = 1;
+    // The divisor of the soft profile index (outer2, or outer2 >> 8 for
+    // dabs that are not small) and its reciprocal.
+    std::int64_t profileDivisor = 1;
+    double profileDivisorInverse = 1.0;
     const TParams* params = nullptr;
     TRect rect;
     // Band tasks only find tiles: the pre-pass made them.
@@ -88,6 +106,8 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     task.small = r <= 3.0;
     task.value = params.value;
     task.profileN = SoftEdgeProfileScale(r);
+    task.profileDivisor = task.small ? task.outer2 : task.outer2 >> 8;
+    task.profileDivisorInverse = task.profileDivisor > 0 ? 1.0 / static_cast<double>(task.profileDivisor) : 0.0;
     if (params.softEdge)
         task.profile = BuildSoftEdgeProfile(r, params.opacity, params.hardness);
     task.params = &params;
@@ -191,6 +211,23 @@ struct TRule32 {
     static constexpr bool kGrain = true;
     static constexpr bool kEarlyMaximum = false;
 
+    // A run of one coverage: Write is the normal blend of the colour at
+    // opacity c (over, or colour-only without alphaOver), so a colour with
+    // alpha runs the vector rows; a clear colour keeps the pixel rule.
+    template <class TTask>
+    static void WriteSpan(Pixel* __restrict p, int n, std::uint32_t c, const TTask& task)
+    {
+        const TBpp32 colour = task.value;
+        if (ChA(colour) == 0) {
+            for (int i = 0; i < n; ++i)
+                Write(p[i], c, task);
+            return;
+        }
+        TBpp32 source[kTileSize];
+        std::fill_n(source, n, colour);
+        VectorRow(task.params->alphaOver ? 39 : 6)(source, p, n, c);
+    }
+
     template <class TTask>
     static void Write(Pixel& p, std::uint32_t c, const TTask& task)
     {
@@ -223,10 +260,11 @@ struct TRule32 {
         if (out == 0)
             return;
         const std::uint32_t w = (255 - s) * t;
+        const double inverse = 1.0 / out;
         TBpp32 result = Div255(out) << 24;
         for (int i = 0; i < 3; ++i) {
             const std::uint32_t q = Ch(p, i), Q = Ch(colour, i);
-            result |= (q == Q ? q : (q * w + Q * P) / out) << (8 * i);
+            result |= (q == Q ? q : QuotientByReciprocal(q * w + Q * P, inverse)) << (8 * i);
         }
         p = result;
     }
@@ -416,7 +454,7 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
     int fullX0 = x1, fullX1 = x1;
     if (!soft && !task.small)
         InteriorRun(task, dy, x0, x1, fullX0, fullX1);
-    constexpr bool kHasSpanWrite = TValueRuleTraits<TRule>::kIsValueRule;
+    constexpr bool kHasSpanWrite = TValueRuleTraits<TRule>::kIsValueRule || std::is_same_v<TRule, TRule32>;
     const bool spanWrite = kHasSpanWrite && !mask && !grain && !task.maximumMode && fullX0 < fullX1;
 
     for (int x = x0; x < x1; ++x) {
@@ -477,8 +515,8 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
             const std::int64_t d2 = sx * sx + softY * softY;
             if (d2 >= task.outer2)
                 continue;
-            const std::int64_t i = task.small ? d2 * task.profileN / task.outer2
-                                              : (d2 >> 8) * task.profileN / (task.outer2 >> 8);
+            const std::int64_t i = FloorQuotient((task.small ? d2 : d2 >> 8) * task.profileN, task.profileDivisor,
+                                                 task.profileDivisorInverse);
             profileEntry = task.profile[static_cast<std::size_t>(i)];
             if (profileEntry == 0)
                 continue;

@@ -8,7 +8,7 @@ namespace vorn {
 
 TBrushTipSet::TBrushTipSet()
 {
-    slots[0] = std::make_unique<TBrushTip>();
+    tips[0] = std::make_unique<TBrushTip>();
 }
 
 void TBrushTipSet::SetTip(const CImage32& image, unsigned i)
@@ -18,32 +18,32 @@ void TBrushTipSet::SetTip(const CImage32& image, unsigned i)
     // Built aside first so slot 0 is never seen empty.
     auto tip = std::make_unique<TBrushTip>();
     tip->BuildLevels(image);
-    slots[i] = std::move(tip);
+    tips[i] = std::move(tip);
 }
 
 void TBrushTipSet::ClearExtraTips()
 {
     for (int i = 1; i < kSlotCount; ++i)
-        slots[i].reset();
+        tips[i].reset();
 }
 
 int TBrushTipSet::TipCount() const
 {
     int n = 0;
-    for (const auto& slot : slots)
+    for (const auto& slot : tips)
         n += slot ? 1 : 0;
     return n;
 }
 
 double TBrushTipSet::RelativeScale(int i) const
 {
-    if (i < 0 || i >= kSlotCount || !slots[i])
+    if (i < 0 || i >= kSlotCount || !tips[i])
         return 1.0;
     int longest = 1;
-    for (const auto& slot : slots)
+    for (const auto& slot : tips)
         if (slot)
             longest = std::max({longest, slot->width, slot->height});
-    return static_cast<double>(std::max(slots[i]->width, slots[i]->height)) / longest;
+    return static_cast<double>(std::max(tips[i]->width, tips[i]->height)) / longest;
 }
 
 double TBrushTipSet::ScaleOf(unsigned i) const
@@ -54,11 +54,11 @@ double TBrushTipSet::ScaleOf(unsigned i) const
 TBrushTip* TBrushTipSet::TipAt(int i, double* outScale) const
 {
     int slot = (i < 0 || i >= kSlotCount) ? 0 : i;
-    if (!slots[slot])
+    if (!tips[slot])
         slot = 0;
     if (outScale)
         *outScale = RelativeScale(slot);
-    return slots[slot].get();
+    return tips[slot].get();
 }
 
 TBrushTip* TBrushTipSet::TipModulo(int i, double* outScale) const

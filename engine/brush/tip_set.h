@@ -23,7 +23,7 @@ struct TBrushTipSet {
 
     // Number of filled slots, 1..32.
     int TipCount() const;
-    TBrushTip* FirstTip() const { return slots[0].get(); }
+    TBrushTip* FirstTip() const { return tips[0].get(); }
     // The longer side of tip i over the longest side among all tips (that
     // longest side taken as at least 1); 1 for i outside 0..31 or an empty
     // slot.
@@ -40,7 +40,7 @@ struct TBrushTipSet {
     // The tips in turn: TipAt(nextIndex modulo TipCount()), then nextIndex + 1.
     TBrushTip* TipInTurn(double* outScale);
 
-    std::unique_ptr<TBrushTip> slots[kSlotCount];
+    std::unique_ptr<TBrushTip> tips[kSlotCount];
     int nextIndex = 0;
 };
 

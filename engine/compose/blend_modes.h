@@ -3,35 +3,13 @@
 // of the document format), and the paint-operation modes that apply them along
 // rows: the full-alpha mode (result alpha the union of both) and the
 // colour-only twin (destination alpha kept).
+#include "engine/compose/blend_mode_ids.h"
 #include "engine/compose/layer_pixel_blend.h"
 #include "engine/image/pixel_types.h"
 
 #include <cstdint>
 
 namespace vorn {
-
-enum EBlendMode : int {
-    kBlendThrough = 0,
-    kBlendNormal,
-    kBlendMultiply,
-    kBlendAdd,
-    kBlendInverse,
-    kBlendDivide,
-    kBlendOverlay,
-    kBlendScreen,
-    kBlendLighten,
-    kBlendDarken,
-    kBlendDifference,
-    kBlendDodge,
-    kBlendBurn,
-    kBlendSoftLight,
-    kBlendHardLight,
-    kBlendHue,
-    kBlendSaturation,
-    kBlendColor,
-    kBlendLuminosity,
-    kBlendModeCount
-};
 
 // "through", "normal", "mul", ...; null for ids outside 0..18.
 const char* BlendModeName(int id);

@@ -1,8 +1,11 @@
-// Rows of 32-bit and 64-bit sources onto 32-bit destinations. The hot modes
-// (6, 12, 30, 31, 39) are written out here; the blend-kernel modes run one
-// template loop per kernel, chosen once per call.
+// Rows of 32-bit and 64-bit sources onto 32-bit destinations. Normal,
+// multiply and screen (6, 8, 11, 39, 40, 44) run the vector rows of
+// separable_rows.h; the hot modes 12, 30 and 31 are written out here; the
+// other blend-kernel modes run one template loop per kernel, chosen once per
+// call.
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/blend_kernels64.h"
+#include "engine/compose/separable_rows.h"
 #include "engine/compose/row_blend.h"
 
 #include <algorithm>
@@ -16,24 +19,6 @@ inline void EachPixel(const TBpp32* s, TBpp32* d, int n, Fn fn)
 {
     for (int i = 0; i < n; ++i)
         fn(d[i], s[i]);
-}
-
-// Mode 39 of rows whose source is 32-bit and unscaled.
-inline void NormalOverPixel(TBpp32& d, TBpp32 s, std::uint32_t op)
-{
-    const std::uint32_t sA = ChA(s);
-    if (sA == 0)
-        return;
-    const std::uint32_t dA = ChA(d);
-    if (dA == 0) {
-        d = op == 255 ? s : WithAlpha(s, Div255(sA * op));
-    } else if (sA == 255 && op == 255) {
-        d = s;
-    } else if (dA == 255) {
-        d = MixColourKeepAlpha(d, s, Div255(sA * op));
-    } else {
-        NormalOverWeighted(d, s, sA * op);
-    }
 }
 
 // Lowers the alpha by k (coverage or source alpha already weighted); full
@@ -68,6 +53,10 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
     TBpp32* d = dst + dx;
     const std::uint32_t op = rec.opacity;
     const int mode = rec.mode;
+    if (const TNormalRowFn vectorRow = VectorRow(mode)) {
+        vectorRow(s, d, count, op);
+        return;
+    }
     switch (mode) {
     case 0:
         std::memmove(d, s, static_cast<std::size_t>(count) * sizeof(TBpp32));
@@ -77,9 +66,6 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         return;
     case 2:
         EachPixel(s, d, count, [](TBpp32& dp, TBpp32 sp) { dp |= sp; });
-        return;
-    case 6:
-        EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) { ColourOnlyBlend<blend::Normal>(dp, sp, op); });
         return;
     case 7:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) {
@@ -126,9 +112,6 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         });
         return;
     }
-    case 39:
-        EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) { NormalOverPixel(dp, sp, op); });
-        return;
     default:
         break;
     }

@@ -19,6 +19,7 @@
 #include "engine/support/clip.h"
 #include "engine/support/rect.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace vorn {
@@ -129,6 +130,72 @@ VORN_BLIT_ROW_BLEND(CImage1, CImage1, TPaintOp8, BlendRow1To1(op.mode, src, sx, 
 // they combine, the rest leave it alone.
 enum class EChangedRect { kKeep, kUniteRowEnds };
 
+// True when blending a clear 32-bit source pixel (0) leaves any destination
+// pixel as it was: every mode but plain copy (0), "and" (1) and inverse
+// erase (31).
+constexpr bool ClearSource32IsNoOp(int mode) { return mode != 0 && mode != 1 && mode != 31; }
+
+// The row walk of a 32-bit tiled source into a plain image, tile segment by
+// tile segment: a present tile's row is blended straight from tile memory,
+// an absent one as its fill colour (a buffer refilled only when the colour
+// changes; an opaque colour under normal over at full opacity is stored
+// outright), and an absent tile of a clear default fill not at all where the
+// mode leaves the destination alone for clear pixels. Every pixel gets the
+// same row function on the same values as through a row copy, so the bytes
+// and the changed rectangle are those of the row walk in BlitRows.
+template <EChangedRect kChanged, class TOp, class TDst, class TRowFn>
+void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const TBlitRect& r, bool skipEmpty,
+                            TBpp32* fillBuffer, TRowFn& rowFn)
+{
+    const bool skipClear = src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
+    // Normal over at full opacity turns every pixel under an opaque colour
+    // into that colour.
+    const bool opaqueFillCopies = op.mode == 39 && op.opacity == 255;
+    bool bufferFilled = false;
+    TBpp32 bufferColour = 0;
+    const int firstCol = r.srcX >> kTileShift;
+    const int lastCol = (r.srcX + r.width - 1) >> kTileShift;
+    for (int i = 0; i < r.height; ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        if (skipEmpty && !src.RowHasContent(r.srcX, s, r.width))
+            continue;
+        auto* to = TBlitRowAccess<TDst>::ReadForWrite(dst, r.dstX, d, r.width);
+        if (!to)
+            continue;
+        const int tileRow = s >> kTileShift;
+        const int rowInTile = s & (kTileSize - 1);
+        for (int c = firstCol; c <= lastCol; ++c) {
+            const int from = std::max(r.srcX, c << kTileShift);
+            const int count = std::min(r.srcX + r.width, (c + 1) << kTileShift) - from;
+            const int at = r.dstX + (from - r.srcX);
+            const int inTile = from - (c << kTileShift);
+            if (const CImage32* tile = src.FindTile(c, tileRow)) {
+                rowFn(TTiledTraits<CImage32>::TileRow(*tile, rowInTile), inTile, to, at, count);
+                continue;
+            }
+            const TBpp32 fill = src.TileFill(c, tileRow);
+            if (fill == src.defaultFill && skipClear)
+                continue;
+            if (opaqueFillCopies && (fill >> 24) == 255) {
+                std::fill(to + at, to + at + count, fill);
+                continue;
+            }
+            if (!bufferFilled || fill != bufferColour) {
+                std::fill(fillBuffer, fillBuffer + kTileSize, fill);
+                bufferFilled = true;
+                bufferColour = fill;
+            }
+            rowFn(static_cast<const TBpp32*>(fillBuffer), inTile, to, at, count);
+        }
+        TBlitRowAccess<TDst>::Write(dst, to, r.dstX, d, r.width);
+        if constexpr (kChanged == EChangedRect::kUniteRowEnds) {
+            op.changedRect.UnitePoint(r.dstX, d);
+            op.changedRect.UnitePoint(r.dstX + r.width + 1, d);
+        }
+    }
+}
+
 // Clips the blit of the source rectangle (sx, sy, w, h) to (dx, dy) against
 // both stores and combines row by row with rowFn(source row, sx, destination
 // row, dx, count). A source row that reads as the default fill everywhere is
@@ -136,7 +203,9 @@ enum class EChangedRect { kKeep, kUniteRowEnds };
 // or when source and destination are one store (a row buffer cannot be read
 // from and written to at once); true otherwise, also when the slot leaves
 // every row skipped.
-template <EChangedRect kChanged, class TOp, class TDst, class TSrc, class TRowFn>
+// kSegmentWalk: a 32-bit tiled source into a 32-bit plain image through
+// BlendRow32To32, walked by BlitTiledRowsBySegment.
+template <EChangedRect kChanged, bool kSegmentWalk = false, class TOp, class TDst, class TSrc, class TRowFn>
 bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h, TRowFn&& rowFn)
 {
     if constexpr (std::is_same_v<TDst, TSrc>) {
@@ -157,6 +226,10 @@ bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int s
     if (!in.Usable() || !out.Usable())
         return true;
     const bool skipEmpty = TBlitRowAccess<TSrc>::kTiled && SkipsEmptySource(op.mode);
+    if constexpr (kSegmentWalk) {
+        BlitTiledRowsBySegment<kChanged>(op, dst, src, r, skipEmpty, in.buffer, rowFn);
+        return true;
+    }
     for (int i = 0; i < r.height; ++i) {
         const int s = r.srcY + i;
         const int d = r.dstY + i;
@@ -181,7 +254,8 @@ template <EChangedRect kChanged, class TOp, class TDst, class TSrc>
 bool BlitStores(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h)
 {
     using Blend = TBlitRowBlend<typename TBlitKind<TSrc>::Type, typename TBlitKind<TDst>::Type>;
-    return BlitRows<kChanged>(op, dst, dx, dy, src, sx, sy, w, h,
+    constexpr bool kSegmentWalk = std::is_same_v<TSrc, TiledImage32> && std::is_same_v<TDst, CImage32>;
+    return BlitRows<kChanged, kSegmentWalk>(op, dst, dx, dy, src, sx, sy, w, h,
                               [&op](const auto* from, int fromX, auto* to, int toX, int count) {
                                   Blend::Run(op, from, fromX, to, toX, count);
                               });

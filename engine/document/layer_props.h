@@ -2,15 +2,12 @@
 // The property fields of a layer: what the layer panel edits and what undo
 // records of layer properties keep. The layer carries them as its base, so a
 // record is copied into and out of a layer one to one.
+#include "engine/compose/blend_mode_ids.h"
 #include "engine/image/pixel_types.h"
 
 #include <cstdint>
 
 namespace vorn {
-
-// Blend ids of TLayerProps::mode that other code tests by name.
-constexpr int kBlendThrough = 0;
-constexpr int kBlendNormal = 1;
 
 struct TLayerProps {
     std::int32_t mode = kBlendNormal;

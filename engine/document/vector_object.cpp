@@ -1,5 +1,7 @@
 #include "engine/document/vector_object.h"
 
+#include "engine/scene3d/scene3d.h"
+
 #include "engine/document/manga_document.h"
 
 namespace vorn {
@@ -68,6 +70,13 @@ bool CMangaVectorObject::Assign(const CMangaVectorObject& source, CMangaDocument
             attachmentLabel = source.attachmentLabel;
         }
         ok = RebuildPixelLevels() && ok;
+    }
+    if (kind == kVectorScene3D) {
+        if (!scene)
+            scene = std::make_unique<C3DScene>();
+        scene->CopyFrom(source.scene.get());
+        view3d.CopyFrom(source.view3d);
+        view3d.SetScene(scene.get());
     }
     points = source.points;
     if (kind == kVectorStroke)
@@ -149,6 +158,24 @@ void CMangaVectorObject::Make3D(const std::wstring& sceneName)
     kind = kVectorScene3D;
     name = sceneName;
     box = TRect(0, 0, 640, 480);
+    scene = std::make_unique<C3DScene>();
+    view3d.SetScene(scene.get());
+}
+
+void CMangaVectorObject::SceneGuidesToDocument(double f)
+{
+    if (f == 0.0)
+        return;
+    const auto toDocument = [&](TPointD& p) {
+        p.x = sceneOriginX + (p.x - sceneClipX) / f;
+        p.y = sceneOriginY + (p.y - sceneClipY) / f;
+    };
+    for (T3DGuideSegment& s : view3d.guideSegments) {
+        toDocument(s.a);
+        toDocument(s.b);
+    }
+    for (TPointD& p : view3d.vanishingPoints)
+        toDocument(p);
 }
 
 void CMangaVectorObject::MakeComic(const std::wstring& guideName)

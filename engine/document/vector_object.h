@@ -7,9 +7,8 @@
 // Coordinates are document pixels, y down. The object refers to its
 // document (resolution and size) without owning it; the layer's object list
 // owns the object. Text objects keep their style and the pixels the text
-// engine drew from it (RenderText), and a 3D scene keeps only its box and the
-// placement of its last render: the scene does not exist in this engine yet,
-// so it draws as its empty white area.
+// engine drew from it (RenderText); a 3D object owns its scene and draws it
+// through its own camera (view3d) as perspective guides inside its box.
 //
 // Application thread only, except Render, which may run for one object on
 // several band tasks at once: it only reads the object, apart from the
@@ -21,17 +20,20 @@
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
+#include "engine/scene3d/view3d.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 #include "engine/text/text_style.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vorn {
 
+class C3DScene;
 class CMangaDocument;
 
 // What BuildOutline prepares: handle points in document pixels, the
@@ -101,6 +103,12 @@ public:
     double sceneOriginY = 0.0;
     double sceneClipX = 0.0;
     double sceneClipY = 0.0;
+    // Kind 31: the scene (never null after Make3D) and the camera, view
+    // flags and guide lists it is drawn with. The guide lists hold document
+    // positions after a display raster was drawn, raster positions after
+    // any other render.
+    std::unique_ptr<C3DScene> scene;
+    C3DView view3d;
     TRect box;
     TPointList points;
     std::vector<TPressurePoint> strokePoints;
@@ -141,8 +149,11 @@ public:
     void SetStroke(const std::vector<TPressurePoint>& list, double width, double mValue, bool option);
     // Kind 12 with the text as its name; its pixels come from elsewhere.
     void MakeText(const std::wstring& text);
-    // Kind 31 with a 640 x 480 box.
+    // Kind 31 with a 640 x 480 box and a new empty scene shown by view3d.
     void Make3D(const std::wstring& sceneName);
+    // The guide lists of the last render turned from raster pixels back into
+    // document pixels for a render at scale f.
+    void SceneGuidesToDocument(double f);
     void MakeComic(const std::wstring& guideName);
     void SetAttachment(const std::uint8_t* bytes, std::size_t length, const std::wstring& label);
 

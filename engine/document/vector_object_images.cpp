@@ -184,7 +184,15 @@ bool CMangaVectorObject::RenderPreview(CImage32& image, CImage8& image8Out)
     params.scaleX = sx;
     params.scaleY = sy;
     params.aaMode = 1;
+    // A preview draws a scene at its own scale; the guides that snapping
+    // reads stay those of the last display raster.
+    const std::vector<T3DGuideSegment> segments = view3d.guideSegments;
+    const TPointList vanishing = view3d.vanishingPoints;
+    const std::vector<double> parallels = view3d.parallelAngles;
     (void)Draw(image, params);
+    view3d.guideSegments = segments;
+    view3d.vanishingPoints = vanishing;
+    view3d.parallelAngles = parallels;
     return true;
 }
 

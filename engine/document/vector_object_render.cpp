@@ -3,6 +3,7 @@
 #include "engine/image/line_draw.h"
 #include "engine/image/polygon_fill_points.h"
 #include "engine/image/tiled_draw.h"
+#include "engine/scene3d/scene3d.h"
 #include "engine/support/clock.h"
 #include "engine/support/curve_path.h"
 #include "engine/support/line.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr TBpp32 kGuideRed = 0xffff0000u;
 constexpr std::uint8_t kGuideLineOpacity = 128;
 constexpr std::uint8_t kGapOpacity = 48;
+constexpr TBpp32 kSceneGround = 0xffffffffu;
+// Shadow pixels still this colour were not shaded.
+constexpr TBpp32 kShadowKey = 0xffff0000u;
 
 struct TTargetBox {
     double x0 = 0.0;
@@ -259,17 +263,29 @@ bool CMangaVectorObject::RenderSceneArea(CImage32& target, const TVectorRenderPa
     visible.SetIntersection(area, TRect(0, 0, target.width, target.height));
     if (visible.width <= 0 || visible.height <= 0)
         return false;
-    // The scene's white ground; no scene renderer exists to draw its guides
-    // over it, so it shows as an empty scene does.
     CImage32 ground;
-    if (!ground.Resize(visible.width, visible.height))
+    CImage32 shadow;
+    if (!ground.Resize(visible.width, visible.height) || !shadow.Resize(visible.width, visible.height))
         return true;
-    ground.Fill(0xffffffffu);
+    ground.Fill(kSceneGround);
+    shadow.Fill(kShadowKey);
     sceneClipX = area.x < 0 ? area.x : 0;
     sceneClipY = area.y < 0 ? area.y : 0;
     const int copyX = area.x < 0 ? 0 : area.x;
     const int copyY = area.y < 0 ? 0 : area.y;
-    (void)target.FillRect(visible.x, visible.y, visible.width, visible.height, 0xffffffffu);
+    if (scene) {
+        view3d.SetScene(scene.get());
+        view3d.UpdateEye();
+        view3d.DrawPerspectiveGuides(&ground, &shadow,
+                                     TRect(static_cast<int>(sceneClipX), static_cast<int>(sceneClipY), area.width,
+                                           area.height));
+        TPaintOp32 shade;
+        shade.mode = 33;
+        shade.opacity = 16;
+        shade.colour = kShadowKey;
+        (void)ground.Blit(shade, 0, 0, shadow);
+    }
+    (void)target.FillRect(visible.x, visible.y, visible.width, visible.height, kSceneGround);
     TPaintOp32 op;
     op.mode = 6;
     op.opacity = alpha;

@@ -5,7 +5,12 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
+#include "engine/scene3d/scene3d.h"
+#include "engine/support/numeric.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,12 +27,47 @@ struct TAddLayerKind {
 constexpr TAddLayerKind kAddLayerKinds[] = {
     {kAddFolder, "Layer Add (Folder)"}, {kAdd1bpp, "Layer Add (1bpp)"},     {kAdd8bpp, "Layer Add (8bpp)"},
     {kAdd32bpp, "Layer Add (32bpp)"},   {kAddVector, "Layer Add (Vector)"}, {kAddMask, "Layer Add (Mask)"},
-    {kAddStencil, "Layer Add (Stencil)"},
+    {kAddStencil, "Layer Add (Stencil)"}, {kAdd3D, "Layer Add (3D)"},
 };
 
-CMangaLayer* AddLayerOfCode(CMangaDocument& document, int code, int* index)
+// The document point under the middle of the canvas window, without the
+// view's turn and mirror, in whole pixels inside the document; the middle of
+// the document without a view.
+void ViewCentreInDocument(const CMangaDocument& document, const CMangaView* view, int& outX, int& outY)
+{
+    double x = document.width / 2.0;
+    double y = document.height / 2.0;
+    if (view && view->transform)
+        view->transform->ViewToDocFlat(view->GetWidth() / 2, view->GetHeight() / 2, x, y);
+    outX = std::clamp(SaturatingTruncToInt(x), 0, document.width);
+    outY = std::clamp(SaturatingTruncToInt(y), 0, document.height);
+}
+
+// A vector layer holding one 3D object named "3D" with the default scene
+// (the stage and a box), its box centred under the canvas window's middle.
+CMangaLayer* Add3DLayer(CMangaDocument& document, const CMangaView* view, int* index)
+{
+    CMangaLayer* layer = document.AddVectorLayer(index, true);
+    if (!layer)
+        return nullptr;
+    CMangaVectorObject* object = layer->objects.InsertNew(0);
+    if (!object)
+        return layer;
+    object->SetDocument(&document);
+    object->Make3D(L"3D");
+    object->scene->BuildDefault();
+    int cx = 0;
+    int cy = 0;
+    ViewCentreInDocument(document, view, cx, cy);
+    object->box = TRect(cx - 320, cy - 240, 640, 480);
+    return layer;
+}
+
+CMangaLayer* AddLayerOfCode(CMangaDocument& document, const CMangaView* view, int code, int* index)
 {
     switch (code) {
+    case kAdd3D:
+        return Add3DLayer(document, view, index);
     case kAddFolder:
         return document.AddFolder(index, true);
     case kAdd1bpp:
@@ -99,7 +139,7 @@ void AddLayerByKind(const TEditContext& context, int code)
         return;
     CMangaDocument& document = *context.document;
     int index = -1;
-    if (!AddLayerOfCode(document, code, &index))
+    if (!AddLayerOfCode(document, context.view, code, &index))
         return;
     CWaitCursorScope wait;
     context.history->RecordLayerAdded(index, undoName);

@@ -23,8 +23,10 @@ enum EAddLayerCode : int {
 
 // A new layer of the code's kind above the active layer (inside its folder,
 // or inside the active folder when that is open), made active; recorded
-// after the addition. An unknown code, a full table, and the 3D code while
-// this build has no 3D scene do nothing.
+// after the addition. An unknown code and a full table do nothing. The 3D
+// code adds a vector layer holding one 3D object with the default scene,
+// its box centred under the middle of context.view (of the document when
+// the view is null).
 void AddLayerByKind(const TEditContext& context, int code);
 // A plain 8-bit layer carrying a halftone screen (lines at least 5, density
 // clamped to 1..100), recorded as "Layer Add (8bpp)".

@@ -264,7 +264,10 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
         // A layer found by id takes the file's objects instead of its own.
         if (r.info->matchById)
             layer->objects.Clear();
-        (void)ReadKvxLayerPayload(*layer, e, r.pack, r.entryBase + "vector", r.fontList, nullptr);
+        // A layer whose objects could not all be read is named like one
+        // whose pixels could not be, so the user hears of it.
+        if (!ReadKvxLayerPayload(*layer, e, r.pack, r.entryBase + "vector", r.fontList, nullptr))
+            r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
         // Absent or malformed: the number of objects read.
         int count = layer->objects.Count();
         if (!ReadXmlInt(e, "vectorCount", count))

@@ -39,7 +39,8 @@ struct TKvxReadInfo {
     // its canvas values were skipped.
     int noCreateTime = 0;
     int createTime = 0;
-    // Names of the raster and text layers whose pixels could not be read.
+    // Names of the raster and text layers whose pixels could not be read,
+    // and of the vector layers whose objects could not all be read.
     std::vector<std::wstring> missingLayers;
     // Add the layers to the document instead of replacing it.
     bool appendLayers = false;

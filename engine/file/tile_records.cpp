@@ -2,12 +2,16 @@
 
 #include "engine/file/pack_writer.h"
 #include "engine/support/file.h"
+#include "engine/support/parallel_indices.h"
 #include "engine/support/zlib_block.h"
 
 #include <snappy.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -46,20 +50,42 @@ std::uint8_t* TileBlock(T& tile)
     return const_cast<std::uint8_t*>(TileBlock(static_cast<const T&>(tile)));
 }
 
+// Tiles are compressed and decompressed in batches of this many records, in
+// parallel within a batch (every tile is its own stream), and written or
+// stored in record order, so the bytes and the store are those of a serial
+// pass. The batch bounds the memory held in compressed or decoded tiles.
+constexpr int kBatchRecords = 128;
+
+// The tile at a record position: the store's tile, or for an absent one a
+// scratch tile filled with the position's fill; null when the scratch
+// cannot be had or the tile is not a whole tile.
+template <class T>
+const std::uint8_t* RecordPixels(const TiledImage<T>& store, int position, T& scratch)
+{
+    const T* tile = store.tiles[position];
+    if (!tile) {
+        if (scratch.width != kTileSize && !scratch.Resize(kTileSize, kTileSize))
+            return nullptr;
+        TTiledTraits<T>::FillTile(scratch, store.fills[position]);
+        tile = &scratch;
+    }
+    return TileBlock(*tile);
+}
+
 template <class T>
 bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
 {
-    using Traits = TTiledTraits<T>;
     const std::int64_t start = file.position;
     if (!store.tiles || store.tileCount <= 0) {
         file.WriteU32(0);
         return true;
     }
-    std::uint32_t count = 0;
+    std::vector<int> positions;
     for (int i = 0; i < store.tileCount; ++i)
         if (store.tiles[i] || store.fills[i] != 0)
-            ++count;
-    file.WriteU32(count);
+            positions.push_back(i);
+    const int count = static_cast<int>(positions.size());
+    file.WriteU32(static_cast<std::uint32_t>(count));
     if (count == 0)
         return true;
     file.WriteU32(kRecordTileSize);
@@ -67,107 +93,168 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
     constexpr int kBytes = TileBytes<T>();
     constexpr int kCapacity = 2 * kBytes;
     static_assert(kCapacity >= 32 + kBytes + kBytes / 6, "room for any Snappy block of a tile");
-    std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[kCapacity]);
-    T scratch;
+    const int batch = std::min(count, kBatchRecords);
+    std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(batch) * kCapacity]);
     if (!packed)
         return false;
-    for (int row = 0; row < store.tilesDown; ++row) {
-        for (int col = 0; col < store.tilesAcross; ++col) {
-            const T* tile = store.FindTile(col, row);
-            const typename Traits::Pixel fill = store.TileFill(col, row);
-            if (!tile) {
-                if (fill == 0)
-                    continue;
-                if (scratch.width != kTileSize && !scratch.Resize(kTileSize, kTileSize))
-                    return false;
-                Traits::FillTile(scratch, fill);
-                tile = &scratch;
-            }
-            const std::uint8_t* raw = TileBlock(*tile);
+    std::vector<int> lengths(static_cast<std::size_t>(batch));
+    std::vector<T> scratch(static_cast<std::size_t>(ParallelThreadCount()));
+    const std::uint32_t method = zlib ? kMethodZlib : kMethodSnappy;
+    for (int first = 0; first < count; first += batch) {
+        const int n = std::min(batch, count - first);
+        ParallelForIndices(n, static_cast<int>(scratch.size()), [&](int worker, int k) {
+            std::uint8_t* out = packed.get() + static_cast<std::size_t>(k) * kCapacity;
+            int& length = lengths[static_cast<std::size_t>(k)];
+            length = -1;
+            const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(first + k)],
+                                                   scratch[static_cast<std::size_t>(worker)]);
             if (!raw)
-                return false;
-            int length = 0;
-            std::uint32_t method = kMethodSnappy;
+                return;
             if (zlib) {
-                method = kMethodZlib;
-                if (!ZlibCompress(raw, kBytes, packed.get(), length, kCapacity))
-                    return false;
-            } else {
-                std::size_t packedLength = 0;
-                snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(packed.get()),
-                                    &packedLength);
-                length = static_cast<int>(packedLength);
+                if (!ZlibCompress(raw, kBytes, out, length, kCapacity))
+                    length = -1;
+                return;
             }
-            file.WriteU32(static_cast<std::uint32_t>(col));
-            file.WriteU32(static_cast<std::uint32_t>(row));
+            std::size_t packedLength = 0;
+            snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out),
+                                &packedLength);
+            length = static_cast<int>(packedLength);
+        });
+        for (int k = 0; k < n; ++k) {
+            const int length = lengths[static_cast<std::size_t>(k)];
+            if (length < 0)
+                return false;
+            const int position = positions[static_cast<std::size_t>(first + k)];
+            file.WriteU32(static_cast<std::uint32_t>(position % store.tilesAcross));
+            file.WriteU32(static_cast<std::uint32_t>(position / store.tilesAcross));
             file.WriteU32(method);
             file.WriteU32(static_cast<std::uint32_t>(length));
-            file.Write(packed.get(), length);
+            file.Write(packed.get() + static_cast<std::size_t>(k) * kCapacity, length);
             file.PadTo4(static_cast<int>((file.position - start) & 3), false);
         }
     }
     return true;
 }
 
-// Decodes one record's data into the tile's pixels.
+// Decodes one record's data into a tile's raw bytes.
 template <class T>
-bool DecodeTile(T& tile, std::uint32_t method, const std::uint8_t* data, std::uint32_t length)
+bool DecodeBlock(std::uint8_t* pixels, std::uint32_t method, const std::uint8_t* data, std::uint32_t length)
 {
     constexpr int kBytes = TileBytes<T>();
-    std::uint8_t* pixels = TileBlock(tile);
-    if (!pixels)
-        return false;
     if (method == kMethodZlib) {
         int inflated = 0;
         return ZlibDecompress(data, static_cast<int>(length), pixels, inflated, kBytes);
     }
-    if (method == kMethodSnappy) {
-        const auto* packed = reinterpret_cast<const char*>(data);
-        std::size_t size = 0;
-        return snappy::GetUncompressedLength(packed, length, &size) && size == static_cast<std::size_t>(kBytes) &&
-               snappy::RawUncompress(packed, length, reinterpret_cast<char*>(pixels));
-    }
-    // A method this program does not know leaves the tile as it was.
-    return true;
+    const auto* packed = reinterpret_cast<const char*>(data);
+    std::size_t size = 0;
+    return snappy::GetUncompressedLength(packed, length, &size) && size == static_cast<std::size_t>(kBytes) &&
+           snappy::RawUncompress(packed, length, reinterpret_cast<char*>(pixels));
 }
 
+bool KnownMethod(std::uint32_t method) { return method == kMethodZlib || method == kMethodSnappy; }
+
+struct TTileRecord {
+    int col = 0;
+    int row = 0;
+    std::uint32_t method = 0;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t length = 0;
+};
+
+// The records of an entry, checked as far as they go; recordsOk false when
+// the list stops at a malformed record (the records before it still count).
+std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int tilesAcross, int tilesDown,
+                                      bool& recordsOk)
+{
+    std::vector<TTileRecord> records;
+    recordsOk = false;
+    const std::uint32_t count = GetU32(data);
+    if (count == 0) {
+        recordsOk = true;
+        return records;
+    }
+    if (length < 8 || GetU32(data + 4) != kRecordTileSize)
+        return records;
+    const std::uint32_t size = static_cast<std::uint32_t>(length);
+    std::uint32_t pos = 8;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (size - pos < kRecordHeaderSize)
+            return records;
+        const std::uint8_t* header = data + pos;
+        TTileRecord record;
+        const std::uint32_t col = GetU32(header);
+        const std::uint32_t row = GetU32(header + 4);
+        record.method = GetU32(header + 8);
+        record.length = GetU32(header + 12);
+        pos += kRecordHeaderSize;
+        if (col >= static_cast<std::uint32_t>(tilesAcross) || row >= static_cast<std::uint32_t>(tilesDown) ||
+            record.length > size - pos)
+            return records;
+        record.col = static_cast<int>(col);
+        record.row = static_cast<int>(row);
+        record.data = data + pos;
+        records.push_back(record);
+        if (i + 1 == count)
+            break;
+        // The last record may miss its padding; any other may not.
+        const std::uint32_t padded = record.length + ((4 - (record.length & 3)) & 3);
+        if (padded > size - pos)
+            return records;
+        pos += padded;
+    }
+    recordsOk = true;
+    return records;
+}
+
+// Records are decoded in parallel into batch buffers and stored in record
+// order, so repeated positions and failures leave the store as a serial
+// pass would: the tiles of the records before a failing one, and the
+// failing one's tile as far as its decoder wrote it. A record of an unknown
+// method leaves its tile as it was.
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
 {
     if (!data || length < 4)
         return false;
-    const std::uint32_t count = GetU32(data);
-    if (count == 0)
-        return true;
-    if (length < 8 || GetU32(data + 4) != kRecordTileSize)
-        return false;
-    const std::uint32_t size = static_cast<std::uint32_t>(length);
-    std::uint32_t pos = 8;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (size - pos < kRecordHeaderSize)
+    bool recordsOk = false;
+    const std::vector<TTileRecord> records = ParseRecords(data, length, store.tilesAcross, store.tilesDown, recordsOk);
+    constexpr int kBytes = TileBytes<T>();
+    const int count = static_cast<int>(records.size());
+    const int batch = std::min(count, kBatchRecords);
+    std::unique_ptr<std::uint8_t[]> decoded;
+    if (batch > 1) {
+        decoded.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(batch) * kBytes]);
+        if (!decoded)
             return false;
-        const std::uint8_t* record = data + pos;
-        const std::uint32_t col = GetU32(record);
-        const std::uint32_t row = GetU32(record + 4);
-        const std::uint32_t method = GetU32(record + 8);
-        const std::uint32_t packedLength = GetU32(record + 12);
-        pos += kRecordHeaderSize;
-        if (col >= static_cast<std::uint32_t>(store.tilesAcross) || row >= static_cast<std::uint32_t>(store.tilesDown) ||
-            packedLength > size - pos)
-            return false;
-        T* tile = store.GetTile(static_cast<int>(col), static_cast<int>(row));
-        if (!tile || !DecodeTile(*tile, method, data + pos, packedLength))
-            return false;
-        store.CompactTile(static_cast<int>(col), static_cast<int>(row));
-        if (i + 1 == count)
-            return true;
-        // The last record may miss its padding; any other may not.
-        const std::uint32_t padded = packedLength + ((4 - (packedLength & 3)) & 3);
-        if (padded > size - pos)
-            return false;
-        pos += padded;
     }
-    return true;
+    std::vector<char> ok(static_cast<std::size_t>(batch));
+    for (int first = 0; first < count; first += std::max(batch, 1)) {
+        const int n = std::min(batch, count - first);
+        if (decoded) {
+            ParallelForIndices(n, ParallelThreadCount(), [&](int, int k) {
+                const TTileRecord& record = records[static_cast<std::size_t>(first + k)];
+                ok[static_cast<std::size_t>(k)] =
+                    KnownMethod(record.method) &&
+                    DecodeBlock<T>(decoded.get() + static_cast<std::size_t>(k) * kBytes, record.method, record.data,
+                                   record.length);
+            });
+        }
+        for (int k = 0; k < n; ++k) {
+            const TTileRecord& record = records[static_cast<std::size_t>(first + k)];
+            T* tile = store.GetTile(record.col, record.row);
+            std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
+            if (!pixels)
+                return false;
+            if (KnownMethod(record.method)) {
+                if (decoded && ok[static_cast<std::size_t>(k)])
+                    std::memcpy(pixels, decoded.get() + static_cast<std::size_t>(k) * kBytes, kBytes);
+                else if (!DecodeBlock<T>(pixels, record.method, record.data, record.length))
+                    return false;
+            }
+            store.CompactTile(record.col, record.row);
+        }
+    }
+    return recordsOk;
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
 #include "engine/file/row_blocks.h"
+#include "engine/file/scene3d_payload.h"
 #include "engine/file/text_style_payload.h"
 #include "engine/support/bit_buffer.h"
 #include "engine/support/number_format.h"
@@ -308,9 +309,7 @@ bool WriteObject(TiXmlElement* e, const CMangaVectorObject& o, CFile* pack, cons
         SetText(e, "openOffset", FormatDouble(o.openOffset));
         return true;
     case kVectorScene3D:
-        // The scene's own elements join here once 3D objects carry a scene.
-        SetText(e, "type", "3d");
-        WriteBox(e, o.box);
+        WriteKvxScene3D(e, o);
         return true;
     default:
         return true;
@@ -398,7 +397,8 @@ void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
         o.roundRate = Clamped(ReadDouble(e, "roundRate", o.roundRate), kMaxFactor);
 }
 
-void ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName,
+// False when part of the object was refused (a damaged 3D mesh).
+bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName,
                 const CFontList* fontList)
 {
     ReadCommon(o, e);
@@ -471,10 +471,9 @@ void ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
             o.openOffset = page.openOffset;
         }
     } else if (type == "3d") {
-        o.Make3D(o.name);
-        o.box = TRect(static_cast<int>(Bounded(ReadDouble(e, "x"))), static_cast<int>(Bounded(ReadDouble(e, "y"))),
-                      static_cast<int>(Bounded(ReadDouble(e, "w"))), static_cast<int>(Bounded(ReadDouble(e, "h"))));
+        return ReadKvxScene3D(o, e);
     }
+    return true;
 }
 
 } // namespace
@@ -533,13 +532,14 @@ bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacRe
                          const std::string& prefix, const CFontList* fontList, TProgressCallback progress)
 {
     const int count = XmlCountChildren(element, "S");
+    bool whole = true;
     int i = 0;
     for (const TiXmlElement* s = element->FirstChildElement("S"); s; s = s->NextSiblingElement("S"), ++i) {
         CMangaVectorObject* object = layer.objects.AppendNew();
         if (!object)
             continue;
         object->SetDocument(layer.document);
-        ReadObject(*object, s, pack, prefix + std::to_string(i), fontList);
+        whole = ReadObject(*object, s, pack, prefix + std::to_string(i), fontList) && whole;
         object->UpdateIcon();
         (void)object->RenderImage();
         if (progress)
@@ -547,7 +547,7 @@ bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacRe
     }
     layer.ResizeThumbnail();
     layer.UpdateThumbnail();
-    return true;
+    return whole;
 }
 
 bool WriteKvxVectorLayerXml(int width, int height, const CMangaLayer& layer, TiXmlDocument& xml)

@@ -14,7 +14,7 @@
 //
 // Text objects carry their style and lines in the same element; a text
 // object without stored pixels is drawn anew from its style. A 3D object
-// travels with its kind, name and box; its scene is not stored yet.
+// carries its scene (scene3d_payload.h).
 //
 // Application thread only.
 #include "engine/support/progress.h"
@@ -51,7 +51,8 @@ void TruncateTo1024ths(double& value);
 // Appends one object per "S" child of element to layer's list (at most the
 // list's capacity; further elements are skipped), the last one read current
 // and selected, then redraws the layer's thumbnail. pack, fontList and
-// progress may be null. Always true.
+// progress may be null. False when part of an object was refused (a 3D mesh
+// that cannot be shown); every other object is read all the same.
 bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack,
                          const std::string& prefix, const CFontList* fontList, TProgressCallback progress);
 

@@ -2,9 +2,14 @@
 
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/binarize.h"
+#include "engine/edit/morphology.h"
 #include "engine/filter/colour_adjust.h"
+#include "engine/filter/fast_gaussian_blur.h"
 #include "engine/filter/filter_program.h"
 #include "engine/filter/halftone_binarize.h"
+#include "engine/filter/mosaic.h"
+#include "engine/filter/opacity_filters.h"
+#include "engine/filter/perlin_filter.h"
 #include "engine/filter/tone_tables.h"
 
 namespace vorn {
@@ -36,6 +41,53 @@ TLevel LevelOf(const TFsLevelArgs& a)
 TBilateralParams ParamsOf(const TFsBilateralArgs& a)
 {
     return TBilateralParams(a.spatialStep, a.rangeStep, a.third, a.channelMode);
+}
+
+TPerlinParams ParamsOf(const TFsPerlinArgs& a)
+{
+    TPerlinParams p;
+    p.SetColors(a.foreColor, a.backColor);
+    p.writeMode = a.writeMode;
+    p.zMode = a.zMode;
+    p.scaleX = a.scaleX;
+    p.scaleY = a.scaleY;
+    p.densityDivisor = a.densityDivisor;
+    p.period = a.period;
+    p.octaves = a.octaves;
+    p.persistence = a.persistence;
+    p.angle = a.angle;
+    p.zValue = a.zValue;
+    return p;
+}
+
+// The mask filters weigh by the selection alone: the work rectangle of the
+// run does not limit them.
+template <class T>
+TFilterContext MaskContextFor(const TFilterContext* given, const TiledImage<T>& image)
+{
+    TFilterContext c = ContextFor(given, image);
+    c.work = TRect();
+    return c;
+}
+
+// The layer's own copy as the source, the layer as the destination.
+template <class T, class TRun>
+void MosaicThroughCopy(const TFilterContext* c, TiledImage<T>& image, int size, TRun run)
+{
+    TiledImage<T> source;
+    if (!source.Assign(image))
+        return;
+    (void)run(ContextFor(c, image), source, image, size, size, true);
+}
+
+// Separable morphology: a pass along rows into scratch, then along columns
+// back into the image.
+template <class TPassH, class TPassV>
+void Morph8(TiledImage8& image, int n, TPassH passH, TPassV passV)
+{
+    TiledImage8 scratch;
+    if (passH(image, scratch, n, nullptr))
+        (void)passV(scratch, image, n, nullptr);
 }
 
 } // namespace
@@ -89,6 +141,60 @@ void InstallFilterLibraryOperations(TFilterProgramOperations& ops)
     };
     ops.bilateral8 = [](const TFilterContext* c, TiledImage8& image, const TFsBilateralArgs& a) {
         (void)BilateralFilter8(ContextFor(c, image), image, ParamsOf(a));
+    };
+    ops.transparent32 = [](const TFilterContext* c, TiledImage32& image) {
+        MakeTransparent32(ContextFor(c, image), image);
+    };
+    ops.opaque32 = [](const TFilterContext* c, TiledImage32& image) { MakeOpaque32(ContextFor(c, image), image); };
+    ops.contextMask = [](const TFilterContext* c) -> const TiledImage8* { return c ? c->mask : nullptr; };
+    ops.maskOpacity32 = [](const TFilterContext* c, TiledImage32& image) {
+        MaskOpacity32(MaskContextFor(c, image), image);
+    };
+    ops.maskOpacity8 = [](const TFilterContext* c, TiledImage8& image) {
+        MaskOpacity8(MaskContextFor(c, image), image);
+    };
+    ops.opacityLowCut32 = [](const TFilterContext* c, TiledImage32& image, int v) {
+        OpacityLowCut32(ContextFor(c, image), image, v);
+    };
+    ops.opacityLowCut8 = [](const TFilterContext* c, TiledImage8& image, int v) {
+        OpacityLowCut8(ContextFor(c, image), image, v);
+    };
+    ops.opacityUniform32 = [](const TFilterContext* c, TiledImage32& image, int v) {
+        OpacityUniform32(ContextFor(c, image), image, v);
+    };
+    ops.opacityUniform8 = [](const TFilterContext* c, TiledImage8& image, int v) {
+        OpacityUniform8(ContextFor(c, image), image, v);
+    };
+    ops.opacityPosterize32 = [](const TFilterContext* c, TiledImage32& image, double x) {
+        OpacityPosterize32(ContextFor(c, image), image, x);
+    };
+    ops.opacityPosterize8 = [](const TFilterContext* c, TiledImage8& image, double x) {
+        OpacityPosterize8(ContextFor(c, image), image, x);
+    };
+    ops.perlinRandomZ = [] {
+        TPerlinParams p;
+        p.RandomizeZ();
+        return p.zValue;
+    };
+    ops.perlin32 = [](const TFilterContext* c, TiledImage32& image, const TFsPerlinArgs& a) {
+        PerlinNoise32(ContextFor(c, image), image, ParamsOf(a));
+    };
+    ops.perlin8 = [](const TFilterContext* c, TiledImage8& image, const TFsPerlinArgs& a) {
+        PerlinNoise8(ContextFor(c, image), image, ParamsOf(a));
+    };
+    ops.mosaic32 = [](const TFilterContext* c, TiledImage32& image, int n) { MosaicThroughCopy(c, image, n, Mosaic32); };
+    ops.mosaic8 = [](const TFilterContext* c, TiledImage8& image, int n) { MosaicThroughCopy(c, image, n, Mosaic8); };
+    ops.gaussianBlur32 = [](const TFilterContext* c, TiledImage32& image, double sigma) {
+        (void)FastGaussianBlurTiled32(ContextFor(c, image), image, sigma);
+    };
+    ops.gaussianBlur8 = [](const TFilterContext* c, TiledImage8& image, double sigma) {
+        (void)FastGaussianBlurTiled8(ContextFor(c, image), image, sigma);
+    };
+    ops.dilate8 = [](const TFilterContext*, TiledImage8& image, int n) {
+        Morph8(image, n, DilateTiled8PassH, DilateTiled8PassV);
+    };
+    ops.erode8 = [](const TFilterContext*, TiledImage8& image, int n) {
+        Morph8(image, n, ErodeTiled8PassH, ErodeTiled8PassV);
     };
 }
 

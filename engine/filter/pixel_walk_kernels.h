@@ -12,6 +12,9 @@
 // robin, or bands of rows); every tile a task writes exists before it starts.
 // No undo, no dirty marks, no progress: the caller's business.
 //
+// A weighted operation (ApplyMaskedOperation) also sees the mask value
+// itself, 0 included, for every pixel its walk reaches.
+//
 // Include only from the few sources that instantiate a walk.
 #include "engine/filter/filter_context.h"
 #include "engine/support/parallel.h"
@@ -26,9 +29,21 @@ namespace pixel_walk_detail {
 template <class T>
 struct TPixelOpItem {
     T* tile = nullptr;
-    // Null: every pixel of the tile.
+    // Null: every pixel of the tile has the mask value maskFill.
     const CImage8* maskTile = nullptr;
+    std::uint8_t maskFill = 255;
 };
+
+// A switch operation runs where the mask value is not 0; a weighted one
+// runs everywhere and gets the value.
+template <bool kWeighted, class TPixel, class TOp>
+inline void ApplyAt(TPixel& p, std::uint8_t m, const TOp& op)
+{
+    if constexpr (kWeighted)
+        p = op(p, m);
+    else if (m)
+        p = op(p);
+}
 
 template <class T, class TOp>
 struct TPixelOpList {
@@ -36,32 +51,31 @@ struct TPixelOpList {
     const TOp* op = nullptr;
 };
 
-template <class T, class TOp>
+template <bool kWeighted, class T, class TOp>
 void ApplyToTile(const TPixelOpItem<T>& item, const TOp& op)
 {
     auto* px = item.tile->Data();
     constexpr int kCount = kTileSize * kTileSize;
     if (!item.maskTile) {
         for (int i = 0; i < kCount; ++i)
-            px[i] = op(px[i]);
+            ApplyAt<kWeighted>(px[i], item.maskFill, op);
         return;
     }
     const std::uint8_t* m = item.maskTile->Data();
     for (int i = 0; i < kCount; ++i)
-        if (m[i])
-            px[i] = op(px[i]);
+        ApplyAt<kWeighted>(px[i], m[i], op);
 }
 
-template <class T, class TOp>
+template <bool kWeighted, class T, class TOp>
 void* PixelOpTileTask(void* param)
 {
     const auto* list = static_cast<const TPixelOpList<T, TOp>*>(param);
     for (const TPixelOpItem<T>& item : list->items)
-        ApplyToTile(item, *list->op);
+        ApplyToTile<kWeighted>(item, *list->op);
     return nullptr;
 }
 
-template <class T, class TOp>
+template <bool kWeighted, class T, class TOp>
 void TilePath(const TFilterContext& context, TiledImage<T>& layer, const TRect& rect, const TOp& op, int n)
 {
     const TRect tiles = PixelRectToTileRect(rect);
@@ -81,25 +95,26 @@ void TilePath(const TFilterContext& context, TiledImage<T>& layer, const TRect& 
                 if (!tile)
                     continue;
             }
-            TPixelOpItem<T> item{tile, nullptr};
+            TPixelOpItem<T> item{tile, nullptr, 255};
             if (context.mask) {
                 if (!context.mask->IsInGrid(col, row))
                     continue;
                 item.maskTile = context.mask->FindTile(col, row);
-                if (!item.maskTile && context.mask->TileFill(col, row) == 0)
+                item.maskFill = context.mask->TileFill(col, row);
+                if (!kWeighted && !item.maskTile && item.maskFill == 0)
                     continue;
             }
             lists[static_cast<std::size_t>(dealt % n)].items.push_back(item);
             ++dealt;
         }
     if (n == 1) {
-        PixelOpTileTask<T, TOp>(&lists[0]);
+        PixelOpTileTask<kWeighted, T, TOp>(&lists[0]);
         return;
     }
     std::vector<void*> items;
     for (auto& list : lists)
         items.push_back(&list);
-    ParallelRun(n, PixelOpTileTask<T, TOp>, items);
+    ParallelRun(n, PixelOpTileTask<kWeighted, T, TOp>, items);
 }
 
 template <class T, class TOp>
@@ -118,7 +133,7 @@ struct TPixelOpBand {
 
 // Rows of a band whose tiles all exist: the operation runs in the tiles'
 // own memory, so bands that share a tile row never write one pixel twice.
-template <class T, class TOp>
+template <bool kWeighted, class T, class TOp>
 void* PixelOpBandTask(void* param)
 {
     const auto* b = static_cast<const TPixelOpBand<T, TOp>*>(param);
@@ -134,20 +149,20 @@ void* PixelOpBandTask(void* param)
         if (!b->mask->ReadRow(maskRow, mx, my, b->width))
             continue;
         for (int i = 0; i < b->width; ++i) {
-            if (!maskRow[mx + i])
+            if (!kWeighted && !maskRow[mx + i])
                 continue;
             const int x = b->x + i;
             T* tile = const_cast<T*>(b->layer->FindTile(x >> 7, y >> 7));
             if (!tile)
                 continue;
             auto& p = tile->Data()[(y & (kTileSize - 1)) * kTileSize + (x & (kTileSize - 1))];
-            p = (*b->op)(p);
+            ApplyAt<kWeighted>(p, maskRow[mx + i], *b->op);
         }
     }
     return nullptr;
 }
 
-template <class T, class TOp>
+template <bool kWeighted, class T, class TOp>
 void RowPath(const TFilterContext& context, TiledImage<T>& layer, const TRect& rect, const TOp& op, int n)
 {
     TiledImage8& mask = *context.mask;
@@ -164,8 +179,7 @@ void RowPath(const TFilterContext& context, TiledImage<T>& layer, const TRect& r
             if (!mask.ReadRow(maskRow, mx, my, rect.width) || !layer.ReadRow(row, rect.x, y, rect.width))
                 continue;
             for (int i = 0; i < rect.width; ++i)
-                if (maskRow[mx + i])
-                    row[rect.x + i] = op(row[rect.x + i]);
+                ApplyAt<kWeighted>(row[rect.x + i], maskRow[mx + i], op);
             layer.WriteRow(row, rect.x, y, rect.width);
         }
         return;
@@ -180,7 +194,24 @@ void RowPath(const TFilterContext& context, TiledImage<T>& layer, const TRect& r
             i, &layer, rect.x, rect.y + band.top, rect.width, band.rows, &mask, context.offsetX, context.offsetY, &op};
         items.push_back(&bands[static_cast<std::size_t>(i)]);
     }
-    ParallelRun(n, PixelOpBandTask<T, TOp>, items);
+    ParallelRun(n, PixelOpBandTask<kWeighted, T, TOp>, items);
+}
+
+template <bool kWeighted, class T, class TOp>
+void Walk(const TFilterContext& context, TiledImage<T>& layer, const TOp& op, bool whole, bool allocate)
+{
+    const TRect rect = GetFilterTileRect(context, layer, whole);
+    if (rect.IsNull())
+        return;
+    if (allocate)
+        layer.AllocateTiles(rect);
+    int n = FilterThreadCount();
+    if (n < 1)
+        n = 1;
+    if (context.mask && context.HasMaskOffset())
+        RowPath<kWeighted>(context, layer, rect, op, n);
+    else
+        TilePath<kWeighted>(context, layer, rect, op, n);
 }
 
 } // namespace pixel_walk_detail
@@ -189,16 +220,31 @@ void RowPath(const TFilterContext& context, TiledImage<T>& layer, const TRect& r
 template <class T, class TOp>
 void ApplyPixelOperation(const TFilterContext& context, TiledImage<T>& layer, const TOp& op)
 {
-    const TRect rect = GetFilterTileRect(context, layer, false);
-    if (rect.IsNull())
-        return;
-    int n = FilterThreadCount();
-    if (n < 1)
-        n = 1;
-    if (context.mask && context.HasMaskOffset())
-        pixel_walk_detail::RowPath(context, layer, rect, op, n);
-    else
-        pixel_walk_detail::TilePath(context, layer, rect, op, n);
+    pixel_walk_detail::Walk<false>(context, layer, op, false, false);
+}
+
+// The walk options of the filters that must also reach pixels of value 0.
+struct TWalkOptions {
+    // Start from the whole target rather than its content bounds.
+    bool whole = false;
+    // Create every absent tile of the area first, so fill-0 tiles are
+    // visited too.
+    bool allocate = false;
+};
+
+// A switch operation (Pixel op(Pixel)) under explicit walk options.
+template <class T, class TOp>
+void ApplyPixelOperation(const TFilterContext& context, TiledImage<T>& layer, const TOp& op, TWalkOptions options)
+{
+    pixel_walk_detail::Walk<false>(context, layer, op, options.whole, options.allocate);
+}
+
+// op: Pixel op(Pixel, std::uint8_t maskValue), for every pixel the walk
+// reaches (value 255 without a mask, 0 where the mask selects nothing).
+template <class T, class TOp>
+void ApplyMaskedOperation(const TFilterContext& context, TiledImage<T>& layer, const TOp& op, TWalkOptions options)
+{
+    pixel_walk_detail::Walk<true>(context, layer, op, options.whole, options.allocate);
 }
 
 } // namespace vorn

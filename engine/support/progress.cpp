@@ -13,7 +13,9 @@ constexpr std::uint32_t kThrottleMs = 99;
 
 // Reports may come from worker threads; relaxed atomics keep the shared state
 // free of data races while a lost or doubled report stays harmless.
-std::atomic<int> lastReportMs{0};
+// Starts one window before the clock's zero so that the first report of the
+// run is due at once, whenever the clock was first read.
+std::atomic<int> lastReportMs{-static_cast<int>(kThrottleMs) - 1};
 std::atomic<int> stageCount{0};
 std::atomic<int> stageIndex{0};
 

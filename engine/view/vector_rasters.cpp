@@ -117,7 +117,10 @@ void CMangaView::RasterizeVectorLayer(int index)
                 params.highlightVertex = selectedAnchor;
             }
         }
-        (void)object.Draw(raster, params);
+        // A scene's guides come back in raster pixels; snapping wants them
+        // in the document. Only a scene that was drawn has fresh ones.
+        if (object.Draw(raster, params) != 0 && object.kind == kVectorScene3D)
+            object.SceneGuidesToDocument(f);
     }
 }
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace app_context_test {
 
 using Test = bool (AppContext::*)() const;
 const Test kTests[] = {
@@ -162,4 +162,4 @@ TEST(AppContext_Instance, OneContextThatTellsTheEngineItsLanguage)
     context->setLanguageWithoutTranslator(saved);
 }
 
-} // namespace
+}  // namespace app_context_test

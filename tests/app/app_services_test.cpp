@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace app_services_test {
 
 TEST(UpdateFlags_NamesFollowTheLogOrder, Table)
 {
@@ -52,4 +52,4 @@ TEST(DebugLog_StatusLabels, OnlyThreeAndOnlyWithAWindow)
     EXPECT_TRUE(log.label(3).isEmpty());
 }
 
-} // namespace
+}  // namespace app_services_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace brush_groups_file_test {
 
 class BrushGroupsFileTest : public ::testing::Test {
 protected:
@@ -103,4 +103,4 @@ TEST_F(BrushGroupsFileTest, SizesRoundTripAndAnEmptyListComesBackAsDefaults)
     EXPECT_EQ(file.read(), defaultBrushSizeList());
 }
 
-} // namespace
+}  // namespace brush_groups_file_test

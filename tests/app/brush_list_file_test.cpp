@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace brush_list_file_test {
 
 class BrushListFileTest : public ::testing::Test {
 protected:
@@ -321,4 +321,4 @@ TEST_F(BrushListFileTest, EmptyListStillWritesSelectionAndVersion)
     EXPECT_TRUE(file.read().brushes.empty());
 }
 
-} // namespace
+}  // namespace brush_list_file_test

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace {
+namespace brush_list_growth_test {
 
 QByteArray contentOf(const QString& path)
 {
@@ -168,4 +168,4 @@ TEST_F(BrushListAppendTest, BrushesOutsideTheListAreLeftAlone)
     EXPECT_EQ(tools->stroke.GetBrush(), nullptr);
 }
 
-} // namespace
+}  // namespace brush_list_growth_test

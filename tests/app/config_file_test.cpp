@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace config_file_test {
 
 class ConfigFileTest : public ::testing::Test {
 protected:
@@ -145,4 +145,4 @@ TEST_F(ConfigFileTest, KeysOfOtherComponentsAreWrittenAtOnce)
     EXPECT_TRUE(readRaw(QStringLiteral("env/nativeText")).toBool());
 }
 
-} // namespace
+}  // namespace config_file_test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace interface_utils_test {
 
 bool writeImage(const QString& path, int width, int height)
 {
@@ -100,4 +100,4 @@ TEST(InterfaceUtils_Icons, SmallImagesAreScaledUpToTheSize)
     setScaledIcon(nullptr, &container, dir.filePath(QStringLiteral("i16x16.png")), QString(), QString(), 18);
 }
 
-} // namespace
+}  // namespace interface_utils_test

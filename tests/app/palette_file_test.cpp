@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace palette_file_test {
 
 class PaletteFileTest : public ::testing::Test {
 protected:
@@ -77,4 +77,4 @@ TEST_F(PaletteFileTest, ListEndsAtTheFirstSectionWithoutName)
     EXPECT_TRUE(PaletteFile(dir.filePath(QStringLiteral("none.ini"))).read().empty());
 }
 
-} // namespace
+}  // namespace palette_file_test

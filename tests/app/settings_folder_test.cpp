@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace settings_folder_test {
 
 class SettingsFolderTest : public ::testing::Test {
 protected:
@@ -76,4 +76,4 @@ TEST_F(SettingsFolderTest, MarkerLeftByAnUnfinishedStartIsFoundAndTruncated)
     EXPECT_FALSE(second.isAttached());
 }
 
-} // namespace
+}  // namespace settings_folder_test

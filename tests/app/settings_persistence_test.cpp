@@ -21,7 +21,7 @@
 #include <cmath>
 #include <csignal>
 
-namespace {
+namespace settings_persistence_test {
 
 // The lists one run works on, read from and written to one settings folder.
 struct SettingsRun {
@@ -309,4 +309,4 @@ TEST_F(SettingsPersistenceTest, OversizedFilesAreNotParsed)
     EXPECT_EQ(table.keySequenceText(QStringLiteral("FileNew")), QStringLiteral("Ctrl+N"));
 }
 
-} // namespace
+}  // namespace settings_persistence_test

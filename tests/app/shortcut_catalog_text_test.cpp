@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shortcut_catalog_text_test {
 
 TEST(ShortcutCatalogText_Strip, MnemonicAndEllipsis)
 {
@@ -121,4 +121,4 @@ TEST(ShortcutCatalogText_Categories, NineMenusWithTheirTitles)
     }
 }
 
-} // namespace
+}  // namespace shortcut_catalog_text_test

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shortcut_file_test {
 
 class ShortcutFileTest : public ::testing::Test {
 protected:
@@ -171,4 +171,4 @@ TEST_F(ShortcutFileTest, FailedSaveReportsAndKeepsTheOldFile)
     EXPECT_EQ(old.readAll(), before);
 }
 
-} // namespace
+}  // namespace shortcut_file_test

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace {
+namespace shortcut_installation_test {
 
 ShortcutEntry combo(const char* id, const char* key, bool ctrl = false, bool shift = false)
 {
@@ -154,4 +154,4 @@ TEST(ShortcutInstallation_Names, ActionNamesOfCatalogueIds)
         EXPECT_EQ(shortcutActionName(QLatin1String(id)), QLatin1String(name));
 }
 
-} // namespace
+}  // namespace shortcut_installation_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shortcut_table_test {
 
 ShortcutEntry combo(const char* id, const char* key, bool ctrl = false, bool shift = false, bool alt = false)
 {
@@ -241,4 +241,4 @@ TEST(KeyText_Sequences, OnlySingleReadableCombinationsGiveASequence)
         EXPECT_TRUE(keySequenceFromText(QLatin1String(bad)).isEmpty()) << bad;
 }
 
-} // namespace
+}  // namespace shortcut_table_test

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace single_instance_test {
 
 QString programPath()
 {
@@ -109,4 +109,4 @@ TEST(SingleInstance_Lock, PathIsMadeFromTheTitle)
     EXPECT_FALSE(b.tryAcquire());
 }
 
-} // namespace
+}  // namespace single_instance_test

@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace {
+namespace text_lookup_test {
 
 // Contexts of their own per language, with translation on and off.
 const AppContext* contextFor(int language, bool translationOn = true)
@@ -182,4 +182,4 @@ TEST(TextLookup_Translation, ChosenTextPassesThroughQtTranslation)
     EXPECT_EQ(UiText::gauss(contextFor(0), 2), QStringLiteral("Preview"));
 }
 
-} // namespace
+}  // namespace text_lookup_test

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace text_table_counts_test {
 
 const char* const kCodes[] = {"en", "ja", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de", "fr",
                               "ru", "it", "th", "vi", "pl", "in", "ms", "tr"};
@@ -300,4 +300,4 @@ TEST(TextTables_Coverage, ReportsCellsWaitingForTranslation)
     std::printf("  %-8s %5d\n", "total", total);
 }
 
-} // namespace
+}  // namespace text_table_counts_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace text_table_sweep_test {
 
 // What a lookup must give, by the rules, from the data file alone. Pending
 // cells show English until their text is written.
@@ -79,4 +79,4 @@ TEST(TextTables_Sweep, EveryTableHasItsOwnContextAndData)
     }
 }
 
-} // namespace
+}  // namespace text_table_sweep_test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace colour_profiles_test {
 
 class ScopedEnv {
 public:
@@ -55,5 +55,5 @@ TEST(ColourProfiles, ListsExistingXdgColourFoldersUserFirst)
     EXPECT_TRUE(GetSystemColorDirectory().empty());
 }
 
-} // namespace
+}  // namespace colour_profiles_test
 } // namespace vorn

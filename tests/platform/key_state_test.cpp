@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace key_state_test {
 
 TEST(KeyState_Table, QtKeysMapToVirtualKeyCodes)
 {
@@ -113,5 +113,5 @@ TEST_F(KeyStateFilterTest, LosingTheActiveWindowForgetsEveryKey)
     EXPECT_FALSE(service.IsDown(90));
 }
 
-} // namespace
+}  // namespace key_state_test
 } // namespace vorn

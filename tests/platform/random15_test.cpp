@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace random15_test {
 
 TEST(Random15_Sequence, FirstValuesFromSeedOne)
 {
@@ -67,5 +67,5 @@ TEST(Random15_Threads, ConcurrentCallsShareOneSequenceWithoutLosingSteps)
     EXPECT_EQ(all, expected);
 }
 
-} // namespace
+}  // namespace random15_test
 } // namespace vorn

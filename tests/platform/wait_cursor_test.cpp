@@ -8,7 +8,7 @@
 #include <thread>
 
 namespace vorn {
-namespace {
+namespace wait_cursor_test {
 
 int OverrideDepth()
 {
@@ -76,5 +76,5 @@ TEST(WaitCursor_Section, DoesNothingOffTheGuiThread)
     EXPECT_EQ(OverrideDepth(), 0);
 }
 
-} // namespace
+}  // namespace wait_cursor_test
 } // namespace vorn

@@ -62,6 +62,8 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     formatList_->addItem("PNG (" + pngAlpha + ")", kFormatPngAlpha);
     formatList_->addItem("JPEG", kFormatJpeg);
     formatList_->addItem("BMP", kFormatBmp);
+    formatList_->addItem("TIFF", kFormatTiff);
+    formatList_->addItem("WebP", kFormatWebp);
     formatList_->addItem(generalText(600), kFormatClipboard);
     formatList_->setCurrentIndex(std::clamp(remembered.formatPosition, 0, formatList_->count() - 1));
     formatRow->addWidget(new QLabel(generalText(102), this), 1);
@@ -124,6 +126,8 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     optionWidgets_.insert(kFormatPngAlpha, nullptr);
     optionWidgets_.insert(kFormatJpeg, jpegOptions_);
     optionWidgets_.insert(kFormatBmp, nullptr);
+    optionWidgets_.insert(kFormatTiff, nullptr);
+    optionWidgets_.insert(kFormatWebp, nullptr);
     optionWidgets_.insert(kFormatClipboard, transparentBox_);
 
     for (QWidget* w : std::initializer_list<QWidget*>{widthField_, heightField_, resolutionList_})
@@ -150,6 +154,7 @@ bool DialogExport::keepAlpha() const
 {
     switch (format()) {
     case kFormatPngAlpha:
+    case kFormatTiff:
         return true;
     case kFormatClipboard:
         return transparentBox_->isChecked();

@@ -36,6 +36,9 @@ public:
     static constexpr int kFormatPngAlpha = 1;
     static constexpr int kFormatJpeg = 2;
     static constexpr int kFormatBmp = 3;
+    // TIFF keeps the alpha channel; WebP is flattened over the background.
+    static constexpr int kFormatTiff = 4;
+    static constexpr int kFormatWebp = 5;
     static constexpr int kFormatClipboard = 7;
 
     // config: the main window's Config.ini (may be null: defaults are shown
@@ -63,7 +66,7 @@ public:
     QString defaultPresetNote() const { return {}; }
     bool remembersLastSettings() const { return false; }
     QJsonObject toJson() const;
-    // A preset whose "format" is none of the five codes changes nothing.
+    // A preset whose "format" is none of the codes changes nothing.
     void fromJson(const QJsonObject& json);
 
     QSize sizeHint() const override;

@@ -105,6 +105,10 @@ QString exportFileFilter(int format)
         return QStringLiteral("JPEG (*.jpg)");
     case DialogExport::kFormatBmp:
         return QStringLiteral("Bitmap (*.bmp)");
+    case DialogExport::kFormatTiff:
+        return QStringLiteral("TIFF (*.tif)");
+    case DialogExport::kFormatWebp:
+        return QStringLiteral("WebP (*.webp)");
     default:
         return {};
     }
@@ -125,6 +129,13 @@ bool writeExportFile(const QImage& image, const QString& path, const ExportChoic
         break;
     case DialogExport::kFormatBmp:
         format = "bmp";
+        break;
+    case DialogExport::kFormatTiff:
+        format = "tiff";
+        break;
+    case DialogExport::kFormatWebp:
+        format = "webp";
+        quality = choice.quality;
         break;
     default:
         return false;

@@ -1,5 +1,6 @@
 #include "ui/panels/widget_layer_list.h"
 
+#include "ui/dialogs/dialog_3d.h"
 #include "ui/panels/list_scroll_bar.h"
 #include "ui/panels/panel_context.h"
 #include "ui/panels/panel_drawing.h"
@@ -555,8 +556,11 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
     vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;
     if (!layer)
         return;
-    // Text layers and 3D objects have dialogs of their own, not built yet;
-    // other vector layers have none.
+    // A vector layer of one 3D object opens the 3D tool window; text layers
+    // have a dialog of their own, not built yet; other vector layers have
+    // none.
+    if (vorn::CMangaHistory* history = historyOf(window); history && layer->kind == vorn::kLayerVector)
+        (void)editLayerScene3D(*document, *history, layerIndex);
     if (layer->kind != vorn::kLayerText && layer->kind != vorn::kLayerVector && propertiesDialog) {
         const vorn::CImage32 preview = propertiesPreview(*document, *layer);
         const SavedProperties saved(*layer);

@@ -1,7 +1,8 @@
 // Pictures of the main window for people to look at, kept in build/artifacts
 // (never committed): the English window maximised with its menu bar and an
-// opened menu, and the same in Japanese. Under a real X server (xvfb-run) they
-// show the platform's decoration; under offscreen the widgets' own drawing.
+// opened menu, and the same in Japanese, German and Russian. Under a real X
+// server (xvfb-run) they show the platform's decoration; under offscreen the
+// widgets' own drawing.
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
 #include "app/window/main_window.h"
@@ -17,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace main_window_screenshot_test {
 
 QString artifactsFolder()
 {
@@ -74,4 +75,11 @@ TEST(MainWindow_Screenshot, EnglishAndJapaneseMenus)
     shoot(2, QStringLiteral("main_window_ja.png"));
 }
 
-} // namespace
+// The longest menu texts among the languages are German and Russian ones.
+TEST(MainWindow_Screenshot, GermanAndRussianMenus)
+{
+    shoot(8, QStringLiteral("main_window_de.png"));
+    shoot(10, QStringLiteral("main_window_ru.png"));
+}
+
+}  // namespace main_window_screenshot_test

@@ -41,7 +41,7 @@
 
 #include <set>
 
-namespace {
+namespace main_window_test {
 
 QString settingsFolder()
 {
@@ -685,4 +685,4 @@ TEST_F(MainWindowTest, Language_EnglishKeepsTheFormsTexts)
     EXPECT_EQ(window.ui->action_FileNew->text(), QStringLiteral("&New..."));
 }
 
-} // namespace
+}  // namespace main_window_test

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace brush_file_test {
 
 struct TEntry {
     std::string name;
@@ -344,5 +344,5 @@ TEST_F(BrushFileTest, ExportToAnUnwritablePlaceFails)
     EXPECT_FALSE(ExportBrushFile(PathOf("no/such/folder/b.kvz"), brush, images_));
 }
 
-} // namespace
+}  // namespace brush_file_test
 } // namespace vorn::test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace brush_info_mix_test {
 
 TEST(MixColor_32, StartsBetweenBrushAndCanvas)
 {
@@ -82,5 +82,5 @@ TEST(MixColor_8, GreyPaint)
     EXPECT_EQ(mix.ToValue8(), 255);
 }
 
-} // namespace
+}  // namespace brush_info_mix_test
 } // namespace vorn

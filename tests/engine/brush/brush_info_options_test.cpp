@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace brush_info_options_test {
 
 std::vector<int> Values(const TBrushOptions& options, int n)
 {
@@ -126,5 +126,5 @@ TEST(BrushOptions_Block, ResetRestoresEveryOption)
     EXPECT_EQ(brush.options.value[4], 50);
 }
 
-} // namespace
+}  // namespace brush_info_options_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace brush_info_test {
 
 TEST(BrushInfo_Defaults, NewRecord)
 {
@@ -422,5 +422,5 @@ TEST(BrushInfo_Predicates, FullOpacityFixed)
     EXPECT_FALSE(brush.IsFullOpacityFixed());
 }
 
-} // namespace
+}  // namespace brush_info_test
 } // namespace vorn

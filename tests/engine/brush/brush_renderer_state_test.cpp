@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn::test {
-namespace {
+namespace brush_renderer_state_test {
 
 TEST(BrushRendererState_Targets, OneDepthAtATime)
 {
@@ -172,5 +172,5 @@ TEST(BrushRendererState_Walk, NewestSegmentOfAScriptBrushWaitsForFourSamples)
     EXPECT_TRUE(dirty.IsNull());
 }
 
-} // namespace
+}  // namespace brush_renderer_state_test
 } // namespace vorn::test

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace brush_renderer_test {
 
 // A recorded stroke: a shallow zig-zag across the layer with varying
 // pressure, crossing the edge between the blue left half and the empty
@@ -221,11 +221,11 @@ TEST(BrushRenderer_Offset, LayerOffsetMovesPlanesNotTheStore)
     EXPECT_EQ(rig.work.plane8A.GetPixel(90, 50), 255);
 }
 
-} // namespace
+}  // namespace brush_renderer_test
 } // namespace vorn::test
 
 namespace vorn::test {
-namespace {
+namespace brush_renderer_test {
 
 TEST(BrushRenderer_Blur, BlurredEdgesKeepTheirColourWithKernelAndBoxRadii)
 {
@@ -253,5 +253,5 @@ TEST(BrushRenderer_Blur, BlurredEdgesKeepTheirColourWithKernelAndBoxRadii)
     }
 }
 
-} // namespace
+}  // namespace brush_renderer_test
 } // namespace vorn::test

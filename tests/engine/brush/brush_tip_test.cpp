@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace brush_tip_test {
 
 CImage32 SolidImage(int w, int h, TBpp32 colour)
 {
@@ -91,7 +91,7 @@ TEST(BrushTipSet_Choice, EmptyOrOutOfRangeSlotsFallBackToSlotZero)
     } cases[] = {{-1, 0, 0.5}, {40, 0, 0.5}, {3, 0, 0.5}, {5, 5, 1.0}, {0, 0, 0.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(set.TipAt(c.index, &scale), set.slots[c.slot].get());
+        EXPECT_EQ(set.TipAt(c.index, &scale), set.tips[c.slot].get());
         EXPECT_DOUBLE_EQ(scale, c.scale);
     }
     // With slots 0 and 5 filled the modulo runs over 2 and never reaches 5.
@@ -110,12 +110,12 @@ TEST(BrushTipSet_Choice, InTurnCyclesAndRandomFollowsTheEngineGenerator)
     double scale = 0.0;
     const int order[] = {0, 1, 2, 0, 1};
     for (int slot : order)
-        EXPECT_EQ(set.TipInTurn(&scale), set.slots[slot].get());
+        EXPECT_EQ(set.TipInTurn(&scale), set.tips[slot].get());
 
     EngineRandom().Seed(1);
     // The first values from seed 1 are 41 and 18467: 41 % 3 = 2, 18467 % 3 = 2.
-    EXPECT_EQ(set.TipRandom(&scale), set.slots[2].get());
-    EXPECT_EQ(set.TipRandom(&scale), set.slots[2].get());
+    EXPECT_EQ(set.TipRandom(&scale), set.tips[2].get());
+    EXPECT_EQ(set.TipRandom(&scale), set.tips[2].get());
     EXPECT_DOUBLE_EQ(scale, 1.0);
 }
 
@@ -135,15 +135,15 @@ TEST(BrushInfo_Tips, AccessorsForwardToTheSharedSet)
     const CBrushInfo copy(brush);
     EXPECT_EQ(copy.tips, &set);
     EXPECT_EQ(copy.TipImageCount(), 2);
-    EXPECT_EQ(copy.TipImageAt(3, &scale), set.slots[1].get());
+    EXPECT_EQ(copy.TipImageAt(3, &scale), set.tips[1].get());
     EXPECT_DOUBLE_EQ(scale, 1.0);
-    EXPECT_EQ(copy.NextTip(&scale), set.slots[0].get());
-    EXPECT_EQ(brush.NextTip(&scale), set.slots[1].get());
+    EXPECT_EQ(copy.NextTip(&scale), set.tips[0].get());
+    EXPECT_EQ(brush.NextTip(&scale), set.tips[1].get());
     EXPECT_DOUBLE_EQ(scale, 1.0);
     // Reseeding by position makes the choice repeatable.
     TBrushTip* first = copy.RandomTipImage(7, 9, &scale);
     EXPECT_EQ(copy.RandomTipImage(10, 6, &scale), first);
 }
 
-} // namespace
+}  // namespace brush_tip_test
 } // namespace vorn

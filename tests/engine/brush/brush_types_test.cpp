@@ -5,7 +5,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace brush_types_test {
 
 TEST(BrushTypes_Names, FileAndListNamesOfEveryType)
 {
@@ -37,5 +37,5 @@ TEST(BrushTypes_Names, IdsOutsideTheRangeHaveNoName)
     }
 }
 
-} // namespace
+}  // namespace brush_types_test
 } // namespace vorn

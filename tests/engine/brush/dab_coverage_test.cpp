@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace dab_coverage_test {
 
 // Entry i = trunc(scale exp(-(sqrt(i / N)^h)^2 / 0.14609...)): for r = 10,
 // N = 40 and entry 10 sits at d = 0.5, exp(-0.25 / 0.146) = 0.1806 -> 46.
@@ -143,5 +143,5 @@ TEST(DabCoverage_Circle, MeansWeightColourByAlphaInsideTheImage)
     EXPECT_EQ(CircleMean64(image64, 1, 1, 1000000) >> 48, (3 * 0xffffull + 2 * 0x8000ull) / (300 * 300));
 }
 
-} // namespace
+}  // namespace dab_coverage_test
 } // namespace vorn

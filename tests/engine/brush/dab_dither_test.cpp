@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace dab_dither_test {
 
 TEST(DabDither_Defaults, HalftoneOfSixtyLinesAtSixHundredDpi)
 {
@@ -147,5 +147,5 @@ TEST(DabDither_Screen, NewRulingTakesEffectAtTheNextHalftoneMode)
         EXPECT_EQ(copy.Test(x, 3, 100), d.Test(x, 3, 100)) << x;
 }
 
-} // namespace
+}  // namespace dab_dither_test
 } // namespace vorn

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace dab_kernels_sweep_test {
 
 constexpr int kW = 300;
 constexpr int kH = 260;
@@ -425,5 +425,5 @@ TEST(DabKernels_Bands, BandedDabsEqualTheRowWayByteForByte)
     BandsEqualRows<CImage1, TDabParams8>(1, &RenderDab1Rows, &RenderDab1Bands);
 }
 
-} // namespace
+}  // namespace dab_kernels_sweep_test
 } // namespace vorn

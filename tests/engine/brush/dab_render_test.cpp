@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace dab_render_test {
 
 TDabParams8 Params8(TBpp8 value, std::uint8_t opacity)
 {
@@ -254,5 +254,5 @@ TEST(DabBands, BandHeightsAreTheCeilingOfTheShare)
     EXPECT_EQ(first, end);
 }
 
-} // namespace
+}  // namespace dab_render_test
 } // namespace vorn

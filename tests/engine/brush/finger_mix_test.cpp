@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn::test {
-namespace {
+namespace finger_mix_test {
 
 // Blue on the left of x = 100, transparent on the right; a stroke from the
 // blue into the empty half.
@@ -116,5 +116,5 @@ TEST(FingerMix_Mix, NothingToMixPaintsNothing)
     }
 }
 
-} // namespace
+}  // namespace finger_mix_test
 } // namespace vorn::test

@@ -8,7 +8,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace offset_copy_test {
 
 TDabParams8 CopyParams(std::uint8_t alpha, bool antialias = true)
 {
@@ -173,5 +173,5 @@ TEST(ThickLine, MaskScalesStrengthAndOneBitThresholdsIt)
     EXPECT_EQ(plane.GetPixel(10, 19), 0);
 }
 
-} // namespace
+}  // namespace offset_copy_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn::test {
-namespace {
+namespace script_draw_test {
 
 // Sets the script mode for one test and puts it back.
 struct TScriptMode {
@@ -184,5 +184,5 @@ TEST(ScriptDraw_Cells, AreasWiderThan1000PixelsCountAsLarge)
     EXPECT_TRUE(rig.renderer.ScriptAreaLarge());
 }
 
-} // namespace
+}  // namespace script_draw_test
 } // namespace vorn::test

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vorn::test {
-namespace {
+namespace script_fill_test {
 
 struct TScriptMode {
     int old;
@@ -183,5 +183,5 @@ TEST(ScriptFill_Polygon, AntiAliasedEdgesArePartial)
     EXPECT_EQ(rig.Pixel(1, 4), 0u);
 }
 
-} // namespace
+}  // namespace script_fill_test
 } // namespace vorn::test

@@ -24,7 +24,7 @@ extern "C" {
 }
 
 namespace vorn::test {
-namespace {
+namespace script_host_test {
 
 // A script folder of its own for each test, restored afterwards.
 class ScriptFolder {
@@ -521,5 +521,5 @@ TEST(ScriptHost_Preview, PreviewFlagErrorsAndPicture)
               std::string::npos);
 }
 
-} // namespace
+}  // namespace script_host_test
 } // namespace vorn::test

@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace segment_render_support_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -170,5 +170,5 @@ TEST(SegmentSupport_Disc, SpansPerRowAndRangeChecks)
     EXPECT_EQ(bits.GetPixel(6, 0) & 1, 0);
 }
 
-} // namespace
+}  // namespace segment_render_support_test
 } // namespace vorn

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn::test {
-namespace {
+namespace stroke_composite_test {
 
 constexpr double kCx = 100.5;
 constexpr double kCy = 60.5;
@@ -274,5 +274,5 @@ TEST(StrokeComposite_Blits, DepthChangingBlitsMoveValuesAndClip)
     EXPECT_EQ(out.GetPixel(3, 3), 0x80ff4020u);
 }
 
-} // namespace
+}  // namespace stroke_composite_test
 } // namespace vorn::test

@@ -9,7 +9,7 @@
 #include <utility>
 
 namespace vorn {
-namespace {
+namespace stroke_interpolation_test {
 
 TStrokePath PathThrough(std::initializer_list<std::pair<double, double>> points, double pressure = 1.0)
 {
@@ -199,5 +199,5 @@ TEST(StrokePath_Taper, RandomPressuresComeFromTheEngineGenerator)
     EXPECT_DOUBLE_EQ(path.Length(), 4.0);
 }
 
-} // namespace
+}  // namespace stroke_interpolation_test
 } // namespace vorn

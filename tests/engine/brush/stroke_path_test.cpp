@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace stroke_path_test {
 
 TEST(StrokePath_Defaults, NewPathTakesSamplesWithTheStandardFilter)
 {
@@ -38,5 +38,5 @@ TEST(StrokePath_Defaults, TaperRisesAndFallsOverHalfWithSineEasing)
     EXPECT_EQ(taper.shape, 1);
 }
 
-} // namespace
+}  // namespace stroke_path_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vorn::test {
-namespace {
+namespace stroke_pixels_test {
 
 // The dab centre (100.5, 60.5) lies on the centre of pixel (100, 60): in
 // eighths of a pixel, trunc(8 x 100.5) - 4 - 8 x 100 = 0.
@@ -235,5 +235,5 @@ TEST(StrokePixels_Pen, EightBitInkAndOneBitBits)
     EXPECT_EQ(rig1.store1.GetPixel(112, 60) & 1, 0);
 }
 
-} // namespace
+}  // namespace stroke_pixels_test
 } // namespace vorn::test

@@ -5,7 +5,7 @@
 #include "stroke_rig.h"
 
 namespace vorn::test {
-namespace {
+namespace stroke_restart_test {
 
 struct TTapCase {
     int type;
@@ -121,5 +121,5 @@ TEST(StrokeRestart_Tap, FirstSampleAlwaysBeginsAStroke)
     EXPECT_EQ(rig.Pixel(60, 60), 0xff0000ffu);
 }
 
-} // namespace
+}  // namespace stroke_restart_test
 } // namespace vorn::test

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace vorn {
-namespace {
+namespace stroke_smoothing_test {
 
 TStrokeSample At(double x, double y, double pressure = 1.0, std::uint32_t timeMs = 0)
 {
@@ -193,5 +193,5 @@ TEST(StrokePath_Thin, KeepsEndsAndSamplesBeyondTheGap)
     EXPECT_EQ(path.samples[2].x, 10.0);
 }
 
-} // namespace
+}  // namespace stroke_smoothing_test
 } // namespace vorn

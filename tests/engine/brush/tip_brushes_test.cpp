@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace vorn::test {
-namespace {
+namespace tip_brushes_test {
 
 // A tip whose every pixel differs: opaque, colour from its position.
 CImage32 PatternTip(int w, int h)
@@ -423,5 +423,5 @@ TEST(BrushPreview_Picture, SameSeedSamePictureAndSizeLimit)
     EXPECT_EQ(RenderBrushPreview(CBrushInfo(), nothing, 1, true, 0), "");
 }
 
-} // namespace
+}  // namespace tip_brushes_test
 } // namespace vorn::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace blend_kernels_test {
 
 using Kernel = void (*)(TBpp32&, const TBpp32&, std::uint8_t);
 
@@ -549,5 +549,5 @@ TEST(BlendKernels_Average, TwoByTwoMeans)
     EXPECT_EQ(Average2x2_8(v8, 2), 191);
 }
 
-} // namespace
+}  // namespace blend_kernels_test
 } // namespace vorn

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace blend_math_test {
 
 TEST(BlendMath_Div255, EqualsFlooredQuotientForEveryProductOfTwoBytes)
 {
@@ -81,5 +81,5 @@ TEST(BlendMath_Quotient, ReciprocalQuotientIsExactAtEveryStepOfEveryDivisor)
     }
 }
 
-} // namespace
+}  // namespace blend_math_test
 } // namespace vorn

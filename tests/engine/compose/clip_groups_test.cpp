@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace clip_groups_test {
 
 using test::BuildLayers;
 using test::TLayerPlan;
@@ -75,5 +75,5 @@ TEST(ClipGroups, EqualTheDocumentsQueriesOnRandomTrees)
     }
 }
 
-} // namespace
+}  // namespace clip_groups_test
 } // namespace vorn

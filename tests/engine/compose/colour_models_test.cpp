@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace colour_models_test {
 
 TBpp32 Rgb(int r, int g, int b) { return static_cast<TBpp32>((r << 16) | (g << 8) | b); }
 int R(TBpp32 p) { return (p >> 16) & 0xff; }
@@ -266,5 +266,5 @@ TEST(PerlinNoise_Noise, LatticeValuesPeriodAndFractal)
     EXPECT_EQ(PerlinFractal3(0.3, 0.3, 0.3, 0, 0.5, 0, nullptr), 0.0) << "no octaves: no division by zero";
 }
 
-} // namespace
+}  // namespace colour_models_test
 } // namespace vorn

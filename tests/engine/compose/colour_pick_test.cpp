@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace colour_pick_test {
 
 using test::BuildLayers;
 
@@ -222,5 +222,5 @@ TEST_F(ColourPick, CompositeCacheFillsTileByTileWhenSwitchedOn)
     EXPECT_FALSE(doc.IsCompositeComplete());
 }
 
-} // namespace
+}  // namespace colour_pick_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace composite_render_test {
 
 using test::BuildLayers;
 
@@ -175,5 +175,5 @@ TEST_F(CompositeRenders, FolderRenderLeavesOutTextAndOtherKinds)
     EXPECT_EQ(out.GetPixel(7, 7), 0u);
 }
 
-} // namespace
+}  // namespace composite_render_test
 } // namespace vorn

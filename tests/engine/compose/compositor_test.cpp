@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace compositor_test {
 
 using test::BuildLayers;
 using test::TLayerPlan;
@@ -459,12 +459,12 @@ TEST_P(CompositorFixture, BandsTilesAndParallelSlotsEqualTheReference)
             item->doc->compositor->Composite(item->image, *item->options, item->band, 0, p->slot);
         },
         pointers, nullptr);
-    std::vector<int> slots;
+    std::vector<int> slotOrder;
     for (TItem& item : items) {
-        slots.push_back(item.slot);
+        slotOrder.push_back(item.slot);
         ExpectBandMatches(ref, item.image, item.band * kBandH, 0, "parallel band");
     }
-    EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(slotOrder, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 
     // The banded drivers into tiled stores: the 32-bit store holds the band
     // composite, the 8-bit one its ink as the serial render gives it.
@@ -899,5 +899,5 @@ TEST_F(SmallDocument, TileOfAnotherSizeAndBadSlotsAreRefused)
     EXPECT_EQ(target.GetPixel(0, 0), 0u) << "only the background";
 }
 
-} // namespace
+}  // namespace compositor_test
 } // namespace vorn

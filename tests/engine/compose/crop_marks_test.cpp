@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace crop_marks_test {
 
 constexpr TBpp32 kBlack = 0xff000000u;
 
@@ -84,5 +84,5 @@ TEST(CropMarks, LinesTwoPixelsWideAndClipped)
     EXPECT_EQ(empty.GetPixel(20, 5), kBlack);
 }
 
-} // namespace
+}  // namespace crop_marks_test
 } // namespace vorn

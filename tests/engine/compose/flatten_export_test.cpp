@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace flatten_export_test {
 
 using test::BuildLayers;
 
@@ -176,5 +176,5 @@ TEST_F(FlattenExport, OneBitBandsSetBitsUnderDarkOpaquePixels)
     EXPECT_EQ(g_bits, (std::vector<int>{1, 0, 0, 1}));
 }
 
-} // namespace
+}  // namespace flatten_export_test
 } // namespace vorn

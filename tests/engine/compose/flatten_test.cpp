@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace flatten_test {
 
 using test::BuildLayers;
 
@@ -339,5 +339,5 @@ TEST_F(MergeAll, FullTableWithPreservingChangesNothing)
     EXPECT_EQ(doc.LayerCount(), kMaxLayerCount);
 }
 
-} // namespace
+}  // namespace flatten_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace onion_skin_test {
 
 using test::BuildLayers;
 
@@ -165,5 +165,5 @@ TEST_F(OnionSkinInks, NeighbourFramesBecomeInksWithLevels)
     EXPECT_EQ(prev.GetPixel(5, 6), 255);
 }
 
-} // namespace
+}  // namespace onion_skin_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace quad_map_test {
 
 void FillOpaqueRandom(CImage32& image, std::uint32_t seed)
 {
@@ -172,5 +172,5 @@ TEST(QuadMap_Placed, UnrotatedPlacementCopiesAndMirrorFlips)
             EXPECT_EQ(turned.GetPixel(11 + x, 13 + y), src.GetPixel(1 + (7 - x) / 2, 1 + (3 - y) / 2)) << x << "," << y;
 }
 
-} // namespace
+}  // namespace quad_map_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace rotated_view_copy_test {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
@@ -295,5 +295,5 @@ TEST(RotatedViewCopy_Edges, ZeroScaleAndTinyScaleCopyNothingInEveryForm)
     EXPECT_TRUE(dst.IsUniform(0x01020304u));
 }
 
-} // namespace
+}  // namespace rotated_view_copy_test
 } // namespace vorn

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace row_blend_cells_test {
 
 const TBpp32 kPix32[] = {0x00000000u, 0x00ffffffu, 0xff000000u, 0xffffffffu, 0x80ff4020u,
                          0xff336699u, 0x01abcdefu, 0xc0102030u, 0x7f7f7f7fu, 0xfe80ff01u};
@@ -1284,5 +1284,5 @@ TEST(RowBlend_Cells, EmptyRunsAndNullRowsWriteNothing)
     EXPECT_EQ(d8, std::vector<std::uint8_t>(8, 9));
 }
 
-} // namespace
+}  // namespace row_blend_cells_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace row_blend_examples_test {
 
 TBpp32 Blend32(int mode, std::uint8_t op, TBpp32 s, TBpp32 d)
 {
@@ -194,5 +194,5 @@ TEST(RowBlend_64, OpaqueBytesStayOpaqueAtSixteenBits)
     EXPECT_EQ(Ch16(limited, 3), 254u * 257u);
 }
 
-} // namespace
+}  // namespace row_blend_examples_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace row_blend_scaled_test {
 
 constexpr int kWide = 40000;
 
@@ -57,5 +57,5 @@ TEST(RowBlend_Scaled, PositionsBeyondTheIntRangeReachTheFarRight)
     }
 }
 
-} // namespace
+}  // namespace row_blend_scaled_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace row_fill_test {
 
 std::vector<std::uint8_t> SpanAA8(double x0, double x1, int n = 8, std::uint8_t op = 255)
 {
@@ -162,5 +162,5 @@ TEST(RowFill_Memory, RawFillsByValueWidth)
     EXPECT_EQ(w64, (std::vector<std::uint64_t>{0x5566778811223344ull, 7}));
 }
 
-} // namespace
+}  // namespace row_fill_test
 } // namespace vorn

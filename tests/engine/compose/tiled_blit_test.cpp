@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tiled_blit_test {
 
 // Every blit is checked against a plain-image reference: the same pixels in
 // plain images, the row function run row by row, and a row left out exactly
@@ -565,5 +565,5 @@ TEST(TiledBlit, TwelveWorkerSlotsOnOwnTileRowsEqualSerial)
             ASSERT_EQ(parallel.GetPixel(x, y), serial.GetPixel(x, y)) << x << ", " << y;
 }
 
-} // namespace
+}  // namespace tiled_blit_test
 } // namespace vorn

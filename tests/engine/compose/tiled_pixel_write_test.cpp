@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace tiled_pixel_write_test {
 
 TEST(PixelWrite_Products, Mul255IsTheFlooredQuotientForAllBytes)
 {
@@ -127,5 +127,5 @@ TEST(PixelWrite_Tiled1, BitsAreSetNeverCleared)
     EXPECT_EQ(store.FindTile(1, 0), nullptr);
 }
 
-} // namespace
+}  // namespace tiled_pixel_write_test
 } // namespace vorn

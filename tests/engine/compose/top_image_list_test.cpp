@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace top_image_list_test {
 
 TEST(TopImageList, HoldsAtMostEightEntriesAndRefusesOutsideIndexes)
 {
@@ -102,5 +102,5 @@ TEST(TopImageList, AssignFromCopiesEveryEntry)
     EXPECT_EQ(copy.GetImage(1)->x, 9);
 }
 
-} // namespace
+}  // namespace top_image_list_test
 } // namespace vorn

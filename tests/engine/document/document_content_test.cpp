@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace document_content_test {
 
 using test::BuildLayers;
 
@@ -117,5 +117,5 @@ TEST_F(FolderContent, ClearAllLayerLevelsKeepsTheStores)
     EXPECT_EQ(colour.store32.GetPixel(10, 10), 0xff0000ffu);
 }
 
-} // namespace
+}  // namespace document_content_test
 } // namespace vorn

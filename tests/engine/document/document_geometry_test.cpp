@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace document_geometry_test {
 
 using test::BuildLayers;
 
@@ -280,5 +280,5 @@ TEST(DocumentTurn, MirrorMovesAFullWidthLayerAndSpreadsKeepTheirPage)
     EXPECT_EQ(doc.width, 200);
 }
 
-} // namespace
+}  // namespace document_geometry_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace halftone_screen_test {
 
 int SetCount(const CImage1& cell)
 {
@@ -384,5 +384,5 @@ TEST(HalftoneLevels, EachLevelUsesItsScreenAtTheReducedOrigin)
     DeleteLevels8(dst);
 }
 
-} // namespace
+}  // namespace halftone_screen_test
 } // namespace vorn

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace halftone_test {
 
 TEST(Halftone, SettingsAreClampedAndFixedDensityFillsTheToneTable)
 {
@@ -44,5 +44,5 @@ TEST(Halftone, OtherKindsAreLeftAloneAndTheOriginFollowsTheStore)
     EXPECT_EQ(layer.GetHalftoneOrigin().y, 4);
 }
 
-} // namespace
+}  // namespace halftone_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace layer_add_delete_test {
 
 using test::BuildLayers;
 using test::Ids;
@@ -432,5 +432,5 @@ TEST(LayerEdits, RandomSequenceKeepsTheTreeSound)
     }
 }
 
-} // namespace
+}  // namespace layer_add_delete_test
 } // namespace vorn

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace layer_backup_test {
 
 using test::BuildLayers;
 
@@ -144,5 +144,5 @@ TEST(LayerBackup, SelectionRestoreUpdatesEveryLevelOverTheRectangle)
     EXPECT_EQ(doc.savedSelection.GetPixel(5, 5), 255);
 }
 
-} // namespace
+}  // namespace layer_backup_test
 } // namespace vorn

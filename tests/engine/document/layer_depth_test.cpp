@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace layer_depth_test {
 
 using test::BuildLayers;
 
@@ -199,5 +199,5 @@ TEST(LayerDepth, PromotionDropsHalftonesWidensBitsAndKeepsVectorContent)
 }
 
 
-} // namespace
+}  // namespace layer_depth_test
 } // namespace vorn

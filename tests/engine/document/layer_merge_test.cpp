@@ -9,7 +9,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace layer_merge_test {
 
 using test::BuildLayers;
 using test::TreeIsSound;
@@ -286,5 +286,5 @@ TEST(LayerMerge, FolderMergeNeedsAFolderWithMembersAndRoom)
     EXPECT_FALSE(full.CanMergeFolder());
 }
 
-} // namespace
+}  // namespace layer_merge_test
 } // namespace vorn

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace layer_predicates_test {
 
 using test::BuildLayers;
 using test::TLayerPlan;
@@ -212,11 +212,11 @@ TEST(LayerQueries, WholeDocument)
     EXPECT_TRUE(doc.ActiveIsVectorOrFolderWithRoom());
 }
 
-} // namespace
+}  // namespace layer_predicates_test
 } // namespace vorn
 
 namespace vorn {
-namespace {
+namespace layer_predicates_test {
 
 // Vector layers: objects by index, the active layer's list and whether it
 // can be edited, comic objects and text strings over the whole document.
@@ -318,5 +318,5 @@ TEST(LayerQueries, CopyContentToImageByDepth)
     EXPECT_EQ(kept.GetPixel(1, 1), 0x11223344u);
 }
 
-} // namespace
+}  // namespace layer_predicates_test
 } // namespace vorn

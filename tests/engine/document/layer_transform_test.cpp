@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace layer_transform_test {
 
 using test::BuildLayers;
 
@@ -196,11 +196,11 @@ TEST(LayerTransform, VectorLayerIsNotRotated)
     EXPECT_EQ(layer->ofsx, 0);
 }
 
-} // namespace
+}  // namespace layer_transform_test
 } // namespace vorn
 
 namespace vorn {
-namespace {
+namespace layer_transform_test {
 
 TEST(LayerTransform, ScaleRoundsHalvesAwayAndKeepsTheContentInPlace)
 {
@@ -235,5 +235,5 @@ TEST(LayerTransform, ScaleRoundsHalvesAwayAndKeepsTheContentInPlace)
     EXPECT_EQ(kept->store8.GetPixel(60, 60), 0);
 }
 
-} // namespace
+}  // namespace layer_transform_test
 } // namespace vorn

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace layer_tree_test {
 
 using test::BuildLayers;
 
@@ -310,5 +310,5 @@ TEST(LayerLinks, ToggleMakesAndDissolvesGroups)
     EXPECT_EQ(doc.GetLayer(3)->group, -1);
 }
 
-} // namespace
+}  // namespace layer_tree_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace manga_document_test {
 
 using test::BuildLayers;
 using test::TLayerPlan;
@@ -338,5 +338,5 @@ TEST(MangaDocument, MemoryUseCountsLayerTiles)
     EXPECT_EQ(doc.MemoryUse() - before, 2 * 65536);
 }
 
-} // namespace
+}  // namespace manga_document_test
 } // namespace vorn

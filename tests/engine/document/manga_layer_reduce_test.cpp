@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace manga_layer_reduce_test {
 
 TEST(LayerReduce, SingleColour32)
 {
@@ -78,5 +78,5 @@ TEST(LayerReduce, EightBitToBits)
     EXPECT_FALSE(layer.ReduceDepthIfLossless());
 }
 
-} // namespace
+}  // namespace manga_layer_reduce_test
 } // namespace vorn

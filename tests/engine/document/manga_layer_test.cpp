@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace manga_layer_test {
 
 TEST(MangaLayer, NewLayerDefaults)
 {
@@ -315,5 +315,5 @@ TEST(MangaLayer, AssignCopiesPropertiesAndPixels)
     EXPECT_EQ(props.name, L"Tone");
 }
 
-} // namespace
+}  // namespace manga_layer_test
 } // namespace vorn

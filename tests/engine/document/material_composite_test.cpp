@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace material_composite_test {
 
 using test::BuildLayers;
 
@@ -77,5 +77,5 @@ TEST_F(MaterialComposite, HiddenLayersHideTheirItemsAndLaterLayersCoverThem)
     EXPECT_EQ(Composite(0).GetPixel(3, 1), 0xffffffffu);
 }
 
-} // namespace
+}  // namespace material_composite_test
 } // namespace vorn

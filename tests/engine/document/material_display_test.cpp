@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace material_display_test {
 
 constexpr int kW = 96;
 constexpr int kH = 64;
@@ -76,5 +76,5 @@ TEST_F(MaterialDisplay, ReducedLevelsShowTheReducedOverlay)
     EXPECT_TRUE(Compose(1, 0.5).Equals(hidden));
 }
 
-} // namespace
+}  // namespace material_display_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace material_item_test {
 
 // A bitmap item whose pixel (u, v) is 0xff000000 | (v << 8) | u.
 CMangaMaterial& AddCodedBitmap(CMangaMaterialList& list, int w, int h, const TMaterialState& state)
@@ -316,5 +316,5 @@ TEST(MaterialList, GreyBitmapsKeepsAlphaAndFillsEveryTile)
     EXPECT_EQ(item.image.GetPixel(3, 4), 0x804c4c4cu);
 }
 
-} // namespace
+}  // namespace material_item_test
 } // namespace vorn

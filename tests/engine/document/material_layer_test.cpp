@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 namespace vorn {
-namespace {
+namespace material_layer_test {
 
 using test::BuildLayers;
 
@@ -247,5 +247,5 @@ TEST(MaterialLayer, MovePredicatesFollowTheCurrentItem)
     }
 }
 
-} // namespace
+}  // namespace material_layer_test
 } // namespace vorn

@@ -21,7 +21,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace material_paste_test {
 
 constexpr int kW = 300;
 constexpr int kH = 200;
@@ -180,5 +180,5 @@ TEST_F(MaterialPaste, OneBitLayersPreviewByZoomAndSelectionsClip)
     EXPECT_EQ(shown.GetPixel(60, 20), 0u);
 }
 
-} // namespace
+}  // namespace material_paste_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 namespace vorn {
-namespace {
+namespace material_render_test {
 
 // Opaque pixels whose colour codes their position: (v << 8) | u.
 CImage32 Coded(int w, int h)
@@ -230,5 +230,5 @@ TEST(MaterialRender, RenderForZoomRedrawsOneLevelAndTheNext)
     EXPECT_EQ(list.overlay.GetPixel(200, 100), 0xff0000ffu);
 }
 
-} // namespace
+}  // namespace material_render_test
 } // namespace vorn

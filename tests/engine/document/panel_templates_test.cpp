@@ -10,7 +10,7 @@
 #include <set>
 
 namespace vorn {
-namespace {
+namespace panel_templates_test {
 
 TComicGuide StandardGuide(bool spread)
 {
@@ -111,5 +111,5 @@ TEST(PanelTemplates_Layouts, OtherGuidesGetNoPanels)
     }
 }
 
-} // namespace
+}  // namespace panel_templates_test
 } // namespace vorn

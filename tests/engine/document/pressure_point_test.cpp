@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace pressure_point_test {
 
 TEST(PressurePoint_Rotate, QuarterTurnAboutACentreKeepsPressure)
 {
@@ -22,5 +22,5 @@ TEST(PressurePoint_Rotate, QuarterTurnAboutACentreKeepsPressure)
     EXPECT_TRUE(empty.empty());
 }
 
-} // namespace
+}  // namespace pressure_point_test
 } // namespace vorn

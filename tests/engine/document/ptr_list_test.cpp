@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace ptr_list_test {
 
 int g_destroyed = 0;
 
@@ -204,5 +204,5 @@ TEST(SelectableList, DestructorDeletesEveryEntry)
     EXPECT_EQ(g_destroyed - before, 5);
 }
 
-} // namespace
+}  // namespace ptr_list_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace selection_outline_test {
 
 using TEdgeKey = std::tuple<int, int, bool>;
 
@@ -239,5 +239,5 @@ TEST(SelectionOutline_Build, MatchesPixelByPixelReference)
     }
 }
 
-} // namespace
+}  // namespace selection_outline_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace selection_test {
 
 // The order in which the document prepares a new selection.
 void Prepare(CMangaSelection& s, int w, int h)
@@ -545,5 +545,5 @@ TEST(Selection_Resize, EmptyMaskTakesTheNewSize)
     EXPECT_EQ(s.mask.width, 90);
 }
 
-} // namespace
+}  // namespace selection_test
 } // namespace vorn

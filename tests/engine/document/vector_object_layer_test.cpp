@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace vector_object_layer_test {
 
 std::vector<int> Flags(const TVectorObjectList& list)
 {
@@ -326,5 +326,5 @@ TEST(VectorLayerComposite, BandsShowTheObjectsAtDocumentPositions)
     EXPECT_EQ(band.ConstGetPixel(10, 20), 0u);
 }
 
-} // namespace
+}  // namespace vector_object_layer_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace vector_object_list_test {
 
 // Objects named "0", "1", ... bottom to top.
 void Fill(TVectorObjectList& list, int n)
@@ -212,5 +212,5 @@ TEST_F(VectorLayerTest, CopyPropertiesCopiesObjectsAndTheirSelection)
     }
 }
 
-} // namespace
+}  // namespace vector_object_list_test
 } // namespace vorn

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace vector_object_render_test {
 
 TPointList Points(std::initializer_list<TPointD> list)
 {
@@ -654,5 +654,5 @@ TEST_F(ComicGuideTest, SpreadMarksEachPageCentre)
         EXPECT_EQ(Black(x - 8600, 100), x >= 8715 && x <= 8717) << x;
 }
 
-} // namespace
+}  // namespace vector_object_render_test
 } // namespace vorn

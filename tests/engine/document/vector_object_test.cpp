@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace vector_object_test {
 
 TPointList Points(std::initializer_list<TPointD> list)
 {
@@ -467,5 +467,5 @@ TEST_F(VectorObjectTest, AssignCopiesStyleGeometryAndPixels)
     EXPECT_EQ(copy.strokePoints.size(), 1u);
 }
 
-} // namespace
+}  // namespace vector_object_test
 } // namespace vorn

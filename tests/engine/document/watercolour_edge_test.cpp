@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace watercolour_edge_test {
 
 TEST(WatercolourEdge, StrengthTableAndProfiles)
 {
@@ -118,5 +118,5 @@ TEST(WatercolourEdge, GreyIsOnlyDarkenedAndEffectThreeOnlySaturates)
     EXPECT_GT(s, 0.75 + 0.2);
 }
 
-} // namespace
+}  // namespace watercolour_edge_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn::test {
-namespace {
+namespace brush_shape_test {
 
 TEST(BrushShape_Samples, FadeSpacesTwoPointsAndRampsThePressure)
 {
@@ -96,5 +96,5 @@ TEST_F(BrushShapeTest, RefusesWithoutAnythingToDrawOn)
     EXPECT_FALSE(Layer().store32.HasTiles());
 }
 
-} // namespace
+}  // namespace brush_shape_test
 } // namespace vorn::test

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 namespace vorn::test {
-namespace {
+namespace change_notify_test {
 
 class ChangeNotifyTest : public EditFixture {
 protected:
@@ -242,5 +242,5 @@ TEST_F(ChangeNotifyTest, VectorObjectChangeRedrawsTheActiveLayersRaster)
     EXPECT_EQ(layers[0]->vectorViewImage.width, 1);
 }
 
-} // namespace
+}  // namespace change_notify_test
 } // namespace vorn::test

@@ -8,7 +8,7 @@
 #include <QImage>
 
 namespace vorn::test {
-namespace {
+namespace clipboard_commands_test {
 
 class ClipboardCommandsTest : public EditFixture {
 protected:
@@ -290,5 +290,5 @@ TEST_F(ClipboardCommandsTest, CopyMergedTakesTheSelectedComposite)
     EXPECT_EQ(GetEngineContext()->settings->pendingX, 100);
 }
 
-} // namespace
+}  // namespace clipboard_commands_test
 } // namespace vorn::test

@@ -16,7 +16,7 @@
 #include <string>
 
 namespace vorn::test {
-namespace {
+namespace edit_undo_test {
 
 struct TCommandCase {
     const char* what;
@@ -93,6 +93,7 @@ std::vector<TCommandCase> Cases()
         {"add 8bpp", "Layer Add (8bpp)", 13, [](F&, C c) { AddLayerByKind(c, kAdd8bpp); }},
         {"add 32bpp", "Layer Add (32bpp)", 13, [](F&, C c) { AddLayerByKind(c, kAdd32bpp); }},
         {"add vector", "Layer Add (Vector)", 13, [](F&, C c) { AddLayerByKind(c, kAddVector); }},
+        {"add 3D", "Layer Add (3D)", 13, [](F&, C c) { AddLayerByKind(c, kAdd3D); }},
         {"add mask", "Layer Add (Mask)", 13, [](F&, C c) { AddLayerByKind(c, kAddMask); }},
         {"add stencil", "Layer Add (Stencil)", 13, [](F&, C c) { AddLayerByKind(c, kAddStencil); }},
         {"add halftone", "Layer Add (8bpp)", 13, [](F&, C c) { AddHalftoneLayer(c, 1, 60, 0, 10); }},
@@ -280,5 +281,5 @@ INSTANTIATE_TEST_SUITE_P(Commands, EditUndoTest, ::testing::ValuesIn(Cases()),
                              return name;
                          });
 
-} // namespace
+}  // namespace edit_undo_test
 } // namespace vorn::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace flood_fill_skimage_test {
 
 constexpr int kW = 320;
 constexpr int kH = 220;
@@ -122,5 +122,5 @@ TEST(FloodFill_Skimage, EightBitRegionsEqualScikitImageFlood)
     }
 }
 
-} // namespace
+}  // namespace flood_fill_skimage_test
 } // namespace vorn::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace flood_fill_test {
 
 std::string Picture(const TiledImage8& m, int x0, int y0, int w, int h)
 {
@@ -241,5 +241,5 @@ TEST(MaskAntialias, WorkedRampsAndTheRegionItselfUnchanged)
     EXPECT_EQ(tiles.GetPixel(300, 100), 255);
 }
 
-} // namespace
+}  // namespace flood_fill_test
 } // namespace vorn::test

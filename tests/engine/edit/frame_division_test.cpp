@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace vorn::test {
-namespace {
+namespace frame_division_test {
 
 class FrameDivisionTest : public ::testing::Test {
 public:
@@ -242,5 +242,5 @@ TEST(FrameDivision_Geometry, PolygonToRectAcceptsTheLastBit)
     EXPECT_FALSE(PolygonToRect(other, &x, &y, &w, &h));
 }
 
-} // namespace
+}  // namespace frame_division_test
 } // namespace vorn::test

@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace vorn::test {
-namespace {
+namespace gradient_test {
 
 class GradientFixture : public EditFixture {
 public:
@@ -214,5 +214,5 @@ TEST_F(GradientFixture, TableGradientOnEveryDepth)
               settings.gradientTable.entries[GradationTableIndex(TGradientLine{0, 0, 300, 0, 0, 0}, 150, 10)]);
 }
 
-} // namespace
+}  // namespace gradient_test
 } // namespace vorn::test

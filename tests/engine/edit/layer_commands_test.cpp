@@ -6,11 +6,12 @@
 #include "engine/edit/layer_move_commands.h"
 #include "engine/edit/layer_property_commands.h"
 #include "engine/edit/layer_structure_commands.h"
+#include "engine/scene3d/scene3d.h"
 
 #include <functional>
 
 namespace vorn::test {
-namespace {
+namespace layer_commands_test {
 
 class LayerCommandsTest : public EditFixture {};
 
@@ -23,7 +24,6 @@ TEST_F(LayerCommandsTest, RefusalsRecordNothing)
         std::function<void(const TEditContext&)> run;
     } const cases[] = {
         {"unknown add code", [](auto&) {}, [](auto& c) { AddLayerByKind(c, 7); }},
-        {"3D layer without a 3D scene", [](auto&) {}, [](auto& c) { AddLayerByKind(c, kAdd3D); }},
         {"delete a locked layer", [](auto& t) { t.doc->ActiveLayer()->locked = 1; }, [](auto& c) { DeleteLayers(c); }},
         {"delete in a locked folder", [](auto& t) { t.doc->GetLayer(5)->locked = 1; },
          [](auto& c) { DeleteLayers(c); }},
@@ -127,6 +127,31 @@ TEST_F(LayerCommandsTest, RefusalsRecordNothing)
         EXPECT_EQ(history.count, 0) << c.what;
         EXPECT_EQ(StateOf(*doc), before) << c.what;
     }
+}
+
+// A 3D layer is a vector layer with one 3D object: the stage and Box1 on the
+// ground, the object's box centred on the document without a view.
+TEST_F(LayerCommandsTest, Add3DMakesAVectorLayerWithTheDefaultScene)
+{
+    const int before = doc->LayerCount();
+    AddLayerByKind(context, kAdd3D);
+    ASSERT_EQ(doc->LayerCount(), before + 1);
+    EXPECT_EQ(history.count, 1);
+    const CMangaLayer& layer = *doc->ActiveLayer();
+    EXPECT_EQ(layer.kind, kLayerVector);
+    ASSERT_EQ(layer.objects.Count(), 1);
+    const CMangaVectorObject& object = *layer.objects.Get(0);
+    EXPECT_EQ(object.kind, kVectorScene3D);
+    EXPECT_EQ(object.name, L"3D");
+    EXPECT_EQ(object.box.x, kDocW / 2 - 320);
+    EXPECT_EQ(object.box.y, kDocH / 2 - 240);
+    EXPECT_EQ(object.box.width, 640);
+    EXPECT_EQ(object.box.height, 480);
+    ASSERT_NE(object.scene, nullptr);
+    ASSERT_EQ(object.scene->Count(), 2);
+    EXPECT_TRUE(object.scene->Get(0)->IsStage());
+    EXPECT_EQ(object.scene->Get(1)->name, L"Box1");
+    EXPECT_EQ(object.view3d.scene, object.scene.get());
 }
 
 TEST_F(LayerCommandsTest, FullTableAddsNothing)
@@ -278,5 +303,5 @@ TEST_F(LayerCommandsTest, MenuQueries)
     }
 }
 
-} // namespace
+}  // namespace layer_commands_test
 } // namespace vorn::test

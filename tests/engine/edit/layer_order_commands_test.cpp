@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace vorn::test {
-namespace {
+namespace layer_order_commands_test {
 
 class LayerOrderTest : public EditFixture {
 protected:
@@ -180,5 +180,5 @@ TEST_F(LayerOrderTest, RandomReorderingKeepsTheTreeAndUndoesExactly)
     EXPECT_EQ(StateOf(*doc), start);
 }
 
-} // namespace
+}  // namespace layer_order_commands_test
 } // namespace vorn::test

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vorn::test {
-namespace {
+namespace layer_transform_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -297,5 +297,5 @@ TEST_F(LayerTransformTest, AppliedMovesCombineEightBitPixelsByTheirMaximum)
     EXPECT_FALSE(transform.moving);
 }
 
-} // namespace
+}  // namespace layer_transform_test
 } // namespace vorn::test

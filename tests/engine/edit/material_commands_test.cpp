@@ -9,7 +9,7 @@
 #include "engine/support/tool_settings.h"
 
 namespace vorn::test {
-namespace {
+namespace material_commands_test {
 
 class MaterialFixture : public EditFixture {
 public:
@@ -185,5 +185,5 @@ TEST_F(MaterialFixture, TextureFillCoversTheSelectionOrTheCanvas)
     EXPECT_EQ(layer.store8.GetPixel(90 + 20, 60 - 10), 0);
 }
 
-} // namespace
+}  // namespace material_commands_test
 } // namespace vorn::test

@@ -7,7 +7,7 @@
 #include <random>
 
 namespace vorn::test {
-namespace {
+namespace mirror_commands_test {
 
 class MirrorTest : public EditFixture {};
 
@@ -146,5 +146,5 @@ TEST_F(MirrorTest, FoldersLocksAndOtherKinds)
     EXPECT_EQ(history.count, count + 1);
 }
 
-} // namespace
+}  // namespace mirror_commands_test
 } // namespace vorn::test

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace morphology_scipy_test {
 
 constexpr int kW = 300;
 constexpr int kH = 200;
@@ -212,5 +212,5 @@ TEST(Morphology_Scipy, EveryFootprintAtEveryRadiusMatchesScipy)
     EXPECT_EQ(offset, expected.size());
 }
 
-} // namespace
+}  // namespace morphology_scipy_test
 } // namespace vorn::test

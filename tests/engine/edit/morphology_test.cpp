@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace morphology_test {
 
 using TPlane = std::vector<std::uint8_t>;
 
@@ -340,5 +340,5 @@ TEST(Morphology_Progress, ACallbackAnsweringStopLeavesTheImageUnchanged)
     }
 }
 
-} // namespace
+}  // namespace morphology_test
 } // namespace vorn::test

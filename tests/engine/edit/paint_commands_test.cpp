@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace vorn::test {
-namespace {
+namespace paint_commands_test {
 
 class PaintFixture : public EditFixture {
 public:
@@ -313,5 +313,5 @@ TEST_F(PaintFixture, ShapesByToolSettings)
     EXPECT_EQ(store.GetPixel(50, 50) >> 24, 0u);
 }
 
-} // namespace
+}  // namespace paint_commands_test
 } // namespace vorn::test

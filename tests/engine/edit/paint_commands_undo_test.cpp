@@ -22,7 +22,7 @@
 #include <string>
 
 namespace vorn::test {
-namespace {
+namespace paint_commands_undo_test {
 
 class PaintUndoFixture : public EditFixture {
 public:
@@ -357,5 +357,5 @@ TEST_F(PaintUndoFixture, RefusalsRecordNothingAndChangeNothing)
     }
 }
 
-} // namespace
+}  // namespace paint_commands_undo_test
 } // namespace vorn::test

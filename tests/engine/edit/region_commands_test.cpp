@@ -19,7 +19,7 @@
 #include <string>
 
 namespace vorn::test {
-namespace {
+namespace region_commands_test {
 
 constexpr TBpp32 kInk = 0xff000000u;
 constexpr TBpp32 kPaint = 0xffff0000u;
@@ -302,5 +302,5 @@ TEST_F(RegionFixture, WandFindsNothingWithoutAnyStep)
     EXPECT_EQ(history.count, 0);
 }
 
-} // namespace
+}  // namespace region_commands_test
 } // namespace vorn::test

@@ -17,7 +17,7 @@
 #include <string>
 
 namespace vorn::test {
-namespace {
+namespace region_transform_undo_test {
 
 struct TCase {
     const char* what;
@@ -243,5 +243,5 @@ TEST_F(EditFixture, ObjectToolPicksByVertexPointAndNearness)
     EXPECT_TRUE(list.IsSelected(0));
 }
 
-} // namespace
+}  // namespace region_transform_undo_test
 } // namespace vorn::test

@@ -15,7 +15,7 @@
 #include <functional>
 
 namespace vorn::test {
-namespace {
+namespace selection_commands_test {
 
 class SelectionFixture : public EditFixture {
 public:
@@ -321,5 +321,5 @@ TEST_F(SelectionFixture, PolygonFollowsTheFillRuleAndReplaceEmptiesFirst)
     EXPECT_EQ(CountAtLeast(1), 0);
 }
 
-} // namespace
+}  // namespace selection_commands_test
 } // namespace vorn::test

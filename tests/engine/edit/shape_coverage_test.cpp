@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace shape_coverage_test {
 
 TPointList Rect(double x0, double y0, double x1, double y1)
 {
@@ -314,5 +314,5 @@ TEST(ShapeCoverage_Shapely, SummedCoverageEqualsTheExactAreaOfEitherRule)
     }
 }
 
-} // namespace
+}  // namespace shape_coverage_test
 } // namespace vorn::test

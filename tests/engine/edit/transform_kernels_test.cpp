@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace transform_kernels_test {
 
 template <class T>
 void ExpectSame(const TiledImage<T>& a, const TiledImage<T>& b, const char* what)
@@ -370,5 +370,5 @@ TEST(TransformKernels_OpenCv, PerspectiveWithinHalfAPixelAndSmoothInteriorsWithi
     }
 }
 
-} // namespace
+}  // namespace transform_kernels_test
 } // namespace vorn::test

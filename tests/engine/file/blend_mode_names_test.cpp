@@ -5,7 +5,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace blend_mode_names_test {
 
 TEST(BlendModeNamesTest, EveryIdRoundTripsAndStrangersReadAsNormal)
 {
@@ -38,5 +38,5 @@ TEST(BlendModeNamesTest, TriStateWordsBothWays)
     EXPECT_EQ(ParseTriState(""), 0);
 }
 
-} // namespace
+}  // namespace blend_mode_names_test
 } // namespace vorn

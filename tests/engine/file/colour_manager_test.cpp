@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace colour_manager_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -420,5 +420,5 @@ TEST(IccProfile, DescribeReportsOtherColourSpacesAsUnlisted)
     EXPECT_TRUE(GetIccProfileDescription(nullptr).empty());
 }
 
-} // namespace
+}  // namespace colour_manager_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace date_time_text_test {
 
 // Runs the test under a fixed time zone and restores the machine's after.
 class DateTimeTextTest : public ::testing::Test {
@@ -102,5 +102,5 @@ TEST_F(DateTimeTextTest, CurrentTimeForms)
     EXPECT_EQ(timeSep.substr(0, 5), hourMinute2);
 }
 
-} // namespace
+}  // namespace date_time_text_test
 } // namespace vorn

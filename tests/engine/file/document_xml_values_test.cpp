@@ -8,7 +8,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace document_xml_values_test {
 
 TEST(DocumentXmlValues, IntegersAreWholeDecimalTextOrMalformed)
 {
@@ -106,5 +106,5 @@ TEST(DocumentXmlValues, WrittenFormsReadBack)
     }
 }
 
-} // namespace
+}  // namespace document_xml_values_test
 } // namespace vorn

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace embedded_icc_magick_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -98,5 +98,5 @@ TEST(EmbeddedIccMagick, ProfilesEmbeddedByImageMagickReadBackExactly)
     }
 }
 
-} // namespace
+}  // namespace embedded_icc_magick_test
 } // namespace vorn

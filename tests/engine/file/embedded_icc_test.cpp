@@ -18,7 +18,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace embedded_icc_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -357,5 +357,5 @@ TEST(EmbeddedIcc, ManagerLoadsFromFilesAndSwitchesOnWhenItCanDisplay)
     }
 }
 
-} // namespace
+}  // namespace embedded_icc_test
 } // namespace vorn

@@ -16,7 +16,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace kvx_damaged_file_test {
 
 class KvxDamagedFileTest : public PackFileTest {
 public:
@@ -185,5 +185,5 @@ TEST_F(KvxDamagedFileTest, BitFlipsEndCleanly)
     EXPECT_GT(reported * 10, binaryFlips * 8);
 }
 
-} // namespace
+}  // namespace kvx_damaged_file_test
 } // namespace vorn

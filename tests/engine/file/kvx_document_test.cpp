@@ -30,7 +30,7 @@
 #include <unistd.h>
 
 namespace vorn {
-namespace {
+namespace kvx_document_test {
 
 using test::BuildFixture;
 using test::ExpectSameDocument;
@@ -772,5 +772,5 @@ TEST_F(KvxDocumentTest, ThumbnailPeekWithoutThumbElementFailsAfterTheCanvasSize)
     EXPECT_EQ(info.noCreateTime, 1);
 }
 
-} // namespace
+}  // namespace kvx_document_test
 } // namespace vorn

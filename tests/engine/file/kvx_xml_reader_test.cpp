@@ -12,7 +12,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace kvx_xml_reader_test {
 
 class KvxXmlReaderTest : public PackFileTest {
 public:
@@ -189,5 +189,5 @@ TEST_F(KvxXmlReaderTest, ExtremeCanvasSavesAnEmptyThumbnail)
     EXPECT_NE(xml.find("<Thumb width=\"256\" height=\"0\" bin=\"thumb\" />"), std::string::npos);
 }
 
-} // namespace
+}  // namespace kvx_xml_reader_test
 } // namespace vorn

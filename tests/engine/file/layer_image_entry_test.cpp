@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace layer_image_entry_test {
 
 using LayerImageEntryTest = PackFileTest;
 
@@ -123,5 +123,5 @@ TEST_F(LayerImageEntryTest, OptionsThatAskForNoPixelsWriteNothing)
     }
 }
 
-} // namespace
+}  // namespace layer_image_entry_test
 } // namespace vorn

@@ -17,7 +17,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace pack_robustness_test {
 
 using PackRobustnessTest = PackFileTest;
 
@@ -258,5 +258,5 @@ TEST_F(PackRobustnessTest, DamagedRowBlocksFailCleanly)
     }
 }
 
-} // namespace
+}  // namespace pack_robustness_test
 } // namespace vorn

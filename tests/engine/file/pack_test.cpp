@@ -12,7 +12,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace pack_test {
 
 using PackTest = PackFileTest;
 
@@ -292,5 +292,5 @@ TEST_F(PackTest, FinishReportsAFailedWrite)
     EXPECT_FALSE(FinishPack(f));
 }
 
-} // namespace
+}  // namespace pack_test
 } // namespace vorn

@@ -14,7 +14,7 @@
 
 
 namespace vorn {
-namespace {
+namespace psd_cmyk_test {
 
 using test::Bytes;
 
@@ -169,5 +169,5 @@ TEST(PsdCmykExport, NeedsTheProofTransforms)
     }
 }
 
-} // namespace
+}  // namespace psd_cmyk_test
 } // namespace vorn

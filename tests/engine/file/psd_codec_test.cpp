@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace psd_codec_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -314,5 +314,5 @@ TEST(PsdChannelWriting, RowsOutsideAreZerosAndColourRowsAreFills)
               (Bytes{0, 0, 255, 0, 0, 0, 0, 0}));
 }
 
-} // namespace
+}  // namespace psd_codec_test
 } // namespace vorn

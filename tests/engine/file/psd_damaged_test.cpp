@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace psd_damaged_test {
 
 using test::Bytes;
 
@@ -188,11 +188,11 @@ TEST_F(PsdDamagedTest, ProbesSurviveDamagedFiles)
     }
 }
 
-} // namespace
+}  // namespace psd_damaged_test
 } // namespace vorn
 
 namespace vorn {
-namespace {
+namespace psd_damaged_test {
 
 // A file of a few kilobytes that claims a page of 32760 x 12830 pixels
 // with PackBits rows of no bytes: refused as damaged before any image of
@@ -225,5 +225,5 @@ TEST(PsdClaimedSize, NeedsTheBytesToDescribeIt)
     EXPECT_EQ(image.width, 1) << "no image of the claimed size";
 }
 
-} // namespace
+}  // namespace psd_damaged_test
 } // namespace vorn

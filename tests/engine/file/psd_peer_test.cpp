@@ -26,7 +26,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace psd_peer_test {
 
 using test::Append;
 using test::Bytes;
@@ -609,5 +609,5 @@ TEST_F(PsdPeerTest, AgPsdLayeredFilesOpenWithTheirTreeAndPixels)
     EXPECT_EQ(modesSeen, 27);
 }
 
-} // namespace
+}  // namespace psd_peer_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace psd_probes_test {
 
 using test::Be16;
 using test::Be32;
@@ -194,5 +194,5 @@ TEST_F(PsdProbesTest, MergedImagesAsPlainImages)
     EXPECT_FALSE(ReadPsdMergedImageMono(Save(test::BuildPsd(greyAlpha)), &values, &bits)) << "two channels";
 }
 
-} // namespace
+}  // namespace psd_probes_test
 } // namespace vorn

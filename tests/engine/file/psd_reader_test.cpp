@@ -14,7 +14,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace psd_reader_test {
 
 using test::Be16;
 using test::Be32;
@@ -523,5 +523,5 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     EXPECT_EQ(doc.LayerCount(), 1024);
 }
 
-} // namespace
+}  // namespace psd_reader_test
 } // namespace vorn

@@ -14,7 +14,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace psd_writer_test {
 
 using test::Append;
 using test::Bytes;
@@ -346,11 +346,11 @@ TEST_F(PsdWriterTest, RawChannelsAndThumbnailsReadBack)
     EXPECT_EQ((*thumb)[29], 0xd8);
 }
 
-} // namespace
+}  // namespace psd_writer_test
 } // namespace vorn
 
 namespace vorn {
-namespace {
+namespace psd_writer_test {
 
 // Material items show in a layer's record over its own pixels, at their
 // document place whatever the layer's offset; 8-bit layers take their
@@ -389,5 +389,5 @@ TEST_F(PsdWriterTest, MaterialItemsAreWrittenIntoTheirLayer)
     EXPECT_EQ(LayerPixel(b, 20, 8) >> 24, 0u) << "the other layer's item";
 }
 
-} // namespace
+}  // namespace psd_writer_test
 } // namespace vorn

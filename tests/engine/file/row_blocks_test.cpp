@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace row_blocks_test {
 
 std::uint32_t U32(const std::uint8_t* p)
 {
@@ -76,5 +76,5 @@ TEST(RowBlocksTest, EveryDepthRoundTripsAndSkipsDefaultTileRows)
     RoundTrip<CImage1>(1, 16, &WriteKvxRows1, &ReadKvxRows1);
 }
 
-} // namespace
+}  // namespace row_blocks_test
 } // namespace vorn

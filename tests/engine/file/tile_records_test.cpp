@@ -12,7 +12,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace tile_records_test {
 
 using TileRecordsTest = PackFileTest;
 
@@ -311,5 +311,5 @@ TEST_F(TileRecordsReadTest, AnyOrderMissingFinalPaddingAndUnknownMethods)
     EXPECT_EQ(other.GetPixel(130, 200), store_.GetPixel(130, 200));
 }
 
-} // namespace
+}  // namespace tile_records_test
 } // namespace vorn

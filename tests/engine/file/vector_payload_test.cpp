@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace vector_payload_test {
 
 using test::BuildLayers;
 
@@ -424,5 +424,5 @@ TEST_F(PayloadTest, MaterialElementsReadWithDefaultsAndSurviveDamage)
     EXPECT_EQ(back.materials.Get(1)->state.points.Size(), 3u);
 }
 
-} // namespace
+}  // namespace vector_payload_test
 } // namespace vorn

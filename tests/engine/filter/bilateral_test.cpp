@@ -7,7 +7,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace bilateral_test {
 
 CImage8 Plane(int w, int h, std::function<int(int, int)> value)
 {
@@ -203,5 +203,5 @@ TEST(FilterBilateral, EightBitLayersIgnoreTheChannelModeAndKeepTheMargin)
         }
 }
 
-} // namespace
+}  // namespace bilateral_test
 } // namespace vorn

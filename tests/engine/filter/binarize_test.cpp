@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace binarize_test {
 
 TEST(FilterBinarize, Darkness)
 {
@@ -181,5 +181,5 @@ TEST(FilterHalftoneBinarize, MovedSelectionGetsExactlyItsDotsOnAnyThreadCount)
     });
 }
 
-} // namespace
+}  // namespace binarize_test
 } // namespace vorn

@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace vorn {
-namespace {
+namespace blur_family_test {
 
 // --- Lens aperture and lens blur -------------------------------------------------
 
@@ -396,5 +396,5 @@ TEST(FilterDilate, PlainImageEqualsTheTiledKernels)
     }
 }
 
-} // namespace
+}  // namespace blur_family_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace colour_adjust_test {
 
 // A one-row store of the given pixels and a context over it.
 struct TRow {
@@ -187,5 +187,5 @@ TEST(FilterColourAdjust, PlainImageFormsEqualTheStoreForms)
         }
 }
 
-} // namespace
+}  // namespace colour_adjust_test
 } // namespace vorn

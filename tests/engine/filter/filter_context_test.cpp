@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace filter_context_test {
 
 int CallbackStub(TNumberVariant)
 {
@@ -151,5 +151,5 @@ TEST(FilterContext, TileWalkMakesOnlyTilesWithAFill)
     EXPECT_EQ(items[3].row, 1);
 }
 
-} // namespace
+}  // namespace filter_context_test
 } // namespace vorn

@@ -1,14 +1,20 @@
 // The fs_ functions of filter programs reach this library's filters.
 #include "engine/filter/filter_program.h"
 
+#include "engine/edit/morphology.h"
+#include "engine/filter/fast_gaussian_blur.h"
 #include "engine/filter/filter_context.h"
+#include "engine/filter/mosaic.h"
+#include "engine/filter/opacity_filters.h"
+#include "engine/filter/perlin_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace vorn {
-namespace {
+namespace filter_program_operations_test {
 
 void Quiet(const std::string&, int) {}
 
@@ -49,6 +55,20 @@ TEST(FilterProgramOperations, FsFunctionsChangePixelsThroughTheFilters)
         {"function main() fs_level(1, 0, 255, 64, 192) end", 0xff808080u, 0xff7f7f7fu},
         {"function main() fs_posterize(2) end", 0xff8040c0u, 0xffff00ffu},
         {"function main() fs_extract_line() end", 0xffffffffu, 0x00000000u},
+        {"function main() fs_opacity_lowcut(300) end", 0x2b102030u, 0x00000000u},
+        {"function main() fs_opacity_lowcut(300) end", 0x2c102030u, 0x2c102030u},
+        {"function main() fs_opacity_homogen(100) end", 0xff102030u, 0x64102030u},
+        {"function main() fs_opacity_posterize(0.5) end", 0x01102030u, 0x7f102030u},
+        {"function main() fs_opacity_posterize(0) end", 0x01102030u, 0x01102030u},
+        {"function main() fs_opaque() end", 0x80000000u, 0xff7f7f7fu},
+        {"function main() fs_transparent() end", 0xffc8c8c8u, 0x37000000u},
+        {"function main() fs_gaussian_blur(2.5) end", 0x80402010u, 0x80402010u},
+        {"function main() fs_mosaic(8) end", 0x80402010u, 0x80402010u},
+        // Sizes far past the image: one window, one cell, no wrap.
+        {"function main() fs_gaussian_blur(1e9) end", 0x80402010u, 0x80402010u},
+        {"function main() fs_mosaic(65536) end", 0x80402010u, 0x80402010u},
+        {"function main() fs_mosaic(2147483647) end", 0x80402010u, 0x80402010u},
+        {"function main() fs_perlin(FS_PERLIN_WT_COPY, 0, 0) end", 0x80402010u, 0x80402010u},
     };
     for (const TCase& c : cases) {
         TRun run;
@@ -74,5 +94,97 @@ TEST(FilterProgramOperations, FsFunctionsChangePixelsThroughTheFilters)
     EXPECT_EQ(masked.layer.GetPixel(20, 5), 0xffff0000u);
 }
 
-} // namespace
+// A layer with structure everywhere, so each filter's work shows.
+void FillProgramPattern(TiledImage32& layer)
+{
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            layer.SetPixel(x, y, static_cast<TBpp32>((x * 37 + y * 11) % 256) << 24 | static_cast<TBpp32>(x * 6) << 16
+                                     | static_cast<TBpp32>(y * 8) << 8 | 0x40u);
+}
+
+TEST(FilterProgramOperations, FsFunctionsMatchTheirEngineFilters)
+{
+    struct TCase {
+        const char* program;
+        std::function<void(const TFilterContext&, TiledImage32&)> engine;
+    };
+    const TCase cases[] = {
+        {"function main() fs_mosaic(8) end",
+         [](const TFilterContext& c, TiledImage32& l) {
+             TiledImage32 copy;
+             ASSERT_TRUE(copy.Assign(l));
+             Mosaic32(c, copy, l, 8, 8, true);
+         }},
+        {"function main() fs_gaussian_blur(2.5) end",
+         [](const TFilterContext& c, TiledImage32& l) { FastGaussianBlurTiled32(c, l, 2.5); }},
+        {"function main() fs_perlin(FS_PERLIN_WT_ALPHA, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         [](const TFilterContext& c, TiledImage32& l) {
+             TPerlinParams p;
+             p.writeMode = kPerlinAlpha;
+             p.scaleX = 9;
+             p.scaleY = 7;
+             p.octaves = 3;
+             p.persistence = 0.5;
+             p.angle = 0.3;
+             p.zValue = 2.5;
+             PerlinNoise32(c, l, p);
+         }},
+        {"function main() fs_opacity_posterize(0.2) end",
+         [](const TFilterContext& c, TiledImage32& l) { OpacityPosterize32(c, l, 0.2); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.program);
+        TRun run;
+        FillProgramPattern(run.layer);
+        TiledImage32 expected;
+        ASSERT_TRUE(expected.Resize(40, 30));
+        FillProgramPattern(expected);
+        TFilterContext whole;
+        whole.work = TRect(0, 0, 40, 30);
+        c.engine(whole, expected);
+        ASSERT_TRUE(run.Run32(c.program)) << run.program.GetErrorText();
+        int differing = 0;
+        int changed = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                differing += run.layer.GetPixel(x, y) != expected.GetPixel(x, y);
+                changed += expected.GetPixel(x, y) != (static_cast<TBpp32>((x * 37 + y * 11) % 256) << 24
+                                                       | static_cast<TBpp32>(x * 6) << 16
+                                                       | static_cast<TBpp32>(y * 8) << 8 | 0x40u);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(changed, 100);
+    }
+}
+
+TEST(FilterProgramOperations, MaskAndMorphologyReachTheirFilters)
+{
+    // fs_mask weighs by the selection even outside the run's work rectangle.
+    TRun run;
+    run.layer.Fill(0xff204060u);
+    TiledImage8 mask;
+    ASSERT_TRUE(mask.Resize(40, 30));
+    ASSERT_TRUE(mask.FillRect(0, 0, 10, 30, 128));
+    ASSERT_TRUE(mask.FillRect(10, 0, 10, 30, 255));
+    TFilterContext context;
+    context.Setup32(run.layer, 0, 0, &mask, nullptr);
+    context.work = TRect(0, 0, 5, 5);
+    ASSERT_TRUE(run.Run32("function main() fs_mask() end", &context));
+    EXPECT_EQ(run.layer.GetPixel(7, 20), 0x80204060u);
+    EXPECT_EQ(run.layer.GetPixel(15, 20), 0xff204060u);
+    EXPECT_EQ(run.layer.GetPixel(30, 20), 0u);
+
+    // fs_dilation grows ink by n pixels; fs_erosion takes it back.
+    TRun grey;
+    grey.grey.SetPixel(20, 15, 255);
+    ASSERT_TRUE(grey.Run8("function main() fs_dilation(2) end"));
+    EXPECT_EQ(grey.grey.GetPixel(22, 13), 255);
+    EXPECT_EQ(grey.grey.GetPixel(23, 15), 0);
+    ASSERT_TRUE(grey.Run8("function main() fs_erosion(2) end"));
+    EXPECT_EQ(grey.grey.GetPixel(20, 15), 255);
+    EXPECT_EQ(grey.grey.GetPixel(21, 15), 0);
+}
+
+}  // namespace filter_program_operations_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace filter_program_test {
 
 std::vector<std::string> g_lines;
 
@@ -203,11 +203,14 @@ TEST(FilterProgram_Functions, BlendCombinesImages)
 
     // An operation from the table acts on the last image; blending it back
     // brings the change into the layer.
+    // The table is process-wide: the library's entry goes back afterwards.
+    const auto libraryInvert = FilterProgramOperations().invert32;
     FilterProgramOperations().invert32 = [](const TFilterContext*, TiledImage32& image) {
         image.Fill(0xffffff00u);
     };
-    ASSERT_TRUE(rig.Run32("function main() fs_duplicate() fs_inverse() fs_blend() end"));
-    FilterProgramOperations().invert32 = nullptr;
+    const bool ran = rig.Run32("function main() fs_duplicate() fs_inverse() fs_blend() end");
+    FilterProgramOperations().invert32 = libraryInvert;
+    ASSERT_TRUE(ran);
     EXPECT_EQ(rig.layer32.GetPixel(3, 3), 0xffffff00u);
 
     // 8-bit from 8-bit replaces the values of rows with content.
@@ -221,5 +224,5 @@ TEST(FilterProgram_Functions, BlendCombinesImages)
     EXPECT_EQ(rig8.layer8.GetPixel(5, 5), 90);
 }
 
-} // namespace
+}  // namespace filter_program_test
 } // namespace vorn

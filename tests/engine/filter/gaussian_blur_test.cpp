@@ -8,7 +8,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace gaussian_blur_test {
 
 using test::Pixels;
 using test::SamePixels;
@@ -269,11 +269,11 @@ TEST(FilterGaussian, BlurJobCopiesBlursAndCopiesBack)
     EXPECT_FALSE(job.CopyResult(&wrongDepth, nullptr));
 }
 
-} // namespace
+}  // namespace gaussian_blur_test
 } // namespace vorn
 
 namespace vorn {
-namespace {
+namespace gaussian_blur_test {
 
 // Small sparse stores full of the pixels that decide line skips: transparent
 // pixels with colour bits and alpha 1, on random work rectangles and masks.
@@ -322,5 +322,5 @@ TEST(FilterGaussian, SeededSweepOfSparseFaintContentMatchesTheComposedPasses)
     EXPECT_NE(checksum, 0u);
 }
 
-} // namespace
+}  // namespace gaussian_blur_test
 } // namespace vorn

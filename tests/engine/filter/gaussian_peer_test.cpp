@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace gaussian_peer_test {
 
 constexpr int kW = 300;
 constexpr int kH = 260;
@@ -202,5 +202,5 @@ TEST(FilterGaussianPeers, OpaqueInteriorsMatchImageMagick)
     }
 }
 
-} // namespace
+}  // namespace gaussian_peer_test
 } // namespace vorn

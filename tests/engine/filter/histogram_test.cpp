@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace histogram_test {
 
 TEST(FilterHistogram, CountsOpaqueChannelsAndAccumulates)
 {
@@ -109,5 +109,5 @@ TEST(FilterSliderCurve, LensBlurScale)
     EXPECT_EQ(curve.Unmap(3, 7), 3);
 }
 
-} // namespace
+}  // namespace histogram_test
 } // namespace vorn

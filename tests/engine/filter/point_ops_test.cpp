@@ -7,6 +7,7 @@
 #include "engine/compose/blend_kernels.h"
 #include "engine/filter/binarize.h"
 #include "engine/filter/colour_adjust.h"
+#include "engine/filter/opacity_filters.h"
 #include "engine/filter/tone_tables.h"
 #include "tests/engine/filter/filter_fixture.h"
 
@@ -19,7 +20,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace point_ops_test {
 
 using test::MakeLayer32;
 using test::MakeLayer8;
@@ -103,6 +104,10 @@ std::vector<TOp32> Ops32()
         {"hsv", ERule::kCoverageMix, [](auto& c, auto& s) { AdjustHsv32(c, s, 200.0, 0.6, 1.3); }},
         {"hue saturation", ERule::kCoverageMix, [](auto& c, auto& s) { HueSaturation32(c, s, 90.0, 1.4, 0.5); }},
         {"colour balance", ERule::kColourBlend, [](auto& c, auto& s) { ColorBalance32(c, s, kBalance); }, BalanceTarget},
+        {"opacity posterize", ERule::kSwitch, [](auto& c, auto& s) { OpacityPosterize32(c, s, 0.3); }},
+        {"opacity uniform", ERule::kSwitch, [](auto& c, auto& s) { OpacityUniform32(c, s, 90); }},
+        {"opacity low cut", ERule::kSwitch, [](auto& c, auto& s) { OpacityLowCut32(c, s, 140); }},
+        {"transparent", ERule::kSwitch, [](auto& c, auto& s) { MakeTransparent32(c, s); }},
     };
 }
 
@@ -118,6 +123,9 @@ std::vector<TOp8> Ops8()
         {"curve", ERule::kTable8, [](auto& c, auto& s) { ToneCurve8(c, s, curve); }},
         {"invert", ERule::kTable8, [](auto& c, auto& s) { Invert8(c, s); }},
         {"homogenize", ERule::kTable8, [](auto& c, auto& s) { HomogenizeAlpha8(c, s, 200); }},
+        {"opacity posterize", ERule::kSwitch, [](auto& c, auto& s) { OpacityPosterize8(c, s, 0.3); }},
+        {"opacity uniform", ERule::kSwitch, [](auto& c, auto& s) { OpacityUniform8(c, s, 90); }},
+        {"opacity low cut", ERule::kSwitch, [](auto& c, auto& s) { OpacityLowCut8(c, s, 140); }},
     };
 }
 
@@ -328,5 +336,5 @@ TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule8)
     }
 }
 
-} // namespace
+}  // namespace point_ops_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 namespace vorn::test {
-namespace {
+namespace texture_fill_test {
 
 // A 5 x 3 pattern of distinct opaque colours.
 void MakePattern(TiledImage32& p, int w = 5, int h = 3)
@@ -207,5 +207,5 @@ TEST(TextureFill_Sampling, BilinearWrapBlendsAcrossTheSeam)
     EXPECT_NEAR(static_cast<int>(out >> 24), 127, 1);
 }
 
-} // namespace
+}  // namespace texture_fill_test
 } // namespace vorn::test

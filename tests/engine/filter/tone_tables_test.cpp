@@ -7,7 +7,7 @@
 #include <set>
 
 namespace vorn {
-namespace {
+namespace tone_tables_test {
 
 TEST(FilterToneTables, DefaultLevelsAreNotTheIdentity)
 {
@@ -206,5 +206,5 @@ TEST(FilterToneTables, TransparentAndPartialPixelsUnderAMask)
     EXPECT_EQ(store.GetPixel(2, 1), 0x80808080u);  // half-way: 255 x 128 / 255
 }
 
-} // namespace
+}  // namespace tone_tables_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace manga_history_test {
 
 // Records whose estimate is exactly `bytes` (a multiple of 1,024): a tile
 // stream buffer of that capacity.
@@ -293,5 +293,5 @@ TEST(HistoryRecord, MemorySizeCountsPresentTilesAndStreamCapacities)
     EXPECT_EQ(rec.list.size(), 2u);
 }
 
-} // namespace
+}  // namespace manga_history_test
 } // namespace vorn

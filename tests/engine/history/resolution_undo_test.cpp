@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace vorn {
-namespace {
+namespace resolution_undo_test {
 
 constexpr int kSide = 64;
 
@@ -80,5 +80,5 @@ TEST(ResolutionUndo, HalftoneDotsFollowTheResolutionBothWays)
     }
 }
 
-} // namespace
+}  // namespace resolution_undo_test
 } // namespace vorn

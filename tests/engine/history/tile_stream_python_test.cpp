@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tile_stream_python_test {
 
 // Walks the stream by the layout alone and fails on any deviation.
 constexpr const char* kParser = R"PY(
@@ -225,5 +225,5 @@ TYPED_TEST(TileStreamPython, PythonReadsOurStreamsAndWeReadItsBlocks)
         ASSERT_EQ(got[i], Pattern(i)) << i;
 }
 
-} // namespace
+}  // namespace tile_stream_python_test
 } // namespace vorn

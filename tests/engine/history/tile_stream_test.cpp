@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tile_stream_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -498,5 +498,5 @@ TEST(TileStreamDeathTest, TileAllocationFailureStopsTheReadAndReportsIt)
 #endif
 }
 
-} // namespace
+}  // namespace tile_stream_test
 } // namespace vorn

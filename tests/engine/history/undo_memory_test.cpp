@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 namespace vorn {
-namespace {
+namespace undo_memory_test {
 
 #if !defined(__SANITIZE_ADDRESS__)
 // In a child process: a 2048 x 2048 layer with content in every tile is
@@ -65,5 +65,5 @@ TEST(UndoMemoryDeathTest, ALayerRestoredOnlyInPartIsReportedAsIncomplete)
 #endif
 }
 
-} // namespace
+}  // namespace undo_memory_test
 } // namespace vorn

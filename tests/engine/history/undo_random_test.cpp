@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace undo_random_test {
 
 constexpr int kW = 260;
 constexpr int kH = 200;
@@ -525,7 +525,7 @@ void BuildDocument(CMangaDocument& doc)
 
 struct TStep {
     std::string what;
-    int slots = 0;
+    int slotCount = 0;
     bool redoMovesActive = false;
     TState before;
     // Without the active layer, for the comparison after a redo.
@@ -548,18 +548,18 @@ TEST(UndoRandom, UndoAllGivesTheStartAndRedoAllTheEndOverRoundsThatWrapTheRing)
         // A round fills at most the ring: the largest step (a group of
         // three) takes five slots.
         std::vector<TStep> steps;
-        int slots = 0;
-        while (slots + 5 <= CMangaHistory::kSlotCount && total < 500) {
+        int slotsUsed = 0;
+        while (slotsUsed + 5 <= CMangaHistory::kSlotCount && total < 500) {
             TStep step;
             step.before = StateOf(*doc);
             step.beforeLoose = StateOf(*doc, false);
             const int serial = history->serial;
             editor.redoMovesActive = false;
             step.what = editor.Edit(true);
-            step.slots = history->serial - serial;
+            step.slotCount = history->serial - serial;
             step.redoMovesActive = editor.redoMovesActive;
-            ASSERT_GE(step.slots, 1) << step.what;
-            slots += step.slots;
+            ASSERT_GE(step.slotCount, 1) << step.what;
+            slotsUsed += step.slotCount;
             steps.push_back(std::move(step));
             ++total;
         }
@@ -604,8 +604,8 @@ TEST(UndoRandom, UndoAllGivesTheStartAndRedoAllTheEndOverRoundsThatWrapTheRing)
     // undoing everything it holds reaches the state before the oldest of
     // them, never the middle of a group.
     std::size_t oldest = all.size();
-    for (int used = 0; oldest > 0 && used + all[oldest - 1].slots <= CMangaHistory::kSlotCount;)
-        used += all[--oldest].slots;
+    for (int used = 0; oldest > 0 && used + all[oldest - 1].slotCount <= CMangaHistory::kSlotCount;)
+        used += all[--oldest].slotCount;
     int undone = 0;
     while (history->CanUndo()) {
         bool complete = false;
@@ -657,5 +657,5 @@ TEST(UndoRandom, UnderATightBudgetUndoAllStopsOnAWholeStep)
     EXPECT_EQ(StateOf(*doc, false), endLoose);
 }
 
-} // namespace
+}  // namespace undo_random_test
 } // namespace vorn

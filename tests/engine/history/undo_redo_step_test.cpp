@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace undo_redo_step_test {
 
 constexpr int kW = 300;
 constexpr int kH = 200;
@@ -842,5 +842,5 @@ TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)
     }
 }
 
-} // namespace
+}  // namespace undo_redo_step_test
 } // namespace vorn

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace undo_refresh_test {
 
 constexpr int kViewW = 400;
 constexpr int kViewH = 300;
@@ -563,5 +563,5 @@ TEST(UndoRefresh, EachKindRefreshesWhatItTouched)
     }
 }
 
-} // namespace
+}  // namespace undo_refresh_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace bilinear_test {
 
 // The sampling rule written out per pixel with floor division, independent
 // of the library's neighbour gathering: weights from the fraction's high
@@ -165,5 +165,5 @@ TEST(Bilinear_Weights, AlwaysSumTo255AndAreNeverNegative)
         }
 }
 
-} // namespace
+}  // namespace bilinear_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace vorn {
-namespace {
+namespace draw_cubic_test {
 
 TEST(DrawCubic, StraightSegmentPaintsItsRowFromEndToEnd)
 {
@@ -82,5 +82,5 @@ TEST(DrawCubic, ZeroOrInfiniteLengthDrawsNothing)
     EXPECT_TRUE(image.IsUniform(0));
 }
 
-} // namespace
+}  // namespace draw_cubic_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace vorn {
-namespace {
+namespace image16_64_test {
 
 CImage16 Filled16(int w, int h, TBpp16 value)
 {
@@ -216,5 +216,5 @@ TEST(Image64_Blit, CopiesAndColourOnlyBlend)
     EXPECT_EQ(assigned.height, 1);
 }
 
-} // namespace
+}  // namespace image16_64_test
 } // namespace vorn

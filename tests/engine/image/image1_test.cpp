@@ -6,7 +6,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace image1_test {
 
 CImage1 Filled(int w, int h, int bit)
 {
@@ -240,5 +240,5 @@ TEST(Image1_Blit, ClipsAndCopiesWholeSources)
     EXPECT_EQ(Bits(img, 1), "#..#.####.");
 }
 
-} // namespace
+}  // namespace image1_test
 } // namespace vorn

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace vorn {
-namespace {
+namespace image32_blit_test {
 
 // A w x h image whose pixel (x, y) is opaque with the value y * 16 + x, so
 // every pixel tells where it came from.
@@ -229,5 +229,5 @@ TEST(Image32_Stretch, FromFarRightOfAVeryWideImage)
         ASSERT_EQ(shrunk.GetPixel(x, 0), 0xff000000u | static_cast<TBpp32>(38000 + 4 * x)) << x;
 }
 
-} // namespace
+}  // namespace image32_blit_test
 } // namespace vorn

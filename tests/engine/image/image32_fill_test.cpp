@@ -6,7 +6,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace image32_fill_test {
 
 constexpr TBpp32 kBlack = 0xff000000u;
 constexpr TBpp32 kWhite = 0xffffffffu;
@@ -281,5 +281,5 @@ TEST(Image32_Flatten, CompositesOverTheBackgroundAndMakesOpaque)
     EXPECT_EQ(shifted.GetPixel(0, 0), kB); // already opaque: unchanged
 }
 
-} // namespace
+}  // namespace image32_fill_test
 } // namespace vorn

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace vorn {
-namespace {
+namespace image32_pixel_ops_test {
 
 CImage32 Filled(int w, int h, TBpp32 colour)
 {
@@ -101,5 +101,5 @@ TEST(Image32_WholeImageTests, UniformTransparentAndCoverage)
     EXPECT_TRUE(opaque.HasTransparency());
 }
 
-} // namespace
+}  // namespace image32_pixel_ops_test
 } // namespace vorn

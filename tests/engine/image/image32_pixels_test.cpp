@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace vorn {
-namespace {
+namespace image32_pixels_test {
 
 constexpr TBpp32 kBlack = 0xff000000u;
 constexpr TBpp32 kWhite = 0xffffffffu;
@@ -149,5 +149,5 @@ TEST(Image32_Get2x2, PixelsOutsideReadZeroAndFarBlocksFail)
     EXPECT_EQ(a * 1000 + b * 100 + c * 10 + d, 1234u);
 }
 
-} // namespace
+}  // namespace image32_pixels_test
 } // namespace vorn

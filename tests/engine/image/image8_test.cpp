@@ -6,7 +6,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace image8_test {
 
 CImage8 Filled(int w, int h, TBpp8 value)
 {
@@ -228,5 +228,5 @@ TEST(Image8_FromNonZero8, BoundingBoxOfNonZeroPixels)
     EXPECT_EQ(FromNonZero8(img), TRect(2, 1, 6, 5));
 }
 
-} // namespace
+}  // namespace image8_test
 } // namespace vorn

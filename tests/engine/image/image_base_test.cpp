@@ -10,7 +10,7 @@
 #include <climits>
 
 namespace vorn {
-namespace {
+namespace image_base_test {
 
 TEST(ImageBase_Geometry, SquareFlagsMaskAndRowBytes)
 {
@@ -164,5 +164,5 @@ TEST(ImageBase_IntersectsRect, Table)
         EXPECT_EQ(img.IntersectsRect(c.x, c.y, c.w, c.h), c.hit) << c.x << "," << c.y << " " << c.w << "x" << c.h;
 }
 
-} // namespace
+}  // namespace image_base_test
 } // namespace vorn

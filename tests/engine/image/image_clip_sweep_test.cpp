@@ -11,7 +11,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace image_clip_sweep_test {
 
 template <class TImage>
 int Get(const TImage& img, int x, int y)
@@ -96,5 +96,5 @@ TEST(ImageClipSweep, OneBitFillRectMatchesThePixelReference)
     }
 }
 
-} // namespace
+}  // namespace image_clip_sweep_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 namespace vorn {
-namespace {
+namespace image_view_test {
 
 constexpr QRgb kBackground = 0xff123456u;
 
@@ -251,5 +251,5 @@ TEST(ImageViewWin32_Loaders, CaptureResizesAndMakesOpaque)
     EXPECT_TRUE(image.IsUniform(0xff000000u));
 }
 
-} // namespace
+}  // namespace image_view_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace line_draw_test {
 
 using PixelSet = std::set<std::pair<int, int>>;
 
@@ -94,5 +94,5 @@ TEST(LineDraw_Outline, OneByOneIsATwoByTwoSquareAndCornersArePaintedOnce)
         EXPECT_EQ(image.GetPixel(p.first, p.second), once.GetPixel(0, 0)) << p.first << "," << p.second;
 }
 
-} // namespace
+}  // namespace line_draw_test
 } // namespace vorn

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace packed_dib_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -505,5 +505,5 @@ TEST(PackedDib, FilesThatAreNotBitmapsAreRefused)
     EXPECT_FALSE(dib.LoadFile(tiny.fileName()));
 }
 
-} // namespace
+}  // namespace packed_dib_test
 } // namespace vorn

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace polygon_fill_kernels_test {
 
 constexpr TBpp32 kInk = 0xff204080u;
 
@@ -439,5 +439,5 @@ TEST(PolygonFillKernels, TiledFillWithoutRowBufferFails)
     EXPECT_FALSE(store.HasTiles());
 }
 
-} // namespace
+}  // namespace polygon_fill_kernels_test
 } // namespace vorn

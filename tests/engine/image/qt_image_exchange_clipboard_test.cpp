@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace vorn {
-namespace {
+namespace qt_image_exchange_clipboard_test {
 
 // The images a paste must leave alone when it goes elsewhere.
 struct PasteTargets {
@@ -189,5 +189,5 @@ TEST(QtImageClipboard_Queries, NoImageLeavesEverything)
     EXPECT_FALSE(ClipboardHasImage());
 }
 
-} // namespace
+}  // namespace qt_image_exchange_clipboard_test
 } // namespace vorn

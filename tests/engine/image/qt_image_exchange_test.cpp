@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace qt_image_exchange_test {
 
 TBpp32 Word(int x, int y)
 {
@@ -332,5 +332,5 @@ TEST(QtImageExchange_Files, UnreadableFileFailsAndPngKeepsResolution)
     EXPECT_EQ(std::lround(answer[1].toDouble() * 100), 23622);
 }
 
-} // namespace
+}  // namespace qt_image_exchange_test
 } // namespace vorn

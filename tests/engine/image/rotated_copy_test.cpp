@@ -12,7 +12,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace rotated_copy_test {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
@@ -204,5 +204,5 @@ TEST(RotatedCopy_Tiled, EightAndOneBitCopiesTurnAndSkipZeroValues)
         }
 }
 
-} // namespace
+}  // namespace rotated_copy_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tile_levels_test {
 
 TEST(TileLevels, SidesFollowLevelZero)
 {
@@ -528,5 +528,5 @@ TEST(TileLevels, MissingStoresAndLevels)
         EXPECT_EQ(l, nullptr);
 }
 
-} // namespace
+}  // namespace tile_levels_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace tiled_draw_test {
 
 TPaintOp32 Op32(int mode)
 {
@@ -300,5 +300,5 @@ TEST(TiledDraw, StretchNeverSamplesPastTheRightEdge)
     EXPECT_GT(drawn, 290);
 }
 
-} // namespace
+}  // namespace tiled_draw_test
 } // namespace vorn

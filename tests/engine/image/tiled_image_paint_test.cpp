@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tiled_image_paint_test {
 
 // Plain images are the reference: a tiled store and a plain image given the
 // same fills and blits must read the same, pixel for pixel.
@@ -397,5 +397,5 @@ TEST(TileRowWriteGuard, ReportsASecondWriterInOneTileRow)
     EXPECT_TRUE(guard.Enter(0));
 }
 
-} // namespace
+}  // namespace tiled_image_paint_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tiled_image_test {
 
 // --- Per pixel kind: two distinct non-zero values and buffer access ----------
 
@@ -471,5 +471,5 @@ TYPED_TEST(TiledImageKinds, CopiesTakeTilesAndFills)
     EXPECT_FALSE(wrongSize.HasTiles());
 }
 
-} // namespace
+}  // namespace tiled_image_test
 } // namespace vorn

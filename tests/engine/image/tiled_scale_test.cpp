@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace tiled_scale_test {
 
 // --- A straightforward reference over flat arrays ----------------------------
 // Every source pixel of the footprint, weights from the positions directly,
@@ -356,5 +356,5 @@ TEST(TiledScale, PlainImagesFollowTheStoreRule)
     }
 }
 
-} // namespace
+}  // namespace tiled_scale_test
 } // namespace vorn

@@ -14,7 +14,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace tiled_turn_test {
 
 // The five transforms, each with the ImageMagick arguments that do the same.
 struct TTurnCase {
@@ -240,5 +240,5 @@ TEST(TiledTurn, ScratchSharedWithTheImageIsRefused)
     EXPECT_EQ(img.GetPixel(3, 4), 0xff00ff00u);
 }
 
-} // namespace
+}  // namespace tiled_turn_test
 } // namespace vorn

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace tiled_work_buffer_test {
 
 TEST(TiledWorkBuffer, MemoryFollowsDrawnTiles)
 {
@@ -61,5 +61,5 @@ TEST(TiledWorkBuffer, ResizeTouchesOnlyTheScratchPlanes)
     EXPECT_EQ(buffer.plane32B.GetPixel(1, 1), 0xff0000ffu);
 }
 
-} // namespace
+}  // namespace tiled_work_buffer_test
 } // namespace vorn

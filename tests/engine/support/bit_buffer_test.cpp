@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace bit_buffer_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -342,5 +342,5 @@ TEST(BitBuffer_RoundTrip, MixedFieldsReadBackInOrder)
     }
 }
 
-} // namespace
+}  // namespace bit_buffer_test
 } // namespace vorn

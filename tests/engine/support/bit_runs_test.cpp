@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace bit_runs_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -208,5 +208,5 @@ TEST(BitRuns_CopyBits, RoundTripThroughOddOffsets)
         ASSERT_FALSE(RefBit(back, i)) << i;
 }
 
-} // namespace
+}  // namespace bit_runs_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace byte_buffer_test {
 
 // Everything past the content up to the end of the allocation must be zero.
 void ExpectZeroTail(const CByteBuffer& b)
@@ -105,5 +105,5 @@ TEST(ByteOrder_Swaps, SwapsAndAssembly)
     EXPECT_EQ(MakeU32(0x1ff, 0x01, 0x302, 0x80), 0x800201ffu);
 }
 
-} // namespace
+}  // namespace byte_buffer_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace catmull_rom_test {
 
 TPointList MakeList(const std::vector<TPointD>& points)
 {
@@ -136,5 +136,5 @@ TEST(CatmullRom_Smooth, RepeatedPointsAreDroppedAndTheCurvePassesThePoints)
     EXPECT_EQ(out.Back().x, 140);
 }
 
-} // namespace
+}  // namespace catmull_rom_test
 } // namespace vorn

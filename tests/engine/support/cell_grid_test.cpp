@@ -10,7 +10,7 @@
 
 namespace vorn {
 
-namespace {
+namespace cell_grid_test {
 
 using CellList = std::vector<std::pair<int, int>>;
 
@@ -168,5 +168,5 @@ TEST(CellGrid_Release, QueriesAreSafeWithoutCells)
     EXPECT_TRUE(g.IsClean());
 }
 
-} // namespace
+}  // namespace cell_grid_test
 } // namespace vorn

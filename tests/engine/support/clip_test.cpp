@@ -19,7 +19,7 @@ bool operator==(const TBlitRect& a, const TBlitRect& b)
         && a.dstY == b.dstY;
 }
 
-namespace {
+namespace clip_test {
 
 TEST(Clip_Blit, TableOfCases)
 {
@@ -178,5 +178,5 @@ TEST(Clip_Line, TableOfCases)
     }
 }
 
-} // namespace
+}  // namespace clip_test
 } // namespace vorn

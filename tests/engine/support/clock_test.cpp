@@ -7,7 +7,7 @@
 #include <climits>
 
 namespace vorn {
-namespace {
+namespace clock_test {
 
 TEST(Clock_Elapsed, AdvancesWithTimeAndNeverGoesBack)
 {
@@ -67,5 +67,5 @@ TEST(Clock_Average, IntegerMeanTruncatedWithoutOverflow)
         EXPECT_EQ(AverageOfVector(c.values), c.mean);
 }
 
-} // namespace
+}  // namespace clock_test
 } // namespace vorn

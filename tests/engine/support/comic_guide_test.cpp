@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace comic_guide_test {
 
 // The document's guide starts at 10 x 10 cm outside, 5 x 5 inside, bleed
 // 0.3 cm, switched off; the comic-guide vector object has other defaults.
@@ -73,5 +73,5 @@ TEST(ComicGuide_Fit, KeepsFlagsBleedAndSpine)
     EXPECT_DOUBLE_EQ(guide.spineWidth, 1.2);
 }
 
-} // namespace
+}  // namespace comic_guide_test
 } // namespace vorn

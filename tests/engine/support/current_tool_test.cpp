@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace current_tool_test {
 
 using Selector = void (TCurrentTool::*)();
 using Query = bool (TCurrentTool::*)() const;
@@ -324,5 +324,5 @@ TEST(CurrentTool_Global, StartsAsTheBrushAndFollowsTheFreeSetters)
     tool->Clear();
 }
 
-} // namespace
+}  // namespace current_tool_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace curve_flatten_test {
 
 struct TPoint2 {
     double x, y;
@@ -49,5 +49,5 @@ TEST(Curve_Flatten, PointsLieOnTheExactCubicAtEvenParameters)
     }
 }
 
-} // namespace
+}  // namespace curve_flatten_test
 } // namespace vorn

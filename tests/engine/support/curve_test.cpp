@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace curve_test {
 
 constexpr double kPiTest = 3.14159265358979323846;
 
@@ -464,5 +464,5 @@ TEST(Curve_NullProgress, AnswersStop)
     EXPECT_EQ(NullProgress(report), 0);
 }
 
-} // namespace
+}  // namespace curve_test
 } // namespace vorn

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace dialog_wait_test {
 
 int OverrideDepth()
 {
@@ -83,5 +83,5 @@ TEST(DialogWait_Helpers, NullProgressCallbackAndNoOp)
     NoOp();
 }
 
-} // namespace
+}  // namespace dialog_wait_test
 } // namespace vorn

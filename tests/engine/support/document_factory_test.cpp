@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace vorn {
-namespace {
+namespace document_factory_test {
 
 // The document is bound to the context's records, holds one active,
 // selected raster layer of the kind and size given, and has its mask.
@@ -229,5 +229,5 @@ TEST(DocumentFactory, Tiled64SourceIsNarrowedToHighBytes)
     EXPECT_EQ(store.GetPixel(260, 100), 0u);
 }
 
-} // namespace
+}  // namespace document_factory_test
 } // namespace vorn

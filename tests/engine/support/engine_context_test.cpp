@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace engine_context_test {
 
 void ExpectDefaults(const CEngineContext& ctx)
 {
@@ -121,5 +121,5 @@ TEST(EngineContext, DefaultPointerButtonKeepsTheLowByte)
     }
 }
 
-} // namespace
+}  // namespace engine_context_test
 } // namespace vorn

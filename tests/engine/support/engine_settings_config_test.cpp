@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace vorn {
-namespace {
+namespace engine_settings_config_test {
 
 class EngineSettingsConfig : public ::testing::Test {
 protected:
@@ -151,5 +151,5 @@ TEST_F(EngineSettingsConfig, GridUnitOutsideZeroAndOneIsWrittenAsPixels)
     EXPECT_EQ(config->value(QStringLiteral("view/gridUnit")).toInt(), 0);
 }
 
-} // namespace
+}  // namespace engine_settings_config_test
 } // namespace vorn

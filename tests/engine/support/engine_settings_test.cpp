@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace engine_settings_test {
 
 struct FieldCase {
     const char* field;
@@ -142,5 +142,5 @@ TEST(EngineSettings_ZoomSteps, BuildingReplacesAndRefiningStartsFromTheBuiltTabl
     EXPECT_EQ(s.zoomSteps, BuiltZoomSteps());
 }
 
-} // namespace
+}  // namespace engine_settings_test
 } // namespace vorn

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace engine_text_test {
 
 int g_language = 0;
 
@@ -69,4 +69,4 @@ TEST(EngineText_Source, GetEngineTextAsksTheRegisteredLanguage)
     EXPECT_EQ(vorn::GetEngineText(-1), std::wstring());
 }
 
-} // namespace
+}  // namespace engine_text_test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace file_system_test {
 
 std::wstring W(const QString& s)
 {
@@ -109,5 +109,5 @@ TEST(FileSystem_StoredPaths, DefaultAndMonitorProfile)
     SetMonitorProfilePath(L"");
 }
 
-} // namespace
+}  // namespace file_system_test
 } // namespace vorn

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 namespace vorn {
-namespace {
+namespace file_test {
 
 class FileTest : public ::testing::Test {
 protected:
@@ -382,5 +382,5 @@ TEST_F(FileTest, MemBufferLoadsWholeOrPartAndRefusesBadSizes)
     EXPECT_EQ(m.size, 0);
 }
 
-} // namespace
+}  // namespace file_test
 } // namespace vorn

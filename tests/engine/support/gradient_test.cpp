@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace gradient_test {
 
 constexpr TBpp32 kRed = 0xffff0000u;
 constexpr TBpp32 kGreen = 0xff00ff00u;
@@ -288,5 +288,5 @@ TEST(Gradient_Line, DefaultsAndSetLeavesTheFlags)
     EXPECT_TRUE(line.shape == 1 && line.repeat == 2 && line.antialias && line.keepAlpha);
 }
 
-} // namespace
+}  // namespace gradient_test
 } // namespace vorn

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace headless_engine_test {
 
 TEST(HeadlessEngine, StartsWithOneColourLayerAndQuietSettings)
 {
@@ -219,5 +219,5 @@ TEST(PyramidImage, LoadingTheSameTiledSourceTwiceGivesTheSameLevels)
     EXPECT_EQ(image.store.GetPixel(4, 4), 0);
 }
 
-} // namespace
+}  // namespace headless_engine_test
 } // namespace vorn

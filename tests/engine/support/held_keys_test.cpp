@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace held_keys_test {
 
 TEST(HeldKeys_Record, RecordedFlagsAndTheSystemStateBothCount)
 {
@@ -37,5 +37,5 @@ TEST(HeldKeys_Record, RecordedFlagsAndTheSystemStateBothCount)
     ClearHeldKeys();
 }
 
-} // namespace
+}  // namespace held_keys_test
 } // namespace vorn

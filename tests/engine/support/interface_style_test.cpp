@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace vorn {
-namespace {
+namespace interface_style_test {
 
 TEST(InterfaceStyle_Scale, FactorsStayInTheirLimits)
 {
@@ -34,5 +34,5 @@ TEST(InterfaceStyle_Scale, FactorsStayInTheirLimits)
     SetViewScale(1.0);
 }
 
-} // namespace
+}  // namespace interface_style_test
 } // namespace vorn

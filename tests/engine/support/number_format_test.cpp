@@ -12,7 +12,7 @@
 #include <string>
 
 namespace vorn {
-namespace {
+namespace number_format_test {
 
 TEST(NumberFormat_Hex, CaseAndPaddingRules)
 {
@@ -167,5 +167,5 @@ TEST(NumberFormat_Locale, GermanUserLocaleDoesNotChangeFileText)
     std::setlocale(LC_ALL, before.c_str());
 }
 
-} // namespace
+}  // namespace number_format_test
 } // namespace vorn

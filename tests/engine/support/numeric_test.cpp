@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace numeric_test {
 
 TEST(Numeric_Integer, FloorDivisionAndModuloAgreeWithMathematicalFloor)
 {
@@ -110,5 +110,5 @@ TEST(Numeric_Geometry, SignedMaxAbsSquaresADrag)
     }
 }
 
-} // namespace
+}  // namespace numeric_test
 } // namespace vorn

@@ -19,7 +19,7 @@ void PrintTo(const TOverlayShape& s, std::ostream* os)
     *os << "(" << s.x0 << ", " << s.y0 << ")-(" << s.x1 << ", " << s.y1 << ") #" << std::hex << s.colour;
 }
 
-namespace {
+namespace overlay_queue_test {
 
 constexpr TBpp32 kBlack = 0xff000000u;
 constexpr TBpp32 kWhite = 0xffffffffu;
@@ -116,5 +116,5 @@ TEST_F(OverlayQueue, PointsKeepTheirValueAndClearEmptiesEverything)
     EXPECT_TRUE(Q().IsEmpty());
 }
 
-} // namespace
+}  // namespace overlay_queue_test
 } // namespace vorn

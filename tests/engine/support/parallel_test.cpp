@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace parallel_test {
 
 // A report window of the shared throttle is over once this much time passed.
 void LetThrottleWindowPass()
@@ -229,5 +229,5 @@ TEST(Parallel_Run, RowBandsCoverTheRowsTopToBottomTallerFirst)
     EXPECT_LE(RowBandCount(129), 12);
 }
 
-} // namespace
+}  // namespace parallel_test
 } // namespace vorn

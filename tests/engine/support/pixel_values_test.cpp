@@ -6,7 +6,7 @@
 #include <random>
 
 namespace vorn {
-namespace {
+namespace pixel_values_test {
 
 // Bytes of a 32-bit pixel as it lies in memory: blue, green, red, alpha.
 struct TPixelBytes {
@@ -93,5 +93,5 @@ TEST(PixelValues_Swap, RedAndBlueExchangePlaces)
     EXPECT_EQ(bytes[3], 4);
 }
 
-} // namespace
+}  // namespace pixel_values_test
 } // namespace vorn

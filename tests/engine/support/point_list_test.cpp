@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace point_list_test {
 
 constexpr double kPiTest = 3.14159265358979323846;
 
@@ -163,5 +163,5 @@ TEST(PointList_Close, RepeatsTheFirstPoint)
     ExpectPoints(list, {{1, 2}, {3, 4}, {1, 2}}, "closed");
 }
 
-} // namespace
+}  // namespace point_list_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include "engine/support/line.h"
 
 namespace vorn {
-namespace {
+namespace point_queries_test {
 
 constexpr double kPiTest = 3.14159265358979323846;
 
@@ -307,5 +307,5 @@ TEST(Line_Projection, InsideAndParameter)
     EXPECT_TRUE(point.ProjectsInside({5, 5}));
 }
 
-} // namespace
+}  // namespace point_queries_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace polygon_edges_test {
 
 TEST(PolygonEdges_Crossing, ShiftedScanlineHalfOpenRangeAndEitherDirection)
 {
@@ -252,5 +252,5 @@ TEST(PolygonFill_Options, QualityIsKeptInOneToFourAndGivesTheSubScanlines)
     EXPECT_TRUE(defaults.bounds.IsNull());
 }
 
-} // namespace
+}  // namespace polygon_edges_test
 } // namespace vorn

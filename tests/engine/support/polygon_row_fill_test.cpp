@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace polygon_row_fill_test {
 
 constexpr TBpp32 kColour = 0xff3366ccu;
 
@@ -391,5 +391,5 @@ TEST(PolygonRowFill_Job, MissingOrSmallScratchPaintsNothing)
     EXPECT_TRUE(options.bounds.IsNull());
 }
 
-} // namespace
+}  // namespace polygon_row_fill_test
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace progress_test {
 
 std::vector<TNumberVariant> received;
 int answer = 1;
@@ -104,5 +104,5 @@ TEST(Progress_Throttle, NullCallbackLeavesTheWindowAndZeroCountUsesIt)
     EXPECT_TRUE(received.empty());
 }
 
-} // namespace
+}  // namespace progress_test
 } // namespace vorn

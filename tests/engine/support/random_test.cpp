@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace random_test {
 
 TEST(Random_Values, DrawFromTheEngineGeneratorInItsRange)
 {
@@ -45,5 +45,5 @@ TEST(Random_Gauss, MeanAndSpreadFollowTheArguments)
     EngineRandom().Seed(1);
 }
 
-} // namespace
+}  // namespace random_test
 } // namespace vorn

@@ -10,7 +10,7 @@
 
 namespace vorn {
 
-namespace {
+namespace rect_test {
 
 TEST(Rect_Intersection, TableOfCases)
 {
@@ -316,5 +316,5 @@ TEST(Rect_Subtract, PiecesCoverExactlyTheDifference)
     EXPECT_GT(checked, 5000);
 }
 
-} // namespace
+}  // namespace rect_test
 } // namespace vorn

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace shape_outline_test {
 
 TPointList MakeList(const std::vector<TPointD>& points)
 {
@@ -170,5 +170,5 @@ TEST(ShapeOutline_Offset, DegenerateSourcesGiveTwoListsWithoutFault)
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 }
 
-} // namespace
+}  // namespace shape_outline_test
 } // namespace vorn

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace string_ops_test {
 
 TEST(StringOps_Case, OnlyAsciiLettersChange)
 {
@@ -28,5 +28,5 @@ TEST(StringOps_Split, EmptyPiecesFollowTheDelimiterRules)
         EXPECT_EQ(SplitString(c.text, c.delimiter), c.pieces) << '"' << c.text << "\" by \"" << c.delimiter << '"';
 }
 
-} // namespace
+}  // namespace string_ops_test
 } // namespace vorn

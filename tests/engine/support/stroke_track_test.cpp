@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace stroke_track_test {
 
 TEST(StrokeTrack_Votes, EnoughVotesOfOneArrayPassTheThreshold)
 {
@@ -34,5 +34,5 @@ TEST(StrokeTrack_Votes, EnoughVotesOfOneArrayPassTheThreshold)
     EXPECT_EQ(track.votesB[5], 0);
 }
 
-} // namespace
+}  // namespace stroke_track_test
 } // namespace vorn

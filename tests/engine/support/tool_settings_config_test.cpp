@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace vorn {
-namespace {
+namespace tool_settings_config_test {
 
 class ToolSettingsConfig : public ::testing::Test {
 protected:
@@ -201,5 +201,5 @@ TEST_F(ToolSettingsConfig, BooleansFromText)
     EXPECT_EQ(settings->brushEraser.minR, 0.5);
 }
 
-} // namespace
+}  // namespace tool_settings_config_test
 } // namespace vorn

@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace vorn {
-namespace {
+namespace tool_settings_test {
 
 TEST(ToolSettings_Defaults, BrushesPointIntoTheRecord)
 {
@@ -184,5 +184,5 @@ TEST(ToolSettings_Colours, GreyAndBitOfTheColours)
     EXPECT_EQ(BackAsBit(nullptr), 0);
 }
 
-} // namespace
+}  // namespace tool_settings_test
 } // namespace vorn

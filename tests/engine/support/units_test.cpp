@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace units_test {
 
 TEST(Units_Resolution, DotsPerMetreAndPerInchRoundHalfAwayFromZero)
 {
@@ -36,5 +36,5 @@ TEST(Units_Length, ConversionsTruncateTowardZeroAndGuardZeroDpi)
     EXPECT_NEAR(CmToInch(5.08), 2.0, 1e-12);
 }
 
-} // namespace
+}  // namespace units_test
 } // namespace vorn

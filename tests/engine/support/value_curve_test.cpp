@@ -9,7 +9,7 @@
 #include "engine/support/curve_path.h"
 
 namespace vorn {
-namespace {
+namespace value_curve_test {
 
 std::vector<int> Entries(const TValueCurve& curve)
 {
@@ -138,5 +138,5 @@ TEST(ValueCurve_SampleFromPoints, FollowsTheCurveAndClamps)
     EXPECT_EQ(Entries(curve), (std::vector<int>{0, 0, 0, 0}));
 }
 
-} // namespace
+}  // namespace value_curve_test
 } // namespace vorn

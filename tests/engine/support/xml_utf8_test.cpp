@@ -5,7 +5,7 @@
 #include <tinyxml.h>
 
 namespace vorn {
-namespace {
+namespace xml_utf8_test {
 
 TEST(Utf8_Conversion, KnownBytesBothWaysIncludingOutsideTheBmp)
 {
@@ -105,5 +105,5 @@ TEST_F(XmlTest, AttributesDefaultToEmptyAndWideValuesRoundTripAsUtf8)
     EXPECT_EQ(XmlAttributeW(reread, "title"), L"x&y<z");
 }
 
-} // namespace
+}  // namespace xml_utf8_test
 } // namespace vorn

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace zlib_block_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -228,5 +228,5 @@ TEST(ZlibBlock_CrossCheck, PythonZlibReadsOursAndWeReadPythons)
     EXPECT_EQ(out, data);
 }
 
-} // namespace
+}  // namespace zlib_block_test
 } // namespace vorn

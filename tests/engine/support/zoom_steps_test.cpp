@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace zoom_steps_test {
 
 const std::vector<double> kExpectedSteps = {
     0.015625, 0.02078125, 0.03125, 0.0415625, 0.0625, 0.083125, 0.125, 0.16625, 0.25,
@@ -104,5 +104,5 @@ TEST(ZoomSteps_Walk, SearchClampAndIndexingAtTheEdges)
     EXPECT_EQ(ZoomStepAt(none, 0), 1.0);
 }
 
-} // namespace
+}  // namespace zoom_steps_test
 } // namespace vorn

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace display_compositor_test {
 
 using test::kViewDocH;
 using test::kViewDocW;
@@ -209,11 +209,11 @@ TEST_F(DisplayCompositorTest, FinishDrawsTopImagesAtTheLevel)
     EXPECT_EQ(half.GetPixel(8, 2), 0u);
 }
 
-} // namespace
+}  // namespace display_compositor_test
 } // namespace vorn
 
 namespace vorn {
-namespace {
+namespace display_compositor_test {
 
 // The view's layer walk against the document compositor on two small
 // structures whose rules both must share: a pass-through folder carrying the
@@ -287,5 +287,5 @@ TEST_F(DisplayRulesTest, FolderBufferIsDrawnOverTheFoldersMaterialOverlay)
     EXPECT_TRUE(shown.Equals(Document()));
 }
 
-} // namespace
+}  // namespace display_compositor_test
 } // namespace vorn

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace display_tile_cache_test {
 
 TEST(DisplayTileCacheTest, LookupFillHitAndScaleKey)
 {
@@ -202,5 +202,5 @@ TEST_F(QuickRenderTest, MarginBufferShiftsAndRefreshes)
     }
 }
 
-} // namespace
+}  // namespace display_tile_cache_test
 } // namespace vorn

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace document_render_test {
 
 using test::kViewDocH;
 using test::kViewDocW;
@@ -128,5 +128,5 @@ TEST_F(DocumentRenderTest, RegionScaleSizeAndMirror)
             ASSERT_EQ(mirrored.GetPixel(straight.width - 1 - x, y), straight.GetPixel(x, y));
 }
 
-} // namespace
+}  // namespace document_render_test
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace editor_test {
 
 struct TFedSample {
     double x;
@@ -330,5 +330,5 @@ TEST_F(EditorTest, StrokesClearTheCompositeCacheOfTheirTilesAndRedrawThem)
     doc.compositeCacheEnabled = 0;
 }
 
-} // namespace
+}  // namespace editor_test
 } // namespace vorn::test

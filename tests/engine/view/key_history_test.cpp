@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace key_history_test {
 
 enum { kShift = 16, kCtrl = 17, kAlt = 18, kNonConvert = 29, kSpace = 32, kA = 65, kZ = 90 };
 
@@ -133,5 +133,5 @@ TEST(KeyHistory_System, ShortcutKeysComeFromTheHeldKeyRecord)
     ClearHeldKeys();
 }
 
-} // namespace
+}  // namespace key_history_test
 } // namespace vorn

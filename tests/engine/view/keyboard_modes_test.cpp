@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace keyboard_modes_test {
 
 struct TModeRow {
     const char* what;
@@ -182,5 +182,5 @@ TEST_F(EditorTest, EdgeStrokesKeepTheirMaskPlanesWhileCtrlIsHeld)
     EXPECT_EQ(Document().workBuffer.plane8B.GetPixel(3, 3), 0);
 }
 
-} // namespace
+}  // namespace keyboard_modes_test
 } // namespace vorn::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace navigator_view_test {
 
 // A 400 x 100 document in a view that shows exactly all of it.
 struct TNavigatorRig {
@@ -90,5 +90,5 @@ TEST(LineDrawAA, ClipsKeepsOpacityAtItsPointAndSplitsCoverage)
     EXPECT_EQ(dot.GetPixel(2, 2), 0xc800ff00u);
 }
 
-} // namespace
+}  // namespace navigator_view_test
 } // namespace vorn

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace overlay_preview_test {
 
 constexpr TBpp32 kBlack = 0xff000000u;
 constexpr TBpp32 kWhite = 0xffffffffu;
@@ -412,5 +412,5 @@ TEST_F(OverlayPreviewTest, NoFillBoxOnAVectorLayerInATurnedView)
     EXPECT_TRUE(Tools().CanUseFillShapeHere());
 }
 
-} // namespace
+}  // namespace overlay_preview_test
 } // namespace vorn::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace paint_patches_test {
 
 TEST(PaintPatchListTest, EmptyListAndBounds)
 {
@@ -74,5 +74,5 @@ TEST(PaintPatchListTest, EachPatchPaintsFromItsOwnImage)
     PaintPatches(nullptr, list);
 }
 
-} // namespace
+}  // namespace paint_patches_test
 } // namespace vorn

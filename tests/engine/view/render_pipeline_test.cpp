@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace render_pipeline_test {
 
 using test::BuildViewDocument;
 using test::CompositeOnChecker;
@@ -364,5 +364,5 @@ TEST_F(RenderTest, PartialRendersMissNothingOnScreen)
     }
 }
 
-} // namespace
+}  // namespace render_pipeline_test
 } // namespace vorn

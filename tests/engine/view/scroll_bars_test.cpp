@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace vorn {
-namespace {
+namespace scroll_bars_test {
 
 class TSlider : public IViewSlider {
 public:
@@ -196,5 +196,5 @@ TEST(BrushCursorTest, DiscCoverage)
             EXPECT_TRUE(hard.GetPixel(x, y) >> 24 == 0 || hard.GetPixel(x, y) >> 24 == 255);
 }
 
-} // namespace
+}  // namespace scroll_bars_test
 } // namespace vorn

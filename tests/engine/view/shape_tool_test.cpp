@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace vorn::test {
-namespace {
+namespace shape_tool_test {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
@@ -288,5 +288,5 @@ TEST_F(ShapeToolTest, ScriptBrushCrosshairAndSecondBasePointFollowThePointer)
     EXPECT_DOUBLE_EQ(GetEngineContext()->snap->secondPointX, 50.0);
 }
 
-} // namespace
+}  // namespace shape_tool_test
 } // namespace vorn::test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace snap_settings_test {
 
 TEST(SnapSettings_Defaults, NoGuideAndNothingChosen)
 {
@@ -70,5 +70,5 @@ TEST(SnapSettings_Defaults, NoGuideAndNothingChosen)
     EXPECT_FALSE(s.editing);
 }
 
-} // namespace
+}  // namespace snap_settings_test
 } // namespace vorn

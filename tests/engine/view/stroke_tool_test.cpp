@@ -6,7 +6,7 @@
 #include "engine/support/clock.h"
 
 namespace vorn::test {
-namespace {
+namespace stroke_tool_test {
 
 class StrokeToolTest : public EditorTest {
 protected:
@@ -330,5 +330,5 @@ TEST_F(StrokeToolTest, EditContextCarriesTheControllersLinks)
     EXPECT_EQ(context.toolSettings, &ToolSettings());
 }
 
-} // namespace
+}  // namespace stroke_tool_test
 } // namespace vorn::test

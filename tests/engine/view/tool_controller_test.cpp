@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vorn::test {
-namespace {
+namespace tool_controller_test {
 
 class ToolControllerTest : public EditorTest {
 protected:
@@ -406,5 +406,5 @@ TEST(RubberBandTest, CircleOutlineStaysOnItsCircle)
     EXPECT_EQ(DrawCircleOutline32(tiny, 4, 4, 0.05, 0xff000000u, 255), 0);
 }
 
-} // namespace
+}  // namespace tool_controller_test
 } // namespace vorn::test

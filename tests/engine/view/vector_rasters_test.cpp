@@ -1,6 +1,7 @@
 // The display rasters of vector layers: their area, scale and origin, the
 // pending move, the panel gaps while editing, and what the display shows.
 #include "engine/document/manga_document.h"
+#include "engine/scene3d/scene3d.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/scroll_bars.h"
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace vorn {
-namespace {
+namespace vector_rasters_test {
 
 constexpr TBpp32 kRed = 0xffff0000u;
 
@@ -75,6 +76,43 @@ TEST_F(VectorRastersTest, ReducedLevelAlignsTheAreaAndHalvesTheRaster)
     EXPECT_EQ(r.ConstGetPixel(10, 3), 0u);
     EXPECT_EQ(r.ConstGetPixel(30, 13), 0u);
     EXPECT_EQ(r.ConstGetPixel(29, 14), 0u);
+}
+
+// A 3D object's vanishing points are found in raster pixels while it is
+// drawn; the raster pass hands them back in document pixels.
+TEST_F(VectorRastersTest, SceneGuidesComeBackInDocumentPixels)
+{
+    CMangaVectorObject* scene = layer->objects.AppendNew();
+    scene->SetDocument(&doc);
+    scene->Make3D(L"3D");
+    scene->scene->BuildDefault();
+    scene->box = TRect(300, 400, 640, 480);
+    scene->view3d.ry = 0.5;
+    view.transform->SetZoom(0.3);
+    view.transform->SetScroll(67.38, 0.0);
+    view.Redraw();
+    ASSERT_DOUBLE_EQ(view.workScale, 0.5);
+
+    // The same camera drawn on its own at half size, placed by hand.
+    C3DView alone;
+    alone.CopyFrom(scene->view3d);
+    alone.SetScene(scene->scene.get());
+    CImage32 image;
+    ASSERT_TRUE(image.Resize(320, 240));
+    alone.DrawPerspectiveGuides(&image, nullptr, TRect(0, 0, 320, 240));
+    const TPointList& got = scene->view3d.vanishingPoints;
+    ASSERT_FALSE(alone.vanishingPoints.Empty());
+    ASSERT_EQ(got.Size(), alone.vanishingPoints.Size());
+    for (std::size_t i = 0; i < got.Size(); ++i) {
+        EXPECT_NEAR(got[i].x, 300 + alone.vanishingPoints[i].x / 0.5, 1e-6) << i;
+        EXPECT_NEAR(got[i].y, 400 + alone.vanishingPoints[i].y / 0.5, 1e-6) << i;
+    }
+    // Redrawing the object's small preview leaves them as they are.
+    const TPointList before = got;
+    ASSERT_TRUE(scene->RenderImage());
+    ASSERT_EQ(got.Size(), before.Size());
+    for (std::size_t i = 0; i < got.Size(); ++i)
+        EXPECT_EQ(got[i].x, before[i].x) << i;
 }
 
 TEST_F(VectorRastersTest, AboveZoomOneTheRasterIsAtDocumentResolution)
@@ -240,5 +278,5 @@ TEST_F(VectorRastersTest, ScrollingRedrawsTheRasters)
     EXPECT_EQ(RasterAt(430, 310, 1), kRed);
 }
 
-} // namespace
+}  // namespace vector_rasters_test
 } // namespace vorn

@@ -15,7 +15,7 @@
 #include <utility>
 
 namespace vorn {
-namespace {
+namespace view_commands_test {
 
 constexpr double kDeg = kTwoPi / 360.0;
 
@@ -234,5 +234,5 @@ TEST_F(SelectionOutlineTest, NothingWhileTheSelectionPenIsTheTool)
     EXPECT_FALSE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, true));
 }
 
-} // namespace
+}  // namespace view_commands_test
 } // namespace vorn

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vorn {
-namespace {
+namespace view_transform_test {
 
 constexpr double kDeg = kTwoPi / 360.0;
 
@@ -275,5 +275,5 @@ TEST(SnapDirectionTest, SnapsWithinFiveDegrees)
     }
 }
 
-} // namespace
+}  // namespace view_transform_test
 } // namespace vorn

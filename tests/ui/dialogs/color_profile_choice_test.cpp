@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-namespace {
+namespace color_profile_choice_test {
 
 void describe(cmsHPROFILE profile, const char* description)
 {
@@ -165,4 +165,4 @@ TEST_F(ColorProfileChoice, ApplyingLoadsTheFilesAndLeavesUnusableOnesOut)
     EXPECT_TRUE(manager.HasRgbProfile());
 }
 
-} // namespace
+}  // namespace color_profile_choice_test

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dialog_cms_test {
 
 bool SaveBytes(const QString& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -187,4 +187,4 @@ TEST_F(DialogCMSTest, ReopensWhereItWasClosed)
     second.hide();
 }
 
-} // namespace
+}  // namespace dialog_cms_test

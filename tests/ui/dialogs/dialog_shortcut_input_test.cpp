@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace {
+namespace dialog_shortcut_input_test {
 
 class DialogShortcutInputTest : public ::testing::Test {
 protected:
@@ -191,4 +191,4 @@ TEST_F(DialogShortcutInputTest, ConflictTextIsInTheInterfaceLanguage)
     EXPECT_TRUE(text("conflictLabel").startsWith(QStringLiteral("ファイル -> ")));
 }
 
-} // namespace
+}  // namespace dialog_shortcut_input_test

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace {
+namespace dialog_shortcut_test {
 
 class DialogShortcutTest : public ::testing::Test {
 protected:
@@ -284,4 +284,4 @@ TEST_F(FileShortcutsTest, CancelledDialogPutsEverythingBack)
     EXPECT_EQ(press(Qt::Key_N, Qt::ControlModifier), QStringList{"action_FileNew"});
 }
 
-} // namespace
+}  // namespace dialog_shortcut_test

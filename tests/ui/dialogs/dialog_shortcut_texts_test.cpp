@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dialog_shortcut_texts_test {
 
 TEST(ShortcutCatalogTexts_Localize, EnglishRun)
 {
@@ -51,4 +51,4 @@ TEST(ShortcutCatalogTexts_Localize, JapaneseRunTakesTheJapaneseMenuTitles)
     EXPECT_EQ(context.shortcuts.find(QStringLiteral("FileNew"))->category, QStringLiteral("ファイル"));
 }
 
-} // namespace
+}  // namespace dialog_shortcut_texts_test

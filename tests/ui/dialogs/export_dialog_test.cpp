@@ -26,7 +26,7 @@
 
 #include <fstream>
 
-namespace {
+namespace export_dialog_test {
 
 // Caps the process's address space at what it uses now plus `extra` bytes
 // for the life of the guard, so that a large allocation fails as it would on
@@ -86,10 +86,11 @@ TEST_F(ExportDialog, FirstUseShowsTheDefaults)
     EXPECT_EQ(dialog.windowTitle(), "Export Settings");
     EXPECT_EQ(dialog.sizeHint(), QSize(250, 1));
     QComboBox* formats = dialog.formatList();
-    ASSERT_EQ(formats->count(), 5);
-    const QStringList texts = {"PNG (24-bit PNG)", "PNG (Transparent PNG)", "JPEG", "BMP", "Copy to Clipboard"};
-    const int codes[] = {0, 1, 2, 3, 7};
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(formats->count(), 7);
+    const QStringList texts = {"PNG (24-bit PNG)", "PNG (Transparent PNG)", "JPEG", "BMP", "TIFF", "WebP",
+                               "Copy to Clipboard"};
+    const int codes[] = {0, 1, 2, 3, 4, 5, 7};
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(formats->itemText(i), texts[i]);
         EXPECT_EQ(formats->itemData(i).toInt(), codes[i]);
     }
@@ -133,7 +134,8 @@ TEST_F(ExportDialog, EachFormatShowsItsOptionAndGivesItsResults)
         int quality;
     };
     const Case cases[] = {{0, false, false, false, -1}, {1, false, false, true, -1}, {2, true, false, false, 90},
-                          {3, false, false, false, -1}, {4, false, true, true, -1}};
+                          {3, false, false, false, -1}, {4, false, false, true, -1},  {5, false, false, false, -1},
+                          {6, false, true, true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         choose(dialog.formatList(), c.position);
@@ -232,7 +234,7 @@ TEST_F(ExportDialog, PresetsRoundTripAndForeignValuesAreHandled)
     EXPECT_EQ(DialogExport(config.get(), &doc).format(), DialogExport::kFormatClipboard);
 
     const QJsonObject before = other.toJson();
-    other.fromJson(QJsonObject{{"format", 5}, {"width", "1"}});
+    other.fromJson(QJsonObject{{"format", 9}, {"width", "1"}});
     EXPECT_EQ(other.toJson(), before);
     other.fromJson(QJsonObject{{"format", 2}, {"quality", 0}});
     EXPECT_EQ(other.quality(), 5);
@@ -451,4 +453,4 @@ TEST(ExportImage_Screenshot, TheDialogIsGrabbedForALook)
     dialog.hide();
 }
 
-} // namespace
+}  // namespace export_dialog_test

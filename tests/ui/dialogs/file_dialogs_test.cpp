@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace file_dialogs_test {
 
 struct Call {
     QString kind;
@@ -143,4 +143,4 @@ TEST_F(FileDialogs_Qt, OpenReturnsExistingFilesInTheDialogsOrderAndFoldersOnlyFo
     EXPECT_EQ(directoryDialog(nullptr, "Folder", dir.path()), dir.filePath("sub"));
 }
 
-} // namespace
+}  // namespace file_dialogs_test

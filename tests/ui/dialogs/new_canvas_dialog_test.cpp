@@ -30,7 +30,7 @@
 
 #include <cmath>
 
-namespace {
+namespace new_canvas_dialog_test {
 
 // What a user's pick in a combo box does: the index changes and the box
 // reports the activation.
@@ -631,4 +631,4 @@ TEST(NewCanvas_Screenshots, BothTabsAreGrabbedForALook)
     dialog.hide();
 }
 
-} // namespace
+}  // namespace new_canvas_dialog_test

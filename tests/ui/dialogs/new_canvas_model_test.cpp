@@ -15,7 +15,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace new_canvas_model_test {
 
 // ---- Paper presets ---------------------------------------------------------
 
@@ -385,4 +385,4 @@ TEST(ComicPage_Document, WhiteBackgroundAndSpreadMeasuresReachTheGuide)
     EXPECT_TRUE(empty.comicGuide.visible);
 }
 
-} // namespace
+}  // namespace new_canvas_model_test

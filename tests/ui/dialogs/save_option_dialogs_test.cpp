@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace save_option_dialogs_test {
 
 QString valueLabelText(const WidgetJpegOptions& w)
 {
@@ -127,9 +127,7 @@ TEST(SaveOptions_Placement, FirstShowIsCentredAndLaterShowsComeBackWhereTheDialo
     other.hide();
 }
 
-} // namespace
 
-namespace {
 
 class FlatSave : public ::testing::Test {
 protected:
@@ -185,4 +183,4 @@ TEST_F(FlatSave, FlatSuffixesOfALayeredDocumentAsk)
         EXPECT_FALSE(flatSaveLosesLayers(doc, suffix)) << suffix;
 }
 
-} // namespace
+}  // namespace save_option_dialogs_test

@@ -54,7 +54,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace brush_dock_test {
 
 class BrushDockTest : public ::testing::Test {
 protected:
@@ -591,9 +591,7 @@ TEST_F(BrushDockTest, PressureCurvePointsSetTheWidthOfAPenStroke)
     tools().pressureGamma = 1.0;
 }
 
-} // namespace
 
-namespace {
 
 // The brush docks as the user sees them, for people to look at; kept in
 // build/artifacts (never committed).
@@ -632,4 +630,4 @@ TEST_F(BrushDockTest, ScreenshotOfTheBrushDocks)
     EXPECT_TRUE(curve.grab().toImage().save(folder + QStringLiteral("/brush_pressure_curve.png")));
 }
 
-} // namespace
+}  // namespace brush_dock_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace brush_list_view_test {
 
 // Rows at 20 pixels:
 //   0 "A" (open: 1, 3, 5)   1 brush 1   2 brush 3   3 brush 5
@@ -230,4 +230,4 @@ TEST(BrushListView_TypeColours, SwatchPerTypeAndWhiteForTheRest)
         EXPECT_EQ(vorn::BrushTypeColor(c.type), c.colour) << c.type;
 }
 
-} // namespace
+}  // namespace brush_list_view_test

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace {
+namespace brush_panel_models_test {
 
 using vorn::TBpp32;
 
@@ -310,4 +310,4 @@ TEST(PressureCurve_Drawing, CurveIsUnbrokenAndFollowsTheExponent)
     }
 }
 
-} // namespace
+}  // namespace brush_panel_models_test

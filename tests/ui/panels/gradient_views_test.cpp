@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace gradient_views_test {
 
 vorn::TGradient BlackToWhite(std::vector<double> positions)
 {
@@ -141,4 +141,4 @@ TEST(GradientListView, RowsScrollingAndTheCurrentFrame)
     EXPECT_EQ(image.GetPixel(50, 45), 0xff404040u) << "the border between rows 2 and 3";
 }
 
-} // namespace
+}  // namespace gradient_views_test

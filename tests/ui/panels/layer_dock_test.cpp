@@ -7,6 +7,9 @@
 #include "support/document_state.h"
 #include "ui/dialogs/modal_driver.h"
 
+#include "engine/scene3d/scene3d.h"
+#include "ui/dialogs/dialog_3d.h"
+#include "ui/panels/widget_3d_panel.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
@@ -34,7 +37,7 @@
 
 #include <memory>
 
-namespace {
+namespace layer_dock_test {
 
 using paneltest::LayerNames;
 
@@ -246,6 +249,39 @@ TEST_F(LayerDockTest, ACancelledPropertyDialogLeavesTheLayerAsItWas)
     WidgetLayerList::propertiesDialog = nullptr;
     dock->list->openLayerProperties(3);
     EXPECT_EQ(steps(), count);
+}
+
+// A vector layer holding one 3D object opens the 3D tool window; leaving it
+// with "Ok" is one undo step "Vector(3D)" that stores the edited scene.
+TEST_F(LayerDockTest, A3DLayerOpensTheToolWindow)
+{
+    openDocument();
+    makeDock();
+    int index = -1;
+    vorn::CMangaLayer* layer = doc().AddVectorLayer(&index, true);
+    ASSERT_NE(layer, nullptr);
+    vorn::CMangaVectorObject* object = layer->objects.InsertNew(0);
+    object->SetDocument(&doc());
+    object->Make3D(L"3D");
+    object->scene->BuildDefault();
+    doc().SetActiveLayer(index);
+    const int count = steps();
+    test::answerNextModal<Dialog3D>([](Dialog3D* d) {
+        d->panel()->addBoxAction()->trigger();
+        d->onButtonOk(false);
+    });
+    dock->list->openLayerProperties(index);
+    EXPECT_EQ(steps(), count + 1);
+    EXPECT_EQ(object->scene->Count(), 3);
+    EXPECT_EQ(object->scene->GetCurrent()->name, L"Box2");
+
+    test::answerNextModal<Dialog3D>([](Dialog3D* d) {
+        d->panel()->addBoxAction()->trigger();
+        d->reject();
+    });
+    dock->list->openLayerProperties(index);
+    EXPECT_EQ(steps(), count + 1);
+    EXPECT_EQ(object->scene->Count(), 3);
 }
 
 // --- Bottom bar -----------------------------------------------------------------------------
@@ -544,4 +580,4 @@ TEST_F(LayerDockTest, DroppedImagesBecomeLayersInUrlOrder)
     EXPECT_FALSE(refused.isAccepted());
 }
 
-} // namespace
+}  // namespace layer_dock_test

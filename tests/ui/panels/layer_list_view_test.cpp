@@ -20,7 +20,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace layer_list_view_test {
 
 using paneltest::BuildLayerTree;
 using paneltest::kRowLayer;
@@ -377,4 +377,4 @@ TEST_F(LayerListViewTest, ADragShowsWhereTheRowWouldLand)
     (void)view.OnPointerRelease(cv(), editor.History(), kNameX, &action);
 }
 
-} // namespace
+}  // namespace layer_list_view_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace list_scroll_bar_test {
 
 TEST(ListScrollBar, RangeEndsAtTheLastFullPage)
 {
@@ -36,4 +36,4 @@ TEST(ListScrollBar, RangeEndsAtTheLastFullPage)
     EXPECT_EQ(scrollBarValue(nullptr), 0);
 }
 
-} // namespace
+}  // namespace list_scroll_bar_test

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace {
+namespace navigator_dock_test {
 
 class NavigatorDockTest : public paneltest::PanelWindowTest {
 protected:
@@ -189,4 +189,4 @@ TEST_F(NavigatorDockTest, TheAngleBarShowsWhileThePointerIsOverTheDock)
     EXPECT_FALSE(dock.rotation->isHidden()) << "always shown by the setting";
 }
 
-} // namespace
+}  // namespace navigator_dock_test

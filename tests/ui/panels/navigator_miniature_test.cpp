@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace {
+namespace navigator_miniature_test {
 
 constexpr vorn::TBpp32 kGround = 0xff808080u;
 constexpr vorn::TBpp32 kFrame = 0xffff0000u;
@@ -168,4 +168,4 @@ TEST(NavigatorView_Drag, RightDragZoomsLeftPressCentres)
     EXPECT_NEAR(transform.zoom, 0.99, 1e-12);
 }
 
-} // namespace
+}  // namespace navigator_miniature_test

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace {
+namespace palette_dock_test {
 
 class PaletteDockTest : public paneltest::PanelWindowTest {
 protected:
@@ -211,4 +211,4 @@ TEST_F(PaletteDockTest, ThePaletteFileIsReadAtStart)
     EXPECT_EQ(dock.list->view.selectedIndex, 1) << "the fore colour (black) is selected";
 }
 
-} // namespace
+}  // namespace palette_dock_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace palette_list_view_test {
 
 std::vector<vorn::CMangaPalette> Swatches(int n)
 {
@@ -154,4 +154,4 @@ TEST(PaletteListView_Paint, SwatchesAndFrames)
     EXPECT_EQ(view.selectedIndex, -1);
 }
 
-} // namespace
+}  // namespace palette_list_view_test

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace panel_drawing_test {
 
 std::uint32_t Alpha(vorn::TBpp32 c)
 {
@@ -329,4 +329,4 @@ TEST(PanelDrawing_Blit8, PaintsCoverageInTheColour)
     EXPECT_FALSE(vorn::BlitImage8To32(op, target, 9, 0, coverage));
 }
 
-} // namespace
+}  // namespace panel_drawing_test

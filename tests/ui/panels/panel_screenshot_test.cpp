@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QTest>
 
-namespace {
+namespace panel_screenshot_test {
 
 QString artifactsFolder()
 {
@@ -69,4 +69,4 @@ TEST_F(PanelScreenshot, LayerNavigatorAndPaletteDocks)
     AppContext::instance()->palettePanel = nullptr;
 }
 
-} // namespace
+}  // namespace panel_screenshot_test

@@ -22,7 +22,7 @@ static void initImageResources()
     Q_INIT_RESOURCE(images);
 }
 
-namespace {
+namespace panels_test {
 
 vorn::TNumberVariant report(int kind, double number, int a, int b, int c)
 {
@@ -117,4 +117,4 @@ TEST(Panels_ImageWidgets, SizeHintIsTheImagesAndAMissingFileGivesNothing)
     EXPECT_EQ(missing.sizeHint(), QSize(0, 0));
 }
 
-} // namespace
+}  // namespace panels_test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace trackbar_test {
 
 TEST(Trackbar_Model, ValuesKeepTheirLimitsAndTheGapRule)
 {
@@ -101,4 +101,4 @@ TEST(Trackbar_Widget, StartsFullAndCallsItsOwnerOnRelease)
     EXPECT_NEAR(bar.model.GetValue(0), 64.0 * 255.0 / 256.0, 1e-9);
 }
 
-} // namespace
+}  // namespace trackbar_test

@@ -1,0 +1,175 @@
+// The canvas window's answer to the pen: a 1000-sample stroke across a
+// 1920 x 1080 canvas window over an A4 page at 600 dpi (4960 x 7015) of ten
+// layers, zoomed to fit. Each sample is one mouse move handed to the window;
+// the time from the event to the end of the synchronous repaint of its patch
+// is taken per sample, and the median and 99th percentile are reported.
+//
+// The peer in the same run is the plain Qt way of painting: a widget of the
+// same size whose move draws the stroke segment with a round QPainter pen
+// into a page image of the same size and repaints the segment's screen
+// rectangle, scaled from the page (Qt's scribble example, grown to a page).
+#include "ui/canvas/widget_child.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPageWidth = 4960;
+constexpr int kPageHeight = 7015;
+constexpr int kLayers = 10;
+constexpr int kSamples = 1000;
+
+QPointF samplePoint(int i)
+{
+    // A wave across the middle of the view.
+    const double t = double(i) / kSamples;
+    return {200.0 + t * 1400.0, 540.0 + 200.0 * std::sin(t * 12.0)};
+}
+
+void send(QWidget& w, QEvent::Type type, QPointF p)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, p, p, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+void report(benchmark::State& state, std::vector<double>& ms)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["samples"] = static_cast<double>(ms.size());
+    state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
+}
+
+// A stroke through the widget; per-sample times in ms.
+std::vector<double> stroke(QWidget& widget)
+{
+    std::vector<double> ms;
+    ms.reserve(kSamples);
+    send(widget, QEvent::MouseButtonPress, samplePoint(0));
+    QElapsedTimer clock;
+    for (int i = 1; i < kSamples; ++i) {
+        clock.start();
+        send(widget, QEvent::MouseMove, samplePoint(i));
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    send(widget, QEvent::MouseButtonRelease, samplePoint(kSamples - 1));
+    return ms;
+}
+
+void BM_CanvasSampleToRepaint(benchmark::State& state)
+{
+    WidgetChild window(nullptr);
+    if (!window.newDocument(kPageWidth, kPageHeight, 600, 2)) {
+        state.SkipWithError("no memory for the page");
+        return;
+    }
+    vorn::CMangaDocument& doc = *window.document();
+    for (int k = 1; k < kLayers; ++k) {
+        int index = 0;
+        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
+        (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
+    }
+    vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
+    window.resize(kWidth, kHeight);
+    window.setReady(true);
+    window.show();
+    QCoreApplication::processEvents();
+    window.zoomToFit();
+    std::vector<double> all;
+    for (auto _ : state) {
+        std::vector<double> ms = stroke(window);
+        all.insert(all.end(), ms.begin(), ms.end());
+        state.PauseTiming();
+        window.undo();
+        state.ResumeTiming();
+    }
+    report(state, all);
+    state.SetLabel("A4 600 dpi, 10 layers, 1920x1080 window");
+}
+BENCHMARK(BM_CanvasSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Qt's scribble way, grown to the same page and window.
+class ScribblePeer : public QWidget {
+public:
+    ScribblePeer() : page(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied)
+    {
+        page.fill(Qt::white);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        scale = std::min(double(kWidth) / kPageWidth, double(kHeight) / kPageHeight);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { last = e->localPos() / scale; }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QPointF now = e->localPos() / scale;
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::black, 40.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLine(last, now);
+        }
+        const QRectF docRect = QRectF(last, now).normalized().adjusted(-22, -22, 22, 22);
+        last = now;
+        repaint(QRectF(docRect.topLeft() * scale, docRect.bottomRight() * scale).toAlignedRect());
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter painter(this);
+        const QRect r = e->rect();
+        painter.drawImage(r, page, QRectF(r.x() / scale, r.y() / scale, r.width() / scale, r.height() / scale));
+    }
+
+private:
+    QImage page;
+    QPointF last;
+    double scale = 1.0;
+};
+
+void BM_ScribbleSampleToRepaintPeer(benchmark::State& state)
+{
+    ScribblePeer peer;
+    peer.resize(kWidth, kHeight);
+    peer.show();
+    QCoreApplication::processEvents();
+    std::vector<double> all;
+    for (auto _ : state) {
+        std::vector<double> ms = stroke(peer);
+        all.insert(all.end(), ms.begin(), ms.end());
+    }
+    report(state, all);
+    state.SetLabel("peer: QPainter scribble, same page and window");
+}
+BENCHMARK(BM_ScribbleSampleToRepaintPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

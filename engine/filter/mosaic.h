@@ -1,0 +1,23 @@
+#pragma once
+// Mosaic: every cell of a grid anchored at the layer origin becomes one
+// value, the alpha-weighted mean colour with the mean alpha (32-bit) or the
+// mean value (8-bit) of the cell's source pixels inside the image. The
+// callers pass a copy of the layer as source and the layer as destination.
+//
+// Every cell that meets the context's work rectangle is replaced, and the
+// next cell row and column too. With a selection and perCell (what every
+// caller passes) a cell is replaced whole once its mean mask value reaches
+// 1, else it keeps the source pixels; without perCell each pixel is mixed by
+// its own mask value. Sums are 64-bit, so any cell size is safe.
+#include "engine/filter/filter_context.h"
+
+namespace vorn {
+
+// False (nothing written) for a cell size that is not positive, or a source
+// and destination of different sizes or the same image.
+bool Mosaic32(const TFilterContext& context, const TiledImage32& source, TiledImage32& destination, int cellWidth,
+              int cellHeight, bool perCell);
+bool Mosaic8(const TFilterContext& context, const TiledImage8& source, TiledImage8& destination, int cellWidth,
+             int cellHeight, bool perCell);
+
+} // namespace vorn

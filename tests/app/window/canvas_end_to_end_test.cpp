@@ -1,0 +1,157 @@
+// The whole road of a painting session in the real main window, as a user
+// takes it: File > New with a paper preset, a mouse drag and a pen stroke of
+// rising pressure, undo and redo, Save As, close, reopen, and opening the
+// same file again. A picture of the painted window is kept in
+// build/artifacts (never committed).
+#include "canvas_window_fixture.h"
+
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/flat_save_image.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace canvas_end_to_end_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+class PathProvider : public FileDialogProvider {
+public:
+    QString path;
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + ab * t);
+    return std::hypot(d.x(), d.y());
+}
+
+int paintedRows(const WidgetChild& child, int x)
+{
+    int rows = 0;
+    for (int y = 0; y < child.document()->height; ++y)
+        rows += (child.document()->ActiveLayer()->store32.GetPixel(x, y) >> 24) > 127 ? 1 : 0;
+    return rows;
+}
+
+QString artifactsFolder()
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
+{
+    QTemporaryDir folder;
+    PathProvider provider;
+    const ScopedFileDialogProvider scoped(&provider);
+    window->showMaximized();
+    (void)QTest::qWaitForWindowExposed(window.get());
+
+    WidgetChild* child = newCanvas(5, QStringLiteral("72")); // A6 at 72 dpi
+    ASSERT_NE(child, nullptr);
+    vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(24.0, true, false, 0.0);
+    const double radius = 24.0 / 2 + 2;
+    const std::vector<vorn::TBpp32> blank = layerPixels(*child);
+
+    // A mouse drag across the upper part, a pen stroke across the lower.
+    const QPointF m0(child->width() * 0.25, child->height() * 0.3);
+    const QPointF m1(child->width() * 0.7, child->height() * 0.35);
+    drag(child, m0, m1);
+    const QPointF p0(child->width() * 0.2, child->height() * 0.65);
+    const QPointF p1(child->width() * 0.75, child->height() * 0.65);
+    pen(child, QEvent::TabletPress, p0, 0.05);
+    const int steps = 80;
+    for (int i = 1; i <= steps; ++i)
+        pen(child, QEvent::TabletMove, p0 + (p1 - p0) * (double(i) / steps), 0.05 + 0.9 * i / steps);
+    pen(child, QEvent::TabletRelease, p1, 0.0);
+
+    // Only pixels along the two paths changed.
+    const vorn::CMangaDocument& doc = *child->document();
+    const QPointF a0 = docPoint(*child, m0);
+    const QPointF a1 = docPoint(*child, m1);
+    const QPointF b0 = docPoint(*child, p0);
+    const QPointF b1 = docPoint(*child, p1);
+    const std::vector<vorn::TBpp32> painted = layerPixels(*child);
+    int changed = 0;
+    double farthest = 0.0;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x = 0; x < doc.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * doc.width + x;
+            if (painted[i] == blank[i])
+                continue;
+            ++changed;
+            const QPointF p(x + 0.5, y + 0.5);
+            farthest = std::max(farthest, std::min(distanceToSegment(p, a0, a1), distanceToSegment(p, b0, b1)));
+        }
+    EXPECT_GT(changed, 200);
+    EXPECT_LE(farthest, radius);
+    // Wider where the pen pressed harder.
+    const int thin = paintedRows(*child, static_cast<int>(b0.x() + (b1.x() - b0.x()) * 0.2));
+    const int thick = paintedRows(*child, static_cast<int>(b0.x() + (b1.x() - b0.x()) * 0.85));
+    EXPECT_GT(thick, thin + 4) << thin << " " << thick;
+
+    // The picture of the painted window, for people to look at.
+    const QImage shot = window->grab().toImage();
+    EXPECT_TRUE(shot.save(artifactsFolder() + QStringLiteral("/canvas_window.png")));
+
+    // Undo both strokes: blank byte for byte; redo both: painted again.
+    for (int i = 0; i < 2; ++i) {
+        window->onEditMenu();
+        window->ui->action_EditUndo->trigger();
+    }
+    EXPECT_EQ(layerPixels(*child), blank);
+    for (int i = 0; i < 2; ++i) {
+        window->onEditMenu();
+        window->ui->action_EditRedo->trigger();
+    }
+    EXPECT_EQ(layerPixels(*child), painted);
+
+    // Save As, close without a question, reopen the same document.
+    window->ui->action_LayerAdd32->trigger();
+    child->document()->ActiveLayer()->name = L"Colour";
+    QImage before;
+    ASSERT_TRUE(flatSaveImage(*child->document(), true, true, before));
+    const int layers = child->document()->layers.Count();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < layers; ++i)
+        names.push_back(child->document()->layers.Get(i)->name);
+    provider.path = folder.filePath(QStringLiteral("session.kvx"));
+    window->ui->action_FileSaveAs->trigger();
+    window->ui->action_FileClose->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->documentWindows().empty());
+
+    WidgetChild* reopened = window->onFileMRU(0);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->document()->layers.Count(), layers);
+    for (int i = 0; i < layers; ++i)
+        EXPECT_EQ(reopened->document()->layers.Get(i)->name, names[static_cast<std::size_t>(i)]);
+    QImage after;
+    ASSERT_TRUE(flatSaveImage(*reopened->document(), true, true, after));
+    EXPECT_EQ(after, before);
+
+    // Opening it again asks first; Cancel keeps the one window.
+    QString question;
+    test::answerNextModal<QMessageBox>([&question](QMessageBox* box) {
+        question = box->text();
+        box->done(QMessageBox::Cancel);
+    });
+    window->ui->action_FileOpen->trigger();
+    EXPECT_TRUE(question.contains(QStringLiteral("session.kvx is already opened"))) << question.toStdString();
+    EXPECT_EQ(window->documentWindows().size(), 1u);
+}
+
+} // namespace canvas_end_to_end_test

@@ -1,0 +1,161 @@
+// File > Export from the real main window: each format ImageMagick reads
+// back with the document's size and resolution and the right alpha; the
+// size limit shrinks but never enlarges; formats without alpha show white
+// where nothing was drawn on a transparent background.
+#include "canvas_window_fixture.h"
+
+#include "ui/dialogs/dialog_export.h"
+#include "ui/dialogs/file_dialogs.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace canvas_export_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+class ExportPathProvider : public FileDialogProvider {
+public:
+    QString path;
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+struct Identified {
+    int width = 0;
+    int height = 0;
+    double dpi = 0.0;
+    QString alpha;
+};
+
+bool identifyFile(const QString& path, Identified& out)
+{
+    QProcess identify;
+    identify.start(QStringLiteral("identify"), {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"),
+                                                QStringLiteral("-format"), QStringLiteral("%w %h %x %A"), path});
+    if (!identify.waitForFinished(20000) || identify.exitCode() != 0)
+        return false;
+    const QStringList parts = QString::fromUtf8(identify.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (parts.size() < 4)
+        return false;
+    out.width = parts[0].toInt();
+    out.height = parts[1].toInt();
+    out.dpi = parts[2].toDouble();
+    out.alpha = parts[3].trimmed();
+    return true;
+}
+
+class CanvasExportTest : public CanvasWindowTest {
+protected:
+    // The export dialog answered with a format and, when above 0, a size limit.
+    bool exportAs(WidgetChild& child, int format, int limitW, int limitH, const QString& name)
+    {
+        provider.path = folder.filePath(name);
+        test::answerNextModal<DialogExport>([format, limitW, limitH](DialogExport* dialog) {
+            dialog->formatList()->setCurrentIndex(dialog->formatList()->findData(format));
+            dialog->onFormat(dialog->formatList()->currentIndex());
+            const bool limit = limitW > 0;
+            dialog->sizeLimitBox()->setChecked(limit);
+            dialog->onCheckLimit(limit);
+            dialog->widthField()->setText(QString::number(limitW));
+            dialog->heightField()->setText(QString::number(limitH));
+            dialog->accept();
+        });
+        return child.exportImage();
+    }
+
+    QTemporaryDir folder;
+    ExportPathProvider provider;
+};
+
+TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("identify"), {QStringLiteral("-version")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(120, 120), QPointF(200, 160));
+    const int w = child->document()->width;
+    const int h = child->document()->height;
+    const struct {
+        int format;
+        const char* name;
+        bool alpha;
+    } kCases[] = {
+        {DialogExport::kFormatPng24, "a.png", false}, {DialogExport::kFormatPngAlpha, "b.png", true},
+        {DialogExport::kFormatJpeg, "c.jpg", false},  {DialogExport::kFormatBmp, "d.bmp", false},
+        {DialogExport::kFormatWebp, "e.webp", false}, {DialogExport::kFormatTiff, "f.tif", true},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(exportAs(*child, c.format, 0, 0, QLatin1String(c.name))) << c.name;
+        Identified found;
+        ASSERT_TRUE(identifyFile(provider.path, found)) << c.name;
+        EXPECT_EQ(found.width, w) << c.name;
+        EXPECT_EQ(found.height, h) << c.name;
+        if (c.format != DialogExport::kFormatWebp) // WebP carries no resolution
+            EXPECT_NEAR(found.dpi, 72.0, 0.5) << c.name;
+        if (c.format == DialogExport::kFormatPng24 || c.format == DialogExport::kFormatPngAlpha ||
+            c.format == DialogExport::kFormatTiff)
+            EXPECT_EQ(found.alpha != QLatin1String("False") && found.alpha != QLatin1String("Undefined"), c.alpha)
+                << c.name << " " << found.alpha.toStdString();
+    }
+}
+
+TEST_F(CanvasExportTest, TheSizeLimitShrinksButNeverEnlargesAndFlatFormatsAreWhiteBehind)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(120, 120), QPointF(200, 160));
+    const int w = child->document()->width;
+    const int h = child->document()->height;
+    const struct {
+        int limitW;
+        int limitH;
+        QSize expected;
+    } kCases[] = {
+        {0, 0, QSize(w, h)},
+        {w * 2, h * 2, QSize(w, h)},
+        {w / 2, h * 4, QSize(w / 2, h * (w / 2) / w)},
+        {w * 4, h / 4, QSize(w * (h / 4) / h, h / 4)},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        const QString name = QStringLiteral("limit%1.png").arg(n++);
+        ASSERT_TRUE(exportAs(*child, DialogExport::kFormatPng24, c.limitW, c.limitH, name));
+        const QImage written(provider.path);
+        EXPECT_NEAR(written.width(), c.expected.width(), 1) << name.toStdString();
+        EXPECT_NEAR(written.height(), c.expected.height(), 1) << name.toStdString();
+    }
+    // The document's background is transparent: a 24-bit PNG is white in
+    // its empty corner, a transparent one is clear there.
+    ASSERT_TRUE(exportAs(*child, DialogExport::kFormatPng24, 0, 0, QStringLiteral("flat.png")));
+    EXPECT_EQ(QImage(provider.path).pixel(1, 1), 0xffffffffu);
+    ASSERT_TRUE(exportAs(*child, DialogExport::kFormatPngAlpha, 0, 0, QStringLiteral("clear.png")));
+    EXPECT_EQ(qAlpha(QImage(provider.path).pixel(1, 1)), 0);
+}
+
+TEST_F(CanvasExportTest, AnExportThatCannotBeWrittenSaysSo)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    QString message;
+    test::answerNextModal<QMessageBox>([&message](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    }, 15000);
+    EXPECT_FALSE(exportAs(*child, DialogExport::kFormatPng24, 0, 0, QStringLiteral("missing/folder/x.png")));
+    EXPECT_TRUE(message.contains(QStringLiteral("missing/folder/x.png"))) << message.toStdString();
+}
+
+} // namespace canvas_export_test

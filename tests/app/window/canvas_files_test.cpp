@@ -1,0 +1,296 @@
+// Saving, opening and closing canvas windows in the real main window: a
+// native round trip keeps composite, layers and names; unreadable files
+// open nothing and say so with the path; a failed save says so and leaves
+// the old file byte for byte.
+#include "canvas_window_fixture.h"
+
+#include "engine/file/kvx_container.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/flat_save_image.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace canvas_files_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+// Answers every save dialog with one path.
+class SavePathProvider : public FileDialogProvider {
+public:
+    QString path;
+    int asked = 0;
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++asked;
+        return path;
+    }
+    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// The text of the next message box, answered with `button`.
+void answerMessage(QString* text, QMessageBox::StandardButton button)
+{
+    test::answerNextModal<QMessageBox>([text, button](QMessageBox* box) {
+        *text = box->text() + box->informativeText();
+        box->done(button);
+    });
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage composite(WidgetChild& child)
+{
+    QImage image;
+    EXPECT_TRUE(flatSaveImage(*child.document(), true, true, image));
+    return image;
+}
+
+class CanvasFilesTest : public CanvasWindowTest {
+protected:
+    // A painted two-layer document with named layers.
+    WidgetChild* paintedCanvas()
+    {
+        WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+        EXPECT_NE(child, nullptr);
+        if (!child)
+            return nullptr;
+        drag(child, QPointF(child->width() * 0.3, child->height() * 0.3),
+             QPointF(child->width() * 0.6, child->height() * 0.5));
+        window->ui->action_LayerAdd32->trigger();
+        drag(child, QPointF(child->width() * 0.2, child->height() * 0.6),
+             QPointF(child->width() * 0.5, child->height() * 0.6));
+        vorn::CMangaDocument& doc = *child->document();
+        doc.layers.Get(0)->name = L"Sketch";
+        doc.layers.Get(1)->name = L"Ink ü";
+        return child;
+    }
+
+    int windowCount() const { return static_cast<int>(window->documentWindows().size()); }
+
+    QTemporaryDir folder;
+    SavePathProvider provider;
+};
+
+TEST_F(CanvasFilesTest, SaveAsNativeCloseAndReopenGiveTheSameDocument)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = paintedCanvas();
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->document()->layers.Count(), 2);
+    const QImage before = composite(*child);
+    EXPECT_TRUE(child->hasUnsavedChanges());
+
+    provider.path = folder.filePath(QStringLiteral("page.kvx"));
+    window->ui->action_FileSaveAs->trigger();
+    ASSERT_TRUE(QFile::exists(provider.path));
+    EXPECT_EQ(child->windowTitle(), "page.kvx");
+    EXPECT_FALSE(child->hasUnsavedChanges());
+    EXPECT_EQ(window->recentFiles.value(0), provider.path);
+
+    // Saved: the close asks nothing (a question would fail the test by
+    // waiting for an answer that never comes).
+    window->ui->action_FileClose->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowCount(), 0);
+
+    WidgetChild* reopened = window->openDocument(provider.path, true);
+    ASSERT_NE(reopened, nullptr);
+    const vorn::CMangaDocument& doc = *reopened->document();
+    ASSERT_EQ(doc.layers.Count(), 2);
+    EXPECT_EQ(doc.layers.Get(0)->name, L"Sketch");
+    EXPECT_EQ(doc.layers.Get(1)->name, L"Ink ü");
+    EXPECT_EQ(composite(*reopened), before);
+    EXPECT_FALSE(reopened->hasUnsavedChanges());
+    EXPECT_EQ(reopened->windowTitle(), "page.kvx");
+}
+
+TEST_F(CanvasFilesTest, OpeningAnOpenFileAgainAsksFirst)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = paintedCanvas();
+    ASSERT_NE(child, nullptr);
+    provider.path = folder.filePath(QStringLiteral("twice.kvx"));
+    ASSERT_TRUE(child->saveToPath(provider.path));
+
+    QString question;
+    answerMessage(&question, QMessageBox::Cancel);
+    EXPECT_EQ(window->openDocument(provider.path, true), nullptr);
+    EXPECT_TRUE(question.contains(QStringLiteral("twice.kvx is already opened")));
+    EXPECT_EQ(windowCount(), 1);
+
+    answerMessage(&question, QMessageBox::Ok);
+    EXPECT_NE(window->openDocument(provider.path, true), nullptr);
+    EXPECT_EQ(windowCount(), 2);
+}
+
+TEST_F(CanvasFilesTest, AFileThatCannotBeReadOpensNothingAndShowsItsPath)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = paintedCanvas();
+    ASSERT_NE(child, nullptr);
+    const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
+    const QString good = folder.filePath(QStringLiteral("good.kvx"));
+    ASSERT_TRUE(child->saveToPath(good));
+    const QByteArray bytes = fileBytes(good);
+
+    std::mt19937 random(7);
+    QByteArray noise(4096, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xff);
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool create;
+        const char* expected;
+    } kCases[] = {
+        {"cut.kvx", bytes.left(bytes.size() - 1), true, "Invalid KVX file"},
+        {"half.kvx", bytes.left(bytes.size() / 2), true, "Invalid KVX file"},
+        {"noise.png", noise, true, "Failed to open"},
+        {"noise.psd", noise, true, "Failed to open"},
+        {"empty.jpg", QByteArray(), true, "Failed to open"},
+        {"gone.kvx", QByteArray(), false, "File does not exist"},
+    };
+    for (const auto& c : kCases) {
+        const QString path = folder.filePath(QLatin1String(c.name));
+        if (c.create) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        // Reached the way the user reaches it: from the recent-file list.
+        window->recentFiles.prepend(path);
+        QString message;
+        answerMessage(&message, QMessageBox::Ok);
+        EXPECT_EQ(window->onFileMRU(0), nullptr) << c.name;
+        EXPECT_TRUE(message.contains(QLatin1String(c.expected))) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(path)) << c.name << ": " << message.toStdString();
+        EXPECT_EQ(windowCount(), 1) << c.name;
+    }
+    // The open document is untouched and still the active one.
+    EXPECT_EQ(dynamic_cast<WidgetChild*>(window->currentChild()), child);
+    EXPECT_EQ(layerPixels(*child), pixels);
+}
+
+// A folder the program cannot write into, also for root; false when the
+// machine offers none (no privileges to mount).
+bool makeUnwritableFolder(const QString& path, bool& mounted)
+{
+    mounted = false;
+    if (::geteuid() != 0)
+        return QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray native = QFile::encodeName(path);
+    if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=1m") != 0)
+        return false;
+    mounted = true;
+    return true;
+}
+
+TEST_F(CanvasFilesTest, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas)
+{
+    WidgetChild* child = paintedCanvas();
+    ASSERT_NE(child, nullptr);
+
+    // Full disk: a tmpfs of 64 KiB holding the old save of a small document,
+    // then a document of noise that cannot fit.
+    const QString disk = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QByteArray native = QFile::encodeName(disk);
+    if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small tmpfs can be mounted here";
+    const QString target = disk + QStringLiteral("/page.kvx");
+    ASSERT_TRUE(child->saveToPath(target));
+    const QByteArray old = fileBytes(target);
+    ASSERT_FALSE(old.isEmpty());
+
+    std::mt19937 random(3);
+    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+    for (int y = 0; y < child->document()->height; ++y)
+        for (int x = 0; x < child->document()->width; ++x)
+            layer.store32.SetPixel(x, y, 0xff000000u | (random() & 0xffffff));
+    child->document()->modified = 1;
+    QString message;
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_FALSE(child->saveToPath(target));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(child->document()->modified, 1);
+    ::umount(native.constData());
+
+    // A folder that cannot be written.
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    bool mounted = false;
+    if (!makeUnwritableFolder(locked, mounted))
+        GTEST_SKIP() << "no unwritable folder can be made here";
+    const QString lockedTarget = locked + QStringLiteral("/page.kvx");
+    if (mounted) {
+        child->document()->modified = 0;
+        ASSERT_TRUE(child->saveToPath(lockedTarget));
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(locked).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+    const QByteArray lockedOld = fileBytes(lockedTarget);
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_FALSE(child->saveToPath(lockedTarget));
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(lockedTarget)));
+    EXPECT_EQ(fileBytes(lockedTarget), lockedOld);
+    if (mounted)
+        ::umount(QFile::encodeName(locked).constData());
+    else
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(CanvasFilesTest, TheCloseQuestionFollowsTheHistoryAndTheSave)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(100, 100), QPointF(160, 120));
+    window->onEditMenu();
+    window->ui->action_EditUndo->trigger();
+    // Undone back to nothing: no question.
+    EXPECT_FALSE(child->hasUnsavedChanges());
+    window->onEditMenu();
+    window->ui->action_EditRedo->trigger();
+    ASSERT_TRUE(child->hasUnsavedChanges());
+
+    // Cancel keeps the window; Yes on an untitled document goes through
+    // Save As, whose cancel keeps it too.
+    QString question;
+    answerMessage(&question, QMessageBox::Cancel);
+    window->ui->action_FileClose->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(question, "Save data before closing?\n\nUntitled");
+    EXPECT_EQ(windowCount(), 1);
+
+    provider.path.clear();
+    answerMessage(&question, QMessageBox::Yes);
+    window->ui->action_FileClose->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(provider.asked, 1);
+    EXPECT_EQ(windowCount(), 1);
+
+    provider.path = folder.filePath(QStringLiteral("closing.kvx"));
+    answerMessage(&question, QMessageBox::Yes);
+    window->ui->action_FileClose->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(provider.path));
+    EXPECT_EQ(windowCount(), 0);
+}
+
+} // namespace canvas_files_test

@@ -1,0 +1,127 @@
+#pragma once
+// The real main window, shown offscreen, with canvas windows made through
+// its File menu; a fresh settings folder per test; helpers that drive the
+// canvas with mouse and pen events and read a layer's pixels.
+#include "app/app_context.h"
+#include "app/debug_log.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/held_keys.h"
+#include "engine/view/canvas_view.h"
+#include "ui/canvas/widget_child.h"
+#include "ui/dialogs/dialog_new.h"
+#include "ui/dialogs/modal_driver.h"
+#include "ui/dialogs/widget_new_standard.h"
+#include "ui_main_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTabletEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace canvas_window_fixture {
+
+class CanvasWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        AppContext* context = AppContext::instance();
+        context->setLanguageWithoutTranslator(0);
+        context->setTranslationEnabled(true);
+        DebugLog::instance().setLogging(false);
+        vorn::ClearHeldKeys();
+        vorn::SetEngineBusy(false);
+        vorn::GetCurrentTool()->Clear();
+        window = std::make_unique<MainWindow>();
+        window->resize(1000, 760);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        vorn::ClearHeldKeys();
+        window.reset();
+    }
+
+    // File > New with the paper preset of that index at the resolution.
+    WidgetChild* newCanvas(int presetIndex, const QString& dpi)
+    {
+        test::answerNextModal<DialogNew>([presetIndex, dpi](DialogNew* dialog) {
+            WidgetNewStandard& page = *dialog->standardPage();
+            page.resolutionCombo()->setEditText(dpi);
+            page.paperCombo()->setCurrentIndex(presetIndex);
+            dialog->accept();
+        });
+        window->ui->action_FileNew->trigger();
+        return dynamic_cast<WidgetChild*>(window->currentChild());
+    }
+
+    static void mouse(QWidget* w, QEvent::Type type, QPointF p)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, p, w->mapToGlobal(p.toPoint()), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    static void drag(QWidget* w, QPointF from, QPointF to, int steps = 20)
+    {
+        mouse(w, QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= steps; ++i)
+            mouse(w, QEvent::MouseMove, from + (to - from) * (double(i) / steps));
+        mouse(w, QEvent::MouseButtonRelease, to);
+    }
+
+    static void pen(QWidget* w, QEvent::Type type, QPointF p, double pressure)
+    {
+        const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent e(type, p, w->mapToGlobal(p.toPoint()), QTabletEvent::Stylus, QTabletEvent::Pen, pressure, 0, 0,
+                       0.0, 0.0, 0, Qt::NoModifier, 1, button, held);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    // Every pixel of the active layer, row by row.
+    static std::vector<vorn::TBpp32> layerPixels(const WidgetChild& child)
+    {
+        const vorn::CMangaDocument& doc = *child.document();
+        const vorn::CMangaLayer& layer = *doc.ActiveLayer();
+        std::vector<vorn::TBpp32> pixels;
+        pixels.reserve(static_cast<std::size_t>(doc.width) * doc.height);
+        for (int y = 0; y < doc.height; ++y)
+            for (int x = 0; x < doc.width; ++x)
+                pixels.push_back(layer.store32.GetPixel(x, y));
+        return pixels;
+    }
+
+    static QPoint docPoint(WidgetChild& child, QPointF widgetPoint)
+    {
+        double x = 0.0;
+        double y = 0.0;
+        child.editor().View()->WidgetToDoc(widgetPoint.x(), widgetPoint.y(), x, y);
+        return QPoint(static_cast<int>(x), static_cast<int>(y));
+    }
+
+    static int alphaAt(const WidgetChild& child, QPoint p)
+    {
+        return static_cast<int>(child.document()->ActiveLayer()->store32.GetPixel(p.x(), p.y()) >> 24);
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace canvas_window_fixture

@@ -1,0 +1,174 @@
+// The vector builds of the row kernels (normal, multiply, screen; full-alpha
+// and colour-only) against their scalar twins: every byte must match, over
+// every alpha pair, every opacity, block-sized runs of one alpha class
+// (which take the block shortcuts) and ragged tails.
+#include "engine/compose/paint_op.h"
+#include "engine/compose/row_blend.h"
+#include "engine/compose/blend_kernels.h"
+#include "engine/compose/separable_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace vorn {
+namespace vector_rows_test {
+
+constexpr int kVectorModes[] = {6, 8, 11, 39, 40, 44};
+
+struct TBuild {
+    const char* name;
+    TNormalRowFn fn;
+};
+
+// The vector builds of a mode this processor runs, and the one BlendRow32To32
+// dispatches to.
+std::vector<TBuild> Builds(int mode)
+{
+    const TVectorRowBuilds builds = VectorRowBuilds(mode);
+    std::vector<TBuild> out = {{"sse2", builds.sse2}, {"dispatched", VectorRow(mode)}};
+    if (CpuHasAvx2())
+        out.push_back({"avx2", builds.avx2});
+    return out;
+}
+
+// Alpha of a random pixel: clear, opaque or partial, drawn per run of
+// runLength pixels so that whole vector blocks share a class.
+struct TRows {
+    std::vector<TBpp32> src, dst;
+    TRows(std::uint32_t seed, int count, int runLength) : src(count), dst(count)
+    {
+        std::mt19937 rng(seed);
+        std::uint32_t sClass = 0, dClass = 0;
+        const auto alpha = [&rng](std::uint32_t cls) -> std::uint32_t {
+            return cls == 0 ? 0u : cls == 1 ? 255u : rng() & 0xffu;
+        };
+        for (int i = 0; i < count; ++i) {
+            if (i % runLength == 0) {
+                sClass = rng() % 3;
+                dClass = rng() % 3;
+            }
+            const auto at = static_cast<std::size_t>(i);
+            src[at] = (rng() & 0xffffffu) | (alpha(sClass) << 24);
+            dst[at] = (rng() & 0xffffffu) | (alpha(dClass) << 24);
+            // Equal channels take a shortcut in the scalar path.
+            if (rng() % 8 == 0)
+                dst[at] = (dst[at] & 0xff000000u) | (src[at] & 0x00ffffffu);
+        }
+    }
+};
+
+void ExpectSameAsScalar(const TRows& rows, std::uint32_t op, const char* what)
+{
+    const int n = static_cast<int>(rows.src.size());
+    for (const int mode : kVectorModes) {
+        std::vector<TBpp32> want = rows.dst;
+        VectorRowBuilds(mode).scalar(rows.src.data(), want.data(), n, op);
+        for (const TBuild& build : Builds(mode)) {
+            ASSERT_NE(build.fn, nullptr) << "mode " << mode;
+            std::vector<TBpp32> got = rows.dst;
+            build.fn(rows.src.data(), got.data(), n, op);
+            for (int i = 0; i < n; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                ASSERT_EQ(got[at], want[at]) << build.name << " mode " << mode << ", " << what << ", op " << op
+                                             << ", pixel " << i << std::hex << " s " << rows.src[at] << " d "
+                                             << rows.dst[at];
+            }
+        }
+    }
+}
+
+TEST(VectorRows, EveryAlphaPairMatchesScalar)
+{
+    // All 65,536 (source alpha, destination alpha) pairs, with colours that
+    // stress the quotient: extremes, equal channels and random ones.
+    std::mt19937 rng(77);
+    const std::uint32_t colourPairs[][2] = {{0x000000u, 0xffffffu}, {0xffffffu, 0x000000u}, {0x123456u, 0x123456u},
+                                            {0xff00ffu, 0x00ff00u}, {0, 0}};
+    for (const std::uint32_t op : {1u, 77u, 254u, 255u}) {
+        for (const auto& colours : colourPairs) {
+            TRows rows(1, 65536, 65536);
+            for (std::uint32_t k = 0; k < 65536; ++k) {
+                const bool random = colours[0] == 0 && colours[1] == 0;
+                const std::uint32_t sc = random ? rng() & 0xffffffu : colours[0];
+                const std::uint32_t dc = random ? rng() & 0xffffffu : colours[1];
+                rows.src[k] = sc | ((k & 0xffu) << 24);
+                rows.dst[k] = dc | ((k >> 8) << 24);
+            }
+            ExpectSameAsScalar(rows, op, "alpha pairs");
+        }
+    }
+}
+
+TEST(VectorRows, RandomRowsEveryOpacityMatchScalar)
+{
+    // Run lengths 1 (classes mixed in every block), 8 and 64 (whole blocks
+    // of one class), counts that leave every tail length.
+    const struct {
+        int count;
+        int runLength;
+    } cases[] = {{61, 1}, {64, 8}, {203, 64}, {7, 1}, {1, 1}};
+    for (const auto& c : cases) {
+        for (std::uint32_t op = 0; op <= 255; ++op) {
+            const TRows rows(op * 31 + static_cast<std::uint32_t>(c.count), c.count, c.runLength);
+            ExpectSameAsScalar(rows, op, "random rows");
+        }
+    }
+}
+
+TEST(VectorRows, ScalarTwinsAreTheRowBlendOfTheirMode)
+{
+    // Each scalar twin is the per-pixel kernel of its mode, the named
+    // single-pixel kernels (a clear source leaves the pixel, a clear
+    // destination takes the weighted source), over random pixels and
+    // opacities. Normal over keeps its own opaque-destination mix and is
+    // pinned by the worked examples instead.
+    const struct {
+        int mode;
+        void (*pixel)(TBpp32&, const TBpp32&, std::uint8_t);
+        bool fullAlpha;
+    } cases[] = {{6, BlendNormalKeepAlpha32, false}, {8, BlendMultiplyKeepAlpha32, false},
+                 {11, BlendScreenKeepAlpha32, false}, {40, BlendMultiply32, true},
+                 {44, BlendScreen32, true}};
+    const TRows rows(5, 4000, 3);
+    for (const auto& c : cases) {
+        for (const std::uint32_t op : {255u, 100u, 1u}) {
+            std::vector<TBpp32> got = rows.dst, want = rows.dst;
+            VectorRowBuilds(c.mode).scalar(rows.src.data(), got.data(), static_cast<int>(got.size()), op);
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const TBpp32 s = rows.src[i];
+                if (ChA(s) == 0)
+                    continue;
+                if (c.fullAlpha && ChA(want[i]) == 0)
+                    want[i] = op == 255 ? s : WithAlpha(s, Div255(ChA(s) * op));
+                else
+                    c.pixel(want[i], s, static_cast<std::uint8_t>(op));
+            }
+            EXPECT_EQ(got, want) << "mode " << c.mode << " op " << op;
+        }
+    }
+}
+
+TEST(VectorRows, RowBlendUsesTheVectorRowsOnItsSpan)
+{
+    // BlendRow32To32 at an offset into both rows equals the scalar twin on
+    // the same span; pixels outside the span stay.
+    const TRows rows(5, 300, 3);
+    for (const int mode : kVectorModes) {
+        for (const std::uint32_t op : {255u, 100u}) {
+            TPaintOp32 rec;
+            rec.mode = mode;
+            rec.opacity = static_cast<std::uint8_t>(op);
+            std::vector<TBpp32> got = rows.dst, want = rows.dst;
+            BlendRow32To32(rec, rows.src.data(), 11, got.data(), 5, 250);
+            VectorRowBuilds(mode).scalar(rows.src.data() + 11, want.data() + 5, 250, op);
+            EXPECT_EQ(got, want) << "mode " << mode << " op " << op;
+            EXPECT_EQ(got[4], rows.dst[4]);
+            EXPECT_EQ(got[255], rows.dst[255]);
+        }
+    }
+}
+
+} // namespace vector_rows_test
+} // namespace vorn

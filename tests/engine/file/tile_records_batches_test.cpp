@@ -1,0 +1,168 @@
+// Tile records compressed and decoded on several threads, over stores of
+// more records than one batch: the bytes must be those of a single-threaded
+// save, and a read must leave the store exactly as a record-by-record pass
+// does, with repeated positions (the later record wins) and with a damaged
+// record (the records before it stored, nothing after it).
+#include "engine/file/tile_records.h"
+#include "engine/support/file.h"
+#include "engine/support/parallel.h"
+
+#include "pack_test_files.h"
+
+#include <random>
+#include <vector>
+
+namespace vorn {
+namespace tile_records_batches_test {
+
+using TileRecordsBatchesTest = PackFileTest;
+
+// 2600 x 1300 8-bit: 21 x 11 = 231 tiles, about 170 records. Noise tiles, uniform fills and
+// absent clear tiles in a seeded pattern.
+void MakeStore(TiledImage8& store, unsigned seed)
+{
+    ASSERT_TRUE(store.Resize(2600, 1300));
+    std::mt19937 rng(seed);
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col) {
+            const unsigned kind = rng() % 4;
+            if (kind == 0)
+                continue;
+            if (kind == 1) {
+                store.SetTileFill(col, row, static_cast<TBpp8>(1 + rng() % 255));
+                continue;
+            }
+            CImage8* tile = store.GetTile(col, row);
+            ASSERT_NE(tile, nullptr);
+            // Smooth ramps compress; noise does not: both sizes of record.
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x)
+                    tile->SetPixel(x, y, static_cast<TBpp8>(kind == 2 ? (x + y + col) & 0xff : rng()));
+        }
+}
+
+std::vector<std::uint8_t> Written(TileRecordsBatchesTest& t, const TiledImage8& store, bool zlib, const char* name)
+{
+    CFile f;
+    EXPECT_TRUE(f.OpenWrite(t.Path(name)));
+    EXPECT_TRUE(WriteKvxTiles8(store, f, zlib));
+    EXPECT_TRUE(f.Close());
+    return t.Bytes(name);
+}
+
+// Byte offsets of the records of an entry.
+std::vector<std::size_t> RecordOffsets(const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::size_t> at;
+    std::size_t pos = 8;
+    for (std::uint32_t i = 0; i < U32At(data, 0); ++i) {
+        at.push_back(pos);
+        pos += 16 + U32At(data, pos + 12);
+        pos = (pos + 3) & ~std::size_t{3};
+    }
+    return at;
+}
+
+// Tile by tile: presence, fill and pixels.
+int DifferentTiles(const TiledImage8& a, const TiledImage8& b)
+{
+    int different = 0;
+    for (int row = 0; row < a.tilesDown; ++row)
+        for (int col = 0; col < a.tilesAcross; ++col) {
+            const CImage8* ta = a.FindTile(col, row);
+            const CImage8* tb = b.FindTile(col, row);
+            bool same = (ta != nullptr) == (tb != nullptr);
+            if (same && !ta)
+                same = a.TileFill(col, row) == b.TileFill(col, row);
+            for (int y = 0; same && ta && y < 128; ++y)
+                for (int x = 0; x < 128; ++x)
+                    same = same && ta->GetPixel(x, y) == tb->GetPixel(x, y);
+            different += same ? 0 : 1;
+        }
+    return different;
+}
+
+class TMultithreading {
+public:
+    explicit TMultithreading(bool on) : was_(IsMultithreadingEnabled()) { SetMultithreadingEnabled(on); }
+    ~TMultithreading() { SetMultithreadingEnabled(was_); }
+
+private:
+    bool was_;
+};
+
+TEST_F(TileRecordsBatchesTest, ThreadedSaveWritesTheSerialBytesAndReadsBack)
+{
+    TiledImage8 store;
+    MakeStore(store, 5);
+    for (const bool zlib : {true, false}) {
+        std::vector<std::uint8_t> serial;
+        {
+            const TMultithreading off(false);
+            serial = Written(*this, store, zlib, "serial");
+        }
+        const TMultithreading on(true);
+        const std::vector<std::uint8_t> threaded = Written(*this, store, zlib, "threaded");
+        ASSERT_GT(U32At(serial, 0), 128u) << "more records than one batch";
+        EXPECT_EQ(threaded, serial) << (zlib ? "zlib" : "snappy");
+
+        TiledImage8 copy;
+        ASSERT_TRUE(copy.Resize(store.width, store.height));
+        ASSERT_TRUE(ReadKvxTiles8(copy, threaded.data(), static_cast<int>(threaded.size())));
+        EXPECT_EQ(DifferentTiles(store, copy), 0);
+    }
+}
+
+TEST_F(TileRecordsBatchesTest, RepeatedPositionsKeepTheLaterRecord)
+{
+    // Two stores' records in one entry: where both have a record the second
+    // must win, also when both fall in one batch.
+    TiledImage8 first, second;
+    MakeStore(first, 7);
+    MakeStore(second, 8);
+    const TMultithreading on(true);
+    const std::vector<std::uint8_t> a = Written(*this, first, true, "a");
+    const std::vector<std::uint8_t> b = Written(*this, second, false, "b");
+    std::vector<std::uint8_t> both(a.begin(), a.begin() + 8);
+    SetU32At(both, 0, U32At(a, 0) + U32At(b, 0));
+    both.insert(both.end(), a.begin() + 8, a.end());
+    both.insert(both.end(), b.begin() + 8, b.end());
+
+    TiledImage8 got, want;
+    ASSERT_TRUE(got.Resize(first.width, first.height));
+    ASSERT_TRUE(want.Resize(first.width, first.height));
+    ASSERT_TRUE(ReadKvxTiles8(got, both.data(), static_cast<int>(both.size())));
+    ASSERT_TRUE(ReadKvxTiles8(want, a.data(), static_cast<int>(a.size())));
+    ASSERT_TRUE(ReadKvxTiles8(want, b.data(), static_cast<int>(b.size())));
+    EXPECT_EQ(DifferentTiles(got, want), 0);
+}
+
+TEST_F(TileRecordsBatchesTest, DamagedRecordStopsTheReadWhereASerialReadStops)
+{
+    TiledImage8 store;
+    MakeStore(store, 9);
+    const TMultithreading on(true);
+    const std::vector<std::uint8_t> good = Written(*this, store, true, "good");
+    const std::vector<std::size_t> offsets = RecordOffsets(good);
+    // In the first batch, at the start of the second, and in the middle of it.
+    for (const std::size_t damaged : {std::size_t{5}, std::size_t{128}, std::size_t{150}}) {
+        ASSERT_LT(damaged, offsets.size());
+        std::vector<std::uint8_t> data = good;
+        data[offsets[damaged] + 16] ^= 0xffu; // the zlib header
+        TiledImage8 got, want;
+        ASSERT_TRUE(got.Resize(store.width, store.height));
+        ASSERT_TRUE(want.Resize(store.width, store.height));
+        EXPECT_FALSE(ReadKvxTiles8(got, data.data(), static_cast<int>(data.size())));
+        // The records before the damaged one, then its tile as created.
+        std::vector<std::uint8_t> before(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(offsets[damaged]));
+        SetU32At(before, 0, static_cast<std::uint32_t>(damaged));
+        ASSERT_TRUE(ReadKvxTiles8(want, before.data(), static_cast<int>(before.size())));
+        const int col = static_cast<int>(U32At(good, offsets[damaged]));
+        const int row = static_cast<int>(U32At(good, offsets[damaged] + 4));
+        ASSERT_NE(want.GetTile(col, row), nullptr);
+        EXPECT_EQ(DifferentTiles(got, want), 0) << "damaged record " << damaged;
+    }
+}
+
+} // namespace tile_records_batches_test
+} // namespace vorn

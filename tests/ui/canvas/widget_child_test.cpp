@@ -1,0 +1,187 @@
+// The canvas window on its own (no main window): the pen's stored pressure,
+// the layout of view and scroll bars, unique auto-save folders, the title,
+// and the save-by-suffix rules (layer question, flat saves of layered
+// documents as exports, unknown suffixes as failures).
+#include "ui/canvas/widget_child.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/view/canvas_view.h"
+#include "ui/dialogs/modal_driver.h"
+#include "ui/dialogs/save_option_dialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace widget_child_test {
+
+TEST(WidgetChild, StoredPenPressureKeepsOnlyReadPressures)
+{
+    WidgetChild window(nullptr);
+    const struct {
+        double given;
+        double stored;
+    } kCases[] = {
+        {0.5, 0.5},
+        {0.001, 0.001},
+        {0.0, -1.0},  // no pressure read
+        {1.0, -1.0},  // the filter's "none": a made-up full pressure is not kept
+        {-1.0, -1.0}, // a non-pen pointer or a pointer that left
+        {1.7, -1.0},
+        {std::numeric_limits<double>::quiet_NaN(), -1.0},
+    };
+    for (const auto& c : kCases) {
+        window.setPenPressure(0.4, false);
+        window.setPenPressure(c.given, false);
+        EXPECT_DOUBLE_EQ(window.storedPressure(), c.stored) << c.given;
+    }
+}
+
+TEST(WidgetChild, TheViewTakesTheWindowLessTheScrollBarsAndAtLeastOnePixel)
+{
+    WidgetChild window(nullptr);
+    ASSERT_TRUE(window.newDocument(200, 100, 72, 2));
+    window.setReady(true);
+    const struct {
+        QSize size;
+        QSize view;
+    } kCases[] = {{QSize(400, 300), QSize(380, 280)}, {QSize(21, 21), QSize(1, 1)}, {QSize(10, 5), QSize(1, 1)}};
+    for (const auto& c : kCases) {
+        window.resize(c.size);
+        window.updateLayout();
+        const vorn::CMangaView& view = *window.editor().View();
+        EXPECT_EQ(QSize(view.GetWidth(), view.GetHeight()), c.view) << c.size.width();
+    }
+}
+
+TEST(WidgetChild, WindowsMadeTogetherHaveTheirOwnAutoSaveFolders)
+{
+    WidgetChild a(nullptr);
+    WidgetChild b(nullptr);
+    WidgetChild c(nullptr);
+    EXPECT_NE(a.autoSaveFolder, b.autoSaveFolder);
+    EXPECT_NE(b.autoSaveFolder, c.autoSaveFolder);
+    EXPECT_NE(a.autoSaveFolder, c.autoSaveFolder);
+}
+
+TEST(WidgetChild, TheTitleIsTheFileNameOfTheDocument)
+{
+    WidgetChild window(nullptr);
+    ASSERT_TRUE(window.newDocument(20, 20, 72, 2));
+    const struct {
+        const wchar_t* name;
+        const char* title;
+    } kCases[] = {{L"Untitled", "Untitled"}, {L"/home/ann/pages/page 1.kvx", "page 1.kvx"}, {L"c.png", "c.png"}};
+    for (const auto& c : kCases) {
+        window.document()->name = c.name;
+        window.updateWindowTitle(QString());
+        EXPECT_EQ(window.windowTitle(), c.title);
+    }
+}
+
+// A two-layer document with one black pixel on each layer.
+class SaveBySuffix : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.newDocument(40, 30, 72, 2));
+        vorn::CMangaDocument& doc = *window.document();
+        doc.ActiveLayer()->store32.SetPixel(3, 4, 0xff000000u);
+        int index = 0;
+        doc.AddLayer32(&index, false)->store32.SetPixel(10, 5, 0xff000000u);
+        doc.modified = 1;
+    }
+
+    static void answer(QString* text, QMessageBox::StandardButton button)
+    {
+        test::answerNextModal<QMessageBox>([text, button](QMessageBox* box) {
+            *text = box->text();
+            box->done(button);
+        });
+    }
+
+    QTemporaryDir folder;
+    WidgetChild window{nullptr};
+};
+
+TEST_F(SaveBySuffix, AFlatSaveOfLayersAsksAndStaysAnExport)
+{
+    // Cancel at the layer question: nothing written, nothing changed.
+    QString question;
+    answer(&question, QMessageBox::Cancel);
+    const QString cancelled = folder.filePath(QStringLiteral("cancelled.bmp"));
+    EXPECT_FALSE(window.saveToPath(cancelled));
+    EXPECT_EQ(question, "Layers cannot be saved with this format. Do you want to proceed?");
+    EXPECT_FALSE(QFile::exists(cancelled));
+
+    // OK: the picture is written, but the document keeps its name, its
+    // layers and its unsaved state.
+    answer(&question, QMessageBox::Ok);
+    const QString flat = folder.filePath(QStringLiteral("FLAT.BMP"));
+    EXPECT_TRUE(window.saveToPath(flat));
+    const QImage written(flat);
+    ASSERT_EQ(written.size(), QSize(40, 30));
+    EXPECT_EQ(written.pixel(3, 4), 0xff000000u);
+    EXPECT_EQ(written.pixel(10, 5), 0xff000000u);
+    EXPECT_EQ(written.pixel(0, 0), 0xffffffffu); // over white behind the checkerboard
+    EXPECT_EQ(window.documentName(), "Untitled");
+    EXPECT_EQ(window.document()->layers.Count(), 2);
+    EXPECT_EQ(window.document()->modified, 1);
+}
+
+TEST_F(SaveBySuffix, AJpegOfUpperCaseSuffixGoesThroughItsQualityDialog)
+{
+    QString question;
+    answer(&question, QMessageBox::Ok);
+    int shownQuality = 0;
+    test::answerNextModal<DialogJpeg>([&shownQuality](DialogJpeg* dialog) {
+        shownQuality = dialog->quality();
+        dialog->setQuality(40);
+        dialog->accept();
+    });
+    const QString path = folder.filePath(QStringLiteral("photo.JPG"));
+    EXPECT_TRUE(window.saveToPath(path));
+    EXPECT_EQ(shownQuality, 95);
+    EXPECT_EQ(QImage(path).size(), QSize(40, 30));
+}
+
+TEST_F(SaveBySuffix, AnUnknownSuffixIsAFailureWithThePath)
+{
+    QString message;
+    answer(&message, QMessageBox::Ok);
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    EXPECT_FALSE(window.saveToPath(path));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(window.document()->modified, 1);
+}
+
+TEST_F(SaveBySuffix, ASingleLayerPngIsTheDocumentsFileAfterwards)
+{
+    ASSERT_TRUE(window.newDocument(16, 8, 72, 2));
+    window.document()->ActiveLayer()->store32.SetPixel(1, 1, 0xff112233u);
+    test::answerNextModal<DialogPng>([](DialogPng* dialog) {
+        dialog->transparentButton()->setChecked(true);
+        dialog->accept();
+    });
+    const QString path = folder.filePath(QStringLiteral("one.png"));
+    EXPECT_TRUE(window.saveToPath(path));
+    EXPECT_EQ(window.documentName(), path);
+    EXPECT_EQ(window.windowTitle(), "one.png");
+    const QImage written(path);
+    EXPECT_EQ(written.pixel(1, 1), 0xff112233u);
+    EXPECT_EQ(qAlpha(written.pixel(5, 5)), 0);
+}
+
+} // namespace widget_child_test

@@ -1,0 +1,246 @@
+// The canvas window's life: construction, the document set-up operations,
+// the close question and the window title.
+#include "ui/canvas/widget_child.h"
+
+#include "ui/canvas/view_slider_adapter.h"
+
+#include "app/app_context.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/file/colour_manager.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/psd_reader.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/file_system.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_commands.h"
+#include "ui/canvas/widget_central.h"
+#include "ui/canvas/wait_cursor_scope.h"
+#include "engine/view/filter_preview.h"
+#include "l10n/uitext.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSet>
+
+vorn::TTabletState& lastTabletSample()
+{
+    static vorn::TTabletState sample;
+    return sample;
+}
+
+namespace {
+
+// Two windows made within the same second must not share an auto-save
+// folder, so a name already handed out in this run gets a serial.
+QString uniqueAutoSaveFolder()
+{
+    static QSet<QString> taken;
+    const QString base = QString::number(QDateTime::currentSecsSinceEpoch());
+    QString name = base;
+    for (int serial = 1; taken.contains(name); ++serial)
+        name = base + QLatin1Char('_') + QString::number(serial);
+    taken.insert(name);
+    return name;
+}
+
+} // namespace
+
+WidgetChild::WidgetChild(MainWindow* owner, QWidget* parent)
+    : QWidget(parent ? parent : owner), mainWindow(owner)
+{
+    setAttribute(Qt::WA_MouseTracking);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setFocusPolicy(Qt::ClickFocus);
+    autoSaveFolder = uniqueAutoSaveFolder();
+    uuid = QUuid::createUuid();
+
+    hScrollBar = new QScrollBar(Qt::Horizontal, this);
+    hScrollBar->setFocusPolicy(Qt::NoFocus);
+    // The value, not the action: an action arrives before the bar has moved.
+    connect(hScrollBar, &QScrollBar::valueChanged, this, &WidgetChild::onScrollBarX);
+    vScrollBar = new QScrollBar(Qt::Vertical, this);
+    vScrollBar->setFocusPolicy(Qt::NoFocus);
+    connect(vScrollBar, &QScrollBar::valueChanged, this, &WidgetChild::onScrollBarY);
+    hSlider = std::make_unique<ViewSliderAdapter>(hScrollBar);
+    vSlider = std::make_unique<ViewSliderAdapter>(vScrollBar);
+}
+
+WidgetChild::~WidgetChild()
+{
+    engine.View()->SetScrollBars(nullptr, nullptr);
+}
+
+// --- Document set-up -------------------------------------------------------------------
+
+bool WidgetChild::newDocument(int width, int height, int dpi, int layerKind)
+{
+    // Sizes of 0 or less cannot make a document: the smallest one is 1 x 1.
+    const int kind = layerKind == 0 || layerKind == 1 ? layerKind : 2;
+    const bool made = engine.NewDocument(std::max(width, 1), std::max(height, 1), kind, dpi) != 0;
+    finishSetup();
+    return made;
+}
+
+bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
+{
+    auto fresh = vorn::GetEngineContext()->NewDocument();
+    if (!fresh || !fresh->NewFromImage32(image))
+        return false;
+    (void)fresh->SetResolution(dpi);
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::openKvx(const std::wstring& path)
+{
+    auto fresh = vorn::GetEngineContext()->NewDocument();
+    if (!fresh)
+        return false;
+    vorn::TKvxReadInfo info;
+    bool read = false;
+    {
+        const WaitCursorScope wait;
+        read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, nullptr);
+    }
+    // A document that could not be read whole is never shown as if it were.
+    if (!read)
+        return false;
+    fresh->name = path;
+    fresh->modified = 0;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::openPsd(const std::wstring& path)
+{
+    auto fresh = vorn::GetEngineContext()->NewDocument();
+    if (!fresh)
+        return false;
+    bool read = false;
+    {
+        const WaitCursorScope wait;
+        vorn::TPsdOpenOptions options;
+        read = vorn::ReadPsd(path, *fresh, options, nullptr);
+        if (read)
+            fresh->ConvertAllTo32bpp();
+    }
+    if (!read)
+        return false;
+    fresh->name = path;
+    fresh->modified = 0;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+void WidgetChild::finishSetup()
+{
+    vorn::CMangaView& view = *engine.View();
+    view.SetScrollBars(hSlider.get(), vSlider.get());
+    engine.Tools()->SetTabletState(&lastTabletSample());
+    applyDisplayProfile();
+    adoptDocument();
+}
+
+void WidgetChild::applyDisplayProfile()
+{
+    vorn::CColorManager* colours = engine.Document()->colorManager.get();
+    if (!colours)
+        return;
+    const QString path = QString::fromStdWString(vorn::MonitorProfilePath());
+    if (!path.isEmpty()) {
+        QFile file(path);
+        // A profile that cannot be read leaves the output profile as it was.
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            (void)colours->SetOutputProfileData(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                bytes.size());
+        }
+    }
+    colours->SetUseOutputProfile(mainWindow ? mainWindow->options.useMonitorProfile : true);
+}
+
+void WidgetChild::adoptDocument()
+{
+    const int w = std::max(width() - 20, 1);
+    const int h = std::max(height() - 20, 1);
+    engine.View()->commands->Resize(w, h);
+    engine.View()->CenterDocument();
+    engine.View()->UpdateScrollBars();
+    engine.View()->Redraw();
+    cacheSerial = engine.History()->serial;
+}
+
+// --- State ----------------------------------------------------------------------------------
+
+bool WidgetChild::hasUnsavedChanges() const
+{
+    const vorn::CMangaDocument* doc = engine.Document();
+    return engine.History()->changeCounter != 0 && doc && doc->modified != 0;
+}
+
+QString WidgetChild::documentName() const
+{
+    const vorn::CMangaDocument* doc = engine.Document();
+    return doc ? QString::fromStdWString(doc->name) : QStringLiteral("Untitled");
+}
+
+void WidgetChild::updateWindowTitle(const QString&)
+{
+    const QString name = documentName();
+    QString title = QFileInfo(name).fileName();
+    if (title.isEmpty())
+        title = name;
+    const bool fullPath = mainWindow && mainWindow->options.fullPath;
+    if (fullPath && name != QLatin1String("Untitled"))
+        title += QStringLiteral(" - ") + name;
+    if (const vorn::CMangaDocument* doc = engine.Document()) {
+        const vorn::CColorManager* cms = doc->colorManager.get();
+        if (cms && cms->IsEnabled() && cms->HasRgbProfile()) {
+            std::string profile = cms->GetRgbProfileName();
+            if (cms->IsCmykView() && cms->HasCmykProfile())
+                profile = cms->GetCmykProfileName();
+            title += QStringLiteral(" < ") + QString::fromStdString(profile) + QStringLiteral(" >");
+        }
+    }
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+// --- Close ------------------------------------------------------------------------------------
+
+void WidgetChild::closeEvent(QCloseEvent* event)
+{
+    if (mainWindow)
+        mainWindow->cancelMaterialPaste();
+    const vorn::CMangaView* view = engine.View();
+    const vorn::CMangaDocument* doc = engine.Document();
+    if ((view && view->filterPreview && view->filterPreview->IsActive()) || (doc && doc->documentLock)) {
+        event->ignore();
+        return;
+    }
+    if (hasUnsavedChanges() || unsavedExtraChange) {
+        QMessageBox box(QMessageBox::Question, QString(),
+                        UiText::documentWindow(AppContext::instance(), 0) + QStringLiteral("\n\n") + documentName(),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::NoButton);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save())) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    emit closed(this);
+}

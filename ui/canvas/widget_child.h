@@ -1,0 +1,217 @@
+#pragma once
+// The canvas window: one per open document, shown in a sub-window of the
+// document area. It embeds the document's engine editor (document, view,
+// undo history, tool controller), blits what the view rendered, turns mouse,
+// pen, wheel and key input into editor calls, and saves, opens and exports
+// its document. The main window reaches it only through DocumentWindow.
+// Definitions are split by concern:
+//   widget_child.cpp           construction, set-up, close, title
+//   widget_child_paint.cpp     paint handler, repaint entry points, layout
+//   widget_child_input.cpp     mouse, pen, wheel, double-click, keys, cursor
+//   widget_child_commands.cpp  undo, redo and the other document commands
+//   widget_child_files.cpp     save, save as, export
+// Application thread only.
+#include "app/window/document_window.h"
+
+#include "engine/image/image32.h"
+#include "engine/support/rect.h"
+#include "engine/view/editor.h"
+
+#include <QCursor>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class MainWindow;
+class QScrollBar;
+
+namespace vorn {
+class CMangaDocument;
+struct TTabletState;
+} // namespace vorn
+
+class WidgetChild : public QWidget, public DocumentWindow {
+    Q_OBJECT
+public:
+    // `mainWindow` may be null (a window on its own, as in tests): then the
+    // window uses the default options and refreshes no panels.
+    explicit WidgetChild(MainWindow* mainWindow, QWidget* parent = nullptr);
+    ~WidgetChild() override;
+
+    // --- Document set-up: one of these, once, right after construction -------
+    // A document of one layer (kind 1 8-bit, 2 32-bit colour, 0 1-bit).
+    // False, with the window's empty document kept, when it cannot be made.
+    [[nodiscard]] bool newDocument(int width, int height, int dpi, int layerKind);
+    // One 32-bit layer holding a copy of the image.
+    [[nodiscard]] bool newFromImage32(const vorn::CImage32& image, int dpi);
+    // Reads a native document; false (with the window's empty document
+    // kept) when the file cannot be read.
+    [[nodiscard]] bool openKvx(const std::wstring& path);
+    // Reads a PSD file into 32-bit layers; false when it cannot be read.
+    [[nodiscard]] bool openPsd(const std::wstring& path);
+
+    // --- DocumentWindow ------------------------------------------------------
+    QWidget* widget() override { return this; }
+    vorn::CMangaEditor& editor() override { return engine; }
+    bool isReady() const override { return ready; }
+    void setReady(bool on) override { ready = on; }
+    void repaintDirtyArea() override;
+    void requestFullRepaint() override;
+    void updateLayout() override;
+    void invalidateView() override;
+    void clearViewCache() override;
+    void updateCursor() override;
+    void zoomToFit() override;
+    void showBrushSizePreview(double size, bool centred) override;
+    void updateWindowTitle(const QString& path) override;
+    bool isTransformFloating() const override;
+    bool transformHasChange() const override;
+    void finishTransform(bool ask) override;
+    void applyTransform() override;
+    void undo() override;
+    void redo() override;
+    void cut() override;
+    void copy() override;
+    void paste() override;
+    void trimCanvas() override;
+    void changeResolution() override;
+    void resizeCanvas() override;
+    void rotateCanvasLeft() override;
+    void rotateCanvasRight() override;
+    void mirrorCanvas() override;
+    void onKeyPress(QKeyEvent* event) override;
+    void onKeyRelease(QKeyEvent* event) override;
+    void onPenProximity(QEvent* event) override;
+    void addMaterial(int x, int y, const QByteArray& data) override;
+
+    // --- State ---------------------------------------------------------------
+    // The undo history counts a change (commits and redos up, undos down)
+    // and the document is marked modified (a save clears the mark).
+    bool hasUnsavedChanges() const;
+    vorn::CMangaDocument* document() const { return engine.Document(); }
+    // The document's name: its file's full path, or "Untitled".
+    QString documentName() const;
+    void requestPartialRepaint();
+    void repaintBrushCircle();
+    void updateToolCursor();
+    void zoomIn();
+    void zoomOut();
+
+    // --- Saving and export (widget_child_files.cpp) --------------------------
+    // Saves to the document's file (through saveAs while it has none). True
+    // only when a file was written; false when cancelled or failed (the
+    // failure shown to the user).
+    bool save();
+    bool saveAs();
+    // Writes the document to `path` as the suffix says: ".kvx" the native
+    // format, ".psd" PSD, png/jpg/jpeg/bmp a flat picture. A native or PSD
+    // save names the document after the file and clears its modified state;
+    // a flat save of a layered document is an export and leaves both. The
+    // old file stays intact on failure. `asked` skips the question about
+    // lost layers (the caller asked).
+    bool saveToPath(const QString& path, bool asked = false);
+    // File > Export: the export dialog, then a picture file or the
+    // clipboard. True when something was written.
+    bool exportImage();
+
+    // A change the undo history does not record (a recovered document, new
+    // colour settings) that the close question counts as unsaved.
+    bool unsavedExtraChange = false;
+    // Names this window's auto-save subfolder: unique among the windows of
+    // one run (the time in seconds, then a serial when taken).
+    QString autoSaveFolder;
+
+signals:
+    void closed(WidgetChild* window);
+
+public slots:
+    void wheelEvent(QWheelEvent* event) override;
+
+private slots:
+    void onScrollBarX(int);
+    void onScrollBarY(int);
+    void scrollBarMoved();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    // Touch contacts: one draws like the mouse, two pan and zoom the view.
+    bool event(QEvent* event) override;
+
+public:
+    // Shared by the mouse and the pen: press, move and release in window
+    // pixels with the sample's pressure.
+    void canvasPress(double x, double y, Qt::MouseButton button, double pressure);
+    void canvasMove(double x, double y, double pressure);
+    void canvasRelease(double x, double y, Qt::MouseButton button, double pressure);
+    // What a native pen filter stores: pressure in (0, 1), else none.
+    void setPenPressure(double pressure, bool eraserButton);
+    double storedPressure() const { return storedPenPressure; }
+    // Last repaint region asked for by repaintDirtyArea (for checks).
+    QRect lastDirtyRepaint() const { return lastDirtyRect; }
+
+private:
+    void finishSetup();
+    // The monitor's profile, when one is known, as the colour manager's
+    // output profile; its use as the main window's setting says.
+    void applyDisplayProfile();
+    // After a document arrived from a file or the dialog: the view sized to
+    // the window and rendered.
+    void adoptDocument();
+    bool isBrushCircleShown() const;
+    void drawBrushCircle(QPainter& painter, bool centred);
+    void wheelZoomStep(bool backward);
+    void afterInput(int flags, bool release);
+    // A pointer went up: panels, snap button and navigator follow.
+    void afterRelease(int flags);
+    int zoomPercent() const;
+    bool writeNative(const QString& path);
+    bool writePsd(const QString& path);
+    bool writeFlat(const QString& path, const QString& suffix);
+    void showFileError(int textIndex, const QString& path);
+    MainWindow* main() const { return mainWindow; }
+
+    MainWindow* mainWindow = nullptr;
+    bool ready = false;
+    vorn::CMangaEditor engine;
+    QUuid uuid;
+    QPoint globalCursorPos;
+    QPoint localCursorPos;
+    bool mouseInside = false;
+    bool cursorInView = false;
+    double pointerX = 0.0;
+    double pointerY = 0.0;
+    double pressX = 0.0;
+    double pressY = 0.0;
+    bool rightButtonHeld = false;
+    double storedPenPressure = -1.0;
+    int paintTimeMs = 0;
+    int cacheSerial = -1;
+    bool fullRedraw = false;
+    bool partialRedraw = false;
+    bool brushPreviewPending = false;
+    bool brushPreviewCentred = false;
+    double brushPreviewSize = 0.0;
+    vorn::TRect brushCircleRect;
+    QRect lastDirtyRect;
+    QScrollBar* hScrollBar = nullptr;
+    QScrollBar* vScrollBar = nullptr;
+    std::unique_ptr<class ViewSliderAdapter> hSlider;
+    std::unique_ptr<class ViewSliderAdapter> vSlider;
+};
+
+// The last sample of the pen, shared by every canvas window and linked to
+// their tool controllers.
+vorn::TTabletState& lastTabletSample();

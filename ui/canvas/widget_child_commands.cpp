@@ -1,0 +1,166 @@
+// The per-document commands the main window's slots call on the active
+// canvas window: undo and redo, the clipboard, trimming, turning and
+// mirroring the canvas, and the transform hand-over. Each records its undo
+// step (the engine operation does) and asks the main window to refresh.
+#include "ui/canvas/widget_child.h"
+
+#include "app/app_context.h"
+#include "app/debug_log.h"
+#include "app/update_flags.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/clipboard_commands.h"
+#include "engine/edit/document_commands.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/clock.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/tool_controller.h"
+#include "l10n/uitext.h"
+#include "ui/canvas/wait_cursor_scope.h"
+
+#include <QMessageBox>
+
+namespace {
+
+// The engine's codes of RotateOrFlipDocument.
+constexpr int kRotateRight = 0;
+constexpr int kRotateLeft = 1;
+constexpr int kMirror = 2;
+
+} // namespace
+
+void WidgetChild::undo()
+{
+    const std::int64_t start = vorn::ElapsedMs();
+    const int flags = engine.Undo(this);
+    if (mainWindow) {
+        mainWindow->updatePanels(flags | UpdateFlags::CHILD);
+        mainWindow->onEditMenu();
+    } else {
+        requestFullRepaint();
+    }
+    appendDebugLog(QStringLiteral("Undo: ") + QString::number(vorn::ElapsedMs() - start) + QStringLiteral("[ms]"));
+}
+
+void WidgetChild::redo()
+{
+    const std::int64_t start = vorn::ElapsedMs();
+    const int flags = engine.Redo(this);
+    if (mainWindow) {
+        mainWindow->updatePanels(flags | UpdateFlags::CHILD);
+        mainWindow->onEditMenu();
+    } else {
+        requestFullRepaint();
+    }
+    appendDebugLog(QStringLiteral("Redo: ") + QString::number(vorn::ElapsedMs() - start) + QStringLiteral("[ms]"));
+}
+
+void WidgetChild::cut()
+{
+    const int flags = vorn::CutSelection(engine.Tools()->EditContext());
+    if (mainWindow)
+        mainWindow->updatePanels(flags);
+}
+
+void WidgetChild::copy()
+{
+    vorn::CopySelection(engine.Tools()->EditContext());
+}
+
+void WidgetChild::paste()
+{
+    const int flags = vorn::PasteImage(engine.Tools()->EditContext());
+    if (mainWindow)
+        mainWindow->updatePanels(flags);
+}
+
+void WidgetChild::trimCanvas()
+{
+    vorn::CMangaDocument& doc = *engine.Document();
+    const vorn::CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!selection)
+        return;
+    const vorn::TRect bounds = selection->mask.ContentBounds();
+    if (bounds.width <= 0 || bounds.height <= 0)
+        return;
+    QMessageBox box(QMessageBox::Question, QString(), UiText::documentWindow(AppContext::instance(), 10),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::NoButton);
+    const bool deleteOutside = box.exec() != QMessageBox::No;
+    const WaitCursorScope wait;
+    doc.modified = 1;
+    engine.History()->RecordDocument(doc, "");
+    const int flags = vorn::TrimToSelection(engine.Tools()->EditContext(), deleteOutside, nullptr);
+    engine.View()->CenterDocument();
+    if (mainWindow)
+        mainWindow->updatePanels(flags | UpdateFlags::CHILD | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
+}
+
+// The document turned or mirrored as one undo step, the view kept on the
+// document point it showed in its centre.
+static void turnCanvas(WidgetChild& window, int code)
+{
+    const WaitCursorScope wait;
+    vorn::CMangaEditor& engine = window.editor();
+    vorn::CMangaView& view = *engine.View();
+    double cx = 0.0;
+    double cy = 0.0;
+    view.GetViewCenterInDoc(cx, cy);
+    const int oldWidth = engine.Document()->width;
+    engine.Document()->modified = 1;
+    (void)vorn::RotateOrFlipDocument(engine.Tools()->EditContext(), code);
+    const vorn::CMangaDocument& doc = *engine.Document();
+    if (code == kRotateLeft)
+        view.CenterOn(cy, doc.height - cx);
+    else if (code == kRotateRight)
+        view.CenterOn(doc.width - cy, cx);
+    else
+        view.CenterOn(oldWidth - cx, cy);
+}
+
+void WidgetChild::rotateCanvasLeft()
+{
+    turnCanvas(*this, kRotateLeft);
+    updateLayout();
+    if (mainWindow)
+        mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+}
+
+void WidgetChild::rotateCanvasRight()
+{
+    turnCanvas(*this, kRotateRight);
+    updateLayout();
+    if (mainWindow)
+        mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+}
+
+void WidgetChild::mirrorCanvas()
+{
+    turnCanvas(*this, kMirror);
+    engine.View()->InvalidateTiles();
+    requestFullRepaint();
+    if (mainWindow)
+        mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+}
+
+// The resolution and canvas-size dialogs come with their own work; until
+// then these two commands change nothing.
+void WidgetChild::changeResolution() {}
+void WidgetChild::resizeCanvas() {}
+
+// The free transform is not part of the view yet: nothing ever floats.
+bool WidgetChild::isTransformFloating() const
+{
+    return false;
+}
+
+bool WidgetChild::transformHasChange() const
+{
+    return false;
+}
+
+void WidgetChild::finishTransform(bool) {}
+void WidgetChild::applyTransform() {}
+
+// Material placement comes with the material panel's paste bar.
+void WidgetChild::addMaterial(int, int, const QByteArray&) {}

@@ -1,0 +1,268 @@
+// Saving and exporting the canvas window's document. Every writer puts its
+// bytes in a temporary file beside the target that replaces it only when
+// complete, so a failed save leaves the old file as it was; failures are
+// shown with the path and never reported as success.
+#include "ui/canvas/widget_child.h"
+
+#include "app/app_context.h"
+#include "app/config_file.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "engine/file/psd_writer.h"
+#include "engine/image/image32.h"
+#include "engine/image/qt_image_exchange.h"
+#include "engine/support/rect.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/document_render.h"
+#include "l10n/uitext.h"
+#include "ui/canvas/wait_cursor_scope.h"
+#include "ui/canvas/widget_central.h"
+#include "ui/dialogs/dialog_export.h"
+#include "ui/dialogs/export_image.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/flat_save_image.h"
+#include "ui/dialogs/save_option_dialogs.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kThumbnailBox = 112;
+
+QString desktopFolder()
+{
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    return desktops.isEmpty() ? QDir::homePath() : desktops.first();
+}
+
+QString storedFolder(const MainWindow* window, const char* key)
+{
+    const ConfigFile* config = window ? window->configSettings() : nullptr;
+    const QString folder = config ? config->value(QLatin1String(key)).toString() : QString();
+    return folder.isEmpty() ? desktopFolder() : folder;
+}
+
+void storeFolder(MainWindow* window, const char* key, const QString& path)
+{
+    if (ConfigFile* config = window ? window->configSettings() : nullptr)
+        (void)config->setValue(QLatin1String(key), QFileInfo(path).absolutePath());
+}
+
+// The PSD writer's thumbnail: JPEG bytes in a block it releases with free.
+bool encodeJpegThumbnail(const vorn::CImage32& image, std::uint8_t** outData, int* outSize)
+{
+    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    vorn::ImageToQImage(image, picture, 0.0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "jpg") || bytes.isEmpty())
+        return false;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(bytes.size())));
+    if (!block)
+        return false;
+    std::memcpy(block, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    *outData = block;
+    *outSize = bytes.size();
+    return true;
+}
+
+bool writePsdDocument(const QString& path, vorn::CMangaDocument& document, const vorn::TPsdSaveOptions& options)
+{
+    vorn::TRect fit;
+    vorn::FitAspect(kThumbnailBox, kThumbnailBox, document.width, document.height, fit);
+    vorn::CImage32 thumbnail(std::max(fit.width, 1), std::max(fit.height, 1));
+    vorn::RenderDocumentScaled(document, thumbnail);
+    return vorn::WritePsd(path.toStdWString(), document, options, &thumbnail, encodeJpegThumbnail, nullptr);
+}
+
+} // namespace
+
+void WidgetChild::showFileError(int textIndex, const QString& path)
+{
+    QString text = UiText::documentWindow(AppContext::instance(), textIndex);
+    if (!path.isEmpty())
+        text += QStringLiteral("\n\n") + path;
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool WidgetChild::save()
+{
+    const QString name = documentName();
+    if (name == QLatin1String("Untitled"))
+        return saveAs();
+    return saveToPath(name);
+}
+
+bool WidgetChild::saveAs()
+{
+    QString start = storedFolder(mainWindow, "main/saveFolder");
+    const QString name = documentName();
+    if (name != QLatin1String("Untitled")) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        start = dot > 0 ? name.left(dot) : name;
+    }
+    const QString filter = QStringLiteral("Tobrelunix (*.kvx);;PNG (*.png);;JPEG (*.jpg);;Bitmap (*.bmp);;PSD (*.psd)");
+    QString path = saveFileDialog(this, UiText::documentWindow(AppContext::instance(), 2), start, filter);
+    if (path.isEmpty())
+        return false;
+    // A name typed without a suffix is saved in the native format.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".kvx");
+    return saveToPath(QDir::toNativeSeparators(path));
+}
+
+bool WidgetChild::saveToPath(const QString& path, bool asked)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    vorn::CMangaDocument& doc = *engine.Document();
+    const bool flat = suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||
+                      suffix == QLatin1String("jpeg") || suffix == QLatin1String("bmp");
+    if (suffix == QLatin1String("gif"))
+        return saveAs();
+    bool written = false;
+    if (flat) {
+        if (!asked && flatSaveLosesLayers(doc, suffix)) {
+            QMessageBox box(QMessageBox::Question, QString(), UiText::documentWindow(AppContext::instance(), 4),
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+            if (box.exec() != QMessageBox::Ok)
+                return false;
+        }
+        bool transparent = false;
+        int quality = mainWindow ? mainWindow->options.jpegQuality : 95;
+        if (suffix == QLatin1String("png")) {
+            DialogPng dialog;
+            (doc.checkerBG ? dialog.transparentButton() : dialog.opaqueButton())->setChecked(true);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            transparent = dialog.isTransparent();
+        } else if (suffix != QLatin1String("bmp")) {
+            DialogJpeg dialog;
+            dialog.setQuality(quality);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            quality = dialog.quality();
+            if (mainWindow)
+                mainWindow->options.jpegQuality = quality;
+        }
+        QImage image;
+        {
+            const WaitCursorScope wait;
+            if (!flatSaveImage(doc, suffix == QLatin1String("png"), transparent, image)) {
+                showFileError(5, QString());
+                showFileError(3, path);
+                return false;
+            }
+        }
+        const char* format = suffix == QLatin1String("png") ? "PNG" : (suffix == QLatin1String("bmp") ? "BMP" : "JPG");
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) &&
+                  image.save(&file, format, format[0] == 'J' ? quality : -1) && file.commit();
+        if (written && doc.layers.Count() > 1) {
+            // A flat picture of a layered document is an export: the layers
+            // are still only in the document, which stays modified under
+            // its own name.
+            storeFolder(mainWindow, "main/saveFolder", path);
+            if (mainWindow)
+                mainWindow->addRecentFile(path);
+            return true;
+        }
+    } else if (suffix == QLatin1String("kvx")) {
+        written = writeNative(path);
+    } else if (suffix == QLatin1String("psd")) {
+        vorn::TPsdSaveOptions options;
+        if (!vorn::PsdNeedsLayers(doc)) {
+            DialogPsd dialog;
+            dialog.setFlatDocument(true);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            options.noAlpha = dialog.noAlphaChannel();
+        }
+        const WaitCursorScope wait;
+        written = writePsdDocument(path, doc, options);
+    }
+    if (!written) {
+        showFileError(3, path);
+        return false;
+    }
+    doc.name = path.toStdWString();
+    doc.modified = 0;
+    updateWindowTitle(QString());
+    storeFolder(mainWindow, "main/saveFolder", path);
+    if (mainWindow)
+        mainWindow->addRecentFile(path);
+    unsavedExtraChange = false;
+    return true;
+}
+
+bool WidgetChild::writeNative(const QString& path)
+{
+    const WaitCursorScope wait;
+    vorn::CMangaView& view = *engine.View();
+    int w = 1;
+    int h = 1;
+    // The writer needs memory more than the view does for the moment.
+    view.ReleaseDisplayImages(w, h);
+    const vorn::TKvxSaveOptions options;
+    const std::wstring target = path.toStdWString();
+    const bool written = vorn::SaveKvxDocument(*engine.Document(), target, options) && vorn::IsCompleteKvxFile(target);
+    view.Resize(w, h);
+    view.Redraw();
+    requestFullRepaint();
+    return written;
+}
+
+bool WidgetChild::exportImage()
+{
+    vorn::CMangaDocument& doc = *engine.Document();
+    DialogExport dialog(mainWindow ? mainWindow->configSettings() : nullptr, &doc, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const ExportChoice choice = exportChoice(dialog);
+    vorn::TiledImage32 picture;
+    {
+        const WaitCursorScope wait;
+        if (!renderExportImage(doc, choice, picture)) {
+            showFileError(5, QString());
+            return false;
+        }
+    }
+    if (choice.format == DialogExport::kFormatClipboard)
+        return copyExportToClipboard(picture);
+    const QString path = saveFileDialog(this, UiText::general(AppContext::instance(), 103),
+                                        storedFolder(mainWindow, "main/exportFolder"), exportFileFilter(choice.format));
+    if (path.isEmpty())
+        return false;
+    QImage image;
+    {
+        const WaitCursorScope wait;
+        if (!exportQImage(picture, choice, image)) {
+            showFileError(5, QString());
+            return false;
+        }
+    }
+    // The picture keeps the document's resolution, so it prints at its size.
+    vorn::SetQImageResolution(image, doc.GetResolution());
+    if (!writeExportFile(image, path, choice)) {
+        // A failed export says so: the user must not believe the file is there.
+        showFileError(3, path);
+        return false;
+    }
+    storeFolder(mainWindow, "main/exportFolder", path);
+    return true;
+}

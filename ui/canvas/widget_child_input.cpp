@@ -1,0 +1,369 @@
+// The canvas window's input: mouse and pen reach the editor through one
+// press, move and release road (the pen's tablet events are accepted, so Qt
+// makes no mouse copy of them); the wheel zooms in steps; keys the main
+// window hands on drive the tool controller's key state; after each event
+// the tool cursor follows the tool controller's cursor code.
+#include "ui/canvas/widget_child.h"
+
+#include "ui/canvas/tool_cursors.h"
+
+#include "app/debug_log.h"
+#include "app/update_flags.h"
+#include "app/window/main_window.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/held_keys.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/pointer_route.h"
+#include "engine/view/pointer_route_qt.h"
+#include "engine/view/snap_settings.h"
+#include "engine/view/stroke_tool.h"
+#include "engine/view/tool_controller.h"
+#include "platform/key_state.h"
+#include "ui/canvas/wait_cursor_scope.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabletEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+namespace {
+
+// Wheel deltas left over in one window count in the next.
+int wheelAccumulator = 0;
+constexpr int kWheelStep = 120;
+// A release must not carry pressure 0, which the stroke tool reads as no
+// sample at all.
+constexpr double kReleaseFloorPressure = 0.00001;
+
+const MainOptions& optionsOf(const MainWindow* window)
+{
+    static const MainOptions defaults;
+    return window ? window->options : defaults;
+}
+
+bool isOpenPressure(double p)
+{
+    return p > 0.0 && p < 1.0;
+}
+
+} // namespace
+
+// --- Shared press, move and release --------------------------------------------------------
+
+void WidgetChild::afterInput(int flags, bool release)
+{
+    repaintDirtyArea();
+    updateWindowTitle(QString());
+    if (mainWindow) {
+        mainWindow->updateStatusBar();
+        if (release || (flags & UpdateFlags::BRUSH) != 0 || flags != 0)
+            mainWindow->updatePanels(flags);
+    }
+    updateToolCursor();
+}
+
+void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double pressure)
+{
+    if (rightButtonHeld)
+        return;
+    vorn::CMangaToolController& tools = *engine.Tools();
+    if (tools.strokeTool->strokePending) {
+        (void)tools.FinishPending(this);
+        requestFullRepaint();
+        return;
+    }
+    pressX = x;
+    pressY = y;
+    int kind = vorn::kPointerButton;
+    if (button == Qt::RightButton) {
+        rightButtonHeld = true;
+        kind = vorn::kPointerRightButton;
+    }
+    const int flags = engine.OnPointerPress(this, x, y, pressure, vorn::kMousePointerId, kind);
+    afterInput(flags, true);
+}
+
+void WidgetChild::canvasMove(double x, double y, double pressure)
+{
+    pointerX = x;
+    pointerY = y;
+    const int flags = engine.OnPointerMove(this, x, y, pressure, vorn::kMousePointerId);
+    repaintDirtyArea();
+    double docX = 0.0;
+    double docY = 0.0;
+    engine.View()->WidgetToDoc(x, y, docX, docY);
+    if (vorn::TSnapSettings* snap = engine.Tools()->SnapSettings()) {
+        if (!snap->editing) {
+            snap->hoverX = static_cast<int>(docX);
+            snap->hoverY = static_cast<int>(docY);
+        }
+    }
+    updateWindowTitle(QString());
+    if (mainWindow) {
+        mainWindow->updateStatusBar();
+        if (flags & UpdateFlags::BRUSH)
+            mainWindow->updatePanels(flags);
+    }
+    updateToolCursor();
+    if (isBrushCircleShown()) {
+        brushPreviewPending = true;
+        brushPreviewCentred = false;
+        brushPreviewSize = 0.0;
+        repaintBrushCircle();
+    }
+}
+
+void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, double pressure)
+{
+    if (button == Qt::LeftButton && rightButtonHeld)
+        return;
+    if (button == Qt::RightButton)
+        rightButtonHeld = false;
+    const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
+    afterRelease(flags);
+}
+
+void WidgetChild::afterRelease(int flags)
+{
+    afterInput(flags, true);
+    if (mainWindow) {
+        for (const MainWindowLinks::Action* step :
+             {&mainWindow->links.updateSnapButton, &mainWindow->links.naviRepaint, &mainWindow->links.naviPanelRefresh})
+            if (*step)
+                (*step)();
+    }
+    clearViewCache();
+}
+
+bool WidgetChild::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        const int flags = vorn::DeliverTouchEvent(engine, this, *static_cast<QTouchEvent*>(e));
+        if (e->type() == QEvent::TouchEnd)
+            afterRelease(flags);
+        else
+            repaintDirtyArea();
+        e->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+        engine.pointers.clear();
+        e->accept();
+        return true;
+    default:
+        return QWidget::event(e);
+    }
+}
+
+// --- Mouse ---------------------------------------------------------------------------------------
+
+void WidgetChild::mousePressEvent(QMouseEvent* event)
+{
+    const double stored = storedPenPressure;
+    const bool native = optionsOf(mainWindow).enableNativePressure;
+    const double pressure = native && isOpenPressure(stored) ? stored : 1.0;
+    canvasPress(event->localPos().x(), event->localPos().y(), event->button(), pressure);
+}
+
+void WidgetChild::mouseMoveEvent(QMouseEvent* event)
+{
+    const double stored = storedPenPressure;
+    const bool native = optionsOf(mainWindow).enableNativePressure;
+    const double pressure = native && isOpenPressure(stored) ? stored : 1.0;
+    canvasMove(event->localPos().x(), event->localPos().y(), pressure);
+}
+
+void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
+{
+    double pressure = 1.0;
+    if (optionsOf(mainWindow).enableNativePressure)
+        pressure = storedPenPressure > 0.0 && storedPenPressure <= 1.0 ? storedPenPressure : kReleaseFloorPressure;
+    canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), pressure);
+}
+
+void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    vorn::CMangaToolController& tools = *engine.Tools();
+    int flags = 0;
+    if (event->button() == Qt::LeftButton)
+        flags |= tools.OnDoubleClickRelease(this);
+    flags |= tools.OnDoubleClickPress(this, 1, event->localPos().x(), event->localPos().y(), 1.0);
+    repaintDirtyArea();
+    if (mainWindow)
+        mainWindow->updatePanels(flags);
+}
+
+// --- Pen --------------------------------------------------------------------------------------------
+
+void WidgetChild::setPenPressure(double pressure, bool eraserButton)
+{
+    vorn::CToolSettings& settings = *vorn::GetEngineContext()->tools;
+    settings.penEraserActive = eraserButton && optionsOf(mainWindow).enableNativePressure;
+    // A sample whose pressure could not be read carries none, never a
+    // made-up full pressure.
+    storedPenPressure = isOpenPressure(pressure) ? pressure : -1.0;
+}
+
+void WidgetChild::tabletEvent(QTabletEvent* event)
+{
+    const MainOptions& options = optionsOf(mainWindow);
+    vorn::CToolSettings& settings = *vorn::GetEngineContext()->tools;
+    settings.tabletCoordMode = options.brushCoord != 0;
+    const bool eraser = event->pointerType() == QTabletEvent::Eraser;
+    if (mainWindow)
+        mainWindow->onPenTail(eraser);
+    const QEvent::Type type = event->type();
+    const bool sample = type == QEvent::TabletMove || type == QEvent::TabletPress || type == QEvent::TabletRelease;
+    if (!sample || options.IgnoreTabletEvent) {
+        event->ignore();
+        return;
+    }
+    // A pen hovering without touching moves the pointer like the mouse.
+    if (type == QEvent::TabletMove && event->buttons() == Qt::NoButton && !lastTabletSample().IsDown()) {
+        canvasMove(event->posF().x(), event->posF().y(), 1.0);
+        event->accept();
+        return;
+    }
+    if (type == QEvent::TabletPress && rightButtonHeld) {
+        event->accept();
+        return;
+    }
+    pointerX = event->posF().x();
+    pointerY = event->posF().y();
+    if (type == QEvent::TabletPress) {
+        pressX = pointerX;
+        pressY = pointerY;
+    }
+    bool ended = false;
+    const int flags = vorn::DeliverTabletEvent(engine, lastTabletSample(), this, *event, ended);
+    storedPenPressure = type == QEvent::TabletRelease ? -1.0 : (isOpenPressure(event->pressure()) ? event->pressure() : -1.0);
+    setDebugStatusLabel(2, QStringLiteral("tabletEvent: %1, %2, %3")
+                               .arg(event->posF().x(), 0, 'g', 6)
+                               .arg(event->posF().y(), 0, 'g', 6)
+                               .arg(event->pressure(), 0, 'g', 6));
+    if (type == QEvent::TabletMove) {
+        repaintDirtyArea();
+        if (mainWindow)
+            mainWindow->updateStatusBar();
+        updateToolCursor();
+    } else {
+        if (type == QEvent::TabletRelease)
+            afterRelease(flags);
+        else
+            afterInput(flags, true);
+    }
+    event->accept();
+}
+
+void WidgetChild::onPenProximity(QEvent* event)
+{
+    vorn::CToolSettings& settings = *vorn::GetEngineContext()->tools;
+    bool eraser = false;
+    if (event->type() == QEvent::TabletEnterProximity) {
+        settings.tabletCoordMode = optionsOf(mainWindow).brushCoord == 1;
+        eraser = static_cast<QTabletEvent*>(event)->pointerType() == QTabletEvent::Eraser;
+    } else if (event->type() == QEvent::TabletLeaveProximity) {
+        rightButtonHeld = false;
+    } else {
+        return;
+    }
+    if (mainWindow)
+        mainWindow->onPenTail(eraser);
+}
+
+// --- Wheel ---------------------------------------------------------------------------------------------
+
+void WidgetChild::wheelEvent(QWheelEvent* event)
+{
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
+    if (angle.isNull() && pixels.isNull()) {
+        event->ignore();
+        return;
+    }
+    wheelAccumulator += angle.y() != 0 ? angle.y() : (angle.x() != 0 ? angle.x() : pixels.y());
+    if (wheelAccumulator >= kWheelStep || wheelAccumulator <= -kWheelStep) {
+        wheelZoomStep(wheelAccumulator < 0);
+        wheelAccumulator = 0;
+        updateWindowTitle(QString());
+    }
+    event->accept();
+}
+
+void WidgetChild::wheelZoomStep(bool backward)
+{
+    const WaitCursorScope wait;
+    vorn::CMangaToolController& tools = *engine.Tools();
+    const bool wheelSetting = engine.View()->Settings().invertWheel;
+    const int flags = backward != wheelSetting ? tools.WheelZoomIn(this) : tools.WheelZoomOut(this);
+    engine.View()->UpdateScrollBars();
+    requestFullRepaint();
+    if (mainWindow) {
+        mainWindow->updatePanels(flags | UpdateFlags::NAVI);
+        mainWindow->updateStatusBar();
+    }
+}
+
+// --- Keys -------------------------------------------------------------------------------------------------
+
+void WidgetChild::onKeyPress(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const int key = event->key();
+    vorn::CMangaToolController& tools = *engine.Tools();
+    if (key == Qt::Key_Escape) {
+        // A right button whose release went elsewhere must not hold the
+        // pointer table: the next press would be taken for it.
+        if (rightButtonHeld)
+            engine.RemovePointer(vorn::kMousePointerId);
+        rightButtonHeld = false;
+        storedPenPressure = -1.0;
+        if (mainWindow)
+            mainWindow->onPenTail(false);
+        vorn::GetEngineContext()->tools->penEraserActive = false;
+        if (tools.strokeTool->strokePending)
+            (void)tools.FinishPending(this);
+    }
+    if (key == Qt::Key_Semicolon && vorn::IsKeyHeld(vorn::kVkControl)) {
+        zoomIn();
+        return;
+    }
+    const int flags = tools.OnKeyDown(this, vorn::QtKeyToVk(key, event->modifiers()));
+    if (mainWindow)
+        mainWindow->updatePanels(flags);
+    updateToolCursor();
+    updateWindowTitle(QString());
+    if (mainWindow)
+        mainWindow->updateStatusBar();
+}
+
+void WidgetChild::onKeyRelease(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    vorn::CMangaToolController& tools = *engine.Tools();
+    const int flags = tools.OnKeyUp(this, vorn::QtKeyToVk(event->key(), event->modifiers()));
+    if (mainWindow)
+        mainWindow->updatePanels(flags);
+    updateToolCursor();
+    updateWindowTitle(QString());
+    if (mainWindow)
+        mainWindow->updateStatusBar();
+}
+
+// --- Cursor -------------------------------------------------------------------------------------------------
+
+void WidgetChild::updateToolCursor()
+{
+    const vorn::CMangaToolController& tools = *engine.Tools();
+    const int code = tools.ChooseCursor();
+    const bool pressed = engine.PointerCount() != 0;
+    const QCursor chosen = toolCursorFor(code, pressed);
+    if (cursor().shape() != chosen.shape() || chosen.shape() == Qt::BitmapCursor)
+        setCursor(chosen);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The drawing and pointer logic of the 3D tool window's object list: one row
+// of 40 pixels per scene object, the last object in the top row, with a
+// 20-pixel visibility column at the left of each row. A press picks the row's
+// object (a camera row also makes the viewport look through that camera), a
+// press in the column toggles visibility (with Ctrl: every other object but
+// cameras), a drag moves an object to another row, a double click asks for a
+// rename.
+//
+// Works on the scene and view it is given (not owned); without a scene the
+// list is empty and nothing changes. GUI thread only.
+#include "engine/image/image_view.h"
+
+class QAbstractSlider;
+class QPainter;
+
+namespace vorn {
+
+class C3DScene;
+class C3DView;
+
+class C3DObjectListView {
+public:
+    static constexpr int kRowHeight = 40;
+    static constexpr int kVisibilityWidth = 20;
+    static constexpr int kDragThreshold = 20;
+
+    C3DScene* scene = nullptr;
+    C3DView* view = nullptr;
+
+    C3DObjectListView() { Reset(); }
+    C3DObjectListView(const C3DObjectListView&) = delete;
+    C3DObjectListView& operator=(const C3DObjectListView&) = delete;
+
+    void Reset();
+    // The scroll bar whose value is the scroll offset in pixels (not owned)
+    // and the list's vertical offset inside the widget.
+    void Attach(QAbstractSlider* bar, int offsetY);
+    void SetScene(C3DScene* s, C3DView* v)
+    {
+        scene = s;
+        view = v;
+    }
+    void Resize(int width, int height);
+    void Paint(QPainter* painter);
+
+    // The object shown in the row under y (widget pixels), or -1.
+    int ObjectAt(int y) const;
+    int RowCount() const;
+    void OnPointerMove(int x, int y);
+    void OnPointerPress(int x, int y, int button);
+    void OnPointerRelease(int x, int y, int button);
+    // The object to rename, or -1 (a double click in the visibility column
+    // toggles it instead).
+    int OnDoubleClick();
+
+    int HoveredObject() const { return hovered_; }
+    const CImageView& Image() const { return image_; }
+
+private:
+    int ScrollOffset() const;
+    void DrawRow(int row, int object);
+
+    QAbstractSlider* bar_ = nullptr;
+    int offsetY_ = 0;
+    int pointerX_ = 99999;
+    int pointerY_ = 99999;
+    int hovered_ = -1;
+    int pressed_ = -1;
+    int pressY_ = 0;
+    bool skipNextPress_ = false;
+    CImageView image_;
+};
+
+} // namespace vorn
