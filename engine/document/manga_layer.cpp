@@ -299,6 +299,7 @@ void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
     if (kind == kLayerText) {
         tofsx = other.tofsx;
         tofsy = other.tofsy;
+        textStyle = other.textStyle;
     }
     if (kind == kLayerVector)
         (void)CopyVectorObjects(objects, other.objects, doc);

@@ -18,6 +18,7 @@
 #include "engine/image/tiled_image.h"
 #include "engine/support/progress.h"
 #include "engine/support/rect.h"
+#include "engine/text/text_style.h"
 
 #include <cstdint>
 #include <string>
@@ -73,6 +74,8 @@ public:
     CMangaMaterialList materials;
     std::int32_t tofsx = 0;
     std::int32_t tofsy = 0;
+    // The text of a kind-5 layer; its rendering lives in store32.
+    TTextStyle textStyle;
     std::int32_t vectorCount = 0;
     // The screen cells of a kind-1 layer with a halftone.
     CHalftoneScreen halftoneScreen;
@@ -321,6 +324,14 @@ public:
     // The listed objects that are in the list are deleted with their flags.
     void RemoveObjects(const std::vector<CMangaVectorObject*>& list);
     void RemoveSelectedObjects();
+
+    // --- Text content (text_layer_content.cpp) ---------------------------------------
+    // store32 becomes the image (tiles dropped, copied in at (0, 0)) with its
+    // levels and thumbnail; the text offset stays. The style is not read.
+    [[nodiscard]] bool SetTextImage(const TTextStyle& style, const CImage32& image);
+    // The style drawn at the document's resolution into store32. False,
+    // the layer as it was, when the text could not be drawn.
+    [[nodiscard]] bool RenderText(const TTextStyle& style);
 
 private:
     void DrawObjectsScaled(CImage32& image, double offsetY, double scaleX, double scaleY);

@@ -46,6 +46,7 @@ bool CMangaVectorObject::Assign(const CMangaVectorObject& source, CMangaDocument
     static_cast<TVectorStyle&>(*this) = source;
     rot = source.rot;
     totalRotation = source.totalRotation;
+    textStyle = source.textStyle;
     box = source.box;
 
     bool ok = true;

@@ -6,9 +6,9 @@
 //
 // Coordinates are document pixels, y down. The object refers to its
 // document (resolution and size) without owning it; the layer's object list
-// owns the object. Text objects keep their pixels but are not laid out here,
-// a 3D object owns its scene and draws it through its own camera (view3d)
-// as perspective guides inside its box. Text objects are not laid out here.
+// owns the object. Text objects keep their style and the pixels the text
+// engine drew from it (RenderText); a 3D object owns its scene and draws it
+// through its own camera (view3d) as perspective guides inside its box.
 //
 // Application thread only, except Render, which may run for one object on
 // several band tasks at once: it only reads the object, apart from the
@@ -23,6 +23,7 @@
 #include "engine/scene3d/view3d.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
+#include "engine/text/text_style.h"
 
 #include <atomic>
 #include <cstdint>
@@ -121,6 +122,8 @@ public:
     double rot = 0.0;
     // Sum of the turns applied to the points by layer rotations; kept only.
     double totalRotation = 0.0;
+    // The text of a kind-12 object.
+    TTextStyle textStyle;
 
     CMangaVectorObject();
     CMangaVectorObject(const CMangaVectorObject&) = delete;
@@ -194,6 +197,12 @@ public:
     void UpdateIcon();
     [[nodiscard]] bool RenderImage() { return RenderPreview(preview, preview8); }
     [[nodiscard]] bool RenderPreview(CImage32& image, CImage8& image8);
+    // Makes the object kind 12 with the style's pixels at the document's
+    // resolution, keeping the box's position: 32-bit in the object's colour
+    // when anti-aliased, outlined or rotated (the style takes the object's
+    // colour and aa), else 1-bit drawn later in the object's colour. False,
+    // pixels as they were, when the text could not be drawn.
+    [[nodiscard]] bool RenderText(TTextStyle& style);
 
 private:
     void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;

@@ -8,6 +8,7 @@
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/row_blocks.h"
+#include "engine/file/text_style_payload.h"
 #include "engine/file/tile_records.h"
 #include "engine/file/vector_payload.h"
 #include "engine/support/xml.h"
@@ -257,7 +258,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
                 r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
             FinishPixels(*layer, r.rebuildLevels);
         }
-        (void)ReadXmlColour(e, "color", layer->color);
+        ReadKvxTextLayer(e, layer->textStyle, r.fontList);
         break;
     case kLayerVector: {
         // A layer found by id takes the file's objects instead of its own.
@@ -357,6 +358,11 @@ bool ReadCommonValues(CMangaLayer& layer, const TiXmlElement* e)
         layer.tofsx = tx;
         layer.tofsy = ty;
         (void)ReadXmlColour(e, "color", layer.color);
+        // The text colour and smoothing are the layer's attributes.
+        layer.textStyle.color = layer.color;
+        bool smooth = true;
+        ReadXmlBool(e, "taa", smooth);
+        layer.textStyle.antialias = smooth ? 1 : 0;
     }
     return true;
 }
@@ -423,10 +429,11 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
         return false;
     switch (layer->kind) {
     case kLayerText:
-        e->SetAttribute("type", typeName);
+        WriteKvxTextLayer(e, layer->textStyle);
         SetXmlInt(e, "tofsx", layer->tofsx);
         SetXmlInt(e, "tofsy", layer->tofsy);
-        SetXmlColour(e, "color", layer->color);
+        SetXmlBool(e, "taa", layer->textStyle.antialias != 0);
+        SetXmlColour(e, "color", layer->textStyle.color);
         if (!WriteKvxLayerImage(pack, kKvxTileRecords, bin, *layer, options))
             return false;
         break;

@@ -7,6 +7,7 @@
 #include "engine/file/pack_writer.h"
 #include "engine/file/row_blocks.h"
 #include "engine/file/scene3d_payload.h"
+#include "engine/file/text_style_payload.h"
 #include "engine/support/bit_buffer.h"
 #include "engine/support/number_format.h"
 #include "engine/support/number_parse.h"
@@ -293,9 +294,7 @@ bool WriteObject(TiXmlElement* e, const CMangaVectorObject& o, CFile* pack, cons
         }
         return true;
     case kVectorText:
-        // The style attributes and lines join here once text objects carry
-        // a style.
-        SetText(e, "type", "text");
+        WriteKvxTextLayer(e, o.textStyle);
         SetText(e, "ofsx", FormatInt(o.box.x));
         SetText(e, "ofsy", FormatInt(o.box.y));
         return WritePixels(e, o, pack, entryName);
@@ -399,7 +398,8 @@ void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
 }
 
 // False when part of the object was refused (a damaged 3D mesh).
-bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName)
+bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName,
+                const CFontList* fontList)
 {
     ReadCommon(o, e);
     const std::string type = XmlAttributeString(e, "type");
@@ -439,7 +439,9 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
         if (HasText(e, "repeaty"))
             o.repeaty = IntOr(e, "repeaty", o.repeaty);
     } else if (type == "text") {
-        o.MakeText(o.name);
+        o.MakeText(std::wstring());
+        ReadKvxTextLayer(e, o.textStyle, fontList);
+        o.name = o.textStyle.GetFirstLine();
         const auto place = [&] {
             int x = 0;
             int y = 0;
@@ -454,6 +456,8 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
         place();
         if (pack && HasText(e, "bpp") && LoadPixels(o, e, *pack, entryName, kVectorText))
             place();
+        else
+            (void)o.RenderText(o.textStyle);
     } else if (type == "comic") {
         o.MakeComic(o.name);
         TKvxComicPage page;
@@ -527,8 +531,6 @@ bool WriteKvxLayerPayload(const CMangaLayer& layer, TiXmlElement* element, CFile
 bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack,
                          const std::string& prefix, const CFontList* fontList, TProgressCallback progress)
 {
-    // The font list serves the text style, which text objects do not carry yet.
-    (void)fontList;
     const int count = XmlCountChildren(element, "S");
     bool whole = true;
     int i = 0;
@@ -537,7 +539,7 @@ bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacRe
         if (!object)
             continue;
         object->SetDocument(layer.document);
-        whole = ReadObject(*object, s, pack, prefix + std::to_string(i)) && whole;
+        whole = ReadObject(*object, s, pack, prefix + std::to_string(i), fontList) && whole;
         object->UpdateIcon();
         (void)object->RenderImage();
         if (progress)

@@ -12,10 +12,9 @@
 // the field's fresh value, point lists are read in whole groups only, and
 // sizes and positions are bounded before they reach an object.
 //
-// Text objects carry their style and lines in the same element; until the
-// text engine reads and writes them, a text object travels with its kind,
-// box, name and pixels only. A 3D object carries its scene
-// (scene3d_payload.h).
+// Text objects carry their style and lines in the same element; a text
+// object without stored pixels is drawn anew from its style. A 3D object
+// carries its scene (scene3d_payload.h).
 //
 // Application thread only.
 #include "engine/support/progress.h"

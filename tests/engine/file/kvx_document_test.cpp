@@ -230,8 +230,11 @@ TEST_F(KvxDocumentTest, FileFollowsTheContainerXmlAndPackLayouts)
     EXPECT_NE(xml.find("bin=\"layer1img\" color=\"FF112233\" halftoneType=\"circle\" halftoneLine=\"85\" "
                        "halftoneDensityType=\"fixed\" halftoneDensityValue=\"40\" type=\"8bpp\" />"),
               std::string::npos);
-    EXPECT_NE(xml.find("bin=\"layer6img\" type=\"text\" tofsx=\"5\" tofsy=\"-3\" color=\"FF0000FF\" />"),
+    EXPECT_NE(xml.find("bin=\"layer6img\" type=\"text\" font=\"\" unit=\"pixel\" cs=\"24\" lm=\"0\" cm=\"0\" "
+                       "column=\"false\" bold=\"false\" italic=\"false\" strike=\"false\" under=\"false\" "
+                       "align=\"top\" rotRad=\"0\" tofsx=\"5\" tofsy=\"-3\" taa=\"true\" color=\"FF0000FF\">"),
               std::string::npos);
+    EXPECT_NE(xml.find("<Line text=\"Caption\" />"), std::string::npos);
     // A vector layer holds its objects as "S" children, then its material
     // items; raster layers hold their items too.
     const std::size_t lines = xml.find("name=\"Lines\" vectorCount=\"17\" aa=\"off\" binType=\"2\" "
@@ -249,7 +252,9 @@ TEST_F(KvxDocumentTest, FileFollowsTheContainerXmlAndPackLayouts)
              "type=\"img\" x=\"0\" y=\"0\" width=\"300\" height=\"200\" bpp=\"8\" dpi=\"600\" zoomx=\"1\" "
              "zoomy=\"1\" repeatx=\"1\" repeaty=\"1\" bin=\"layer5vector8\" />",
              "<S c=\"0000FF\" aa=\"false\" name=\"Text\" visible=\"true\" alpha=\"255\" type=\"text\" "
-             "ofsx=\"60\" ofsy=\"70\" width=\"40\" height=\"16\" bpp=\"32\" bin=\"layer5vector10\" />",
+             "font=\"\" unit=\"pt\" cs=\"10\" lm=\"0\" cm=\"0\" column=\"false\" bold=\"false\" "
+             "italic=\"false\" strike=\"false\" under=\"false\" align=\"top\" rotRad=\"0\" ofsx=\"60\" "
+             "ofsy=\"70\" width=\"40\" height=\"16\" bpp=\"32\" bin=\"layer5vector10\">",
              "name=\"Page\" visible=\"true\" alpha=\"255\" type=\"comic\" innerWidth=\"15\" innerHeight=\"22\" "
              "outerWidth=\"18.2\" outerHeight=\"25.7\" cutSize=\"0.3\" open=\"true\" openOffset=\"1.5\" />",
              "<Material type=\"bitmap\" width=\"24\" height=\"10\" bpp=\"32\" x=\"40\" y=\"-3\" mulx=\"1.5\" "

@@ -118,6 +118,7 @@ inline void AddVectorObjects(CMangaDocument& doc, CMangaLayer& layer)
     Scribble(glyphs, 2, 2, 30, 12, 10u, [](std::uint32_t v) { return v | 0xff000000u; });
     EXPECT_TRUE(text->SetImage32(glyphs, kVectorText));
     text->name = L"Text";
+    text->textStyle.AddLine(L"Text");
     text->SetPosition(60, 70);
     text->color = 0xff0000ffu;
 
@@ -265,6 +266,10 @@ inline void BuildFixture(CMangaDocument& doc)
     text->tofsx = 5;
     text->tofsy = -3;
     text->color = 0xff0000ffu;
+    text->textStyle.color = text->color;
+    text->textStyle.lines = {L"Caption", L""};
+    text->textStyle.unit = 1;
+    text->textStyle.cs = 24;
     text->mode = 7;
 
     for (int mode = 8; mode <= 18; ++mode) {
@@ -321,6 +326,9 @@ inline void ExpectSameObject(const CMangaVectorObject& a, const CMangaVectorObje
         EXPECT_EQ(a.zoomy, b.zoomy);
         EXPECT_EQ(a.repeatx, b.repeatx);
         EXPECT_EQ(a.repeaty, b.repeaty);
+    }
+    if (a.kind == kVectorText) {
+        EXPECT_EQ(a.textStyle.lines, b.textStyle.lines);
     }
     if (a.kind == kVectorImage || a.kind == kVectorText) {
         EXPECT_EQ(a.bpp, b.bpp);
@@ -423,6 +431,10 @@ inline void ExpectSameLayer(const CMangaLayer& a, const CMangaLayer& b)
         EXPECT_EQ(a.color, b.color);
         EXPECT_EQ(a.tofsx, b.tofsx);
         EXPECT_EQ(a.tofsy, b.tofsy);
+        EXPECT_EQ(a.textStyle.lines, b.textStyle.lines);
+        EXPECT_EQ(a.textStyle.color, b.textStyle.color);
+        EXPECT_EQ(a.textStyle.cs, b.textStyle.cs);
+        EXPECT_EQ(a.textStyle.unit, b.textStyle.unit);
         ExpectSameStore(a.store32, b.store32, "text store");
         break;
     case kLayerVector:

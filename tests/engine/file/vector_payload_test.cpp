@@ -322,7 +322,8 @@ TEST_F(PayloadTest, MissingOrUnusableEntriesLeaveObjectsWithoutPixels)
                      "<S type=\"img\" x=\"5\" y=\"5\" width=\"10\" height=\"10\" bpp=\"32\" />"
                      "<S type=\"img\" width=\"40000\" height=\"10\" bpp=\"8\" />"
                      "<S type=\"img\" width=\"10\" height=\"10\" bpp=\"16\" />"
-                     "<S type=\"text\" name=\"T\" ofsx=\"3\" ofsy=\"4\" width=\"2\" height=\"2\" bpp=\"32\" />"
+                     "<S type=\"text\" name=\"N\" ofsx=\"3\" ofsy=\"4\" width=\"2\" height=\"2\" bpp=\"32\">"
+                     "<Line text=\"T\" /></S>"
                      "</Layer>");
     EXPECT_TRUE(ReadKvxLayerPayload(Target(), e.Get(), &reader, "v", nullptr, nullptr));
     ASSERT_EQ(Target().objects.Count(), 4);

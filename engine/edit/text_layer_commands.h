@@ -1,0 +1,36 @@
+#pragma once
+// What the text dialog's openers do when it closes with OK: the undo step,
+// the final style, the rendering and the layer's name. The dialog's
+// previews have already been written into the layer; each function first
+// puts back the state from before the dialog, so the undo step holds that.
+// Application thread only.
+#include <string>
+
+namespace vorn {
+
+class CMangaDocument;
+class CMangaHistory;
+class CMangaLayer;
+struct TTextStyle;
+
+inline constexpr char kUndoAddText[] = "Layer (Add Text)";
+inline constexpr char kUndoText[] = "Text";
+
+// A new text layer at layerIndex (added by the text tool) takes the style:
+// the step "Layer (Add Text)" is recorded, the text rendered and the layer
+// named after the first line. False, nothing recorded, when the index is
+// not a text layer.
+[[nodiscard]] bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                      const TTextStyle& style);
+// An existing text layer: restored from `before` (the copy kept when the
+// dialog opened), recorded as the step "Text", then given the style. False
+// when the layer cannot be restored.
+[[nodiscard]] bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                       const CMangaLayer& before, const TTextStyle& style);
+// A text object of a vector layer: drawn again from `saved` (its style when
+// the dialog opened), recorded as the step "Text", then given the style and
+// drawn. False when the object is not a text object.
+[[nodiscard]] bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                        int objectIndex, const TTextStyle& saved, const TTextStyle& style);
+
+} // namespace vorn
