@@ -13,6 +13,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/history/manga_history.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
