@@ -15,6 +15,7 @@
 #include "ui_main_window.h"
 
 #include "engine/brush/script_environment.h"
+#include "engine/file/autosave_controller.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/qt_image_exchange.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
 
     paths = initSettingsFolder(singleInstanceMemory());
+    autoSave = std::make_unique<vorn::CAutoSaveController>();
+    autoSave->SetFolders(paths.settingsFolder);
     // The previous run did not get through its start-up: show the user the
     // folder whose files may be at fault.
     if (paths.abortMarkerFound)
@@ -128,6 +131,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
 MainWindow::~MainWindow()
 {
+    // The canvas windows' auto-save sessions hold the controller, which goes
+    // with this object, before Qt would delete the child widgets.
+    for (DocumentWindow* window : documentWindows())
+        delete window->widget();
     delete ui;
     ui = nullptr;
     AppContext* context = AppContext::instance();
@@ -397,6 +404,7 @@ void MainWindow::statusTick()
         links.selectionOutlineStep();
     if (links.brushControlCheckTimeout)
         links.brushControlCheckTimeout();
+    autoSaveTick();
 }
 
 void MainWindow::scrollTick()
