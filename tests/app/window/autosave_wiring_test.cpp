@@ -8,6 +8,7 @@
 #include "engine/history/manga_history.h"
 #include "ui/dialogs/flat_save_image.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,7 +38,8 @@ void answerBox(QString* text, QMessageBox::StandardButton button)
 {
     test::answerNextModal<QMessageBox>([text, button](QMessageBox* box) {
         *text = box->text();
-        box->done(button);
+        // The question box reads the clicked button, not the result code.
+        box->button(button)->click();
     });
 }
 
@@ -97,7 +99,7 @@ TEST_F(AutoSaveWiringTest, AStrokeIsSavedRecoveredInTheSameFolderAndRemovedAtClo
     QString question;
     answerBox(&question, QMessageBox::Yes);
     ASSERT_TRUE(window->links.recoverAutoSave);
-    window->links.recoverAutoSave();
+    EXPECT_EQ(window->recoverAutoSavedDocuments(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(question, QStringLiteral("Recover Auto Saved Image?\n\nUntitled"));
 
