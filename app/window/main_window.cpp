@@ -11,6 +11,7 @@
 #include "app/web_services.h"
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_child.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui_main_window.h"
 
@@ -133,8 +134,7 @@ MainWindow::~MainWindow()
 {
     // The canvas windows' auto-save sessions hold the controller, which goes
     // with this object, before Qt would delete the child widgets.
-    for (DocumentWindow* window : documentWindows())
-        delete window->widget();
+    qDeleteAll(findChildren<WidgetChild*>());
     delete ui;
     ui = nullptr;
     AppContext* context = AppContext::instance();
