@@ -30,6 +30,7 @@ constexpr BoolOption kBoolOptions[] = {
     {"env/fullPath", &MainOptions::fullPath},
     {"env/huion", &MainOptions::huion},
     {"env/useMonitorProfile", &MainOptions::useMonitorProfile},
+    {"env/autoSave", &MainOptions::autoSave},
 };
 
 constexpr IntOption kIntOptions[] = {

@@ -42,6 +42,7 @@ struct MainOptions {
     bool IgnoreTabletEvent = false;    // env/IgnoreTabletEvent
     bool proMode = false;              // env/pro
     int frameWidth = 10;               // tool/frameWidth
+    bool autoSave = true;              // env/autoSave
 };
 
 // The nine dock panels in the order of their visibility keys.

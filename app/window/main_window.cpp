@@ -11,12 +11,14 @@
 #include "app/web_services.h"
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_child.h"
 #include "ui/dialogs/edit_dialog_hooks.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/script_environment.h"
+#include "engine/file/autosave_controller.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/qt_image_exchange.h"
@@ -73,6 +75,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
 
     paths = initSettingsFolder(singleInstanceMemory());
+    autoSave = std::make_unique<vorn::CAutoSaveController>();
+    autoSave->SetFolders(paths.settingsFolder);
     // The previous run did not get through its start-up: show the user the
     // folder whose files may be at fault.
     if (paths.abortMarkerFound)
@@ -135,6 +139,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
 MainWindow::~MainWindow()
 {
+    // The canvas windows' auto-save sessions hold the controller, which goes
+    // with this object, before Qt would delete the child widgets.
+    qDeleteAll(findChildren<WidgetChild*>());
     delete ui;
     ui = nullptr;
     AppContext* context = AppContext::instance();
@@ -407,6 +414,7 @@ void MainWindow::statusTick()
         links.selectionOutlineStep();
     if (links.brushControlCheckTimeout)
         links.brushControlCheckTimeout();
+    autoSaveTick();
 }
 
 void MainWindow::scrollTick()

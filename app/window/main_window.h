@@ -48,6 +48,7 @@ class WidgetDnDInfoOverlay;
 class QMdiSubWindow;
 
 namespace vorn {
+class CAutoSaveController;
 class CEngineSettings;
 class CViewCommands;
 } // namespace vorn
@@ -239,6 +240,15 @@ public:
     // --- Layer commands' shared steps ------------------------------------------------------------
     void refreshAfterLayerChange();
     void addMaskLayer(int type);
+
+    // --- Auto-save (main_window_autosave.cpp) ------------------------------------------
+    // One for the run; every canvas window's session is made with it, so it
+    // outlives them (the destructor deletes the canvas windows first).
+    std::unique_ptr<vorn::CAutoSaveController> autoSave;
+    // The active window's auto-save step, at the end of the status tick.
+    void autoSaveTick();
+    // The start-up offer of documents an earlier run left; the number opened.
+    int recoverAutoSavedDocuments();
 
     // --- Opening and the file commands (main_window_files.cpp) ---------------------
     // Opens a document file in a new canvas window: null when nothing was

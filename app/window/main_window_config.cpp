@@ -4,6 +4,8 @@
 // and the pro mode.
 #include "app/window/main_window.h"
 
+#include "engine/file/autosave_controller.h"
+
 #include "app/app_context.h"
 #include "app/recent_files.h"
 #include "l10n/uitext.h"
@@ -49,6 +51,7 @@ void MainWindow::restoreLayout()
     config->readEngineSettings(*engine->settings);
     config->readToolSettings(*engine->tools);
     config->readOptions(options);
+    autoSave->enabled = options.autoSave;
     setProMode(options.proMode);
     engine->tools->huionTablet = !options.huion;
     if (options.initAA) {

@@ -204,6 +204,7 @@ void MainWindow::connectActions()
         return openDocument(path, remember);
     };
     links.fileOpenDialog = [this] { (void)onFileOpen(); };
+    links.recoverAutoSave = [this] { (void)recoverAutoSavedDocuments(); };
 
     ui->action_HelpQt->setStatusTip(tr("Show the Qt library's About box"));
     connect(ui->action_HelpQt, &QAction::triggered, qApp, &QApplication::aboutQt);

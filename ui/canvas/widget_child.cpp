@@ -8,6 +8,7 @@
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/file/autosave_controller.h"
 #include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/psd_reader.h"
@@ -24,13 +25,11 @@
 #include "l10n/uitext.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QSet>
 
 vorn::TTabletState& lastTabletSample()
 {
@@ -40,17 +39,12 @@ vorn::TTabletState& lastTabletSample()
 
 namespace {
 
-// Two windows made within the same second must not share an auto-save
-// folder, so a name already handed out in this run gets a serial.
-QString uniqueAutoSaveFolder()
+// Windows made without a main window (tools, tests) still get folder names
+// unique in the process.
+vorn::CAutoSaveController& detachedAutoSaveController()
 {
-    static QSet<QString> taken;
-    const QString base = QString::number(QDateTime::currentSecsSinceEpoch());
-    QString name = base;
-    for (int serial = 1; taken.contains(name); ++serial)
-        name = base + QLatin1Char('_') + QString::number(serial);
-    taken.insert(name);
-    return name;
+    static vorn::CAutoSaveController controller;
+    return controller;
 }
 
 } // namespace
@@ -62,7 +56,8 @@ WidgetChild::WidgetChild(MainWindow* owner, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::ClickFocus);
-    autoSaveFolder = uniqueAutoSaveFolder();
+    autoSave = std::make_unique<vorn::CAutoSaveSession>(owner && owner->autoSave ? *owner->autoSave
+                                                                                 : detachedAutoSaveController());
     uuid = QUuid::createUuid();
     // A logo that does not load leaves the 1 x 1 image.
     const QImage logo = QImage(QStringLiteral(":/images/tobrelunix32.png")).convertToFormat(QImage::Format_ARGB32);
@@ -253,6 +248,8 @@ void WidgetChild::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // The user answered for the changes: nothing is left to recover.
+    autoSave->Discard();
     event->accept();
     emit closed(this);
 }

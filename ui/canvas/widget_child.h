@@ -30,6 +30,7 @@ class QScrollBar;
 class ViewSliderAdapter;
 
 namespace vorn {
+class CAutoSaveSession;
 class CMangaDocument;
 struct TTabletState;
 } // namespace vorn
@@ -132,9 +133,10 @@ public:
     // A change the undo history does not record (a recovered document, new
     // colour settings) that the close question counts as unsaved.
     bool unsavedExtraChange = false;
-    // Names this window's auto-save subfolder: unique among the windows of
-    // one run (the time in seconds, then a serial when taken).
-    QString autoSaveFolder;
+    // The window's auto-save: its own folder and step-wise writer, made with
+    // the main window's controller (a process-wide one for a window without
+    // a main window).
+    vorn::CAutoSaveSession* autoSaveSession() { return autoSave.get(); }
 
 signals:
     void closed(WidgetChild* window);
@@ -221,6 +223,7 @@ private:
     QScrollBar* vScrollBar = nullptr;
     std::unique_ptr<ViewSliderAdapter> hSlider;
     std::unique_ptr<ViewSliderAdapter> vSlider;
+    std::unique_ptr<vorn::CAutoSaveSession> autoSave;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

@@ -10,6 +10,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"
+#include "engine/file/autosave_controller.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/psd_writer.h"
 #include "engine/image/image32.h"
@@ -214,6 +215,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
     if (mainWindow)
         mainWindow->addRecentFile(path);
     unsavedExtraChange = false;
+    autoSave->DocumentSaved();
     return true;
 }
 

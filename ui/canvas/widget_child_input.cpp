@@ -10,6 +10,7 @@
 #include "app/debug_log.h"
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
+#include "engine/file/autosave_controller.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
@@ -126,6 +127,7 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
 
 void WidgetChild::afterRelease(int flags)
 {
+    autoSave->TouchActivity();
     afterInput(flags, true);
     if (mainWindow) {
         for (const MainWindowLinks::Action* step :

@@ -3,6 +3,7 @@
 // and the save-by-suffix rules (layer question, flat saves of layered
 // documents as exports, unknown suffixes as failures).
 #include "ui/canvas/widget_child.h"
+#include "engine/file/autosave_controller.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -69,9 +70,9 @@ TEST(WidgetChild, WindowsMadeTogetherHaveTheirOwnAutoSaveFolders)
     WidgetChild a(nullptr);
     WidgetChild b(nullptr);
     WidgetChild c(nullptr);
-    EXPECT_NE(a.autoSaveFolder, b.autoSaveFolder);
-    EXPECT_NE(b.autoSaveFolder, c.autoSaveFolder);
-    EXPECT_NE(a.autoSaveFolder, c.autoSaveFolder);
+    EXPECT_NE(a.autoSaveSession()->Folder(), b.autoSaveSession()->Folder());
+    EXPECT_NE(b.autoSaveSession()->Folder(), c.autoSaveSession()->Folder());
+    EXPECT_NE(a.autoSaveSession()->Folder(), c.autoSaveSession()->Folder());
 }
 
 TEST(WidgetChild, TheTitleIsTheFileNameOfTheDocument)

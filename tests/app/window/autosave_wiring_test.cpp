@@ -1,0 +1,155 @@
+// Auto-save through the real main window: the status tick writes the active
+// canvas window's container into its own folder, a later main window on the
+// same settings folder offers it and opens an equal document in that same
+// folder, and closing the recovered window after its question removes it.
+#include "canvas_window_fixture.h"
+
+#include "engine/file/autosave_controller.h"
+#include "engine/history/manga_history.h"
+#include "ui/dialogs/flat_save_image.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace autosave_wiring_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+QImage compositeOf(WidgetChild& child)
+{
+    QImage image;
+    EXPECT_TRUE(flatSaveImage(*child.document(), true, true, image));
+    return image;
+}
+
+QString containerOf(const MainWindow& window, WidgetChild& child)
+{
+    return window.autoSave->AutoSaveDir() + child.autoSaveSession()->Folder() + QStringLiteral("/auto_save.kvx");
+}
+
+// The next message box: its text kept, answered with button.
+void answerBox(QString* text, QMessageBox::StandardButton button)
+{
+    test::answerNextModal<QMessageBox>([text, button](QMessageBox* box) {
+        *text = box->text();
+        // The question box reads the clicked button, not the result code.
+        box->button(button)->click();
+    });
+}
+
+class AutoSaveWiringTest : public CanvasWindowTest {
+protected:
+    // Runs status ticks, as the timer would, until the window's container
+    // stands in its folder or two seconds pass.
+    bool tickUntilSaved(WidgetChild& child)
+    {
+        vorn::CAutoSaveWriter& writer = child.autoSaveSession()->Writer();
+        // The first tick notices the change; then the minute since the
+        // first change and the quiet time since the stroke count as gone.
+        window->statusTick();
+        writer.firstChangeMs -= vorn::CAutoSaveWriter::kFirstChangeDelayMs;
+        writer.lastActivityMs -= vorn::CAutoSaveWriter::kQuietMs;
+        const QString container = containerOf(*window, child);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            window->statusTick();
+            child.autoSaveSession()->WaitForPublish();
+            if (QFile::exists(container)) {
+                // The tick after the publish reports it.
+                window->statusTick();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(AutoSaveWiringTest, AStrokeIsSavedRecoveredInTheSameFolderAndRemovedAtClose)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(child->width() * 0.3, child->height() * 0.3),
+         QPointF(child->width() * 0.6, child->height() * 0.5));
+    ASSERT_TRUE(child->hasUnsavedChanges());
+    const QString folder = child->autoSaveSession()->Folder();
+    ASSERT_FALSE(folder.isEmpty());
+
+    ASSERT_TRUE(tickUntilSaved(*child));
+    const QString folderPath = window->autoSave->AutoSaveDir() + folder;
+    EXPECT_TRUE(QFile::exists(folderPath + QStringLiteral("/auto_save_path.xml")));
+    EXPECT_EQ(window->statusText, QStringLiteral("Auto Save Done"));
+    const QImage saved = compositeOf(*child);
+    const int savedLayers = child->document()->layers.Count();
+
+    // The run ends without the window's close (as a crash would): the
+    // files stay for the next start.
+    window.reset();
+    ASSERT_TRUE(QFile::exists(folderPath + QStringLiteral("/auto_save.kvx")));
+
+    window = std::make_unique<MainWindow>();
+    window->resize(1000, 760);
+    window->show();
+    QString question;
+    answerBox(&question, QMessageBox::Yes);
+    ASSERT_TRUE(window->links.recoverAutoSave);
+    EXPECT_EQ(window->recoverAutoSavedDocuments(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(question, QStringLiteral("Recover Auto Saved Image?\n\nUntitled"));
+
+    ASSERT_EQ(window->documentWindows().size(), 1u);
+    auto* recovered = dynamic_cast<WidgetChild*>(window->documentWindows().front());
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_EQ(recovered->autoSaveSession()->Folder(), folder);
+    EXPECT_EQ(recovered->documentName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(recovered->unsavedExtraChange);
+    EXPECT_TRUE(window->recentFiles.isEmpty());
+    EXPECT_EQ(recovered->document()->layers.Count(), savedLayers);
+    EXPECT_EQ(compositeOf(*recovered), saved);
+
+    // Closing with the question answered leaves nothing to recover.
+    answerBox(&question, QMessageBox::No);
+    window->ui->action_FileClose->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->documentWindows().empty());
+    EXPECT_FALSE(QDir(folderPath).exists());
+}
+
+TEST_F(AutoSaveWiringTest, ASavedDocumentLeavesNoAutoSaveAndTheSwitchIsReadFromTheSettings)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(40, 40), QPointF(90, 70));
+    ASSERT_TRUE(tickUntilSaved(*child));
+    const QString folderPath = window->autoSave->AutoSaveDir() + child->autoSaveSession()->Folder();
+    ASSERT_TRUE(QDir(folderPath).exists());
+
+    QTemporaryDir target;
+    ASSERT_TRUE(child->saveToPath(target.filePath(QStringLiteral("page.kvx"))));
+    EXPECT_FALSE(QFile::exists(folderPath + QStringLiteral("/auto_save.kvx")));
+
+    // Turned off in the settings: a later window keeps the switch off and
+    // its ticks write nothing.
+    const QString configPath = window->paths.configIniPath;
+    window.reset();
+    {
+        QSettings config(configPath, QSettings::IniFormat);
+        config.setValue(QStringLiteral("env/autoSave"), false);
+    }
+    window = std::make_unique<MainWindow>();
+    window->resize(1000, 760);
+    window->show();
+    EXPECT_FALSE(window->autoSave->enabled);
+    WidgetChild* quiet = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(quiet, nullptr);
+    drag(quiet, QPointF(40, 40), QPointF(90, 70));
+    EXPECT_FALSE(tickUntilSaved(*quiet));
+}
+
+} // namespace autosave_wiring_test
