@@ -393,9 +393,10 @@ TEST_F(MainWindowBarsTest, Docks_NamesAreasAndTheDocksHiddenAtFirstShow)
         Qt::DockWidgetArea area;
         bool shown;
     } kDocks[] = {
-        {"DockPalette", Qt::LeftDockWidgetArea, false},     {"DockBrushPreview", Qt::LeftDockWidgetArea, true},
-        {"DockBrushControl", Qt::LeftDockWidgetArea, true}, {"DockBrush", Qt::LeftDockWidgetArea, true},
-        {"DockNavi", Qt::RightDockWidgetArea, true},        {"DockLayer", Qt::RightDockWidgetArea, true},
+        {"DockColor", Qt::LeftDockWidgetArea, true},        {"DockPalette", Qt::LeftDockWidgetArea, false},
+        {"DockBrushPreview", Qt::LeftDockWidgetArea, true}, {"DockBrushControl", Qt::LeftDockWidgetArea, true},
+        {"DockBrush", Qt::LeftDockWidgetArea, true},        {"DockNavi", Qt::RightDockWidgetArea, true},
+        {"DockLayer", Qt::RightDockWidgetArea, true},       {"DockReference", Qt::RightDockWidgetArea, false},
         {"DockBrushSize", Qt::RightDockWidgetArea, true},
     };
     window.show();
@@ -414,10 +415,11 @@ TEST_F(MainWindowBarsTest, Docks_NamesAreasAndTheDocksHiddenAtFirstShow)
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(window.findChild<QDockWidget*>(QStringLiteral("DockLayer"))->windowTitle(), QStringLiteral("Layer"));
-    // The panels not in this build leave their Window entries unusable.
+    // Every panel's Window entry is usable, a hidden one unchecked.
     window.onWindowMenu();
-    EXPECT_FALSE(window.ui->action_WindowColor->isEnabled());
-    EXPECT_FALSE(window.ui->action_WindowReference->isEnabled());
+    EXPECT_TRUE(window.ui->action_WindowColor->isEnabled());
+    EXPECT_TRUE(window.ui->action_WindowReference->isEnabled());
+    EXPECT_FALSE(window.ui->action_WindowReference->isChecked());
     EXPECT_TRUE(window.ui->action_WindowLayer->isEnabled());
     window.hide();
 }
@@ -438,7 +440,7 @@ TEST_F(MainWindowBarsTest, Docks_ShowHideKeepsUserClosedDocksClosed)
     window.ui->action_WindowNavigator->trigger(); // the user closes the navigator
     const QStringList before = visibleDocks();
     ASSERT_FALSE(before.contains(QStringLiteral("DockNavi")));
-    ASSERT_EQ(before.size(), 5);
+    ASSERT_EQ(before.size(), 6);
 
     window.ui->action_WindowShowHide->trigger();
     EXPECT_TRUE(visibleDocks().isEmpty());

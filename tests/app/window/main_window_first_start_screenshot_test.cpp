@@ -47,8 +47,8 @@ TEST_F(CanvasWindowTest, Screenshot_FirstStartWithACanvasAndAStroke)
     for (QDockWidget* dock : window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (dock->isVisible())
             docks << dock->objectName();
-    EXPECT_EQ(docks, QStringList({"DockBrushPreview", "DockBrushControl", "DockBrush", "DockNavi", "DockLayer",
-                                  "DockBrushSize"}));
+    EXPECT_EQ(docks, QStringList({"DockColor", "DockBrushPreview", "DockBrushControl", "DockBrush", "DockNavi",
+                                  "DockLayer", "DockBrushSize"}));
 
     EXPECT_TRUE(window->statusBar()->isVisible());
     EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("%1 * %2 pixel   (")
