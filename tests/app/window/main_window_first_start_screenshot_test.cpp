@@ -3,6 +3,7 @@
 // undo and brush bars, the docks, and a new canvas with one stroke. Run under
 // xvfb-run with a window manager it shows the title bar as well; under the
 // offscreen platform the widgets' own drawing.
+#include "support/artifacts.h"
 #include "canvas_window_fixture.h"
 
 #include <QDockWidget>
@@ -15,14 +16,9 @@
 
 namespace main_window_first_start_screenshot_test {
 
-using canvas_window_fixture::CanvasWindowTest;
+using test_support::artifactsFolder;
 
-QString artifactsFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
-    return folder;
-}
+using canvas_window_fixture::CanvasWindowTest;
 
 TEST_F(CanvasWindowTest, Screenshot_FirstStartWithACanvasAndAStroke)
 {

@@ -3,6 +3,8 @@
 // opened menu, and the same in Japanese, German and Russian. Under a real X
 // server (xvfb-run) they show the platform's decoration; under offscreen the
 // widgets' own drawing.
+#include "support/artifacts.h"
+#include "menu_picture.h"
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
 #include "app/window/main_window.h"
@@ -20,30 +22,8 @@
 
 namespace main_window_screenshot_test {
 
-QString artifactsFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// The window with one of its menus open below its title in the menu bar.
-QImage windowWithMenu(MainWindow& window, QMenu* menu)
-{
-    window.showMaximized();
-    QApplication::setActiveWindow(&window);
-    (void)QTest::qWaitForWindowExposed(&window);
-    QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRect title = window.menuBar()->actionGeometry(menu->menuAction());
-    const QPoint below = window.menuBar()->mapTo(&window, title.bottomLeft());
-    menu->popup(window.mapToGlobal(below));
-    (void)QTest::qWaitForWindowExposed(menu);
-    const QImage opened = menu->grab().toImage();
-    menu->hide();
-    QPainter painter(&picture);
-    painter.drawImage(below, opened);
-    return picture;
-}
+using test_support::artifactsFolder;
+using menu_picture::windowWithMenu;
 
 void shoot(int languageChoice, const QString& name)
 {

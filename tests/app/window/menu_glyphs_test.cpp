@@ -3,6 +3,8 @@
 // missing font shows empty boxes, which no string comparison notices), and a
 // picture of the window with its Layer menu open is kept in build/artifacts
 // for people to look at (never committed).
+#include "support/artifacts.h"
+#include "menu_picture.h"
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
 #include "app/window/main_window.h"
@@ -24,6 +26,9 @@
 
 namespace menu_glyphs_test {
 
+using test_support::artifactsFolder;
+using menu_picture::windowWithMenu;
+
 struct LanguageCase {
     const char* code;
     int storedChoice; // "language/index" of Language.ini: language index + 1
@@ -33,13 +38,6 @@ const LanguageCase kLanguages[] = {
     {"ja", 2}, {"zh_Hans", 3}, {"zh_Hant", 4}, {"ko", 5},
     {"th", 12}, {"vi", 13}, {"in", 15}, {"ms", 16},
 };
-
-QString artifactsFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // The menu text if the font and its fallbacks draw any of its characters as
 // the missing-glyph box (glyph 0), else empty. The mnemonic marker and the shortcut after the
@@ -79,23 +77,6 @@ void collectMissing(const QMenu* menu, QStringList& missing)
         if (!text.isEmpty())
             missing << text;
     }
-}
-
-QImage windowWithMenu(MainWindow& window, QMenu* menu)
-{
-    window.showMaximized();
-    QApplication::setActiveWindow(&window);
-    (void)QTest::qWaitForWindowExposed(&window);
-    QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRect title = window.menuBar()->actionGeometry(menu->menuAction());
-    const QPoint below = window.menuBar()->mapTo(&window, title.bottomLeft());
-    menu->popup(window.mapToGlobal(below));
-    (void)QTest::qWaitForWindowExposed(menu);
-    const QImage opened = menu->grab().toImage();
-    menu->hide();
-    QPainter painter(&picture);
-    painter.drawImage(below, opened);
-    return picture;
 }
 
 class MenuGlyphs : public ::testing::TestWithParam<LanguageCase> {

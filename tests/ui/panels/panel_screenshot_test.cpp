@@ -2,6 +2,7 @@
 // people to look at, kept in build/artifacts (never committed). Under a real
 // X server (xvfb-run) they show the platform's style; under offscreen the
 // widgets' own drawing. The test checks only that each picture was made.
+#include "support/artifacts.h"
 #include "panel_window_fixture.h"
 
 #include "ui/panels/widget_layer.h"
@@ -17,12 +18,7 @@
 
 namespace panel_screenshot_test {
 
-QString artifactsFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
-    return folder;
-}
+using test_support::artifactsFolder;
 
 class PanelScreenshot : public paneltest::PanelWindowTest {};
 
