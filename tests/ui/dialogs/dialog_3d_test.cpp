@@ -3,6 +3,7 @@
 // new objects are named by the scene's counters; the wheel zooms only in
 // camera mode; the tool actions, status line, property editor, object list
 // and Ground. One picture of the window is kept in build/artifacts.
+#include "support/artifacts.h"
 #include "modal_driver.h"
 
 #include "engine/document/manga_document.h"
@@ -426,9 +427,7 @@ TEST_F(Dialog3DTest, PictureOfABoxAndAPlaneInPerspective)
     // The merged canvas (blue) shows through behind the guides.
     const vorn::TRect scene = Viewport().controller->SceneRect();
     EXPECT_EQ(Viewport().controller->display.GetPixel(scene.x + 3, scene.y + 3) & 0xffffffu, 0x3060c0u);
-    const QString folder =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
+    const QString folder = test_support::artifactsFolder();
     const QImage picture = dialog->grab().toImage();
     EXPECT_GT(picture.width(), 600);
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/dialog_3d.png")));

@@ -2,6 +2,7 @@
 // size steps and limits, the one-second preview pause, the colour swatch,
 // presets that keep the typed text, and a text layer made through the
 // dialog that is one undo step and survives a save.
+#include "support/artifacts.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/widget_text_color.h"
 
@@ -380,8 +381,7 @@ TEST_F(DialogTextTest, ScreenshotForPeople)
     dialog.resize(420, 320);
     dialog.show();
     QTest::qWait(30);
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
+    const QString folder = test_support::artifactsFolder();
     const QPixmap shot = dialog.grab();
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/text_dialog.png")));

@@ -1,4 +1,5 @@
 #include "ui/dialogs/dialog_export.h"
+#include "support/artifacts.h"
 #include "ui/dialogs/export_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
@@ -441,8 +442,7 @@ TEST(ExportImage_Clipboard, ThePictureOrAReportedFailure)
 TEST(ExportImage_Screenshot, TheDialogIsGrabbedForALook)
 {
     DialogExport::forgetRememberedChoices();
-    const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString folder = test_support::artifactsFolder();
     DialogExport dialog(nullptr, nullptr);
     dialog.show();
     for (int position : {0, 2, 4}) {

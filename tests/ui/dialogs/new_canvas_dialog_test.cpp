@@ -1,4 +1,5 @@
 #include "ui/dialogs/dialog_new.h"
+#include "support/artifacts.h"
 #include "ui/dialogs/new_canvas_request.h"
 #include "ui/dialogs/paper_presets.h"
 #include "ui/dialogs/widget_bg.h"
@@ -615,8 +616,7 @@ TEST_F(NewCanvas_FileNew, TheComicPageMakesItsCanvasGuideAndPanelsAndStoresItsOw
 
 TEST(NewCanvas_Screenshots, BothTabsAreGrabbedForALook)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString folder = test_support::artifactsFolder();
     DialogNew dialog(nullptr, 0, NewCanvasEnvironment{true, nullptr, {}});
     dialog.standardPage()->paperCombo()->setCurrentIndex(3);
     dialog.show();

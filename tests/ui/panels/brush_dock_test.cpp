@@ -2,6 +2,7 @@
 // start, choosing a brush and painting with it, the size edit, drops of
 // brush files, images, documents and scripts, removal, and the pressure
 // curve's effect on a pen stroke.
+#include "support/artifacts.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_brush.h"
@@ -597,8 +598,7 @@ TEST_F(BrushDockTest, PressureCurvePointsSetTheWidthOfAPenStroke)
 // build/artifacts (never committed).
 TEST_F(BrushDockTest, ScreenshotOfTheBrushDocks)
 {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
+    const QString folder = test_support::artifactsFolder();
     window->resize(1200, 900);
     window->show();
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 // the picker changes the fore colour only while a drag is on, the swatches
 // swap or choose the transparent colour, and the main window's colour links
 // reach the dock. A picture of the dock goes to build/artifacts.
+#include "support/artifacts.h"
 #include "panel_window_fixture.h"
 
 #include "ui/panels/widget_color.h"
@@ -154,8 +155,7 @@ TEST_F(ColorDockTest, MainWindowLinksSyncAndSwitchTheWheel)
 
 TEST_F(ColorDockTest, PictureOfBarAndWheel)
 {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
+    const QString folder = test_support::artifactsFolder();
     tools().SetForeColor(0xff3366ccu);
     dock->syncColor();
     const QImage bar = dock->grab().toImage();

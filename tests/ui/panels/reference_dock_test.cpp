@@ -1,6 +1,7 @@
 // The reference dock: the view's geometry (fit, zoom, rotation, mirroring),
 // the eyedropper, the tool bar's enabled buttons, Reference.ini across a
 // restart, and pictures downloaded from a local HTTP server.
+#include "support/artifacts.h"
 #include "panel_window_fixture.h"
 #include "ui/dialogs/modal_driver.h"
 
@@ -421,8 +422,7 @@ TEST_F(ReferenceDockTest, PictureOfTheDock)
     ASSERT_TRUE(picture.save(path));
     d.view->openFile(path);
     d.view->rotateRight();
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
+    const QString folder = test_support::artifactsFolder();
     const QImage shot = d.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/reference_dock.png")));
