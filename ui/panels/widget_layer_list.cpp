@@ -1,6 +1,7 @@
 #include "ui/panels/widget_layer_list.h"
 
 #include "ui/dialogs/dialog_3d.h"
+#include "ui/dialogs/dialog_text.h"
 #include "ui/panels/list_scroll_bar.h"
 #include "ui/panels/panel_context.h"
 #include "ui/panels/panel_drawing.h"
@@ -17,10 +18,12 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/vector_object.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/selection_commands.h"
+#include "engine/edit/text_layer_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/engine_context.h"
@@ -28,6 +31,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/rect.h"
 #include "engine/support/tool_settings.h"
+#include "engine/text/gdi/text_engine_win.h"
 #include "engine/view/canvas_view.h"
 #include "platform/wait_cursor.h"
 
@@ -46,6 +50,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 WidgetLayerList::PropertiesDialog WidgetLayerList::propertiesDialog;
@@ -129,6 +134,28 @@ vorn::CImage32 propertiesPreview(const vorn::CMangaDocument& document, const vor
         (void)preview.FlattenOnChecker(a, b, cell);
     }
     return preview;
+}
+
+// The font entry of a stored style is looked up again, so the dialog shows
+// the family installed now.
+void refreshTextFont(vorn::TTextStyle& style)
+{
+    style.SetFont(style.font, vorn::GetGdiFontCharset(style.font));
+}
+
+// The text dialog, its preview drawing into the layer being edited: the
+// openers put back exactly that layer or object afterwards, so a preview
+// written anywhere else would stay without an undo step.
+std::unique_ptr<DialogText> makeTextDialog(DocumentWindow& window, vorn::CMangaDocument& document, int layerIndex)
+{
+    MainWindow* main = panelMainWindow();
+    auto dialog = std::make_unique<DialogText>(main ? main->configSettings() : nullptr);
+    dialog->setPreviewTarget({[&document, layerIndex] { return document.GetLayer(layerIndex); },
+                              [&window] {
+                                  window.requestFullRepaint();
+                                  refreshPanels(UpdateFlags::LAYER_R);
+                              }});
+    return dialog;
 }
 
 // The property fields a dialog may change while it previews, with the name.
@@ -556,11 +583,27 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
     vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;
     if (!layer)
         return;
-    // A vector layer of one 3D object opens the 3D tool window; text layers
-    // have a dialog of their own, not built yet; other vector layers have
-    // none.
+    // A vector layer of one 3D object opens the 3D tool window, a text layer
+    // the text dialog; other vector layers have none.
     if (vorn::CMangaHistory* history = historyOf(window); history && layer->kind == vorn::kLayerVector)
         (void)editLayerScene3D(*document, *history, layerIndex);
+    if (vorn::CMangaHistory* history = historyOf(window); history && layer->kind == vorn::kLayerText) {
+        refreshTextFont(layer->textStyle);
+        const std::unique_ptr<DialogText> dialog = makeTextDialog(*window, *document, layerIndex);
+        dialog->setTextStyle(layer->textStyle);
+        vorn::CMangaLayer before;
+        if (before.Assign(*layer, document)) {
+            if (dialog->exec() == QDialog::Accepted) {
+                vorn::TTextStyle style = layer->textStyle;
+                dialog->getTextStyle(style);
+                (void)vorn::CommitTextLayerEdit(*document, *history, layerIndex, before, style);
+                refreshUndoButtons();
+            } else {
+                (void)layer->Assign(before, document);
+            }
+        }
+        refreshPanels(UpdateFlags::LAYER_R);
+    }
     if (layer->kind != vorn::kLayerText && layer->kind != vorn::kLayerVector && propertiesDialog) {
         const vorn::CImage32 preview = propertiesPreview(*document, *layer);
         const SavedProperties saved(*layer);
@@ -594,9 +637,34 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
 
 void WidgetLayerList::editTextLayer(int layerIndex, int objectIndex)
 {
-    // The text dialog is not part of this build yet: nothing to edit with.
-    (void)layerIndex;
-    (void)objectIndex;
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaDocument* document = documentOf(window);
+    vorn::CMangaHistory* history = historyOf(window);
+    vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;
+    vorn::CMangaVectorObject* object = layer && layer->IsVector() ? layer->objects.Get(objectIndex) : nullptr;
+    // The preview draws into the layer's current object, so only that one
+    // can be edited.
+    if (!history || !object || object->kind != vorn::kVectorText || layer->objects.CurrentIndex() != objectIndex)
+        return;
+    refreshTextFont(object->textStyle);
+    const vorn::TTextStyle saved = object->textStyle;
+    {
+        const std::unique_ptr<DialogText> dialog = makeTextDialog(*window, *document, layerIndex);
+        dialog->setTextStyle(object->textStyle);
+        if (dialog->exec() == QDialog::Accepted) {
+            vorn::TTextStyle style = object->textStyle;
+            dialog->getTextStyle(style);
+            (void)vorn::CommitTextObjectEdit(*document, *history, layerIndex, objectIndex, saved, style);
+            refreshUndoButtons();
+        } else {
+            object->textStyle = saved;
+            (void)object->RenderText(object->textStyle);
+        }
+    }
+    layer->UpdateThumbnail();
+    window->invalidateView();
+    repaint();
+    refreshPanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
 }
 
 // --- Drops ---------------------------------------------------------------------------------------

@@ -61,7 +61,8 @@ public:
     // The property dialog of layer `layerIndex` (text layers: the text
     // dialog; a vector layer of one 3D object: the 3D window).
     void openLayerProperties(int layerIndex);
-    // The text dialog for a text object of a vector layer.
+    // The text dialog for a text object of a vector layer; the object must be
+    // the layer's current one (the preview draws there). OK is one undo step.
     void editTextLayer(int layerIndex, int objectIndex);
     // A PNG, JPEG, BMP or GIF file as a new 32-bit layer above the active
     // one (on a vector layer: an image object of it), one undo step. True
