@@ -41,10 +41,13 @@ bool DrawLineAA32(CImage32& image, double x0, double y0, std::uint8_t opacity0, 
     const long long minor0 = xMajor ? Y0 : X0;
     const long long minor1 = xMajor ? Y1 : X1;
     const long long span = major1 - major0;
-    long long m = minor0 << 16;
-    long long o = static_cast<long long>(oS) << 16;
-    const long long dm = span ? ((minor1 - minor0) << 16) / span : 0;
-    const long long dop = span ? (static_cast<long long>(oE - oS) << 16) / span : 0;
+    // 16.16 fixed point; multiplied rather than shifted because the values
+    // may be negative (a line that starts off the image).
+    constexpr long long kOne = 1 << 16;
+    long long m = minor0 * kOne;
+    long long o = static_cast<long long>(oS) * kOne;
+    const long long dm = span ? ((minor1 - minor0) * kOne) / span : 0;
+    const long long dop = span ? (static_cast<long long>(oE - oS) * kOne) / span : 0;
     const long long steps = (span < 0 ? -span : span) + 1;
     for (long long k = 0; k < steps; ++k) {
         const long long major = major0 + k;
