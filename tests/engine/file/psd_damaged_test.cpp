@@ -46,7 +46,7 @@ std::vector<Bytes> SeedFiles(const QTemporaryDir& dir)
     }
     // CMYK layers with transparency, PackBits, and a bitmap merged image.
     {
-        test::TPsdFileSpec cmyk;
+        test::TPsdFileRecipe cmyk;
         cmyk.mode = 4;
         cmyk.channels = 4;
         cmyk.width = 9;
@@ -64,7 +64,7 @@ std::vector<Bytes> SeedFiles(const QTemporaryDir& dir)
         cmyk.layers = {layer, layer};
         files.push_back(test::BuildPsd(cmyk));
 
-        test::TPsdFileSpec bitmap;
+        test::TPsdFileRecipe bitmap;
         bitmap.mode = 0;
         bitmap.depth = 1;
         bitmap.channels = 1;
@@ -199,11 +199,11 @@ namespace psd_damaged_test {
 // that size is made (the fuzzer's out-of-memory find).
 TEST(PsdClaimedSize, NeedsTheBytesToDescribeIt)
 {
-    test::TPsdFileSpec spec;
-    spec.width = 32760;
-    spec.height = 12830;
-    spec.channels = 3;
-    Bytes bytes = test::BuildPsd(spec);
+    test::TPsdFileRecipe recipe;
+    recipe.width = 32760;
+    recipe.height = 12830;
+    recipe.channels = 3;
+    Bytes bytes = test::BuildPsd(recipe);
     // The builder wrote compression 0 and no planes: make it PackBits with
     // a table of zero counts.
     bytes[bytes.size() - 1] = 1;

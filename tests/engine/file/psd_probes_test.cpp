@@ -16,7 +16,7 @@ using test::Be16;
 using test::Be32;
 using test::Bytes;
 using test::Plane;
-using test::TPsdFileSpec;
+using test::TPsdFileRecipe;
 
 class PsdProbesTest : public ::testing::Test {
 protected:
@@ -29,9 +29,9 @@ protected:
         return path.toStdWString();
     }
 
-    static TPsdFileSpec Spec(int mode, int channels, int w, int h)
+    static TPsdFileRecipe Recipe(int mode, int channels, int w, int h)
     {
-        TPsdFileSpec s;
+        TPsdFileRecipe s;
         s.mode = static_cast<std::uint16_t>(mode);
         s.depth = mode == 0 ? 1 : 8;
         s.channels = static_cast<std::uint16_t>(channels);
@@ -64,7 +64,7 @@ TEST_F(PsdProbesTest, BitDepthAndModeProbes)
         int depth;
     } cases[] = {{1, 1, 8}, {0, 1, 1}, {2, 1, 32}, {3, 3, 32}, {1, 2, 32}, {4, 4, 32}};
     for (const auto& c : cases) {
-        const std::wstring path = Save(test::BuildPsd(Spec(c.mode, c.channels, 5, 3)));
+        const std::wstring path = Save(test::BuildPsd(Recipe(c.mode, c.channels, 5, 3)));
         int depth = 0;
         ASSERT_TRUE(PsdProbeBitDepth(path, depth)) << c.mode;
         EXPECT_EQ(depth, c.depth) << c.mode << " " << c.channels;
@@ -118,7 +118,7 @@ TEST_F(PsdProbesTest, ThumbnailsRawJpegAndMissing)
     ASSERT_EQ(back.height, 49);
     EXPECT_FALSE(PsdReadThumbnail(jpeg, back, w, h, nullptr)) << "JPEG without a decoder";
 
-    const std::wstring none = Save(test::BuildPsd(Spec(3, 3, 21, 13)));
+    const std::wstring none = Save(test::BuildPsd(Recipe(3, 3, 21, 13)));
     EXPECT_FALSE(PsdReadThumbnail(none, back, w, h, DecodePsdJpegThumbnail));
     EXPECT_EQ(w, 21);
     EXPECT_EQ(h, 13);
@@ -129,7 +129,7 @@ TEST_F(PsdProbesTest, ThumbnailsRawJpegAndMissing)
     EXPECT_EQ(back.GetPixel(16, 16), 0xfff0f0f0u);
 
     // A thumbnail block that claims more rows than it holds is not read.
-    TPsdFileSpec lying = Spec(3, 3, 4, 4);
+    TPsdFileRecipe lying = Recipe(3, 3, 4, 4);
     Bytes resource;
     for (const std::uint32_t v : {0u, 10u, 1000u, 32u, 32000u, 32000u})
         Be32(resource, v);
@@ -142,7 +142,7 @@ TEST_F(PsdProbesTest, ThumbnailsRawJpegAndMissing)
 
 TEST_F(PsdProbesTest, MergedImagesAsPlainImages)
 {
-    const TPsdFileSpec rgba = Spec(3, 4, 6, 4);
+    const TPsdFileRecipe rgba = Recipe(3, 4, 6, 4);
     CImage32 image;
     ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(rgba)), image));
     ASSERT_EQ(image.width, 6);
@@ -154,7 +154,7 @@ TEST_F(PsdProbesTest, MergedImagesAsPlainImages)
         EXPECT_EQ(image.GetPixel(i % 6, i / 6), expected) << i;
     }
 
-    TPsdFileSpec bitmap = Spec(0, 1, 10, 2);
+    TPsdFileRecipe bitmap = Recipe(0, 1, 10, 2);
     bitmap.merged = {Bytes{0x81, 0x40, 0x00, 0x00}};
     ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(bitmap)), image));
     EXPECT_EQ(image.GetPixel(0, 0), 0xff000000u);
@@ -163,25 +163,25 @@ TEST_F(PsdProbesTest, MergedImagesAsPlainImages)
     EXPECT_EQ(image.GetPixel(9, 0), 0xff000000u);
     EXPECT_EQ(image.GetPixel(9, 1), 0xffffffffu);
 
-    const TPsdFileSpec greyAlpha = Spec(1, 2, 3, 3);
+    const TPsdFileRecipe greyAlpha = Recipe(1, 2, 3, 3);
     ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(greyAlpha)), image));
     const TBpp32 g = greyAlpha.merged[0][4];
     EXPECT_EQ(image.GetPixel(1, 1), TBpp32{greyAlpha.merged[1][4]} << 24 | g << 16 | g << 8 | g);
 
-    const TPsdFileSpec indexed = Spec(2, 1, 3, 2);
+    const TPsdFileRecipe indexed = Recipe(2, 1, 3, 2);
     ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(indexed)), image));
     const int index = indexed.merged[0][5];
     EXPECT_EQ(image.GetPixel(2, 1), 0xff000000u | TBpp32{indexed.colourModeData[static_cast<std::size_t>(index)]} << 16 |
                                         TBpp32{indexed.colourModeData[static_cast<std::size_t>(256 + index)]} << 8 |
                                         indexed.colourModeData[static_cast<std::size_t>(512 + index)]);
 
-    TPsdFileSpec deep = Spec(3, 3, 2, 2);
+    TPsdFileRecipe deep = Recipe(3, 3, 2, 2);
     deep.depth = 16;
     EXPECT_FALSE(ReadPsdMergedImage32(Save(test::BuildPsd(deep)), image)) << "16 bits are refused";
-    EXPECT_FALSE(ReadPsdMergedImage32(Save(test::BuildPsd(Spec(4, 4, 2, 2))), image)) << "CMYK";
+    EXPECT_FALSE(ReadPsdMergedImage32(Save(test::BuildPsd(Recipe(4, 4, 2, 2))), image)) << "CMYK";
 
     // The one-channel forms into their own image kinds.
-    const TPsdFileSpec grey = Spec(1, 1, 5, 2);
+    const TPsdFileRecipe grey = Recipe(1, 1, 5, 2);
     CImage8 values;
     CImage1 bits;
     ASSERT_TRUE(ReadPsdMergedImageMono(Save(test::BuildPsd(grey)), &values, nullptr));

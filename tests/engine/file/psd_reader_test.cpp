@@ -22,12 +22,12 @@ using test::BuildPsd;
 using test::Bytes;
 using test::LayerPixel;
 using test::Plane;
-using test::TPsdFileSpec;
+using test::TPsdFileRecipe;
 using test::TTestLayer;
 
-TPsdFileSpec Rgb(int w, int h)
+TPsdFileRecipe Rgb(int w, int h)
 {
-    TPsdFileSpec s;
+    TPsdFileRecipe s;
     s.width = static_cast<std::uint32_t>(w);
     s.height = static_cast<std::uint32_t>(h);
     s.merged = {Plane(w, h, 10), Plane(w, h, 20), Plane(w, h, 30)};
@@ -57,26 +57,26 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
 {
     const struct {
         const char* what;
-        void (*change)(TPsdFileSpec&, Bytes&);
+        void (*change)(TPsdFileRecipe&, Bytes&);
         EPsdError error;
         bool documentReset;
     } cases[] = {
-        {"Lab mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 9; }, EPsdError::kUnsupportedMode, false},
-        {"multichannel mode", [](TPsdFileSpec& s, Bytes&) { s.mode = 7; }, EPsdError::kUnsupportedMode, false},
-        {"16 bits", [](TPsdFileSpec& s, Bytes&) { s.depth = 16; }, EPsdError::kUnsupportedDepth, false},
-        {"8-bit bitmap", [](TPsdFileSpec& s, Bytes&) { s.mode = 0; s.channels = 1; }, EPsdError::kUnsupportedDepth, false},
-        {"large document", [](TPsdFileSpec& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, false},
-        {"no channel", [](TPsdFileSpec& s, Bytes&) { s.channels = 0; }, EPsdError::kBadSize, false},
-        {"zero width", [](TPsdFileSpec& s, Bytes&) { s.width = 0; }, EPsdError::kBadSize, false},
-        {"huge height", [](TPsdFileSpec& s, Bytes&) { s.height = 0x7fff0000u; }, EPsdError::kBadSize, false},
-        {"other signature", [](TPsdFileSpec&, Bytes& b) { b[3] = 'X'; }, EPsdError::kNotPsd, false},
-        {"header only", [](TPsdFileSpec&, Bytes& b) { b.resize(20); }, EPsdError::kNotPsd, false},
-        {"resources past the end", [](TPsdFileSpec&, Bytes& b) { b[31] = 0x7f; }, EPsdError::kTruncated, false},
-        {"merged rows missing", [](TPsdFileSpec&, Bytes& b) { b.resize(b.size() - 5); }, EPsdError::kTruncated, false},
-        {"ZIP merged image", [](TPsdFileSpec& s, Bytes&) { s.mergedCompression = 2; }, EPsdError::kUnsupportedCompression, false},
+        {"Lab mode", [](TPsdFileRecipe& s, Bytes&) { s.mode = 9; }, EPsdError::kUnsupportedMode, false},
+        {"multichannel mode", [](TPsdFileRecipe& s, Bytes&) { s.mode = 7; }, EPsdError::kUnsupportedMode, false},
+        {"16 bits", [](TPsdFileRecipe& s, Bytes&) { s.depth = 16; }, EPsdError::kUnsupportedDepth, false},
+        {"8-bit bitmap", [](TPsdFileRecipe& s, Bytes&) { s.mode = 0; s.channels = 1; }, EPsdError::kUnsupportedDepth, false},
+        {"large document", [](TPsdFileRecipe& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, false},
+        {"no channel", [](TPsdFileRecipe& s, Bytes&) { s.channels = 0; }, EPsdError::kBadSize, false},
+        {"zero width", [](TPsdFileRecipe& s, Bytes&) { s.width = 0; }, EPsdError::kBadSize, false},
+        {"huge height", [](TPsdFileRecipe& s, Bytes&) { s.height = 0x7fff0000u; }, EPsdError::kBadSize, false},
+        {"other signature", [](TPsdFileRecipe&, Bytes& b) { b[3] = 'X'; }, EPsdError::kNotPsd, false},
+        {"header only", [](TPsdFileRecipe&, Bytes& b) { b.resize(20); }, EPsdError::kNotPsd, false},
+        {"resources past the end", [](TPsdFileRecipe&, Bytes& b) { b[31] = 0x7f; }, EPsdError::kTruncated, false},
+        {"merged rows missing", [](TPsdFileRecipe&, Bytes& b) { b.resize(b.size() - 5); }, EPsdError::kTruncated, false},
+        {"ZIP merged image", [](TPsdFileRecipe& s, Bytes&) { s.mergedCompression = 2; }, EPsdError::kUnsupportedCompression, false},
         // A PackBits row that runs past its count: found while decoding.
         {"damaged layer row",
-         [](TPsdFileSpec& s, Bytes&) {
+         [](TPsdFileRecipe& s, Bytes&) {
              TTestLayer l;
              l.right = 1;
              l.bottom = 1;
@@ -87,11 +87,11 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TPsdFileSpec spec = Rgb(6, 5);
+        TPsdFileRecipe recipe = Rgb(6, 5);
         Bytes unused(64);
-        c.change(spec, unused);
-        Bytes bytes = BuildPsd(spec);
-        c.change(spec, bytes);
+        c.change(recipe, unused);
+        Bytes bytes = BuildPsd(recipe);
+        c.change(recipe, bytes);
         CMangaDocument doc(nullptr, nullptr);
         ASSERT_TRUE(doc.Create(3, 3, 1));
         TPsdOpenOptions options;
@@ -118,21 +118,21 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
 TEST(PsdReader, MergedImagesOfEveryModeBecomeOneLayer)
 {
     // Grey 0, 100, 255 ...; bitmap 0b10100000 (pixels 0 and 2 black).
-    TPsdFileSpec grey;
+    TPsdFileRecipe grey;
     grey.mode = 1;
     grey.channels = 1;
     grey.width = 3;
     grey.height = 2;
     grey.merged = {Bytes{0, 100, 255, 1, 2, 3}};
     grey.mergedCompression = 1;
-    TPsdFileSpec bitmap;
+    TPsdFileRecipe bitmap;
     bitmap.mode = 0;
     bitmap.depth = 1;
     bitmap.channels = 1;
     bitmap.width = 10;
     bitmap.height = 2;
     bitmap.merged = {Bytes{0xa0, 0xc0, 0xff, 0xff}};
-    TPsdFileSpec indexed;
+    TPsdFileRecipe indexed;
     indexed.mode = 2;
     indexed.channels = 1;
     indexed.width = 2;
@@ -142,7 +142,7 @@ TEST(PsdReader, MergedImagesOfEveryModeBecomeOneLayer)
     indexed.colourModeData[256 + 7] = 0x22;
     indexed.colourModeData[512 + 7] = 0x33;
     indexed.merged = {Bytes{7, 0}};
-    TPsdFileSpec cmyk;
+    TPsdFileRecipe cmyk;
     cmyk.mode = 4;
     cmyk.channels = 4;
     cmyk.width = 3;
@@ -184,7 +184,7 @@ TEST(PsdReader, MergedImagesOfEveryModeBecomeOneLayer)
 
 TEST(PsdReader, ImageResourcesSetResolutionTargetAndGuides)
 {
-    TPsdFileSpec spec = Rgb(8, 8);
+    TPsdFileRecipe recipe = Rgb(8, 8);
     Bytes resolution;
     Be32(resolution, 300u << 16);
     Be32(resolution, 0x00010002);
@@ -200,12 +200,12 @@ TEST(PsdReader, ImageResourcesSetResolutionTargetAndGuides)
     Be32(guides, 64);
     guides.push_back(1);
     Be32(guides, 96);  // the last guide is cut short
-    spec.resources = {{1005, resolution}, {1032, guides}, {1024, Bytes{0, 0, 1}}};
-    spec.layers = {RgbLayer(0, 0, 1, 1, 1, 2, 3, 255), RgbLayer(0, 0, 1, 1, 4, 5, 6, 255)};
+    recipe.resources = {{1005, resolution}, {1032, guides}, {1024, Bytes{0, 0, 1}}};
+    recipe.layers = {RgbLayer(0, 0, 1, 1, 1, 2, 3, 255), RgbLayer(0, 0, 1, 1, 4, 5, 6, 255)};
 
     CMangaDocument doc(nullptr, nullptr);
     TPsdOpenOptions options;
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
     EXPECT_EQ(doc.dpi, 186) << "(300 + 72) / 2";
     ASSERT_EQ(doc.guides.size(), 2u);
     EXPECT_EQ(doc.guides[0].pos, 100.5);
@@ -214,15 +214,15 @@ TEST(PsdReader, ImageResourcesSetResolutionTargetAndGuides)
     EXPECT_EQ(doc.guides[1].dir, 1);
     EXPECT_EQ(doc.ActiveIndex(), 1) << "a target resource of 3 bytes is ignored";
 
-    spec.resources = {{1024, Bytes{0, 0}}};
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    recipe.resources = {{1024, Bytes{0, 0}}};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
     EXPECT_EQ(doc.ActiveIndex(), 0);
     EXPECT_EQ(doc.dpi, 600) << "no resolution resource: the default";
 }
 
 TEST(PsdReader, LayerRecordsGiveNamesModesFlagsAndPixels)
 {
-    TPsdFileSpec spec = Rgb(8, 6);
+    TPsdFileRecipe recipe = Rgb(8, 6);
     QTextCodec* sjis = QTextCodec::codecForName("Shift-JIS");
     ASSERT_NE(sjis, nullptr);
     const QByteArray japanese = sjis->fromUnicode(QString::fromUtf8("\u6f2b\u753b"));
@@ -252,11 +252,11 @@ TEST(PsdReader, LayerRecordsGiveNamesModesFlagsAndPixels)
     TTestLayer masked = RgbLayer(2, 2, 4, 5, 70, 80, 90, 255);
     masked.channels.insert(masked.channels.begin(), {{-2, Plane(7, 7, 1)}, {-3, Plane(1, 3, 2)}});
     TTestLayer after = RgbLayer(5, 7, 6, 8, 1, 2, 3, 4);
-    spec.layers = {shiftJis, unicode, unknownKey, noAlpha, masked, after};
+    recipe.layers = {shiftJis, unicode, unknownKey, noAlpha, masked, after};
 
     CMangaDocument doc(nullptr, nullptr);
     TPsdOpenOptions options;
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options)) << PsdErrorText(options.error);
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options)) << PsdErrorText(options.error);
     ASSERT_EQ(doc.LayerCount(), 6);
     const CMangaLayer& a = *doc.GetLayer(0);
     EXPECT_EQ(a.name, L"\u6f2b\u753b");
@@ -283,7 +283,7 @@ TEST(PsdReader, LayerRecordsGiveNamesModesFlagsAndPixels)
 
 TEST(PsdReader, RecordsOutsideTheCanvasKeepOneCanvasAround)
 {
-    TPsdFileSpec spec = Rgb(8, 8);
+    TPsdFileRecipe recipe = Rgb(8, 8);
     // Top -10 and left -20, 30 x 14: the rows from -8 and the columns from
     // -8 are kept, the rest is beyond one canvas size.
     TTestLayer offset;
@@ -307,11 +307,11 @@ TEST(PsdReader, RecordsOutsideTheCanvasKeepOneCanvasAround)
     for (std::size_t x = 0; x < ramp.size(); ++x)
         ramp[x] = static_cast<std::uint8_t>(x);
     wide.channels = {{0, ramp}, {1, Plane(1000000, 1, 7)}, {2, Plane(1000000, 1, 7)}};
-    spec.layers = {offset, wide};
+    recipe.layers = {offset, wide};
 
     CMangaDocument doc(nullptr, nullptr);
     TPsdOpenOptions options;
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options)) << PsdErrorText(options.error);
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options)) << PsdErrorText(options.error);
     const CMangaLayer& a = *doc.GetLayer(0);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{-8, -8}, std::pair{9, 3}, std::pair{-1, 2}})
         EXPECT_EQ(LayerPixel(a, x, y), 0xff000000u | (static_cast<TBpp32>((x + 20) + 10 * (y + 10)) & 0xff) << 16)
@@ -327,7 +327,7 @@ TEST(PsdReader, FolderRecordsBuildTheLayerTree)
 {
     // Bottom to top: end of "outer", a layer, end of "inner", a layer,
     // "inner" (closed, pass-through), "outer" (open), a top layer.
-    TPsdFileSpec spec = Rgb(4, 4);
+    TPsdFileRecipe recipe = Rgb(4, 4);
     TTestLayer endOuter;
     endOuter.section = 3;
     TTestLayer endInner = endOuter;
@@ -345,11 +345,11 @@ TEST(PsdReader, FolderRecordsBuildTheLayerTree)
     outer.key = "scrn";
     TTestLayer top = one;
     top.name = Ascii("top");
-    spec.layers = {endOuter, one, endInner, two, inner, outer, top};
+    recipe.layers = {endOuter, one, endInner, two, inner, outer, top};
 
     CMangaDocument doc(nullptr, nullptr);
     TPsdOpenOptions options;
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
     ASSERT_EQ(doc.LayerCount(), 5) << "end-of-folder records leave no layer";
     const std::wstring names[] = {L"one", L"two", L"inner", L"outer", L"top"};
     const int parents[] = {3, 2, 3, -1, -1};
@@ -365,8 +365,8 @@ TEST(PsdReader, FolderRecordsBuildTheLayerTree)
     EXPECT_EQ(doc.GetLayer(3)->mode, 7);
 
     // Unmatched records stay at the top level.
-    spec.layers = {one, inner, endOuter, two};
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    recipe.layers = {one, inner, endOuter, two};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
     ASSERT_EQ(doc.LayerCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(doc.GetLayer(i)->parentId, -1);
@@ -374,21 +374,21 @@ TEST(PsdReader, FolderRecordsBuildTheLayerTree)
 
 TEST(PsdReader, CmykLayersWithoutProfileUseTheSimpleFormula)
 {
-    TPsdFileSpec spec;
-    spec.mode = 4;
-    spec.channels = 4;
-    spec.width = 2;
-    spec.height = 1;
-    spec.merged = {Plane(2, 1, 255), Plane(2, 1, 255), Plane(2, 1, 255), Plane(2, 1, 255)};
+    TPsdFileRecipe recipe;
+    recipe.mode = 4;
+    recipe.channels = 4;
+    recipe.width = 2;
+    recipe.height = 1;
+    recipe.merged = {Plane(2, 1, 255), Plane(2, 1, 255), Plane(2, 1, 255), Plane(2, 1, 255)};
     TTestLayer ink;
     ink.right = 2;
     ink.bottom = 1;
     ink.channels = {{-1, Bytes{255, 100}}, {0, Bytes{255, 51}}, {1, Bytes{255, 255}},
                     {2, Bytes{0, 255}},    {3, Bytes{255, 204}}};
-    spec.layers = {ink};
+    recipe.layers = {ink};
     CMangaDocument doc(nullptr, nullptr);
     TPsdOpenOptions options;
-    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(spec), options));
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
     EXPECT_EQ(options.warnings, kPsdWarnCmykWithoutProfile);
     // Red = K' C' / 255: 204 x 51 / 255 = 40.8 -> 40.
     EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 0, 0), 0xffffff00u);
@@ -400,15 +400,15 @@ TEST(PsdReader, CmykLayersWithoutProfileUseTheSimpleFormula)
 // else for sRGB with the warning saying so.
 TEST(PsdReader, CmykProfilesGoToTheColourManager)
 {
-    TPsdFileSpec spec;
-    spec.mode = 4;
-    spec.channels = 4;
-    spec.width = 2;
-    spec.height = 1;
-    spec.merged = {Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}};
+    TPsdFileRecipe recipe;
+    recipe.mode = 4;
+    recipe.channels = 4;
+    recipe.width = 2;
+    recipe.height = 1;
+    recipe.merged = {Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}, Bytes{255, 0}};
     const Bytes cmyk = test::MakeCmykProfile();
-    spec.resources = {{1039, cmyk}};
-    const Bytes file = BuildPsd(spec);
+    recipe.resources = {{1039, cmyk}};
+    const Bytes file = BuildPsd(recipe);
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -442,9 +442,9 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
         EXPECT_FALSE(test::ReadBytes(doc, bytes, options));
         return options.error;
     };
-    TPsdFileSpec base = Rgb(4, 4);
+    TPsdFileRecipe base = Rgb(4, 4);
 
-    TPsdFileSpec negative = base;
+    TPsdFileRecipe negative = base;
     negative.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
     negative.layers[0].right = -5;  // narrower than nothing
     negative.layers[0].channels.clear();
@@ -452,7 +452,7 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
 
     // Nearly 2^31 wide, one PackBits row of 128 bytes: refused as damaged
     // data, never allocated.
-    TPsdFileSpec huge = base;
+    TPsdFileRecipe huge = base;
     TTestLayer wide;
     wide.bottom = 1;
     wide.left = -2000000000;
@@ -462,7 +462,7 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     EXPECT_EQ(read(BuildPsd(huge)), EPsdError::kDamagedImageData);
 
     test::TFileOutline o;
-    TPsdFileSpec zip = base;
+    TPsdFileRecipe zip = base;
     zip.layers = {RgbLayer(0, 0, 2, 2, 1, 1, 1, 1)};
     Bytes zipBytes = BuildPsd(zip);
     ASSERT_TRUE(test::ParseOutline(zipBytes, o));
@@ -472,7 +472,7 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     zipBytes[firstChannel + 1] = 2;
     EXPECT_EQ(read(zipBytes), EPsdError::kUnsupportedCompression);
 
-    TPsdFileSpec badSignature = base;
+    TPsdFileRecipe badSignature = base;
     badSignature.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
     Bytes sig = BuildPsd(badSignature);
     ASSERT_TRUE(test::ParseOutline(sig, o));
@@ -488,7 +488,7 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     // Two billion rows without a colour channel: nothing to decode, and no
     // pass over the rows (the fuzzer's timeout find).
     {
-        TPsdFileSpec tall = base;
+        TPsdFileRecipe tall = base;
         TTestLayer rows;
         rows.bottom = 2000000000;
         rows.right = 30;
@@ -501,7 +501,7 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     }
 
     // A count of 32767 records in a section of a few bytes.
-    TPsdFileSpec lying = base;
+    TPsdFileRecipe lying = base;
     lying.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
     Bytes count = BuildPsd(lying);
     ASSERT_TRUE(test::ParseOutline(count, o));
@@ -512,7 +512,7 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
     EXPECT_EQ(read(count), EPsdError::kDamagedLayers);
 
     // More layers than a document holds.
-    TPsdFileSpec many = base;
+    TPsdFileRecipe many = base;
     TTestLayer emptyLayer;
     many.layers.assign(1025, emptyLayer);
     EXPECT_EQ(read(BuildPsd(many)), EPsdError::kTooManyLayers);

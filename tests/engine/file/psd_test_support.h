@@ -77,7 +77,7 @@ struct TTestLayer {
 // A PSD file from parts. Channel data is written raw or with PackBits
 // literal runs; lengths are what the parts really take unless a test edits
 // the bytes afterwards.
-struct TPsdFileSpec {
+struct TPsdFileRecipe {
     std::uint16_t version = 1;
     std::uint16_t channels = 3;
     std::uint32_t height = 4;
@@ -104,7 +104,7 @@ inline void AppendLiteralRows(Bytes& counts, Bytes& data, const std::uint8_t* pl
     }
 }
 
-inline Bytes BuildPsd(const TPsdFileSpec& s)
+inline Bytes BuildPsd(const TPsdFileRecipe& s)
 {
     Bytes o;
     Tag(o, "8BPS");
