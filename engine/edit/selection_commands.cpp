@@ -6,6 +6,8 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
+#include "engine/filter/filter_context.h"
+#include "engine/filter/gaussian_blur.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/tool_settings.h"
 
@@ -198,6 +200,26 @@ void SelectInverse(const TEditContext& context)
     t.selection->outline.Build(mask);
     t.selection->shape = kSelectionOther;
     NotifySelectionRegionChanged(*t.document, *t.selection, 0, 0, mask.width, mask.height);
+}
+
+void SelectGauss(const TEditContext& context, int radius, TProgressCallback progress)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    CEngineBusyScope busy;
+    Record(context, t, "Select (Gauss)");
+    TiledImage8& mask = t.selection->mask;
+    TFilterContext filter;
+    filter.progress = progress;
+    filter.work = TRect(0, 0, mask.width, mask.height);
+    // The blur reports no failure worth acting on: an interrupted run leaves a
+    // partly softened mask, which is still a valid selection and one undo away.
+    GaussianBlurMask8(filter, mask, static_cast<double>(radius));
+    t.selection->outline.Build(mask);
+    t.selection->shape = kSelectionOther;
+    const TRect b = mask.TileBounds();
+    NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
 }
 
 void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int source, bool add)

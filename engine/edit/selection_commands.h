@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/support/progress.h"
+
 // Commands that change the document's current selection mask as one undo
 // step each: clear, select all, reduce to the bounding rectangle, invert,
 // take the selection from a layer's pixels or from a colour of the composite,
@@ -29,6 +31,10 @@ void SelectAll(const TEditContext& context);
 void SelectToRect(const TEditContext& context);
 // "Select (Inverse)": every value v becomes 255 - v.
 void SelectInverse(const TEditContext& context);
+// "Select (Gauss)": the mask softened by a Gaussian of standard deviation
+// `radius` (taps to 3 x radius, cut at the canvas edges). The progress
+// callback is only informed.
+void SelectGauss(const TEditContext& context, int radius, TProgressCallback progress = nullptr);
 // "Select Pixels": the selection from layer `layerIndex` (a folder: from its
 // rendering), replacing the mask or, with add, raised to it. 32-bit layers
 // and folders give their alpha, with kSelectFromBrightness weighted by the
