@@ -5,6 +5,7 @@
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/free_transform.h"
 #include "engine/edit/ink_values.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/gaussian_blur.h"
@@ -12,6 +13,7 @@
 #include "engine/support/tool_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vorn {
@@ -303,6 +305,52 @@ void SelectMove(const TEditContext& context, int dx, int dy)
     t.selection->outline.Build(mask);
     const TRect b = mask.TileBounds();
     NotifySelectionReplaced(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+}
+
+int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!layer || !layer->visible || layer->locked || layer->IsVector())
+        return kUpdateNone;
+    const bool shift = doc.IsShiftDown();
+    const int dx = static_cast<int>(std::floor(transform.GetDragX(shift) + 0.5));
+    const int dy = static_cast<int>(std::floor(transform.GetDragY(shift) + 0.5));
+    const bool move = transform.cut;
+    // The area is taken while the pixels still float: putting them back
+    // clears the drag the rectangle is measured from.
+    const TRect area = transform.GetMoveRect(*layer, shift);
+    transform.PasteBack(doc, *layer);
+    if (dx == 0 && dy == 0) {
+        transform.ApplyToLayer(doc);
+        NotifyLayerChanged(doc, *layer, true);
+        return kUpdateMoved;
+    }
+    if (move && selection)
+        context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area, "Move Selected");
+    else
+        context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
+    transform.ApplyToLayer(doc);
+    if (move && selection) {
+        // The selection follows the pixels it selected.
+        TiledImage8& mask = selection->mask;
+        TiledImage8 copy;
+        if (copy.Assign(mask)) {
+            mask.Clear();
+            TPaintOp8 op;
+            op.mode = 7;
+            (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
+            mask.CompactAll();
+            selection->outline.Build(mask);
+            const TRect b = mask.TileBounds();
+            NotifySelectionReplaced(doc, *selection, b.x, b.y, b.width, b.height);
+        }
+    }
+    NotifyLayerChanged(doc, *layer, true);
+    return kUpdateMoved;
 }
 
 } // namespace vorn

@@ -14,6 +14,7 @@
 // Application thread.
 namespace vorn {
 
+class CFreeTransform;
 struct TEditContext;
 
 // Where SelectFromLayerPixels takes a pixel's selection value.
@@ -49,5 +50,14 @@ void SelectRange(const TEditContext& context);
 // "Select (Move)": the mask moved by (dx, dy); what leaves the canvas is
 // lost, what is uncovered is not selected.
 void SelectMove(const TEditContext& context, int dx, int dy);
+
+// Commits a selection the move tool has dragged: the floating pixels of
+// `transform` go to the dragged place (whole pixels; Shift keeps the larger
+// axis) as "Move Selected" (the selection moves along) or, when the drag
+// began with Ctrl, "Copy Selected" (the originals stay, so does the
+// selection). A drag that ends where it began puts the pixels back with no
+// undo step. Refused (0) without an active layer or when it is hidden,
+// locked or a vector layer; otherwise kUpdateMoved.
+int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform);
 
 } // namespace vorn
