@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createDockPanels();
     connectActions();
     registerFilterDialogs();
+    registerFilterScript();
     installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();

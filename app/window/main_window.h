@@ -99,6 +99,8 @@ public:
     void registerFilterCommand(QAction* action, FilterRunner runner);
     // Registers the Filter menu's dialogs (main_window_cmd_filter_dialogs.cpp).
     void registerFilterDialogs();
+    void registerFilterScript();
+    QString chooseFilterScript();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
