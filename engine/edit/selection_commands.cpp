@@ -45,6 +45,24 @@ void Record(const TEditContext& context, const TTarget& t, const std::string& na
 }
 
 // Pixels [x, x + count) of row y of a store; positions outside it read 0.
+// The mask moved by (dx, dy), combined into the emptied mask with the paint
+// op mode; what leaves the canvas is lost, the uncovered area reads 0.
+void MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int dy, int mode)
+{
+    TiledImage8& mask = selection.mask;
+    TiledImage8 copy;
+    if (!copy.Assign(mask))
+        return;
+    mask.Clear();
+    TPaintOp8 op;
+    op.mode = mode;
+    (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
+    mask.CompactAll();
+    selection.outline.Build(mask);
+    const TRect b = mask.TileBounds();
+    NotifySelectionReplaced(document, selection, b.x, b.y, b.width, b.height);
+}
+
 template <class T>
 void ReadPixels(const TiledImage<T>& store, int y, int x, int count, typename TiledImage<T>::Pixel* out)
 {
@@ -293,18 +311,7 @@ void SelectMove(const TEditContext& context, int dx, int dy)
         return;
     CWaitCursorScope wait;
     Record(context, t, "Select (Move)");
-    TiledImage8& mask = t.selection->mask;
-    TiledImage8 copy;
-    if (!copy.Assign(mask))
-        return;
-    mask.Clear();
-    TPaintOp8 op;
-    op.mode = 2;
-    (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
-    mask.CompactAll();
-    t.selection->outline.Build(mask);
-    const TRect b = mask.TileBounds();
-    NotifySelectionReplaced(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+    MoveMask(*t.document, *t.selection, dx, dy, 2);
 }
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
@@ -334,21 +341,8 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
     else
         context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
     transform.ApplyToLayer(doc);
-    if (move && selection) {
-        // The selection follows the pixels it selected.
-        TiledImage8& mask = selection->mask;
-        TiledImage8 copy;
-        if (copy.Assign(mask)) {
-            mask.Clear();
-            TPaintOp8 op;
-            op.mode = 7;
-            (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
-            mask.CompactAll();
-            selection->outline.Build(mask);
-            const TRect b = mask.TileBounds();
-            NotifySelectionReplaced(doc, *selection, b.x, b.y, b.width, b.height);
-        }
-    }
+    if (move && selection)
+        MoveMask(doc, *selection, dx, dy, 7); // the selection follows the pixels it selected
     NotifyLayerChanged(doc, *layer, true);
     return kUpdateMoved;
 }

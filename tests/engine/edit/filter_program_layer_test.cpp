@@ -22,12 +22,6 @@ public:
         const TBpp32 fore = 0xff000000u, back = 0xffffffffu;
         return program.RunOnCurrentLayer(doc.get(), &context, &fore, &back);
     }
-    void Undo()
-    {
-        int kind = 0;
-        bool complete = false;
-        ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-    }
     CMangaFilterProgram program;
 };
 

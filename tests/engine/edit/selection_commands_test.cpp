@@ -35,12 +35,6 @@ public:
                 n += MaskAt(x, y) >= v;
         return n;
     }
-    void Undo()
-    {
-        int kind = 0;
-        bool complete = false;
-        ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-    }
     CToolSettings settings;
 };
 
