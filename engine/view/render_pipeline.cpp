@@ -392,6 +392,11 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
         if (layer != nullptr && layer->visible)
             snapOverlay->DrawLayerVectorMarks(display, *layer);
     }
+    if (!options.quick && document != nullptr && document->comicGuide.visible) {
+        snapOverlay->SetClipRect(whole ? TRect()
+                                       : DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale));
+        snapOverlay->DrawComicGuide(display);
+    }
     if (whole) {
         if (options.reportDirty)
             QueueFullDirty();

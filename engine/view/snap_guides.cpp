@@ -8,6 +8,7 @@
 #include "engine/support/current_tool.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
+#include "engine/view/guide_line.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/snap_settings.h"
@@ -33,58 +34,24 @@ constexpr int kPanelMinWidth = 150;
 constexpr int kPanelMargin = 15;
 constexpr int kSubSamples = 5;
 
-// One pixel per step along the major axis, inside area and the image.
-// Each pixel's place comes from the line's own ends, never from where a
-// clip cut it, so a partly redrawn area shows the pixels a whole render
-// shows.
-void PlotLine(CImage32& image, double x0, double y0, double x1, double y1, TBpp32 colour, std::uint8_t opacity,
-              const TRect& area)
-{
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return;
-    const bool xMajor = std::fabs(x1 - x0) > std::fabs(y1 - y0);
-    double a0 = xMajor ? x0 : y0;
-    double a1 = xMajor ? x1 : y1;
-    double b0 = xMajor ? y0 : x0;
-    double b1 = xMajor ? y1 : x1;
-    if (a0 > a1) {
-        std::swap(a0, a1);
-        std::swap(b0, b1);
-    }
-    TRect bounds;
-    bounds.SetIntersection(area, TRect(0, 0, image.width, image.height));
-    if (bounds.width <= 0 || bounds.height <= 0)
-        return;
-    const double low = xMajor ? bounds.x : bounds.y;
-    const double high = low + (xMajor ? bounds.width : bounds.height);
-    const double minorLow = xMajor ? bounds.y : bounds.x;
-    const double minorHigh = minorLow + (xMajor ? bounds.height : bounds.width);
-    const double slope = a1 == a0 ? 0.0 : (b1 - b0) / (a1 - a0);
-    const double first = std::floor(a0 + 0.5);
-    const double last = std::floor(a1);
-    const double from = std::max(first, low);
-    const double to = std::min(last, high - 1.0);
-    for (double a = from; a <= to; a += 1.0) {
-        const double minor = std::floor(b0 + (a - first) * slope + 0.5);
-        if (minor < minorLow || minor >= minorHigh)
-            continue;
-        if (xMajor)
-            image.BlendPixel(static_cast<int>(a), static_cast<int>(minor), colour, opacity);
-        else
-            image.BlendPixel(static_cast<int>(minor), static_cast<int>(a), colour, opacity);
-    }
-}
-
 // A two-tone guide segment inside area: red, and white one pixel beside it
 // (below a mostly horizontal line, right of a steep one).
 void DrawClippedGuide(CImage32& image, double x0, double y0, double x1, double y1, const TRect& area,
                       std::uint8_t opacity)
 {
-    PlotLine(image, x0, y0, x1, y1, kRed, opacity, area);
+    // Ends on a 1/1024 pixel grid: moved by the whole pixels of a partial
+    // redraw they keep their differences exactly, so a 45-degree dash keeps
+    // its major axis.
+    const auto fine = [](double v) { return std::round(v * 1024.0) / 1024.0; };
+    x0 = fine(x0);
+    y0 = fine(y0);
+    x1 = fine(x1);
+    y1 = fine(y1);
+    PlotLine32(image, x0, y0, x1, y1, kRed, opacity, area);
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1))
-        PlotLine(image, x0, y0 + 1.0, x1, y1 + 1.0, kWhite, opacity, area);
+        PlotLine32(image, x0, y0 + 1.0, x1, y1 + 1.0, kWhite, opacity, area);
     else
-        PlotLine(image, x0 + 1.0, y0, x1 + 1.0, y1, kWhite, opacity, area);
+        PlotLine32(image, x0 + 1.0, y0, x1 + 1.0, y1, kWhite, opacity, area);
 }
 
 void DrawGuide(CImage32& image, double x0, double y0, double x1, double y1, std::uint8_t opacity)

@@ -54,6 +54,17 @@ public:
     // Both of the above: what the place stage of a render asks for.
     void DrawDocumentMarks(CImage32& image, const TRect& area, bool quick) const;
 
+    // --- Comic page (snap_comic_guide.cpp) --------------------------------------------
+    // A line of the page guides: (x0, y0) and (x1, y1) are laid out in the
+    // unrotated view about the view centre and turned with the view; thick
+    // lines are two pixels wide. Nothing outside clipRect (when set).
+    void DrawViewLine(CImage32& image, double x0, double y0, double x1, double y1, TBpp32 colour,
+                      std::uint8_t opacity, bool thick) const;
+    // The frames of the document's comic page (bleed, finished and inner
+    // frames, the spine of a spread, centre crosses) and its crop marks.
+    void DrawComicGuide(CImage32& image) const;
+    void DrawCropMarks(CImage32& image) const;
+
     // --- View-space marks ------------------------------------------------------------
     // The curve guide with its points, its controls and the pivot cross.
     void DrawCurveGuide(CImage32& image, const TRect& area, bool skip) const;
@@ -85,6 +96,10 @@ private:
     void DrawRadialGuide(CImage32& image, const TSnapSettings& snap) const;
     void DrawCircleGuide(CImage32& image, const TRect& area, const TSnapSettings& snap) const;
     void DrawCurveControls(CImage32& image, TSnapSettings& snap, TRectD box) const;
+    // Screen pixels of a length in centimetres at the current zoom.
+    double ScreenCm(double cm) const;
+    void DrawCentredRect(CImage32& image, double cx, double cy, double widthCm, double heightCm) const;
+    void DrawCentreCross(CImage32& image, double cx, double cy) const;
 };
 
 // An anti-aliased filled disc: pixels wholly inside take the opacity, edge

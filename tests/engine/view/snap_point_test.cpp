@@ -1,5 +1,6 @@
 // Grid snapping of shape points and the curve operations of the snap
 // settings.
+#include "engine/document/vector_object.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/numeric.h"
 #include "engine/view/snap_point.h"
@@ -169,6 +170,40 @@ TEST(SnapSettings_Reset, GuidePointsAndVanishingPoint)
         EXPECT_GE(b.icon.width, 20);
         EXPECT_EQ(b.icon.width, b.icon.height);
         EXPECT_EQ(b.icon.GetPixel(0, 0), 0xffffffffu);
+    }
+}
+
+TEST(SnapPoint_VectorObjects, BoxCornersAndPathPointsSnapStrokesStay)
+{
+    CEngineSettings grid;
+    grid.gridUnit = 0;
+    grid.gridPixelX = grid.gridPixelY = 100;
+    grid.gridSub = 4;
+    TSnapSettings snap;
+    snap.gridSnap = 1;
+    struct Case {
+        int kind;
+        bool boxMoves;
+        bool pointsMove;
+    };
+    for (const Case& c : {Case{kVectorRect, true, false}, Case{kVectorEllipse, true, false},
+                          Case{kVectorImage, true, false}, Case{kVectorPolygon, false, true},
+                          Case{kVectorFrame, false, true}, Case{kVectorLine, false, true},
+                          Case{kVectorStroke, false, false}, Case{kVectorComicGuide, false, false}}) {
+        CMangaVectorObject object;
+        object.kind = c.kind;
+        object.box = TRect(38, 63, 40, 30);
+        object.points.Push(37.6, 62.6);
+        object.points.Push(12.4, 112.0);
+        object.Snap(&snap, &grid, 1.0, 600);
+        // 38 and 63 lie past half a 25-pixel step.
+        EXPECT_EQ(object.box.x, c.boxMoves ? 50 : 38) << c.kind;
+        EXPECT_EQ(object.box.y, c.boxMoves ? 75 : 63) << c.kind;
+        EXPECT_EQ(object.box.width, 40) << c.kind;
+        EXPECT_EQ(object.points[0].x, c.pointsMove ? 50.0 : 37.6) << c.kind;
+        EXPECT_EQ(object.points[0].y, c.pointsMove ? 75.0 : 62.6) << c.kind;
+        EXPECT_EQ(object.points[1].x, c.pointsMove ? 0.0 : 12.4) << c.kind;
+        EXPECT_EQ(object.points[1].y, c.pointsMove ? 100.0 : 112.0) << c.kind;
     }
 }
 
