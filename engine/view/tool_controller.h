@@ -188,7 +188,11 @@ public:
     // With the text tool, no view key held: the text layer whose frame holds
     // the pointer (the current layer first, then from the bottom up).
     bool FindKind5LayerAt(int& outLayer) const;
-    // Where a click of the text tool opens a new text.
+    // The same at a document point.
+    bool TextLayerAtPoint(double x, double y, int& outLayer) const;
+    // Where a click of the text tool opens a new text: the text tool with
+    // no key held, an editable current layer, and no text layer or text
+    // object of the current vector layer at the document point (x, y).
     bool CanPlaceNewText(double x, double y) const;
     int SelectionValueAtPointer() const;
     bool IsPointerInSelection() const;

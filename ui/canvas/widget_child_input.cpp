@@ -123,6 +123,7 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         rightButtonHeld = false;
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
+    placeNewText(x, y);
 }
 
 void WidgetChild::afterRelease(int flags)
@@ -190,6 +191,8 @@ void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
 {
     vorn::CMangaToolController& tools = *engine.Tools();
+    if (editTextAtPointer())
+        return;
     int flags = 0;
     if (event->button() == Qt::LeftButton)
         flags |= tools.OnDoubleClickRelease(this);
