@@ -5,6 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_move_commands.h"
+#include "engine/edit/selection_commands.h"
 #include "engine/support/clock.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -220,20 +221,42 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         }
     }
     int result = 0;
-    if (controller->modifierMode == kModeLayerPick && controller->PressMayEdit())
+    const bool layerEditable = controller->CanEditCurrentLayer();
+    const bool selectionEditable = controller->PressMayEdit();
+    if (controller->modifierMode == kModeLayerPick && selectionEditable)
         result = controller->PickLayerAtDragStart();
+    if (layerEditable)
+        (void)PressShiftLine(context);
+    TAnchorHit& hit = controller->anchorHitRecord;
+    if (hit.objectHit != 0 && !controller->IsKeyDown(kKeySpace))
+        hit.objectsPicked = 1;
+    int textLayer = -1;
+    if (controller->FindKind5LayerAt(textLayer)) {
+        controller->Document()->SetActiveLayer(textLayer);
+        hit.objectsPicked = 1;
+        result |= 0x103;
+    }
+    if (controller->currentTool != nullptr && controller->currentTool->IsPath()) {
+        result |= PressAnchors(context, layerEditable);
+        if (controller->NoKeyHeld())
+            result |= PressMaterials(context);
+    }
+    int objectLayer = -1;
+    int objectIndex = -1;
+    if (controller->FindKind12ObjectAt(objectLayer, objectIndex, true)) {
+        controller->Document()->GetLayer(objectLayer)->objects.SelectOnly(objectIndex);
+        hit.objectsPicked = 1;
+        result |= 0x980;
+    }
+    dragOriginX = static_cast<int>(x);
+    dragOriginY = static_cast<int>(y);
     const bool eyedropper = controller->currentTool != nullptr && controller->currentTool->IsSpoit();
     if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
         controller->IsPointerInDocument())
         result |= controller->PickColorAtPointer(context, true);
-    int textLayer = -1;
-    if (controller->FindKind5LayerAt(textLayer)) {
-        controller->Document()->SetActiveLayer(textLayer);
-        controller->anchorHitRecord.objectsPicked = 1;
-        result |= 0x103;
-    }
-    dragOriginX = static_cast<int>(x);
-    dragOriginY = static_cast<int>(y);
+    result |= PressShapes(context, layerEditable, selectionEditable);
+    if (TakesPointsOneByOne() && controller->NoModifierOrShiftCtrl())
+        (void)MoveScaled(context, x, y, pressure);
     return result;
 }
 
@@ -356,6 +379,16 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     }
     result |= MoveView(dx, dy, x, y);
 
+    TAnchorHit& hit = controller->anchorHitRecord;
+    if (controller->currentTool != nullptr && controller->currentTool->IsPath() && !hit.IsDragActive() &&
+        hit.materialStretching == 0)
+        (void)HitTestAnchor(static_cast<int>(x), static_cast<int>(y), hit);
+    const bool layerEditable = controller->CanEditCurrentLayer();
+    if (pressed != 0 && layerEditable) {
+        result |= DragAnchors(context);
+        result |= DragMaterials(context, dx, dy, x, y);
+    }
+
     if (sizeDragActive != 0 && tools != nullptr) {
         const int d = static_cast<int>(x) - sizeDragLastX;
         if (d != 0) {
@@ -368,6 +401,9 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         }
         sizeDragLastX = static_cast<int>(x);
     }
+    if (pressed != 0)
+        result |= DragZoom(context, x, y);
+    MoveShapes(context, layerEditable, controller->PressMayEdit());
     return result;
 }
 
@@ -395,6 +431,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         result |= controller->EndStrokeWith(context, sample);
     }
 
+    result |= ReleaseShapes(context);
+    result |= ReleaseEditTools();
+    result |= ReleaseSelectionDrag(context);
+
     const int gesture = ViewGestureMode();
     if (gesture != kGestureNone) {
         result |= kToolUpdateNavigator;
@@ -413,10 +453,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         view->Redraw();
     }
 
-    result |= ReleaseEditTools();
-
     if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
         result |= CommitPending();
+    result |= ReleaseAnchors(context);
+    result |= ReleaseMaterials(context);
 
     const CEngineSettings* settings = controller->EngineSettings();
     if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&
@@ -456,17 +496,28 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     doubleClickSeen = 1;
     const int guideFlags = DoubleClickSnapGuide(*controller);
     CMangaView* view = controller->view;
-    const bool handWithShift =
-        controller->currentTool != nullptr && controller->currentTool->IsHand() && controller->IsKeyDown(kKeyShift);
-    if (view == nullptr || (rotateArmed == 0 && !handWithShift))
+    if (view == nullptr)
         return guideFlags;
+    int result = guideFlags;
+    const bool plainKeys = controller->NoModifierOrShiftCtrl();
+    if (TakesPointsOneByOne() && plainKeys)
+        result |= controller->CommitPolygon(context);
+    const TCurrentTool* tool = controller->currentTool;
+    if (tool != nullptr && tool->IsLasso() && plainKeys) {
+        controller->polygonPoints.clear();
+        SelectClear(controller->EditContext());
+        view->Redraw();
+    }
+    const bool handWithShift = tool != nullptr && tool->IsHand() && controller->IsKeyDown(kKeyShift);
+    if (rotateArmed == 0 && !handWithShift)
+        return result;
     const TCursorHandle cursor = BeginWaitCursor();
     view->commands->SetAngle(0.0, true);
     view->SyncScrollBarsIfPresent();
     controller->FinishViewChange(context);
     lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
     RestoreCursor(cursor);
-    return guideFlags | kToolUpdateNavigator;
+    return result | kToolUpdateNavigator;
 }
 
 } // namespace vorn

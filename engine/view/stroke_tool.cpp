@@ -266,6 +266,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
 
     shapes.lastStrokeX = sample.x;
     shapes.lastStrokeY = sample.y;
+    shapes.lastStrokeKnown = 1;
     if (!selection) {
         sample.x -= layer->ofsx;
         sample.y -= layer->ofsy;
