@@ -87,14 +87,14 @@ bool StillnessTimer::due(const QTimerEvent& event, std::uint32_t thresholdMs)
     return true;
 }
 
-bool beginPreview(DocumentWindow& window, PreviewTarget& target)
+bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin)
 {
     vorn::CMangaView* view = window.editor().View();
     vorn::CMangaDocument* document = window.editor().Document();
     if (!view || !document || !view->filterPreview)
         return false;
     vorn::CFilterPreview& preview = *view->filterPreview;
-    preview.Refresh(32);
+    preview.Refresh(margin);
     target.layer = document->ActiveLayer();
     if (!preview.IsActive() || !target.layer)
         return false;

@@ -66,8 +66,9 @@ struct PreviewTarget {
     // Sizes in document pixels are multiplied by this for the preview.
     double scale = 1.0;
 };
-// False without a window, layer or active preview.
-bool beginPreview(DocumentWindow& window, PreviewTarget& target);
+// False without a window, layer or active preview. margin: how far past the
+// visible area the preview holds the layer (filters that reach far want more).
+bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin = 32);
 // The canvas shows the preview's current pixels at once.
 void endPreview(DocumentWindow& window);
 
