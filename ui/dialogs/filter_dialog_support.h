@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class DocumentWindow;
 class QObject;
@@ -77,6 +78,14 @@ void endPreview(DocumentWindow& window);
 // progress going to callback; null for any other layer.
 vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
                                vorn::TProgressCallback callback);
+// Runs a filter that does not read the selection on a copy of the image and
+// takes its result back through the context's mask, each channel weighted by
+// the mask value; without a mask the filter runs on the image itself. The
+// undo record covers only the selection's area, so nothing outside it may
+// change.
+void runThroughMask(const vorn::TFilterContext& context, vorn::TiledImage32& image,
+                    const std::function<void(const vorn::TFilterContext&, vorn::TiledImage32&)>& filter);
+
 // The layer's undo record before the filter and its compaction after: the
 // filter between them is one undo step with an empty name.
 void recordUndo(DocumentWindow& window);
