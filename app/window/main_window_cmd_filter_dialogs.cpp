@@ -17,6 +17,7 @@
 #include "ui/dialogs/dialog_hue.h"
 #include "ui/dialogs/dialog_level.h"
 #include "ui/dialogs/dialog_placeholder_filters.h"
+#include "ui/dialogs/dialog_preset_files.h"
 #include "ui/dialogs/dialog_unsharp_mask.h"
 #include "ui_main_window.h"
 
@@ -69,6 +70,8 @@ MainWindow::FilterRunner placeholder()
 
 void MainWindow::registerFilterDialogs()
 {
+    // The noise and levels dialogs and the text dialog keep presets.
+    registerPresetFileDialogs();
     registerFilterCommand(ui->action_FilterGauss, standAlone<DialogGauss>(this));
     registerFilterCommand(ui->action_FilterHue, standAlone<DialogHue>(this));
     registerFilterCommand(ui->action_FilterUnsharpMask, standAlone<DialogUnsharpMask>(this));
