@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createDockPanels();
     connectActions();
     registerFilterDialogs();
+    registerFilterDialogs2();
     installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();

@@ -99,6 +99,9 @@ public:
     void registerFilterCommand(QAction* action, FilterRunner runner);
     // Registers the Filter menu's dialogs (main_window_cmd_filter_dialogs.cpp).
     void registerFilterDialogs();
+    // The adjustment, blur, effect-line and pattern dialogs
+    // (main_window_cmd_filter_dialogs2.cpp).
+    void registerFilterDialogs2();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
