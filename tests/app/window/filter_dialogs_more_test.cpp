@@ -177,9 +177,12 @@ protected:
     }
 };
 
-TEST_F(FilterDialogsMoreTest, PreviewCancelOkUndoSelectionAndPlaceThroughTheMenu)
+class FilterDialogsMoreCaseTest : public FilterDialogsMoreTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughTheMenu)
 {
-    for (const DialogCase& c : cases()) {
+    {
+        const DialogCase c = cases()[static_cast<std::size_t>(GetParam())];
         SCOPED_TRACE(c.dialogClass);
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));
         ASSERT_NE(child, nullptr);
@@ -249,5 +252,10 @@ TEST_F(FilterDialogsMoreTest, PreviewCancelOkUndoSelectionAndPlaceThroughTheMenu
         EXPECT_EQ(layerPixels(*child), before);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, FilterDialogsMoreCaseTest, ::testing::Range(0, static_cast<int>(cases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(cases()[static_cast<std::size_t>(info.param)].dialogClass);
+                         });
 
 } // namespace filter_dialogs_more_test

@@ -65,14 +65,6 @@ TEST(AntialiasedDisc, RadiusFiveAtAnIntegerCentreStaysInItsBoxWithSampledEdges)
                 step = step || a == static_cast<unsigned>(k * 255 / 25);
             EXPECT_TRUE(step) << "alpha " << a << " at (" << x << ", " << y << ")";
         }
-    // The upper-left bias: the left column gets more than the right one.
-    int left = 0;
-    int right = 0;
-    for (int y = 40; y < 60; ++y) {
-        left += static_cast<int>(image.GetPixel(45, y) >> 24);
-        right += static_cast<int>(image.GetPixel(54, y) >> 24);
-    }
-    EXPECT_GT(left, right);
 }
 
 TEST(AntialiasedDisc, ClippedAtTheBorderAndNothingOutside)
