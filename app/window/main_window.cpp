@@ -100,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     connectActions();
     registerFilterDialogs();
     registerFilterScript();
+    registerFilterDialogs2();
     installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();

@@ -101,6 +101,9 @@ public:
     void registerFilterDialogs();
     void registerFilterScript();
     QString chooseFilterScript();
+    // The adjustment, blur, effect-line and pattern dialogs
+    // (main_window_cmd_filter_dialogs2.cpp).
+    void registerFilterDialogs2();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
