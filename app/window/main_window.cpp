@@ -329,6 +329,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     if (closing)
         return;
     closing = true;
+    closeBrushScriptEditor();
     for (int* id : {&cursorTimerId, &syncTimerId, &statusTimerId, &scrollTimerId}) {
         if (*id)
             killTimer(*id);
