@@ -427,7 +427,7 @@ TEST_F(BrushScriptDialogTest, HelpCommandsToggleTheEditorAndRestoreTheBrushes)
     EXPECT_TRUE(form->action_HelpBS->isEnabled());
     EXPECT_TRUE(form->action_HelpRestoreBrushTL->isEnabled());
     DialogBS* const before = DialogBS::instance;
-    window->onHelpBS();
+    form->action_HelpBS->trigger(); // through the menu's own guard
     ASSERT_NE(DialogBS::instance, nullptr);
     EXPECT_TRUE(before == nullptr || before == DialogBS::instance) << "one editor per process";
     EXPECT_TRUE(DialogBS::instance->isVisible());
@@ -446,7 +446,7 @@ TEST_F(BrushScriptDialogTest, HelpCommandsToggleTheEditorAndRestoreTheBrushes)
     list->removeSelectedBrush();
     ASSERT_EQ(list->brushes.size(), count - 1);
     answerQuestion(QMessageBox::Cancel);
-    window->onHelpRestoreBrushTL();
+    form->action_HelpRestoreBrushTL->trigger();
     EXPECT_EQ(list->brushes.size(), count - 1);
     test::answerNextModal<QMessageBox>([](QMessageBox* box) {
         EXPECT_EQ(box->text(), "Are you sure you want to initialize the brush?");
