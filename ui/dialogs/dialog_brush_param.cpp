@@ -10,6 +10,7 @@
 
 #include "engine/brush/brush_preview.h"
 #include "engine/brush/brush_types.h"
+#include "engine/brush/lua_sandbox.h"
 #include "engine/support/clock.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/number_format.h"
@@ -37,6 +38,7 @@ constexpr double kMinWidth = 0.1;
 constexpr double kMaxWidth = 1000.0;
 constexpr double kWidthBarEnd = 500.0;
 constexpr int kTickMs = 50;
+constexpr int kPreviewBudgetMs = 1000;
 
 QString editText(int id)
 {
@@ -72,7 +74,12 @@ QSize WidgetBrushEdit::sizeHint() const
 
 void WidgetBrushEdit::updateBrushPreview(const vorn::CBrushInfo& brush)
 {
-    (void)vorn::RenderBrushPreview(brush, image, 0, true, 0);
+    // A script brush's whole sample stays within one budget, so a slow
+    // script cannot hold the dialog for a budget per dab.
+    vorn::TLuaLimits limits;
+    limits.timeBudgetMs = kPreviewBudgetMs;
+    limits.deadlineMs = vorn::ElapsedMs() + kPreviewBudgetMs;
+    (void)vorn::RenderBrushPreview(brush, image, 0, true, 0, &limits);
     repaint();
 }
 

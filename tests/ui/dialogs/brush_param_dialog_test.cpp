@@ -148,10 +148,12 @@ TEST(BrushEditDialog, PlainTypesBringTheirPresetsButTheOwnTypeKeepsEverything)
         EXPECT_EQ(d.optionsGroup->isHidden(), brush_param::hidesOptions(c.type)) << c.row;
 
         // Picking the same type again changes nothing.
-        d.widthEdit->clear();
-        QTest::keyClicks(d.widthEdit, QStringLiteral("123"));
+        d.widthEdit->setText(QStringLiteral("23"));
+        d.onEditWidthUp();
+        const int renders = d.previewRenders;
         chooseType(d, c.row);
-        EXPECT_DOUBLE_EQ(d.brush().size, 123) << c.row;
+        EXPECT_EQ(d.previewRenders, renders) << c.row;
+        EXPECT_DOUBLE_EQ(d.brush().size, 23) << c.row;
         EXPECT_DOUBLE_EQ(d.brush().alpha, c.alpha) << c.row;
     }
 }

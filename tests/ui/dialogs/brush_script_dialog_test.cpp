@@ -227,6 +227,30 @@ TEST_F(BrushScriptDialogTest, ParameterChangesRunAgainWithoutReloading)
     EXPECT_DOUBLE_EQ(d->testBrush.R, 12) << "the stored size stays";
 }
 
+TEST_F(BrushScriptDialogTest, ThePenSampleNamesItsParameterInTheInterfaceLanguage)
+{
+    const std::string saved = vorn::g_languageCode;
+    struct Case {
+        const char* code;
+        const char* title;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"en", "bs_lang() == \"en\"", "Opacity by Pressure"},
+        {"ja", "bs_lang() == \"ja\"", "筆圧透明度"},
+        {"de", "bs_lang() == \"de\"", "Opacity by Pressure"},
+    };
+    const auto d = openEditor();
+    for (const Case& c : cases) {
+        vorn::g_languageCode = c.code;
+        execute(*d, DialogBS::sampleText(3));
+        EXPECT_EQ(d->params->title->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(d->params->rows[0].name->text(), QString::fromUtf8(c.name)) << c.code;
+        EXPECT_TRUE(d->params->rows[0].check->isVisibleTo(d->params)) << c.code;
+    }
+    vorn::g_languageCode = saved;
+}
+
 TEST_F(BrushScriptDialogTest, ScriptErrorsShowInRedInTheLuaFormAndKeepTheParametersDisabled)
 {
     const auto d = openEditor();
@@ -403,7 +427,7 @@ TEST_F(BrushScriptDialogTest, HelpCommandsToggleTheEditorAndRestoreTheBrushes)
     EXPECT_TRUE(form->action_HelpBS->isEnabled());
     EXPECT_TRUE(form->action_HelpRestoreBrushTL->isEnabled());
     DialogBS* const before = DialogBS::instance;
-    window->onHelpBS();
+    form->action_HelpBS->trigger(); // through the menu's own guard
     ASSERT_NE(DialogBS::instance, nullptr);
     EXPECT_TRUE(before == nullptr || before == DialogBS::instance) << "one editor per process";
     EXPECT_TRUE(DialogBS::instance->isVisible());
@@ -422,7 +446,7 @@ TEST_F(BrushScriptDialogTest, HelpCommandsToggleTheEditorAndRestoreTheBrushes)
     list->removeSelectedBrush();
     ASSERT_EQ(list->brushes.size(), count - 1);
     answerQuestion(QMessageBox::Cancel);
-    window->onHelpRestoreBrushTL();
+    form->action_HelpRestoreBrushTL->trigger();
     EXPECT_EQ(list->brushes.size(), count - 1);
     test::answerNextModal<QMessageBox>([](QMessageBox* box) {
         EXPECT_EQ(box->text(), "Are you sure you want to initialize the brush?");
