@@ -12,6 +12,7 @@
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
+#include "ui/dialogs/dialog_shortcut_texts.h"
 #include "ui/dialogs/edit_dialog_hooks.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui/toolbars/option_bar_controls.h"
@@ -86,6 +87,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     ui->menu_HelpKvstLanguage->menuAction()->setVisible(false);
 
     applyLanguage();
+    // The shortcut dialog lists the commands under the menus' own texts.
+    localizeShortcutCatalog(*AppContext::instance());
     vorn::g_languageCode = AppContext::instance()->languageCode().toUtf8().toStdString();
 
     hideRetiredEntries();
@@ -99,7 +102,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createDockPanels();
     connectActions();
     registerFilterDialogs();
-    installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;
@@ -113,6 +115,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     restoreOptionBarValues();
     loadBrushList();
     loadBrushGroups();
+    installKeyboardShortcuts();
 
     // Online projects and web pages: this build has no such services.
     for (QAction* action :
@@ -439,7 +442,8 @@ void MainWindow::startupStep()
     const QStringList arguments = QCoreApplication::arguments();
     if (links.openDocument)
         for (int i = 1; i < arguments.size(); ++i)
-            links.openDocument(arguments.at(i), true);
+            if (!arguments.at(i).startsWith(QLatin1String("--"))) // switches are not documents
+                links.openDocument(arguments.at(i), true);
     if (links.recoverAutoSave)
         links.recoverAutoSave();
     QFile::remove(paths.abortMarkerPath);
