@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace auto_save_kill_test {
 
@@ -99,73 +102,115 @@ bool waitForLine(QProcess& process, const QByteArray& line, int timeoutMs)
     return false;
 }
 
+// One round: its own settings folders, document and processes.
+struct Round {
+    int seed = 0;
+    std::unique_ptr<QTemporaryDir> root = std::make_unique<QTemporaryDir>();
+    QProcessEnvironment env;
+    QString document;
+    QString foreign;
+    QByteArray foreignBytes;
+    std::unique_ptr<QProcess> painter = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess> recoverer = std::make_unique<QProcess>();
+    int killAtMs = 0;
+    QString kept;   // copy of the last complete auto-save; empty without one
+    QString output; // what the recovering start saved
+};
+
+void prepare(Round& r)
+{
+    ASSERT_TRUE(r.root->isValid());
+    r.env = environmentIn(r.root->path());
+    r.document = r.root->filePath(QStringLiteral("page.kvx"));
+    vorn::CMangaDocument page(nullptr, nullptr);
+    ASSERT_TRUE(page.Create(64, 48, vorn::kLayer32bpp));
+    ASSERT_TRUE(vorn::SaveKvxDocument(page, r.document.toStdWString(), vorn::TKvxSaveOptions()));
+    // Another window's folder, left by an earlier run.
+    r.foreign = autoSaveFolder(r.root->path()) + QStringLiteral("/1000000001");
+    ASSERT_TRUE(QDir().mkpath(r.foreign));
+    ASSERT_TRUE(QFile::copy(r.document, r.foreign + QStringLiteral("/auto_save.kvx")));
+    r.foreignBytes = fileBytes(r.foreign + QStringLiteral("/auto_save.kvx"));
+    r.output = r.root->filePath(QStringLiteral("recovered.kvx"));
+}
+
+// After the kill: the other window's folder is as it was (then removed, so
+// that only the killed window's folder is offered), and the last complete
+// auto-save is copied aside.
+void collect(Round& r)
+{
+    EXPECT_EQ(fileBytes(r.foreign + QStringLiteral("/auto_save.kvx")), r.foreignBytes)
+        << "another window's recovery file was touched";
+    EXPECT_EQ(QDir(r.foreign).entryList(QDir::Files).size(), 1);
+    ASSERT_TRUE(QDir(r.foreign).removeRecursively());
+    QString container;
+    QDirIterator it(autoSaveFolder(r.root->path()), {QStringLiteral("auto_save.kvx")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        container = it.next();
+    const QString kept = r.root->filePath(QStringLiteral("last_auto_save.kvx"));
+    if (!container.isEmpty() && QFile::copy(container, kept))
+        r.kept = kept;
+}
+
 TEST(AutoSave_KilledProgram, RecoveryGivesTheLastCompleteAutoSave)
 {
     if (!QFileInfo::exists(programPath()))
         GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
     constexpr int kRounds = 20;
+    constexpr int kAtOnce = 5; // rounds are independent: a few run side by side
     std::mt19937 random(20261212);
     int recoveredRounds = 0;
-    for (int round = 1; round <= kRounds; ++round) {
-        SCOPED_TRACE(round);
-        QTemporaryDir root;
-        ASSERT_TRUE(root.isValid());
-        const QProcessEnvironment env = environmentIn(root.path());
-
-        const QString document = root.filePath(QStringLiteral("page.kvx"));
-        {
-            vorn::CMangaDocument page(nullptr, nullptr);
-            ASSERT_TRUE(page.Create(64, 48, vorn::kLayer32bpp));
-            ASSERT_TRUE(vorn::SaveKvxDocument(page, document.toStdWString(), vorn::TKvxSaveOptions()));
+    for (int first = 1; first <= kRounds; first += kAtOnce) {
+        std::vector<Round> rounds(kAtOnce);
+        for (int i = 0; i < kAtOnce; ++i) {
+            Round& r = rounds[static_cast<std::size_t>(i)];
+            r.seed = first + i;
+            prepare(r);
+            r.painter->setProcessEnvironment(r.env);
+            r.painter->start(programPath(), {QStringLiteral("--autosave-drill=%1:%2").arg(r.document).arg(r.seed)});
+            r.killAtMs = std::uniform_int_distribution<int>(200, 2500)(random);
         }
-        // Another window's folder, left by an earlier run.
-        const QString foreign = autoSaveFolder(root.path()) + QStringLiteral("/1000000001");
-        ASSERT_TRUE(QDir().mkpath(foreign));
-        QFile::copy(document, foreign + QStringLiteral("/auto_save.kvx"));
-        const QByteArray foreignBytes = fileBytes(foreign + QStringLiteral("/auto_save.kvx"));
-
-        QProcess painter;
-        painter.setProcessEnvironment(env);
-        painter.start(programPath(), {QStringLiteral("--autosave-drill=%1:%2").arg(document).arg(round)});
-        ASSERT_TRUE(painter.waitForStarted(10000));
-        ASSERT_TRUE(waitForLine(painter, "painting", 20000)) << painter.readAllStandardError().toStdString();
-        QThread::msleep(static_cast<unsigned long>(std::uniform_int_distribution<int>(200, 2500)(random)));
-        painter.kill();
-        ASSERT_TRUE(painter.waitForFinished(10000));
-
-        EXPECT_EQ(fileBytes(foreign + QStringLiteral("/auto_save.kvx")), foreignBytes)
-            << "another window's recovery file was touched";
-        EXPECT_EQ(QDir(foreign).entryList(QDir::Files).size(), 1);
-        ASSERT_TRUE(QDir(foreign).removeRecursively());
-
-        // The last complete auto-save of the killed window, if any.
-        QString container;
-        QDirIterator it(autoSaveFolder(root.path()), {QStringLiteral("auto_save.kvx")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            container = it.next();
-        const QString kept = root.filePath(QStringLiteral("last_auto_save.kvx"));
-        const bool saved = !container.isEmpty() && QFile::copy(container, kept);
-
-        const QString output = root.filePath(QStringLiteral("recovered.kvx"));
-        QProcess recoverer;
-        recoverer.setProcessEnvironment(env);
-        recoverer.start(programPath(), {QStringLiteral("--autosave-recover=%1").arg(output)});
-        ASSERT_TRUE(recoverer.waitForFinished(30000)) << "the recovering start did not end";
-        if (!saved) {
-            EXPECT_EQ(recoverer.exitCode(), 3) << "recovery offered without a complete auto-save";
-            continue;
+        for (Round& r : rounds) {
+            SCOPED_TRACE(r.seed);
+            ASSERT_TRUE(r.painter->waitForStarted(10000));
+            ASSERT_TRUE(waitForLine(*r.painter, "painting", 30000)) << r.painter->readAllStandardError().toStdString();
         }
-        ASSERT_EQ(recoverer.exitCode(), 0) << recoverer.readAllStandardError().toStdString();
-        ++recoveredRounds;
-        vorn::CMangaDocument expected(nullptr, nullptr);
-        vorn::CMangaDocument recovered(nullptr, nullptr);
-        ASSERT_TRUE(loadDocument(expected, kept));
-        ASSERT_TRUE(loadDocument(recovered, output));
-        expectSameDocument(expected, recovered);
+        // Each is killed at its own random moment after all are painting.
+        QElapsedTimer clock;
+        clock.start();
+        for (int killed = 0; killed < kAtOnce;) {
+            for (Round& r : rounds)
+                if (r.painter->state() != QProcess::NotRunning && clock.elapsed() >= r.killAtMs) {
+                    r.painter->kill();
+                    ASSERT_TRUE(r.painter->waitForFinished(10000));
+                    ++killed;
+                }
+            QThread::msleep(5);
+        }
+        for (Round& r : rounds) {
+            SCOPED_TRACE(r.seed);
+            collect(r);
+            r.recoverer->setProcessEnvironment(r.env);
+            r.recoverer->start(programPath(), {QStringLiteral("--autosave-recover=%1").arg(r.output)});
+        }
+        for (Round& r : rounds) {
+            SCOPED_TRACE(r.seed);
+            ASSERT_TRUE(r.recoverer->waitForFinished(60000)) << "the recovering start did not end";
+            if (r.kept.isEmpty()) {
+                EXPECT_EQ(r.recoverer->exitCode(), 3) << "recovery offered without a complete auto-save";
+                continue;
+            }
+            ASSERT_EQ(r.recoverer->exitCode(), 0) << r.recoverer->readAllStandardError().toStdString();
+            ++recoveredRounds;
+            vorn::CMangaDocument expected(nullptr, nullptr);
+            vorn::CMangaDocument recovered(nullptr, nullptr);
+            ASSERT_TRUE(loadDocument(expected, r.kept));
+            ASSERT_TRUE(loadDocument(recovered, r.output));
+            expectSameDocument(expected, recovered);
+        }
     }
-    // Most kills come after a first auto-save; all of them missing one means
-    // the drill never let auto-save write.
+    std::printf("  %d of %d kills came after a complete auto-save\n", recoveredRounds, kRounds);
+    // All of them missing one would mean the drill never let auto-save write.
     EXPECT_GT(recoveredRounds, kRounds / 2);
 }
 
