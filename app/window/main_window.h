@@ -271,6 +271,9 @@ public:
     // The open dialog; empty when cancelled.
     QString chooseFileToOpen();
     WidgetChild* onFileMRU(int index);
+    // Frame k's file of the numbered-frame export: 000.png, 001.png, ...,
+    // then 100.png on.
+    static QString frameFileName(const QString& folder, int frame);
 
     // Posts a key event to this window through the event queue.
     void postSyntheticKey(int type, int qtKey, int nativeVirtualKey, const QString& text);
@@ -306,6 +309,9 @@ public slots:
     void onFileExport();
     void onFileExportCMYK();
     void onFileClose();
+    // main_window_cmd_further.cpp
+    WidgetChild* onFileNewClip();
+    void onFileSerial();
 
     // Edit.
     void onEditUndo();

@@ -22,6 +22,7 @@ void MainWindow::connectActions()
         {ui->action_FileExport, &MainWindow::onFileExport},
         {ui->action_FileExportCMYK, &MainWindow::onFileExportCMYK},
         {ui->action_FileClose, &MainWindow::onFileClose},
+        {ui->action_FileSerial, &MainWindow::onFileSerial},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
         {ui->action_EditCut, &MainWindow::onEditCut},
@@ -211,6 +212,7 @@ void MainWindow::connectActions()
 
     connect(ui->action_FileNew, &QAction::triggered, this, &MainWindow::onFileNew);
     connect(ui->action_FileOpen, &QAction::triggered, this, &MainWindow::onFileOpen);
+    connect(ui->action_FileNewClip, &QAction::triggered, this, &MainWindow::onFileNewClip);
     QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
                                                ui->action_File3, ui->action_File4, ui->action_File5,
                                                ui->action_File6, ui->action_File7};
@@ -249,8 +251,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // Their dialogs, panels or engine operations come with later parts of
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
-        &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpenAsLayer,
-        &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
+        &Ui_MainWindow::action_FileOpenAsLayer, &Ui_MainWindow::action_FileRasterize,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
