@@ -11,6 +11,7 @@
 #include "engine/document/selection.h"
 #include "engine/edit/material_commands.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/engine_settings.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/editor.h"
 #include "ui/panels/widget_layer.h"
@@ -433,6 +434,50 @@ TEST_F(SelectLayerCommandsTest, Layer_MaterialResetsAndRasterizeAreOneStepEach)
     undo();
     EXPECT_EQ(layerPixels(*child), before);
     EXPECT_TRUE(doc->ActiveLayer()->materials.HasItems());
+}
+
+} // namespace select_layer_commands_test
+
+namespace select_layer_commands_test {
+
+TEST_F(SelectLayerCommandsTest, Layer_AddMaskOnAFullTableAddsNothingButStillRefreshes)
+{
+    while (doc->LayerCount() < vorn::kMaxLayerCount) {
+        int index = -1;
+        ASSERT_NE(doc->AddLayer32(&index, false), nullptr);
+    }
+    int rebuilt = 0;
+    window->links.layerListRebuild = [&rebuilt] { ++rebuilt; };
+    const int changes = history().changeCounter;
+    window->ui->action_LayerAddMask->trigger();
+    EXPECT_EQ(doc->LayerCount(), vorn::kMaxLayerCount);
+    EXPECT_EQ(history().changeCounter, changes);
+    EXPECT_GE(rebuilt, 1) << "the layer list was not refreshed after the refused add";
+}
+
+TEST_F(SelectLayerCommandsTest, Select_HighlightOnlyChangesTheDisplayModeAlsoWithoutADocument)
+{
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    const int changes = history().changeCounter;
+    const auto mask = maskValues();
+    for (bool withDocument : {true, false}) {
+        SCOPED_TRACE(withDocument);
+        if (!withDocument) {
+            doc->modified = 0; // nothing to ask about
+            window->ui->action_FileClose->trigger();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(window->currentChild() != nullptr, withDocument);
+        window->ui->action_SelectHighlight->setChecked(false);
+        window->ui->action_SelectHighlight->trigger(); // checks it
+        EXPECT_EQ(settings.highlightMode, 3);
+        window->ui->action_SelectHighlight->trigger();
+        EXPECT_EQ(settings.highlightMode, 1);
+        if (withDocument) {
+            EXPECT_EQ(history().changeCounter, changes);
+            EXPECT_EQ(maskValues(), mask);
+        }
+    }
 }
 
 } // namespace select_layer_commands_test
