@@ -30,6 +30,8 @@
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 #include "platform/colour_profiles.h"
+#include "platform/display_profile.h"
+#include "engine/support/file_system.h"
 #include "platform/key_state.h"
 #include "platform/wait_cursor.h"
 
@@ -40,6 +42,8 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -133,6 +137,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
     setAttribute(Qt::WA_InputMethodEnabled, false);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    takeDisplayProfile();
     scanIccProfiles();
 
     setAcceptDrops(true);
@@ -227,6 +232,23 @@ void MainWindow::scanIccProfiles()
         while (it.hasNext())
             iccProfiles.AddFile(it.next().toStdWString());
     }
+}
+
+void MainWindow::takeDisplayProfile()
+{
+    // Only an X display publishes one; the colour conversion reads a file.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const std::vector<std::uint8_t> bytes = vorn::DisplayProfileBytes();
+    if (bytes.empty())
+        return;
+    const QString path = paths.settingsFolder + QStringLiteral("display_profile.icc");
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+            static_cast<qint64>(bytes.size()) &&
+        file.commit())
+        vorn::SetMonitorProfilePath(path.toStdWString());
 }
 
 void MainWindow::createDropOverlays()

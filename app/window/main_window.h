@@ -549,6 +549,9 @@ private:
     void applyEngineDefaults();
     void loadSnapGuideImages();
     void scanIccProfiles();
+    // The X display's colour profile, when it publishes one, kept in the
+    // settings folder as the monitor profile.
+    void takeDisplayProfile();
     void createDropOverlays();
     void persistOptions();
 

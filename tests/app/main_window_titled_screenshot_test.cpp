@@ -93,4 +93,54 @@ TEST(MainWindow_TitledScreenshot, FirstStartFillsTheScreenUnderItsTitle)
     EXPECT_GT(coloursInRows(picture, 20, 60), 3) << "no menu bar text";
 }
 
+// The display's colour profile published on the X root window becomes the
+// monitor profile: the program keeps its bytes in the settings folder. A
+// display without one leaves no such file.
+TEST(MainWindow_DisplayProfile, TheRootWindowsProfileIsKeptAsTheMonitorProfile)
+{
+    for (const char* tool : {"xvfb-run", "xprop"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed; no X display to publish a profile";
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+    const QByteArray profile = QByteArray::fromHex("000001e0617070670210000000ff80417e");
+    for (const bool published : {true, false}) {
+        SCOPED_TRACE(published);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+            const QString dir = root.filePath(QLatin1String(name));
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(QLatin1String(name), dir);
+        }
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("PROGRAM"), programPath());
+        QStringList numbers;
+        for (const char byte : profile)
+            numbers << QString::number(static_cast<unsigned char>(byte));
+        env.insert(QStringLiteral("PROFILE"), published ? numbers.join(QLatin1Char(',')) : QString());
+        // The server keeps the property only while it is not reset between
+        // clients.
+        const QString script = QStringLiteral(
+            "[ -n \"$PROFILE\" ] && xprop -root -f _ICC_PROFILE 8c -set _ICC_PROFILE \"$PROFILE\"; "
+            "\"$PROGRAM\" >/dev/null 2>&1 & app=$!; sleep 4; kill $app; wait $app 2>/dev/null; true");
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                               QStringLiteral("-screen 0 1024x768x24 -noreset"),
+                                               QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        ASSERT_TRUE(run.waitForFinished(60000));
+        QFile kept(root.filePath(QStringLiteral("XDG_DATA_HOME/Tobrelunix/Tobrelunix/display_profile.icc")));
+        if (!published) {
+            EXPECT_FALSE(kept.exists());
+            continue;
+        }
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the profile was not kept";
+        EXPECT_EQ(kept.readAll(), profile);
+    }
+}
+
 } // namespace main_window_titled_screenshot_test
