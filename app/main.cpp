@@ -1,5 +1,6 @@
 // The program's entry: one copy at a time, one main window, the event loop.
 #include "app/single_instance.h"
+#include "app/window/autosave_drill.h"
 #include "app/window/main_window.h"
 #include "app/window/tablet_application.h"
 #include "platform/key_state.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 
     MainWindow window;
     window.setWindowTitle(title);
+    (void)installAutoSaveDrill(window, application.arguments());
     application.mainWindow = &window;
     window.show();
     const int result = application.exec();

@@ -12,6 +12,7 @@
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
+#include "ui/dialogs/dialog_shortcut_texts.h"
 #include "ui/dialogs/edit_dialog_hooks.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui/toolbars/option_bar_controls.h"
@@ -29,6 +30,8 @@
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 #include "platform/colour_profiles.h"
+#include "platform/display_profile.h"
+#include "engine/support/file_system.h"
 #include "platform/key_state.h"
 #include "platform/wait_cursor.h"
 
@@ -39,6 +42,8 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,6 +91,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     ui->menu_HelpKvstLanguage->menuAction()->setVisible(false);
 
     applyLanguage();
+    // The shortcut dialog lists the commands under the menus' own texts.
+    localizeShortcutCatalog(*AppContext::instance());
     vorn::g_languageCode = AppContext::instance()->languageCode().toUtf8().toStdString();
 
     hideRetiredEntries();
@@ -101,7 +108,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     registerFilterDialogs();
     registerFilterScript();
     registerFilterDialogs2();
-    installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;
@@ -115,6 +121,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     restoreOptionBarValues();
     loadBrushList();
     loadBrushGroups();
+    installKeyboardShortcuts();
 
     // Online projects and web pages: this build has no such services.
     for (QAction* action :
@@ -132,6 +139,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
     setAttribute(Qt::WA_InputMethodEnabled, false);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    takeDisplayProfile();
     scanIccProfiles();
 
     setAcceptDrops(true);
@@ -226,6 +234,23 @@ void MainWindow::scanIccProfiles()
         while (it.hasNext())
             iccProfiles.AddFile(it.next().toStdWString());
     }
+}
+
+void MainWindow::takeDisplayProfile()
+{
+    // Only an X display publishes one; the colour conversion reads a file.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const std::vector<std::uint8_t> bytes = vorn::DisplayProfileBytes();
+    if (bytes.empty())
+        return;
+    const QString path = paths.settingsFolder + QStringLiteral("display_profile.icc");
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+            static_cast<qint64>(bytes.size()) &&
+        file.commit())
+        vorn::SetMonitorProfilePath(path.toStdWString());
 }
 
 void MainWindow::createDropOverlays()
@@ -442,7 +467,8 @@ void MainWindow::startupStep()
     const QStringList arguments = QCoreApplication::arguments();
     if (links.openDocument)
         for (int i = 1; i < arguments.size(); ++i)
-            links.openDocument(arguments.at(i), true);
+            if (!arguments.at(i).startsWith(QLatin1String("--"))) // switches are not documents
+                links.openDocument(arguments.at(i), true);
     if (links.recoverAutoSave)
         links.recoverAutoSave();
     QFile::remove(paths.abortMarkerPath);

@@ -7,7 +7,9 @@
 //   main_window_routing.cpp      active document, command guard, update dispatcher
 //   main_window_menu_state.cpp   the menus' enabled and checked states
 //   main_window_connections.cpp  action-to-slot connections, unbuilt commands
-//   main_window_cmd_edit.cpp     Edit, Select and Layer commands
+//   main_window_cmd_edit.cpp     Edit commands, layer adding and structure
+//   main_window_cmd_select.cpp   Select commands
+//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, merge all, materials
 //   main_window_cmd_filter.cpp   the Filter commands' common road
 //   main_window_tools.cpp        tool actions and tool switching
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
@@ -245,6 +247,14 @@ public:
     // --- Layer commands' shared steps ------------------------------------------------------------
     void refreshAfterLayerChange();
     void addMaskLayer(int type);
+    // The whole common road of a document command (guard with the menu's
+    // handler, pending transform, transform bar, material paste, busy
+    // test): the active window, null when refused or without one.
+    DocumentWindow* documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler);
+    // Merge All's work after its dialog: one undo step "Merge".
+    void mergeAllLayers(DocumentWindow& window, const LayerMergeChoice& choice);
+    // The current frame item's line width and colour, through its dialog.
+    void editMaterialProperties();
 
     // --- Auto-save (main_window_autosave.cpp) ------------------------------------------
     // One for the run; every canvas window's session is made with it, so it
@@ -253,7 +263,8 @@ public:
     // The active window's auto-save step, at the end of the status tick.
     void autoSaveTick();
     // The start-up offer of documents an earlier run left; the number opened.
-    int recoverAutoSavedDocuments();
+    // `ask` answers the offer instead of the question box when given.
+    int recoverAutoSavedDocuments(const std::function<bool(const QString&)>& ask = {});
 
     // --- Opening and the file commands (main_window_files.cpp) ---------------------
     // Opens a document file in a new canvas window: null when nothing was
@@ -265,6 +276,9 @@ public:
     // The open dialog; empty when cancelled.
     QString chooseFileToOpen();
     WidgetChild* onFileMRU(int index);
+    // Frame k's file of the numbered-frame export: 000.png, 001.png, ...,
+    // then 100.png on.
+    static QString frameFileName(const QString& folder, int frame);
 
     // Posts a key event to this window through the event queue.
     void postSyntheticKey(int type, int qtKey, int nativeVirtualKey, const QString& text);
@@ -300,6 +314,9 @@ public slots:
     void onFileExport();
     void onFileExportCMYK();
     void onFileClose();
+    // main_window_cmd_further.cpp
+    WidgetChild* onFileNewClip();
+    void onFileSerial();
 
     // Edit.
     void onEditUndo();
@@ -317,8 +334,16 @@ public slots:
     // View (main_window_cmd_progdialogs.cpp).
     void onViewGridSettings();
 
-    // Select.
+    // Select (main_window_cmd_select.cpp).
     void onSelectHighlight();
+    void onSelectAll();
+    void onSelectInverse();
+    // 0 all, 1 deselect, 2 inverse; reached from the slots above.
+    void onSelect(int what);
+    void onSelectFromLayerOpacity();
+    void onSelectFromLayerBrightness();
+    // 0 from opacity, 1 from brightness.
+    void onSelectFromLayer(int source);
 
     // Layer.
     void onLayerAdd1();
@@ -348,6 +373,20 @@ public slots:
     void onLayerAlign7();
     void onLayerAlign8();
     void onLayerAlign(int code);
+    // main_window_cmd_layer.cpp
+    void onLayerFill();
+    void onLayerClear();
+    void onLayerRotateV();
+    void onLayerRotateH();
+    void onLayerProtectAlpha();
+    void onLayerClipping();
+    void onLayerLock();
+    void onLayerMergeAll();
+    void onLayerMaterialProperty();
+    void onLayerMaterial100Per();
+    void onLayerMaterial0Degree();
+    void onLayerMaterialDivide();
+    void onLayerMaterialRasterize();
 
     // Filter: every one passes the Filter menu's guard first.
     void onFilterLevel();
@@ -523,6 +562,9 @@ private:
     void applyEngineDefaults();
     void loadSnapGuideImages();
     void scanIccProfiles();
+    // The X display's colour profile, when it publishes one, kept in the
+    // settings folder as the monitor profile.
+    void takeDisplayProfile();
     void createDropOverlays();
     void persistOptions();
 
@@ -533,6 +575,8 @@ private:
     // The common road of the Edit menu's commands.
     DocumentWindow* editCommandTarget(QAction* own);
     void selectTool(int index, QAction* own);
+    // Protect alpha (0), clipping (1) or lock (2) of the active layer, negated.
+    void toggleLayerProperty(QAction* own, int which);
     // The layout that is saved: persisted as soon as it changes, not only
     // at close, unless the window is minimised.
     void persistLayoutIfChanged();

@@ -45,11 +45,12 @@ void MainWindow::autoSaveTick()
     }
 }
 
-int MainWindow::recoverAutoSavedDocuments()
+int MainWindow::recoverAutoSavedDocuments(const std::function<bool(const QString&)>& ask)
 {
     if (!autoSave)
         return 0;
     AutoSaveRecoveryHooks hooks;
+    hooks.ask = ask;
     hooks.open = [this](const vorn::TAutoSaveRecoverable& item) {
         // A recovered file is not one the user chose: it stays out of the
         // recent files and the open folder.

@@ -7,6 +7,7 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "app/window/document_edit_context.h"
 #include "app/window/document_window.h"
 #include "l10n/uitext.h"
 #include "ui_main_window.h"
@@ -23,22 +24,6 @@
 #include "engine/view/tool_controller.h"
 
 #include <QAction>
-
-namespace {
-
-vorn::TEditContext editContextOf(DocumentWindow& window)
-{
-    vorn::CMangaEditor& editor = window.editor();
-    if (editor.Tools())
-        return editor.Tools()->EditContext();
-    vorn::TEditContext context;
-    context.view = editor.View();
-    context.history = editor.History();
-    context.document = editor.Document();
-    return context;
-}
-
-} // namespace
 
 // --- Edit --------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@ void MainWindow::connectActions()
         {ui->action_FileExport, &MainWindow::onFileExport},
         {ui->action_FileExportCMYK, &MainWindow::onFileExportCMYK},
         {ui->action_FileClose, &MainWindow::onFileClose},
+        {ui->action_FileSerial, &MainWindow::onFileSerial},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
         {ui->action_EditCut, &MainWindow::onEditCut},
@@ -35,6 +36,11 @@ void MainWindow::connectActions()
         {ui->action_EditMirror, &MainWindow::onEditMirror},
         {ui->action_ViewGridSettings, &MainWindow::onViewGridSettings},
         {ui->action_SelectHighlight, &MainWindow::onSelectHighlight},
+        {ui->action_SelectAll, &MainWindow::onSelectAll},
+        {ui->action_SelectDeselect, &MainWindow::onSelectDeselect},
+        {ui->action_SelectInverse, &MainWindow::onSelectInverse},
+        {ui->action_SelectFromOpacity, &MainWindow::onSelectFromLayerOpacity},
+        {ui->action_SelectFromBrightness, &MainWindow::onSelectFromLayerBrightness},
         {ui->action_ColorTrans, &MainWindow::onColorTrans},
         {ui->action_ColorSwap, &MainWindow::onColorSwap},
         {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
@@ -82,6 +88,19 @@ void MainWindow::connectActions()
         {ui->action_LayerAlign6, &MainWindow::onLayerAlign6},
         {ui->action_LayerAlign7, &MainWindow::onLayerAlign7},
         {ui->action_LayerAlign8, &MainWindow::onLayerAlign8},
+        {ui->action_LayerFill, &MainWindow::onLayerFill},
+        {ui->action_LayerClear, &MainWindow::onLayerClear},
+        {ui->action_LayerVertically, &MainWindow::onLayerRotateV},
+        {ui->action_LayerHorizontally, &MainWindow::onLayerRotateH},
+        {ui->action_LayerProtectAlpha, &MainWindow::onLayerProtectAlpha},
+        {ui->action_LayerClipping, &MainWindow::onLayerClipping},
+        {ui->action_LayerLock, &MainWindow::onLayerLock},
+        {ui->action_LayerMergeAll, &MainWindow::onLayerMergeAll},
+        {ui->action_LayerMaterialProperty, &MainWindow::onLayerMaterialProperty},
+        {ui->action_LayerMaterial100, &MainWindow::onLayerMaterial100Per},
+        {ui->action_LayerMaterial0, &MainWindow::onLayerMaterial0Degree},
+        {ui->action_LayerMaterialDivide, &MainWindow::onLayerMaterialDivide},
+        {ui->action_LayerRasterizeMaterial, &MainWindow::onLayerMaterialRasterize},
         {ui->action_FilterLevel, &MainWindow::onFilterLevel},
         {ui->action_FilterHue, &MainWindow::onFilterHue},
         {ui->action_FilterToneCurve, &MainWindow::onFilterToneCurve},
@@ -193,6 +212,7 @@ void MainWindow::connectActions()
 
     connect(ui->action_FileNew, &QAction::triggered, this, &MainWindow::onFileNew);
     connect(ui->action_FileOpen, &QAction::triggered, this, &MainWindow::onFileOpen);
+    connect(ui->action_FileNewClip, &QAction::triggered, this, &MainWindow::onFileNewClip);
     QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
                                                ui->action_File3, ui->action_File4, ui->action_File5,
                                                ui->action_File6, ui->action_File7};
@@ -232,26 +252,16 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // Their dialogs, panels or engine operations come with later parts of
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
-        &Ui_MainWindow::action_FileNewClip, &Ui_MainWindow::action_FileOpenAsLayer,
-        &Ui_MainWindow::action_FileRasterize, &Ui_MainWindow::action_FileSerial,
+        &Ui_MainWindow::action_FileOpenAsLayer, &Ui_MainWindow::action_FileRasterize,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
-        &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
-        &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,
-        &Ui_MainWindow::action_SelectContract, &Ui_MainWindow::action_SelectFromOpacity,
-        &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
-        &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
+        &Ui_MainWindow::action_SelectExpand, &Ui_MainWindow::action_SelectContract,
+        &Ui_MainWindow::action_SelectTransform, &Ui_MainWindow::action_SelectMesh,
+        &Ui_MainWindow::action_SelectBorder,
 
-
-        &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
-        &Ui_MainWindow::action_LayerProtectAlpha, &Ui_MainWindow::action_LayerClipping,
-        &Ui_MainWindow::action_LayerLock, &Ui_MainWindow::action_LayerFill, &Ui_MainWindow::action_LayerClear,
-        &Ui_MainWindow::action_LayerVertically, &Ui_MainWindow::action_LayerHorizontally,
-        &Ui_MainWindow::action_LayerRotateDeg, &Ui_MainWindow::action_LayerMaterialProperty,
-        &Ui_MainWindow::action_LayerMaterialDivide, &Ui_MainWindow::action_LayerMaterial100,
-        &Ui_MainWindow::action_LayerMaterial0, &Ui_MainWindow::action_LayerAddKoma,
-        &Ui_MainWindow::action_LayerRasterizeMaterial,
+        &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerRotateDeg,
+        &Ui_MainWindow::action_LayerAddKoma,
 
         &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
         &Ui_MainWindow::action_ViewComicSettings,
@@ -266,6 +276,13 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
         (ui->*member)->setEnabled(false);
     keepAbsentDocksDisabled();
+    // Commands whose dialog is reached through a link wait for it.
+    if (!links.askLayerMerge)
+        ui->action_LayerMergeAll->setEnabled(false);
+    if (!links.askMaterialProperties)
+        ui->action_LayerMaterialProperty->setEnabled(false);
+    if (!links.askMaterialDivide)
+        ui->action_LayerMaterialDivide->setEnabled(false);
 
     // A filter is available once its dialog has registered.
     static constexpr QAction* Ui_MainWindow::*kFilters[] = {

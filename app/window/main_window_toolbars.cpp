@@ -349,10 +349,3 @@ void MainWindow::updateGradPreview(int)
     tools.gradientThird = optionBars->gradShapeCombo->currentIndex();
     tools.gradientEdge = optionBars->gradEdgeCombo->currentIndex();
 }
-
-void MainWindow::onSelectDeselect()
-{
-    onSelectMenu();
-    if (ui->action_SelectDeselect->isEnabled())
-        ui->action_SelectDeselect->trigger();
-}

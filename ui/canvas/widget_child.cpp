@@ -13,6 +13,8 @@
 #include "engine/file/kvx_container.h"
 #include "engine/file/psd_reader.h"
 #include "engine/history/manga_history.h"
+#include "engine/image/image1.h"
+#include "engine/image/image8.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/file_system.h"
@@ -91,12 +93,51 @@ bool WidgetChild::newDocument(int width, int height, int dpi, int layerKind)
     return made;
 }
 
-bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
+namespace {
+
+template <class Image, class Make>
+std::unique_ptr<vorn::CMangaDocument> documentFromImage(const Image& image, int dpi, Make make)
 {
     auto fresh = vorn::GetEngineContext()->NewDocument();
-    if (!fresh || !fresh->NewFromImage32(image))
-        return false;
+    if (!fresh || !make(*fresh, image))
+        return nullptr;
     (void)fresh->SetResolution(dpi);
+    return fresh;
+}
+
+} // namespace
+
+bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
+{
+    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage32& i) {
+        return d.NewFromImage32(i);
+    });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::newFromImage8(const vorn::CImage8& image, int dpi)
+{
+    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage8& i) {
+        return d.NewFromImage8(i);
+    });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::newFromImage1(const vorn::CImage1& image, int dpi)
+{
+    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage1& i) {
+        return d.NewFromImage1(i);
+    });
+    if (!fresh)
+        return false;
     engine.ReplaceDocument(std::move(fresh));
     finishSetup();
     return true;

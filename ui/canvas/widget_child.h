@@ -31,6 +31,8 @@ class ViewSliderAdapter;
 
 namespace vorn {
 class CAutoSaveSession;
+class CImage1;
+class CImage8;
 class CMangaDocument;
 struct TTabletState;
 } // namespace vorn
@@ -49,6 +51,9 @@ public:
     [[nodiscard]] bool newDocument(int width, int height, int dpi, int layerKind);
     // One 32-bit layer holding a copy of the image.
     [[nodiscard]] bool newFromImage32(const vorn::CImage32& image, int dpi);
+    // One 8-bit (grey) or 1-bit layer holding a copy of the image.
+    [[nodiscard]] bool newFromImage8(const vorn::CImage8& image, int dpi);
+    [[nodiscard]] bool newFromImage1(const vorn::CImage1& image, int dpi);
     // Reads a native document; false (with the window's empty document
     // kept) when the file cannot be read.
     [[nodiscard]] bool openKvx(const std::wstring& path);

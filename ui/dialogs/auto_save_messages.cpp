@@ -3,10 +3,15 @@
 #include "app/app_context.h"
 #include "l10n/uitext.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
+
+// The auto-save texts of this program's own (the others come with the
+// common table).
+constexpr int kLayerNotWritten = 100;
+constexpr int kFileNotWritten = 101;
+constexpr int kSaveYourself = 102;
 
 QString CommonText(int id)
 {
@@ -35,15 +40,13 @@ QString AutoSaveFailureText(const vorn::TAutoSaveTick& tick)
         return CommonText(132);
     const QString path = QString::fromStdWString(f.path);
     const QString reason = QString::fromLocal8Bit(f.reason.c_str());
+    const AppContext* context = AppContext::instance();
     QString what = f.kind == EAutoSaveFailure::LayerImage
-                       ? QCoreApplication::translate("AutoSave", "Auto Save Disabled: layer %1 could not be written to %2")
-                             .arg(f.layer + 1)
-                             .arg(path)
-                       : QCoreApplication::translate("AutoSave", "Auto Save Disabled: %1 could not be written").arg(path);
+                       ? UiText::autoSave(context, kLayerNotWritten).arg(f.layer + 1).arg(path)
+                       : UiText::autoSave(context, kFileNotWritten).arg(path);
     if (!reason.isEmpty())
         what += QStringLiteral(" (") + reason + QLatin1Char(')');
-    return what + QStringLiteral("\n\n") +
-           QCoreApplication::translate("AutoSave", "Save your work yourself until the window is closed.");
+    return what + QStringLiteral("\n\n") + UiText::autoSave(context, kSaveYourself);
 }
 
 QString AutoSaveRecoveryQuestion(const vorn::TAutoSaveRecoverable& item)

@@ -234,9 +234,12 @@ TEST_F(MainWindowTest, MenuStates_FollowTheActiveLayer)
         EXPECT_TRUE(window.ui->action_EditCopy->isEnabled());
         EXPECT_FALSE(window.ui->action_EditUndo->isEnabled());
         EXPECT_TRUE(window.ui->action_EditRotateLeft->isEnabled());
+        // Fill needs an unlocked raster layer; Select All only a document.
+        EXPECT_EQ(window.ui->action_LayerFill->isEnabled(), !c.locked);
+        EXPECT_TRUE(window.ui->action_SelectAll->isEnabled());
         // A command whose work is not built stays disabled whatever the rule.
-        EXPECT_FALSE(window.ui->action_LayerFill->isEnabled());
-        EXPECT_FALSE(window.ui->action_SelectAll->isEnabled());
+        EXPECT_FALSE(window.ui->action_LayerRotateDeg->isEnabled());
+        EXPECT_FALSE(window.ui->action_SelectExpand->isEnabled());
         EXPECT_EQ(runs, 0);
     }
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Two switches of the program for the auto-save kill test, which drives the
+// real program as separate processes; nothing else uses them.
+//
+//   --autosave-drill=<document.kvx>:<seed>
+//       opens the document after start-up and keeps changing it (fills,
+//       clears, new layers, undo and redo, in bursts with pauses) without
+//       the minute auto-save waits for, until the process is killed. Prints
+//       "painting" once the first change is made.
+//   --autosave-recover=<out.kvx>
+//       takes every recovery offer at start-up, saves the first recovered
+//       document to out.kvx and quits: exit code 0, 3 when nothing was
+//       offered, 4 when saving failed.
+//
+// Either switch replaces the start-up's recovery step.
+class MainWindow;
+class QStringList;
+
+// Installs what the arguments ask for; false when they name neither switch.
+bool installAutoSaveDrill(MainWindow& window, const QStringList& arguments);

@@ -1,0 +1,146 @@
+// The real program on a virtual X server with a window manager, as a user
+// first sees it: a fresh settings folder, the main window maximised over the
+// screen with the window manager's title bar. The picture of the whole screen
+// is kept in build/artifacts/main_window_titled.png for people to look at;
+// the test checks that the window filled the screen and that the title bar
+// is there (the top rows differ from the menu bar below them).
+#include "support/artifacts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace main_window_titled_screenshot_test {
+
+QString programPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app/tobrelunix"));
+}
+
+// Distinct colours in a row band of the picture.
+int coloursInRows(const QImage& image, int top, int bottom)
+{
+    std::set<QRgb> colours;
+    for (int y = top; y < bottom && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+TEST(MainWindow_TitledScreenshot, FirstStartFillsTheScreenUnderItsTitle)
+{
+    for (const char* tool : {"xvfb-run", "openbox", "import"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed; no picture under a window manager";
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const QString dir = root.filePath(QLatin1String(name));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QLatin1String(name), dir);
+    }
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("PROGRAM"), programPath());
+    const QString shot = root.filePath(QStringLiteral("screen.png"));
+    env.insert(QStringLiteral("SHOT"), shot);
+
+    // The window manager first, then the program; the picture once the
+    // window has been mapped, maximised and painted.
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 & wm=$!; sleep 1; "
+        "\"$PROGRAM\" >/dev/null 2>&1 & app=$!; "
+        "sleep 6; import -window root \"$SHOT\"; "
+        "kill $app; wait $app 2>/dev/null; kill $wm; wait $wm 2>/dev/null; true");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -br"),
+               QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(60000)) << "the virtual display run did not end";
+
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull()) << "no picture taken: " << run.readAllStandardError().toStdString();
+    const QString kept = test_support::artifactsFolder() + QStringLiteral("/main_window_titled.png");
+    QFile::remove(kept);
+    EXPECT_TRUE(picture.save(kept));
+
+    ASSERT_EQ(picture.size(), QSize(1280, 800));
+    // Maximised: the window covers the black root window (the server runs
+    // with -br) up to the screen's corners.
+    int bare = 0;
+    for (int x = 0; x < picture.width(); x += 8)
+        bare += (picture.pixel(x, picture.height() - 2) & 0xffffffu) == 0 ? 1 : 0;
+    EXPECT_LT(bare, 4) << "the bottom row shows the bare root window: the window is not maximised";
+    EXPECT_NE(picture.pixel(picture.width() - 2, 1) & 0xffffffu, 0u) << "the top right corner is bare";
+    // A title bar with text on top, then the menu bar with its texts.
+    EXPECT_GT(coloursInRows(picture, 0, 20), 3) << "no title bar text";
+    EXPECT_GT(coloursInRows(picture, 20, 60), 3) << "no menu bar text";
+}
+
+// The display's colour profile published on the X root window becomes the
+// monitor profile: the program keeps its bytes in the settings folder. A
+// display without one leaves no such file.
+TEST(MainWindow_DisplayProfile, TheRootWindowsProfileIsKeptAsTheMonitorProfile)
+{
+    for (const char* tool : {"xvfb-run", "xprop"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed; no X display to publish a profile";
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+    const QByteArray profile = QByteArray::fromHex("000001e0617070670210000000ff80417e");
+    for (const bool published : {true, false}) {
+        SCOPED_TRACE(published);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+            const QString dir = root.filePath(QLatin1String(name));
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(QLatin1String(name), dir);
+        }
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("PROGRAM"), programPath());
+        QStringList numbers;
+        for (const char byte : profile)
+            numbers << QString::number(static_cast<unsigned char>(byte));
+        env.insert(QStringLiteral("PROFILE"), published ? numbers.join(QLatin1Char(',')) : QString());
+        // The server keeps the property only while it is not reset between
+        // clients.
+        const QString script = QStringLiteral(
+            "[ -n \"$PROFILE\" ] && xprop -root -f _ICC_PROFILE 8c -set _ICC_PROFILE \"$PROFILE\"; "
+            "\"$PROGRAM\" >/dev/null 2>&1 & app=$!; sleep 4; kill $app; wait $app 2>/dev/null; true");
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                               QStringLiteral("-screen 0 1024x768x24 -noreset"),
+                                               QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        ASSERT_TRUE(run.waitForFinished(60000));
+        QFile kept(root.filePath(QStringLiteral("XDG_DATA_HOME/Tobrelunix/Tobrelunix/display_profile.icc")));
+        if (!published) {
+            EXPECT_FALSE(kept.exists());
+            continue;
+        }
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the profile was not kept";
+        EXPECT_EQ(kept.readAll(), profile);
+    }
+}
+
+} // namespace main_window_titled_screenshot_test

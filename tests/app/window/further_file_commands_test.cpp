@@ -1,0 +1,159 @@
+// File > New from Clipboard and the numbered-frame export through the real
+// main window: a document made from the clipboard's image holds its pixels
+// at the default resolution; every frame of a document with onion skins is
+// written as NNN.png, transparent or on white as the user answers, and a
+// folder that already holds one of the names gets nothing written.
+#include "canvas_window_fixture.h"
+
+#include "engine/compose/onion_skin.h"
+#include "engine/support/engine_settings.h"
+#include "l10n/uitext.h"
+#include "ui/dialogs/file_dialogs.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace further_file_commands_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+class FolderProvider : public FileDialogProvider {
+public:
+    QString folder;
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString directory(QWidget*, const QString&, const QString&) override { return folder; }
+};
+
+// The next message box: its text kept, answered with the button.
+void answerBox(QString* text, QMessageBox::StandardButton button)
+{
+    test::answerNextModal<QMessageBox>([text, button](QMessageBox* box) {
+        *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+TEST(FrameFileName, ThreeDigitsThenAsMany)
+{
+    const struct {
+        int frame;
+        const char* name;
+    } cases[] = {{0, "/f/000.png"}, {7, "/f/007.png"}, {42, "/f/042.png"}, {100, "/f/100.png"}, {1234, "/f/1234.png"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindow::frameFileName(QStringLiteral("/f"), c.frame), QLatin1String(c.name)) << c.frame;
+}
+
+class FurtherFileCommandsTest : public CanvasWindowTest {};
+
+TEST_F(FurtherFileCommandsTest, NewFromClipboardHoldsTheImage)
+{
+    QGuiApplication::clipboard()->clear();
+    window->ui->menu_File->popup(QPoint(0, 0));
+    window->ui->menu_File->hide();
+    EXPECT_FALSE(window->ui->action_FileNewClip->isEnabled()) << "enabled with an empty clipboard";
+    EXPECT_EQ(window->onFileNewClip(), nullptr);
+
+    QImage image(13, 9, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(20 * x, 25 * y, 200, 255));
+    QGuiApplication::clipboard()->setImage(image);
+    window->ui->menu_File->popup(QPoint(0, 0));
+    window->ui->menu_File->hide();
+    ASSERT_TRUE(window->ui->action_FileNewClip->isEnabled());
+    window->ui->action_FileNewClip->trigger();
+    auto* child = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(child, nullptr);
+    const vorn::CMangaDocument& doc = *child->document();
+    ASSERT_EQ(doc.width, 13);
+    ASSERT_EQ(doc.height, 9);
+    EXPECT_EQ(doc.dpi, vorn::GetEngineContext()->settings->defaultResolution);
+    EXPECT_EQ(doc.name, L"Untitled");
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            ASSERT_EQ(doc.ActiveLayer()->store32.GetPixel(x, y), image.pixel(x, y)) << x << ", " << y;
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    vorn::CMangaDocument& doc = *child->document();
+    // Three frames, each a colour block at its own place.
+    window->ui->action_LayerAdd32->trigger();
+    window->ui->action_LayerAdd32->trigger();
+    ASSERT_EQ(doc.LayerCount(), 3);
+    const vorn::TBpp32 colours[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu};
+    for (int i = 0; i < 3; ++i)
+        doc.GetLayer(i)->store32.FillRect(10 + 30 * i, 10, 20, 20, colours[i]);
+    ASSERT_TRUE(doc.onionSkin);
+    doc.onionSkin->enabled = true;
+    doc.onionSkin->baseFrame = false;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FolderProvider provider;
+    provider.folder = folder.path();
+    ScopedFileDialogProvider scope(&provider);
+
+    struct Case {
+        const char* label;
+        QMessageBox::StandardButton answer;
+        QRgb empty; // a pixel no layer covers
+    };
+    const Case cases[] = {
+        {"transparent", QMessageBox::Yes, 0x00000000u},
+        {"on white", QMessageBox::No, 0xffffffffu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int k = 0; k < 3; ++k)
+            QFile::remove(MainWindow::frameFileName(folder.path(), k));
+        QString question;
+        answerBox(&question, c.answer);
+        window->ui->menu_File->popup(QPoint(0, 0));
+        window->ui->menu_File->hide();
+        ASSERT_TRUE(window->ui->action_FileSerial->isEnabled());
+        window->ui->action_FileSerial->trigger();
+        EXPECT_EQ(question, UiText::common(AppContext::instance(), 95));
+        EXPECT_FALSE(QFileInfo::exists(MainWindow::frameFileName(folder.path(), 3)));
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const QImage frame(MainWindow::frameFileName(folder.path(), k));
+            ASSERT_FALSE(frame.isNull());
+            ASSERT_EQ(frame.size(), QSize(doc.width, doc.height));
+            // Its own block, not the others'.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(frame.pixel(15 + 30 * i, 15), i == k ? colours[i] : c.empty) << "block " << i;
+            EXPECT_EQ(frame.pixel(5, 100), c.empty);
+        }
+    }
+
+    // A name that is taken stops the export before anything is written.
+    for (int k = 0; k < 3; ++k)
+        QFile::remove(MainWindow::frameFileName(folder.path(), k));
+    QFile taken(MainWindow::frameFileName(folder.path(), 1));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("mine");
+    taken.close();
+    QString warning;
+    answerBox(&warning, QMessageBox::Ok);
+    window->ui->action_FileSerial->trigger();
+    EXPECT_TRUE(warning.startsWith(UiText::common(AppContext::instance(), 93)));
+    EXPECT_TRUE(warning.contains(MainWindow::frameFileName(folder.path(), 1)));
+    EXPECT_FALSE(QFileInfo::exists(MainWindow::frameFileName(folder.path(), 0)));
+    EXPECT_FALSE(QFileInfo::exists(MainWindow::frameFileName(folder.path(), 2)));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("mine"));
+}
+
+} // namespace further_file_commands_test
