@@ -98,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createToolBars();
     createDockPanels();
     connectActions();
+    connectEditDialogCommands();
     registerFilterDialogs();
     installKeyboardShortcuts();
 

@@ -237,24 +237,18 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
-        &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,
-        &Ui_MainWindow::action_SelectContract, &Ui_MainWindow::action_SelectFromOpacity,
+        &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectFromOpacity,
         &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
-        &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
+        &Ui_MainWindow::action_SelectMesh,
 
 
-        &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
         &Ui_MainWindow::action_LayerProtectAlpha, &Ui_MainWindow::action_LayerClipping,
         &Ui_MainWindow::action_LayerLock, &Ui_MainWindow::action_LayerFill, &Ui_MainWindow::action_LayerClear,
         &Ui_MainWindow::action_LayerVertically, &Ui_MainWindow::action_LayerHorizontally,
-        &Ui_MainWindow::action_LayerRotateDeg, &Ui_MainWindow::action_LayerMaterialProperty,
-        &Ui_MainWindow::action_LayerMaterialDivide, &Ui_MainWindow::action_LayerMaterial100,
-        &Ui_MainWindow::action_LayerMaterial0, &Ui_MainWindow::action_LayerAddKoma,
+        &Ui_MainWindow::action_LayerMaterial100, &Ui_MainWindow::action_LayerMaterial0,
         &Ui_MainWindow::action_LayerRasterizeMaterial,
 
         &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
-        &Ui_MainWindow::action_ViewComicSettings,
-        &Ui_MainWindow::action_ViewBG, &Ui_MainWindow::action_ViewOnionPlay,
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 
