@@ -100,6 +100,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     connectActions();
     connectEditDialogCommands();
     registerFilterDialogs();
+    registerFilterScript();
+    registerFilterDialogs2();
     installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();
@@ -328,6 +330,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     if (closing)
         return;
     closing = true;
+    closeBrushScriptEditor();
     for (int* id : {&cursorTimerId, &syncTimerId, &statusTimerId, &scrollTimerId}) {
         if (*id)
             killTimer(*id);
