@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createToolBars();
     createDockPanels();
     connectActions();
+    connectEditDialogCommands();
     registerFilterDialogs();
     registerFilterScript();
     registerFilterDialogs2();

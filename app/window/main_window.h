@@ -24,6 +24,7 @@
 #include "app/window/main_window_links.h"
 
 #include "engine/file/icc_profile_list.h"
+#include "engine/support/gradient.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -193,6 +194,10 @@ public:
     // --- Settings ----------------------------------------------------------------------------
     SettingsPaths paths;
     MainOptions options;
+    // The gradients of the gradient editor and its current one; created
+    // empty, the editor adds the first.
+    std::vector<vorn::TGradient> gradientPresets;
+    int currentGradientPreset = 0;
     int languageSetting = 0;
     QString installationUuid;
     QStringList recentFiles;
@@ -521,6 +526,26 @@ public slots:
     void setDivTool();
     void setSpoitTool();
     void setHandTool();
+
+    // The editing dialogs' commands (main_window_cmd_editdlg.cpp).
+    void connectEditDialogCommands();
+    void onSelectBorder();
+    void onSelectExpand();
+    void onSelectContract();
+    void onSelectExpandKind(int kind);
+    void onViewBG();
+    void onViewComicSettings();
+    void onViewOnionPlay();
+    void onLayerAddHalftone();
+    void onLayerRotateDegree();
+    void onLayerMergeAll();
+    void onLayerMaterialDivide();
+    void onLayerMaterialAddKoma();
+    void onLayerMaterialProperty();
+    DocumentWindow* layerDialogTarget(QAction* own);
+    // The selected frame item's border width and colour through its dialog,
+    // as one undo step; nothing for other items.
+    void editFrameProperties(DocumentWindow& window);
 
 protected:
     bool event(QEvent* event) override;

@@ -256,16 +256,9 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
-        &Ui_MainWindow::action_SelectExpand, &Ui_MainWindow::action_SelectContract,
         &Ui_MainWindow::action_SelectTransform, &Ui_MainWindow::action_SelectMesh,
-        &Ui_MainWindow::action_SelectBorder,
-
-        &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerRotateDeg,
-        &Ui_MainWindow::action_LayerAddKoma,
 
         &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
-        &Ui_MainWindow::action_ViewComicSettings,
-        &Ui_MainWindow::action_ViewBG, &Ui_MainWindow::action_ViewOnionPlay,
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 
