@@ -218,9 +218,11 @@ TEST_F(FilterDialogControlsTest, PatternColoursAndItsOneUndoStep)
 
     // On a locked layer the fill refuses and nothing is recorded at all.
     child->document()->ActiveLayer()->locked = 1;
+    child->document()->modified = 0;
     DialogWagara refused;
     refused.applyFilter();
     EXPECT_EQ(history.count, steps + 1);
+    EXPECT_EQ(child->document()->modified, 0) << "a refused fill marked the document modified";
 }
 
 // Where the picked point puts the centre: a fraction of the document, or of
