@@ -2,31 +2,33 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "app/window/document_window.h"
 #include "engine/document/manga_layer.h"
-#include "engine/edit/edit_frame.h"
-#include "engine/support/dialog_wait.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
-#include "ui/panels/widget_processing.h"
 
 #include <QBoxLayout>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimerEvent>
 
 filter_dialog::RememberedPosition DialogColorBalance::lastPosition;
 
-namespace {
-constexpr unsigned kStillMs = 400;
-} // namespace
+namespace colour_balance_dialog {
 
-DialogColorBalance::DialogColorBalance(QWidget* parent) : QDialog(parent)
+DialogStandAloneFilter::Options options()
 {
-    removeContextHelpButton(this);
+    DialogStandAloneFilter::Options options;
+    options.stillMs = 400;
+    options.busyIndicator = true;
+    return options;
+}
+
+} // namespace colour_balance_dialog
+
+DialogColorBalance::DialogColorBalance(QWidget* parent)
+    : DialogStandAloneFilter(lastPosition, colour_balance_dialog::options(), parent)
+{
     const AppContext* texts = AppContext::instance();
     auto* layout = new QVBoxLayout;
     for (int row = 0; row < 3; ++row) {
@@ -48,19 +50,13 @@ DialogColorBalance::DialogColorBalance(QWidget* parent) : QDialog(parent)
     resetRow->addStretch();
     resetRow->addWidget(reset);
     layout->addLayout(resetRow);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addButtonRow(*layout);
     connect(sliders[0], &QSlider::valueChanged, this, &DialogColorBalance::onSlider1Change);
     connect(sliders[1], &QSlider::valueChanged, this, &DialogColorBalance::onSlider2Change);
     connect(sliders[2], &QSlider::valueChanged, this, &DialogColorBalance::onSlider3Change);
     connect(reset, &QPushButton::clicked, this, &DialogColorBalance::onReset);
     setLayout(layout);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogColorBalance::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogColorBalance::reject);
     setWindowTitle(UiText::general(texts, 200));
-    constructed = true;
 }
 
 vorn::TColorBalance DialogColorBalance::amounts() const
@@ -81,7 +77,7 @@ vorn::TColorBalance DialogColorBalance::amounts() const
 void DialogColorBalance::changed(int row, int value)
 {
     valueLabels[row]->setText(QString::number(value));
-    stillness.changed();
+    markChanged();
 }
 
 void DialogColorBalance::onSlider1Change(int value)
@@ -106,57 +102,14 @@ void DialogColorBalance::onReset(bool)
     updatePreview();
 }
 
-void DialogColorBalance::showEvent(QShowEvent* event)
+void DialogColorBalance::previewFilter(filter_dialog::PreviewTarget& target)
 {
-    QDialog::showEvent(event);
-    lastPosition.place(*this);
-    if (constructed)
-        stillness.start(*this);
+    vorn::ColorBalance32(target.context, target.preview->preview32, amounts());
 }
 
-void DialogColorBalance::hideEvent(QHideEvent* event)
+void DialogColorBalance::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
 {
-    QDialog::hideEvent(event);
-    lastPosition.remember(*this);
-}
-
-void DialogColorBalance::timerEvent(QTimerEvent* event)
-{
-    QDialog::timerEvent(event);
-    if (!stillness.due(*event, kStillMs))
-        return;
-    vorn::CWaitCursorScope wait;
-    updatePreview();
-}
-
-void DialogColorBalance::updatePreview()
-{
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    filter_dialog::PreviewTarget target;
-    if (filter_dialog::beginPreview(*window, target) && target.layer->kind == vorn::kLayer32bpp)
-        vorn::ColorBalance32(target.context, target.preview->preview32, amounts());
-    filter_dialog::endPreview(*window);
-}
-
-void DialogColorBalance::applyFilter()
-{
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    vorn::BeginDialogWait();
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer32bpp, context,
-                                                              processingProgress)) {
-        filter_dialog::recordUndo(*window);
-        const vorn::TColorBalance balance = amounts();
-        beginProcessing();
-        vorn::ColorBalance32(context, layer->store32, balance);
-        endProcessing();
-        filter_dialog::finishApply(*window);
-    }
-    vorn::EndDialogWait();
+    vorn::ColorBalance32(context, layer.store32, amounts());
 }
 
 QSize DialogColorBalance::sizeHint() const

@@ -4,22 +4,18 @@
 // 400 ms after the sliders rest; Reset returns all three to neutral and
 // previews at once. Every opening starts neutral.
 #include "engine/filter/colour_adjust.h"
-#include "ui/dialogs/filter_dialog_support.h"
-
-#include <QDialog>
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
 #include <array>
 
 class QLabel;
 class QSlider;
 
-class DialogColorBalance : public QDialog {
+class DialogColorBalance : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogColorBalance(QWidget* parent = nullptr);
 
-    void applyFilter();
-    void updatePreview();
     QSize sizeHint() const override;
 
     // The six non-negative amounts the sliders stand for, at most one of
@@ -39,13 +35,9 @@ public slots:
     void onReset(bool checked);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
 
 private:
     void changed(int row, int value);
-
-    bool constructed = false;
-    filter_dialog::StillnessTimer stillness;
 };

@@ -2,16 +2,13 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "app/window/document_window.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/mosaic.h"
-#include "engine/support/dialog_wait.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
 
 #include <QBoxLayout>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -20,12 +17,12 @@
 filter_dialog::RememberedPosition DialogMosaic::lastPosition;
 int DialogMosaic::lastSize = 16;
 
-namespace {
+namespace mosaic_dialog {
 
 // The mosaic reads one image and writes another: a copy of the target is
 // the source. False (target untouched) when the copy cannot be made.
 template <class Store, class Run>
-bool mosaicFromCopy(Store& target, Run run)
+bool fromCopy(Store& target, Run run)
 {
     Store source;
     if (!source.Assign(target))
@@ -33,11 +30,18 @@ bool mosaicFromCopy(Store& target, Run run)
     return run(source, target);
 }
 
-} // namespace
-
-DialogMosaic::DialogMosaic(QWidget* parent) : QDialog(parent)
+DialogStandAloneFilter::Options options()
 {
-    removeContextHelpButton(this);
+    DialogStandAloneFilter::Options options;
+    options.previewAtShow = true;
+    options.filtersGrey = true;
+    return options;
+}
+
+} // namespace mosaic_dialog
+
+DialogMosaic::DialogMosaic(QWidget* parent) : DialogStandAloneFilter(lastPosition, mosaic_dialog::options(), parent)
+{
     const AppContext* texts = AppContext::instance();
     auto* layout = new QVBoxLayout;
     auto* row = new QHBoxLayout;
@@ -47,15 +51,10 @@ DialogMosaic::DialogMosaic(QWidget* parent) : QDialog(parent)
     sizeSpin->setAttribute(Qt::WA_InputMethodEnabled, false);
     row->addWidget(new QLabel(UiText::mosaic(texts, 1)), 1);
     row->addWidget(sizeSpin, 3);
-    auto* buttonRow = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonRow->addWidget(buttons);
     connect(sizeSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &DialogMosaic::onSpinChange);
     layout->addLayout(row);
-    layout->addLayout(buttonRow);
+    addButtonRow(*layout);
     setLayout(layout);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogMosaic::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogMosaic::reject);
     setWindowTitle(UiText::mosaic(texts, 0));
     perCell = true;
 }
@@ -70,63 +69,37 @@ void DialogMosaic::onSpinChange(int)
     updatePreview();
 }
 
-void DialogMosaic::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    lastPosition.place(*this);
-    updatePreview();
-}
-
 void DialogMosaic::hideEvent(QHideEvent* event)
 {
-    QDialog::hideEvent(event);
-    lastPosition.remember(*this);
+    DialogStandAloneFilter::hideEvent(event);
     lastSize = sizeSpin->value();
 }
 
-void DialogMosaic::updatePreview()
+void DialogMosaic::previewFilter(filter_dialog::PreviewTarget& target)
 {
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    filter_dialog::PreviewTarget target;
-    if (filter_dialog::beginPreview(*window, target)) {
-        const int cell = previewCell(sizeSpin->value(), target.scale);
-        const vorn::TFilterContext& context = target.context;
-        if (target.layer->kind == vorn::kLayer32bpp)
-            mosaicFromCopy(target.preview->preview32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-                return vorn::Mosaic32(context, source, into, cell, cell, perCell);
-            });
-        else if (target.layer->kind == vorn::kLayer8bpp)
-            mosaicFromCopy(target.preview->preview8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
-                return vorn::Mosaic8(context, source, into, cell, cell, perCell);
-            });
-    }
-    filter_dialog::endPreview(*window);
+    const int cell = previewCell(sizeSpin->value(), target.scale);
+    const vorn::TFilterContext& context = target.context;
+    if (target.layer->kind == vorn::kLayer32bpp)
+        mosaic_dialog::fromCopy(target.preview->preview32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+            return vorn::Mosaic32(context, source, into, cell, cell, perCell);
+        });
+    else
+        mosaic_dialog::fromCopy(target.preview->preview8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
+            return vorn::Mosaic8(context, source, into, cell, cell, perCell);
+        });
 }
 
-void DialogMosaic::applyFilter()
+void DialogMosaic::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
 {
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    vorn::BeginDialogWait();
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer8bpp, context,
-                                                              vorn::NoProgressCallback())) {
-        const int cell = sizeSpin->value();
-        filter_dialog::recordUndo(*window);
-        if (layer->kind == vorn::kLayer32bpp)
-            mosaicFromCopy(layer->store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-                return vorn::Mosaic32(context, source, into, cell, cell, perCell);
-            });
-        else
-            mosaicFromCopy(layer->store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
-                return vorn::Mosaic8(context, source, into, cell, cell, perCell);
-            });
-        filter_dialog::finishApply(*window);
-    }
-    vorn::EndDialogWait();
+    const int cell = sizeSpin->value();
+    if (layer.kind == vorn::kLayer32bpp)
+        mosaic_dialog::fromCopy(layer.store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+            return vorn::Mosaic32(context, source, into, cell, cell, perCell);
+        });
+    else
+        mosaic_dialog::fromCopy(layer.store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
+            return vorn::Mosaic8(context, source, into, cell, cell, perCell);
+        });
 }
 
 QSize DialogMosaic::sizeHint() const

@@ -2,19 +2,15 @@
 // Mosaic: one spin box sets the cell size (2 to 256 pixels). The canvas
 // follows every change at once; OK pixelates the colour or grey layer under
 // the selection as one undo step. The size is kept for the next opening.
-#include "ui/dialogs/filter_dialog_support.h"
-
-#include <QDialog>
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
 class QSpinBox;
 
-class DialogMosaic : public QDialog {
+class DialogMosaic : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogMosaic(QWidget* parent = nullptr);
 
-    void applyFilter();
-    void updatePreview();
     QSize sizeHint() const override;
 
     // The cell size for a preview held at scale: never below one pixel.
@@ -29,7 +25,8 @@ public slots:
     void onSpinChange(int value);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

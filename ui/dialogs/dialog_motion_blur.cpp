@@ -8,7 +8,6 @@
 #include "engine/filter/motion_blur.h"
 #include "engine/image/image8.h"
 #include "engine/image/qt_image_exchange.h"
-#include "engine/support/dialog_wait.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
 #include "engine/support/rect.h"
@@ -18,11 +17,9 @@
 #include "l10n/uitext.h"
 #include "engine/edit/edit_frame.h"
 #include "ui/dialogs/direction_dial.h"
-#include "ui/panels/widget_processing.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,7 +31,7 @@ DialogMotionBlur* DialogMotionBlur::current = nullptr;
 int DialogMotionBlur::lastDistance = 10;
 filter_dialog::RememberedPosition DialogMotionBlur::lastPosition;
 
-namespace {
+namespace motion_blur_dialog {
 
 int scaled(double v)
 {
@@ -52,11 +49,20 @@ bool blurFromCopy(Store& store, Pass pass)
     return true;
 }
 
-} // namespace
+DialogStandAloneFilter::Options options()
+{
+    DialogStandAloneFilter::Options options;
+    options.previewAtShow = true;
+    options.filtersGrey = true;
+    options.busyIndicator = true;
+    return options;
+}
+
+} // namespace motion_blur_dialog
 
 // --- Direction dial ------------------------------------------------------------------
 
-WidgetImageDir::WidgetImageDir(QWidget* parent) : QWidget(parent), picture(scaled(150), scaled(150))
+WidgetImageDir::WidgetImageDir(QWidget* parent) : QWidget(parent), picture(motion_blur_dialog::scaled(150), motion_blur_dialog::scaled(150))
 {
     setAttribute(Qt::WA_MouseTracking);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -125,7 +131,7 @@ void WidgetImageDir::mouseReleaseEvent(QMouseEvent*)
 // --- Thumbnail -----------------------------------------------------------------------
 
 WidgetMotionBlurPreview::WidgetMotionBlurPreview(QWidget* parent)
-    : QWidget(parent), picture(scaled(200), scaled(150))
+    : QWidget(parent), picture(motion_blur_dialog::scaled(200), motion_blur_dialog::scaled(150))
 {
     setAttribute(Qt::WA_MouseTracking);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -133,7 +139,7 @@ WidgetMotionBlurPreview::WidgetMotionBlurPreview(QWidget* parent)
 
 QSize WidgetMotionBlurPreview::sizeHint() const
 {
-    return QSize(scaled(200), scaled(150));
+    return QSize(motion_blur_dialog::scaled(200), motion_blur_dialog::scaled(150));
 }
 
 void WidgetMotionBlurPreview::renderPreview()
@@ -200,10 +206,10 @@ void WidgetMotionBlurPreview::resizeEvent(QResizeEvent* event)
 
 // --- Dialog --------------------------------------------------------------------------
 
-DialogMotionBlur::DialogMotionBlur(QWidget* parent) : QDialog(parent)
+DialogMotionBlur::DialogMotionBlur(QWidget* parent)
+    : DialogStandAloneFilter(lastPosition, motion_blur_dialog::options(), parent)
 {
     current = this;
-    removeContextHelpButton(this);
     const AppContext* texts = AppContext::instance();
     auto* layout = new QVBoxLayout;
     auto* pictures = new QHBoxLayout;
@@ -220,19 +226,14 @@ DialogMotionBlur::DialogMotionBlur(QWidget* parent) : QDialog(parent)
     sliderRow->addWidget(distanceSlider, 4);
     sliderRow->addWidget(valueLabel, 1);
     previewCheck = new QCheckBox(UiText::general(texts, 702));
-    auto* buttonRow = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonRow->addWidget(buttons);
     layout->addLayout(pictures);
     layout->addLayout(sliderRow);
     layout->addWidget(previewCheck);
-    layout->addLayout(buttonRow);
+    addButtonRow(*layout);
     setLayout(layout);
     connect(distanceSlider, &QSlider::valueChanged, this, &DialogMotionBlur::onSliderPx);
     connect(distanceSlider, &QSlider::sliderReleased, this, &DialogMotionBlur::onSliderRelease);
     connect(previewCheck, &QCheckBox::toggled, this, &DialogMotionBlur::onCheckPreview);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogMotionBlur::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogMotionBlur::reject);
     updateValueLabel();
     setWindowTitle(UiText::general(texts, 700));
 }
@@ -280,65 +281,36 @@ void DialogMotionBlur::onCheckPreview(bool)
     updatePreview();
 }
 
-void DialogMotionBlur::showEvent(QShowEvent* event)
+bool DialogMotionBlur::previewWanted() const
 {
-    QDialog::showEvent(event);
-    lastPosition.place(*this);
-    updatePreview();
+    return previewCheck->isChecked();
 }
 
-void DialogMotionBlur::hideEvent(QHideEvent* event)
+void DialogMotionBlur::previewFilter(filter_dialog::PreviewTarget& target)
 {
-    QDialog::hideEvent(event);
-    lastPosition.remember(*this);
+    vorn::CWaitCursorScope wait;
+    const double d = previewDistance(distance(), target.scale);
+    if (target.layer->kind == vorn::kLayer32bpp)
+        vorn::MotionBlur32(target.context, target.preview->preview32, d, direction->angle);
+    else
+        vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
 }
 
-void DialogMotionBlur::updatePreview()
+void DialogMotionBlur::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
 {
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    filter_dialog::PreviewTarget target;
-    const bool ready = filter_dialog::beginPreview(*window, target);
-    if (ready && previewCheck->isChecked()) {
-        vorn::CWaitCursorScope wait;
-        const double d = previewDistance(distance(), target.scale);
-        if (target.layer->kind == vorn::kLayer32bpp)
-            vorn::MotionBlur32(target.context, target.preview->preview32, d, direction->angle);
-        else if (target.layer->kind == vorn::kLayer8bpp)
-            vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
-    }
-    filter_dialog::endPreview(*window);
-}
-
-void DialogMotionBlur::applyFilter()
-{
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    vorn::BeginDialogWait();
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer =
-            filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer8bpp, context, processingProgress)) {
-        const double d = distance();
-        const double a = direction->angle;
-        filter_dialog::recordUndo(*window);
-        beginProcessing();
-        if (layer->kind == vorn::kLayer32bpp)
-            blurFromCopy(layer->store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-                vorn::MotionBlurPass32(context, source, into, d, a);
-            });
-        else
-            blurFromCopy(layer->store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
-                vorn::MotionBlurPass8(context, source, into, d, a);
-            });
-        endProcessing();
-        filter_dialog::finishApply(*window);
-    }
-    vorn::EndDialogWait();
+    const double d = distance();
+    const double a = direction->angle;
+    if (layer.kind == vorn::kLayer32bpp)
+        motion_blur_dialog::blurFromCopy(layer.store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+            vorn::MotionBlurPass32(context, source, into, d, a);
+        });
+    else
+        motion_blur_dialog::blurFromCopy(layer.store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
+            vorn::MotionBlurPass8(context, source, into, d, a);
+        });
 }
 
 QSize DialogMotionBlur::sizeHint() const
 {
-    return QSize(scaled(400), 1);
+    return QSize(motion_blur_dialog::scaled(400), 1);
 }

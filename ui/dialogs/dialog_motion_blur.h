@@ -6,9 +6,8 @@
 // release, the check box). The distance is kept for the next opening, the
 // direction is not.
 #include "engine/image/image_view.h"
-#include "ui/dialogs/filter_dialog_support.h"
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QWidget>
 
@@ -63,14 +62,12 @@ private:
     QImage shown;
 };
 
-class DialogMotionBlur : public QDialog {
+class DialogMotionBlur : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogMotionBlur(QWidget* parent = nullptr);
     ~DialogMotionBlur() override;
 
-    void applyFilter();
-    void updatePreview();
     void repaintThumbnail();
     int distance() const;
     QSize sizeHint() const override;
@@ -95,8 +92,10 @@ public slots:
     void onCheckPreview(bool checked);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    // The canvas shows the blur only while "Preview" is checked.
+    bool previewWanted() const override;
 
 private:
     void updateValueLabel();

@@ -6,14 +6,12 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/tone_tables.h"
-#include "engine/support/dialog_wait.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -41,6 +39,14 @@ const vorn::CMangaLayer* activeLayer()
     DocumentWindow* window = filter_dialog::activeWindow();
     const vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
     return document ? document->ActiveLayer() : nullptr;
+}
+
+DialogStandAloneFilter::Options options()
+{
+    DialogStandAloneFilter::Options options;
+    options.previewAtShow = true;
+    options.filtersGrey = true;
+    return options;
 }
 
 } // namespace tone_curve_dialog
@@ -107,9 +113,9 @@ void WidgetToneCurve::mouseReleaseEvent(QMouseEvent* event)
 
 // --- Dialog --------------------------------------------------------------------------
 
-DialogToneCurve::DialogToneCurve(QWidget* parent) : DialogSettingRestorableBase(parent)
+DialogToneCurve::DialogToneCurve(QWidget* parent)
+    : DialogStandAloneFilter(lastPosition, tone_curve_dialog::options(), parent)
 {
-    removeContextHelpButton(this);
     current = this;
     const AppContext* texts = AppContext::instance();
     auto* layout = new QVBoxLayout;
@@ -126,16 +132,11 @@ DialogToneCurve::DialogToneCurve(QWidget* parent) : DialogSettingRestorableBase(
     side->addStretch();
     row->addLayout(side);
     row->addStretch();
-    auto* buttonRow = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonRow->addWidget(buttons);
     layout->addLayout(row);
-    layout->addLayout(buttonRow);
+    addButtonRow(*layout);
     setLayout(layout);
     connect(channelCombo, QOverload<int>::of(&QComboBox::activated), this, &DialogToneCurve::onComboSelect);
     connect(reset, &QPushButton::clicked, this, &DialogToneCurve::onReset);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogToneCurve::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogToneCurve::reject);
     setWindowTitle(UiText::general(texts, 400));
 }
 
@@ -160,56 +161,30 @@ void DialogToneCurve::onReset(bool)
 
 void DialogToneCurve::showEvent(QShowEvent* event)
 {
-    lastPosition.place(*this);
     if (filter_dialog::activeWindow()) {
         const vorn::CMangaLayer* layer = tone_curve_dialog::activeLayer();
         channelCombo->setEnabled(layer && layer->kind == vorn::kLayer32bpp);
     }
-    DialogSettingRestorableBase::showEvent(event);
-    updatePreview();
+    DialogStandAloneFilter::showEvent(event);
 }
 
-void DialogToneCurve::hideEvent(QHideEvent* event)
+void DialogToneCurve::previewFilter(filter_dialog::PreviewTarget& target)
 {
-    DialogSettingRestorableBase::hideEvent(event);
-    lastPosition.remember(*this);
+    const auto& curves = curveWidget->editor.channels;
+    if (target.layer->kind == vorn::kLayer32bpp)
+        vorn::ToneCurve32(target.context, target.preview->preview32, curves[1].Table(), curves[2].Table(),
+                          curves[3].Table());
+    else
+        vorn::ToneCurve8(target.context, target.preview->preview8, curves[0].Table());
 }
 
-void DialogToneCurve::updatePreview()
+void DialogToneCurve::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
 {
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    filter_dialog::PreviewTarget target;
-    if (filter_dialog::beginPreview(*window, target)) {
-        const auto& curves = curveWidget->editor.channels;
-        if (target.layer->kind == vorn::kLayer32bpp)
-            vorn::ToneCurve32(target.context, target.preview->preview32, curves[1].Table(), curves[2].Table(),
-                              curves[3].Table());
-        else if (target.layer->kind == vorn::kLayer8bpp)
-            vorn::ToneCurve8(target.context, target.preview->preview8, curves[0].Table());
-    }
-    filter_dialog::endPreview(*window);
-}
-
-void DialogToneCurve::applyFilter()
-{
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    vorn::BeginDialogWait();
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer8bpp, context,
-                                                              vorn::NoProgressCallback())) {
-        const auto& curves = curveWidget->editor.channels;
-        filter_dialog::recordUndo(*window);
-        if (layer->kind == vorn::kLayer32bpp)
-            vorn::ToneCurve32(context, layer->store32, curves[1].Table(), curves[2].Table(), curves[3].Table());
-        else
-            vorn::ToneCurve8(context, layer->store8, curves[0].Table());
-        filter_dialog::finishApply(*window);
-    }
-    vorn::EndDialogWait();
+    const auto& curves = curveWidget->editor.channels;
+    if (layer.kind == vorn::kLayer32bpp)
+        vorn::ToneCurve32(context, layer.store32, curves[1].Table(), curves[2].Table(), curves[3].Table());
+    else
+        vorn::ToneCurve8(context, layer.store8, curves[0].Table());
 }
 
 QString DialogToneCurve::settingsKey() const

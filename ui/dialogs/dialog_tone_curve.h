@@ -7,8 +7,7 @@
 // per curve).
 #include "engine/filter/tone_curve_editor.h"
 #include "engine/image/image_view.h"
-#include "ui/dialogs/dialog_settings_presets.h"
-#include "ui/dialogs/filter_dialog_support.h"
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
 #include <QWidget>
 
@@ -33,14 +32,11 @@ private:
     vorn::CImageView picture;
 };
 
-class DialogToneCurve : public DialogSettingRestorableBase {
+class DialogToneCurve : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogToneCurve(QWidget* parent = nullptr);
     ~DialogToneCurve() override;
-
-    void applyFilter();
-    void updatePreview();
 
     QString settingsKey() const override;
     QJsonObject toJson() const override;
@@ -57,6 +53,7 @@ public slots:
     void onReset(bool checked);
 
 protected:
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };

@@ -9,6 +9,7 @@
 #include "engine/edit/material_commands.h"
 #include "engine/filter/pattern_tiles.h"
 #include "engine/filter/texture_fill.h"
+#include "engine/history/manga_history.h"
 #include "engine/image/tile_levels.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
@@ -295,9 +296,13 @@ void DialogWagara::applyFilter()
         vorn::TTextureParams params;
         textureParams(params);
         // The fill records its own step, and none when it refuses (hidden or
-        // locked layer, busy engine): the command is one undo step or none.
+        // locked layer, busy engine): the command is one undo step or none,
+        // and a refused fill leaves the document unmodified.
+        const vorn::CMangaHistory* history = window->editor().History();
+        const std::int32_t serial = history ? history->serial : 0;
         vorn::FillTextureOp(window->editor().Tools()->EditContext(), &tile, nullptr, nullptr, params);
-        filter_dialog::finishApply(*window);
+        if (history && history->serial != serial)
+            filter_dialog::finishApply(*window);
     }
     endProcessing();
 }

@@ -9,12 +9,15 @@
 #include "engine/support/numeric.h"
 #include "engine/view/filter_preview.h"
 #include "ui/dialogs/dialog_color_balance.h"
+#include "ui/dialogs/dialog_lens_blur.h"
+#include "ui/dialogs/dialog_line_concent.h"
 #include "ui/dialogs/dialog_line_ryusen.h"
 #include "ui/dialogs/dialog_line_urchin.h"
 #include "ui/dialogs/dialog_motion_blur.h"
 #include "ui/dialogs/dialog_tone_curve.h"
 #include "ui/dialogs/dialog_wagara.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QJsonDocument>
@@ -215,9 +218,79 @@ TEST_F(FilterDialogControlsTest, PatternColoursAndItsOneUndoStep)
 
     // On a locked layer the fill refuses and nothing is recorded at all.
     child->document()->ActiveLayer()->locked = 1;
+    child->document()->modified = 0;
     DialogWagara refused;
     refused.applyFilter();
     EXPECT_EQ(history.count, steps + 1);
+    EXPECT_EQ(child->document()->modified, 0) << "a refused fill marked the document modified";
+}
+
+// Where the picked point puts the centre: a fraction of the document, or of
+// the selection's bounding box when something is selected.
+struct CentreCase {
+    double pickX;
+    double pickY;
+    bool selected;
+    double x;
+    double y;
+};
+
+TEST_F(FilterDialogControlsTest, ConcentrationCentreFollowsThePickInTheDocumentOrSelection)
+{
+    vorn::CMangaDocument& document = *child->document();
+    const double w = document.width;
+    const double h = document.height;
+    const CentreCase table[] = {
+        {0.5, 0.5, false, w / 2, h / 2}, {0.0, 1.0, false, 0.0, h},   {0.5, 0.5, true, 40.0 + 30, 20.0 + 25},
+        {0.0, 0.0, true, 40.0, 20.0},    {1.0, 1.0, true, 100.0, 70.0},
+    };
+    for (const CentreCase& c : table) {
+        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
+        selection.mask.Clear();
+        if (c.selected)
+            for (int y = 20; y < 70; ++y)
+                for (int x = 40; x < 100; ++x)
+                    selection.mask.SetPixel(x, y, 255);
+        DialogLineConcent dialog;
+        DialogLineConcent::pickX = c.pickX;
+        DialogLineConcent::pickY = c.pickY;
+        vorn::CConcentrationLines lines;
+        dialog.fillParams(lines);
+        EXPECT_DOUBLE_EQ(dialog.centreX, c.x) << c.pickX << ", " << c.pickY << (c.selected ? " selected" : "");
+        EXPECT_DOUBLE_EQ(dialog.centreY, c.y) << c.pickX << ", " << c.pickY << (c.selected ? " selected" : "");
+    }
+    DialogLineConcent::pickX = 0.5;
+    DialogLineConcent::pickY = 0.5;
+}
+
+TEST_F(FilterDialogControlsTest, LensBlurPreviewStopsAndResumesWithItsCheckBox)
+{
+    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+    for (int y = 0; y < layer.store32.height; ++y)
+        for (int x = 0; x < layer.store32.width; ++x)
+            layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0xff202020u : 0xffe0e0e0u);
+    vorn::CFilterPreview& preview = *child->editor().View()->filterPreview;
+    auto snapshot = [&] {
+        std::vector<vorn::TBpp32> pixels;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                pixels.push_back(preview.preview32.GetPixel(x, y));
+        return pixels;
+    };
+    preview.Refresh(32);
+    const auto unfiltered = snapshot();
+    DialogLensBlur dialog;
+    dialog.show();
+    QTest::qWait(120);
+    const auto blurred = snapshot();
+    EXPECT_NE(blurred, unfiltered) << "no blur on the canvas after the first slices";
+    dialog.previewCheck->click();
+    EXPECT_EQ(snapshot(), unfiltered) << "unchecking did not show the layer at once";
+    EXPECT_FALSE(dialog.isRunning());
+    dialog.previewCheck->click();
+    QTest::qWait(120);
+    EXPECT_EQ(snapshot(), blurred) << "checking again did not bring the same blur back";
+    dialog.reject();
 }
 
 } // namespace filter_dialog_controls_test

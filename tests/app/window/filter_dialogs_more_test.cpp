@@ -1,17 +1,25 @@
 // The colour-balance, mosaic, blur, tone-curve, effect-line and pattern
 // dialogs through the real Filter menu on a real canvas window: the preview
 // follows the controls and never touches the layer; Cancel leaves the
-// layer's bytes and the history as they were; OK is one undo step that undo
-// reverts exactly and that changes only selected pixels; the next opening
-// comes back where the last one closed.
+// layer's bytes and the history as they were; OK is one undo step that
+// equals the engine filter run directly (for the dialogs that filter), that
+// undo reverts exactly and that changes only selected pixels; the next
+// opening comes back where the last one closed.
 #include "canvas_window_fixture.h"
 
 #include "engine/document/selection.h"
+#include "engine/edit/filter_bracket.h"
+#include "engine/filter/colour_adjust.h"
+#include "engine/filter/lens_blur.h"
+#include "engine/filter/mosaic.h"
+#include "engine/filter/motion_blur.h"
+#include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/numeric.h"
 #include "engine/view/filter_preview.h"
 #include "support/artifacts.h"
 #include "ui/dialogs/dialog_color_balance.h"
+#include "ui/dialogs/dialog_lens_blur.h"
 #include "ui/dialogs/dialog_line_concent.h"
 #include "ui/dialogs/dialog_line_ryusen.h"
 #include "ui/dialogs/dialog_line_urchin.h"
@@ -27,6 +35,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace filter_dialogs_more_test {
@@ -44,7 +53,24 @@ struct DialogCase {
     // Reads back what change set, to see it remembered; none for a dialog
     // that starts afresh each time.
     std::function<int(QDialog&)> value;
+    // The engine filter OK must equal, run on a copy of the layer with the
+    // dialog's values when OK is pressed; none for the dialogs that draw.
+    std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)> direct;
 };
+
+template <class T>
+T& as(QDialog& d)
+{
+    return *static_cast<T*>(&d);
+}
+
+template <class Run>
+void fromCopy(vorn::TiledImage32& store, Run run)
+{
+    vorn::TiledImage32 source;
+    ASSERT_TRUE(source.Assign(store));
+    run(source, store);
+}
 
 QSlider& sliderAt(QDialog& d, int index)
 {
@@ -72,33 +98,60 @@ std::vector<DialogCase> cases()
 {
     return {
         {"DialogColorBalance", &Ui_MainWindow::action_FilterColorBalance, 400,
-         [](QDialog& d) { sliderAt(d, 0).setValue(-150); }, nullptr},
+         [](QDialog& d) { sliderAt(d, 0).setValue(-150); }, nullptr,
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             vorn::ColorBalance32(context, store, as<DialogColorBalance>(d).amounts());
+         }},
         {"DialogMosaic", &Ui_MainWindow::action_FilterMosaic, 0,
          [](QDialog& d) { d.findChild<QSpinBox*>()->setValue(9); },
-         [](QDialog& d) { return d.findChild<QSpinBox*>()->value(); }},
+         [](QDialog& d) { return d.findChild<QSpinBox*>()->value(); },
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const int cell = d.findChild<QSpinBox*>()->value();
+             fromCopy(store, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+                 vorn::Mosaic32(context, source, into, cell, cell, true);
+             });
+         }},
         {"DialogMotionBlur", &Ui_MainWindow::action_FilterMotionBlur, 0,
          [](QDialog& d) {
              d.findChild<QCheckBox*>()->setChecked(true);
              releaseAt(sliderAt(d, 0), 25);
          },
-         [](QDialog& d) { return sliderAt(d, 0).value(); }},
+         [](QDialog& d) { return sliderAt(d, 0).value(); },
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const DialogMotionBlur& dialog = as<DialogMotionBlur>(d);
+             fromCopy(store, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+                 vorn::MotionBlurPass32(context, source, into, dialog.distance(), dialog.direction->angle);
+             });
+         }},
         {"DialogLensBlur", &Ui_MainWindow::action_FilterLensBlur, 300, [](QDialog& d) { sliderAt(d, 0).setValue(70); },
-         [](QDialog& d) { return sliderAt(d, 0).value(); }},
+         [](QDialog& d) { return sliderAt(d, 0).value(); },
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const DialogLensBlur& dialog = as<DialogLensBlur>(d);
+             vorn::CLensBlur job;
+             job.Setup(context, store, static_cast<int>(std::lround(dialog.radius())), dialog.brightness());
+             while (!job.done)
+                 job.Step(1000);
+             ASSERT_TRUE(store.Assign(job.result));
+         }},
         {"DialogToneCurve", &Ui_MainWindow::action_FilterToneCurve, 0,
-         [](QDialog& d) { static_cast<DialogToneCurve&>(d).fromJson(toneCurves()); }, nullptr},
+         [](QDialog& d) { static_cast<DialogToneCurve&>(d).fromJson(toneCurves()); }, nullptr,
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const auto& curves = as<DialogToneCurve>(d).curveWidget->editor.channels;
+             vorn::ToneCurve32(context, store, curves[1].Table(), curves[2].Table(), curves[3].Table());
+         }},
         {"DialogLineConcent", &Ui_MainWindow::action_FilterLineConcent, 150,
-         [](QDialog& d) { sliderAt(d, 2).setValue(30); }, nullptr},
+         [](QDialog& d) { sliderAt(d, 2).setValue(30); }, nullptr, nullptr},
         {"DialogLineRyusen", &Ui_MainWindow::action_FilterLineRyusen, 150,
-         [](QDialog& d) { sliderAt(d, 3).setValue(90); }, nullptr},
+         [](QDialog& d) { sliderAt(d, 3).setValue(90); }, nullptr, nullptr},
         {"DialogLineUrchin", &Ui_MainWindow::action_FilterLineUrchin, 150,
-         [](QDialog& d) { sliderAt(d, 2).setValue(25); }, nullptr},
+         [](QDialog& d) { sliderAt(d, 2).setValue(25); }, nullptr, nullptr},
         {"DialogWagara", &Ui_MainWindow::action_FilterWagara, 0,
          [](QDialog& d) {
              auto* combo = d.findChild<QComboBox*>();
              combo->setCurrentIndex(12);
              QMetaObject::invokeMethod(&d, "onComboType", Q_ARG(int, 12));
          },
-         [](QDialog& d) { return d.findChild<QComboBox*>()->currentIndex(); }},
+         [](QDialog& d) { return d.findChild<QComboBox*>()->currentIndex(); }, nullptr},
     };
 }
 
@@ -158,6 +211,26 @@ protected:
         EXPECT_TRUE(answered) << dialogClass;
     }
 
+    // The engine's result on a copy of the active layer, the whole layer.
+    static std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d,
+                                                  const std::function<void(QDialog&, vorn::TFilterContext&,
+                                                                           vorn::TiledImage32&)>& run)
+    {
+        vorn::CMangaDocument& document = *child.document();
+        const vorn::CMangaLayer& layer = *document.ActiveLayer();
+        vorn::TiledImage32 copy;
+        EXPECT_TRUE(copy.Assign(layer.store32));
+        vorn::TFilterContext context;
+        context.Setup32(copy, layer.ofsx, layer.ofsy, nullptr, nullptr);
+        context.work = vorn::FilterArea(document, layer);
+        run(d, context, copy);
+        std::vector<vorn::TBpp32> pixels;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < document.width; ++x)
+                pixels.push_back(copy.GetPixel(x, y));
+        return pixels;
+    }
+
     // The left part, to an edge on whole mosaic cells (the mosaic replaces
     // a cell whole once it is selected on average).
     static int selectionEdge(const vorn::CMangaDocument& document)
@@ -193,6 +266,7 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
 
         QPoint placed;
         int changedValue = 0;
+        std::vector<vorn::TBpp32> expected;
         runDialog(c.action, c.dialogClass, [&](QDialog& d) {
             QTest::qWait(60);
             const std::uint64_t shown = previewSum(*child);
@@ -222,9 +296,13 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
             } else {
                 c.change(d);
             }
+            if (c.direct)
+                expected = directResult(*child, d, c.direct);
             d.accept();
         });
         EXPECT_NE(layerPixels(*child), before) << "OK did not filter";
+        if (c.direct)
+            EXPECT_TRUE(layerPixels(*child) == expected) << "OK differs from the engine run directly";
         EXPECT_EQ(history.count, steps + 1) << "OK is not one undo step";
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
