@@ -12,6 +12,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_guide_edit.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -196,6 +197,9 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         if (pointInput && controller->NoModifierOrShiftCtrl())
             return 0;
     }
+    int guideFlags = 0;
+    if (PressSnapGuide(*controller, pressButton, x, y, guideFlags))
+        return guideFlags;
 
     pressed = 1;
     button = pressButton;
@@ -332,6 +336,9 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         snap->hoverX = docX;
         snap->hoverY = docY;
     }
+    int guideFlags = 0;
+    if (MoveSnapGuide(*controller, x, y, x - dx, y - dy, guideFlags))
+        return guideFlags;
 
     int result = 0;
     if (IsPenStrokeInput() && controller->CanEditCurrentLayer() && sizeDragActive == 0) {
@@ -407,6 +414,9 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 0;
+    int guideFlags = 0;
+    if (ReleaseSnapGuide(*controller, guideFlags))
+        return guideFlags;
     if (pressed == 0) {
         controller->Reset(false);
         return 0;
@@ -484,10 +494,11 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 int CShapeTools::OnDoubleClickRelease(void* context)
 {
     doubleClickSeen = 1;
+    const int guideFlags = DoubleClickSnapGuide(*controller);
     CMangaView* view = controller->view;
     if (view == nullptr)
-        return 0;
-    int result = 0;
+        return guideFlags;
+    int result = guideFlags;
     const bool plainKeys = controller->NoModifierOrShiftCtrl();
     if (TakesPointsOneByOne() && plainKeys)
         result |= controller->CommitPolygon(context);

@@ -62,6 +62,7 @@ public:
     void setReady(bool on) override { ready = on; }
     void repaintDirtyArea() override;
     void requestFullRepaint() override;
+    bool captureFilterTarget(vorn::TFilterContext& context) override;
     void updateLayout() override;
     void invalidateView() override;
     void clearViewCache() override;
