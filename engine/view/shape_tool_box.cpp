@@ -242,6 +242,10 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
         else
             controller->ShowDragText();
     }
+    // The path tool's rubber band selects vector objects at the release.
+    if (tool->IsPath() && pressed != 0 && !controller->anchorHitRecord.IsDragActive() && layer != nullptr &&
+        layer->IsVector() && !controller->view->transform->IsTransformed() && selectionEditable && plainKeys)
+        preview.PreviewRectangle(context);
     if (TakesPointsOneByOne() && !controller->polygonPoints.empty()) {
         if (tool->IsPenCurve(tools)) {
             if (layerEditable)

@@ -35,6 +35,8 @@ TEST_F(ToolControllerServicesTest, CommitPolygonFinishesThePointsByTool)
     };
     const TRow rows[] = {
         {"Fill (Polygon)", [] { GetCurrentTool()->SelectFillPolygon(); }, kStrokeFreehand, true},
+        {"Fill (Line)", [] { GetCurrentTool()->SelectFillLine(); }, kStrokeFreehand, false},
+        {"Fill (Frame)", [] { GetCurrentTool()->SelectFillFrame(); }, kStrokeFreehand, true},
         {"Brush (Shape)", [] { GetCurrentTool()->SelectBrush(); }, kStrokePolygon, true},
         {"Brush (Shape)", [] { GetCurrentTool()->SelectBrush(); }, kStrokePolyline, false},
         {"Select (Polygon)", [] { GetCurrentTool()->SelectLasso(); }, kStrokeFreehand, false},

@@ -4,6 +4,7 @@
 #include "tests/engine/view/editor_fixture.h"
 
 #include "engine/document/vector_object.h"
+#include "engine/support/overlay_queue.h"
 
 #include <cmath>
 #include <string>
@@ -178,7 +179,12 @@ TEST_F(VectorAnchorToolTest, ARubberBandOnEmptySpaceSelectsTheObjectsItHolds)
     AddPoints(kVectorPolygon, {{20, 20}, {40, 20}, {30, 35}});
     AddPoints(kVectorPolygon, {{100, 80}, {130, 80}, {115, 110}});
     ASSERT_FALSE(Layer().objects.IsSelected(0));
-    const int flags = Drag(10, 10, 50, 50);
+    Mouse(QEvent::MouseMove, 10, 10);
+    Mouse(QEvent::MouseButtonPress, 10, 10);
+    GetOverlayQueue().Clear();
+    Mouse(QEvent::MouseMove, 50, 50, Qt::LeftButton);
+    EXPECT_FALSE(GetOverlayQueue().lines.empty()) << "the band shows while dragging";
+    const int flags = Mouse(QEvent::MouseButtonRelease, 50, 50);
     EXPECT_EQ(flags & 0x8080, 0x8080);
     EXPECT_TRUE(Layer().objects.IsSelected(0));
     EXPECT_FALSE(Layer().objects.IsSelected(1));

@@ -41,3 +41,38 @@ TEST_F(EditorTest, SpaceCtrlDragUpZoomsOutInStepsAfterTheThreshold)
 
 } // namespace view_gesture_test
 } // namespace vorn::test
+
+namespace vorn::test {
+namespace view_gesture_test {
+
+TEST_F(EditorTest, CtrlAltDragChangesTheBrushSizeTwiceAsFastAboveOneHundred)
+{
+    struct TRow {
+        double size;
+        double afterFourPixels;
+    };
+    const TRow rows[] = {{150.0, 152.0}, {50.0, 51.0}};
+    CBrushInfo& brush = ToolSettings().brushDefault;
+    for (const TRow& row : rows) {
+        brush.SetSizeParams(row.size, true, false, 0.2);
+        Press(Qt::Key_Control);
+        Press(Qt::Key_Alt);
+        Mouse(QEvent::MouseMove, 50, 50);
+        Mouse(QEvent::MouseButtonPress, 50, 50);
+        const int flags = Mouse(QEvent::MouseMove, 54, 50, Qt::LeftButton);
+        EXPECT_EQ(flags & kToolUpdateBrush, kToolUpdateBrush);
+        EXPECT_DOUBLE_EQ(brush.size, row.afterFourPixels);
+        EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 54, 50) & 0x404, 0x404);
+        EXPECT_DOUBLE_EQ(brush.size, row.afterFourPixels) << "a drag keeps its size";
+        // A click without movement goes back to the saved size.
+        Mouse(QEvent::MouseButtonPress, 54, 50);
+        Mouse(QEvent::MouseButtonRelease, 54, 50);
+        EXPECT_DOUBLE_EQ(brush.size, row.size);
+        Release(Qt::Key_Alt);
+        Release(Qt::Key_Control);
+    }
+    EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+} // namespace view_gesture_test
+} // namespace vorn::test
