@@ -234,6 +234,24 @@ TEST_F(ShapeToolBoxTest, PolygonPointsAreAddedRemovedAndFinishedByDoubleClick)
     EXPECT_TRUE(Tools().polygonPoints.empty());
 }
 
+TEST_F(ShapeToolBoxTest, EscapeDropsThePointsSoFarWithoutAStep)
+{
+    GetCurrentTool()->SelectSelectPolygon();
+    Click(20, 20);
+    Click(100, 20);
+    ASSERT_EQ(Tools().polygonPoints.size(), 2u);
+    Press(Qt::Key_Escape);
+    Release(Qt::Key_Escape);
+    EXPECT_TRUE(Tools().polygonPoints.empty());
+    EXPECT_EQ(History().count, 0);
+    Click(20, 60);
+    Click(100, 60);
+    DoubleClick(60, 110);
+    EXPECT_EQ(History().count, 1);
+    EXPECT_EQ(MaskAt(60, 80), 255);
+    EXPECT_EQ(MaskAt(60, 30), 0) << "the dropped points play no part";
+}
+
 TEST_F(ShapeToolBoxTest, LassoSelectsOnReleaseAndDoubleClickClears)
 {
     GetCurrentTool()->SelectLasso();
