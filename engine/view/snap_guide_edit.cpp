@@ -6,6 +6,7 @@
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/clock.h"
 #include "engine/support/numeric.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/shape_tool.h"
 #include "engine/view/snap_settings.h"
@@ -194,10 +195,22 @@ bool MoveInEditing(CMangaToolController& c, TSnapSettings& snap, int& flags)
 {
     const CShapeTools& shapes = *c.shapeTools;
     switch (snap.snapKind) {
-    case kSnapParallel:
+    case kSnapParallel: {
         snap.parallelAngle = ParallelGuideAngle(shapes.docX - snap.directionX, shapes.docY - snap.directionY,
                                                 c.IsKeyDown(kKeyCtrl));
-        break;
+        RedrawView(c);
+        // The line the angle is taken along, over the redrawn picture.
+        double ax = 0.0;
+        double ay = 0.0;
+        double bx = 0.0;
+        double by = 0.0;
+        c.view->DocToWidget(snap.directionX, snap.directionY, ax, ay);
+        c.view->DocToWidget(shapes.docX, shapes.docY, bx, by);
+        OverlayAddLine(SaturatingTruncToInt(ax), SaturatingTruncToInt(ay), SaturatingTruncToInt(bx),
+                       SaturatingTruncToInt(by));
+        flags = 0;
+        return true;
+    }
     case kSnapRadial:
     case kSnapCircle:
         snap.centreX = SaturatingTruncToInt(shapes.docX);

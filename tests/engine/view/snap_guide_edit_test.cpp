@@ -5,6 +5,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/numeric.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/snap_guide_edit.h"
 
 #include <cmath>
@@ -77,8 +78,17 @@ TEST_F(SnapGuideEditTest, ParallelAngleFollowsThePointerUntilAPress)
     Snap().directionX = 80;
     Snap().directionY = 64;
     // 20 right and 20 up from the direction point: -45 degrees.
+    GetOverlayQueue().Clear();
     Mouse(QEvent::MouseMove, 100, 44, Qt::NoButton);
     EXPECT_NEAR(RadToDeg(Snap().parallelAngle), -45.0, 1e-9);
+    // The line from the direction point to the pointer shows over the view.
+    ASSERT_FALSE(GetOverlayQueue().lines.empty());
+    const TOverlayShape& line = GetOverlayQueue().lines.front();
+    EXPECT_EQ(line.x0, 80);
+    EXPECT_EQ(line.y0, 64);
+    EXPECT_EQ(line.x1, 100);
+    EXPECT_EQ(line.y1, 44);
+    GetOverlayQueue().Clear();
     // With Ctrl: 52 degrees becomes 45.
     Press(Qt::Key_Control);
     Mouse(QEvent::MouseMove, 80 + 100 * std::cos(DegToRad(52)), 64 + 100 * std::sin(DegToRad(52)), Qt::NoButton);
