@@ -113,9 +113,11 @@ int CMangaToolController::OnKeyDown(void* context, int key)
 
     if (ScriptBrushWithBase(toolSettings) && currentTool != nullptr && currentTool->IsBrush() && view != nullptr) {
         if (modifierQuery->OnlyCtrl()) {
+            view->snapBaseMarked = 1;
             DrawCrosshair(context);
             crosshairShown = 1;
         } else if (crosshairShown != 0) {
+            view->snapBaseMarked = 1;
             view->Redraw();
             crosshairShown = 0;
         }
@@ -158,8 +160,11 @@ int CMangaToolController::OnKeyUp(void* context, int key)
     CMangaDocument* document = Document();
     if (document != nullptr)
         document->CaptureModifierKeys();
-    if (crosshairShown != 0 && view != nullptr && ScriptBrushWithBase(toolSettings))
-        view->Redraw();
+    if (view != nullptr) {
+        view->snapBaseMarked = ScriptBrushWithBase(toolSettings) ? 1 : 0;
+        if (crosshairShown != 0 && view->snapBaseMarked != 0)
+            view->Redraw();
+    }
     crosshairShown = 0;
     if (!keyHistory.KeyUp(key))
         return 0;

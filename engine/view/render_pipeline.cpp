@@ -387,16 +387,20 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
     const CEngineSettings& settings = Settings();
     const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
     CImage32& display = *displayImage;
+    // The marks below are drawn over the changed area only: drawn again
+    // outside it they would darken what is already there.
+    snapOverlay->SetClipRect(whole ? TRect() : DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale));
     if ((whole || settings.selectPenMode) && !options.quick && document != nullptr && snapOverlay->showHandles) {
         const CMangaLayer* layer = document->ActiveLayer();
         if (layer != nullptr && layer->visible)
             snapOverlay->DrawLayerVectorMarks(display, *layer);
     }
-    if (!options.quick && document != nullptr && document->comicGuide.visible) {
-        snapOverlay->SetClipRect(whole ? TRect()
-                                       : DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale));
-        snapOverlay->DrawComicGuide(display);
+    if (document != nullptr) {
+        if (const CMangaLayer* layer = document->ActiveLayer())
+            snapOverlay->DrawMaterialMarks(display, *layer);
     }
+    if (!options.quick && document != nullptr && document->comicGuide.visible)
+        snapOverlay->DrawComicGuide(display);
     if (whole) {
         if (options.reportDirty)
             QueueFullDirty();

@@ -13,6 +13,7 @@
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_guide_edit.h"
+#include "engine/view/snap_point.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -94,6 +95,16 @@ void CShapeTools::MapPoint(double x, double y, double& outDocX, double& outDocY)
     controller->view->ViewToDoc(x, y, outDocX, outDocY);
 }
 
+void CShapeTools::SnapToGrid(double x, double y, double& outX, double& outY) const
+{
+    outX = x;
+    outY = y;
+    const CMangaDocument* document = controller->Document();
+    if (document != nullptr)
+        SnapPoint(controller->SnapSettings(), controller->EngineSettings(), controller->view->transform->zoom,
+                  document->dpi, x, y, outX, outY);
+}
+
 bool CShapeTools::IsPenStrokeInput() const
 {
     const TCurrentTool* tool = controller->currentTool;
@@ -170,14 +181,14 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         }
     }
     MapPoint(x, y, pressDocX, pressDocY);
-    pressSnapDocX = pressDocX;
-    pressSnapDocY = pressDocY;
+    SnapToGrid(pressDocX, pressDocY, pressSnapDocX, pressSnapDocY);
     pressViewX = x;
     pressViewY = y;
     view->DocToView(pressSnapDocX, pressSnapDocY, pressSnapViewX, pressSnapViewY);
 
     TSnapSettings* snap = controller->SnapSettings();
     const CToolSettings* tools = controller->toolSettings;
+    view->snapBaseMarked = UsesScriptBasePoint() ? 1 : 0;
     if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld()) {
         snap->basePointX = pressDocX;
         snap->basePointY = pressDocY;
@@ -305,13 +316,13 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     velocityX = (velocityX + dx) * 0.7;
     velocityY = (velocityY + dy) * 0.7;
     MapPoint(x, y, docX, docY);
-    snapDocX = docX;
-    snapDocY = docY;
+    SnapToGrid(docX, docY, snapDocX, snapDocY);
     lastViewX = x;
     lastViewY = y;
     view->DocToView(snapDocX, snapDocY, snapViewX, snapViewY);
 
     if (UsesScriptBasePoint()) {
+        view->snapBaseMarked = 1;
         if (TSnapSettings* snap = controller->SnapSettings()) {
             snap->secondPointX = docX;
             snap->secondPointY = docY;

@@ -170,6 +170,8 @@ private:
     // Maps (x, y) (view, after the device scale) to the document; with no
     // point snapping the snapped point is the point itself.
     void MapPoint(double x, double y, double& outDocX, double& outDocY) const;
+    // The document point moved by grid snapping (SnapPoint).
+    void SnapToGrid(double x, double y, double& outX, double& outY) const;
     bool IsPenStrokeInput() const;
     // The brush tool with a script brush that draws from a base point.
     bool UsesScriptBasePoint() const;

@@ -1,8 +1,12 @@
 #include "engine/view/snap_guide_edit.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/vector_object.h"
+#include "engine/scene3d/scene3d.h"
 #include "engine/support/clock.h"
 #include "engine/support/numeric.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/shape_tool.h"
 #include "engine/view/snap_settings.h"
@@ -153,14 +157,60 @@ bool PressCurveControls(CMangaToolController& c, TSnapSettings& snap, double x, 
     return true;
 }
 
+// The scene object under the document point, over the 3D objects of the
+// vector layers whose box holds it (the last found wins), becomes the
+// current and only selected object of its scene. False when none is there.
+bool Pick3DObject(CMangaToolController& c, double x, double y)
+{
+    CMangaDocument* document = c.Document();
+    if (document == nullptr || document->LayerCount() == 0)
+        return false;
+    CMangaVectorObject* picked = nullptr;
+    int pickedIndex = -1;
+    for (int li = 0; li < document->LayerCount(); ++li) {
+        CMangaLayer* layer = document->GetLayer(li);
+        if (layer == nullptr || layer->kind != kLayerVector)
+            continue;
+        for (int oi = 0; oi < layer->objects.Count(); ++oi) {
+            CMangaVectorObject* object = layer->objects.Get(oi);
+            if (object == nullptr || object->kind != kVectorScene3D || object->scene == nullptr ||
+                !object->box.Contains(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))))
+                continue;
+            const TRect local(0, 0, object->box.width, object->box.height);
+            const int index = object->view3d.PickObject(local, x - object->box.x, y - object->box.y);
+            if (index >= 0) {
+                picked = object;
+                pickedIndex = index;
+            }
+        }
+    }
+    if (picked == nullptr)
+        return false;
+    if (picked->scene->CurrentIndex() != pickedIndex)
+        picked->scene->SelectOnly(pickedIndex);
+    return true;
+}
+
 bool MoveInEditing(CMangaToolController& c, TSnapSettings& snap, int& flags)
 {
     const CShapeTools& shapes = *c.shapeTools;
     switch (snap.snapKind) {
-    case kSnapParallel:
+    case kSnapParallel: {
         snap.parallelAngle = ParallelGuideAngle(shapes.docX - snap.directionX, shapes.docY - snap.directionY,
                                                 c.IsKeyDown(kKeyCtrl));
-        break;
+        RedrawView(c);
+        // The line the angle is taken along, over the redrawn picture.
+        double ax = 0.0;
+        double ay = 0.0;
+        double bx = 0.0;
+        double by = 0.0;
+        c.view->DocToWidget(snap.directionX, snap.directionY, ax, ay);
+        c.view->DocToWidget(shapes.docX, shapes.docY, bx, by);
+        OverlayAddLine(SaturatingTruncToInt(ax), SaturatingTruncToInt(ay), SaturatingTruncToInt(bx),
+                       SaturatingTruncToInt(by));
+        flags = 0;
+        return true;
+    }
     case kSnapRadial:
     case kSnapCircle:
         snap.centreX = SaturatingTruncToInt(shapes.docX);
@@ -171,6 +221,10 @@ bool MoveInEditing(CMangaToolController& c, TSnapSettings& snap, int& flags)
             (void)c.MakeEllipsePoints(false);
         break;
     case kSnapFour:
+        break;
+    case kSnap3D:
+        if (!Pick3DObject(c, shapes.docX, shapes.docY))
+            return false;
         break;
     default:
         return false;

@@ -8,7 +8,7 @@
 #include "engine/support/numeric.h"
 #include "engine/support/units.h"
 #include "engine/view/canvas_view.h"
-#include "engine/view/rubber_band.h"
+#include "engine/view/guide_line.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/view_transform.h"
 
@@ -27,15 +27,16 @@ constexpr int kGridUnitPixels = 0;
 constexpr int kGridUnitCentimetres = 1;
 
 // The line drawn n pixels thick in black with n white pixels beside it,
-// across the major axis given (y for a mostly horizontal line).
-void DrawThickGuideLine(CImage32& image, TPointD p, TPointD q, bool acrossY, int n, std::uint8_t opacity)
+// across the major axis given (y for a mostly horizontal line), inside area.
+void DrawThickGuideLine(CImage32& image, TPointD p, TPointD q, bool acrossY, int n, std::uint8_t opacity,
+                        const TRect& area)
 {
     const double ax = acrossY ? 0.0 : 1.0;
     const double ay = acrossY ? 1.0 : 0.0;
     for (int i = 0; i < n; ++i)
-        (void)DrawLine32(image, p.x - i * ax, p.y - i * ay, q.x - i * ax, q.y - i * ay, kBlack, opacity);
+        PlotLine32(image, p.x - i * ax, p.y - i * ay, q.x - i * ax, q.y - i * ay, kBlack, opacity, area);
     for (int i = 1; i <= n; ++i)
-        (void)DrawLine32(image, p.x + i * ax, p.y + i * ay, q.x + i * ax, q.y + i * ay, kWhite, opacity);
+        PlotLine32(image, p.x + i * ax, p.y + i * ay, q.x + i * ax, q.y + i * ay, kWhite, opacity, area);
 }
 
 // floor(origin + step x i) inside [low, high): the grid's line positions.
@@ -68,6 +69,11 @@ TPointD CSnapOverlay::ToImage(double x, double y) const
     return TPointD{view->workScale * x + view->backdropOriginX, view->workScale * y + view->backdropOriginY};
 }
 
+TRect CSnapOverlay::ClipArea(const CImage32& image) const
+{
+    return clipRect.IsNull() ? TRect(0, 0, image.width, image.height) : clipRect;
+}
+
 TPointD CSnapOverlay::ToView(double x, double y) const
 {
     TPointD p;
@@ -91,13 +97,8 @@ void CSnapOverlay::DrawGuideLine(CImage32& image, const TPointD& p, const TPoint
 {
     const TPointD a = ToView(p.x, p.y);
     const TPointD b = ToView(q.x, q.y);
-    const double s = SizeFactor();
-    if (s <= 1.0) {
-        DrawGuideLine32(image, a.x, a.y, b.x, b.y, kBlack, kWhite, opacity);
-        return;
-    }
-    const int n = static_cast<int>(std::lround(s));
-    DrawThickGuideLine(image, a, b, std::fabs(a.x - b.x) > std::fabs(a.y - b.y), n, opacity);
+    const int n = std::max(1, static_cast<int>(std::lround(SizeFactor())));
+    DrawThickGuideLine(image, a, b, std::fabs(a.x - b.x) > std::fabs(a.y - b.y), n, opacity, ClipArea(image));
 }
 
 void CSnapOverlay::DrawSmoothCurve(CImage32& image, const TPointList& points, std::uint8_t opacity) const
@@ -119,7 +120,7 @@ void CSnapOverlay::DrawSmoothCurve(CImage32& image, const TPointList& points, st
         std::fabs(mapped.Back().x - mapped.Front().x) > std::fabs(mapped.Back().y - mapped.Front().y);
     const int n = std::max(1, static_cast<int>(std::lround(SizeFactor())));
     for (std::size_t i = 1; i < smooth.Size(); ++i)
-        DrawThickGuideLine(image, smooth[i - 1], smooth[i], acrossY, n, opacity);
+        DrawThickGuideLine(image, smooth[i - 1], smooth[i], acrossY, n, opacity, ClipArea(image));
 }
 
 void CSnapOverlay::DrawHandle(CImage32& image, const TPointD& p, bool inverted) const

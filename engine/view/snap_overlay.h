@@ -33,7 +33,8 @@ public:
     void ViewCentre(double& x, double& y) const;
 
     // --- Marks in view pixels of document points ---------------------------------
-    // A two-tone guide line, thicker at larger interface scales.
+    // A two-tone guide line, thicker at larger interface scales; inside
+    // clipRect when one is set.
     void DrawGuideLine(CImage32& image, const TPointD& p, const TPointD& q, std::uint8_t opacity = 128) const;
     // The smooth curve through the points (a guide line for two).
     void DrawSmoothCurve(CImage32& image, const TPointList& points, std::uint8_t opacity = 128) const;
@@ -75,9 +76,14 @@ public:
     // when more than one is selected.
     void DrawLayerVectorMarks(CImage32& image, const CMangaLayer& layer) const;
     void DrawVectorObjectMarks(CImage32& image, const CMangaVectorObject& object, bool inverted) const;
+    // While the path tool is current: the frames of the layer's material
+    // items, the handles of the current one and its button bar, whose
+    // rectangle the tools hit-test (snap_material_marks.cpp).
+    void DrawMaterialMarks(CImage32& image, const CMangaLayer& layer) const;
 
     CMangaView* view = nullptr;
-    TRect buttonBarRect;
+    // Written by each drawing of the material marks.
+    mutable TRect buttonBarRect;
     bool showHandles = true;
     CImage32 buttonIcons[kSnapOverlayIcons];
     TRect clipRect;
@@ -89,6 +95,8 @@ private:
     // A document point in the document-aligned image.
     TPointD ToImage(double x, double y) const;
     TPointD ToView(double x, double y) const;
+    // clipRect, or the whole image while it is empty.
+    TRect ClipArea(const CImage32& image) const;
     void DrawBaseMarker(CImage32& image, const TSnapSettings& snap) const;
     void DrawParallelGuide(CImage32& image, const TSnapSettings& snap) const;
     void DrawCrisscrossGuide(CImage32& image, const TRect& area) const;

@@ -351,9 +351,10 @@ TEST_F(OverlayPreviewTest, KeyChangesDuringATwoPointDragRedrawItsLine)
 
 TEST_F(OverlayPreviewTest, BoxesStartOnWholeDocumentPixelsExceptWithThePathTool)
 {
-    Tools().SetZoomValue(nullptr, 2.0);
-    ASSERT_DOUBLE_EQ(View().transform->zoom, 2.0);
-    // A view point inside the view, half a document pixel off the grid.
+    Tools().SetZoomValue(nullptr, 4.0);
+    ASSERT_DOUBLE_EQ(View().transform->zoom, 4.0);
+    // A view point inside the view, 3/8 of a document pixel off the grid
+    // (shape points are rounded to the nearest whole document pixel).
     double dx = 0.0;
     double dy = 0.0;
     View().ViewToDoc(40.0, 30.0, dx, dy);
@@ -361,11 +362,11 @@ TEST_F(OverlayPreviewTest, BoxesStartOnWholeDocumentPixelsExceptWithThePathTool)
     dy = std::floor(dy);
     double vx = 0.0;
     double vy = 0.0;
-    View().DocToView(dx + 0.5, dy + 0.5, vx, vy);
+    View().DocToView(dx + 0.375, dy + 0.375, vx, vy);
     double gx = 0.0;
     double gy = 0.0;
     View().DocToView(dx, dy, gx, gy);
-    ASSERT_DOUBLE_EQ(vx - gx, 1.0);
+    ASSERT_DOUBLE_EQ(vx - gx, 1.5);
     ASSERT_GE(gx, 0.0);
     ASSERT_GE(gy, 0.0);
 

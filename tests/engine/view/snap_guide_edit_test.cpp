@@ -2,7 +2,10 @@
 // editor like the canvas window drives it.
 #include "tests/engine/view/editor_fixture.h"
 
+#include "engine/document/vector_object.h"
+#include "engine/scene3d/scene3d.h"
 #include "engine/support/numeric.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/snap_guide_edit.h"
 
 #include <cmath>
@@ -75,8 +78,17 @@ TEST_F(SnapGuideEditTest, ParallelAngleFollowsThePointerUntilAPress)
     Snap().directionX = 80;
     Snap().directionY = 64;
     // 20 right and 20 up from the direction point: -45 degrees.
+    GetOverlayQueue().Clear();
     Mouse(QEvent::MouseMove, 100, 44, Qt::NoButton);
     EXPECT_NEAR(RadToDeg(Snap().parallelAngle), -45.0, 1e-9);
+    // The line from the direction point to the pointer shows over the view.
+    ASSERT_FALSE(GetOverlayQueue().lines.empty());
+    const TOverlayShape& line = GetOverlayQueue().lines.front();
+    EXPECT_EQ(line.x0, 80);
+    EXPECT_EQ(line.y0, 64);
+    EXPECT_EQ(line.x1, 100);
+    EXPECT_EQ(line.y1, 44);
+    GetOverlayQueue().Clear();
     // With Ctrl: 52 degrees becomes 45.
     Press(Qt::Key_Control);
     Mouse(QEvent::MouseMove, 80 + 100 * std::cos(DegToRad(52)), 64 + 100 * std::sin(DegToRad(52)), Qt::NoButton);
@@ -193,6 +205,69 @@ TEST_F(SnapGuideEditTest, CtrlDragMakesAnEllipseOnlyWhenItHasArea)
     }
     EXPECT_EQ(Snap().curveBackup.Size(), 33u);
     EXPECT_EQ(CountPaintedPixels(), 0);
+}
+
+TEST_F(SnapGuideEditTest, ShapePointsSnapToTheGridOnlyWhileItIsShown)
+{
+    CEngineSettings& settings = *GetEngineContext()->settings;
+    settings.gridUnit = 0;
+    settings.gridPixelX = settings.gridPixelY = 100;
+    settings.gridSub = 4;
+    Snap().gridSnap = 1;
+    struct Case {
+        bool shown;
+        double press;
+        double move;
+        double pressSnapped;
+        double moveSnapped;
+    };
+    for (const Case& c : {Case{true, 37.6, 62.4, 50, 50}, Case{true, 37.5, 63.0, 25, 75},
+                          Case{false, 37.6, 62.4, 38, 62}}) {
+        settings.showGrid = c.shown;
+        Mouse(QEvent::MouseButtonPress, c.press, c.press);
+        EXPECT_EQ(Tools().shapeTools->pressSnapDocX, c.pressSnapped) << c.press;
+        EXPECT_EQ(Tools().shapeTools->pressSnapDocY, c.pressSnapped) << c.press;
+        Mouse(QEvent::MouseMove, c.move, c.move);
+        EXPECT_EQ(Tools().shapeTools->snapDocX, c.moveSnapped) << c.move;
+        Mouse(QEvent::MouseButtonRelease, c.move, c.move);
+    }
+    Snap().gridSnap = 0;
+    settings.showGrid = false;
+}
+
+TEST_F(SnapGuideEditTest, ThreeDGuidePicksTheSceneObjectUnderThePointer)
+{
+    int index = 0;
+    CMangaLayer* vectors = Document().AddVectorLayer(&index, false);
+    ASSERT_NE(vectors, nullptr);
+    CMangaVectorObject* object = vectors->objects.InsertNew(-1);
+    ASSERT_NE(object, nullptr);
+    object->SetDocument(&Document());
+    object->Make3D(L"scene");
+    object->box = TRect(10, 8, 140, 112);
+    ASSERT_NE(object->scene->AddBox(0xff0000ffu), nullptr);
+    ASSERT_NE(object->scene->AddBox(0xff00ff00u), nullptr);
+    // A point over an object that is not the current one, as the scene's
+    // own pick sees it.
+    int targetX = -1;
+    int targetY = -1;
+    int target = -1;
+    const TRect local(0, 0, object->box.width, object->box.height);
+    for (int y = 0; y < local.height && target < 0; y += 4)
+        for (int x = 0; x < local.width && target < 0; x += 4) {
+            const int hit = object->view3d.PickObject(local, x, y);
+            if (hit >= 0 && hit != object->scene->CurrentIndex()) {
+                target = hit;
+                targetX = object->box.x + x;
+                targetY = object->box.y + y;
+            }
+        }
+    ASSERT_GE(target, 0) << "no other object under any point of the box";
+    Snap().snapKind = kSnap3D;
+    Snap().editing = true;
+    Mouse(QEvent::MouseMove, targetX, targetY, Qt::NoButton);
+    EXPECT_EQ(object->scene->CurrentIndex(), target);
+    EXPECT_EQ(object->scene->objects.SelectedCount(), 1);
 }
 
 class CurveControlsTest : public SnapGuideEditTest {

@@ -4,7 +4,10 @@
 // view is.
 #include "tests/engine/view/editor_fixture.h"
 
+#include "engine/document/material_item.h"
+#include "engine/document/material_list.h"
 #include "engine/support/units.h"
+#include "engine/view/snap_overlay.h"
 
 #include <cmath>
 
@@ -82,6 +85,69 @@ TEST_F(SnapOverlayTest, GuidesShowForPensOnlyAndPartialRedrawsMatchWholeOnes)
         View().Redraw();
         EXPECT_EQ(RedPixels(), 0) << "a selection tool shows no drawing guide";
     }
+}
+
+TEST_F(SnapOverlayTest, ScriptBrushBasePointIsSetByCtrlClickAndMarked)
+{
+    ToolSettings().brushDefault.SetType(kBrushProgram);
+    ToolSettings().brushDefault.useBase = true;
+    Press(Qt::Key_Control);
+    Mouse(QEvent::MouseButtonPress, 60, 50);
+    Mouse(QEvent::MouseButtonRelease, 60, 50);
+    Release(Qt::Key_Control);
+    EXPECT_EQ(Snap().basePointX, 60);
+    EXPECT_EQ(Snap().basePointY, 50);
+    EXPECT_EQ(CountPaintedPixels(), 0);
+    View().Redraw();
+    // The red square of the marker at the base point, the cross through it.
+    const TBpp32 centre = View().displayImage->ConstGetPixel(60, 50);
+    EXPECT_GT((centre >> 16) & 0xff, ((centre >> 8) & 0xff) + 40);
+    EXPECT_GT(RedPixels(), 60);
+
+    // Another brush: no marker.
+    ToolSettings().brushDefault.SetType(kBrushPen);
+    ToolSettings().brushDefault.useBase = false;
+    Mouse(QEvent::MouseButtonPress, 150, 120);
+    Mouse(QEvent::MouseButtonRelease, 150, 120);
+    Editor().Undo(nullptr);
+    View().Redraw();
+    EXPECT_EQ(RedPixels(), 0);
+}
+
+TEST_F(SnapOverlayTest, MaterialFramesShowWithThePathToolAndTheirBarOnTop)
+{
+    TMaterialState state;
+    state.x0 = 30;
+    state.y0 = 20;
+    state.x1 = 110;
+    state.y1 = 70;
+    Layer().materials.AddFrame(state, true, true);
+    ASSERT_TRUE(Layer().materials.HasItems());
+    View().snapOverlay->buttonBarRect = TRect();
+    View().Redraw();
+    EXPECT_TRUE(View().snapOverlay->buttonBarRect.IsNull()) << "only the path tool shows materials";
+
+    GetCurrentTool()->SelectPath();
+    View().Redraw();
+    const TRect bar = View().snapOverlay->buttonBarRect;
+    // Centred under the frame's centre, below its lowest point.
+    EXPECT_EQ(bar.width, 150);
+    EXPECT_EQ(bar.x, 70 - 75);
+    EXPECT_EQ(bar.y, 70 + 5);
+    const CImage32& display = *View().displayImage;
+    EXPECT_EQ(display.ConstGetPixel(bar.x + 10, bar.y + 10), 0xffffffffu) << "the bar is white where no icon lies";
+    // A handle at the top-left corner: black rim, white inside.
+    EXPECT_EQ(display.ConstGetPixel(30 - 3, 20 - 3) & 0xffffff, 0u);
+    EXPECT_EQ(display.ConstGetPixel(30, 20), 0xffffffffu);
+
+    // A small area redrawn again and again leaves the frame outside it as
+    // it was.
+    const CImage32 whole(display);
+    for (int i = 0; i < 6; ++i) {
+        TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+        View().RedrawRect(60, 40, 10, 10, options);
+    }
+    EXPECT_EQ(Differing(whole, *View().displayImage), 0);
 }
 
 TEST_F(SnapOverlayTest, ParallelLinesOfTheFourPointGuideStartItAgain)

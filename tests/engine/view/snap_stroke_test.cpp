@@ -189,6 +189,23 @@ TEST_F(SnapStrokeTest, ShortStrokeIsBentWhenThePenLifts)
     EXPECT_GT(painted, 0);
 }
 
+TEST_F(SnapStrokeTest, SoftBrushLosesTheStartDrawnBeforeTheGuideWasChosen)
+{
+    ToolSettings().brushDefault.SetType(kBrushAir);
+    ASSERT_TRUE(ToolSettings().brushDefault.IsSoftForStroke());
+    Snap().snapKind = kSnapCrisscross;
+    // The start dips below the line in small steps, drawn before the guide
+    // is chosen at (38, 60) (the direction so far, to (34, 64), is mostly
+    // across). An airbrush cannot draw its start again the same way: what
+    // it drew is removed, and only ink along the guide is left.
+    Drag({{20, 60}, {22, 63}, {24, 66}, {26, 69}, {28, 70}, {30, 68}, {34, 64}, {38, 60}, {60, 66}, {80, 69},
+          {100, 70}, {120, 72}});
+    int painted = 0;
+    EXPECT_LE(FarthestInk([](double, double y) { return std::fabs(y - 60); }, painted), kInkReach);
+    EXPECT_GT(painted, 0);
+    EXPECT_EQ(History().count, 1);
+}
+
 TEST_F(SnapStrokeTest, CurveGuideHoldsTheStrokeAndStepsAtMostEightPoints)
 {
     // A closed curve of 40 points on a circle; its drawing gives the

@@ -195,4 +195,30 @@ TEST_F(SnapGuideCanvas, ParallelAngleIsSetByPointingAndClicking)
     window.grab().save(test_support::artifactsFolder() + QStringLiteral("/snap_parallel_guide.png"));
 }
 
+TEST_F(SnapGuideCanvas, ComicPageFramesShowOverThePicture)
+{
+    Snap().snapKind = vorn::kSnapOff;
+    Snap().editing = false;
+    vorn::TComicGuide& g = window.editor().Document()->comicGuide;
+    g.visible = true;
+    g.spread = true;
+    g.nuritashi = 0.3;
+    g.outerWidth = 4.0;
+    g.outerHeight = 5.0;
+    g.innerWidth = 3.0;
+    g.innerHeight = 4.0;
+    g.spineWidth = 0.5;
+    View().Redraw();
+    window.grab().save(test_support::artifactsFolder() + QStringLiteral("/snap_comic_spread.png"));
+    // The top edge of the left page's finished frame, halfway across it.
+    const double zoom = (At(100, 0).x() - At(0, 0).x()) / 100.0;
+    const double cm = zoom * 72 / 2.54;
+    const QPoint centre = At(150, 100);
+    const int x = static_cast<int>(centre.x() - cm * (4.0 + 0.5) / 2.0);
+    const int y = static_cast<int>(std::ceil(centre.y() - cm * 5.0 / 2.0));
+    const vorn::TBpp32 c = View().displayImage->GetPixel(x, y);
+    EXPECT_GT(((c >> 8) & 0xff), ((c >> 16) & 0xff) + 60) << std::hex << c;
+    g.visible = false;
+}
+
 } // namespace snap_guide_canvas_test
