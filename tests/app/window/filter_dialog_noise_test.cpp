@@ -2,6 +2,7 @@
 // channel swap and the radial-blur placeholder, through the real Filter
 // menu on a real canvas window.
 #include "canvas_window_fixture.h"
+#include "support/artifacts.h"
 
 #include "engine/history/manga_history.h"
 #include "ui/dialogs/dialog_channel_op.h"
@@ -14,6 +15,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QTest>
 #include <QSpinBox>
 
 #include <functional>
@@ -194,6 +197,50 @@ TEST_F(FilterDialogNoiseTest, ChannelSwapRedAndBlueAndRadialBlurChangesNothing)
         });
     EXPECT_EQ(layerPixels(*child), after);
     EXPECT_EQ(history.count, steps);
+}
+
+TEST_F(FilterDialogNoiseTest, FilterMenuOffersTheShownNewDialogsOnAColourLayer)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->document()->ActiveLayer()->kind, vorn::kLayer32bpp);
+    QMetaObject::invokeMethod(window.get(), "onFilterMenu");
+    // Bilateral, noise and radial blur are retired from the menu (hidden),
+    // and run through their commands only.
+    for (QAction* action : {window->ui->action_FilterChannelOp, window->ui->action_FilterChromaticAberration,
+                            window->ui->action_FilterLevel, window->ui->action_FilterExtract})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+// The main window with the canvas showing the preview, and the dialog laid
+// beside it, for people to look at.
+TEST_F(FilterDialogNoiseTest, ScreenshotsOfThreeDialogsWithTheirPreviews)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    paintGrey(*child);
+    auto keep = [this](QDialog& d, const char* name) {
+        QTest::qWait(400);
+        const QPixmap canvas = window->grab();
+        const QPixmap dialog = d.grab();
+        QPixmap shot(canvas.width() + dialog.width(), std::max(canvas.height(), dialog.height()));
+        shot.fill(Qt::darkGray);
+        QPainter painter(&shot);
+        painter.drawPixmap(0, 0, canvas);
+        painter.drawPixmap(canvas.width(), 0, dialog);
+        painter.end();
+        EXPECT_TRUE(shot.save(test_support::artifactsFolder() + QLatin1Char('/') + QLatin1String(name)));
+        d.reject();
+    };
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {
+        d.presetCombo->setCurrentIndex(d.presetCombo->findData(100));
+        keep(d, "filter_noise_dialog.png");
+    });
+    run<DialogChannelOp>("onFilterChannelOp", [&](DialogChannelOp& d) {
+        d.channelCombos[1]->setCurrentIndex(3);
+        keep(d, "filter_channel_operation_dialog.png");
+    });
+    run<QDialog>("onFilterExtract", [&](QDialog& d) { keep(d, "filter_line_extraction_dialog.png"); });
 }
 
 } // namespace filter_dialog_noise_test
