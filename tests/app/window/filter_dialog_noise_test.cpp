@@ -8,12 +8,20 @@
 #include "ui/dialogs/dialog_channel_op.h"
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 #include "ui/dialogs/dialog_placeholder_filters.h"
+#include "ui/dialogs/dialog_preset_files.h"
+#include "ui/dialogs/dialog_settings_presets.h"
 #include "ui/panels/spin_sliders.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QTest>
@@ -131,6 +139,35 @@ TEST_F(FilterDialogNoiseTest, SketchPresetClipboardRoundTripAndBrokenClipboardTe
         EXPECT_EQ(layer.alpha, 150) << "broken clipboard text must not make the layer transparent";
         d.reject();
     });
+}
+
+TEST_F(FilterDialogNoiseTest, PresetSavedAndRestoredThroughThePresetDialogs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    dialog_presets::setSettingsFolderForTest(dir.path());
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {
+        EXPECT_EQ(d.settingsKey(), QStringLiteral("dialogSettings/DialogFilterBase/DialogFilterNoisePerlin/"));
+        d.presetCombo->setCurrentIndex(d.presetCombo->findData(107));
+        d.posterizeCheck->setChecked(true);
+        const QJsonObject saved = d.toJson();
+        DialogSaveDialogSettings save(&d);
+        EXPECT_EQ(save.plainTextEditNote->toPlainText(),
+                  QStringLiteral("Blend: Overlay\nOpacity: 60%\nPosterization: 8"));
+        save.buttonBox->button(QDialogButtonBox::Ok)->click();
+
+        d.presetCombo->setCurrentIndex(d.presetCombo->findData(103));
+        ASSERT_NE(d.toJson(), saved);
+        DialogRestoreDialogSettings restore(&d);
+        restore.show();
+        ASSERT_EQ(restore.model->rowCount(), 1);
+        restore.buttonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(d.toJson(), saved);
+        d.reject();
+    });
+    dialog_presets::setSettingsFolderForTest(QString());
 }
 
 TEST_F(FilterDialogNoiseTest, PosterizationStepAndEngineUnitsFromSettingsObjects)
