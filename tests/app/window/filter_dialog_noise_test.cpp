@@ -170,6 +170,56 @@ TEST_F(FilterDialogNoiseTest, PresetSavedAndRestoredThroughThePresetDialogs)
     dialog_presets::setSettingsFolderForTest(QString());
 }
 
+TEST_F(FilterDialogNoiseTest, GreyLayerTakesTheNoiseAndItsColourLiveWhileColourOnlyFiltersLeaveIt)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->onLayerAdd(8);
+    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+    ASSERT_EQ(static_cast<int>(layer.kind), vorn::kLayer8bpp);
+    const vorn::TBpp32 colour = layer.color;
+    auto greyBytes = [&layer] {
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < layer.store8.height; y += 3)
+            for (int x = 0; x < layer.store8.width; x += 3)
+                bytes.push_back(layer.store8.GetPixel(x, y));
+        return bytes;
+    };
+    const auto before = greyBytes();
+    const vorn::CMangaHistory& history = *child->editor().History();
+    const int steps = history.count;
+
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {
+        EXPECT_FALSE(d.bgColorButton->isVisibleTo(&d)) << "grey layers have no background colour";
+        EXPECT_EQ(d.foreColorButton->color(), colour | 0xff000000u);
+        emit d.foreColorButton->colorChanging(0xff336699u);
+        EXPECT_EQ(layer.color & 0xffffffu, 0x336699u) << "the layer colour follows at once";
+        d.reject();
+    });
+    EXPECT_EQ(layer.color, colour);
+    EXPECT_EQ(history.count, steps);
+
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [](DialogFilterNoisePerlin& d) { d.accept(); });
+    EXPECT_NE(greyBytes(), before) << "the noise went into the grey store";
+    EXPECT_EQ(history.count, steps + 1);
+    window->ui->action_EditUndo->trigger();
+    EXPECT_EQ(greyBytes(), before);
+
+    const int held = history.count;
+    for (const char* slot : {"onFilterChannelOp", "onFilterChromaticAberration"}) {
+        bool answered = false;
+        test::answerNextModal<QDialog>([&answered](QDialog* d) {
+            answered = true;
+            d->accept();
+        });
+        QMetaObject::invokeMethod(window.get(), slot);
+        if (answered) {
+            EXPECT_EQ(greyBytes(), before) << slot;
+            EXPECT_EQ(history.count, held) << slot << " recorded a step for a layer it does not filter";
+        }
+    }
+}
+
 TEST_F(FilterDialogNoiseTest, PosterizationStepAndEngineUnitsFromSettingsObjects)
 {
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
