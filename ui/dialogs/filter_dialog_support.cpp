@@ -101,12 +101,9 @@ bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin)
         return false;
     target.preview = &preview;
     target.context = vorn::TFilterContext();
-    target.context.work = preview.ComputeVisibleRect();
-    if (vorn::SelectionInUse(document->CurrentSelectionMask()))
-        target.context.mask = preview.maskLevel;
-    preview.GetLayerOffset(target.context.offsetX, target.context.offsetY);
+    if (!window.captureFilterTarget(target.context))
+        return false;
     target.scale = preview.scale > 0 ? preview.scale : 1.0;
-    target.context.step = std::max(1, static_cast<int>(std::lround(1.0 / target.scale)));
     return target.context.work.width > 0 && target.context.work.height > 0;
 }
 
