@@ -220,7 +220,7 @@ TEST_F(FilterDialogNoiseTest, GreyLayerTakesTheNoiseAndItsColourLiveWhileColourO
     }
 }
 
-TEST_F(FilterDialogNoiseTest, PosterizationStepAndEngineUnitsFromSettingsObjects)
+TEST_F(FilterDialogNoiseTest, PosterizationStepEngineUnitsAndRandomDetails)
 {
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
@@ -245,6 +245,27 @@ TEST_F(FilterDialogNoiseTest, PosterizationStepAndEngineUnitsFromSettingsObjects
             EXPECT_EQ(d.zoomXSlider->value(), c.zoomX) << c.json;
             EXPECT_EQ(d.rotateSlider->value(), c.rotate) << c.json;
         }
+
+        // Random draws the eight detail values only, each inside its range.
+        d.variationSlider->setValue(12.5);
+        d.posterizeCheck->setChecked(true);
+        const int alpha = d.opacitySlider->value();
+        const QVariant blend = d.blendCombo->currentData();
+        for (int draw = 0; draw < 40; ++draw) {
+            d.RandomGen();
+            for (WidgetSpinSlider* slider : {d.zoomXSlider, d.zoomYSlider, d.rotateSlider, d.octaveSlider,
+                                             d.persistenceSlider, d.cutOffSlider, d.offsetSlider}) {
+                EXPECT_GE(slider->value(), slider->mSpinBox->minimum());
+                EXPECT_LE(slider->value(), slider->mSpinBox->maximum());
+            }
+            EXPECT_GE(d.gammaSlider->value(), 0.01);
+            EXPECT_LE(d.gammaSlider->value(), 5.0);
+        }
+        EXPECT_DOUBLE_EQ(d.variationSlider->value(), 12.5);
+        EXPECT_TRUE(d.posterizeCheck->isChecked());
+        EXPECT_EQ(d.opacitySlider->value(), alpha);
+        EXPECT_EQ(d.blendCombo->currentData(), blend);
+        EXPECT_EQ(DialogFilterNoisePerlin::currentParams().scaleX, d.zoomXSlider->value());
         d.reject();
     });
 }
