@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/window/document_window.h"
+#include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/support/interface_style.h"
@@ -94,7 +95,9 @@ void DialogChromaticAbe::previewFilter(filter_dialog::PreviewTarget& target)
 {
     DocumentWindow* window = filter_dialog::activeWindow();
     vorn::CMangaView* view = window ? window->editor().View() : nullptr;
-    if (!view || !view->transform)
+    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
+    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!view || !view->transform || !layer)
         return;
     double scale = 1.0;
     const int level = sourceLevel(view->transform->zoom, scale);
@@ -102,7 +105,6 @@ void DialogChromaticAbe::previewFilter(filter_dialog::PreviewTarget& target)
         return;
     // The preview's image is rewritten, so the shifted pixels come from the
     // layer's own reduced level, which holds the unfiltered pixels.
-    auto* layer = const_cast<vorn::CMangaLayer*>(target.layer);
     const vorn::TiledImage32* source = layer->GetLevel32(static_cast<unsigned>(level));
     if (!source)
         return;

@@ -2,18 +2,29 @@
 // channel swap and the radial-blur placeholder, through the real Filter
 // menu on a real canvas window.
 #include "canvas_window_fixture.h"
+#include "support/artifacts.h"
 
 #include "engine/history/manga_history.h"
 #include "ui/dialogs/dialog_channel_op.h"
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 #include "ui/dialogs/dialog_placeholder_filters.h"
+#include "ui/dialogs/dialog_preset_files.h"
+#include "ui/dialogs/dialog_settings_presets.h"
 #include "ui/panels/spin_sliders.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QTest>
 #include <QSpinBox>
 
 #include <functional>
@@ -130,7 +141,86 @@ TEST_F(FilterDialogNoiseTest, SketchPresetClipboardRoundTripAndBrokenClipboardTe
     });
 }
 
-TEST_F(FilterDialogNoiseTest, PosterizationStepAndEngineUnitsFromSettingsObjects)
+TEST_F(FilterDialogNoiseTest, PresetSavedAndRestoredThroughThePresetDialogs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    dialog_presets::setSettingsFolderForTest(dir.path());
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {
+        EXPECT_EQ(d.settingsKey(), QStringLiteral("dialogSettings/DialogFilterBase/DialogFilterNoisePerlin/"));
+        d.presetCombo->setCurrentIndex(d.presetCombo->findData(107));
+        d.posterizeCheck->setChecked(true);
+        const QJsonObject saved = d.toJson();
+        DialogSaveDialogSettings save(&d);
+        EXPECT_EQ(save.plainTextEditNote->toPlainText(),
+                  QStringLiteral("Blend: Overlay\nOpacity: 60%\nPosterization: 8"));
+        save.buttonBox->button(QDialogButtonBox::Ok)->click();
+
+        d.presetCombo->setCurrentIndex(d.presetCombo->findData(103));
+        ASSERT_NE(d.toJson(), saved);
+        DialogRestoreDialogSettings restore(&d);
+        restore.show();
+        ASSERT_EQ(restore.model->rowCount(), 1);
+        restore.buttonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(d.toJson(), saved);
+        d.reject();
+    });
+    dialog_presets::setSettingsFolderForTest(QString());
+}
+
+TEST_F(FilterDialogNoiseTest, GreyLayerTakesTheNoiseAndItsColourLiveWhileColourOnlyFiltersLeaveIt)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->onLayerAdd(8);
+    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+    ASSERT_EQ(static_cast<int>(layer.kind), vorn::kLayer8bpp);
+    const vorn::TBpp32 colour = layer.color;
+    auto greyBytes = [&layer] {
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < layer.store8.height; y += 3)
+            for (int x = 0; x < layer.store8.width; x += 3)
+                bytes.push_back(layer.store8.GetPixel(x, y));
+        return bytes;
+    };
+    const auto before = greyBytes();
+    const vorn::CMangaHistory& history = *child->editor().History();
+    const int steps = history.count;
+
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {
+        EXPECT_FALSE(d.bgColorButton->isVisibleTo(&d)) << "grey layers have no background colour";
+        EXPECT_EQ(d.foreColorButton->color(), colour | 0xff000000u);
+        emit d.foreColorButton->colorChanging(0xff336699u);
+        EXPECT_EQ(layer.color & 0xffffffu, 0x336699u) << "the layer colour follows at once";
+        d.reject();
+    });
+    EXPECT_EQ(layer.color, colour);
+    EXPECT_EQ(history.count, steps);
+
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [](DialogFilterNoisePerlin& d) { d.accept(); });
+    EXPECT_NE(greyBytes(), before) << "the noise went into the grey store";
+    EXPECT_EQ(history.count, steps + 1);
+    window->ui->action_EditUndo->trigger();
+    EXPECT_EQ(greyBytes(), before);
+
+    const int held = history.count;
+    for (const char* slot : {"onFilterChannelOp", "onFilterChromaticAberration"}) {
+        bool answered = false;
+        test::answerNextModal<QDialog>([&answered](QDialog* d) {
+            answered = true;
+            d->accept();
+        });
+        QMetaObject::invokeMethod(window.get(), slot);
+        if (answered) {
+            EXPECT_EQ(greyBytes(), before) << slot;
+            EXPECT_EQ(history.count, held) << slot << " recorded a step for a layer it does not filter";
+        }
+    }
+}
+
+TEST_F(FilterDialogNoiseTest, PosterizationStepEngineUnitsAndRandomDetails)
 {
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
@@ -155,6 +245,27 @@ TEST_F(FilterDialogNoiseTest, PosterizationStepAndEngineUnitsFromSettingsObjects
             EXPECT_EQ(d.zoomXSlider->value(), c.zoomX) << c.json;
             EXPECT_EQ(d.rotateSlider->value(), c.rotate) << c.json;
         }
+
+        // Random draws the eight detail values only, each inside its range.
+        d.variationSlider->setValue(12.5);
+        d.posterizeCheck->setChecked(true);
+        const int alpha = d.opacitySlider->value();
+        const QVariant blend = d.blendCombo->currentData();
+        for (int draw = 0; draw < 40; ++draw) {
+            d.RandomGen();
+            for (WidgetSpinSlider* slider : {d.zoomXSlider, d.zoomYSlider, d.rotateSlider, d.octaveSlider,
+                                             d.persistenceSlider, d.cutOffSlider, d.offsetSlider}) {
+                EXPECT_GE(slider->value(), slider->mSpinBox->minimum());
+                EXPECT_LE(slider->value(), slider->mSpinBox->maximum());
+            }
+            EXPECT_GE(d.gammaSlider->value(), 0.01);
+            EXPECT_LE(d.gammaSlider->value(), 5.0);
+        }
+        EXPECT_DOUBLE_EQ(d.variationSlider->value(), 12.5);
+        EXPECT_TRUE(d.posterizeCheck->isChecked());
+        EXPECT_EQ(d.opacitySlider->value(), alpha);
+        EXPECT_EQ(d.blendCombo->currentData(), blend);
+        EXPECT_EQ(DialogFilterNoisePerlin::currentParams().scaleX, d.zoomXSlider->value());
         d.reject();
     });
 }
@@ -194,6 +305,50 @@ TEST_F(FilterDialogNoiseTest, ChannelSwapRedAndBlueAndRadialBlurChangesNothing)
         });
     EXPECT_EQ(layerPixels(*child), after);
     EXPECT_EQ(history.count, steps);
+}
+
+TEST_F(FilterDialogNoiseTest, FilterMenuOffersTheShownNewDialogsOnAColourLayer)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->document()->ActiveLayer()->kind, vorn::kLayer32bpp);
+    QMetaObject::invokeMethod(window.get(), "onFilterMenu");
+    // Bilateral, noise and radial blur are retired from the menu (hidden),
+    // and run through their commands only.
+    for (QAction* action : {window->ui->action_FilterChannelOp, window->ui->action_FilterChromaticAberration,
+                            window->ui->action_FilterLevel, window->ui->action_FilterExtract})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+// The main window with the canvas showing the preview, and the dialog laid
+// beside it, for people to look at.
+TEST_F(FilterDialogNoiseTest, ScreenshotsOfThreeDialogsWithTheirPreviews)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    paintGrey(*child);
+    auto keep = [this](QDialog& d, const char* name) {
+        QTest::qWait(400);
+        const QPixmap canvas = window->grab();
+        const QPixmap dialog = d.grab();
+        QPixmap shot(canvas.width() + dialog.width(), std::max(canvas.height(), dialog.height()));
+        shot.fill(Qt::darkGray);
+        QPainter painter(&shot);
+        painter.drawPixmap(0, 0, canvas);
+        painter.drawPixmap(canvas.width(), 0, dialog);
+        painter.end();
+        EXPECT_TRUE(shot.save(test_support::artifactsFolder() + QLatin1Char('/') + QLatin1String(name)));
+        d.reject();
+    };
+    run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {
+        d.presetCombo->setCurrentIndex(d.presetCombo->findData(100));
+        keep(d, "filter_noise_dialog.png");
+    });
+    run<DialogChannelOp>("onFilterChannelOp", [&](DialogChannelOp& d) {
+        d.channelCombos[1]->setCurrentIndex(3);
+        keep(d, "filter_channel_operation_dialog.png");
+    });
+    run<QDialog>("onFilterExtract", [&](QDialog& d) { keep(d, "filter_line_extraction_dialog.png"); });
 }
 
 } // namespace filter_dialog_noise_test
