@@ -91,7 +91,11 @@ std::vector<DialogCase> cases()
                                          as<DialogChromaticAbe>(d).offsetYSlider->value());
          }},
         {"DialogFilterNoisePerlin", &Ui_MainWindow::action_FilterPerlinNoise, "onFilterPerlinNoise", 200,
-         [](QDialog& d) { as<DialogFilterNoisePerlin>(d).zoomXSlider->mSpinBox->setValue(17); },
+         [](QDialog& d) {
+             // The record outlives every dialog: pick a zoom it does not hold.
+             QSpinBox& zoom = *as<DialogFilterNoisePerlin>(d).zoomXSlider->mSpinBox;
+             zoom.setValue(zoom.value() == 17 ? 23 : 17);
+         },
          [](QDialog& d) { return as<DialogFilterNoisePerlin>(d).zoomXSlider->value(); },
          [](QDialog&, vorn::TFilterContext& c, vorn::TiledImage32& image) {
              vorn::PerlinNoise32(c, image, DialogFilterNoisePerlin::currentParams());
@@ -185,6 +189,10 @@ protected:
 
 TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectionAndRememberedValues)
 {
+    // The values other tests left behind would make a change a no-op.
+    DialogChannelOp::lastSources = {0, 1, 2, 3};
+    DialogChromaticAbe::lastOffsetX = 5;
+    DialogChromaticAbe::lastOffsetY = 0;
     for (const DialogCase& c : cases()) {
         SCOPED_TRACE(std::string(c.dialogClass) + " " + c.slot);
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));

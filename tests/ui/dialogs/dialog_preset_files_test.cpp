@@ -9,6 +9,7 @@
 #include "ui/dialogs/modal_driver.h"
 #include "ui/panels/widget_trackbar_step.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
