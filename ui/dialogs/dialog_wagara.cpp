@@ -172,8 +172,8 @@ bool DialogWagara::renderPattern(vorn::TiledImage32& tile) const
     if (image.width < 1 || image.height < 1 || !tile.Resize(image.width, image.height))
         return false;
     for (int y = 0; y < image.height; ++y)
-        if (!tile.WriteRow(image.ConstPixelPtr(0, y), 0, y, image.width))
-            return false;
+        for (int x = 0; x < image.width; ++x)
+            tile.SetPixel(x, y, image.GetPixel(x, y));
     return true;
 }
 
