@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <tuple>
 
 namespace comic_frame_dialogs_test {

@@ -89,6 +89,17 @@ TEST(GradientEditor, StopButtonsFollowTheSelectedStop)
 TEST(GradientEditor, NewStopAveragesItsNeighboursAndOpacityShowsWholePercent)
 {
     vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    // The program's colours, shared with every later test.
+    struct Restore {
+        vorn::CToolSettings& tools;
+        vorn::TBpp32 fore = tools.ForeColor();
+        vorn::TBpp32 back = tools.BackColor();
+        ~Restore()
+        {
+            tools.SetForeColor(fore);
+            tools.SetBackColor(back);
+        }
+    } restore{tools};
     tools.SetForeColor(0xff204060u);
     tools.SetBackColor(0xffa0c0e0u);
     vorn::TGradient g;

@@ -29,9 +29,20 @@ protected:
         EditDialogTest::SetUp();
         DialogBorder::lastValues() = BorderDialogValues{};
         DialogExpand::lastValues() = ExpandDialogValues{};
-        vorn::GetEngineContext()->tools->SetForeColor(0xff2040c0u);
+        vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+        savedFore = tools.ForeColor();
+        tools.SetForeColor(0xff2040c0u);
         selectBox(40, 50, 120, 140);
     }
+
+    // The fore colour is the program's, shared with every later test.
+    void TearDown() override
+    {
+        vorn::GetEngineContext()->tools->SetForeColor(savedFore);
+        EditDialogTest::TearDown();
+    }
+
+    vorn::TBpp32 savedFore = 0;
 };
 
 TEST_F(SelectionDialogsTest, BorderOkEqualsTheEngineAndIsRememberedCancelChangesNothing)
