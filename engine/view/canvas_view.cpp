@@ -2,6 +2,7 @@
 #include "engine/view/canvas_view.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/image/image_view.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/display_compositor.h"
@@ -26,6 +27,7 @@ CMangaView::CMangaView()
     : transform(std::make_unique<CViewTransform>(this))
     , compositor(std::make_unique<CViewCompositor>(this))
     , filterPreview(std::make_unique<CFilterPreview>(this))
+    , freeTransform(std::make_unique<CFreeTransform>())
     , commands(std::make_unique<CViewCommands>(this))
     , displayImage(std::make_unique<CImageView>())
     , backdrop(std::make_unique<CImage32>(1, 1))
@@ -34,6 +36,7 @@ CMangaView::CMangaView()
     , marginBuffer(std::make_unique<CImageView>())
     , cursorImage(1, 1)
 {
+    freeTransform->view = this;
 }
 
 CMangaView::~CMangaView()

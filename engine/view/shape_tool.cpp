@@ -4,6 +4,8 @@
 #include "engine/brush/stroke_sample.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/copy_move_selected.h"
+#include "engine/edit/free_transform.h"
 #include "engine/edit/layer_move_commands.h"
 #include "engine/support/clock.h"
 #include "engine/support/current_tool.h"
@@ -11,6 +13,8 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/free_transform_tool.h"
+#include "engine/view/move_tool.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -119,7 +123,8 @@ int CShapeTools::ViewGestureMode() const
         return kGestureScroll;
     if (rotateArmed != 0 && controller->modifierMode == kModeRotate && pressed != 0)
         return kGestureRotate;
-    if (pressed != 0 && controller->currentTool != nullptr && controller->currentTool->IsHand())
+    if (pressed != 0 && controller->currentTool != nullptr && controller->currentTool->IsHand() &&
+        !IsTransformFloating(*controller))
         return controller->IsKeyDown(kKeyShift) ? kGestureRotate : kGestureScroll;
     return kGestureNone;
 }
@@ -130,6 +135,11 @@ int CShapeTools::CommitPending()
     if (pendingLayerMove != 0) {
         const TCursorHandle cursor = BeginWaitCursor();
         flags |= CommitLayerMove(controller->EditContext(), true);
+        RestoreCursor(cursor);
+    }
+    if (pendingSelectionMove != 0 && controller->view != nullptr) {
+        const TCursorHandle cursor = BeginWaitCursor();
+        flags |= CopyMoveSelected(controller->EditContext(), *controller->view->freeTransform);
         RestoreCursor(cursor);
     }
     pendingLayerMove = 0;
@@ -145,6 +155,8 @@ int CShapeTools::CancelPending()
     const bool cancelled = pendingLayerMove != 0 || pendingSelectionMove != 0;
     if (pendingLayerMove != 0)
         layer->SetMoveOffset(0.0, 0.0);
+    if (pendingSelectionMove != 0 && controller->view != nullptr && controller->Document() != nullptr)
+        controller->view->freeTransform->CancelFloat(*controller->Document());
     pendingLayerMove = 0;
     pendingSelectionMove = 0;
     return cancelled ? 0x2a0 : 0;
@@ -199,6 +211,13 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     pressed = 1;
     button = pressButton;
     pressTimeMs = NowMs();
+    // Floating pixels take the pointer whatever the tool; Space keeps the
+    // view gestures.
+    if (IsTransformFloating(*controller) && !controller->IsKeyDown(kKeySpace)) {
+        dragOriginX = static_cast<int>(x);
+        dragOriginY = static_cast<int>(y);
+        return PressTransform(*controller, x, y);
+    }
     if (snap != nullptr)
         snap->radius = static_cast<int>(std::hypot(pressDocX - snap->centreX, pressDocY - snap->centreY));
     if (ViewGestureMode() != kGestureNone)
@@ -222,6 +241,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
         controller->IsPointerInDocument())
         result |= controller->PickColorAtPointer(context, true);
+    result |= PressMoveTool(*controller, button);
     int textLayer = -1;
     if (controller->FindKind5LayerAt(textLayer)) {
         controller->Document()->SetActiveLayer(textLayer);
@@ -348,6 +368,10 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         view->SetBrushCursorSize(diameter);
     }
     result |= MoveView(dx, dy, x, y);
+    if (IsTransformFloating(*controller) && !controller->IsKeyDown(kKeySpace))
+        result |= MoveTransform(*controller, x, y, x - dx, y - dy, pressed != 0);
+    else if (pressed != 0)
+        result |= DragMoveTool(*controller, x, y, x - dx, y - dy);
 
     if (sizeDragActive != 0 && tools != nullptr) {
         const int d = static_cast<int>(x) - sizeDragLastX;
@@ -403,10 +427,14 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         view->Redraw();
     }
 
-    result |= ReleaseEditTools();
-
-    if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
-        result |= CommitPending();
+    if (IsTransformFloating(*controller)) {
+        result |= ReleaseTransform(*controller, x, y);
+    } else {
+        result |= ReleaseEditTools();
+        if (controller->currentTool != nullptr && controller->currentTool->IsMove() &&
+            controller->CanEditCurrentLayer())
+            result |= CommitPending();
+    }
 
     const CEngineSettings* settings = controller->EngineSettings();
     if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&
