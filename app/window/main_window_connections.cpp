@@ -35,6 +35,8 @@ void MainWindow::connectActions()
         {ui->action_EditMirror, &MainWindow::onEditMirror},
         {ui->action_ViewGridSettings, &MainWindow::onViewGridSettings},
         {ui->action_SelectHighlight, &MainWindow::onSelectHighlight},
+        {ui->action_SelectTransform, &MainWindow::onSelectTransform},
+        {ui->action_SelectMesh, &MainWindow::onSelectMesh},
         {ui->action_ColorTrans, &MainWindow::onColorTrans},
         {ui->action_ColorSwap, &MainWindow::onColorSwap},
         {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
@@ -239,8 +241,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_SelectAll, &Ui_MainWindow::action_SelectDeselect,
         &Ui_MainWindow::action_SelectInverse, &Ui_MainWindow::action_SelectExpand,
         &Ui_MainWindow::action_SelectContract, &Ui_MainWindow::action_SelectFromOpacity,
-        &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectTransform,
-        &Ui_MainWindow::action_SelectMesh, &Ui_MainWindow::action_SelectBorder,
+        &Ui_MainWindow::action_SelectFromBrightness, &Ui_MainWindow::action_SelectBorder,
 
 
         &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerMergeAll,
