@@ -10,6 +10,8 @@
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 
+#include <utility>
+
 namespace vorn {
 namespace {
 
@@ -210,8 +212,11 @@ void CMangaView::RedrawFast()
     half->transform->CopyFrom(*transform);
     half->transform->SetZoom(transform->zoom * 0.5);
     half->transform->SetScroll(transform->scrollX * 0.5, transform->scrollY * 0.5);
+    // The half-size view shows this view's floating pixels.
+    std::swap(half->freeTransform, freeTransform);
     TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, false);
     half->RedrawWithOptions(options);
+    std::swap(half->freeTransform, freeTransform);
     (void)displayImage->StretchCopy(*half->displayImage);
     ReportWhole();
 }

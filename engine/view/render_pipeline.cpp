@@ -6,6 +6,7 @@
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
+#include "engine/view/free_transform_overlay.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>
@@ -339,6 +340,8 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
     const CEngineSettings& settings = Settings();
     const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
     CImage32& display = *displayImage;
+    if (whole && !options.quick)
+        DrawFreeTransformFrame(*this, display);
     if (whole) {
         if (options.reportDirty)
             QueueFullDirty();

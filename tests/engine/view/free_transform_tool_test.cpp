@@ -104,6 +104,25 @@ TEST_F(FreeTransformToolTest, HandlesAreHitWithinSevenViewPixels)
     EXPECT_EQ(Hit(80, 65), 7);
 }
 
+TEST_F(FreeTransformToolTest, TheFrameAndHandlesShowOnlyWhilePixelsFloat)
+{
+    PaintBlockAndLift();
+    const auto handleShown = [this](double x, double y) {
+        double vx = 0.0, vy = 0.0;
+        View().DocToView(x, y, vx, vy);
+        return View().displayImage->GetPixel(static_cast<int>(std::floor(vx)), static_cast<int>(std::floor(vy))) ==
+               0xffffffffu;
+    };
+    // Corners and edge midpoints of the lifted rectangle (59, 49)-(101, 81).
+    const double points[][2] = {{59, 49}, {80, 49}, {101, 49}, {101, 65}, {101, 81}, {80, 81}, {59, 81}, {59, 65}};
+    for (const auto& p : points)
+        EXPECT_TRUE(handleShown(p[0], p[1])) << p[0] << "," << p[1];
+    Transform().CancelFloat(Document());
+    View().Redraw();
+    for (const auto& p : points)
+        EXPECT_FALSE(handleShown(p[0], p[1])) << p[0] << "," << p[1];
+}
+
 TEST_F(FreeTransformToolTest, TheCursorFollowsWhatThePointerIsOver)
 {
     PaintBlockAndLift();
