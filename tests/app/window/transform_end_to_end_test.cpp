@@ -137,6 +137,48 @@ TEST_F(TransformEndToEndTest, HandleDragsThenEnterCommitWhatWasShown)
     EXPECT_LE(maxDifference(shown, composed(*child)), 1);
 }
 
+TEST_F(TransformEndToEndTest, TheBarEditsTheTransform)
+{
+    WidgetChild* child = openPainted();
+    ASSERT_NE(child, nullptr);
+    WidgetTransform& bar = *window->central->transformBar;
+    window->ui->action_SelectTransform->trigger();
+    ASSERT_TRUE(child->isTransformFloating());
+    vorn::CFreeTransform& t = transform(*child);
+    EXPECT_TRUE(bar.perspectiveCheck->isChecked()) << "the transform's own flag";
+
+    bar.angleBox->setValue(90.0);
+    EXPECT_NEAR(t.GetAngle(), 3.14159265358979323846 / 2, 1e-9);
+    bar.angleBox->setValue(-30.0);
+    EXPECT_NEAR(t.GetAngle(), 2 * 3.14159265358979323846 - 3.14159265358979323846 / 6, 1e-9) << "kept in a full turn";
+    QTest::mouseClick(bar.flipButton, Qt::LeftButton);
+    EXPECT_TRUE(t.IsFlipped());
+    QTest::mouseClick(bar.perspectiveCheck, Qt::LeftButton);
+    EXPECT_EQ(t.perspective, 0);
+    bar.filterCombo->setCurrentIndex(0);
+    bar.onFilterSelect(0);
+    EXPECT_EQ(child->editor().View()->compositor->interpolation, 0);
+    EXPECT_EQ(window->options.transformFilter, 0);
+    bar.anchorCombo->setCurrentIndex(0);
+    bar.onAnchorSelect(0);
+    EXPECT_EQ(t.fromCentre, 1);
+    EXPECT_TRUE(t.GetWholePixels());
+
+    // OK on a transform that changed something commits it; the filter in
+    // use is the one chosen.
+    const int steps = child->editor().History()->count;
+    QTest::mouseClick(bar.okButton, Qt::LeftButton);
+    EXPECT_FALSE(child->isTransformFloating());
+    EXPECT_EQ(child->editor().History()->count, steps + 1);
+
+    // OK on an unchanged transform ends it like Cancel: no step.
+    window->ui->action_SelectTransform->trigger();
+    ASSERT_TRUE(child->isTransformFloating());
+    QTest::mouseClick(bar.okButton, Qt::LeftButton);
+    EXPECT_FALSE(child->isTransformFloating());
+    EXPECT_EQ(child->editor().History()->count, steps + 1);
+}
+
 TEST_F(TransformEndToEndTest, EscapeAndCancelLeaveTheLayerUntouched)
 {
     WidgetChild* child = openPainted();

@@ -331,6 +331,35 @@ TEST_F(FreeTransformToolTest, LiveDisplayEqualsTheCommittedLayer)
     }
 }
 
+// Grey and 1-bit layers float in their own depth and land the same way.
+TEST_F(FreeTransformToolTest, GreyAndBitLayersShowWhatTheyReceive)
+{
+    for (const int kind : {kLayer8bpp, kLayer1bpp}) {
+        SCOPED_TRACE(kind);
+        SetUp();
+        int index = -1;
+        CMangaLayer* layer = kind == kLayer8bpp ? Document().AddLayer8(&index, false, 0)
+                                                : Document().AddLayer1(&index, false);
+        ASSERT_NE(layer, nullptr);
+        Document().SetActiveLayer(index);
+        for (int y = 50; y < 80; ++y)
+            for (int x = 60; x < 100; ++x) {
+                if (kind == kLayer8bpp)
+                    layer->store8.SetPixel(x, y, static_cast<TBpp8>((x * 7 + y * 3) & 0xff));
+                else
+                    layer->store1.SetPixel(x, y, static_cast<TBpp1>((x + y) % 3 == 0));
+            }
+        layer->RebuildLevels();
+        Transform().BeginTransform(Document());
+        View().compositor->interpolation = 1;
+        Drag(130, 65, 110, 110);
+        Drag(101, 81, 115, 90);
+        const CImage32 live = Composed();
+        ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 1), 0x123);
+        EXPECT_LE(MaxChannelDifference(live, Composed()), 1);
+    }
+}
+
 // The display in twelve strips at a reduced level shows the same floating
 // pixels as one composition of the whole image.
 TEST_F(FreeTransformToolTest, StripsShowWhatOneCompositionShows)
