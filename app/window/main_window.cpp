@@ -99,6 +99,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createDockPanels();
     connectActions();
     registerFilterDialogs();
+    registerFilterScript();
+    registerFilterDialogs2();
     installKeyboardShortcuts();
 
     AppContext* context = AppContext::instance();
@@ -327,6 +329,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     if (closing)
         return;
     closing = true;
+    closeBrushScriptEditor();
     for (int* id : {&cursorTimerId, &syncTimerId, &statusTimerId, &scrollTimerId}) {
         if (*id)
             killTimer(*id);

@@ -110,6 +110,11 @@ public:
     void registerFilterCommand(QAction* action, FilterRunner runner);
     // Registers the Filter menu's dialogs (main_window_cmd_filter_dialogs.cpp).
     void registerFilterDialogs();
+    void registerFilterScript();
+    QString chooseFilterScript();
+    // The adjustment, blur, effect-line and pattern dialogs
+    // (main_window_cmd_filter_dialogs2.cpp).
+    void registerFilterDialogs2();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
@@ -419,6 +424,10 @@ public slots:
 
     // Help.
     void onHelpConfig();
+    // Shows the brush-script editor, or hides it when shown.
+    void onHelpBS();
+    // Restores the built-in brush set after a question.
+    void onHelpRestoreBrushTL();
     // The interface language for the next start (0 automatic, 1 English,
     // 2..16): stored, then the program closes after a notice.
     void onHelpLangIndex(int value);
@@ -506,6 +515,10 @@ private:
     void hideRetiredEntries();
     void createToolActions();
     void connectActions();
+    // Help > Brush Script Editor and Restore Preset Brushes.
+    void connectBrushCommands();
+    static bool isBrushScriptEditorShown();
+    static void closeBrushScriptEditor();
     void connectOptionBars();
     // Shortcut.ini over the catalogue's defaults, onto the menu actions.
     void installKeyboardShortcuts();

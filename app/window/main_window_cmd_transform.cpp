@@ -46,6 +46,11 @@ void MainWindow::toggleTransform(int mode)
     DocumentWindow* window = currentChild();
     if (!window || isMenuForbidden())
         return;
+    // A floating transform may have lifted all the layer's content: the
+    // second command still commits it.
+    const vorn::CMangaDocument* document = window->editor().Document();
+    if (!window->isTransformFloating() && (!document || !document->ActiveHasEditableContent()))
+        return;
     cancelMaterialPaste();
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
     if (window->isTransformFloating())

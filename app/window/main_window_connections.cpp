@@ -226,6 +226,7 @@ void MainWindow::connectActions()
         connect(row.menu, &QMenu::aboutToShow, this, row.handler);
         connect(row.menu, &QMenu::aboutToHide, this, &MainWindow::onMenuHide);
     }
+    connectBrushCommands();
 }
 
 void MainWindow::keepUnbuiltCommandsDisabled()
@@ -259,7 +260,8 @@ void MainWindow::keepUnbuiltCommandsDisabled()
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 
-        &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
+        &Ui_MainWindow::action_HelpAbout,
+        // Hidden, and what it should do is not settled.
         &Ui_MainWindow::action_HelpRestoreBrush,
     };
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
