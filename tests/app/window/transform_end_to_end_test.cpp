@@ -171,12 +171,20 @@ TEST_F(TransformEndToEndTest, TheBarEditsTheTransform)
     EXPECT_FALSE(child->isTransformFloating());
     EXPECT_EQ(child->editor().History()->count, steps + 1);
 
+    // The same menu command a second time commits the floating transform.
+    window->ui->action_SelectTransform->trigger();
+    ASSERT_TRUE(child->isTransformFloating());
+    t.offsetX += 7;
+    window->ui->action_SelectTransform->trigger();
+    EXPECT_FALSE(child->isTransformFloating());
+    EXPECT_EQ(child->editor().History()->count, steps + 2);
+
     // OK on an unchanged transform ends it like Cancel: no step.
     window->ui->action_SelectTransform->trigger();
     ASSERT_TRUE(child->isTransformFloating());
     QTest::mouseClick(bar.okButton, Qt::LeftButton);
     EXPECT_FALSE(child->isTransformFloating());
-    EXPECT_EQ(child->editor().History()->count, steps + 1);
+    EXPECT_EQ(child->editor().History()->count, steps + 2);
 }
 
 TEST_F(TransformEndToEndTest, EscapeAndCancelLeaveTheLayerUntouched)
