@@ -93,6 +93,17 @@ public:
     bool applyPendingTransform();
     // A transform bar of the document area is shown.
     bool isTransformBarShown() const;
+    // --- Free and mesh transform (main_window_cmd_transform.cpp) -------------------
+    // Select > Transform (0) and Select > Mesh Transform (1): a pending
+    // transform is applied, else one starts.
+    void toggleTransform(int mode);
+    // Lifts the active layer's pixels into the active canvas window's free
+    // transform and shows the bar of the mode, in line with the stored
+    // settings; false without an active canvas window.
+    bool startTransform(int mode);
+    void hideTransformBars();
+    // The free-transform bar's numbers in line with the transform.
+    void refreshTransformBars();
     void cancelMaterialPaste();
     bool prepareFilterCommand(DocumentWindow*& window);
     void finishFilterCommand(DocumentWindow* window);
@@ -349,6 +360,8 @@ public slots:
     void onSelectFromLayerBrightness();
     // 0 from opacity, 1 from brightness.
     void onSelectFromLayer(int source);
+    void onSelectTransform();
+    void onSelectMesh();
 
     // Layer.
     void onLayerAdd1();

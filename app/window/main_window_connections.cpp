@@ -41,6 +41,8 @@ void MainWindow::connectActions()
         {ui->action_SelectInverse, &MainWindow::onSelectInverse},
         {ui->action_SelectFromOpacity, &MainWindow::onSelectFromLayerOpacity},
         {ui->action_SelectFromBrightness, &MainWindow::onSelectFromLayerBrightness},
+        {ui->action_SelectTransform, &MainWindow::onSelectTransform},
+        {ui->action_SelectMesh, &MainWindow::onSelectMesh},
         {ui->action_ColorTrans, &MainWindow::onColorTrans},
         {ui->action_ColorSwap, &MainWindow::onColorSwap},
         {ui->action_ColorInitialize, &MainWindow::onColorInitialize},
@@ -255,8 +257,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_FileOpenAsLayer, &Ui_MainWindow::action_FileRasterize,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
-
-        &Ui_MainWindow::action_SelectTransform, &Ui_MainWindow::action_SelectMesh,
 
         &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
 

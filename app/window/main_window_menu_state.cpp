@@ -210,7 +210,11 @@ void MainWindow::onSelectMenu()
         const bool fromLayer = s.layer && (s.isRaster() ? s.layer->HasPixelContent() : s.layer->IsFolder());
         enableAll({ui->action_SelectFromOpacity, ui->action_SelectFromBrightness}, fromLayer);
         ui->action_SelectBorder->setEnabled(s.isRaster() && s.selected());
-        enableAll({ui->action_SelectTransform, ui->action_SelectMesh}, s.document->ActiveHasEditableContent());
+        // While a transform floats the same command commits it, even when it
+        // lifted everything the layer held.
+        const DocumentWindow* window = currentChild();
+        enableAll({ui->action_SelectTransform, ui->action_SelectMesh},
+                  s.document->ActiveHasEditableContent() || (window && window->isTransformFloating()));
     }
     keepUnbuiltCommandsDisabled();
 }

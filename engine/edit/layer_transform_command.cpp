@@ -17,12 +17,6 @@ namespace {
 
 const char* const kUndoName = "Layer Transform";
 
-struct TDrawSetup {
-    double cx = 0.0;
-    double cy = 0.0;
-    TMapOptions options;
-};
-
 template <class TImage, class TPyramid>
 const TImage& SourceFor(const TPyramid& levels, const TImage& full, double averageScale, double* outLevelScale)
 {
@@ -54,40 +48,60 @@ const TImage& PickSource(const TPyramid* levels, const TImage& full, double aver
         return levels ? SourceFor(*levels, full, averageScale, outLevelScale) : full;
 }
 
+TPointD Place(const TFloatPlacement& at, const TPointD& p)
+{
+    return TPointD{(p.x - at.originX) * at.scale, (p.y - at.originY) * at.scale + at.shiftY};
+}
+
 // The floating image drawn into the store by the transform's mode; levels
-// may be null (1-bit: full size only).
+// may be null (1-bit: full size only). The commit and the live display both
+// come here, so what floats on screen is what the layer receives.
 template <class TImage, class TPyramid>
 void DrawByMode(TImage& store, const TImage& full, const TPyramid* levels, const CFreeTransform& t,
-                const TDrawSetup& s)
+                const TFloatPlacement& at, int interpolation)
 {
+    TMapOptions options;
+    options.interpolation = interpolation;
     switch (t.mode) {
     case CFreeTransform::kAffine: {
+        const TRect& r = t.sourceRect;
+        const TPointD c = Place(at, TPointD{r.x + r.width * 0.5 + t.GetOffsetX(), r.y + r.height * 0.5 + t.GetOffsetY()});
+        const double sx = t.GetScaleX() * at.scale;
+        const double sy = t.GetScaleY() * at.scale;
         double f = 1.0;
-        const TImage& src = PickSource(levels, full, (t.GetScaleX() + t.GetScaleY()) * 0.5, &f);
+        const TImage& src = PickSource(levels, full, (sx + sy) * 0.5, &f);
         if constexpr (std::is_same_v<TImage, TiledImage32>)
-            (void)MapAffine32(store, s.cx, s.cy, t.GetAngle(), t.GetScaleX() / f, t.GetScaleY() / f, t.IsFlipped(),
-                              src, s.options);
+            (void)MapAffine32(store, c.x, c.y, t.GetAngle(), sx / f, sy / f, t.IsFlipped(), src, options);
         else if constexpr (std::is_same_v<TImage, TiledImage8>)
-            (void)MapAffine8(store, s.cx, s.cy, t.GetAngle(), t.GetScaleX() / f, t.GetScaleY() / f, t.IsFlipped(),
-                             src, s.options);
+            (void)MapAffine8(store, c.x, c.y, t.GetAngle(), sx / f, sy / f, t.IsFlipped(), src, options);
         else
-            (void)MapAffine1(store, s.cx, s.cy, t.GetAngle(), t.GetScaleX() / f, t.GetScaleY() / f, t.IsFlipped(),
-                             src, s.options);
+            (void)MapAffine1(store, c.x, c.y, t.GetAngle(), sx / f, sy / f, t.IsFlipped(), src, options);
         break;
     }
     case CFreeTransform::kDistort: {
         double f = 1.0;
-        const TImage& src = PickSource(levels, full, t.GetAverageScale(), &f);
+        const TImage& src = PickSource(levels, full, t.GetAverageScale() * at.scale, &f);
         TMapQuad quad;
         MakeTransformQuad(quad, t, src.width, src.height);
+        for (int i = 0; i < quad.count; ++i) {
+            const TPointD p = Place(at, TPointD{quad.vertices[i].x, quad.vertices[i].y});
+            quad.vertices[i].x = p.x;
+            quad.vertices[i].y = p.y;
+        }
         const int cells = std::max(10, std::max(src.width / 64, src.height / 64));
-        TCornerMapper{cells, 6, t.perspective != 0}.Draw(store, src, quad, s.options);
+        TCornerMapper{cells, 6, t.perspective != 0}.Draw(store, src, quad, options);
         break;
     }
     case CFreeTransform::kMesh: {
         TMeshRows rows;
         MakeTransformMesh(rows, t, full.width, full.height);
-        TMeshMapper{40}.Draw(store, full, rows, s.options);
+        for (auto& row : rows)
+            for (TMapVertex& v : row) {
+                const TPointD p = Place(at, TPointD{v.x, v.y});
+                v.x = p.x;
+                v.y = p.y;
+            }
+        TMeshMapper{40}.Draw(store, full, rows, options);
         break;
     }
     default:
@@ -95,14 +109,14 @@ void DrawByMode(TImage& store, const TImage& full, const TPyramid* levels, const
     }
 }
 
-TDrawSetup SetupFor(const CFreeTransform& t, int ofsx, int ofsy, int interpolation)
+// Geometry in document coordinates drawn into a store whose origin is the
+// layer's offset.
+TFloatPlacement AtLayer(int ofsx, int ofsy)
 {
-    TDrawSetup s;
-    const TRect& r = t.sourceRect;
-    s.cx = r.x + r.width * 0.5 - ofsx + t.GetOffsetX();
-    s.cy = r.y + r.height * 0.5 - ofsy + t.GetOffsetY();
-    s.options.interpolation = interpolation;
-    return s;
+    TFloatPlacement at;
+    at.originX = ofsx;
+    at.originY = ofsy;
+    return at;
 }
 
 template <class TBase, class TLevel>
@@ -124,12 +138,12 @@ struct TOwnedLevels {
 };
 
 // One member of a transformed folder, in its own coordinates.
-void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledImage8* mask, CFreeTransform& t,
+void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledImage8* mask, const CFreeTransform& t,
                      int interpolation)
 {
     const TRect& r = t.sourceRect;
     const int at = member.ofsx - r.x, down = member.ofsy - r.y;
-    const TDrawSetup s = SetupFor(t, member.ofsx, member.ofsy, interpolation);
+    const TFloatPlacement place = AtLayer(member.ofsx, member.ofsy);
     TPaintOp8 op8;
     op8.opacity = 255;
     switch (member.kind) {
@@ -147,7 +161,7 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         } else {
             member.store1.Clear();
         }
-        DrawByMode<TiledImage1, TNoLevels>(member.store1, piece, nullptr, t, s);
+        DrawByMode<TiledImage1, TNoLevels>(member.store1, piece, nullptr, t, place, interpolation);
         break;
     }
     case kLayer8bpp: {
@@ -167,7 +181,7 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         TOwnedLevels<CImage8, CImage8> levels(&piece);
         if (ResizeLevels8(levels.pyramid))
             (void)RecomputeLevels8(levels.pyramid);
-        DrawByMode(member.store8, piece, &levels.pyramid, t, s);
+        DrawByMode(member.store8, piece, &levels.pyramid, t, place, interpolation);
         break;
     }
     case kLayer32bpp: {
@@ -188,7 +202,7 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         TOwnedLevels<CImage32, CImage32> levels(&piece);
         if (ResizeLevels32(levels.pyramid))
             (void)RecomputeLevels32(levels.pyramid);
-        DrawByMode(member.store32, piece, &levels.pyramid, t, s);
+        DrawByMode(member.store32, piece, &levels.pyramid, t, place, interpolation);
         break;
     }
     default:
@@ -199,6 +213,21 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
 }
 
 } // namespace
+
+void DrawFloating(TiledImage32& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation)
+{
+    DrawByMode(dst, transform.float32, &transform.levels32, transform, at, interpolation);
+}
+
+void DrawFloating(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation)
+{
+    DrawByMode(dst, transform.float8, &transform.levels8, transform, at, interpolation);
+}
+
+void DrawFloating(TiledImage1& dst, const CFreeTransform& transform, const TFloatPlacement& at)
+{
+    DrawByMode<TiledImage1, TNoLevels>(dst, transform.float1, nullptr, transform, at, 0);
+}
 
 int ChooseReducedLevel(double a, double* outLevelScale, double* outResidual)
 {
@@ -285,14 +314,11 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
                                                 [&](const auto& saved) { return saved->id == member.id; });
                 if (found == transform.savedLayers.end() || (*found)->kind != member.kind)
                     continue;
-                transform.Translate(-member.ofsx, -member.ofsy);
                 TransformMember(member, **found, mask, transform, interpolation);
-                transform.Translate(member.ofsx, member.ofsy);
             }
         }
     } else if (layer->IsRaster()) {
         const int ofsx = layer->ofsx, ofsy = layer->ofsy;
-        transform.Translate(-ofsx, -ofsy);
         context.history->RecordLayer(*layer, active, kUndoName);
         const TRect& r = transform.sourceRect;
         const TRect local(r.x - ofsx, r.y - ofsy, r.width, r.height);
@@ -300,16 +326,14 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
         cut8.mode = 4;
         TPaintOp32 cut32;
         cut32.mode = 30;
-        const TDrawSetup s = SetupFor(transform, ofsx, ofsy, interpolation);
+        const TFloatPlacement at = AtLayer(ofsx, ofsy);
         switch (layer->kind) {
         case kLayer1bpp: {
             if (mask)
                 (void)BlitTiledAll8To1(cut8, layer->store1, -ofsx, -ofsy, *mask);
             else
                 (void)layer->store1.FillRect(local.x, local.y, local.width, local.height, 0);
-            TDrawSetup nearest = s;
-            nearest.options.interpolation = 0;
-            DrawByMode<TiledImage1, TNoLevels>(layer->store1, transform.float1, nullptr, transform, nearest);
+            DrawByMode<TiledImage1, TNoLevels>(layer->store1, transform.float1, nullptr, transform, at, 0);
             break;
         }
         case kLayer8bpp:
@@ -317,14 +341,14 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
                 (void)BlitTiledAll8To8(cut8, layer->store8, -ofsx, -ofsy, *mask);
             else
                 (void)layer->store8.FillRect(local.x, local.y, local.width, local.height, 0);
-            DrawByMode(layer->store8, transform.float8, &transform.levels8, transform, s);
+            DrawByMode(layer->store8, transform.float8, &transform.levels8, transform, at, interpolation);
             break;
         default:
             if (mask)
                 (void)BlitTiledAll8To32(cut32, layer->store32, -ofsx, -ofsy, *mask);
             else
                 (void)layer->store32.FillRect(local.x, local.y, local.width, local.height, 0);
-            DrawByMode(layer->store32, transform.float32, &transform.levels32, transform, s);
+            DrawByMode(layer->store32, transform.float32, &transform.levels32, transform, at, interpolation);
             break;
         }
         layer->ApplyOffset(0, 0);

@@ -29,6 +29,23 @@ struct TEditContext;
 
 int TransformLayer(const TEditContext& context, CFreeTransform& transform, int interpolation);
 
+// Where floating pixels land: a point p of the transform's geometry
+// (document coordinates) lands on ((p.x - originX) scale,
+// (p.y - originY) scale + shiftY) of the destination.
+struct TFloatPlacement {
+    double originX = 0.0;
+    double originY = 0.0;
+    double scale = 1.0;
+    double shiftY = 0.0;
+};
+
+// The floating pixels of one depth drawn through the transform's mode into
+// dst, exactly as the commit writes them into a layer (the live display
+// draws through these too). 1-bit pixels are always sampled nearest.
+void DrawFloating(TiledImage32& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation);
+void DrawFloating(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation);
+void DrawFloating(TiledImage1& dst, const CFreeTransform& transform, const TFloatPlacement& at);
+
 // The level of a level set for an average scale a: 0 above 0.5, n for
 // 2^-(n+1) < a <= 2^-n up to 6, -1 at 1/128 and below; outLevelScale 2^-n
 // and outResidual a / 2^-n (both left alone for -1).

@@ -2,6 +2,7 @@
 #include "engine/view/canvas_view.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/image/image_view.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/display_compositor.h"
@@ -9,6 +10,8 @@
 #include "engine/view/snap_overlay.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
+
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -27,6 +30,7 @@ CMangaView::CMangaView()
     : transform(std::make_unique<CViewTransform>(this))
     , compositor(std::make_unique<CViewCompositor>(this))
     , filterPreview(std::make_unique<CFilterPreview>(this))
+    , freeTransform(std::make_unique<CFreeTransform>())
     , commands(std::make_unique<CViewCommands>(this))
     , displayImage(std::make_unique<CImageView>())
     , backdrop(std::make_unique<CImage32>(1, 1))
@@ -36,6 +40,7 @@ CMangaView::CMangaView()
     , cursorImage(1, 1)
     , snapOverlay(std::make_unique<CSnapOverlay>(this))
 {
+    freeTransform->view = this;
 }
 
 CMangaView::~CMangaView()
@@ -209,8 +214,11 @@ void CMangaView::RedrawFast()
     half->transform->CopyFrom(*transform);
     half->transform->SetZoom(transform->zoom * 0.5);
     half->transform->SetScroll(transform->scrollX * 0.5, transform->scrollY * 0.5);
+    // The half-size view shows this view's floating pixels.
+    std::swap(half->freeTransform, freeTransform);
     TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, false);
     half->RedrawWithOptions(options);
+    std::swap(half->freeTransform, freeTransform);
     (void)displayImage->StretchCopy(*half->displayImage);
     ReportWhole();
 }

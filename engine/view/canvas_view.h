@@ -27,6 +27,7 @@ namespace vorn {
 class CEngineSettings;
 class IViewSlider;
 class CFilterPreview;
+class CFreeTransform;
 class CMangaDocument;
 class CSnapOverlay;
 class CViewCommands;
@@ -178,6 +179,8 @@ public:
     std::unique_ptr<CViewTransform> transform;
     std::unique_ptr<CViewCompositor> compositor;
     std::unique_ptr<CFilterPreview> filterPreview;
+    // The pending move, free or mesh transform of the current layer's pixels.
+    std::unique_ptr<CFreeTransform> freeTransform;
     std::unique_ptr<CViewCommands> commands;
     CDisplayTileCache tileCache;
     IViewSlider* hScrollBar = nullptr;

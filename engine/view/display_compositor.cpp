@@ -10,12 +10,14 @@
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/file/colour_manager.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/transformed_pixel_display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +83,10 @@ void ClearToSize(CImage32& buffer, const CImage32& like)
     buffer.Fill(0);
 }
 
-TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot)
+// liftedOnLayer: the free transform holds pixels lifted from this layer; a
+// mask layer then shows its own pixels plainly, as they will be after the
+// commit, instead of cutting the stack.
+TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot, bool liftedOnLayer = false)
 {
     TPaintOp32 op;
     op.workerSlot = slot;
@@ -97,7 +102,9 @@ TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot
         op.coverageColour = layer.color;
         break;
     case kDestMask:
-        op.mode = layer.maskingType == 1 ? kModeEraseInverse : kModeErase;
+        op.mode = liftedOnLayer && layer.maskingType == 1 ? kModeOver
+            : layer.maskingType == 1                   ? kModeEraseInverse
+                                                       : kModeErase;
         op.opacity = static_cast<std::uint8_t>(layer.alpha);
         break;
     default:
@@ -134,7 +141,10 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
     }
     target.Fill(doc->checkerBG ? 0u : doc->bgColor);
 
-    if (CompositeCacheComplete(*doc)) {
+    // Lifted pixels are not in the composite cache: the layers are walked.
+    const CFreeTransform* lifted = view->freeTransform.get();
+    const bool liftedActive = lifted && (lifted->moving || lifted->IsFloating());
+    if (CompositeCacheComplete(*doc) && !liftedActive) {
         const TiledImage32* cache = PyramidLevel<TiledImage32>(doc->compositeCacheLevels, &doc->compositeCache, level);
         if (cache) {
             TPaintOp32 op;
@@ -158,6 +168,9 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
                                             static_cast<int>(yOffset - area.y * scale));
     }
 
+    // The selection's outline is not where the floating pixels are.
+    if (lifted && lifted->IsFloating())
+        return;
     CMangaSelection* selection = doc->CurrentSelectionMask();
     if (!selection)
         return;
@@ -222,6 +235,9 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
     const CFilterPreview* preview = walk.displayExtras ? view->filterPreview.get() : nullptr;
     const bool previewActive = preview && preview->IsActive();
     const int current = doc.ActiveIndex();
+    const CFreeTransform* lifted = walk.displayExtras ? view->freeTransform.get() : nullptr;
+    if (lifted && !lifted->moving && !lifted->IsFloating())
+        lifted = nullptr;
 
     for (int i = 0; i < doc.LayerCount(); ++i) {
         CMangaLayer& layer = *doc.GetLayer(i);
@@ -261,7 +277,9 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
         }
 
         std::uint32_t kind = layer.kind;
-        if (kind == kLayer8bpp && layer.halftoneType != 0 && !previewActive)
+        const bool liftedHere = lifted && i == current;
+        // Floating pixels are grey values; the layer shows grey beside them.
+        if (kind == kLayer8bpp && layer.halftoneType != 0 && !previewActive && !(liftedHere && lifted->IsFloating()))
             kind = kLayer1bpp;
         const bool usePreview = previewActive && i == current;
 
@@ -274,7 +292,7 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                                      : kDestClipped;
         CImage32* destImage = dest == kDestNormal ? compositeTarget : clipBuffer;
         if (destImage && visible) {
-            TPaintOp32 op = DestinationOp(layer, dest, alpha, slot);
+            TPaintOp32 op = DestinationOp(layer, dest, alpha, slot, liftedHere);
             if (dest == kDestGroupBase)
                 op.changedRect.Clear();
             bool wholeClip = false;
@@ -307,6 +325,8 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                                       layer.vectorViewImage);
                 wholeClip = true;
             }
+            if (liftedHere)
+                DrawLifted(*lifted, kind, area, level, scale, yOffset, *destImage, op);
             if (layer.materials.HasItems()) {
                 const TiledImage32* overlay =
                     PyramidLevel<TiledImage32>(layer.materials.levels, &layer.materials.overlay, level);
@@ -319,11 +339,17 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
                 wholeClip = true;
             }
             if (dest == kDestGroupBase && clipRect) {
-                if (wholeClip)
+                if (wholeClip || liftedHere)
                     *clipRect = TRect(0, 0, clipBuffer->width, clipBuffer->height);
                 else
                     clipRect->Unite(op.changedRect);
             }
+        } else if (destImage && liftedHere) {
+            // A hidden layer still shows what floats above it.
+            TPaintOp32 op = DestinationOp(layer, dest, alpha, slot, true);
+            DrawLifted(*lifted, kind, area, level, scale, yOffset, *destImage, op);
+            if (dest == kDestGroupBase && clipRect)
+                *clipRect = TRect(0, 0, clipBuffer->width, clipBuffer->height);
         }
 
         const int base = doc.FindClipGroupBase(&layer, i);
@@ -335,6 +361,20 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
             (void)compositeTarget->BlitRect(end, r.x, r.y, *clipBuffer, r.x, r.y, r.width, r.height);
         }
     }
+}
+
+void CViewCompositor::DrawLifted(const CFreeTransform& lifted, std::uint32_t kind, const TRect& area, unsigned level,
+                                  double scale, int yOffset, CImage32& dest, TPaintOp32& op) const
+{
+    // The layer's offset without its pending move: lifted pixels are not
+    // part of a layer move.
+    const CMangaDocument& doc = *view->document;
+    const CMangaLayer& layer = *doc.ActiveLayer();
+    const TComposePlace place{area, level, scale, yOffset};
+    if (lifted.moving)
+        DrawMovingPixels(lifted, static_cast<int>(kind), layer.ofsx, layer.ofsy, doc.IsShiftDown(), place, dest, op);
+    if (lifted.IsFloating())
+        DrawTransformedPixels(lifted, static_cast<int>(kind), interpolation, place, dest, op);
 }
 
 void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale,

@@ -18,6 +18,7 @@
 
 namespace vorn {
 
+class CFreeTransform;
 class CMangaView;
 
 // One strip or one display tile for a worker.
@@ -75,6 +76,11 @@ public:
     void ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers);
     // The document's top images over the target; returns their count.
     int Finish(CImage32& target, const TRect& area, unsigned level, double scale);
+
+    // The free transform's moving or transformed pixels over the current
+    // layer, into the layer's destination with its operation.
+    void DrawLifted(const CFreeTransform& lifted, std::uint32_t kind, const TRect& area, unsigned level, double scale,
+                    int yOffset, CImage32& dest, TPaintOp32& op) const;
 
     CMangaView* view = nullptr;
     // Resampling of transformed floating pixels: 0 nearest, 1 bilinear,

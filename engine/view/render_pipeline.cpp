@@ -7,6 +7,7 @@
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
+#include "engine/view/free_transform_overlay.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/view_transform.h"
 
@@ -395,6 +396,8 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
         if (layer != nullptr && layer->visible)
             snapOverlay->DrawLayerVectorMarks(display, *layer);
     }
+    if (whole && !options.quick)
+        DrawFreeTransformFrame(*this, display);
     if (document != nullptr) {
         if (const CMangaLayer* layer = document->ActiveLayer())
             snapOverlay->DrawMaterialMarks(display, *layer);

@@ -4,6 +4,7 @@
 #include "engine/brush/stroke_sample.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/free_transform.h"
 #include "engine/edit/layer_move_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/support/clock.h"
@@ -12,6 +13,8 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/free_transform_tool.h"
+#include "engine/view/move_tool.h"
 #include "engine/view/snap_guide_edit.h"
 #include "engine/view/snap_point.h"
 #include "engine/view/snap_settings.h"
@@ -132,7 +135,8 @@ int CShapeTools::ViewGestureMode() const
         return kGestureScroll;
     if (rotateArmed != 0 && controller->modifierMode == kModeRotate && pressed != 0)
         return kGestureRotate;
-    if (pressed != 0 && controller->currentTool != nullptr && controller->currentTool->IsHand())
+    if (pressed != 0 && controller->currentTool != nullptr && controller->currentTool->IsHand() &&
+        !IsTransformFloating(*controller))
         return controller->IsKeyDown(kKeyShift) ? kGestureRotate : kGestureScroll;
     return kGestureNone;
 }
@@ -143,6 +147,11 @@ int CShapeTools::CommitPending()
     if (pendingLayerMove != 0) {
         const TCursorHandle cursor = BeginWaitCursor();
         flags |= CommitLayerMove(controller->EditContext(), true);
+        RestoreCursor(cursor);
+    }
+    if (pendingSelectionMove != 0 && controller->view != nullptr) {
+        const TCursorHandle cursor = BeginWaitCursor();
+        flags |= CopyMoveSelected(controller->EditContext(), *controller->view->freeTransform);
         RestoreCursor(cursor);
     }
     pendingLayerMove = 0;
@@ -158,6 +167,8 @@ int CShapeTools::CancelPending()
     const bool cancelled = pendingLayerMove != 0 || pendingSelectionMove != 0;
     if (pendingLayerMove != 0)
         layer->SetMoveOffset(0.0, 0.0);
+    if (pendingSelectionMove != 0 && controller->view != nullptr && controller->Document() != nullptr)
+        controller->view->freeTransform->CancelFloat(*controller->Document());
     pendingLayerMove = 0;
     pendingSelectionMove = 0;
     return cancelled ? 0x2a0 : 0;
@@ -215,6 +226,13 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     pressed = 1;
     button = pressButton;
     pressTimeMs = NowMs();
+    // Floating pixels take the pointer whatever the tool; Space keeps the
+    // view gestures.
+    if (IsTransformFloating(*controller) && !controller->IsKeyDown(kKeySpace)) {
+        dragOriginX = static_cast<int>(x);
+        dragOriginY = static_cast<int>(y);
+        return PressTransform(*controller, x, y);
+    }
     if (snap != nullptr)
         snap->radius = static_cast<int>(std::hypot(pressDocX - snap->centreX, pressDocY - snap->centreY));
     if (ViewGestureMode() != kGestureNone)
@@ -265,6 +283,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
         controller->IsPointerInDocument())
         result |= controller->PickColorAtPointer(context, true);
+    result |= PressMoveTool(*controller, button);
     result |= PressShapes(context, layerEditable, selectionEditable);
     if (TakesPointsOneByOne() && controller->NoModifierOrShiftCtrl())
         (void)MoveScaled(context, x, y, pressure);
@@ -389,6 +408,10 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         view->SetBrushCursorSize(diameter);
     }
     result |= MoveView(dx, dy, x, y);
+    if (IsTransformFloating(*controller) && !controller->IsKeyDown(kKeySpace))
+        result |= MoveTransform(*controller, x, y, x - dx, y - dy, pressed != 0);
+    else if (pressed != 0)
+        result |= DragMoveTool(*controller, x, y, x - dx, y - dy);
 
     TAnchorHit& hit = controller->anchorHitRecord;
     if (controller->currentTool != nullptr && controller->currentTool->IsPath() && !hit.IsDragActive() &&
@@ -442,9 +465,12 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         result |= controller->EndStrokeWith(context, sample);
     }
 
-    result |= ReleaseShapes(context);
-    result |= ReleaseEditTools();
-    result |= ReleaseSelectionDrag(context);
+    // Floating pixels took the press: no shape, fill or selection drag ends.
+    if (!IsTransformFloating(*controller)) {
+        result |= ReleaseShapes(context);
+        result |= ReleaseEditTools();
+        result |= ReleaseSelectionDrag(context);
+    }
 
     const int gesture = ViewGestureMode();
     if (gesture != kGestureNone) {
@@ -464,10 +490,15 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         view->Redraw();
     }
 
-    if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
-        result |= CommitPending();
-    result |= ReleaseAnchors(context);
-    result |= ReleaseMaterials(context);
+    if (IsTransformFloating(*controller)) {
+        result |= ReleaseTransform(*controller, x, y);
+    } else {
+        if (controller->currentTool != nullptr && controller->currentTool->IsMove() &&
+            controller->CanEditCurrentLayer())
+            result |= CommitPending();
+        result |= ReleaseAnchors(context);
+        result |= ReleaseMaterials(context);
+    }
 
     const CEngineSettings* settings = controller->EngineSettings();
     if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&

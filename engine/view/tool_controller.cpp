@@ -10,6 +10,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/free_transform_tool.h"
 #include "engine/view/overlay_preview.h"
 #include "engine/view/scroll_bars.h"
 #include "engine/view/stroke_tool.h"
@@ -167,6 +168,9 @@ int CMangaToolController::HandlePenSample(void* context, double x, double y, dou
         return 0;
     if (currentTool != nullptr && currentTool->IsPenFamily() && toolSettings->strokeShape != kStrokeFreehand)
         return 0;
+    // Floating pixels are not part of the layer yet: nothing is painted.
+    if (IsTransformFloating(*this))
+        return 0;
     const int n = toolSettings->stroke.Count();
     double p = n == 0 ? 0.0 : pressure;
     if (!toolSettings->usePressure)
@@ -202,7 +206,7 @@ void CMangaToolController::AddMouseSample(void* context, int button, double x, d
 {
     if (button != 1 && button != 2)
         return;
-    if (toolSettings == nullptr || view == nullptr)
+    if (toolSettings == nullptr || view == nullptr || IsTransformFloating(*this))
         return;
     const bool tabletDown = tabletState != nullptr && tabletState->IsDown();
     if (!UseMouseSamples()) {

@@ -5,6 +5,7 @@
 #include "engine/view/tool_cursor.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/tool_settings.h"
@@ -140,6 +141,16 @@ int CMangaToolController::ChooseCursor() const
         c = kCursorForbidden;
     else if (tool.IsLayerEditingKind() && !tool.IsText() && !CanEditCurrentLayer())
         c = kCursorForbidden;
+    if (view != nullptr && view->freeTransform->IsFloating()) {
+        const TTransformHit& hit = transformHitRecord;
+        const bool idle = view->freeTransform->IsIdle();
+        static const int kByResult[] = {kCursorSizeAll, kCursorMove, kCursorTurn};
+        c = hit.result < 0 || hit.result > 2 ? kCursorForbidden : kByResult[hit.result];
+        if (hit.result == 0 && idle && IsHorizontalSideHandle(hit.handle))
+            c = kCursorResizeHorizontal;
+        else if (hit.result == 0 && idle && IsVerticalSideHandle(hit.handle))
+            c = kCursorResizeVertical;
+    }
     if (!tool.IsPath() && keys.OnlyCtrlAlt())
         c = kCursorCross;
     if (keys.OnlyA())

@@ -6,6 +6,7 @@
 #include "app/window/document_window.h"
 #include "app/window/main_window.h"
 #include "l10n/uitext.h"
+#include "ui/canvas/transform_bars.h"
 #include "ui/panels/widget_processing.h"
 
 #include <QDragEnterEvent>
@@ -44,6 +45,11 @@ WidgetCentral::WidgetCentral(QWidget* parent) : WidgetFileDroppableBase(parent)
     layout->addWidget(processingBar, kBarStretch);
     setLayout(layout);
     setAcceptDrops(true);
+
+    transformBar = new WidgetTransform(nullptr);
+    addBar(transformBar, true);
+    meshTransformBar = new WidgetTransformMesh(nullptr);
+    addBar(meshTransformBar, true);
 }
 
 bool WidgetCentral::isProcessing() const

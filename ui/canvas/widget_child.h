@@ -190,6 +190,9 @@ public:
 
 private:
     void finishSetup();
+    // After a release on a floating transform: the bars follow it (the mesh
+    // grid is fixed from the first release on).
+    void transformReleased();
     // The monitor's profile, when one is known, as the colour manager's
     // output profile; its use as the main window's setting says.
     void applyDisplayProfile();

@@ -147,19 +147,5 @@ void WidgetChild::mirrorCanvas()
         mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
 }
 
-// The free transform is not part of the view yet: nothing ever floats.
-bool WidgetChild::isTransformFloating() const
-{
-    return false;
-}
-
-bool WidgetChild::transformHasChange() const
-{
-    return false;
-}
-
-void WidgetChild::finishTransform(bool) {}
-void WidgetChild::applyTransform() {}
-
 // Material placement comes with the material panel's paste bar.
 void WidgetChild::addMaterial(int, int, const QByteArray&) {}

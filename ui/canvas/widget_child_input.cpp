@@ -147,6 +147,8 @@ void WidgetChild::afterRelease(int flags)
 {
     autoSave->TouchActivity();
     afterInput(flags, true);
+    if (mainWindow && isTransformFloating())
+        transformReleased();
     if (mainWindow) {
         for (const MainWindowLinks::Action* step :
              {&mainWindow->links.updateSnapButton, &mainWindow->links.naviRepaint, &mainWindow->links.naviPanelRefresh})
@@ -339,7 +341,12 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         return;
     const int key = event->key();
     vorn::CMangaToolController& tools = *engine.Tools();
-    if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        applyTransform();
+    const bool transformDropped = key == Qt::Key_Escape && isTransformFloating();
+    if (transformDropped)
+        finishTransform(false);
+    if (key == Qt::Key_Escape && !transformDropped) {
         // A right button whose release went elsewhere must not hold the
         // pointer table: the next press would be taken for it.
         if (rightButtonHeld)

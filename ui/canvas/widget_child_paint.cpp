@@ -277,7 +277,7 @@ bool WidgetChild::isBrushCircleShown() const
 {
     const vorn::CMangaView& view = *engine.View();
     const bool option = view.Settings().showBrushSize;
-    return option && vorn::GetCurrentTool()->ShowsBrushSize() && view.IsPointerInside() &&
+    return option && !isTransformFloating() && vorn::GetCurrentTool()->ShowsBrushSize() && view.IsPointerInside() &&
            view.cursorImage.width > 1;
 }
 

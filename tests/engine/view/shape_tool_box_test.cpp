@@ -5,6 +5,7 @@
 
 #include "engine/document/selection.h"
 
+#include <cmath>
 #include <algorithm>
 #include <functional>
 #include <string>

@@ -1,0 +1,74 @@
+// The canvas window's end of a free or mesh transform: applied as one undo
+// step, or put back untouched; either way the transform bars go.
+#include "ui/canvas/widget_child.h"
+
+#include "app/window/main_window.h"
+#include "engine/edit/free_transform.h"
+#include "engine/edit/layer_transform_command.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/display_compositor.h"
+#include "engine/view/tool_controller.h"
+#include "platform/wait_cursor.h"
+#include "ui/canvas/transform_bars.h"
+#include "ui/canvas/widget_central.h"
+
+#include <QComboBox>
+
+namespace {
+
+constexpr int kPanelsAfterPutBack = 0x21;
+
+} // namespace
+
+bool WidgetChild::isTransformFloating() const
+{
+    const vorn::CMangaView* view = engine.View();
+    return view && view->freeTransform->IsFloating();
+}
+
+bool WidgetChild::transformHasChange() const
+{
+    return isTransformFloating() && engine.View()->freeTransform->HasChange();
+}
+
+void WidgetChild::applyTransform()
+{
+    if (!isTransformFloating())
+        return;
+    vorn::CMangaView& view = *engine.View();
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    // The resampling the floating pixels are shown with, which the bars set:
+    // what the user saw is what the layer receives.
+    const int interpolation = view.compositor->interpolation;
+    const int flags = vorn::TransformLayer(engine.Tools()->EditContext(), *view.freeTransform, interpolation);
+    if (mainWindow)
+        mainWindow->updatePanels(flags);
+    updateLayout();
+    if (mainWindow && !isTransformFloating())
+        mainWindow->hideTransformBars();
+    vorn::RestoreCursor(cursor);
+}
+
+void WidgetChild::finishTransform(bool)
+{
+    if (!isTransformFloating())
+        return;
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    engine.View()->freeTransform->CancelFloat(*engine.Document());
+    updateLayout();
+    if (mainWindow) {
+        mainWindow->updatePanels(kPanelsAfterPutBack);
+        mainWindow->hideTransformBars();
+    }
+    vorn::RestoreCursor(cursor);
+}
+
+void WidgetChild::transformReleased()
+{
+    mainWindow->refreshTransformBars();
+    WidgetCentral* central = mainWindow->central;
+    if (central && central->meshTransformBar && !central->meshTransformBar->isHidden()) {
+        central->meshTransformBar->columnCombo->setEnabled(false);
+        central->meshTransformBar->rowCombo->setEnabled(false);
+    }
+}
