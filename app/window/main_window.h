@@ -551,8 +551,14 @@ public slots:
     void onViewOnionPlay();
     void onLayerAddHalftone();
     void onLayerRotateDegree();
+    void onLayerMergeAll();
+    void onLayerMaterialDivide();
     void onLayerMaterialAddKoma();
+    void onLayerMaterialProperty();
     DocumentWindow* layerDialogTarget(QAction* own);
+    // The selected frame item's border width and colour through its dialog,
+    // as one undo step; nothing for other items.
+    void editFrameProperties(DocumentWindow& window);
 
 protected:
     bool event(QEvent* event) override;

@@ -76,41 +76,13 @@ void MainWindow::connectEditDialogCommands()
         {ui->action_ViewOnionPlay, &MainWindow::onViewOnionPlay},
         {ui->action_LayerAddHalftone, &MainWindow::onLayerAddHalftone},
         {ui->action_LayerRotateDeg, &MainWindow::onLayerRotateDegree},
+        {ui->action_LayerMergeAll, &MainWindow::onLayerMergeAll},
+        {ui->action_LayerMaterialDivide, &MainWindow::onLayerMaterialDivide},
         {ui->action_LayerAddKoma, &MainWindow::onLayerMaterialAddKoma},
+        {ui->action_LayerMaterialProperty, &MainWindow::onLayerMaterialProperty},
     };
     for (const auto& command : kCommands)
         connect(command.action, &QAction::triggered, this, command.slot);
-
-    // The Layer menu's merge and frame commands ask through these dialogs.
-    links.askLayerMerge = [this](LayerMergeChoice& choice) {
-        DocumentWindow* window = currentChild();
-        const vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-        DialogLayerMerge dialog(document && !document->checkerBG, geometry().center());
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        choice.preserveUnmerged = dialog.preserveCheck->isChecked();
-        choice.excludeText = dialog.excludeTextCheck->isChecked();
-        choice.includeBackground = dialog.flattenCheck->isChecked();
-        return true;
-    };
-    links.askMaterialDivide = [](int& columns, int& rows) {
-        DialogMaterialDivide dialog;
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        columns = dialog.columns();
-        rows = dialog.rows();
-        return true;
-    };
-    links.askMaterialProperties = [](int& lineWidth, unsigned int& colour) {
-        DialogMaterialProp dialog;
-        dialog.setLineWidth(lineWidth);
-        dialog.setColor(colour);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        lineWidth = dialog.lineWidth();
-        colour = dialog.color();
-        return true;
-    };
 
     // The gradient map previews on the canvas like the other filters; the
     // gradients edited on the way stay, whichever button closes the editor.
@@ -318,6 +290,50 @@ void MainWindow::onLayerRotateDegree()
     vorn::EndDialogWait();
 }
 
+void MainWindow::onLayerMergeAll()
+{
+    DocumentWindow* window = layerDialogTarget(ui->action_LayerMergeAll);
+    if (!window)
+        return;
+    vorn::CMangaDocument& document = *window->editor().Document();
+    const bool solidBackground = !document.checkerBG;
+    DialogLayerMerge dialog(solidBackground, geometry().center());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    vorn::BeginDialogWait();
+    vorn::TFlattenOptions options;
+    options.composite.background = 0;
+    options.cropType = vorn::kCropCanvas;
+    options.preserveUnmerged = dialog.preserveCheck->isChecked();
+    options.composite.excludeText = dialog.excludeTextCheck->isChecked();
+    const bool flatten = dialog.flattenCheck->isChecked() && solidBackground;
+    if (flatten)
+        options.composite.background = document.bgColor;
+    if (vorn::MergeAllLayers(document, window->editor().History(), options)) {
+        if (flatten) {
+            document.checkerBG = 1;
+            document.bgColor = 0xffffffffu;
+        }
+        document.MarkModified();
+    }
+    window->invalidateView();
+    updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+    vorn::EndDialogWait();
+}
+
+void MainWindow::onLayerMaterialDivide()
+{
+    DocumentWindow* window = layerDialogTarget(ui->action_LayerMaterialDivide);
+    if (!window)
+        return;
+    DialogMaterialDivide dialog;
+    if (dialog.exec() != QDialog::Accepted || dialog.columns() + dialog.rows() <= 2)
+        return;
+    vorn::DivideFrameAt(editContextFor(*window), 0, 0, dialog.rows(), dialog.columns(), 1, 1, false);
+    window->invalidateView();
+    updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+}
+
 void MainWindow::onLayerMaterialAddKoma()
 {
     if (!guardSlot(sender(), ui->action_LayerAddKoma, &MainWindow::onLayerMenu))
@@ -365,3 +381,28 @@ void MainWindow::onLayerMaterialAddKoma()
         (void)config->setValue(QStringLiteral("tool/frameWidth"), lineWidth);
 }
 
+void MainWindow::onLayerMaterialProperty()
+{
+    if (DocumentWindow* window = layerDialogTarget(ui->action_LayerMaterialProperty))
+        editFrameProperties(*window);
+}
+
+void MainWindow::editFrameProperties(DocumentWindow& window)
+{
+    vorn::CMangaDocument* document = window.editor().Document();
+    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    vorn::CMangaMaterial* item = layer ? layer->materials.GetCurrent() : nullptr;
+    if (!item || (item->type != vorn::kMaterialFrameRect && item->type != vorn::kMaterialFramePoly))
+        return;
+    DialogMaterialProp dialog;
+    dialog.setLineWidth(item->state.fw);
+    dialog.setColor(item->state.color);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    window.editor().History()->RecordMaterialState(*layer, document->ActiveIndex(), "");
+    document->MarkModified();
+    item->state.fw = dialog.lineWidth();
+    item->state.color = dialog.color();
+    layer->materials.Render();
+    updatePanels(UpdateFlags::CHILD_R);
+}
