@@ -18,6 +18,7 @@ class QWidget;
 
 namespace vorn {
 class CMangaEditor;
+struct TFilterContext;
 }
 
 class DocumentWindow {
@@ -38,6 +39,11 @@ public:
     // The bounding rectangle of what the view marked dirty; nothing when empty.
     virtual void repaintDirtyArea() = 0;
     virtual void requestFullRepaint() = 0;
+    // Frames a filter preview pass: the visible area at the preview level as
+    // the work rectangle, the preview's mask level when something is
+    // selected, the layer's offset at that level and the sample step. False
+    // (context untouched) for a window that has no filter preview.
+    virtual bool captureFilterTarget(vorn::TFilterContext& /*context*/) { return false; }
     // Scroll bars, view size, display, then a full repaint.
     virtual void updateLayout() = 0;
     // Drops the view's display cache and repaints everything.

@@ -105,7 +105,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createToolBars();
     createDockPanels();
     connectActions();
+    connectEditDialogCommands();
     registerFilterDialogs();
+    registerFilterScript();
+    registerFilterDialogs2();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;
@@ -352,6 +355,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     if (closing)
         return;
     closing = true;
+    closeBrushScriptEditor();
     for (int* id : {&cursorTimerId, &syncTimerId, &statusTimerId, &scrollTimerId}) {
         if (*id)
             killTimer(*id);

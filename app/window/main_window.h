@@ -9,7 +9,7 @@
 //   main_window_connections.cpp  action-to-slot connections, unbuilt commands
 //   main_window_cmd_edit.cpp     Edit commands, layer adding and structure
 //   main_window_cmd_select.cpp   Select commands
-//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, merge all, materials
+//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, material resets
 //   main_window_cmd_filter.cpp   the Filter commands' common road
 //   main_window_tools.cpp        tool actions and tool switching
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
@@ -24,6 +24,7 @@
 #include "app/window/main_window_links.h"
 
 #include "engine/file/icc_profile_list.h"
+#include "engine/support/gradient.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -101,6 +102,11 @@ public:
     void registerFilterCommand(QAction* action, FilterRunner runner);
     // Registers the Filter menu's dialogs (main_window_cmd_filter_dialogs.cpp).
     void registerFilterDialogs();
+    void registerFilterScript();
+    QString chooseFilterScript();
+    // The adjustment, blur, effect-line and pattern dialogs
+    // (main_window_cmd_filter_dialogs2.cpp).
+    void registerFilterDialogs2();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
@@ -188,6 +194,10 @@ public:
     // --- Settings ----------------------------------------------------------------------------
     SettingsPaths paths;
     MainOptions options;
+    // The gradients of the gradient editor and its current one; created
+    // empty, the editor adds the first.
+    std::vector<vorn::TGradient> gradientPresets;
+    int currentGradientPreset = 0;
     int languageSetting = 0;
     QString installationUuid;
     QStringList recentFiles;
@@ -246,10 +256,6 @@ public:
     // handler, pending transform, transform bar, material paste, busy
     // test): the active window, null when refused or without one.
     DocumentWindow* documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler);
-    // Merge All's work after its dialog: one undo step "Merge".
-    void mergeAllLayers(DocumentWindow& window, const LayerMergeChoice& choice);
-    // The current frame item's line width and colour, through its dialog.
-    void editMaterialProperties();
 
     // --- Auto-save (main_window_autosave.cpp) ------------------------------------------
     // One for the run; every canvas window's session is made with it, so it
@@ -376,11 +382,8 @@ public slots:
     void onLayerProtectAlpha();
     void onLayerClipping();
     void onLayerLock();
-    void onLayerMergeAll();
-    void onLayerMaterialProperty();
     void onLayerMaterial100Per();
     void onLayerMaterial0Degree();
-    void onLayerMaterialDivide();
     void onLayerMaterialRasterize();
 
     // Filter: every one passes the Filter menu's guard first.
@@ -445,6 +448,10 @@ public slots:
 
     // Help.
     void onHelpConfig();
+    // Shows the brush-script editor, or hides it when shown.
+    void onHelpBS();
+    // Restores the built-in brush set after a question.
+    void onHelpRestoreBrushTL();
     // The interface language for the next start (0 automatic, 1 English,
     // 2..16): stored, then the program closes after a notice.
     void onHelpLangIndex(int value);
@@ -513,6 +520,26 @@ public slots:
     void setSpoitTool();
     void setHandTool();
 
+    // The editing dialogs' commands (main_window_cmd_editdlg.cpp).
+    void connectEditDialogCommands();
+    void onSelectBorder();
+    void onSelectExpand();
+    void onSelectContract();
+    void onSelectExpandKind(int kind);
+    void onViewBG();
+    void onViewComicSettings();
+    void onViewOnionPlay();
+    void onLayerAddHalftone();
+    void onLayerRotateDegree();
+    void onLayerMergeAll();
+    void onLayerMaterialDivide();
+    void onLayerMaterialAddKoma();
+    void onLayerMaterialProperty();
+    DocumentWindow* layerDialogTarget(QAction* own);
+    // The selected frame item's border width and colour through its dialog,
+    // as one undo step; nothing for other items.
+    void editFrameProperties(DocumentWindow& window);
+
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -532,6 +559,10 @@ private:
     void hideRetiredEntries();
     void createToolActions();
     void connectActions();
+    // Help > Brush Script Editor and Restore Preset Brushes.
+    void connectBrushCommands();
+    static bool isBrushScriptEditorShown();
+    static void closeBrushScriptEditor();
     void connectOptionBars();
     // Shortcut.ini over the catalogue's defaults, onto the menu actions.
     void installKeyboardShortcuts();

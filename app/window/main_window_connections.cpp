@@ -95,11 +95,8 @@ void MainWindow::connectActions()
         {ui->action_LayerProtectAlpha, &MainWindow::onLayerProtectAlpha},
         {ui->action_LayerClipping, &MainWindow::onLayerClipping},
         {ui->action_LayerLock, &MainWindow::onLayerLock},
-        {ui->action_LayerMergeAll, &MainWindow::onLayerMergeAll},
-        {ui->action_LayerMaterialProperty, &MainWindow::onLayerMaterialProperty},
         {ui->action_LayerMaterial100, &MainWindow::onLayerMaterial100Per},
         {ui->action_LayerMaterial0, &MainWindow::onLayerMaterial0Degree},
-        {ui->action_LayerMaterialDivide, &MainWindow::onLayerMaterialDivide},
         {ui->action_LayerRasterizeMaterial, &MainWindow::onLayerMaterialRasterize},
         {ui->action_FilterLevel, &MainWindow::onFilterLevel},
         {ui->action_FilterHue, &MainWindow::onFilterHue},
@@ -244,6 +241,7 @@ void MainWindow::connectActions()
         connect(row.menu, &QMenu::aboutToShow, this, row.handler);
         connect(row.menu, &QMenu::aboutToHide, this, &MainWindow::onMenuHide);
     }
+    connectBrushCommands();
 }
 
 void MainWindow::keepUnbuiltCommandsDisabled()
@@ -255,32 +253,19 @@ void MainWindow::keepUnbuiltCommandsDisabled()
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
-        &Ui_MainWindow::action_SelectExpand, &Ui_MainWindow::action_SelectContract,
         &Ui_MainWindow::action_SelectTransform, &Ui_MainWindow::action_SelectMesh,
-        &Ui_MainWindow::action_SelectBorder,
-
-        &Ui_MainWindow::action_LayerAddHalftone, &Ui_MainWindow::action_LayerRotateDeg,
-        &Ui_MainWindow::action_LayerAddKoma,
 
         &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
-        &Ui_MainWindow::action_ViewComicSettings,
-        &Ui_MainWindow::action_ViewBG, &Ui_MainWindow::action_ViewOnionPlay,
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 
-        &Ui_MainWindow::action_HelpAbout, &Ui_MainWindow::action_HelpRestoreBrushTL, &Ui_MainWindow::action_HelpBS,
+        &Ui_MainWindow::action_HelpAbout,
+        // Hidden, and what it should do is not settled.
         &Ui_MainWindow::action_HelpRestoreBrush,
     };
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
         (ui->*member)->setEnabled(false);
     keepAbsentDocksDisabled();
-    // Commands whose dialog is reached through a link wait for it.
-    if (!links.askLayerMerge)
-        ui->action_LayerMergeAll->setEnabled(false);
-    if (!links.askMaterialProperties)
-        ui->action_LayerMaterialProperty->setEnabled(false);
-    if (!links.askMaterialDivide)
-        ui->action_LayerMaterialDivide->setEnabled(false);
 
     // A filter is available once its dialog has registered.
     static constexpr QAction* Ui_MainWindow::*kFilters[] = {

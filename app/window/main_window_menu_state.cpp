@@ -454,8 +454,7 @@ void MainWindow::onHelpMenu()
                                   ui->action_HelpIndonesian,  ui->action_HelpMalay};
     for (int i = 0; i < static_cast<int>(std::size(languages)); ++i)
         languages[i]->setChecked(i == languageSetting);
-    // The brush-script editor window is not part of this build yet.
-    ui->action_HelpBS->setChecked(false);
+    ui->action_HelpBS->setChecked(isBrushScriptEditorShown());
     keepUnbuiltCommandsDisabled();
 }
 

@@ -84,7 +84,11 @@ bool applySnapPreset(const vorn::TSnapRuler& preset, vorn::TSnapSettings& snap)
         for (const vorn::TPointD& point : preset.points)
             snap.curvePoints.Push(point);
         snap.curveViewPolyline.Clear();
+        // The backup is what Escape and a too short curve fall back to; an
+        // ellipse is a closed curve that strokes may follow round its end.
+        snap.curveBackup = snap.curvePoints;
         snap.curveByCtrlDrag = preset.ellipse;
+        snap.curveClosed = preset.ellipse;
         snap.snapKind = kCurve;
         break;
     case kPresetFour: {

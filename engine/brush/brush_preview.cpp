@@ -25,8 +25,10 @@ struct TFlagScope {
 } // namespace
 
 std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
-                               const TLuaLimits* scriptLimits)
+                               const TLuaLimits* scriptLimits, std::string* runError)
 {
+    if (runError)
+        runError->clear();
     const int w = image.width;
     const int h = image.height;
     if (w <= 0 || h <= 0)
@@ -104,6 +106,8 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
             const TStrokeSample& last = path.samples.back();
             renderer.RunScriptLast(path, params, last.x, last.y, last.pressure);
             result = renderer.scriptError;
+            if (runError)
+                *runError = renderer.scriptRunError;
         }
     }
 

@@ -17,7 +17,10 @@ struct TLuaLimits;
 // is the wave's height in pixels, 0 for a quarter of the image height.
 // Returns the script's error text for a script brush, else empty.
 // scriptLimits, when given, replace the script host's own limits.
+// runError, when given, receives the first error of the script's "main" or
+// "last" during the stroke (such errors do not stop the stroke and are not
+// in the returned text).
 std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
-                               const TLuaLimits* scriptLimits = nullptr);
+                               const TLuaLimits* scriptLimits = nullptr, std::string* runError = nullptr);
 
 } // namespace vorn

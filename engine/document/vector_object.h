@@ -34,6 +34,8 @@
 namespace vorn {
 
 class C3DScene;
+class CEngineSettings;
+struct TSnapSettings;
 class CMangaDocument;
 
 // What BuildOutline prepares: handle points in document pixels, the
@@ -156,6 +158,11 @@ public:
     void SceneGuidesToDocument(double f);
     void MakeComic(const std::wstring& guideName);
     void SetAttachment(const std::uint8_t* bytes, std::size_t length, const std::wstring& label);
+
+    // --- Grid snapping (vector_object_snap.cpp) -------------------------------------
+    // Box kinds move their box's corner, polygons, frames and lines every
+    // point to where SnapPoint puts it; strokes and comic pages stay.
+    void Snap(const TSnapSettings* snap, const CEngineSettings* grid, double zoom, int dpi);
 
     // --- Position and geometry (vector_object_geometry.cpp) -----------------------
     void SetPosition(int x, int y);

@@ -5,11 +5,15 @@
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/free_transform.h"
 #include "engine/edit/ink_values.h"
+#include "engine/filter/filter_context.h"
+#include "engine/filter/gaussian_blur.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/tool_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vorn {
@@ -41,6 +45,24 @@ void Record(const TEditContext& context, const TTarget& t, const std::string& na
 }
 
 // Pixels [x, x + count) of row y of a store; positions outside it read 0.
+// The mask moved by (dx, dy), combined into the emptied mask with the paint
+// op mode; what leaves the canvas is lost, the uncovered area reads 0.
+void MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int dy, int mode)
+{
+    TiledImage8& mask = selection.mask;
+    TiledImage8 copy;
+    if (!copy.Assign(mask))
+        return;
+    mask.Clear();
+    TPaintOp8 op;
+    op.mode = mode;
+    (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
+    mask.CompactAll();
+    selection.outline.Build(mask);
+    const TRect b = mask.TileBounds();
+    NotifySelectionReplaced(document, selection, b.x, b.y, b.width, b.height);
+}
+
 template <class T>
 void ReadPixels(const TiledImage<T>& store, int y, int x, int count, typename TiledImage<T>::Pixel* out)
 {
@@ -200,6 +222,26 @@ void SelectInverse(const TEditContext& context)
     NotifySelectionRegionChanged(*t.document, *t.selection, 0, 0, mask.width, mask.height);
 }
 
+void SelectGauss(const TEditContext& context, int radius, TProgressCallback progress)
+{
+    const TTarget t = Resolve(context);
+    if (!t)
+        return;
+    CEngineBusyScope busy;
+    Record(context, t, "Select (Gauss)");
+    TiledImage8& mask = t.selection->mask;
+    TFilterContext filter;
+    filter.progress = progress;
+    filter.work = TRect(0, 0, mask.width, mask.height);
+    // The blur reports no failure worth acting on: an interrupted run leaves a
+    // partly softened mask, which is still a valid selection and one undo away.
+    GaussianBlurMask8(filter, mask, static_cast<double>(radius));
+    t.selection->outline.Build(mask);
+    t.selection->shape = kSelectionOther;
+    const TRect b = mask.TileBounds();
+    NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+}
+
 void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int source, bool add)
 {
     const TTarget t = Resolve(context);
@@ -269,18 +311,40 @@ void SelectMove(const TEditContext& context, int dx, int dy)
         return;
     CWaitCursorScope wait;
     Record(context, t, "Select (Move)");
-    TiledImage8& mask = t.selection->mask;
-    TiledImage8 copy;
-    if (!copy.Assign(mask))
-        return;
-    mask.Clear();
-    TPaintOp8 op;
-    op.mode = 2;
-    (void)mask.BlitRect(op, dx, dy, copy, 0, 0, copy.width, copy.height);
-    mask.CompactAll();
-    t.selection->outline.Build(mask);
-    const TRect b = mask.TileBounds();
-    NotifySelectionReplaced(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+    MoveMask(*t.document, *t.selection, dx, dy, 2);
+}
+
+int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
+{
+    if (!context.document || !context.history)
+        return kUpdateNone;
+    CMangaDocument& doc = *context.document;
+    CMangaLayer* layer = doc.ActiveLayer();
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    if (!layer || !layer->visible || layer->locked || layer->IsVector())
+        return kUpdateNone;
+    const bool shift = doc.IsShiftDown();
+    const int dx = static_cast<int>(std::floor(transform.GetDragX(shift) + 0.5));
+    const int dy = static_cast<int>(std::floor(transform.GetDragY(shift) + 0.5));
+    const bool move = transform.cut;
+    // The area is taken while the pixels still float: putting them back
+    // clears the drag the rectangle is measured from.
+    const TRect area = transform.GetMoveRect(*layer, shift);
+    transform.PasteBack(doc, *layer);
+    if (dx == 0 && dy == 0) {
+        transform.ApplyToLayer(doc);
+        NotifyLayerChanged(doc, *layer, true);
+        return kUpdateMoved;
+    }
+    if (move && selection)
+        context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area, "Move Selected");
+    else
+        context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
+    transform.ApplyToLayer(doc);
+    if (move && selection)
+        MoveMask(doc, *selection, dx, dy, 7); // the selection follows the pixels it selected
+    NotifyLayerChanged(doc, *layer, true);
+    return kUpdateMoved;
 }
 
 } // namespace vorn

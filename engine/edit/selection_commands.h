@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/support/progress.h"
+
 // Commands that change the document's current selection mask as one undo
 // step each: clear, select all, reduce to the bounding rectangle, invert,
 // take the selection from a layer's pixels or from a colour of the composite,
@@ -12,6 +14,7 @@
 // Application thread.
 namespace vorn {
 
+class CFreeTransform;
 struct TEditContext;
 
 // Where SelectFromLayerPixels takes a pixel's selection value.
@@ -29,6 +32,10 @@ void SelectAll(const TEditContext& context);
 void SelectToRect(const TEditContext& context);
 // "Select (Inverse)": every value v becomes 255 - v.
 void SelectInverse(const TEditContext& context);
+// "Select (Gauss)": the mask softened by a Gaussian of standard deviation
+// `radius` (taps to 3 x radius, cut at the canvas edges). The progress
+// callback is only informed.
+void SelectGauss(const TEditContext& context, int radius, TProgressCallback progress = nullptr);
 // "Select Pixels": the selection from layer `layerIndex` (a folder: from its
 // rendering), replacing the mask or, with add, raised to it. 32-bit layers
 // and folders give their alpha, with kSelectFromBrightness weighted by the
@@ -43,5 +50,14 @@ void SelectRange(const TEditContext& context);
 // "Select (Move)": the mask moved by (dx, dy); what leaves the canvas is
 // lost, what is uncovered is not selected.
 void SelectMove(const TEditContext& context, int dx, int dy);
+
+// Commits a selection the move tool has dragged: the floating pixels of
+// `transform` go to the dragged place (whole pixels; Shift keeps the larger
+// axis) as "Move Selected" (the selection moves along) or, when the drag
+// began with Ctrl, "Copy Selected" (the originals stay, so does the
+// selection). A drag that ends where it began puts the pixels back with no
+// undo step. Refused (0) without an active layer or when it is hidden,
+// locked or a vector layer; otherwise kUpdateMoved.
+int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform);
 
 } // namespace vorn

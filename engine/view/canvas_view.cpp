@@ -6,6 +6,7 @@
 #include "engine/support/engine_settings.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 
@@ -33,6 +34,7 @@ CMangaView::CMangaView()
     , workImage(1, 1)
     , marginBuffer(std::make_unique<CImageView>())
     , cursorImage(1, 1)
+    , snapOverlay(std::make_unique<CSnapOverlay>(this))
 {
 }
 

@@ -28,6 +28,7 @@ class CEngineSettings;
 class IViewSlider;
 class CFilterPreview;
 class CMangaDocument;
+class CSnapOverlay;
 class CViewCommands;
 class CViewCompositor;
 class CViewTransform;
@@ -143,6 +144,7 @@ public:
     void BlitWorkImage(const TRect& area, double ox, double oy, bool placeAll, const TRedrawOptions& options);
     bool WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const;
     void DrawWorkImage(CImage32& target, int x, int y, int w, int h, const TRedrawOptions& options);
+    void DrawWholeWorkImage(CImage32& target, bool smooth, const TRedrawOptions& options);
     void FinishRender(int x, int y, int w, int h, TRedrawOptions& options, CImage32& target);
 
     // --- Scroll bars, buttons and the brush cursor (canvas_view_scroll.cpp) ----------
@@ -204,6 +206,20 @@ public:
     int selectedAnchor = -1;
     // Handles of vector objects are collected for the overlay.
     std::uint8_t showVectorHandles = 1;
+
+    // --- Snap overlay (render_pipeline.cpp places its marks) ---------------------------
+    // Set while the script brush's base point is to be marked.
+    std::uint8_t snapBaseMarked = 0;
+    // Backdrop position of the image the overlay draws into during a place
+    // stage.
+    int overlayOffsetX = 0;
+    int overlayOffsetY = 0;
+    std::unique_ptr<CSnapOverlay> snapOverlay;
+
+private:
+    // The overlay's document-aligned marks over the backdrop rectangle r,
+    // drawn through an image of r's size so that nothing outside r changes.
+    void DrawPlacedMarks(const TRect& r, bool quick);
 };
 
 } // namespace vorn

@@ -184,9 +184,11 @@ int CMangaToolController::OnKeyUp(void* context, int key)
     if (snap != nullptr && view != nullptr) {
         if (snap->snapKind == 4 && snap->editing)
             view->Redraw();
-        if (snap->snapKind == 6 && snap->curveByCtrlDrag) {
+        // Ctrl let go during the Ctrl drag that draws an ellipse: the drag
+        // is dropped. A finished ellipse stays.
+        if (snap->snapKind == 6 && snap->ctrlAtCurvePress) {
             snap->curvePoints.Resize(0);
-            snap->curveByCtrlDrag = false;
+            snap->ctrlAtCurvePress = false;
             view->Redraw();
         }
     }

@@ -2,10 +2,12 @@
 #include "engine/compose/rotated_view_copy.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
+#include "engine/support/clip.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>
@@ -137,6 +139,9 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
         // waiting for the next quick render to shift it in.
         (void)displayImage->Copy((displayImage->width - marginBuffer->width) / 2,
                                  (displayImage->height - marginBuffer->height) / 2, *marginBuffer);
+        if (options.finishStep)
+            snapOverlay->DrawViewMarks(*displayImage, TRect(0, 0, displayImage->width, displayImage->height),
+                                       options.quick != 0);
     }
     FinishRender(x, y, w, h, options, *displayImage);
 }
@@ -271,8 +276,6 @@ void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, c
 
 void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool placeAll, const TRedrawOptions& options)
 {
-    (void)placeAll;
-    (void)options;
     const double ws = workScale;
     const double originX = backdrop->width / 2.0 - ws * DocWidth() / 2.0;
     const double originY = backdrop->height / 2.0 - ws * DocHeight() / 2.0;
@@ -280,12 +283,41 @@ void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool pla
     const int py = static_cast<int>(std::floor(oy + originY + ws * area.y));
     backdropOriginX = ox + originX;
     backdropOriginY = oy + originY;
+    overlayOffsetX = 0;
+    overlayOffsetY = 0;
     if (transform->zoom <= 1.0) {
         (void)backdrop->Copy(px, py, workImage);
+        if (placeAll)
+            snapOverlay->DrawDocumentMarks(*backdrop, TRect(px, py, workImage.width, workImage.height),
+                                           options.quick != 0);
+        else
+            DrawPlacedMarks(TRect(px, py, workImage.width, workImage.height), options.quick != 0);
         return;
     }
-    (void)backdrop->StretchCopyTo(px, py, static_cast<int>(ws * workImage.width),
-                                  static_cast<int>(ws * workImage.height), workImage);
+    const int placedW = static_cast<int>(ws * workImage.width);
+    const int placedH = static_cast<int>(ws * workImage.height);
+    (void)backdrop->StretchCopyTo(px, py, placedW, placedH, workImage);
+    TRect placed(px, py, placedW, placedH);
+    if (ClipRectToSize(TSize{backdrop->width, backdrop->height}, placed))
+        DrawPlacedMarks(placed, options.quick != 0);
+}
+
+void CMangaView::DrawPlacedMarks(const TRect& r, bool quick)
+{
+    CImage32 part;
+    if (r.width <= 0 || r.height <= 0 || !part.Resize(r.width, r.height))
+        return;
+    (void)part.CopyRect(0, 0, *backdrop, r.x, r.y, r.width, r.height);
+    const double originX = backdropOriginX;
+    const double originY = backdropOriginY;
+    overlayOffsetX = r.x;
+    overlayOffsetY = r.y;
+    backdropOriginX -= r.x;
+    backdropOriginY -= r.y;
+    snapOverlay->DrawDocumentMarks(part, TRect(0, 0, r.width, r.height), quick);
+    backdropOriginX = originX;
+    backdropOriginY = originY;
+    (void)backdrop->CopyRect(r.x, r.y, part, 0, 0, r.width, r.height);
 }
 
 bool CMangaView::WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const
@@ -310,12 +342,28 @@ void CMangaView::DrawWorkImage(CImage32& target, int x, int y, int w, int h, con
     const int centreY = static_cast<int>(backdrop->height / 2);
     const double mirrorScale[2] = {t.mirrorX, 1.0};
     const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
+    // View-space marks go into the display image only: the margin buffer
+    // is larger and centred, and is shown through it.
+    const bool marks = options.finishStep != 0 && &target == displayImage.get();
     if (!whole) {
         const TRect r = DocRectToViewRect(x, y, w, h, t.IsTransformed(), workScale);
         RotateCopyRect(target, *backdrop, t.angle, residual, smooth, mirrorScale, r.x, r.y, r.width, r.height, centreX,
                        centreY);
+        if (marks)
+            snapOverlay->DrawViewMarks(target, r, options.quick != 0);
         return;
     }
+    DrawWholeWorkImage(target, smooth, options);
+    if (marks)
+        snapOverlay->DrawViewMarks(target, TRect(0, 0, target.width, target.height), options.quick != 0);
+}
+
+void CMangaView::DrawWholeWorkImage(CImage32& target, bool smooth, const TRedrawOptions& options)
+{
+    const CViewTransform& t = *transform;
+    const int centreX = static_cast<int>(backdrop->width / 2);
+    const int centreY = static_cast<int>(backdrop->height / 2);
+    const double mirrorScale[2] = {t.mirrorX, 1.0};
     if (options.quick && !smooth && t.angle == 0.0 && !t.IsMirrored()) {
         const double sw = backdrop->width * residual;
         const double sh = backdrop->height * residual;
@@ -339,6 +387,16 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
     const CEngineSettings& settings = Settings();
     const bool whole = x == 0 && y == 0 && w == 0 && h == 0;
     CImage32& display = *displayImage;
+    if ((whole || settings.selectPenMode) && !options.quick && document != nullptr && snapOverlay->showHandles) {
+        const CMangaLayer* layer = document->ActiveLayer();
+        if (layer != nullptr && layer->visible)
+            snapOverlay->DrawLayerVectorMarks(display, *layer);
+    }
+    if (!options.quick && document != nullptr && document->comicGuide.visible) {
+        snapOverlay->SetClipRect(whole ? TRect()
+                                       : DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale));
+        snapOverlay->DrawComicGuide(display);
+    }
     if (whole) {
         if (options.reportDirty)
             QueueFullDirty();

@@ -5,12 +5,14 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_move_commands.h"
+#include "engine/edit/selection_commands.h"
 #include "engine/support/clock.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_guide_edit.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -195,6 +197,9 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         if (pointInput && controller->NoModifierOrShiftCtrl())
             return 0;
     }
+    int guideFlags = 0;
+    if (PressSnapGuide(*controller, pressButton, x, y, guideFlags))
+        return guideFlags;
 
     pressed = 1;
     button = pressButton;
@@ -216,20 +221,42 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         }
     }
     int result = 0;
-    if (controller->modifierMode == kModeLayerPick && controller->PressMayEdit())
+    const bool layerEditable = controller->CanEditCurrentLayer();
+    const bool selectionEditable = controller->PressMayEdit();
+    if (controller->modifierMode == kModeLayerPick && selectionEditable)
         result = controller->PickLayerAtDragStart();
+    if (layerEditable)
+        (void)PressShiftLine(context);
+    TAnchorHit& hit = controller->anchorHitRecord;
+    if (hit.objectHit != 0 && !controller->IsKeyDown(kKeySpace))
+        hit.objectsPicked = 1;
+    int textLayer = -1;
+    if (controller->FindKind5LayerAt(textLayer)) {
+        controller->Document()->SetActiveLayer(textLayer);
+        hit.objectsPicked = 1;
+        result |= 0x103;
+    }
+    if (controller->currentTool != nullptr && controller->currentTool->IsPath()) {
+        result |= PressAnchors(context, layerEditable);
+        if (controller->NoKeyHeld())
+            result |= PressMaterials(context);
+    }
+    int objectLayer = -1;
+    int objectIndex = -1;
+    if (controller->FindKind12ObjectAt(objectLayer, objectIndex, true)) {
+        controller->Document()->GetLayer(objectLayer)->objects.SelectOnly(objectIndex);
+        hit.objectsPicked = 1;
+        result |= 0x980;
+    }
+    dragOriginX = static_cast<int>(x);
+    dragOriginY = static_cast<int>(y);
     const bool eyedropper = controller->currentTool != nullptr && controller->currentTool->IsSpoit();
     if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
         controller->IsPointerInDocument())
         result |= controller->PickColorAtPointer(context, true);
-    int textLayer = -1;
-    if (controller->FindKind5LayerAt(textLayer)) {
-        controller->Document()->SetActiveLayer(textLayer);
-        controller->anchorHitRecord.objectsPicked = 1;
-        result |= 0x103;
-    }
-    dragOriginX = static_cast<int>(x);
-    dragOriginY = static_cast<int>(y);
+    result |= PressShapes(context, layerEditable, selectionEditable);
+    if (TakesPointsOneByOne() && controller->NoModifierOrShiftCtrl())
+        (void)MoveScaled(context, x, y, pressure);
     return result;
 }
 
@@ -309,6 +336,9 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         snap->hoverX = docX;
         snap->hoverY = docY;
     }
+    int guideFlags = 0;
+    if (MoveSnapGuide(*controller, x, y, x - dx, y - dy, guideFlags))
+        return guideFlags;
 
     int result = 0;
     if (IsPenStrokeInput() && controller->CanEditCurrentLayer() && sizeDragActive == 0) {
@@ -349,6 +379,16 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     }
     result |= MoveView(dx, dy, x, y);
 
+    TAnchorHit& hit = controller->anchorHitRecord;
+    if (controller->currentTool != nullptr && controller->currentTool->IsPath() && !hit.IsDragActive() &&
+        hit.materialStretching == 0)
+        (void)HitTestAnchor(static_cast<int>(x), static_cast<int>(y), hit);
+    const bool layerEditable = controller->CanEditCurrentLayer();
+    if (pressed != 0 && layerEditable) {
+        result |= DragAnchors(context);
+        result |= DragMaterials(context, dx, dy, x, y);
+    }
+
     if (sizeDragActive != 0 && tools != nullptr) {
         const int d = static_cast<int>(x) - sizeDragLastX;
         if (d != 0) {
@@ -361,6 +401,9 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         }
         sizeDragLastX = static_cast<int>(x);
     }
+    if (pressed != 0)
+        result |= DragZoom(context, x, y);
+    MoveShapes(context, layerEditable, controller->PressMayEdit());
     return result;
 }
 
@@ -371,6 +414,9 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 0;
+    int guideFlags = 0;
+    if (ReleaseSnapGuide(*controller, guideFlags))
+        return guideFlags;
     if (pressed == 0) {
         controller->Reset(false);
         return 0;
@@ -384,6 +430,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         sample.Set(releaseDocX, releaseDocY, pressure, releaseButton == 2 ? -1.0 : 0.0, NowMs());
         result |= controller->EndStrokeWith(context, sample);
     }
+
+    result |= ReleaseShapes(context);
+    result |= ReleaseEditTools();
+    result |= ReleaseSelectionDrag(context);
 
     const int gesture = ViewGestureMode();
     if (gesture != kGestureNone) {
@@ -403,10 +453,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         view->Redraw();
     }
 
-    result |= ReleaseEditTools();
-
     if (controller->currentTool != nullptr && controller->currentTool->IsMove() && controller->CanEditCurrentLayer())
         result |= CommitPending();
+    result |= ReleaseAnchors(context);
+    result |= ReleaseMaterials(context);
 
     const CEngineSettings* settings = controller->EngineSettings();
     if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&
@@ -444,18 +494,30 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 int CShapeTools::OnDoubleClickRelease(void* context)
 {
     doubleClickSeen = 1;
+    const int guideFlags = DoubleClickSnapGuide(*controller);
     CMangaView* view = controller->view;
-    const bool handWithShift =
-        controller->currentTool != nullptr && controller->currentTool->IsHand() && controller->IsKeyDown(kKeyShift);
-    if (view == nullptr || (rotateArmed == 0 && !handWithShift))
-        return 0;
+    if (view == nullptr)
+        return guideFlags;
+    int result = guideFlags;
+    const bool plainKeys = controller->NoModifierOrShiftCtrl();
+    if (TakesPointsOneByOne() && plainKeys)
+        result |= controller->CommitPolygon(context);
+    const TCurrentTool* tool = controller->currentTool;
+    if (tool != nullptr && tool->IsLasso() && plainKeys) {
+        controller->polygonPoints.clear();
+        SelectClear(controller->EditContext());
+        view->Redraw();
+    }
+    const bool handWithShift = tool != nullptr && tool->IsHand() && controller->IsKeyDown(kKeyShift);
+    if (rotateArmed == 0 && !handWithShift)
+        return result;
     const TCursorHandle cursor = BeginWaitCursor();
     view->commands->SetAngle(0.0, true);
     view->SyncScrollBarsIfPresent();
     controller->FinishViewChange(context);
     lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
     RestoreCursor(cursor);
-    return kToolUpdateNavigator;
+    return result | kToolUpdateNavigator;
 }
 
 } // namespace vorn

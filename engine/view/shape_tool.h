@@ -101,6 +101,20 @@ public:
     // one editing operation of the drag, and its update flags.
     int ReleaseEditTools();
 
+    // The box of a shape drag in document units, with its size along the
+    // screen (vw, vh): snapped points, square and from-centre options, and
+    // on a turned view a box aligned with the screen about its centre.
+    void GetShapeBox(bool square, bool fromCentre, double& x, double& y, double& w, double& h, double& vw,
+                     double& vh) const;
+    // The box of a brush shape: raw points, made non-negative.
+    void GetBrushBox(double& x, double& y, double& w, double& h) const;
+    // Bitmap and rectangular-frame handles 0..7 of the current material
+    // item, polygon-frame vertices and edge midpoints; -1 for none.
+    int HitTestMaterialHandle(int viewX, int viewY) const;
+    // Fills the hit record with what lies under the view point on the
+    // active vector layer; true when a vertex or handle was hit.
+    bool HitTestAnchor(int viewX, int viewY, TAnchorHit& hit) const;
+
     std::uint8_t pendingLayerMove = 0;
     std::uint8_t pendingSelectionMove = 0;
     std::uint8_t doubleClickSeen = 0;
@@ -119,6 +133,9 @@ public:
     std::uint8_t zoomDragStepped = 0;
     double lastStrokeX = 0.0;
     double lastStrokeY = 0.0;
+    // A stroke sample has been drawn in this window: a Shift-click line
+    // needs a point to start from.
+    std::uint8_t lastStrokeKnown = 0;
     std::uint8_t materialMoving = 0;
     std::uint8_t materialRotating = 0;
     int dragOriginX = 0;
@@ -159,6 +176,27 @@ private:
     int MoveView(double dx, double dy, double x, double y);
     // The move with (x, y) already scaled; the press runs it as its first move.
     int MoveScaled(void* context, double x, double y, double pressure);
+
+    // Box and polygon shapes (shape_tool_box.cpp).
+    int PressShapes(void* context, bool layerEditable, bool selectionEditable);
+    bool PressShiftLine(void* context);
+    void MoveShapes(void* context, bool layerEditable, bool selectionEditable);
+    int ReleaseShapes(void* context);
+    int ReleaseSelectionDrag(void* context);
+    bool TakesPointsOneByOne() const;
+
+    // Vector anchors (vector_anchor_tool.cpp).
+    int PressAnchors(void* context, bool layerEditable);
+    int DragAnchors(void* context);
+    int ReleaseAnchors(void* context);
+
+    // Material items (material_tool.cpp).
+    int PressMaterials(void* context);
+    int DragMaterials(void* context, double dx, double dy, double x, double y);
+    int ReleaseMaterials(void* context);
+
+    // Zoom by a Space+Ctrl drag (view_gesture.cpp).
+    int DragZoom(void* context, double x, double y);
 };
 
 } // namespace vorn

@@ -14,7 +14,37 @@
 
 namespace vorn {
 
+enum ESnapKind : int {
+    kSnapOff = 0,
+    kSnapParallel = 1,
+    kSnapCrisscross = 2,
+    kSnapFour = 3,
+    kSnapRadial = 4,
+    kSnapCircle = 5,
+    kSnapCurve = 6,
+    kSnap3D = 7,
+};
+
 struct TSnapSettings {
+    int GetMode() const { return gridSnap; }
+    void SetMode(int mode) { gridSnap = mode; }
+    int GetSnapKind() const { return snapKind; }
+    void SetSnapKind(int kind) { snapKind = kind; }
+    // Base point and second point unset; every change of the current brush
+    // calls it.
+    void ResetGuidePoints();
+    // No point of the four-point guide placed, no vanishing point.
+    void ResetVanishingPoint();
+    // Mirror the curve within its own bounds, then back it up; a curve of
+    // fewer than 2 points stays as it is.
+    void FlipCurveVertically();
+    void FlipCurveHorizontally();
+    // 33 points on the circle about (x, y), from (x, y + radius) round to
+    // the same point again.
+    void MakeCircleCurve(double x, double y, double radius);
+    // The panel icons become white squares of 20 UI-scaled pixels.
+    void ResetGuideImages();
+
     // One button of the curve guide's panel (snap off, flip vertically,
     // flip horizontally, rotate): its icon and where it is drawn (view).
     struct TCurveButton {

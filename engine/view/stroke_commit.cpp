@@ -127,6 +127,15 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         }
     }
 
+    // A stroke shorter than the guide-choice distance is bent onto its
+    // guide now.
+    const TSnapSettings* snap = controller->SnapSettings();
+    if (!snapped && IsSnapActive() &&
+        (snap->snapKind == kSnapParallel || snap->snapKind == kSnapCrisscross || snap->snapKind == kSnap3D)) {
+        SnapStroke(context);
+        snapped = true;
+    }
+
     // A script brush's "last" step draws before the undo record is taken, so
     // one undo removes the whole stroke.
     if ((tool->IsBrush() || selection) && brush->type == kBrushProgram && path.Count() > 0) {

@@ -15,11 +15,15 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 
+#include <cmath>
+
 namespace vorn {
 
 namespace {
 
 constexpr int kScriptBrushType = 9;
+// View pixels the pen must travel before the direction picks a guide.
+constexpr double kGuideChoiceDistance = 15.0;
 
 TBpp32 Opaque(TBpp32 c)
 {
@@ -90,6 +94,31 @@ void CStrokeTool::RedrawDocRect(const TRect& r) const
         return;
     TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
     controller->view->RedrawRect(r.x, r.y, r.width, r.height, options);
+}
+
+void CStrokeTool::SetStrokeTarget(CMangaDocument& document, CMangaLayer* layer, TiledImage8* clip)
+{
+    if (layer == nullptr) {
+        CMangaSelection* mask = document.CurrentSelectionMask();
+        renderer.SetLayerOffset(0, 0);
+        renderer.SetProtectAlpha(false);
+        if (mask != nullptr)
+            renderer.SetTarget8(&mask->mask, &document.savedSelection, &document.workBuffer, nullptr);
+        return;
+    }
+    renderer.SetLayerOffset(layer->ofsx, layer->ofsy);
+    renderer.SetProtectAlpha(layer->protectAlpha != 0);
+    switch (layer->kind) {
+    case kLayer32bpp:
+        renderer.SetTarget32(&layer->store32, &document.backup32, &document.workBuffer, clip);
+        break;
+    case kLayer8bpp:
+        renderer.SetTarget8(&layer->store8, &document.backup8, &document.workBuffer, clip);
+        break;
+    default:
+        renderer.SetTarget1(&layer->store1, &document.backup1, &document.workBuffer, clip);
+        break;
+    }
 }
 
 bool CStrokeTool::CanPaint() const
@@ -237,15 +266,45 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
 
     shapes.lastStrokeX = sample.x;
     shapes.lastStrokeY = sample.y;
+    shapes.lastStrokeKnown = 1;
     if (!selection) {
         sample.x -= layer->ofsx;
         sample.y -= layer->ofsy;
+    }
+    const TSnapSettings* snap = controller->SnapSettings();
+    const bool snapping = IsSnapActive();
+    if (snapping && path.Count() > 2 && !snapped && controller->view != nullptr &&
+        (snap->snapKind == kSnapParallel || snap->snapKind == kSnapCrisscross || snap->snapKind == kSnap3D)) {
+        // The direction drawn so far picks the guide once the pen is far
+        // enough from the first sample to tell.
+        double ox = 0.0;
+        double oy = 0.0;
+        SampleOffset(ox, oy);
+        double fx = 0.0;
+        double fy = 0.0;
+        double cx = 0.0;
+        double cy = 0.0;
+        controller->view->DocToView(path.samples.front().x + ox, path.samples.front().y + oy, fx, fy);
+        controller->view->DocToView(sample.x + ox, sample.y + oy, cx, cy);
+        if (std::hypot(cx - fx, cy - fy) >= kGuideChoiceDistance) {
+            SnapStroke(context);
+            snapped = true;
+        }
+    }
+    if (snapping) {
+        double ox = 0.0;
+        double oy = 0.0;
+        SampleOffset(ox, oy);
+        double x = sample.x + ox;
+        double y = sample.y + oy;
+        BendPoint(x, y);
+        sample.x = x - ox;
+        sample.y = y - oy;
     }
     TiledImage8* clip = strokeClip;
     TStrokeDrawParams params = DrawParams(*brush, false);
     if (first)
         ChooseRenderer(sample);
-    const TSnapSettings* snap = controller->SnapSettings();
     if (snap != nullptr) {
         renderer.baseX = snap->basePointX;
         renderer.baseY = snap->basePointY;
@@ -262,9 +321,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
         CMangaSelection* mask = document->CurrentSelectionMask();
         if (mask == nullptr)
             return;
-        renderer.SetLayerOffset(0, 0);
-        renderer.SetProtectAlpha(false);
-        renderer.SetTarget8(&mask->mask, &document->savedSelection, &document->workBuffer, nullptr);
+        SetStrokeTarget(*document, nullptr, nullptr);
         if (!renderer.DrawNewestSegment(path, dirty, params, true))
             return;
         if (zoom < 1.0)
@@ -272,19 +329,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
         RedrawDocRect(dirty);
         return;
     }
-    renderer.SetLayerOffset(layer->ofsx, layer->ofsy);
-    renderer.SetProtectAlpha(layer->protectAlpha != 0);
-    switch (layer->kind) {
-    case kLayer32bpp:
-        renderer.SetTarget32(&layer->store32, &document->backup32, &document->workBuffer, clip);
-        break;
-    case kLayer8bpp:
-        renderer.SetTarget8(&layer->store8, &document->backup8, &document->workBuffer, clip);
-        break;
-    default:
-        renderer.SetTarget1(&layer->store1, &document->backup1, &document->workBuffer, clip);
-        break;
-    }
+    SetStrokeTarget(*document, layer, clip);
     if (!renderer.DrawNewestSegment(path, dirty, params, true))
         return;
     if (!dirty.IsNull() && layer->kind == kLayer32bpp && layer->effect > 0)

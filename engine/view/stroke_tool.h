@@ -13,8 +13,16 @@
 
 namespace vorn {
 
+class CMangaDocument;
+class CMangaLayer;
 class CMangaToolController;
+class CMangaVectorObject;
 struct TStrokeSample;
+
+// Normalises (dx, dy) when it has a length; turns angle by pi when the
+// direction points the same way as it (positive dot product), so that a
+// point at anchor - d seen along angle lies on the far side of the anchor.
+void OrientAngleAway(double& dx, double& dy, double& angle);
 
 class CStrokeTool {
 public:
@@ -35,9 +43,27 @@ public:
     bool MayPaint() const;
     void ConfigurePath(bool subpixelInput);
     bool ChooseRenderer(const TStrokeSample& sample);
-    // Snapping of strokes to the drawing guides is not part of this tool
-    // yet: no guide bends a stroke.
-    bool IsSnapActive() const { return false; }
+
+    // --- Bending strokes onto the drawing guide (stroke_snap.cpp) -----------
+    // A freehand stroke with a drawing guide chosen.
+    bool IsSnapActive() const;
+    // Chooses the guide of the parallel, crisscross and 3D kinds from the
+    // direction drawn so far, bends every sample onto it and redraws the
+    // stroke from its saved pixels.
+    int SnapStroke(void* context);
+    // Point snaps: a document position onto the chosen guide through the
+    // press point.
+    void SnapParallelPoint(double& x, double& y) const;
+    void SnapCrisscrossPoint(double& x, double& y) const;
+    void Snap3DPoint(double& x, double& y) const;
+    // The same over every sample of the path (layer coordinates).
+    void SnapParallelStroke();
+    void SnapCrisscrossStroke();
+    void Snap3DStroke();
+    // The curve point nearest the pointer within 100 view pixels (its view
+    // distance in distance), or -1; only with the curve guide not being
+    // edited.
+    int HitCurvePoint(double& distance) const;
 
     CMangaToolController* controller = nullptr;
     CBrushRenderer renderer;
@@ -56,6 +82,23 @@ private:
     CBrushInfo* StrokeBrush() const;
     TStrokeDrawParams DrawParams(const CBrushInfo& brush, bool forEnd) const;
     void RedrawDocRect(const TRect& r) const;
+    // The renderer's target: the selection mask, or the layer's store of
+    // its depth with clip as the clip mask.
+    void SetStrokeTarget(CMangaDocument& document, CMangaLayer* layer, TiledImage8* clip);
+    // The per-sample bend of the current snap kind; (x, y) in document
+    // pixels.
+    void BendPoint(double& x, double& y);
+    // The press point of the stroke (document).
+    void Anchor(double& x, double& y) const;
+    // Offset between the samples and the document: the layer's, or none
+    // while the selection is painted.
+    void SampleOffset(double& ox, double& oy) const;
+    // Applies a point snap to every sample of the path.
+    template <class Bend>
+    void BendPath(Bend bend);
+    // The 3D object the guide choice names, or null.
+    const CMangaVectorObject* Chosen3DObject() const;
+    void Choose3DGuide();
 };
 
 } // namespace vorn

@@ -17,10 +17,12 @@
 #include "engine/edit/edit_context.h"
 #include "engine/image/pixel_types.h"
 #include "engine/support/point_list.h"
+#include "engine/support/rect.h"
 #include "engine/view/key_history.h"
 #include "engine/view/shape_tool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,7 +188,11 @@ public:
     // With the text tool, no view key held: the text layer whose frame holds
     // the pointer (the current layer first, then from the bottom up).
     bool FindKind5LayerAt(int& outLayer) const;
-    // Where a click of the text tool opens a new text.
+    // The same at a document point.
+    bool TextLayerAtPoint(double x, double y, int& outLayer) const;
+    // Where a click of the text tool opens a new text: the text tool with
+    // no key held, an editable current layer, and no text layer or text
+    // object of the current vector layer at the document point (x, y).
     bool CanPlaceNewText(double x, double y) const;
     int SelectionValueAtPointer() const;
     bool IsPointerInSelection() const;
@@ -208,6 +214,20 @@ public:
     // flags.
     TBpp32 CompositeColorAt(int x, int y) const;
     int PickLayerAtDragStart();
+
+    // --- Shared edits (tool_controller_services.cpp) ------------------------------------
+    // The point list finished by the current tool (polygon, line or frame
+    // fill, polygon selection, pen polyline, polygon or curve) as one undo
+    // step, then emptied: 0x8013, or 0 with no points.
+    int CommitPolygon(void* context);
+    // With the text tool: the first visible text object under the pointer
+    // on a visible, unlocked vector layer, searched from the top layer down.
+    bool FindKind12ObjectAt(int& outLayer, int& outObject, bool makeCurrent);
+    // The active layer's material item under the pointer (topmost), or -1.
+    int MaterialItemAtPointer() const;
+    // 0 select all, 1 invert, 2 clear the selection; 3 clear, 4 fill with
+    // the fore colour, 5 cut, 6 copy the selected area.
+    int EditCommand(void* context, int code);
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
     int ChooseCursor() const;
@@ -250,6 +270,13 @@ public:
     TTransformHit transformHitRecord;
     double handleTolerance = 7.0;
     std::vector<TPointD> polygonPoints;
+    // The points of a stroke or line as they were when its transform began.
+    TPointList transformReference;
+    // The material button strip the snap overlay draws over the canvas, in
+    // view pixels (empty while none is shown), and what its fifth button
+    // does (installed by the canvas window; returns update flags).
+    TRect materialButtonStrip;
+    std::function<int()> materialButtonAction;
     int hoverX = -1;
     int hoverY = -1;
 };

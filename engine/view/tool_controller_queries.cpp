@@ -3,6 +3,7 @@
 // what lies under the pointer.
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/vector_object.h"
 #include "engine/image/image32.h"
 #include "engine/support/tool_settings.h"
 #include "engine/document/selection.h"
@@ -126,12 +127,17 @@ bool CMangaToolController::CanUseFillShapeHere() const
 
 bool CMangaToolController::FindKind5LayerAt(int& outLayer) const
 {
+    return TextLayerAtPoint(shapeTools->docX, shapeTools->docY, outLayer);
+}
+
+bool CMangaToolController::TextLayerAtPoint(double x, double y, int& outLayer) const
+{
     const CMangaDocument* document = Document();
     if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || IsKeyDown(kKeySpace) ||
         IsKeyDown(kKeyNonConvert))
         return false;
-    const int px = static_cast<int>(shapeTools->docX);
-    const int py = static_cast<int>(shapeTools->docY);
+    const int px = static_cast<int>(x);
+    const int py = static_cast<int>(y);
     const auto hit = [&](int i) {
         const CMangaLayer* layer = document->GetLayer(i);
         if (layer == nullptr || layer->kind != kLayerText || !document->IsVisibleInTree(i) ||
@@ -155,18 +161,25 @@ bool CMangaToolController::FindKind5LayerAt(int& outLayer) const
 
 bool CMangaToolController::CanPlaceNewText(double x, double y) const
 {
-    (void)x;
-    (void)y;
     const CMangaDocument* document = Document();
     if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld())
         return false;
     const int current = document->ActiveIndex();
     if (current < 0 || !document->IsEditableInTree(current))
         return false;
-    // Vector layers hold no text objects in this build, so only text layers
-    // can be under the click.
+    // A click on a text object of the current vector layer edits it (by a
+    // double-click) rather than stacking a new text on it.
+    const CMangaLayer* active = document->ActiveLayer();
+    if (active != nullptr && active->IsVector()) {
+        for (int i = 0; i < active->objects.Count(); ++i) {
+            const CMangaVectorObject* object = active->objects.Get(i);
+            if (object != nullptr && object->visible && object->kind == kVectorText &&
+                object->GetBounds().Contains(static_cast<int>(x), static_cast<int>(y)))
+                return false;
+        }
+    }
     int layer = -1;
-    return !FindKind5LayerAt(layer);
+    return !TextLayerAtPoint(x, y, layer);
 }
 
 int CMangaToolController::SelectionModifier() const

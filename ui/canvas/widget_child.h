@@ -67,6 +67,7 @@ public:
     void setReady(bool on) override { ready = on; }
     void repaintDirtyArea() override;
     void requestFullRepaint() override;
+    bool captureFilterTarget(vorn::TFilterContext& context) override;
     void updateLayout() override;
     void invalidateView() override;
     void clearViewCache() override;
@@ -177,6 +178,13 @@ public:
     // What a native pen filter stores: pressure in (0, 1), else none.
     void setPenPressure(double pressure, bool eraserButton);
     double storedPressure() const { return storedPenPressure; }
+    // The text tool's release at a window point: the text dialog for a new
+    // text layer there, when the press and the release allow it
+    // (widget_child_text.cpp).
+    void placeNewText(double releaseX, double releaseY);
+    // A double-click with the text tool on a text object or text layer
+    // opens it in the text dialog; false when there is none.
+    bool editTextAtPointer();
     // Last repaint region asked for by repaintDirtyArea (for checks).
     QRect lastDirtyRepaint() const { return lastDirtyRect; }
 

@@ -7,6 +7,7 @@
 
 #include "ui/canvas/tool_cursors.h"
 
+#include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
@@ -21,6 +22,8 @@
 #include "engine/view/tool_controller.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_layer_list.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +32,20 @@
 #include <QWheelEvent>
 
 namespace {
+
+// The layer list shows a thumbnail hover while Ctrl is held: every key
+// press re-evaluates it, every release ends it.
+void followKeysInLayerList(bool pressed, const vorn::CMangaView* view)
+{
+    WidgetLayer* panel = AppContext::instance()->layerPanel;
+    if (!panel || !panel->list)
+        return;
+    if (pressed)
+        panel->list->view.RefreshThumbnailHover(view);
+    else
+        panel->list->view.ClearThumbnailHover();
+    panel->list->repaintList();
+}
 
 // Wheel deltas left over in one window count in the next.
 int wheelAccumulator = 0;
@@ -123,6 +140,7 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         rightButtonHeld = false;
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
+    placeNewText(x, y);
 }
 
 void WidgetChild::afterRelease(int flags)
@@ -190,6 +208,8 @@ void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
 {
     vorn::CMangaToolController& tools = *engine.Tools();
+    if (editTextAtPointer())
+        return;
     int flags = 0;
     if (event->button() == Qt::LeftButton)
         flags |= tools.OnDoubleClickRelease(this);
@@ -340,6 +360,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
+    followKeysInLayerList(true, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();
@@ -354,6 +375,7 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
+    followKeysInLayerList(false, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();

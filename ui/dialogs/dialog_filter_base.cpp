@@ -7,7 +7,6 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_frame.h"
-#include "engine/support/clock.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
@@ -26,17 +25,13 @@ DialogFilterBase::DialogFilterBase(QWidget* parent) : DialogSettingRestorableBas
 {
     documentWindow = filter_dialog::activeWindow();
     removeContextHelpButton(this);
-    previewTimerId = startTimer(100, Qt::CoarseTimer);
+    stillness.start(*this);
     if (documentWindow)
         if (const vorn::CMangaDocument* document = documentWindow->editor().Document())
             layer = document->ActiveLayer();
 }
 
-DialogFilterBase::~DialogFilterBase()
-{
-    if (previewTimerId)
-        killTimer(previewTimerId);
-}
+DialogFilterBase::~DialogFilterBase() = default;
 
 QString DialogFilterBase::settingsKey() const
 {
@@ -50,24 +45,17 @@ bool DialogFilterBase::canApply() const
 
 void DialogFilterBase::markDirty()
 {
-    dirty = true;
-    lastChangeMs = static_cast<std::uint32_t>(vorn::ElapsedMs());
+    stillness.changed();
 }
 
 void DialogFilterBase::timerEvent(QTimerEvent* event)
 {
     DialogSettingRestorableBase::timerEvent(event);
-    if (event->timerId() != previewTimerId)
+    if (!stillness.due(*event, static_cast<std::uint32_t>(debounceMs)))
         return;
-    if (static_cast<std::uint32_t>(vorn::ElapsedMs()) - lastChangeMs <= static_cast<std::uint32_t>(debounceMs) ||
-        !dirty)
-        return;
-    {
-        vorn::CWaitCursorScope wait;
-        if (documentWindow)
-            refreshPreview();
-    }
-    dirty = false;
+    vorn::CWaitCursorScope wait;
+    if (documentWindow)
+        refreshPreview();
 }
 
 void DialogFilterBase::refreshPreviewNow()
@@ -79,7 +67,7 @@ void DialogFilterBase::refreshPreviewNow()
 void DialogFilterBase::refreshPreview()
 {
     filter_dialog::PreviewTarget target;
-    if (filter_dialog::beginPreview(*documentWindow, target) && canApply()) {
+    if (filter_dialog::beginPreview(*documentWindow, target, previewMargin()) && canApply()) {
         preview32 = &target.preview->preview32;
         preview8 = &target.preview->preview8;
         previewFilter(target.context);

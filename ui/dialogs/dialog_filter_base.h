@@ -9,12 +9,11 @@
 // canvas's filter preview; the dialog never ends it.
 #include "engine/filter/filter_context.h"
 #include "ui/dialogs/dialog_settings_presets.h"
+#include "ui/dialogs/filter_dialog_support.h"
 
 #include <QHash>
 #include <QPoint>
 #include <QString>
-
-#include <cstdint>
 
 class DocumentWindow;
 
@@ -71,8 +70,6 @@ private:
     void buildLayout();
 
     bool layoutPending = true;
-    bool dirty = false;
-    std::uint32_t lastChangeMs = 0;
-    int previewTimerId = 0;
+    filter_dialog::StillnessTimer stillness;
     QString positionKey;
 };

@@ -8,7 +8,6 @@
 #include "l10n/uitext.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +31,53 @@ bool isGreyOrColour(const vorn::CMangaLayer* layer)
     return layer && (layer->kind == vorn::kLayer32bpp || layer->kind == vorn::kLayer8bpp);
 }
 
+// The filter of the layer's kind on its image of that kind (no 8-bit
+// filter: grey layers are left alone).
+template <class Value>
+void runOnKind(const vorn::CMangaLayer& layer, const vorn::TFilterContext& context, vorn::TiledImage32* image32,
+               vorn::TiledImage8* image8, void (*filter32)(const vorn::TFilterContext&, vorn::TiledImage32&, Value),
+               void (*filter8)(const vorn::TFilterContext&, vorn::TiledImage8&, Value), Value value)
+{
+    if (layer.kind == vorn::kLayer32bpp && image32)
+        filter32(context, *image32, value);
+    else if (layer.kind == vorn::kLayer8bpp && image8 && filter8)
+        filter8(context, *image8, value);
+}
+
 int scaled(int width, QWidget* widget)
 {
     return static_cast<int>(width * uiPixelRatio(widget, 0));
+}
+
+// The layout the four dialogs share: an optional description above one row
+// of a caption, the value control(s) and a unit; the panel becomes the
+// frame's content.
+struct ValuePanel {
+    QWidget* content = nullptr;
+    QVBoxLayout* column = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+
+ValuePanel makeValuePanel(QWidget* dialog)
+{
+    ValuePanel panel;
+    panel.content = new QWidget(dialog);
+    panel.column = new QVBoxLayout(panel.content);
+    panel.row = new QHBoxLayout;
+    return panel;
+}
+
+// A right-aligned spin box in the panel's row after its caption.
+QSpinBox* addSpinRow(ValuePanel& panel, QLabel* caption, int minimum, int maximum, const char* objectName)
+{
+    auto* spin = new QSpinBox(panel.content);
+    if (objectName)
+        spin->setObjectName(QLatin1String(objectName));
+    spin->setRange(minimum, maximum);
+    spin->setAlignment(Qt::AlignRight);
+    panel.row->addWidget(caption, 0);
+    panel.row->addWidget(spin, 0);
+    return spin;
 }
 
 // Sets a control's start value so that its change slot runs once for it,
@@ -56,7 +99,8 @@ DialogFilterOpacityUniform::DialogFilterOpacityUniform(QWidget* parent) : Dialog
 {
     const AppContext* texts = AppContext::instance();
     setWindowTitle(UiText::filterBase(texts, 0));
-    contentWidget = new QWidget(this);
+    ValuePanel panel = makeValuePanel(this);
+    contentWidget = panel.content;
     auto* bytes = new QIntValidator(1, 255, this);
     auto* percent = new QIntValidator(1, 100, this);
     opacitySlider = new QSlider(Qt::Horizontal, contentWidget);
@@ -73,16 +117,14 @@ DialogFilterOpacityUniform::DialogFilterOpacityUniform(QWidget* parent) : Dialog
     percentEdit->setAlignment(Qt::AlignRight);
     percentEdit->setValidator(percent);
     percentEdit->setMinimumWidth(scaled(50, this));
-    auto* layout = new QVBoxLayout(contentWidget);
-    auto* first = new QHBoxLayout;
-    first->addWidget(opacityLabel, 2);
-    first->addWidget(percentEdit, 1);
-    first->addWidget(new QLabel(QStringLiteral("%"), contentWidget), 0);
+    panel.row->addWidget(opacityLabel, 2);
+    panel.row->addWidget(percentEdit, 1);
+    panel.row->addWidget(new QLabel(QStringLiteral("%"), contentWidget), 0);
     auto* second = new QHBoxLayout;
     second->addWidget(opacitySlider, 10);
     second->addWidget(opacityEdit, 1);
-    layout->addLayout(first);
-    layout->addLayout(second);
+    panel.column->addLayout(panel.row);
+    panel.column->addLayout(second);
     debounceMs = kDebounceMs;
     connect(opacityEdit, &QLineEdit::textChanged, this, &DialogFilterOpacityUniform::onValueChanged);
     connect(percentEdit, &QLineEdit::textChanged, this, &DialogFilterOpacityUniform::onValueChanged);
@@ -131,18 +173,12 @@ bool DialogFilterOpacityUniform::canApply() const
 
 void DialogFilterOpacityUniform::previewFilter(vorn::TFilterContext& context)
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::OpacityUniform32(context, *preview32, lastOpacity);
-    else
-        vorn::OpacityUniform8(context, *preview8, lastOpacity);
+    runOnKind(*layer, context, preview32, preview8, vorn::OpacityUniform32, vorn::OpacityUniform8, lastOpacity);
 }
 
 void DialogFilterOpacityUniform::applyFilterTo(vorn::TFilterContext& context)
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::OpacityUniform32(context, *store32, lastOpacity);
-    else
-        vorn::OpacityUniform8(context, *store8, lastOpacity);
+    runOnKind(*layer, context, store32, store8, vorn::OpacityUniform32, vorn::OpacityUniform8, lastOpacity);
 }
 
 // --- Posterization -------------------------------------------------------------------
@@ -151,15 +187,11 @@ DialogFilterColorPosterization::DialogFilterColorPosterization(QWidget* parent) 
 {
     const AppContext* texts = AppContext::instance();
     setWindowTitle(UiText::filterBase(texts, 1));
-    contentWidget = new QWidget(this);
-    auto* grid = new QGridLayout(contentWidget);
+    ValuePanel panel = makeValuePanel(this);
+    contentWidget = panel.content;
     levelsLabel = new QLabel(UiText::filterBase(texts, 2), contentWidget);
-    levelsSpin = new QSpinBox(contentWidget);
-    levelsSpin->setObjectName(QStringLiteral("step"));
-    levelsSpin->setRange(1, 256);
-    levelsSpin->setAlignment(Qt::AlignRight);
-    grid->addWidget(levelsLabel, 0, 0);
-    grid->addWidget(levelsSpin, 0, 1);
+    levelsSpin = addSpinRow(panel, levelsLabel, 1, 256, "step");
+    panel.column->addLayout(panel.row);
     debounceMs = kDebounceMs;
     connect(levelsSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &DialogFilterColorPosterization::onValueChanged);
@@ -180,12 +212,12 @@ bool DialogFilterColorPosterization::canApply() const
 
 void DialogFilterColorPosterization::previewFilter(vorn::TFilterContext& context)
 {
-    vorn::Posterize32(context, *preview32, lastLevels);
+    runOnKind<int>(*layer, context, preview32, nullptr, vorn::Posterize32, nullptr, lastLevels);
 }
 
 void DialogFilterColorPosterization::applyFilterTo(vorn::TFilterContext& context)
 {
-    vorn::Posterize32(context, *store32, lastLevels);
+    runOnKind<int>(*layer, context, store32, nullptr, vorn::Posterize32, nullptr, lastLevels);
 }
 
 // --- Opacity grading ------------------------------------------------------------------
@@ -194,16 +226,12 @@ DialogFilterOpacityGrading::DialogFilterOpacityGrading(QWidget* parent) : Dialog
 {
     const AppContext* texts = AppContext::instance();
     setWindowTitle(UiText::filterBase(texts, 15));
-    contentWidget = new QWidget(this);
-    auto* grid = new QGridLayout(contentWidget);
+    ValuePanel panel = makeValuePanel(this);
+    contentWidget = panel.content;
     stepLabel = new QLabel(UiText::filterBase(texts, 2), contentWidget);
-    stepSpin = new QSpinBox(contentWidget);
-    stepSpin->setObjectName(QStringLiteral("step"));
-    stepSpin->setRange(1, 100);
-    stepSpin->setAlignment(Qt::AlignRight);
-    grid->addWidget(stepLabel, 0, 0);
-    grid->addWidget(stepSpin, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), contentWidget), 0, 2);
+    stepSpin = addSpinRow(panel, stepLabel, 1, 100, "step");
+    panel.row->addWidget(new QLabel(QStringLiteral("%"), contentWidget), 0);
+    panel.column->addLayout(panel.row);
     debounceMs = kDebounceMs;
     connect(stepSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &DialogFilterOpacityGrading::onValueChanged);
     startAt(stepSpin, static_cast<int>(std::lround(lastFraction * 100)), [this] { onValueChanged(); });
@@ -223,18 +251,12 @@ bool DialogFilterOpacityGrading::canApply() const
 
 void DialogFilterOpacityGrading::previewFilter(vorn::TFilterContext& context)
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::OpacityPosterize32(context, *preview32, lastFraction);
-    else
-        vorn::OpacityPosterize8(context, *preview8, lastFraction);
+    runOnKind(*layer, context, preview32, preview8, vorn::OpacityPosterize32, vorn::OpacityPosterize8, lastFraction);
 }
 
 void DialogFilterOpacityGrading::applyFilterTo(vorn::TFilterContext& context)
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::OpacityPosterize32(context, *store32, lastFraction);
-    else
-        vorn::OpacityPosterize8(context, *store8, lastFraction);
+    runOnKind(*layer, context, store32, store8, vorn::OpacityPosterize32, vorn::OpacityPosterize8, lastFraction);
 }
 
 // --- Low opacity cut ------------------------------------------------------------------
@@ -243,24 +265,19 @@ DialogFilterOpacityLowCut::DialogFilterOpacityLowCut(QWidget* parent) : DialogFi
 {
     const AppContext* texts = AppContext::instance();
     setWindowTitle(UiText::filterBase(texts, 4));
-    contentWidget = new QWidget(this);
+    ValuePanel panel = makeValuePanel(this);
+    contentWidget = panel.content;
     descriptionLabel = new QLabel(UiText::filterBase(texts, 6), contentWidget);
     descriptionLabel->setWordWrap(true);
     descriptionLabel->setMinimumHeight(scaled(50, this));
     descriptionLabel->setAlignment(Qt::AlignTop);
     thresholdLabel = new QLabel(UiText::filterBase(texts, 5), contentWidget);
     percentLabel = new QLabel(contentWidget);
-    thresholdSpin = new QSpinBox(contentWidget);
-    thresholdSpin->setRange(1, 255);
-    thresholdSpin->setAlignment(Qt::AlignRight);
+    thresholdSpin = addSpinRow(panel, thresholdLabel, 1, 255, nullptr);
     thresholdSpin->setMinimumWidth(scaled(50, this));
-    auto* layout = new QVBoxLayout(contentWidget);
-    layout->addWidget(descriptionLabel);
-    auto* row = new QHBoxLayout;
-    row->addWidget(thresholdLabel, 0);
-    row->addWidget(thresholdSpin, 0);
-    row->addWidget(percentLabel, 0);
-    layout->addLayout(row);
+    panel.row->addWidget(percentLabel, 0);
+    panel.column->addWidget(descriptionLabel);
+    panel.column->addLayout(panel.row);
     connect(thresholdSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &DialogFilterOpacityLowCut::onValueChanged);
     startAt(thresholdSpin, lastThreshold, [this] { onValueChanged(); });
@@ -283,16 +300,10 @@ bool DialogFilterOpacityLowCut::canApply() const
 
 void DialogFilterOpacityLowCut::previewFilter(vorn::TFilterContext& context)
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::OpacityLowCut32(context, *preview32, lastThreshold);
-    else
-        vorn::OpacityLowCut8(context, *preview8, lastThreshold);
+    runOnKind(*layer, context, preview32, preview8, vorn::OpacityLowCut32, vorn::OpacityLowCut8, lastThreshold);
 }
 
 void DialogFilterOpacityLowCut::applyFilterTo(vorn::TFilterContext& context)
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::OpacityLowCut32(context, *store32, lastThreshold);
-    else
-        vorn::OpacityLowCut8(context, *store8, lastThreshold);
+    runOnKind(*layer, context, store32, store8, vorn::OpacityLowCut32, vorn::OpacityLowCut8, lastThreshold);
 }

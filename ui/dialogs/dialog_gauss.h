@@ -4,22 +4,19 @@
 // for half a second; applyFilter blurs the whole layer under the selection
 // as one undo step, with the busy indicator for long runs.
 #include "engine/filter/slider_curve.h"
-#include "ui/dialogs/dialog_settings_presets.h"
-#include "ui/dialogs/filter_dialog_support.h"
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
 class QCheckBox;
 class QLabel;
 class QSlider;
 
-class DialogGauss : public DialogSettingRestorableBase {
+class DialogGauss : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogGauss(QWidget* parent = nullptr);
 
     // The radius in document pixels for the slider's position.
     double radius() const;
-    void applyFilter();
-    void updatePreview();
 
     QString settingsKey() const override;
     QJsonObject toJson() const override;
@@ -39,14 +36,12 @@ public slots:
     void onPreviewChecked(bool checked);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    bool previewWanted() const override;
 
 private:
     void updateValueLabel();
 
     vorn::TSliderCurve radiusCurve;
-    bool constructed = false;
-    filter_dialog::StillnessTimer stillness;
 };

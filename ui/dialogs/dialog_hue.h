@@ -3,24 +3,21 @@
 // to +180 degrees, saturation and brightness scale from none to twice their
 // value. The canvas follows 50 ms after the sliders rest. Every opening
 // starts neutral.
-#include "ui/dialogs/filter_dialog_support.h"
-
-#include <QDialog>
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
 class QLabel;
 class QSlider;
 
-class DialogHue : public QDialog {
+class DialogHue : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogHue(QWidget* parent = nullptr);
 
-    void applyFilter();
-    void updatePreview();
     QSize sizeHint() const override;
 
     // The decimal text of v - 100, "+" in front when positive.
     static QString signedText(int v);
+
     // What the sliders hand to the engine: the hue turn 0..359 degrees and
     // the two factors 0..2.
     double hueShift() const;
@@ -42,11 +39,6 @@ public slots:
     void onVChange(int value);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    bool constructed = false;
-    filter_dialog::StillnessTimer stillness;
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
 };

@@ -71,7 +71,7 @@ int DialogText::lastLineSpacing = 0;
 QPoint DialogText::lastPosition;
 bool DialogText::positionKnown = false;
 
-DialogText::DialogText(ConfigFile* config, QWidget* parent) : QDialog(parent), config_(config)
+DialogText::DialogText(ConfigFile* config, QWidget* parent) : DialogSettingRestorableBase(parent), config_(config)
 {
     removeContextHelpButton(this);
     currentDialog = this;
@@ -122,10 +122,6 @@ DialogText::DialogText(ConfigFile* config, QWidget* parent) : QDialog(parent), c
     colorWidget->setMaximumSize(18, 18);
     textEdit = new QPlainTextEdit;
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    savePresetButton = new QPushButton;
-    restorePresetButton = new QPushButton;
-    savePresetButton->hide();
-    restorePresetButton->hide();
 
     auto* layout = new QVBoxLayout(this);
     auto* row1 = new QHBoxLayout;
@@ -155,8 +151,9 @@ DialogText::DialogText(ConfigFile* config, QWidget* parent) : QDialog(parent), c
     row5->addWidget(colorWidget, 1);
     row5->addStretch(2);
     auto* row7 = new QHBoxLayout;
-    row7->addWidget(savePresetButton);
-    row7->addWidget(restorePresetButton);
+    // The preset base's buttons stay hidden in this dialog.
+    row7->addWidget(saveSettingsButton());
+    row7->addWidget(restoreSettingsButton());
     row7->addWidget(buttonBox);
     layout->addLayout(row1);
     layout->addLayout(row2);
@@ -472,7 +469,7 @@ void DialogText::hideEvent(QHideEvent* event)
 
 // --- Presets -------------------------------------------------------------------------
 
-QString DialogText::settingsKey()
+QString DialogText::settingsKey() const
 {
     return QStringLiteral("dialogSettings/") + QStringLiteral("DialogText/");
 }
@@ -488,7 +485,12 @@ QJsonObject DialogText::toJson() const
     return !doc.isNull() && doc.isObject() ? doc.object() : QJsonObject();
 }
 
-bool DialogText::fromJson(const QJsonObject& object)
+void DialogText::fromJson(const QJsonObject& object)
+{
+    (void)readJson(object);
+}
+
+bool DialogText::readJson(const QJsonObject& object)
 {
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
     vorn::TTextStyle style;
@@ -501,11 +503,19 @@ bool DialogText::fromJson(const QJsonObject& object)
 bool DialogText::restorePreset(const QJsonObject& object)
 {
     const QString kept = textEdit->toPlainText();
-    if (!fromJson(object))
+    if (!readJson(object))
         return false;
     textEdit->setPlainText(kept);
     OnChangedNow();
     return true;
+}
+
+void DialogText::restoreSettings(const QString& fileName)
+{
+    const QString kept = textEdit->toPlainText();
+    DialogSettingRestorableBase::restoreSettings(fileName);
+    textEdit->setPlainText(kept);
+    OnChangedNow();
 }
 
 QString DialogText::defaultPresetTitle() const

@@ -16,8 +16,8 @@
 // ("textDialog/fontIndex"). Application thread only.
 #include "engine/image/pixel_types.h"
 #include "engine/text/text_style.h"
+#include "ui/dialogs/dialog_settings_presets.h"
 
-#include <QDialog>
 #include <QJsonObject>
 #include <QPoint>
 
@@ -48,7 +48,7 @@ struct TextPreviewTarget {
     std::function<void()> refresh;
 };
 
-class DialogText : public QDialog {
+class DialogText : public DialogSettingRestorableBase {
     Q_OBJECT
 public:
     // config may be null (nothing is remembered across runs then).
@@ -69,18 +69,21 @@ public:
     void OnChangedNow();
     void setPreviewTarget(const TextPreviewTarget& target) { previewTarget_ = target; }
 
-    // --- Presets ------------------------------------------------------------------
-    static QString settingsKey();
+    // --- Presets (the save and restore dialogs of the preset base) ------------------
+    QString settingsKey() const override;
     // The style without its lines as a JSON object; empty when it cannot be
     // written.
-    QJsonObject toJson() const;
-    // Loads a preset object into the controls; false, controls unchanged,
-    // when the object is not a complete text style.
-    bool fromJson(const QJsonObject& object);
-    // Restores a preset keeping the typed text; applied at the next tick.
+    QJsonObject toJson() const override;
+    // Loads a preset object into the controls (emptying the text); an object
+    // that is not a complete text style changes nothing.
+    void fromJson(const QJsonObject& object) override;
+    // A preset file restored keeping the typed text; applied at the next tick.
+    void restoreSettings(const QString& fileName) override;
+    // Restores a preset object keeping the typed text; false, controls
+    // unchanged, when it is not a complete text style.
     bool restorePreset(const QJsonObject& object);
-    QString defaultPresetTitle() const;
-    QString defaultPresetNote() const;
+    QString defaultPresetTitle() const override;
+    QString defaultPresetNote() const override;
 
     QSize sizeHint() const override { return QSize(400, 1); }
 
@@ -114,8 +117,6 @@ public:
     WidgetTextColor* colorWidget = nullptr;
     QPlainTextEdit* textEdit = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
-    QPushButton* savePresetButton = nullptr;
-    QPushButton* restorePresetButton = nullptr;
 
     int applyTimerId = 0;
     std::uint32_t lastChangeMs = 0;
@@ -137,6 +138,7 @@ private slots:
     void OnChanged();
 
 private:
+    bool readJson(const QJsonObject& object);
     void updateOkButton();
     double sizeValue() const;
     void setSizeText(const QString& text);

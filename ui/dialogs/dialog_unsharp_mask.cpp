@@ -1,34 +1,38 @@
 #include "ui/dialogs/dialog_unsharp_mask.h"
 
 #include "app/app_context.h"
-#include "app/interface_utils.h"
-#include "app/window/document_window.h"
 #include "engine/document/manga_layer.h"
-#include "engine/edit/edit_frame.h"
 #include "engine/filter/unsharp_mask.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
-#include "ui/panels/widget_processing.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QSlider>
-#include <QTimerEvent>
 
 filter_dialog::RememberedPosition DialogUnsharpMask::lastPosition;
 int DialogUnsharpMask::lastAmount = 100;
 int DialogUnsharpMask::lastRadiusPosition = 1;
 
 namespace {
-constexpr unsigned kStillMs = 500;
+
+DialogStandAloneFilter::Options unsharpOptions()
+{
+    DialogStandAloneFilter::Options options;
+    options.stillMs = 500;
+    options.previewAtShow = true;
+    options.filtersGrey = true;
+    options.cursor = DialogStandAloneFilter::ApplyCursor::Wait;
+    options.busyIndicator = true;
+    return options;
+}
+
 } // namespace
 
-DialogUnsharpMask::DialogUnsharpMask(QWidget* parent) : QDialog(parent)
+DialogUnsharpMask::DialogUnsharpMask(QWidget* parent) : DialogStandAloneFilter(lastPosition, unsharpOptions(), parent)
 {
-    removeContextHelpButton(this);
     const AppContext* texts = AppContext::instance();
     filter_dialog::addRadiusKnots(radiusCurve);
     auto* layout = new QVBoxLayout;
@@ -48,23 +52,17 @@ DialogUnsharpMask::DialogUnsharpMask(QWidget* parent) : QDialog(parent)
     previewCheck = new QCheckBox(UiText::general(texts, 1303));
     previewCheck->setChecked(true);
     layout->addWidget(previewCheck);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addButtonRow(*layout);
     if (!lastPosition.known)
         lastRadiusPosition = static_cast<int>(radiusCurve.Map(1.0, radiusSlider->maximum()));
     radiusSlider->setValue(lastRadiusPosition);
     connect(radiusSlider, &QSlider::valueChanged, this, &DialogUnsharpMask::onValueChange);
     connect(amountSlider, &QSlider::valueChanged, this, &DialogUnsharpMask::onValueChange);
     connect(previewCheck, &QCheckBox::clicked, this, &DialogUnsharpMask::onPreviewChecked);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogUnsharpMask::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogUnsharpMask::reject);
     setLayout(layout);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(UiText::general(texts, 1300));
     updateLabels();
-    timerWanted = true;
 }
 
 double DialogUnsharpMask::radius() const
@@ -86,7 +84,7 @@ void DialogUnsharpMask::updateLabels()
 void DialogUnsharpMask::onValueChange(int)
 {
     updateLabels();
-    stillness.changed();
+    markChanged();
     lastRadiusPosition = radiusSlider->value();
     lastAmount = amountSlider->value();
 }
@@ -96,64 +94,26 @@ void DialogUnsharpMask::onPreviewChecked(bool)
     updatePreview();
 }
 
-void DialogUnsharpMask::showEvent(QShowEvent* event)
+bool DialogUnsharpMask::previewWanted() const
 {
-    QDialog::showEvent(event);
-    lastPosition.place(*this);
-    updatePreview();
-    if (timerWanted)
-        stillness.start(*this);
+    return previewCheck->isChecked();
 }
 
-void DialogUnsharpMask::hideEvent(QHideEvent* event)
+void DialogUnsharpMask::previewFilter(filter_dialog::PreviewTarget& target)
 {
-    QDialog::hideEvent(event);
-    lastPosition.remember(*this);
+    const double r = radius() * target.scale;
+    if (target.layer->kind == vorn::kLayer32bpp)
+        vorn::UnsharpMask32(target.context, target.preview->preview32, r, amount());
+    else
+        vorn::UnsharpMask8(target.context, target.preview->preview8, r, amount());
 }
 
-void DialogUnsharpMask::timerEvent(QTimerEvent* event)
+void DialogUnsharpMask::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
 {
-    QDialog::timerEvent(event);
-    if (!stillness.due(*event, kStillMs))
-        return;
-    vorn::CWaitCursorScope wait;
-    updatePreview();
-}
-
-void DialogUnsharpMask::updatePreview()
-{
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    filter_dialog::PreviewTarget target;
-    if (filter_dialog::beginPreview(*window, target) && previewCheck->isChecked()) {
-        const double r = radius() * target.scale;
-        if (target.layer->kind == vorn::kLayer32bpp)
-            vorn::UnsharpMask32(target.context, target.preview->preview32, r, amount());
-        else if (target.layer->kind == vorn::kLayer8bpp)
-            vorn::UnsharpMask8(target.context, target.preview->preview8, r, amount());
-    }
-    filter_dialog::endPreview(*window);
-}
-
-void DialogUnsharpMask::applyFilter()
-{
-    DocumentWindow* window = filter_dialog::activeWindow();
-    if (!window)
-        return;
-    vorn::CWaitCursorScope wait;
-    beginProcessing();
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer =
-            filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer8bpp, context, processingProgress)) {
-        filter_dialog::recordUndo(*window);
-        if (layer->kind == vorn::kLayer32bpp)
-            vorn::UnsharpMask32(context, layer->store32, radius(), amount());
-        else
-            vorn::UnsharpMask8(context, layer->store8, radius(), amount());
-        filter_dialog::finishApply(*window);
-    }
-    endProcessing();
+    if (layer.kind == vorn::kLayer32bpp)
+        vorn::UnsharpMask32(context, layer.store32, radius(), amount());
+    else
+        vorn::UnsharpMask8(context, layer.store8, radius(), amount());
 }
 
 QSize DialogUnsharpMask::sizeHint() const

@@ -4,23 +4,19 @@
 // sliders rest while "Preview" is checked; applyFilter sharpens the whole
 // layer under the selection as one undo step, with the busy indicator.
 #include "engine/filter/slider_curve.h"
-#include "ui/dialogs/filter_dialog_support.h"
-
-#include <QDialog>
+#include "ui/dialogs/dialog_stand_alone_filter.h"
 
 class QCheckBox;
 class QLabel;
 class QSlider;
 
-class DialogUnsharpMask : public QDialog {
+class DialogUnsharpMask : public DialogStandAloneFilter {
     Q_OBJECT
 public:
     explicit DialogUnsharpMask(QWidget* parent = nullptr);
 
     double radius() const;
     int amount() const;
-    void applyFilter();
-    void updatePreview();
     QSize sizeHint() const override;
 
     QSlider* radiusSlider = nullptr;
@@ -39,14 +35,12 @@ public slots:
     void onPreviewChecked(bool checked);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
+    void previewFilter(filter_dialog::PreviewTarget& target) override;
+    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    bool previewWanted() const override;
 
 private:
     void updateLabels();
 
     vorn::TSliderCurve radiusCurve;
-    bool timerWanted = false;
-    filter_dialog::StillnessTimer stillness;
 };

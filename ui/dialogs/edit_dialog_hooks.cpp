@@ -1,6 +1,7 @@
 #include "ui/dialogs/edit_dialog_hooks.h"
 
 #include "ui/dialogs/dialog_brush_folder.h"
+#include "ui/dialogs/dialog_brush_param.h"
 #include "ui/dialogs/dialog_layer_prop.h"
 #include "ui/dialogs/dialog_palette_name.h"
 #include "ui/panels/widget_brush_list.h"
@@ -12,6 +13,7 @@ void installEditDialogs()
 {
     WidgetLayerList::propertiesDialog = runLayerPropertiesDialog;
     WidgetBrushList::groupNameDialog = runBrushGroupNameDialog;
+    WidgetBrushList::brushEditDialog = runBrushEditDialog;
     WidgetBrushSize::sizeListDialog = runBrushSizeListDialog;
     WidgetPaletteList::nameDialog = runPaletteNameDialog;
 }

@@ -22,6 +22,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace filter_dialog {
@@ -87,25 +88,22 @@ bool StillnessTimer::due(const QTimerEvent& event, std::uint32_t thresholdMs)
     return true;
 }
 
-bool beginPreview(DocumentWindow& window, PreviewTarget& target)
+bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin)
 {
     vorn::CMangaView* view = window.editor().View();
     vorn::CMangaDocument* document = window.editor().Document();
     if (!view || !document || !view->filterPreview)
         return false;
     vorn::CFilterPreview& preview = *view->filterPreview;
-    preview.Refresh(32);
+    preview.Refresh(margin);
     target.layer = document->ActiveLayer();
     if (!preview.IsActive() || !target.layer)
         return false;
     target.preview = &preview;
     target.context = vorn::TFilterContext();
-    target.context.work = preview.ComputeVisibleRect();
-    if (vorn::SelectionInUse(document->CurrentSelectionMask()))
-        target.context.mask = preview.maskLevel;
-    preview.GetLayerOffset(target.context.offsetX, target.context.offsetY);
+    if (!window.captureFilterTarget(target.context))
+        return false;
     target.scale = preview.scale > 0 ? preview.scale : 1.0;
-    target.context.step = std::max(1, static_cast<int>(std::lround(1.0 / target.scale)));
     return target.context.work.width > 0 && target.context.work.height > 0;
 }
 
@@ -134,6 +132,45 @@ vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vor
     // The undo record covers the filter area; keep the run inside it.
     context.work = vorn::FilterArea(*document, *layer);
     return layer;
+}
+
+void runThroughMask(const vorn::TFilterContext& context, vorn::TiledImage32& image,
+                    const std::function<void(const vorn::TFilterContext&, vorn::TiledImage32&)>& filter)
+{
+    if (!context.mask) {
+        filter(context, image);
+        return;
+    }
+    vorn::TiledImage32 filtered;
+    if (!filtered.Assign(image))
+        return;
+    filter(context, filtered);
+    const vorn::TiledImage8& mask = *context.mask;
+    const int left = std::max(0, context.work.x);
+    const int top = std::max(0, context.work.y);
+    const int right = std::min(image.width, context.work.x + context.work.width);
+    const int bottom = std::min(image.height, context.work.y + context.work.height);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const int mx = x + context.offsetX;
+            const int my = y + context.offsetY;
+            const int m = mx >= 0 && my >= 0 && mx < mask.width && my < mask.height ? mask.GetPixel(mx, my) : 0;
+            if (m == 0)
+                continue;
+            const vorn::TBpp32 after = filtered.GetPixel(x, y);
+            if (m == 255) {
+                image.SetPixel(x, y, after);
+                continue;
+            }
+            const vorn::TBpp32 before = image.GetPixel(x, y);
+            vorn::TBpp32 mixed = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = static_cast<int>((before >> shift) & 0xff);
+                const int b = static_cast<int>((after >> shift) & 0xff);
+                mixed |= static_cast<vorn::TBpp32>(a + (b - a) * m / 255) << shift;
+            }
+            image.SetPixel(x, y, mixed);
+        }
 }
 
 void recordUndo(DocumentWindow& window)

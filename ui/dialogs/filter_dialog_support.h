@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class DocumentWindow;
 class QObject;
@@ -66,8 +67,9 @@ struct PreviewTarget {
     // Sizes in document pixels are multiplied by this for the preview.
     double scale = 1.0;
 };
-// False without a window, layer or active preview.
-bool beginPreview(DocumentWindow& window, PreviewTarget& target);
+// False without a window, layer or active preview. margin: how far past the
+// visible area the preview holds the layer (filters that reach far want more).
+bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin = 32);
 // The canvas shows the preview's current pixels at once.
 void endPreview(DocumentWindow& window);
 
@@ -76,6 +78,14 @@ void endPreview(DocumentWindow& window);
 // progress going to callback; null for any other layer.
 vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
                                vorn::TProgressCallback callback);
+// Runs a filter that does not read the selection on a copy of the image and
+// takes its result back through the context's mask, each channel weighted by
+// the mask value; without a mask the filter runs on the image itself. The
+// undo record covers only the selection's area, so nothing outside it may
+// change.
+void runThroughMask(const vorn::TFilterContext& context, vorn::TiledImage32& image,
+                    const std::function<void(const vorn::TFilterContext&, vorn::TiledImage32&)>& filter);
+
 // The layer's undo record before the filter and its compaction after: the
 // filter between them is one undo step with an empty name.
 void recordUndo(DocumentWindow& window);

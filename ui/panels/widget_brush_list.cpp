@@ -21,6 +21,7 @@
 #include "app/window/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/dialogs/dialog_brush_script.h"
 #include "ui/dialogs/file_dialogs.h"
 
 #include "engine/brush/brush_file.h"
@@ -208,6 +209,7 @@ void WidgetBrushList::applySelectedBrush()
     snap.secondPointX = snap.secondPointY = -1.0;
     if (DocumentWindow* window = activeDocumentWindow())
         window->requestFullRepaint();
+    syncBrushScriptEditor();
 }
 
 void WidgetBrushList::selectBrush(int n)

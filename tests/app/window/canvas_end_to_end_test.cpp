@@ -18,15 +18,7 @@
 namespace canvas_end_to_end_test {
 
 using canvas_window_fixture::CanvasWindowTest;
-
-class PathProvider : public FileDialogProvider {
-public:
-    QString path;
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
-};
+using canvas_window_fixture::PathProvider;
 
 double distanceToSegment(QPointF p, QPointF a, QPointF b)
 {

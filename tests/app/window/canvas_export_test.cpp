@@ -19,15 +19,7 @@
 namespace canvas_export_test {
 
 using canvas_window_fixture::CanvasWindowTest;
-
-class ExportPathProvider : public FileDialogProvider {
-public:
-    QString path;
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
-};
+using canvas_window_fixture::PathProvider;
 
 struct Identified {
     int width = 0;
@@ -73,7 +65,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    ExportPathProvider provider;
+    PathProvider provider;
 };
 
 TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)

@@ -12,6 +12,7 @@
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
 #include "ui/canvas/widget_child.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/dialog_new.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/dialogs/widget_new_standard.h"
@@ -30,6 +31,16 @@
 #include <vector>
 
 namespace canvas_window_fixture {
+
+// Answers every file dialog with one path, as if the user had chosen it.
+class PathProvider : public FileDialogProvider {
+public:
+    QString path;
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
+};
 
 class CanvasWindowTest : public ::testing::Test {
 protected:

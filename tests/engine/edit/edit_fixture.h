@@ -8,6 +8,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/support/engine_context.h"
 #include "support/document_state.h"
 
@@ -77,6 +78,14 @@ public:
         doc->SetActiveLayer(indices.front());
         for (int i : indices)
             doc->layers.SetSelected(i, true);
+    }
+
+    // One undo step, which must exist.
+    void Undo()
+    {
+        int kind = 0;
+        bool complete = false;
+        ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
     }
 
     const THistoryRecord& Newest() const { return history.undo[CMangaHistory::Slot(history.writeIndex - 1)]; }

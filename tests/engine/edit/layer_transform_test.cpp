@@ -4,7 +4,9 @@
 
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_transform_command.h"
+#include "engine/edit/selection_commands.h"
 #include "engine/history/undo_redo_step.h"
+#include "support/document_state.h"
 
 #include <cmath>
 
@@ -295,6 +297,56 @@ TEST_F(LayerTransformTest, AppliedMovesCombineEightBitPixelsByTheirMaximum)
     EXPECT_EQ(grey.store8.GetPixel(51, 11), 0x40);
     EXPECT_EQ(grey.store8.GetPixel(11, 11), 0) << "a move removes the source";
     EXPECT_FALSE(transform.moving);
+}
+
+// A dragged selection committed as a move carries its selection along; a
+// Ctrl copy leaves both the originals and the selection; either is one undo
+// step that brings back pixels and mask exactly, and a drag back to the start
+// records nothing.
+TEST_F(LayerTransformTest, DraggedSelectionCommitsAsMoveOrCopy)
+{
+    struct TCase {
+        bool cut;
+        const char* name;
+    };
+    for (const TCase& c : {TCase{true, "Move Selected"}, TCase{false, "Copy Selected"}}) {
+        PreparePattern();
+        SelectRect(40, 50, 6, 8);
+        history.Clear();
+        const auto before = DocumentStateOf(*doc);
+        const TBpp32 moved = doc->GetLayer(0)->store32.GetPixel(42, 53);
+
+        transform.BeginMove(*doc, c.cut);
+        transform.AddDrag(30.4, 9.6);
+        EXPECT_EQ(CopyMoveSelected(context, transform), 0x123) << c.name;
+        EXPECT_EQ(history.count, 1);
+        EXPECT_EQ(Newest().name, c.name);
+        const CMangaLayer& l = *doc->GetLayer(0);
+        EXPECT_EQ(l.store32.GetPixel(72, 63), moved) << c.name << ": whole pixels, rounded";
+        EXPECT_EQ(l.store32.GetPixel(42, 53), c.cut ? 0u : moved) << c.name;
+        EXPECT_EQ(Mask().mask.GetPixel(72, 63), c.cut ? 255 : 0) << c.name << ": the selection follows a move";
+        EXPECT_EQ(Mask().mask.GetPixel(42, 53), c.cut ? 0 : 255) << c.name;
+        EXPECT_FALSE(transform.IsFloating());
+
+        Undo();
+        EXPECT_TRUE(DocumentStateOf(*doc) == before) << c.name;
+    }
+
+    PreparePattern();
+    SelectRect(40, 50, 6, 8);
+    history.Clear();
+    const auto before = DocumentStateOf(*doc);
+    transform.BeginMove(*doc, true);
+    transform.AddDrag(0.3, -0.4);
+    EXPECT_EQ(CopyMoveSelected(context, transform), 0x123);
+    EXPECT_EQ(history.count, 0) << "no move, no step";
+    EXPECT_TRUE(DocumentStateOf(*doc) == before);
+
+    doc->GetLayer(0)->locked = true;
+    transform.BeginMove(*doc, true);
+    transform.AddDrag(10, 0);
+    EXPECT_EQ(CopyMoveSelected(context, transform), 0);
+    EXPECT_EQ(history.count, 0);
 }
 
 }  // namespace layer_transform_test

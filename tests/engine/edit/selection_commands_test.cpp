@@ -3,6 +3,7 @@
 // keeps.
 #include "edit_fixture.h"
 
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/edit/shape_selection_commands.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace vorn::test {
 namespace selection_commands_test {
@@ -32,12 +34,6 @@ public:
             for (int x = 0; x < kDocW; ++x)
                 n += MaskAt(x, y) >= v;
         return n;
-    }
-    void Undo()
-    {
-        int kind = 0;
-        bool complete = false;
-        ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
     }
     CToolSettings settings;
 };
@@ -147,6 +143,66 @@ TEST_F(SelectionFixture, MoveLosesWhatLeavesTheCanvas)
     EXPECT_EQ(MaskAt(15, 55), 255);
     EXPECT_EQ(CountAtLeast(255), 300);
     EXPECT_EQ(Mask().shape, shape);
+}
+
+// An independent model of the softening: integer weights out to 3 sigma,
+// rows first, then columns, each a truncated weighted mean of the taps that
+// fall on the canvas.
+std::vector<int> GaussModel(const std::vector<int>& in, int w, int h, int radius)
+{
+    const int half = 3 * radius;
+    std::vector<int> weight(half + 1);
+    for (int i = 0; i <= half; ++i)
+        weight[i] = static_cast<int>(64.0 * std::exp(-double(i * i) / (2.0 * radius * radius)));
+    auto pass = [&](const std::vector<int>& src, bool rows) {
+        std::vector<int> out(src.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                long sum = 0, total = 0;
+                for (int i = -half; i <= half; ++i) {
+                    const int sx = rows ? x + i : x, sy = rows ? y : y + i;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h)
+                        continue;
+                    sum += long(weight[std::abs(i)]) * src[sy * w + sx];
+                    total += weight[std::abs(i)];
+                }
+                out[y * w + x] = static_cast<int>(sum / total);
+            }
+        return out;
+    };
+    return pass(pass(in, true), false);
+}
+
+TEST_F(SelectionFixture, GaussSoftensTheMaskLikeTheModelAndUndoesExactly)
+{
+    SelectRect(0, 50, 40, 10);
+    std::vector<int> before(kDocW * kDocH);
+    for (int y = 0; y < kDocH; ++y)
+        for (int x = 0; x < kDocW; ++x)
+            before[y * kDocW + x] = MaskAt(x, y);
+    const auto expected = GaussModel(before, kDocW, kDocH, 3);
+
+    SelectGauss(context, 3);
+    int differing = 0;
+    for (int y = 0; y < kDocH; ++y)
+        for (int x = 0; x < kDocW; ++x)
+            differing += MaskAt(x, y) != expected[y * kDocW + x];
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(MaskAt(0, 47), 0) << "the softened edge reaches past the old border";
+    EXPECT_LT(MaskAt(0, 50), 255);
+    EXPECT_EQ(Mask().shape, kSelectionOther);
+
+    Undo();
+    for (int y = 0; y < kDocH; ++y)
+        for (int x = 0; x < kDocW; ++x)
+            ASSERT_EQ(MaskAt(x, y), before[y * kDocW + x]) << x << "," << y;
+
+    const auto steps = history.count;
+    {
+        CEngineBusyScope busy;
+        SelectGauss(context, 3);
+    }
+    EXPECT_EQ(history.count, steps) << "a busy engine refuses before recording";
 }
 
 TEST_F(SelectionFixture, UndoRestoresTheShapeCodeFromBeforeTheChange)

@@ -62,6 +62,9 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // These compare the view with the document alone: the grid, drawn
+        // over the picture when shown, stays hidden.
+        settings.showGrid = false;
         BuildViewDocument(doc);
         view.SetDocument(&doc);
         view.Resize(400, 300);

@@ -282,7 +282,7 @@ TEST_F(DialogTextTest, PresetsKeepTheTypedTextAndRefuseIncompleteStyles)
     const QJsonObject preset = dialog.toJson();
     ASSERT_FALSE(preset.isEmpty());
     EXPECT_FALSE(preset.contains(QStringLiteral("lines")));
-    EXPECT_EQ(DialogText::settingsKey(), QStringLiteral("dialogSettings/DialogText/"));
+    EXPECT_EQ(dialog.settingsKey(), QStringLiteral("dialogSettings/DialogText/"));
 
     dialog.boldCheck->setChecked(false);
     dialog.strikeCheck->setChecked(false);

@@ -1,0 +1,257 @@
+// The bilateral, channel-operation, chromatic-aberration, noise, levels
+// and line-extraction dialogs through the real Filter menu on a real canvas
+// window: the preview follows the controls (after the dialog's stillness
+// threshold, or at once) and never touches the layer; Cancel leaves the
+// layer's bytes and the history as they were; OK is one undo step whose
+// result equals the engine filter run directly with the dialog's values,
+// changes only selected pixels, and undo restores the exact bytes.
+#include "canvas_window_fixture.h"
+
+#include "engine/document/selection.h"
+#include "engine/edit/filter_bracket.h"
+#include "engine/filter/bilateral_filter.h"
+#include "engine/filter/colour_adjust.h"
+#include "engine/filter/perlin_filter.h"
+#include "engine/filter/tone_tables.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/filter_preview.h"
+#include "ui/dialogs/dialog_bilateral.h"
+#include "ui/dialogs/dialog_channel_op.h"
+#include "ui/dialogs/dialog_chromatic_abe.h"
+#include "ui/dialogs/dialog_filter_noise_perlin.h"
+#include "ui/dialogs/dialog_level.h"
+#include "ui/dialogs/dialog_placeholder_filters.h"
+#include "ui/panels/spin_sliders.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <functional>
+
+namespace filter_dialogs_engine_equal_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+// The engine filter that OK must equal, run on a copy of the layer with
+// the dialog's values at the moment OK is pressed.
+using DirectRun = std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)>;
+
+struct DialogCase {
+    const char* dialogClass;
+    QAction* Ui_MainWindow::*action;
+    const char* slot;
+    // The preview waits for the controls to rest this long (0: at once).
+    int stillMs;
+    std::function<void(QDialog&)> change;
+    // Reads back what change set, to see it remembered; none for a dialog
+    // that starts afresh each time.
+    std::function<int(QDialog&)> value;
+    DirectRun direct;
+};
+
+template <class T>
+T& as(QDialog& d)
+{
+    T* typed = qobject_cast<T*>(&d);
+    EXPECT_NE(typed, nullptr);
+    return *typed;
+}
+
+vorn::TLevel levelsOf(QDialog& d)
+{
+    return as<DialogLevel>(d).levelParams();
+}
+
+std::vector<DialogCase> cases()
+{
+    return {
+        {"DialogBilateral", &Ui_MainWindow::action_FilterBilateral, "onFilterBilateral", 500,
+         [](QDialog& d) { as<DialogBilateral>(d).rangeSlider->mSpinBox->setValue(60); }, nullptr,
+         [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
+             vorn::BilateralFilter32(c, image, as<DialogBilateral>(d).parameters());
+         }},
+        {"DialogChannelOp", &Ui_MainWindow::action_FilterChannelOp, "onFilterChannelOp", 0,
+         [](QDialog& d) {
+             as<DialogChannelOp>(d).channelCombos[1]->setCurrentIndex(3);
+             as<DialogChannelOp>(d).channelCombos[3]->setCurrentIndex(1);
+         },
+         [](QDialog& d) { return as<DialogChannelOp>(d).channelCombos[1]->currentIndex(); },
+         [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
+             const auto s = as<DialogChannelOp>(d).sources();
+             vorn::ChannelOperation32(c, image, s[0], s[1], s[2], s[3]);
+         }},
+        {"DialogChromaticAbe", &Ui_MainWindow::action_FilterChromaticAberration, "onFilterChromaticAberration", 500,
+         [](QDialog& d) { as<DialogChromaticAbe>(d).offsetXSlider->setValue(9); },
+         [](QDialog& d) { return as<DialogChromaticAbe>(d).offsetXSlider->value(); },
+         [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
+             vorn::ChromaticAberration32(c, image, image, as<DialogChromaticAbe>(d).offsetXSlider->value(),
+                                         as<DialogChromaticAbe>(d).offsetYSlider->value());
+         }},
+        {"DialogFilterNoisePerlin", &Ui_MainWindow::action_FilterPerlinNoise, "onFilterPerlinNoise", 200,
+         [](QDialog& d) { as<DialogFilterNoisePerlin>(d).zoomXSlider->mSpinBox->setValue(17); },
+         [](QDialog& d) { return as<DialogFilterNoisePerlin>(d).zoomXSlider->value(); },
+         [](QDialog&, vorn::TFilterContext& c, vorn::TiledImage32& image) {
+             vorn::PerlinNoise32(c, image, DialogFilterNoisePerlin::currentParams());
+         }},
+        {"DialogLevel", &Ui_MainWindow::action_FilterLevel, "onFilterLevel", 0,
+         [](QDialog& d) {
+             as<DialogLevel>(d).fromJson({{QStringLiteral("in"), QJsonArray{40, 90, 210}},
+                                          {QStringLiteral("out"), QJsonArray{10, 240}}});
+         },
+         nullptr,
+         [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
+             const vorn::TLevel p = levelsOf(d);
+             vorn::ApplyLevels32(c, image, p, p, p);
+         }},
+        {"DialogLevel", &Ui_MainWindow::action_FilterExtract, "onFilterExtract", 0,
+         [](QDialog& d) { as<DialogLevel>(d).fromJson({{QStringLiteral("in"), QJsonArray{60, 100, 180}}}); },
+         nullptr,
+         [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
+             vorn::ExtractLine32(c, levelsOf(d), image);
+         }},
+    };
+}
+
+// The preview's pixels as one number: changes of any pixel show.
+std::uint64_t previewSum(WidgetChild& child)
+{
+    const vorn::TiledImage32& image = child.editor().View()->filterPreview->preview32;
+    std::uint64_t sum = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
+    return sum;
+}
+
+// Opaque colours whose channels differ and vary smoothly with a little
+// jitter, every 16th column dark: smoothing, channel swaps, fringes at
+// edges, tone changes and line extraction all move some bytes.
+void paintTexture(WidgetChild& child)
+{
+    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
+    for (int y = 0; y < layer.store32.height; ++y)
+        for (int x = 0; x < layer.store32.width; ++x) {
+            const unsigned jitter = ((x * 7 + y * 13) % 5) * 3;
+            unsigned r = (x * 3 + jitter) & 0xff;
+            unsigned g = (y * 2 + 40) & 0xff;
+            unsigned b = (200 - x + jitter) & 0xff;
+            if (x % 16 == 0)
+                r = g = b = 20;
+            layer.store32.SetPixel(x, y, 0xff000000u | r << 16 | g << 8 | b);
+        }
+    layer.RebuildLevels();
+    child.invalidateView();
+}
+
+class FilterDialogsEngineEqualTest : public CanvasWindowTest {
+protected:
+    void runDialog(const DialogCase& c, const std::function<void(QDialog&)>& answer)
+    {
+        bool answered = false;
+        test::answerNextModal<QDialog>([&](QDialog* d) {
+            EXPECT_STREQ(d->metaObject()->className(), c.dialogClass);
+            answered = true;
+            answer(*d);
+        });
+        QAction* action = window->ui->*c.action;
+        if (action->isVisible())
+            action->trigger();
+        else
+            QMetaObject::invokeMethod(window.get(), c.slot);
+        EXPECT_TRUE(answered) << c.dialogClass;
+    }
+
+    // The engine's result on a copy of the active layer, the whole layer.
+    static std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d, const DirectRun& run)
+    {
+        vorn::CMangaDocument& document = *child.document();
+        const vorn::CMangaLayer& layer = *document.ActiveLayer();
+        vorn::TiledImage32 copy;
+        EXPECT_TRUE(copy.Assign(layer.store32));
+        vorn::TFilterContext context;
+        context.Setup32(copy, layer.ofsx, layer.ofsy, nullptr, nullptr);
+        context.work = vorn::FilterArea(document, layer);
+        run(d, context, copy);
+        std::vector<vorn::TBpp32> pixels;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < document.width; ++x)
+                pixels.push_back(copy.GetPixel(x, y));
+        return pixels;
+    }
+};
+
+TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectionAndRememberedValues)
+{
+    for (const DialogCase& c : cases()) {
+        SCOPED_TRACE(std::string(c.dialogClass) + " " + c.slot);
+        WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+        ASSERT_NE(child, nullptr);
+        paintTexture(*child);
+        const auto before = layerPixels(*child);
+        const vorn::CMangaHistory& history = *child->editor().History();
+        const int steps = history.count;
+
+        QPoint placed;
+        int changedValue = 0;
+        runDialog(c, [&](QDialog& d) {
+            const std::uint64_t shown = previewSum(*child);
+            c.change(d);
+            if (c.value)
+                changedValue = c.value(d);
+            if (c.stillMs > 0) {
+                QTest::qWait(c.stillMs / 2);
+                EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
+                QTest::qWait(c.stillMs + 250);
+            }
+            EXPECT_NE(previewSum(*child), shown) << "the preview did not follow the change";
+            EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
+            placed = d.pos() + QPoint(19, 11);
+            d.move(placed);
+            d.reject();
+        });
+        EXPECT_EQ(layerPixels(*child), before) << "Cancel changed the layer";
+        EXPECT_EQ(history.count, steps) << "Cancel recorded an undo step";
+        EXPECT_FALSE(child->editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+
+        std::vector<vorn::TBpp32> expected;
+        runDialog(c, [&](QDialog& d) {
+            EXPECT_EQ(d.pos(), placed);
+            if (c.value)
+                EXPECT_EQ(c.value(d), changedValue);
+            c.change(d);
+            expected = directResult(*child, d, c.direct);
+            d.accept();
+        });
+        EXPECT_NE(layerPixels(*child), before) << "OK did not filter";
+        EXPECT_TRUE(layerPixels(*child) == expected) << "OK differs from the engine run directly";
+        EXPECT_EQ(history.count, steps + 1);
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
+
+        vorn::CMangaDocument& document = *child->document();
+        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
+        const int half = document.width / 2;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < half; ++x)
+                selection.mask.SetPixel(x, y, 255);
+        selection.MarkModified();
+        runDialog(c, [](QDialog& d) { d.accept(); });
+        const auto after = layerPixels(*child);
+        int changedInside = 0;
+        int changedOutside = 0;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < document.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
+                (x >= half ? changedOutside : changedInside) += after[i] != before[i];
+            }
+        EXPECT_EQ(changedOutside, 0) << "unselected pixels changed";
+        EXPECT_GT(changedInside, 0);
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(*child), before);
+    }
+}
+
+} // namespace filter_dialogs_engine_equal_test

@@ -1,0 +1,339 @@
+// The colour-balance, mosaic, blur, tone-curve, effect-line and pattern
+// dialogs through the real Filter menu on a real canvas window: the preview
+// follows the controls and never touches the layer; Cancel leaves the
+// layer's bytes and the history as they were; OK is one undo step that
+// equals the engine filter run directly (for the dialogs that filter), that
+// undo reverts exactly and that changes only selected pixels; the next
+// opening comes back where the last one closed.
+#include "canvas_window_fixture.h"
+
+#include "engine/document/selection.h"
+#include "engine/edit/filter_bracket.h"
+#include "engine/filter/colour_adjust.h"
+#include "engine/filter/lens_blur.h"
+#include "engine/filter/mosaic.h"
+#include "engine/filter/motion_blur.h"
+#include "engine/filter/tone_tables.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/numeric.h"
+#include "engine/view/filter_preview.h"
+#include "support/artifacts.h"
+#include "ui/dialogs/dialog_color_balance.h"
+#include "ui/dialogs/dialog_lens_blur.h"
+#include "ui/dialogs/dialog_line_concent.h"
+#include "ui/dialogs/dialog_line_ryusen.h"
+#include "ui/dialogs/dialog_line_urchin.h"
+#include "ui/dialogs/dialog_motion_blur.h"
+#include "ui/dialogs/dialog_tone_curve.h"
+#include "ui/dialogs/dialog_wagara.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace filter_dialogs_more_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+struct DialogCase {
+    const char* dialogClass;
+    QAction* Ui_MainWindow::*action;
+    // The preview waits for the controls to rest this long (0: it follows
+    // the change at once).
+    int stillMs;
+    // Sets a control to a value the filter visibly acts on.
+    std::function<void(QDialog&)> change;
+    // Reads back what change set, to see it remembered; none for a dialog
+    // that starts afresh each time.
+    std::function<int(QDialog&)> value;
+    // The engine filter OK must equal, run on a copy of the layer with the
+    // dialog's values when OK is pressed; none for the dialogs that draw.
+    std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)> direct;
+};
+
+template <class T>
+T& as(QDialog& d)
+{
+    return *static_cast<T*>(&d);
+}
+
+template <class Run>
+void fromCopy(vorn::TiledImage32& store, Run run)
+{
+    vorn::TiledImage32 source;
+    ASSERT_TRUE(source.Assign(store));
+    run(source, store);
+}
+
+QSlider& sliderAt(QDialog& d, int index)
+{
+    const auto sliders = d.findChildren<QSlider*>();
+    EXPECT_GT(sliders.size(), index);
+    return *sliders.at(index);
+}
+
+// A slider set and let go, as a drag ends.
+void releaseAt(QSlider& slider, int value)
+{
+    slider.setValue(value);
+    emit slider.sliderReleased();
+}
+
+QJsonObject toneCurves()
+{
+    // The master, then R, G and B lifted in the mid-tones.
+    return QJsonDocument::fromJson(
+               R"({"datx":[[0,255],[0,128,255],[0,128,255],[0,128,255]],"daty":[[0,255],[0,200,255],[0,90,255],[0,220,255]]})")
+        .object();
+}
+
+std::vector<DialogCase> cases()
+{
+    return {
+        {"DialogColorBalance", &Ui_MainWindow::action_FilterColorBalance, 400,
+         [](QDialog& d) { sliderAt(d, 0).setValue(-150); }, nullptr,
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             vorn::ColorBalance32(context, store, as<DialogColorBalance>(d).amounts());
+         }},
+        {"DialogMosaic", &Ui_MainWindow::action_FilterMosaic, 0,
+         [](QDialog& d) { d.findChild<QSpinBox*>()->setValue(9); },
+         [](QDialog& d) { return d.findChild<QSpinBox*>()->value(); },
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const int cell = d.findChild<QSpinBox*>()->value();
+             fromCopy(store, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+                 vorn::Mosaic32(context, source, into, cell, cell, true);
+             });
+         }},
+        {"DialogMotionBlur", &Ui_MainWindow::action_FilterMotionBlur, 0,
+         [](QDialog& d) {
+             d.findChild<QCheckBox*>()->setChecked(true);
+             releaseAt(sliderAt(d, 0), 25);
+         },
+         [](QDialog& d) { return sliderAt(d, 0).value(); },
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const DialogMotionBlur& dialog = as<DialogMotionBlur>(d);
+             fromCopy(store, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+                 vorn::MotionBlurPass32(context, source, into, dialog.distance(), dialog.direction->angle);
+             });
+         }},
+        {"DialogLensBlur", &Ui_MainWindow::action_FilterLensBlur, 300, [](QDialog& d) { sliderAt(d, 0).setValue(70); },
+         [](QDialog& d) { return sliderAt(d, 0).value(); },
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const DialogLensBlur& dialog = as<DialogLensBlur>(d);
+             vorn::CLensBlur job;
+             job.Setup(context, store, static_cast<int>(std::lround(dialog.radius())), dialog.brightness());
+             while (!job.done)
+                 job.Step(1000);
+             ASSERT_TRUE(store.Assign(job.result));
+         }},
+        {"DialogToneCurve", &Ui_MainWindow::action_FilterToneCurve, 0,
+         [](QDialog& d) { static_cast<DialogToneCurve&>(d).fromJson(toneCurves()); }, nullptr,
+         [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
+             const auto& curves = as<DialogToneCurve>(d).curveWidget->editor.channels;
+             vorn::ToneCurve32(context, store, curves[1].Table(), curves[2].Table(), curves[3].Table());
+         }},
+        {"DialogLineConcent", &Ui_MainWindow::action_FilterLineConcent, 150,
+         [](QDialog& d) { sliderAt(d, 2).setValue(30); }, nullptr, nullptr},
+        {"DialogLineRyusen", &Ui_MainWindow::action_FilterLineRyusen, 150,
+         [](QDialog& d) { sliderAt(d, 3).setValue(90); }, nullptr, nullptr},
+        {"DialogLineUrchin", &Ui_MainWindow::action_FilterLineUrchin, 150,
+         [](QDialog& d) { sliderAt(d, 2).setValue(25); }, nullptr, nullptr},
+        {"DialogWagara", &Ui_MainWindow::action_FilterWagara, 0,
+         [](QDialog& d) {
+             auto* combo = d.findChild<QComboBox*>();
+             combo->setCurrentIndex(12);
+             QMetaObject::invokeMethod(&d, "onComboType", Q_ARG(int, 12));
+         },
+         [](QDialog& d) { return d.findChild<QComboBox*>()->currentIndex(); }, nullptr},
+    };
+}
+
+// The preview's pixels as one number: changes of any pixel show.
+std::uint64_t previewSum(WidgetChild& child)
+{
+    const vorn::CFilterPreview& preview = *child.editor().View()->filterPreview;
+    std::uint64_t sum = 0;
+    const vorn::TiledImage32& image = preview.preview32;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
+    return sum;
+}
+
+// Stripes 6 pixels wide, an opaque colour and a half-transparent one, on a
+// white fore colour's opposite: every filter and every black line moves
+// some bytes.
+void paintStripes(WidgetChild& child)
+{
+    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
+    for (int y = 0; y < layer.store32.height; ++y)
+        for (int x = 0; x < layer.store32.width; ++x)
+            layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0x6B2060C0u : 0xFFE0A040u);
+    child.invalidateView();
+}
+
+// The main window with the dialog over it, as a person would see it.
+void keepScreenshot(MainWindow& window, QDialog& dialog, const QString& name)
+{
+    QImage picture = window.grab().toImage();
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(dialog.mapToGlobal(QPoint(0, 0))), dialog.grab());
+    painter.end();
+    EXPECT_TRUE(picture.save(test_support::artifactsFolder() + QLatin1Char('/') + name));
+}
+
+class FilterDialogsMoreTest : public CanvasWindowTest {
+protected:
+    void runDialog(QAction* Ui_MainWindow::*action, const char* dialogClass,
+                   const std::function<void(QDialog&)>& answer)
+    {
+        bool answered = false;
+        test::answerNextModal<QDialog>([&](QDialog* d) {
+            EXPECT_STREQ(d->metaObject()->className(), dialogClass);
+            answered = true;
+            answer(*d);
+        });
+        // Entries retired from the menu are still commands of the window,
+        // named after their action.
+        QAction* command = window->ui->*action;
+        if (command->isVisible())
+            command->trigger();
+        else
+            QMetaObject::invokeMethod(window.get(),
+                                      (QStringLiteral("on") + command->objectName().mid(7)).toLatin1().constData());
+        EXPECT_TRUE(answered) << dialogClass;
+    }
+
+    // The engine's result on a copy of the active layer, the whole layer.
+    static std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d,
+                                                  const std::function<void(QDialog&, vorn::TFilterContext&,
+                                                                           vorn::TiledImage32&)>& run)
+    {
+        vorn::CMangaDocument& document = *child.document();
+        const vorn::CMangaLayer& layer = *document.ActiveLayer();
+        vorn::TiledImage32 copy;
+        EXPECT_TRUE(copy.Assign(layer.store32));
+        vorn::TFilterContext context;
+        context.Setup32(copy, layer.ofsx, layer.ofsy, nullptr, nullptr);
+        context.work = vorn::FilterArea(document, layer);
+        run(d, context, copy);
+        std::vector<vorn::TBpp32> pixels;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < document.width; ++x)
+                pixels.push_back(copy.GetPixel(x, y));
+        return pixels;
+    }
+
+    // The left part, to an edge on whole mosaic cells (the mosaic replaces
+    // a cell whole once it is selected on average).
+    static int selectionEdge(const vorn::CMangaDocument& document)
+    {
+        const int half = document.width / 2;
+        return half - half % 36;
+    }
+
+    void selectLeftPart(WidgetChild& child)
+    {
+        vorn::CMangaDocument& document = *child.document();
+        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < selectionEdge(document); ++x)
+                selection.mask.SetPixel(x, y, 255);
+        selection.MarkModified();
+    }
+};
+
+class FilterDialogsMoreCaseTest : public FilterDialogsMoreTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughTheMenu)
+{
+    {
+        const DialogCase c = cases()[static_cast<std::size_t>(GetParam())];
+        SCOPED_TRACE(c.dialogClass);
+        WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+        ASSERT_NE(child, nullptr);
+        paintStripes(*child);
+        const auto before = layerPixels(*child);
+        const vorn::CMangaHistory& history = *child->editor().History();
+        const int steps = history.count;
+
+        QPoint placed;
+        int changedValue = 0;
+        std::vector<vorn::TBpp32> expected;
+        runDialog(c.action, c.dialogClass, [&](QDialog& d) {
+            QTest::qWait(60);
+            const std::uint64_t shown = previewSum(*child);
+            c.change(d);
+            if (c.value)
+                changedValue = c.value(d);
+            if (c.stillMs > 0) {
+                QTest::qWait(c.stillMs / 2);
+                EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
+            }
+            QTest::qWait(c.stillMs + 250);
+            EXPECT_NE(previewSum(*child), shown) << "the preview did not follow the change";
+            EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
+            keepScreenshot(*window, d, QString::fromLatin1(c.dialogClass) + QStringLiteral(".png"));
+            placed = d.pos() + QPoint(23, 17);
+            d.move(placed);
+            d.reject();
+        });
+        EXPECT_EQ(layerPixels(*child), before) << "Cancel changed the layer";
+        EXPECT_EQ(history.count, steps) << "Cancel recorded an undo step";
+        EXPECT_FALSE(child->editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+
+        runDialog(c.action, c.dialogClass, [&](QDialog& d) {
+            EXPECT_EQ(d.pos(), placed);
+            if (c.value) {
+                EXPECT_EQ(c.value(d), changedValue);
+            } else {
+                c.change(d);
+            }
+            if (c.direct)
+                expected = directResult(*child, d, c.direct);
+            d.accept();
+        });
+        EXPECT_NE(layerPixels(*child), before) << "OK did not filter";
+        if (c.direct)
+            EXPECT_TRUE(layerPixels(*child) == expected) << "OK differs from the engine run directly";
+        EXPECT_EQ(history.count, steps + 1) << "OK is not one undo step";
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
+
+        selectLeftPart(*child);
+        runDialog(c.action, c.dialogClass, [&](QDialog& d) {
+            if (!c.value)
+                c.change(d);
+            d.accept();
+        });
+        const auto after = layerPixels(*child);
+        vorn::CMangaDocument& document = *child->document();
+        const int half = selectionEdge(document);
+        int changedInside = 0;
+        for (int y = 0; y < document.height; ++y)
+            for (int x = 0; x < document.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
+                if (x >= half)
+                    ASSERT_EQ(after[i], before[i]) << "unselected pixel (" << x << ", " << y << ") changed";
+                else
+                    changedInside += after[i] != before[i];
+            }
+        EXPECT_GT(changedInside, 0);
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(*child), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, FilterDialogsMoreCaseTest, ::testing::Range(0, static_cast<int>(cases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(cases()[static_cast<std::size_t>(info.param)].dialogClass);
+                         });
+
+} // namespace filter_dialogs_more_test

@@ -1,0 +1,112 @@
+// A filter program run over the active layer: through the selection at the
+// layer's exact offset, as one undo step, and refused for layer kinds it
+// cannot filter.
+#include "edit_fixture.h"
+
+#include "engine/filter/filter_program.h"
+#include "engine/history/undo_redo_step.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
+#include "engine/view/view_transform.h"
+
+namespace vorn::test {
+namespace filter_program_layer_test {
+
+class FilterProgramLayerTest : public EditFixture {
+public:
+    bool Run(const char* text)
+    {
+        program.SetLimits(TLuaLimits{16u << 20, 200});
+        if (!program.Load(text))
+            return false;
+        const TBpp32 fore = 0xff000000u, back = 0xffffffffu;
+        return program.RunOnCurrentLayer(doc.get(), &context, &fore, &back);
+    }
+    CMangaFilterProgram program;
+};
+
+TEST_F(FilterProgramLayerTest, InvertsThroughTheSelectionAtTheLayerOffsetAndUndoesExactly)
+{
+    for (int index : {0, 1}) {
+        SetUp();
+        doc->SetActiveLayer(index);
+        CMangaLayer& layer = *doc->GetLayer(index);
+        layer.ofsx = 20;
+        layer.ofsy = 10;
+        SelectRect(60, 30, 20, 20);
+        const auto before = StateOf(*doc);
+        const auto pixel = [&](int x, int y) {
+            return index == 0 ? layer.store32.GetPixel(x, y) : TBpp32(layer.store8.GetPixel(x, y));
+        };
+        const TBpp32 inside = pixel(45, 25), outside = pixel(75, 45);
+
+        ASSERT_TRUE(Run("function main() fs_inverse() end")) << program.GetErrorText();
+        EXPECT_EQ(history.count, 1);
+        // Canvas (65, 35) is layer (45, 25): selected; layer (75, 45) is
+        // canvas (95, 55): outside the selection.
+        EXPECT_NE(pixel(45, 25), inside) << index;
+        EXPECT_EQ(pixel(75, 45), outside) << index;
+        Undo();
+        EXPECT_TRUE(StateOf(*doc) == before) << index;
+    }
+}
+
+TEST_F(FilterProgramLayerTest, FailuresTellWhyAndRecordOnlyWhatTheyMustRecord)
+{
+    struct TCase {
+        int layer;
+        const char* text;
+        const char* error;
+        int steps;
+    };
+    const TCase cases[] = {
+        {2, "function main() fs_inverse() end", "Unsupported Layer Type: 0", 0},
+        {3, "function main() fs_inverse() end", "Unsupported Layer Type: 5", 0},
+        // A loaded program without main still makes its step, so a later
+        // undo finds what the run announced.
+        {0, "x = 1", "function 'main' is not defined", 1},
+    };
+    for (const TCase& c : cases) {
+        SetUp();
+        doc->SetActiveLayer(c.layer);
+        const auto before = StateOf(*doc);
+        EXPECT_FALSE(Run(c.text)) << c.text;
+        EXPECT_EQ(program.GetErrorText(), c.error);
+        EXPECT_EQ(history.count, c.steps) << c.error;
+        EXPECT_TRUE(StateOf(*doc) == before) << c.error;
+    }
+
+    SetUp();
+    program.Close();
+    const auto before = StateOf(*doc);
+    const TBpp32 fore = 0xff000000u;
+    EXPECT_FALSE(program.RunOnCurrentLayer(doc.get(), &context, &fore, &fore)) << "nothing loaded";
+    EXPECT_EQ(history.count, 0);
+    EXPECT_TRUE(StateOf(*doc) == before);
+}
+
+// The preview run filters the preview's copy and never the layer, and makes
+// no undo step.
+TEST_F(FilterProgramLayerTest, PreviewRunLeavesTheLayerAlone)
+{
+    CMangaView view;
+    view.SetDocument(doc.get());
+    view.Resize(kDocW, kDocH);
+    view.transform->SetZoom(1.0);
+    doc->SetActiveLayer(0);
+    const auto before = StateOf(*doc);
+    ASSERT_TRUE(program.Load("function main() fs_inverse() end"));
+    const TBpp32 fore = 0xff000000u;
+    ASSERT_TRUE(program.RunOnPreview(&view, &fore, &fore)) << program.GetErrorText();
+    const TBpp32 shown = view.filterPreview->preview32.GetPixel(50, 50);
+    EXPECT_EQ(shown & 0x00ffffffu, ~0xff336699u & 0x00ffffffu) << "the preview shows the inverted colour";
+    EXPECT_EQ(history.count, 0);
+    EXPECT_TRUE(StateOf(*doc) == before);
+
+    doc->SetActiveLayer(2);
+    EXPECT_FALSE(program.RunOnPreview(&view, &fore, &fore));
+    EXPECT_EQ(program.GetErrorText(), "Unsupported Layer Type: 0");
+}
+
+} // namespace filter_program_layer_test
+} // namespace vorn::test

@@ -1,0 +1,160 @@
+// What the snap overlay draws over the picture: the drawing guides only for
+// the pens, the curve guide's polyline, the comic page's frames and crop
+// marks, and the same pixels whether an area is redrawn alone or the whole
+// view is.
+#include "tests/engine/view/editor_fixture.h"
+
+#include "engine/support/units.h"
+
+#include <cmath>
+
+namespace vorn::test {
+namespace snap_overlay_test {
+
+class SnapOverlayTest : public EditorTest {
+protected:
+    TSnapSettings& Snap() { return *GetEngineContext()->snap; }
+
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        GetEngineContext()->settings->showGrid = false;
+        Snap().fourPointCount = 0;
+        Snap().centreX = 80;
+        Snap().centreY = 64;
+    }
+
+    void TearDown() override
+    {
+        Snap().snapKind = 0;
+        Snap().editing = false;
+        GetCurrentTool()->Clear();
+        EditorTest::TearDown();
+    }
+
+    // Display pixels whose red clearly outweighs green: the guides' red.
+    int RedPixels()
+    {
+        const CImage32& display = *View().displayImage;
+        int n = 0;
+        for (int y = 0; y < display.height; ++y)
+            for (int x = 0; x < display.width; ++x) {
+                const TBpp32 c = display.ConstGetPixel(x, y);
+                n += ((c >> 16) & 0xff) > ((c >> 8) & 0xff) + 40 ? 1 : 0;
+            }
+        return n;
+    }
+
+    static int Differing(const CImage32& a, const CImage32& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                n += a.ConstGetPixel(x, y) != b.ConstGetPixel(x, y) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SnapOverlayTest, GuidesShowForPensOnlyAndPartialRedrawsMatchWholeOnes)
+{
+    Snap().fourPointCount = 4;
+    Snap().fourPoints[0] = {10, 10};
+    Snap().fourPoints[1] = {60, 40};
+    Snap().fourPoints[2] = {10, 120};
+    Snap().fourPoints[3] = {60, 90};
+    for (int kind : {kSnapParallel, kSnapCrisscross, kSnapFour, kSnapRadial, kSnapCircle}) {
+        SCOPED_TRACE(kind);
+        Snap().snapKind = kind;
+        GetCurrentTool()->Clear();
+        View().Redraw();
+        EXPECT_GT(RedPixels(), 50);
+        // Small areas redrawn one after another give what a whole render
+        // gives: no line doubled, moved or cut at their edges.
+        const CImage32 whole(*View().displayImage);
+        for (int y = 0; y < kEditorDocH; y += 37)
+            for (int x = 0; x < kEditorDocW; x += 45) {
+                TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+                View().RedrawRect(x, y, 45, 37, options);
+            }
+        EXPECT_EQ(Differing(whole, *View().displayImage), 0);
+
+        GetCurrentTool()->SelectSelectRect();
+        View().Redraw();
+        EXPECT_EQ(RedPixels(), 0) << "a selection tool shows no drawing guide";
+    }
+}
+
+TEST_F(SnapOverlayTest, ParallelLinesOfTheFourPointGuideStartItAgain)
+{
+    Snap().snapKind = kSnapFour;
+    Snap().fourPointCount = 4;
+    Snap().fourPoints[0] = {10, 10};
+    Snap().fourPoints[1] = {60, 40};
+    Snap().fourPoints[2] = {10, 60};
+    Snap().fourPoints[3] = {60, 90};
+    View().Redraw();
+    EXPECT_EQ(Snap().fourPointCount, 0);
+    EXPECT_EQ(Snap().vanishX, 0);
+    EXPECT_EQ(Snap().vanishY, 0);
+}
+
+TEST_F(SnapOverlayTest, CurveOfOnePointWhileEditingHasNoPolyline)
+{
+    Snap().snapKind = kSnapCurve;
+    Snap().editing = true;
+    Snap().curvePoints.Push(40, 40);
+    Snap().curveViewPolyline.Push(1, 1);
+    Snap().hoverX = 100;
+    Snap().hoverY = 90;
+    View().Redraw();
+    EXPECT_TRUE(Snap().curveViewPolyline.Empty());
+    EXPECT_GT(RedPixels(), 20) << "the point, the hover mark and the cross";
+
+    Snap().curvePoints.Push(120, 40);
+    View().Redraw();
+    EXPECT_GE(Snap().curveViewPolyline.Size(), 3u) << "two points and the hover point";
+}
+
+TEST_F(SnapOverlayTest, ComicPageFramesAndCropMarksAroundTheViewCentre)
+{
+    TComicGuide& g = Document().comicGuide;
+    g.visible = true;
+    g.spread = false;
+    g.nuritashi = 0.05;
+    g.outerWidth = 0.4;
+    g.outerHeight = 0.3;
+    g.innerWidth = 0.2;
+    g.innerHeight = 0.15;
+    View().Redraw();
+    double cx = 0.0;
+    double cy = 0.0;
+    View().DocToView(kEditorDocW / 2, kEditorDocH / 2, cx, cy);
+    const double dpi = Document().dpi;
+    const CImage32& display = *View().displayImage;
+    auto cyan = [&](int x, int y) {
+        const TBpp32 c = display.ConstGetPixel(x, y);
+        return ((c >> 16) & 0xff) + 60 < ((c >> 8) & 0xff) && ((c >> 16) & 0xff) + 60 < (c & 0xff);
+    };
+    // The top edges of the finished and the inner frame, at the centre.
+    for (double heightCm : {0.3, 0.4, 0.15}) {
+        const int y = static_cast<int>(std::ceil(cy - CmToPixelF(heightCm, static_cast<int>(dpi)) / 2.0));
+        EXPECT_TRUE(cyan(static_cast<int>(cx) + 3, y)) << heightCm;
+    }
+    // The top-left crop mark: two pixels wide, black, above the bleed corner.
+    const double bleedX = std::ceil(cx - CmToPixelF(0.5, static_cast<int>(dpi)) / 2.0);
+    const double bleedY = std::ceil(cy - CmToPixelF(0.4, static_cast<int>(dpi)) / 2.0);
+    EXPECT_EQ(display.ConstGetPixel(static_cast<int>(bleedX), static_cast<int>(bleedY) - 5) & 0xffffff, 0u);
+    EXPECT_EQ(display.ConstGetPixel(static_cast<int>(bleedX) + 1, static_cast<int>(bleedY) - 5) & 0xffffff, 0u);
+
+    // A redraw of a small area leaves the frames outside it as they were.
+    const CImage32 whole(*View().displayImage);
+    for (int i = 0; i < 5; ++i) {
+        TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+        View().RedrawRect(70, 60, 20, 10, options);
+    }
+    EXPECT_EQ(Differing(whole, *View().displayImage), 0);
+    g.visible = false;
+}
+
+} // namespace snap_overlay_test
+} // namespace vorn::test

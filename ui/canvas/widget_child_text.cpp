@@ -1,0 +1,146 @@
+// Text on the canvas: a click of the text tool on an empty spot opens the
+// text dialog for a new text layer at that point, and a double-click on a
+// text layer or on a text object of a vector layer opens it for editing.
+// The dialog previews into the layer while it is open; OK is one undo step,
+// Cancel leaves the document as it was.
+#include "ui/canvas/widget_child.h"
+
+#include "app/update_flags.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/vector_object.h"
+#include "engine/edit/text_layer_commands.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/interface_style.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/shape_tool.h"
+#include "engine/view/tool_controller.h"
+#include "ui/dialogs/dialog_text.h"
+
+#include <QPlainTextEdit>
+
+#include <memory>
+
+namespace {
+
+// The dialog previewing into layer `layerIndex` of this window's document.
+std::unique_ptr<DialogText> makeCanvasTextDialog(WidgetChild& window, MainWindow* main, int layerIndex)
+{
+    auto dialog = std::make_unique<DialogText>(main ? main->configSettings() : nullptr);
+    vorn::CMangaDocument* document = window.document();
+    dialog->setPreviewTarget({[document, layerIndex] { return document->GetLayer(layerIndex); },
+                              [&window] { window.requestFullRepaint(); }});
+    return dialog;
+}
+
+// A view button with an action under the window point.
+bool onViewButton(vorn::CMangaView& view, double x, double y)
+{
+    vorn::ApplyViewScale(x, y);
+    const vorn::TViewButton* button = view.HitViewButton(static_cast<int>(x), static_cast<int>(y));
+    return button != nullptr && button->HasAction();
+}
+
+} // namespace
+
+void WidgetChild::placeNewText(double releaseX, double releaseY)
+{
+    vorn::CMangaToolController& tools = *engine.Tools();
+    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaDocument* doc = engine.Document();
+    vorn::CMangaHistory* history = engine.History();
+    const vorn::TCurrentTool* tool = tools.currentTool;
+    if (!doc || !history || !tool || !tool->IsText() || isTransformFloating() || tools.shapeTools->spaceAtPress)
+        return;
+    if (onViewButton(view, releaseX, releaseY) || onViewButton(view, pressX, pressY))
+        return;
+    double pressDocX = 0.0;
+    double pressDocY = 0.0;
+    double releaseDocX = 0.0;
+    double releaseDocY = 0.0;
+    view.WidgetToDoc(pressX, pressY, pressDocX, pressDocY);
+    view.WidgetToDoc(releaseX, releaseY, releaseDocX, releaseDocY);
+    if (!tools.CanPlaceNewText(pressDocX, pressDocY) || !tools.CanPlaceNewText(releaseDocX, releaseDocY))
+        return;
+
+    int index = -1;
+    vorn::CMangaLayer* layer = doc->AddTextLayer(&index, true);
+    if (!layer)
+        return;
+    layer->tofsx = static_cast<int>(releaseDocX);
+    layer->tofsy = static_cast<int>(releaseDocY);
+    layer->textStyle.color = vorn::GetEngineContext()->tools->ForeColor();
+    const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, index);
+    dialog->prepareNewText(DialogText::lastAntiAlias);
+    dialog->textEdit->setFocus();
+
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (accepted && dialog->hasText()) {
+        vorn::TTextStyle style = layer->textStyle;
+        dialog->getTextStyle(style);
+        (void)vorn::CommitNewTextLayer(*doc, *history, index, style);
+    } else {
+        // An empty text layer would be an invisible layer no undo step
+        // holds: it goes as on Cancel.
+        doc->DeleteLayer(index);
+        doc->SetActiveLayer(index > 0 ? index - 1 : 0);
+    }
+    invalidateView();
+    requestFullRepaint();
+    if (mainWindow)
+        mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+}
+
+bool WidgetChild::editTextAtPointer()
+{
+    vorn::CMangaToolController& tools = *engine.Tools();
+    vorn::CMangaDocument* doc = engine.Document();
+    vorn::CMangaHistory* history = engine.History();
+    if (!doc || !history || isTransformFloating())
+        return false;
+    int layerIndex = -1;
+    int objectIndex = -1;
+    if (tools.FindKind12ObjectAt(layerIndex, objectIndex, true)) {
+        tools.MarkDoubleClick();
+        vorn::CMangaLayer* layer = doc->GetLayer(layerIndex);
+        layer->objects.SelectOnly(objectIndex);
+        vorn::CMangaVectorObject* object = layer->objects.Get(objectIndex);
+        const vorn::TTextStyle saved = object->textStyle;
+        const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, layerIndex);
+        dialog->setTextStyle(saved);
+        if (dialog->exec() == QDialog::Accepted) {
+            vorn::TTextStyle style = saved;
+            dialog->getTextStyle(style);
+            (void)vorn::CommitTextObjectEdit(*doc, *history, layerIndex, objectIndex, saved, style);
+        } else {
+            object->textStyle = saved;
+            (void)object->RenderText(object->textStyle);
+        }
+    } else if (tools.FindKind5LayerAt(layerIndex)) {
+        tools.MarkDoubleClick();
+        vorn::CMangaLayer* layer = doc->GetLayer(layerIndex);
+        vorn::CMangaLayer before;
+        if (!before.Assign(*layer, doc))
+            return true;
+        const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, layerIndex);
+        dialog->setTextStyle(layer->textStyle);
+        if (dialog->exec() == QDialog::Accepted) {
+            vorn::TTextStyle style = layer->textStyle;
+            dialog->getTextStyle(style);
+            (void)vorn::CommitTextLayerEdit(*doc, *history, layerIndex, before, style);
+        } else {
+            (void)layer->Assign(before, doc);
+        }
+    } else {
+        return false;
+    }
+    invalidateView();
+    requestFullRepaint();
+    if (mainWindow)
+        mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
+    return true;
+}

@@ -1,0 +1,291 @@
+#include "ui/dialogs/dialog_effect_lines.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/window/document_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/edit/change_notify.h"
+#include "engine/edit/coverage_paint.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/support/clock.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+#include "engine/view/view_transform.h"
+#include "l10n/uitext.h"
+#include "platform/random15.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr unsigned kStillMs = 150;
+
+// The selection's mask when something is selected, else none.
+vorn::TiledImage8* selectionMask(vorn::CMangaDocument& document)
+{
+    vorn::CMangaSelection* selection = document.CurrentSelectionMask();
+    return selection && selection->mask.HasTiles() ? &selection->mask : nullptr;
+}
+
+} // namespace
+
+void EffectLineSetup::applyTo(vorn::CEffectLines& lines) const
+{
+    lines.clip = clip;
+    lines.mask = mask;
+    lines.offsetX = offsetX;
+    lines.offsetY = offsetY;
+    lines.highQuality = highQuality;
+}
+
+DialogEffectLines::DialogEffectLines(const std::vector<EffectLineRow>& rowTable, EffectLineMemory& kept, int base,
+                                     QWidget* parent)
+    : QDialog(parent), rows(rowTable), memory(kept), textBase(base)
+{
+    removeContextHelpButton(this);
+    if (memory.values.size() != rows.size()) {
+        memory.values.clear();
+        for (const EffectLineRow& row : rows)
+            memory.values.push_back(row.defaultValue);
+    }
+}
+
+void DialogEffectLines::buildLayout(QWidget* picker, int pickerText, int resetText, int seedText)
+{
+    const AppContext* texts = AppContext::instance();
+    auto* right = new QVBoxLayout;
+    for (const EffectLineRow& row : rows) {
+        auto* line = new QHBoxLayout;
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setRange(row.minimum, row.maximum);
+        auto* value = new QLabel(QStringLiteral("---"));
+        line->addWidget(new QLabel(UiText::general(texts, row.textId)), 3);
+        line->addWidget(slider, 8);
+        line->addWidget(value, 1);
+        right->addLayout(line);
+        sliders.push_back(slider);
+        valueLabels.push_back(value);
+    }
+    auto* buttonsRow = new QHBoxLayout;
+    auto* reset = new QPushButton(UiText::general(texts, resetText));
+    auto* newSeed = new QPushButton(UiText::general(texts, seedText));
+    buttonsRow->addStretch();
+    buttonsRow->addWidget(reset);
+    buttonsRow->addWidget(newSeed);
+    right->addLayout(buttonsRow);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    right->addWidget(box);
+
+    if (picker) {
+        auto* columns = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        left->addWidget(picker);
+        left->addWidget(new QLabel(UiText::general(texts, pickerText)));
+        left->addStretch();
+        columns->addLayout(left);
+        columns->addLayout(right);
+        setLayout(columns);
+    } else {
+        setLayout(right);
+    }
+
+    initFromDocument(false);
+    for (QSlider* slider : sliders) {
+        connect(slider, &QSlider::sliderReleased, this, &DialogEffectLines::onSliderRelease);
+        connect(slider, &QSlider::sliderMoved, this, &DialogEffectLines::onSliderMove);
+        connect(slider, &QSlider::valueChanged, this, &DialogEffectLines::onSliderMove);
+    }
+    connect(reset, &QPushButton::pressed, this, &DialogEffectLines::onPushReset);
+    connect(newSeed, &QPushButton::pressed, this, &DialogEffectLines::onPushSeed);
+    connect(box, &QDialogButtonBox::accepted, this, &DialogEffectLines::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &DialogEffectLines::reject);
+    setWindowTitle(UiText::general(texts, textBase));
+}
+
+void DialogEffectLines::initFromDocument(bool reset)
+{
+    if (reset) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            memory.values[i] = rows[i].defaultValue;
+        memory.seed = 0;
+    }
+    for (std::size_t i = 0; i < sliders.size(); ++i)
+        sliders[i]->setValue(memory.values[i]);
+}
+
+int DialogEffectLines::sliderValue(int row) const
+{
+    return sliders[static_cast<std::size_t>(row)]->value();
+}
+
+QString DialogEffectLines::valueText(int row, int value) const
+{
+    return QString::number(value) + QString::fromLatin1(rows[static_cast<std::size_t>(row)].unit);
+}
+
+void DialogEffectLines::updateLabels()
+{
+    for (std::size_t i = 0; i < sliders.size(); ++i)
+        valueLabels[i]->setText(valueText(static_cast<int>(i), sliders[i]->value()));
+}
+
+void DialogEffectLines::storeValues()
+{
+    for (std::size_t i = 0; i < sliders.size(); ++i)
+        memory.values[i] = sliders[i]->value();
+}
+
+void DialogEffectLines::reseed() const
+{
+    vorn::EngineRandom().Seed(static_cast<std::uint32_t>(memory.seed));
+}
+
+bool DialogEffectLines::selectionBounds(const vorn::CMangaDocument& document, vorn::TRect& bounds)
+{
+    const vorn::CMangaSelection* selection = document.CurrentSelectionMask();
+    if (!selection || !selection->mask.HasTiles())
+        return false;
+    bounds = selection->mask.ContentBounds();
+    return true;
+}
+
+void DialogEffectLines::onSliderMove(int)
+{
+    updateLabels();
+    stillness.changed();
+}
+
+void DialogEffectLines::onSliderRelease()
+{
+    updateLabels();
+    updatePreview();
+    storeValues();
+}
+
+void DialogEffectLines::onPushReset()
+{
+    initFromDocument(true);
+    updateLabels();
+    resetPicker();
+    updatePreview();
+}
+
+void DialogEffectLines::onPushSeed()
+{
+    memory.seed = static_cast<int>(static_cast<std::uint32_t>(vorn::ElapsedMs()) % 10000u);
+    updatePreview();
+}
+
+void DialogEffectLines::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    memory.position.place(*this);
+    updatePreview();
+    updateLabels();
+    if (timerId == 0) {
+        timerId = startTimer(50, Qt::CoarseTimer);
+        stillness.id = timerId;
+    }
+    stillness.dirty = false;
+}
+
+void DialogEffectLines::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    memory.position.remember(*this);
+}
+
+void DialogEffectLines::timerEvent(QTimerEvent* event)
+{
+    QDialog::timerEvent(event);
+    if (stillness.due(*event, kStillMs))
+        updatePreview();
+}
+
+void DialogEffectLines::updatePreview()
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    if (!window)
+        return;
+    vorn::CMangaView* view = window->editor().View();
+    vorn::CMangaDocument* document = window->editor().Document();
+    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!view || !view->filterPreview || !layer)
+        return;
+    vorn::CFilterPreview& preview = *view->filterPreview;
+    preview.Refresh(32);
+    EffectLineSetup setup;
+    setup.mask = selectionMask(*document);
+    setup.offsetX = layer->ofsx;
+    setup.offsetY = layer->ofsy;
+    setup.clip = vorn::GetVisibleDocRect(*view);
+    double scale = 1.0;
+    vorn::CFilterPreview::LevelForZoom(view->transform->zoom, scale);
+    vorn::TRect bounds(0, 0, document->width, document->height);
+    const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    EffectLineTarget target;
+    if (preview.IsActive()) {
+        if (layer->kind == vorn::kLayer32bpp) {
+            target.image32 = &preview.preview32;
+            target.colour = tools.ForeColor();
+        } else if (layer->kind == vorn::kLayer8bpp || (layer->kind == vorn::kLayer1bpp && scale <= 0.5)) {
+            target.image8 = &preview.preview8;
+            target.value = static_cast<std::uint8_t>(tools.ForeInverseGrey());
+        } else if (layer->kind == vorn::kLayer1bpp) {
+            target.image1 = &preview.preview1;
+            target.value = static_cast<std::uint8_t>(tools.ForeAsBit());
+        }
+        if (target.image32 || target.image8 || target.image1)
+            drawLines(setup, target, bounds, scale);
+    }
+    window->requestFullRepaint();
+}
+
+void DialogEffectLines::applyFilter()
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    if (!window)
+        return;
+    vorn::CMangaView* view = window->editor().View();
+    vorn::CMangaDocument* document = window->editor().Document();
+    vorn::CMangaHistory* history = window->editor().History();
+    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!view || !history || !layer)
+        return;
+    vorn::BeginDialogWait();
+    EffectLineSetup setup;
+    setup.mask = selectionMask(*document);
+    setup.highQuality = true;
+    if (setup.mask)
+        setup.clip = setup.mask->ContentBounds();
+    vorn::TiledImage8 coverage;
+    vorn::TRect changed;
+    if (coverage.Resize(document->width, document->height)) {
+        EffectLineTarget target;
+        target.image8 = &coverage;
+        target.value = 255;
+        vorn::TRect bounds(0, 0, document->width, document->height);
+        drawLines(setup, target, bounds, 1.0);
+        const vorn::TBpp32 colour = vorn::GetEngineContext()->tools->ForeColor();
+        if (layer->kind == vorn::kLayer32bpp)
+            changed = vorn::PaintCoverageInto32(colour, coverage, *document, *history, "");
+        else if (layer->kind == vorn::kLayer8bpp)
+            changed = vorn::PaintCoverageInto8(colour, coverage, *document, *history, "");
+        else if (layer->kind == vorn::kLayer1bpp)
+            changed = vorn::PaintCoverageInto1(colour, coverage, *document, *history, "");
+    }
+    if (!changed.IsNull())
+        vorn::NotifyLayerRegionChanged(*document, *layer, changed.x, changed.y, changed.width, changed.height);
+    vorn::EndDialogWait();
+}

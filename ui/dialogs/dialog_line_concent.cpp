@@ -1,0 +1,192 @@
+#include "ui/dialogs/dialog_line_concent.h"
+
+#include "app/app_context.h"
+#include "app/window/document_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/image/line_draw.h"
+#include "engine/support/interface_style.h"
+#include "engine/view/brush_cursor.h"
+#include "engine/view/editor.h"
+#include "l10n/uitext.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+EffectLineMemory DialogLineConcent::kept;
+double DialogLineConcent::pickX = 0.5;
+double DialogLineConcent::pickY = 0.5;
+DialogLineConcent* DialogLineConcent::current = nullptr;
+
+namespace line_concent {
+
+const std::vector<EffectLineRow>& rows()
+{
+    static const std::vector<EffectLineRow> table = {
+        {1001, 1, 100, 70, " %"}, {1002, 0, 100, 20, " %"}, {1003, 1, 100, 10, " px"},
+        {1004, 3, 100, 50, " %"}, {1005, 0, 100, 0, " %"},  {1006, -100, 100, 0, ""},
+    };
+    return table;
+}
+
+} // namespace line_concent
+
+// --- Centre widget -----------------------------------------------------------------
+
+WidgetLineConcentCenter::WidgetLineConcentCenter(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_MouseTracking);
+    setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::DefaultType));
+}
+
+QSize WidgetLineConcentCenter::sizeHint() const
+{
+    const int side = static_cast<int>(150 * vorn::UiScale());
+    return QSize(side, side);
+}
+
+void WidgetLineConcentCenter::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    (void)surface.Resize(width(), height());
+}
+
+void WidgetLineConcentCenter::setCentreFromEvent(const QMouseEvent& event)
+{
+    const QPoint p = event.pos();
+    DialogLineConcent::pickX = std::clamp(static_cast<double>(p.x()) / std::max(1, width()), 0.0, 1.0);
+    DialogLineConcent::pickY = std::clamp(static_cast<double>(p.y()) / std::max(1, height()), 0.0, 1.0);
+}
+
+void WidgetLineConcentCenter::mousePressEvent(QMouseEvent* event)
+{
+    pressed = true;
+    setCentreFromEvent(*event);
+    repaint();
+}
+
+void WidgetLineConcentCenter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed)
+        return;
+    setCentreFromEvent(*event);
+    repaint();
+}
+
+void WidgetLineConcentCenter::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressed = false;
+    setCentreFromEvent(*event);
+    repaint();
+    if (DialogLineConcent::current)
+        DialogLineConcent::current->updatePreview();
+}
+
+void WidgetLineConcentCenter::paintEvent(QPaintEvent*)
+{
+    if (!surface.Image())
+        return;
+    const int w = surface.width;
+    const int h = surface.height;
+    surface.Fill(0xffffffffu);
+    (void)vorn::DrawLine32(surface, w / 2, 0, w / 2, h, 0xffa0a0a0u, 255);
+    (void)vorn::DrawLine32(surface, 0, h / 2, w, h / 2, 0xffa0a0a0u, 255);
+    const double x = static_cast<int>(w * DialogLineConcent::pickX);
+    const double y = static_cast<int>(h * DialogLineConcent::pickY);
+    vorn::TDiscStyle ring;
+    vorn::DrawAntialiasedDisc(surface, ring, x, y, 5.0);
+    vorn::TDiscStyle dot;
+    dot.colour = 0xff80c4f7u;
+    vorn::DrawAntialiasedDisc(surface, dot, x, y, 3.0);
+    QPainter painter(this);
+    painter.drawImage(0, 0, *surface.Image());
+}
+
+// --- Dialog --------------------------------------------------------------------------
+
+DialogLineConcent::DialogLineConcent(QWidget* parent)
+    : DialogEffectLines(line_concent::rows(), kept, 1000, parent)
+{
+    current = this;
+    centreWidget = new WidgetLineConcentCenter;
+    buildLayout(centreWidget, 1012, 1010, 1011);
+}
+
+DialogLineConcent::~DialogLineConcent()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+QSize DialogLineConcent::sizeHint() const
+{
+    return QSize(static_cast<int>(600 * vorn::UiScale()), 1);
+}
+
+QString DialogLineConcent::valueText(int row, int value) const
+{
+    if (row != 5)
+        return DialogEffectLines::valueText(row, value);
+    const AppContext* texts = AppContext::instance();
+    if (value == 0)
+        return UiText::general(texts, 1007);
+    const QString amount = QStringLiteral("  ") + QString::number(std::abs(value)) + QStringLiteral(" %");
+    return UiText::general(texts, value > 0 ? 1008 : 1009) + amount;
+}
+
+void DialogLineConcent::initFromDocument(bool reset)
+{
+    if (DocumentWindow* window = filter_dialog::activeWindow()) {
+        if (const vorn::CMangaDocument* document = window->editor().Document()) {
+            centreX = document->width / 2;
+            centreY = document->height / 2;
+            vorn::TRect box;
+            if (selectionBounds(*document, box)) {
+                centreX = box.x + box.width / 2;
+                centreY = box.y + box.height / 2;
+            }
+        }
+    }
+    DialogEffectLines::initFromDocument(reset);
+}
+
+void DialogLineConcent::fillParams(vorn::CConcentrationLines& lines)
+{
+    lines.length = sliderValue(0) / 100.0;
+    lines.lengthJitter = sliderValue(1) / 100.0;
+    lines.width = sliderValue(2);
+    lines.density = sliderValue(3) / 100.0;
+    lines.spacingJitter = sliderValue(4) / 100.0;
+    lines.flatten = sliderValue(5) / 100.0 * 0.75;
+    reseed();
+    DocumentWindow* window = filter_dialog::activeWindow();
+    const vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
+    if (!document)
+        return;
+    vorn::TRect box(0, 0, document->width, document->height);
+    selectionBounds(*document, box);
+    centreX = box.x + pickX * box.width;
+    centreY = box.y + pickY * box.height;
+}
+
+void DialogLineConcent::drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
+                                  double scale)
+{
+    vorn::CConcentrationLines lines;
+    setup.applyTo(lines);
+    fillParams(lines);
+    if (target.image32)
+        lines.Draw32(target.image32, bounds, scale, centreX, centreY, target.colour);
+    else if (target.image8)
+        lines.Draw8(target.image8, bounds, scale, centreX, centreY, target.value);
+    else if (target.image1)
+        lines.Draw1(target.image1, bounds, scale, centreX, centreY, target.value);
+}
+
+void DialogLineConcent::resetPicker()
+{
+    pickX = 0.5;
+    pickY = 0.5;
+    centreWidget->repaint();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Concentration lines: wedges pointing from beyond the picture toward a
+// centre picked in a small square that stands for the document (or, with a
+// selection, for its bounding box).
+#include "engine/image/image_view.h"
+#include "ui/dialogs/dialog_effect_lines.h"
+
+#include <QWidget>
+
+class WidgetLineConcentCenter : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetLineConcentCenter(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setCentreFromEvent(const QMouseEvent& event);
+
+    vorn::CImageView surface;
+    bool pressed = false;
+};
+
+class DialogLineConcent : public DialogEffectLines {
+    Q_OBJECT
+public:
+    explicit DialogLineConcent(QWidget* parent = nullptr);
+    ~DialogLineConcent() override;
+    QSize sizeHint() const override;
+
+    void initFromDocument(bool reset) override;
+    // The generator's fields from the sliders, the centre from the picked
+    // point; reseeds the random sequence.
+    void fillParams(vorn::CConcentrationLines& lines);
+
+    WidgetLineConcentCenter* centreWidget = nullptr;
+    double centreX = 0.0;
+    double centreY = 0.0;
+
+    static EffectLineMemory kept;
+    // The picked point as fractions of the centre widget.
+    static double pickX;
+    static double pickY;
+    static DialogLineConcent* current;
+
+protected:
+    QString valueText(int row, int value) const override;
+    void drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
+                   double scale) override;
+    void resetPicker() override;
+};

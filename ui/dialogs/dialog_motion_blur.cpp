@@ -1,0 +1,316 @@
+#include "ui/dialogs/dialog_motion_blur.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/window/document_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/filter/motion_blur.h"
+#include "engine/image/image8.h"
+#include "engine/image/qt_image_exchange.h"
+#include "engine/support/interface_style.h"
+#include "engine/support/numeric.h"
+#include "engine/support/rect.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+#include "l10n/uitext.h"
+#include "engine/edit/edit_frame.h"
+#include "ui/dialogs/direction_dial.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+
+#include <algorithm>
+
+DialogMotionBlur* DialogMotionBlur::current = nullptr;
+int DialogMotionBlur::lastDistance = 10;
+filter_dialog::RememberedPosition DialogMotionBlur::lastPosition;
+
+namespace motion_blur_dialog {
+
+int scaled(double v)
+{
+    return static_cast<int>(v * vorn::UiScale());
+}
+
+// From a source copy of the store into the store; false when no copy.
+template <class Store, class Pass>
+bool blurFromCopy(Store& store, Pass pass)
+{
+    Store source;
+    if (!source.Assign(store))
+        return false;
+    pass(source, store);
+    return true;
+}
+
+DialogStandAloneFilter::Options options()
+{
+    DialogStandAloneFilter::Options options;
+    options.previewAtShow = true;
+    options.filtersGrey = true;
+    options.busyIndicator = true;
+    return options;
+}
+
+} // namespace motion_blur_dialog
+
+// --- Direction dial ------------------------------------------------------------------
+
+WidgetImageDir::WidgetImageDir(QWidget* parent) : QWidget(parent), picture(motion_blur_dialog::scaled(150), motion_blur_dialog::scaled(150))
+{
+    setAttribute(Qt::WA_MouseTracking);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    drawPicture();
+}
+
+QSize WidgetImageDir::sizeHint() const
+{
+    return hint;
+}
+
+void WidgetImageDir::drawPicture()
+{
+    direction_dial::draw(picture, direction_dial::needle(picture.width), angle);
+    shown = QImage(picture.width, picture.height, QImage::Format_ARGB32);
+    vorn::ImageToQImage(picture, shown, 0.0);
+    hint = shown.size();
+}
+
+void WidgetImageDir::setAngleFromPoint(const QMouseEvent& event)
+{
+    const int px = qRound(event.localPos().x());
+    const int py = qRound(event.localPos().y());
+    angle = vorn::Angle(py - picture.height / 2, px - picture.width / 2);
+}
+
+void WidgetImageDir::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, shown);
+}
+
+void WidgetImageDir::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (picture.width != width() || picture.height != height())
+        (void)picture.Resize(width(), height());
+}
+
+void WidgetImageDir::mousePressEvent(QMouseEvent* event)
+{
+    setAngleFromPoint(*event);
+    drawPicture();
+    repaint();
+    dragging = true;
+}
+
+void WidgetImageDir::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging)
+        return;
+    setAngleFromPoint(*event);
+    drawPicture();
+    repaint();
+}
+
+void WidgetImageDir::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging = false;
+    if (DialogMotionBlur* dialog = DialogMotionBlur::current) {
+        dialog->updatePreview();
+        dialog->repaintThumbnail();
+    }
+}
+
+// --- Thumbnail -----------------------------------------------------------------------
+
+WidgetMotionBlurPreview::WidgetMotionBlurPreview(QWidget* parent)
+    : QWidget(parent), picture(motion_blur_dialog::scaled(200), motion_blur_dialog::scaled(150))
+{
+    setAttribute(Qt::WA_MouseTracking);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize WidgetMotionBlurPreview::sizeHint() const
+{
+    return QSize(motion_blur_dialog::scaled(200), motion_blur_dialog::scaled(150));
+}
+
+void WidgetMotionBlurPreview::renderPreview()
+{
+    DialogMotionBlur* dialog = DialogMotionBlur::current;
+    DocumentWindow* window = filter_dialog::activeWindow();
+    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
+    const vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!dialog || !layer || picture.width < 1 || picture.height < 1)
+        return;
+    const int w = picture.width;
+    const int h = picture.height;
+    vorn::TRect fit;
+    vorn::FitAspect(w, h, layer->GetWidth(), layer->GetHeight(), fit);
+    const int fw = std::max(1, fit.width);
+    const int fh = std::max(1, fit.height);
+    vorn::CImage32 colour(fw, fh);
+    vorn::CImage8 coverage(fw, fh);
+    colour.Fill(0);
+    coverage.Fill(0);
+    layer->DrawThumbnail(colour, coverage);
+    picture.Fill(0xffffffffu);
+    const int left = w / 2 - fw / 2;
+    const int top = h / 2 - fh / 2;
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+            if (layer->kind == vorn::kLayer32bpp) {
+                const vorn::TBpp32 p = colour.GetPixel(x, y);
+                picture.BlendPixel(left + x, top + y, p | 0xff000000u, static_cast<std::uint8_t>(p >> 24));
+            } else if (layer->kind == vorn::kLayer8bpp) {
+                picture.BlendPixel(left + x, top + y, 0xff000000u, coverage.GetPixel(x, y));
+            }
+        }
+    const double scale = static_cast<double>(fw) / std::max(1, layer->GetWidth());
+    const int distance = std::max(1, static_cast<int>(dialog->distance() * scale));
+    vorn::TiledImage32 blurred;
+    if (blurred.Resize(w, h)) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                blurred.SetPixel(x, y, picture.GetPixel(x, y));
+        vorn::TFilterContext context;
+        context.Setup32(blurred, 0, 0, nullptr, nullptr);
+        vorn::MotionBlur32(context, blurred, distance, dialog->direction->angle);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.SetPixel(x, y, blurred.GetPixel(x, y));
+    }
+    shown = QImage(w, h, QImage::Format_ARGB32);
+    vorn::ImageToQImage(picture, shown, 0.0);
+}
+
+void WidgetMotionBlurPreview::paintEvent(QPaintEvent*)
+{
+    renderPreview();
+    QPainter painter(this);
+    painter.drawImage(0, 0, shown);
+}
+
+void WidgetMotionBlurPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    repaint();
+}
+
+// --- Dialog --------------------------------------------------------------------------
+
+DialogMotionBlur::DialogMotionBlur(QWidget* parent)
+    : DialogStandAloneFilter(lastPosition, motion_blur_dialog::options(), parent)
+{
+    current = this;
+    const AppContext* texts = AppContext::instance();
+    auto* layout = new QVBoxLayout;
+    auto* pictures = new QHBoxLayout;
+    direction = new WidgetImageDir;
+    thumbnail = new WidgetMotionBlurPreview;
+    pictures->addWidget(direction, 0);
+    pictures->addWidget(thumbnail, 0);
+    auto* sliderRow = new QHBoxLayout;
+    distanceSlider = new QSlider(Qt::Horizontal);
+    distanceSlider->setRange(3, 300);
+    distanceSlider->setValue(lastDistance);
+    valueLabel = new QLabel;
+    sliderRow->addWidget(new QLabel(UiText::general(texts, 701)), 1);
+    sliderRow->addWidget(distanceSlider, 4);
+    sliderRow->addWidget(valueLabel, 1);
+    previewCheck = new QCheckBox(UiText::general(texts, 702));
+    layout->addLayout(pictures);
+    layout->addLayout(sliderRow);
+    layout->addWidget(previewCheck);
+    addButtonRow(*layout);
+    setLayout(layout);
+    connect(distanceSlider, &QSlider::valueChanged, this, &DialogMotionBlur::onSliderPx);
+    connect(distanceSlider, &QSlider::sliderReleased, this, &DialogMotionBlur::onSliderRelease);
+    connect(previewCheck, &QCheckBox::toggled, this, &DialogMotionBlur::onCheckPreview);
+    updateValueLabel();
+    setWindowTitle(UiText::general(texts, 700));
+}
+
+DialogMotionBlur::~DialogMotionBlur()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+int DialogMotionBlur::distance() const
+{
+    return distanceSlider->value();
+}
+
+double DialogMotionBlur::previewDistance(int distance, double scale)
+{
+    return std::max(1, static_cast<int>(distance * scale));
+}
+
+void DialogMotionBlur::updateValueLabel()
+{
+    valueLabel->setText(QString::number(distanceSlider->value()));
+}
+
+void DialogMotionBlur::repaintThumbnail()
+{
+    thumbnail->repaint();
+}
+
+void DialogMotionBlur::onSliderPx(int value)
+{
+    updateValueLabel();
+    lastDistance = value;
+}
+
+void DialogMotionBlur::onSliderRelease()
+{
+    updatePreview();
+    repaintThumbnail();
+}
+
+void DialogMotionBlur::onCheckPreview(bool)
+{
+    updatePreview();
+}
+
+bool DialogMotionBlur::previewWanted() const
+{
+    return previewCheck->isChecked();
+}
+
+void DialogMotionBlur::previewFilter(filter_dialog::PreviewTarget& target)
+{
+    vorn::CWaitCursorScope wait;
+    const double d = previewDistance(distance(), target.scale);
+    if (target.layer->kind == vorn::kLayer32bpp)
+        vorn::MotionBlur32(target.context, target.preview->preview32, d, direction->angle);
+    else
+        vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
+}
+
+void DialogMotionBlur::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+{
+    const double d = distance();
+    const double a = direction->angle;
+    if (layer.kind == vorn::kLayer32bpp)
+        motion_blur_dialog::blurFromCopy(layer.store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
+            vorn::MotionBlurPass32(context, source, into, d, a);
+        });
+    else
+        motion_blur_dialog::blurFromCopy(layer.store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
+            vorn::MotionBlurPass8(context, source, into, d, a);
+        });
+}
+
+QSize DialogMotionBlur::sizeHint() const
+{
+    return QSize(motion_blur_dialog::scaled(400), 1);
+}

@@ -1,0 +1,101 @@
+#include "ui/dialogs/dialog_stand_alone_filter.h"
+
+#include "app/interface_utils.h"
+#include "app/window/document_window.h"
+#include "engine/document/manga_layer.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/view/filter_preview.h"
+#include "ui/panels/widget_processing.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QTimerEvent>
+
+#include <optional>
+
+DialogStandAloneFilter::DialogStandAloneFilter(filter_dialog::RememberedPosition& position, const Options& options,
+                                               QWidget* parent)
+    : DialogSettingRestorableBase(parent), options(options), position(position)
+{
+    removeContextHelpButton(this);
+}
+
+void DialogStandAloneFilter::addButtonRow(QBoxLayout& layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* row = new QHBoxLayout;
+    row->addWidget(buttons);
+    layout.addLayout(row);
+    connect(buttons, &QDialogButtonBox::accepted, this, &DialogStandAloneFilter::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &DialogStandAloneFilter::reject);
+}
+
+bool DialogStandAloneFilter::filtersKind(int kind) const
+{
+    return kind == vorn::kLayer32bpp || (options.filtersGrey && kind == vorn::kLayer8bpp);
+}
+
+void DialogStandAloneFilter::showEvent(QShowEvent* event)
+{
+    position.place(*this);
+    if (options.previewAtShow)
+        updatePreview();
+    if (options.stillMs > 0)
+        stillness.start(*this);
+    DialogSettingRestorableBase::showEvent(event);
+}
+
+void DialogStandAloneFilter::hideEvent(QHideEvent* event)
+{
+    DialogSettingRestorableBase::hideEvent(event);
+    position.remember(*this);
+}
+
+void DialogStandAloneFilter::timerEvent(QTimerEvent* event)
+{
+    DialogSettingRestorableBase::timerEvent(event);
+    if (options.stillMs == 0 || !stillness.due(*event, options.stillMs))
+        return;
+    vorn::CWaitCursorScope wait;
+    updatePreview();
+}
+
+void DialogStandAloneFilter::updatePreview()
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    if (!window)
+        return;
+    filter_dialog::PreviewTarget target;
+    if (filter_dialog::beginPreview(*window, target) && filtersKind(static_cast<int>(target.layer->kind)) &&
+        previewWanted())
+        previewFilter(target);
+    filter_dialog::endPreview(*window);
+}
+
+void DialogStandAloneFilter::applyFilter()
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    if (!window || !applyWanted())
+        return;
+    std::optional<vorn::CWaitCursorScope> waitCursor;
+    if (options.cursor == ApplyCursor::Wait)
+        waitCursor.emplace();
+    else
+        vorn::BeginDialogWait();
+    if (options.busyIndicator)
+        beginProcessing();
+    const int grey = options.filtersGrey ? vorn::kLayer8bpp : vorn::kLayer32bpp;
+    vorn::TFilterContext context;
+    if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(
+            *window, vorn::kLayer32bpp, grey, context,
+            options.busyIndicator ? vorn::TProgressCallback(processingProgress) : vorn::NoProgressCallback())) {
+        filter_dialog::recordUndo(*window);
+        applyFilterTo(*layer, context);
+        filter_dialog::finishApply(*window);
+    }
+    if (options.busyIndicator)
+        endProcessing();
+    if (options.cursor == ApplyCursor::DialogWait)
+        vorn::EndDialogWait();
+}

@@ -1,0 +1,313 @@
+#include "ui/dialogs/dialog_wagara.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "app/window/document_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/material_commands.h"
+#include "engine/filter/pattern_tiles.h"
+#include "engine/filter/texture_fill.h"
+#include "engine/history/manga_history.h"
+#include "engine/image/tile_levels.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/interface_style.h"
+#include "engine/support/numeric.h"
+#include "engine/support/tool_settings.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+#include "engine/view/tool_controller.h"
+#include "l10n/uitext.h"
+#include "platform/random15.h"
+#include "ui/panels/widget_processing.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimerEvent>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+int DialogWagara::lastType = 0;
+int DialogWagara::lastSize = 32;
+int DialogWagara::lastDensity = 40;
+filter_dialog::RememberedPosition DialogWagara::lastPosition;
+
+namespace wagara_dialog {
+
+constexpr unsigned kStillMs = 500;
+constexpr int kPolkaDot = 9;
+
+// One random channel 0..254 (never full).
+vorn::TBpp32 randomChannels(vorn::TBpp32 colour)
+{
+    const vorn::TBpp32 r = static_cast<vorn::TBpp32>(vorn::Random15() % 255);
+    const vorn::TBpp32 g = static_cast<vorn::TBpp32>(vorn::Random15() % 255);
+    const vorn::TBpp32 b = static_cast<vorn::TBpp32>(vorn::Random15() % 255);
+    return (colour & 0xff000000u) | (r << 16) | (g << 8) | b;
+}
+
+// The tile halved `level` times: each side halved, made even, at least 1.
+bool halveTo(int level, const vorn::TiledImage32& tile, vorn::TiledImage32& out)
+{
+    if (!out.Assign(tile))
+        return false;
+    for (int n = 1; n <= level; ++n) {
+        int w = std::max(1, static_cast<int>(tile.width * std::ldexp(1.0, -n)));
+        int h = std::max(1, static_cast<int>(tile.height * std::ldexp(1.0, -n)));
+        w = w > 1 && (w & 1) ? w - 1 : w;
+        h = h > 1 && (h & 1) ? h - 1 : h;
+        vorn::TiledImage32 next;
+        if (!next.Resize(w, h))
+            return false;
+        vorn::HalveTiled32(&next, &out);
+        if (!out.Assign(next))
+            return false;
+    }
+    return true;
+}
+
+} // namespace wagara_dialog
+
+DialogWagara::DialogWagara(QWidget* parent) : QDialog(parent)
+{
+    removeContextHelpButton(this);
+    const AppContext* texts = AppContext::instance();
+    auto* layout = new QVBoxLayout;
+    auto addSliderRow = [&](int text, int minimum, int maximum, int value, QSlider*& slider, QLabel*& label,
+                            QLabel** caption) {
+        auto* row = new QHBoxLayout;
+        slider = new QSlider(Qt::Horizontal);
+        slider->setRange(minimum, maximum);
+        slider->setValue(value);
+        label = new QLabel;
+        auto* name = new QLabel(UiText::general(texts, text));
+        if (caption)
+            *caption = name;
+        row->addWidget(name, 1);
+        row->addWidget(slider, 3);
+        row->addWidget(label, 1);
+        layout->addLayout(row);
+    };
+    auto* typeRow = new QHBoxLayout;
+    typeCombo = new QComboBox;
+    for (int i = 0; i < vorn::kWagaraCount; ++i)
+        typeCombo->addItem(UiText::general(texts, 1500 + i));
+    typeCombo->setCurrentIndex(qBound(0, lastType, vorn::kWagaraCount - 1));
+    typeRow->addWidget(new QLabel(UiText::general(texts, 1551)), 1);
+    typeRow->addWidget(typeCombo, 4);
+    layout->addLayout(typeRow);
+    addSliderRow(1552, 8, 512, lastSize, sizeSlider, sizeLabel, nullptr);
+    addSliderRow(1557, -180, 180, 0, angleSlider, angleLabel, nullptr);
+    addSliderRow(1556, 0, 100, lastDensity, densitySlider, densityLabel, &densityText);
+    transparentCheck = new QCheckBox(UiText::general(texts, 1553));
+    layout->addWidget(transparentCheck);
+    auto* colourRow = new QHBoxLayout;
+    exchangeButton = new QPushButton(UiText::general(texts, 1554));
+    randomButton = new QPushButton(UiText::general(texts, 1555));
+    colourRow->addWidget(exchangeButton);
+    colourRow->addWidget(randomButton);
+    colourRow->addStretch();
+    layout->addLayout(colourRow);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    setLayout(layout);
+    enableDensity();
+
+    connect(sizeSlider, &QSlider::valueChanged, this, &DialogWagara::onSizeChange);
+    connect(angleSlider, &QSlider::valueChanged, this, &DialogWagara::onRotChange);
+    connect(densitySlider, &QSlider::valueChanged, this, &DialogWagara::onDensityChange);
+    connect(typeCombo, QOverload<int>::of(&QComboBox::activated), this, &DialogWagara::onComboType);
+    connect(transparentCheck, &QCheckBox::clicked, this, &DialogWagara::onCheckTransparent);
+    connect(exchangeButton, &QPushButton::clicked, this, &DialogWagara::onButtonExchange);
+    connect(randomButton, &QPushButton::clicked, this, &DialogWagara::onButtonRandom);
+    connect(buttons, &QDialogButtonBox::accepted, this, &DialogWagara::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &DialogWagara::reject);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    setWindowTitle(UiText::general(texts, 1550));
+    updateLabels();
+    timerWanted = true;
+}
+
+bool DialogWagara::isPolkaDot() const
+{
+    return typeCombo->currentIndex() == wagara_dialog::kPolkaDot;
+}
+
+double DialogWagara::rotationRadians() const
+{
+    return angleSlider->value() / 180.0 * vorn::kPi;
+}
+
+void DialogWagara::enableDensity()
+{
+    const bool on = isPolkaDot();
+    densityText->setEnabled(on);
+    densitySlider->setEnabled(on);
+    densityLabel->setEnabled(on);
+}
+
+void DialogWagara::updateLabels()
+{
+    sizeLabel->setText(QString::number(sizeSlider->value()));
+    densityLabel->setText(QString::number(densitySlider->value()));
+    angleLabel->setText(QString::number(angleSlider->value()) + QStringLiteral(" ") +
+                        UiText::general(AppContext::instance(), 1558));
+}
+
+bool DialogWagara::renderPattern(vorn::TiledImage32& tile) const
+{
+    vorn::CImage32 image;
+    const vorn::TBpp32 back = transparentCheck->isChecked() ? 0u : backgroundColor;
+    vorn::DrawWagara(image, typeCombo->currentIndex(), sizeSlider->value(), patternColor, back, true,
+                     densitySlider->value());
+    if (image.width < 1 || image.height < 1 || !tile.Resize(image.width, image.height))
+        return false;
+    for (int y = 0; y < image.height; ++y)
+        if (!tile.WriteRow(image.ConstPixelPtr(0, y), 0, y, image.width))
+            return false;
+    return true;
+}
+
+void DialogWagara::textureParams(vorn::TTextureParams& params) const
+{
+    params.opacity = 255;
+    params.zoom = 1.0;
+    params.angle = rotationRadians();
+    params.repeat = true;
+}
+
+void DialogWagara::onSizeChange(int value)
+{
+    lastSize = value;
+    updateLabels();
+    stillness.changed();
+}
+
+void DialogWagara::onRotChange(int)
+{
+    updateLabels();
+    stillness.changed();
+}
+
+void DialogWagara::onDensityChange(int value)
+{
+    lastDensity = value;
+    updateLabels();
+    stillness.changed();
+}
+
+void DialogWagara::onComboType(int index)
+{
+    lastType = index;
+    enableDensity();
+    updatePreview();
+}
+
+void DialogWagara::onCheckTransparent(bool)
+{
+    updatePreview();
+}
+
+void DialogWagara::onButtonExchange(bool)
+{
+    std::swap(patternColor, backgroundColor);
+    updatePreview();
+}
+
+void DialogWagara::onButtonRandom(bool)
+{
+    patternColor = wagara_dialog::randomChannels(patternColor);
+    backgroundColor = wagara_dialog::randomChannels(backgroundColor);
+    updatePreview();
+}
+
+void DialogWagara::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    lastPosition.place(*this);
+    if (timerWanted) {
+        stillness.start(*this);
+        const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+        patternColor = tools.ForeColor() | 0xff000000u;
+        backgroundColor = tools.BackColor() | 0xff000000u;
+    }
+    updatePreview();
+}
+
+void DialogWagara::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    lastPosition.remember(*this);
+}
+
+void DialogWagara::timerEvent(QTimerEvent* event)
+{
+    QDialog::timerEvent(event);
+    if (!stillness.due(*event, wagara_dialog::kStillMs))
+        return;
+    vorn::CWaitCursorScope wait;
+    updatePreview();
+}
+
+void DialogWagara::updatePreview()
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    if (!window)
+        return;
+    filter_dialog::PreviewTarget target;
+    vorn::TiledImage32 tile;
+    vorn::TiledImage32 level;
+    if (filter_dialog::beginPreview(*window, target) && renderPattern(tile) &&
+        wagara_dialog::halveTo(static_cast<int>(std::lround(std::log2(1.0 / target.scale))), tile, level)) {
+        vorn::TTextureParams params;
+        textureParams(params);
+        params.levelScale = target.scale;
+        params.maskOffsetX = target.context.offsetX;
+        params.maskOffsetY = target.context.offsetY;
+        const vorn::TDabDither* dither = &vorn::GetEngineContext()->settings->dither;
+        if (target.layer->kind == vorn::kLayer32bpp)
+            vorn::FillTexture32(&target.preview->preview32, nullptr, nullptr, target.context.work,
+                                target.context.mask, &level, params, dither);
+        else if (target.layer->kind == vorn::kLayer8bpp)
+            vorn::FillTexture32(nullptr, &target.preview->preview8, nullptr, target.context.work,
+                                target.context.mask, &level, params, dither);
+    }
+    filter_dialog::endPreview(*window);
+}
+
+void DialogWagara::applyFilter()
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    if (!window)
+        return;
+    vorn::CWaitCursorScope wait;
+    beginProcessing();
+    vorn::TiledImage32 tile;
+    if (renderPattern(tile)) {
+        vorn::TTextureParams params;
+        textureParams(params);
+        // The fill records its own step, and none when it refuses (hidden or
+        // locked layer, busy engine): the command is one undo step or none,
+        // and a refused fill leaves the document unmodified.
+        const vorn::CMangaHistory* history = window->editor().History();
+        const std::int32_t serial = history ? history->serial : 0;
+        vorn::FillTextureOp(window->editor().Tools()->EditContext(), &tile, nullptr, nullptr, params);
+        if (history && history->serial != serial)
+            filter_dialog::finishApply(*window);
+    }
+    endProcessing();
+}
+
+QSize DialogWagara::sizeHint() const
+{
+    return QSize(static_cast<int>(300 * vorn::UiScale()), 1);
+}
