@@ -9,7 +9,7 @@
 //   main_window_connections.cpp  action-to-slot connections, unbuilt commands
 //   main_window_cmd_edit.cpp     Edit commands, layer adding and structure
 //   main_window_cmd_select.cpp   Select commands
-//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, merge all, materials
+//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, material resets
 //   main_window_cmd_filter.cpp   the Filter commands' common road
 //   main_window_tools.cpp        tool actions and tool switching
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
@@ -267,10 +267,6 @@ public:
     // handler, pending transform, transform bar, material paste, busy
     // test): the active window, null when refused or without one.
     DocumentWindow* documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler);
-    // Merge All's work after its dialog: one undo step "Merge".
-    void mergeAllLayers(DocumentWindow& window, const LayerMergeChoice& choice);
-    // The current frame item's line width and colour, through its dialog.
-    void editMaterialProperties();
 
     // --- Auto-save (main_window_autosave.cpp) ------------------------------------------
     // One for the run; every canvas window's session is made with it, so it
@@ -399,11 +395,8 @@ public slots:
     void onLayerProtectAlpha();
     void onLayerClipping();
     void onLayerLock();
-    void onLayerMergeAll();
-    void onLayerMaterialProperty();
     void onLayerMaterial100Per();
     void onLayerMaterial0Degree();
-    void onLayerMaterialDivide();
     void onLayerMaterialRasterize();
 
     // Filter: every one passes the Filter menu's guard first.

@@ -97,11 +97,8 @@ void MainWindow::connectActions()
         {ui->action_LayerProtectAlpha, &MainWindow::onLayerProtectAlpha},
         {ui->action_LayerClipping, &MainWindow::onLayerClipping},
         {ui->action_LayerLock, &MainWindow::onLayerLock},
-        {ui->action_LayerMergeAll, &MainWindow::onLayerMergeAll},
-        {ui->action_LayerMaterialProperty, &MainWindow::onLayerMaterialProperty},
         {ui->action_LayerMaterial100, &MainWindow::onLayerMaterial100Per},
         {ui->action_LayerMaterial0, &MainWindow::onLayerMaterial0Degree},
-        {ui->action_LayerMaterialDivide, &MainWindow::onLayerMaterialDivide},
         {ui->action_LayerRasterizeMaterial, &MainWindow::onLayerMaterialRasterize},
         {ui->action_FilterLevel, &MainWindow::onFilterLevel},
         {ui->action_FilterHue, &MainWindow::onFilterHue},
@@ -269,13 +266,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     for (QAction* Ui_MainWindow::*member : kUnbuilt)
         (ui->*member)->setEnabled(false);
     keepAbsentDocksDisabled();
-    // Commands whose dialog is reached through a link wait for it.
-    if (!links.askLayerMerge)
-        ui->action_LayerMergeAll->setEnabled(false);
-    if (!links.askMaterialProperties)
-        ui->action_LayerMaterialProperty->setEnabled(false);
-    if (!links.askMaterialDivide)
-        ui->action_LayerMaterialDivide->setEnabled(false);
 
     // A filter is available once its dialog has registered.
     static constexpr QAction* Ui_MainWindow::*kFilters[] = {

@@ -11,14 +11,6 @@
 
 class DocumentWindow;
 
-// What the Merge All dialog asks.
-struct LayerMergeChoice {
-    bool preserveUnmerged = false;
-    bool excludeText = false;
-    // Flatten onto the document's background colour (when it shows one).
-    bool includeBackground = false;
-};
-
 struct MainWindowLinks {
     using Action = std::function<void()>;
 
@@ -74,11 +66,4 @@ struct MainWindowLinks {
     Action cancelMaterialPaste; // drops a pending material paste
     Action showAdvert;        // the advert dialog of the start-up step
     Action recoverAutoSave;   // offers a document left by the auto-save
-
-    // --- Layer menu dialogs: each false when cancelled ---------------------------------------
-    std::function<bool(LayerMergeChoice&)> askLayerMerge;
-    // The columns and rows a frame item is divided into.
-    std::function<bool(int& columns, int& rows)> askMaterialDivide;
-    // A frame item's line width and colour (0xAARRGGBB), shown and returned.
-    std::function<bool(int& lineWidth, unsigned int& colour)> askMaterialProperties;
 };

@@ -238,8 +238,8 @@ TEST_F(MainWindowTest, MenuStates_FollowTheActiveLayer)
         EXPECT_EQ(window.ui->action_LayerFill->isEnabled(), !c.locked);
         EXPECT_TRUE(window.ui->action_SelectAll->isEnabled());
         // A command whose work is not built stays disabled whatever the rule.
-        EXPECT_FALSE(window.ui->action_LayerRotateDeg->isEnabled());
-        EXPECT_FALSE(window.ui->action_SelectExpand->isEnabled());
+        EXPECT_FALSE(window.ui->action_SelectTransform->isEnabled());
+        EXPECT_FALSE(window.ui->action_SelectMesh->isEnabled());
         EXPECT_EQ(runs, 0);
     }
 }

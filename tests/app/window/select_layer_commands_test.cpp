@@ -14,6 +14,7 @@
 #include "engine/support/engine_settings.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/editor.h"
+#include "ui/dialogs/layer_rotate_merge_dialogs.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
 
@@ -331,20 +332,15 @@ TEST_F(SelectLayerCommandsTest, Layer_PropertyTogglesFlipTheFlagAndTheBarFollows
     }
 }
 
-TEST_F(SelectLayerCommandsTest, Layer_MergeAllWaitsForItsDialogAndMergesWithTheChoice)
+TEST_F(SelectLayerCommandsTest, Layer_MergeAllMergesWithTheDialogsChoice)
 {
-    window->links.askLayerMerge = nullptr;
     ASSERT_TRUE(choose(window->ui->menu_Layer, window->ui->action_LayerAdd32));
-    EXPECT_FALSE(choose(window->ui->menu_Layer, window->ui->action_LayerMergeAll)) << "enabled without its dialog";
-
     doc->GetLayer(0)->store32.FillRect(0, 0, 10, 10, 0xff00ff00u);
     doc->ActiveLayer()->store32.FillRect(5, 5, 10, 10, 0xff0000ffu);
-    doc->checkerBG = 0;
-    doc->bgColor = 0xffff0000u;
     struct Case {
         const char* label;
         bool accept;
-        bool includeBackground;
+        bool flatten;
         bool checkerboard;
         vorn::TBpp32 emptyPixel; // (100, 100) after the merge
     };
@@ -358,15 +354,16 @@ TEST_F(SelectLayerCommandsTest, Layer_MergeAllWaitsForItsDialogAndMergesWithTheC
         SCOPED_TRACE(c.label);
         doc->checkerBG = c.checkerboard ? 1 : 0;
         doc->bgColor = 0xffff0000u;
-        int asked = 0;
-        window->links.askLayerMerge = [&](LayerMergeChoice& choice) {
-            ++asked;
-            choice.includeBackground = c.includeBackground;
-            return c.accept;
-        };
+        bool asked = false;
+        test::answerNextModal<DialogLayerMerge>([&](DialogLayerMerge* dialog) {
+            asked = true;
+            if (dialog->flattenCheck->isEnabled())
+                dialog->flattenCheck->setChecked(c.flatten);
+            c.accept ? dialog->accept() : dialog->reject();
+        });
         const int changes = history().changeCounter;
         ASSERT_TRUE(choose(window->ui->menu_Layer, window->ui->action_LayerMergeAll));
-        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(asked);
         if (!c.accept) {
             EXPECT_EQ(doc->LayerCount(), 2);
             EXPECT_EQ(history().changeCounter, changes);
@@ -380,7 +377,7 @@ TEST_F(SelectLayerCommandsTest, Layer_MergeAllWaitsForItsDialogAndMergesWithTheC
         EXPECT_EQ(merged.store32.GetPixel(100, 100) >> 24, c.emptyPixel >> 24);
         if (c.emptyPixel)
             EXPECT_EQ(merged.store32.GetPixel(100, 100), c.emptyPixel);
-        const bool solidMerged = c.includeBackground && !c.checkerboard;
+        const bool solidMerged = c.flatten && !c.checkerboard;
         EXPECT_EQ(doc->checkerBG, solidMerged || c.checkerboard ? 1 : 0);
         EXPECT_EQ(doc->bgColor, solidMerged ? 0xffffffffu : 0xffff0000u);
         undo();
