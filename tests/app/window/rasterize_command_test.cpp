@@ -4,6 +4,7 @@
 // the area choice is open only with a shown comic guide and no selection.
 #include "canvas_window_fixture.h"
 
+#include "engine/document/selection.h"
 #include "ui/dialogs/dialog_raster.h"
 
 #include <QCheckBox>
@@ -120,6 +121,23 @@ TEST_F(RasterizeTest, CancelMakesNothingAndTheAreaOpensOnlyWithAShownGuide)
     EXPECT_EQ(rasterize(2, false, &seen), source);
     EXPECT_TRUE(seen.areaEnabled);
     EXPECT_EQ(source->document()->layers.Count(), 1);
+}
+
+TEST_F(RasterizeTest, ASelectionClosesTheAreaAndCropsToItsBox)
+{
+    WidgetChild* source = drawnSource();
+    source->document()->comicGuide.visible = true;
+    vorn::CMangaSelection* selection = source->document()->CurrentSelectionMask();
+    ASSERT_NE(selection, nullptr);
+    for (int y = 4; y < 10; ++y)
+        for (int x = 2; x < 12; ++x)
+            selection->mask.SetPixel(x, y, 255);
+    Opened seen;
+    WidgetChild* made = rasterize(0, true, &seen);
+    EXPECT_FALSE(seen.areaEnabled);
+    ASSERT_NE(made, source);
+    EXPECT_EQ(made->document()->width, 10);
+    EXPECT_EQ(made->document()->height, 6);
 }
 
 } // namespace rasterize_command_test
