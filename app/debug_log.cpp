@@ -22,6 +22,8 @@ void DebugLog::setLabel(int index, const QString& text)
     if (!window || index < 0 || index >= kLabelCount)
         return;
     labels[index] = text;
+    if (onLabel)
+        onLabel(index, text);
 }
 
 QString DebugLog::label(int index) const

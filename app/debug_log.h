@@ -35,6 +35,8 @@ public:
 
     // Called with each appended line; the window uses it to show the line.
     std::function<void(const QString&)> onAppend;
+    // Called with each label set while the window exists.
+    std::function<void(int, const QString&)> onLabel;
 
 private:
     bool logging = false;

@@ -468,6 +468,13 @@ public slots:
     // The interface language for the next start (0 automatic, 1 English,
     // 2..16): stored, then the program closes after a notice.
     void onHelpLangIndex(int value);
+    // File > Rasterize: a flattened copy of the active document in a new
+    // window, as one 32-, 8- or 1-bit layer. Returns the new window.
+    WidgetChild* onFileRasterize();
+    // Help > About; its seventh press opens the debug log.
+    void onHelpAbout();
+    // Creates the debug-log window the first time, then shows it.
+    void openDebugLog();
 
     // Window.
     void onWindowInitialize();

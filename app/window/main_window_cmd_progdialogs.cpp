@@ -4,7 +4,10 @@
 #include "app/window/document_window.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
+#include "ui/dialogs/dialog_about.h"
+#include "ui/dialogs/dialog_debug.h"
 #include "ui/dialogs/dialog_grid.h"
+#include "ui_main_window.h"
 
 void MainWindow::onViewGridSettings()
 {
@@ -16,4 +19,17 @@ void MainWindow::onViewGridSettings()
     dialog.storeSettings(settings);
     if (DocumentWindow* window = currentChild())
         window->updateLayout();
+}
+
+void MainWindow::onHelpAbout()
+{
+    if (!guardSlot(sender(), ui->action_HelpAbout, &MainWindow::onHelpMenu))
+        return;
+    DialogAbout dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::openDebugLog()
+{
+    (void)openDebugLogWindow();
 }

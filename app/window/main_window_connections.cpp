@@ -155,6 +155,7 @@ void MainWindow::connectActions()
         {ui->action_SnapAdd3D, &MainWindow::onSnapAdd3D},
         {ui->action_ColorLockPalette, &MainWindow::onColorLockPalette},
         {ui->action_HelpConfig, &MainWindow::onHelpConfig},
+        {ui->action_HelpAbout, &MainWindow::onHelpAbout},
         {ui->action_FileShortcut, &MainWindow::onFileShortcut},
         {ui->action_ViewZoomIn, &MainWindow::onViewZoomIn},
         {ui->action_ViewZoomOut, &MainWindow::onViewZoomOut},
@@ -212,6 +213,7 @@ void MainWindow::connectActions()
     connect(ui->action_FileNew, &QAction::triggered, this, &MainWindow::onFileNew);
     connect(ui->action_FileOpen, &QAction::triggered, this, &MainWindow::onFileOpen);
     connect(ui->action_FileNewClip, &QAction::triggered, this, &MainWindow::onFileNewClip);
+    connect(ui->action_FileRasterize, &QAction::triggered, this, &MainWindow::onFileRasterize);
     QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
                                                ui->action_File3, ui->action_File4, ui->action_File5,
                                                ui->action_File6, ui->action_File7};
@@ -251,7 +253,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // Their dialogs, panels or engine operations come with later parts of
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
-        &Ui_MainWindow::action_FileOpenAsLayer, &Ui_MainWindow::action_FileRasterize,
+        &Ui_MainWindow::action_FileOpenAsLayer,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
         &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
 
@@ -259,7 +261,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 
-        &Ui_MainWindow::action_HelpAbout,
         // Hidden, and what it should do is not settled.
         &Ui_MainWindow::action_HelpRestoreBrush,
     };

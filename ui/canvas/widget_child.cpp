@@ -143,6 +143,42 @@ bool WidgetChild::newFromImage1(const vorn::CImage1& image, int dpi)
     return true;
 }
 
+bool WidgetChild::newFromTiled32(const vorn::TiledImage32& image, int dpi)
+{
+    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::TiledImage32& i) {
+        return d.NewFromTiled32(i);
+    });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::newFromTiled8(const vorn::TiledImage8& image, int dpi)
+{
+    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::TiledImage8& i) {
+        return d.NewFromTiled8(i);
+    });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::newFromTiled1(const vorn::TiledImage1& image, int dpi)
+{
+    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::TiledImage1& i) {
+        return d.NewFromTiled1(i);
+    });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
 bool WidgetChild::openKvx(const std::wstring& path)
 {
     auto fresh = vorn::GetEngineContext()->NewDocument();

@@ -14,6 +14,7 @@
 #include "app/window/document_window.h"
 
 #include "engine/image/image32.h"
+#include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 #include "engine/view/editor.h"
 
@@ -54,6 +55,10 @@ public:
     // One 8-bit (grey) or 1-bit layer holding a copy of the image.
     [[nodiscard]] bool newFromImage8(const vorn::CImage8& image, int dpi);
     [[nodiscard]] bool newFromImage1(const vorn::CImage1& image, int dpi);
+    // A one-layer document holding a tiled image (File > Rasterize).
+    [[nodiscard]] bool newFromTiled32(const vorn::TiledImage32& image, int dpi);
+    [[nodiscard]] bool newFromTiled8(const vorn::TiledImage8& image, int dpi);
+    [[nodiscard]] bool newFromTiled1(const vorn::TiledImage1& image, int dpi);
     // Reads a native document; false (with the window's empty document
     // kept) when the file cannot be read.
     [[nodiscard]] bool openKvx(const std::wstring& path);
