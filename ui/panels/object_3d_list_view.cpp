@@ -5,6 +5,7 @@
 #include "engine/scene3d/scene3d.h"
 #include "engine/scene3d/view3d.h"
 #include "engine/support/held_keys.h"
+#include "engine/support/number_format.h"
 
 #include <QAbstractSlider>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 
 namespace vorn {
 
@@ -24,27 +27,38 @@ constexpr TBpp32 kHoverColour = 0xffeef2f8u;
 constexpr TBpp32 kLineColour = 0xffb0b0b0u;
 constexpr TBpp32 kInk = 0xff202020u;
 
-const char* KindName(int type)
+std::wstring Sizes(std::initializer_list<double> sizes)
 {
-    switch (type) {
-    case k3DCamera:
-        return "Camera";
-    case k3DBox:
-        return "Box";
-    case k3DPlane:
-        return "Plane";
-    case k3DRoof:
-        return "Roof";
-    case k3DStairway:
-        return "Stairway";
-    case k3DMesh:
-        return "Mesh";
-    default:
-        return "";
+    std::wstring text;
+    for (double size : sizes) {
+        if (!text.empty())
+            text += L" x ";
+        text += FormatNumberW(size, 2);
     }
+    return text;
 }
 
 } // namespace
+
+std::wstring Describe3DObject(const C3DObject& o)
+{
+    switch (o.type) {
+    case k3DCamera:
+        return L"Camera [" + FormatNumberW(o.camera.angle, 2) + L" deg]";
+    case k3DBox:
+        return L"Box [" + Sizes({o.box.x, o.box.y, o.box.z}) + L" cm]";
+    case k3DPlane:
+        return L"Plane [" + Sizes({o.plane.x, o.plane.z}) + L" cm]";
+    case k3DRoof:
+        return L"Roof [" + Sizes({o.roof.x, o.roof.y, o.roof.z}) + L" cm]";
+    case k3DStairway:
+        return L"Stairway [" + Sizes({o.stairway.x, o.stairway.y, o.stairway.z}) + L" cm]";
+    case k3DMesh:
+        return L"Obj [" + FormatIntW(o.vertices.Count()) + L" vertices]";
+    default:
+        return std::wstring();
+    }
+}
 
 void C3DObjectListView::Reset()
 {
@@ -85,9 +99,9 @@ void C3DObjectListView::Resize(int width, int height)
 
 int C3DObjectListView::ObjectAt(int y) const
 {
-    const int at = y - offsetY_ + ScrollOffset();
-    if (at < 0)
+    if (y - offsetY_ < 0 || y - offsetY_ >= image_.height)
         return -1;
+    const int at = y - offsetY_ + ScrollOffset();
     const int row = at / kRowHeight;
     const int count = RowCount();
     return row < count ? count - 1 - row : -1;
@@ -142,7 +156,7 @@ void C3DObjectListView::Paint(QPainter* painter)
                 name += QStringLiteral(" *");
             text.drawText(x, y + 17, name);
             text.setPen(QColor(0x80, 0x80, 0x80));
-            text.drawText(x, y + 32, QString::fromLatin1(KindName(o.type)));
+            text.drawText(x, y + 32, QString::fromStdWString(Describe3DObject(o)));
         }
     }
     if (painter)
@@ -158,14 +172,13 @@ void C3DObjectListView::OnPointerMove(int x, int y)
 
 void C3DObjectListView::OnPointerPress(int x, int y, int button)
 {
-    (void)button;
     OnPointerMove(x, y);
     if (skipNextPress_) {
         skipNextPress_ = false;
         return;
     }
     const int i = ObjectAt(y);
-    if (!scene || i < 0)
+    if (!scene || i < 0 || button != 1)
         return;
     C3DObject& o = *scene->Get(i);
     if (x < kVisibilityWidth) {
@@ -175,7 +188,7 @@ void C3DObjectListView::OnPointerPress(int x, int y, int button)
                 if (k != i && other.type != k3DCamera)
                     other.visible = !other.visible;
             }
-        } else {
+        } else if (o.type != k3DCamera) {
             o.visible = !o.visible;
         }
         return;
@@ -194,8 +207,8 @@ void C3DObjectListView::OnPointerRelease(int x, int y, int button)
 {
     (void)button;
     OnPointerMove(x, y);
-    const int target = ObjectAt(y);
-    if (scene && pressed_ >= 0 && target >= 0 && target != pressed_ && std::abs(y - pressY_) >= kDragThreshold) {
+    const int target = DropObject(y);
+    if (scene && pressed_ >= 0 && target >= 0 && target != pressed_) {
         CWaitCursorScope wait;
         scene->objects.Move(target, pressed_);
         scene->SelectOnly(target);
@@ -203,15 +216,29 @@ void C3DObjectListView::OnPointerRelease(int x, int y, int button)
     pressed_ = -1;
 }
 
+int C3DObjectListView::DropObject(int y) const
+{
+    const int at = y - offsetY_;
+    const int pressAt = pressY_ - offsetY_;
+    if (pressed_ < 0 || ObjectAt(y) == pressed_ || std::abs(at - pressAt) < kDragThreshold || at < 0 ||
+        at >= image_.height)
+        return -1;
+    // Half a row toward where the drag started: an object moves once the
+    // pointer has passed the middle of the neighbouring row.
+    const int p = ScrollOffset() + at + (at < pressAt ? kRowHeight / 2 : -kRowHeight / 2);
+    const int row = p / kRowHeight;
+    const int count = RowCount();
+    return p < 0 || row >= count ? -1 : count - 1 - row;
+}
+
 int C3DObjectListView::OnDoubleClick()
 {
+    // Qt sends no second press for a double click: the first press already
+    // did what a click in the visibility column does.
     skipNextPress_ = true;
     if (pointerX_ >= kVisibilityWidth)
         return ObjectAt(pointerY_);
-    // The double click's second press toggles the box back otherwise.
-    const int i = ObjectAt(pointerY_);
-    if (scene && i >= 0)
-        scene->Get(i)->visible = !scene->Get(i)->visible;
+    skipNextPress_ = false;
     return -1;
 }
 

@@ -3,21 +3,28 @@
 // of 40 pixels per scene object, the last object in the top row, with a
 // 20-pixel visibility column at the left of each row. A press picks the row's
 // object (a camera row also makes the viewport look through that camera), a
-// press in the column toggles visibility (with Ctrl: every other object but
-// cameras), a drag moves an object to another row, a double click asks for a
-// rename.
+// press in the column toggles visibility of a non-camera object (with Ctrl:
+// every other object but cameras), a drag moves an object to another row, a
+// double click asks for a rename. Only button 1 acts.
 //
 // Works on the scene and view it is given (not owned); without a scene the
 // list is empty and nothing changes. GUI thread only.
 #include "engine/image/image_view.h"
+
+#include <string>
 
 class QAbstractSlider;
 class QPainter;
 
 namespace vorn {
 
+class C3DObject;
 class C3DScene;
 class C3DView;
+
+// The row's one-line description of an object's kind and size, e.g.
+// "Box [100 x 50 x 20 cm]"; empty for kinds without one.
+std::wstring Describe3DObject(const C3DObject& o);
 
 class C3DObjectListView {
 public:
@@ -46,6 +53,10 @@ public:
 
     // The object shown in the row under y (widget pixels), or -1.
     int ObjectAt(int y) const;
+    // Where the object pressed on would land if released at y (widget
+    // pixels), or -1: only after 20 pixels of travel, past the middle of the
+    // neighbouring row.
+    int DropObject(int y) const;
     int RowCount() const;
     void OnPointerMove(int x, int y);
     void OnPointerPress(int x, int y, int button);
