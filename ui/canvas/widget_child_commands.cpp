@@ -160,6 +160,3 @@ bool WidgetChild::transformHasChange() const
 
 void WidgetChild::finishTransform(bool) {}
 void WidgetChild::applyTransform() {}
-
-// Material placement comes with the material panel's paste bar.
-void WidgetChild::addMaterial(int, int, const QByteArray&) {}
