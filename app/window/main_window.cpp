@@ -11,6 +11,7 @@
 #include "app/web_services.h"
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/panels/widget_material_paste.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
 #include "ui/dialogs/edit_dialog_hooks.h"
@@ -99,6 +100,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
     central = new WidgetCentral(nullptr);
     setCentralWidget(central);
+    central->materialPasteBar = new WidgetMaterialPaste(central);
+    central->addBar(central->materialPasteBar, false);
+    links.cancelMaterialPaste = [this] { central->materialPasteBar->cancelPaste(); };
 
     createToolActions();
     installEditDialogs();

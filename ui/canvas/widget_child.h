@@ -110,6 +110,8 @@ public:
     void requestPartialRepaint();
     void repaintBrushCircle();
     void updateToolCursor();
+    // A material paste waits on this window and takes its pointer input.
+    bool hasPendingMaterialPaste() const;
     // View commands: they change how the document is shown, never the
     // document, and record no undo step.
     void zoomIn();

@@ -146,6 +146,3 @@ void WidgetChild::mirrorCanvas()
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
 }
-
-// Material placement comes with the material panel's paste bar.
-void WidgetChild::addMaterial(int, int, const QByteArray&) {}

@@ -22,6 +22,7 @@
 #include "engine/view/tool_controller.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/widget_material_paste.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 
@@ -91,6 +92,10 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
         requestFullRepaint();
         return;
     }
+    if (hasPendingMaterialPaste()) {
+        WidgetMaterialPaste::programBar()->onPointerPress(QPointF(x, y));
+        return;
+    }
     pressX = x;
     pressY = y;
     int kind = vorn::kPointerButton;
@@ -106,6 +111,10 @@ void WidgetChild::canvasMove(double x, double y, double pressure)
 {
     pointerX = x;
     pointerY = y;
+    if (hasPendingMaterialPaste()) {
+        WidgetMaterialPaste::programBar()->onPointerMove(QPointF(x, y));
+        return;
+    }
     const int flags = engine.OnPointerMove(this, x, y, pressure, vorn::kMousePointerId);
     repaintDirtyArea();
     double docX = 0.0;
@@ -138,6 +147,10 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
+    if (hasPendingMaterialPaste()) {
+        WidgetMaterialPaste::programBar()->onPointerRelease(QPointF(x, y));
+        return;
+    }
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
     placeNewText(x, y);
@@ -390,8 +403,18 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
 
 // --- Cursor -------------------------------------------------------------------------------------------------
 
+bool WidgetChild::hasPendingMaterialPaste() const
+{
+    const WidgetMaterialPaste* bar = WidgetMaterialPaste::programBar();
+    return bar && bar->target() == this;
+}
+
 void WidgetChild::updateToolCursor()
 {
+    if (hasPendingMaterialPaste()) {
+        setCursor(Qt::SizeAllCursor);
+        return;
+    }
     const vorn::CMangaToolController& tools = *engine.Tools();
     const int code = tools.ChooseCursor();
     const bool pressed = engine.PointerCount() != 0;

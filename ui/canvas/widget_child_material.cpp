@@ -1,0 +1,71 @@
+// Placing a material from the material panel on the canvas window: item
+// pictures become material items of the active layer at once, tiles and
+// tones start a pending paste on the paste bar.
+#include "ui/canvas/widget_child.h"
+
+#include "app/app_context.h"
+#include "app/update_flags.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/edit/material_commands.h"
+#include "engine/image/qt_image_exchange.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/tool_controller.h"
+#include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/material_item_model.h"
+#include "ui/panels/widget_material_paste.h"
+
+#include <QImage>
+
+namespace {
+
+constexpr int kKindTile = 1;
+constexpr int kKindTone = 2;
+constexpr int kKindItem = 3;
+
+} // namespace
+
+void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
+  MaterialItem item;
+  item.fromByteArray(data);
+  QString path = item.data(MaterialItem::PathOverrideRole).toString();
+  if (path.isEmpty())
+    path = item.folderPath(WidgetMaterialPaste::librarySettingsFolder()) +
+           item.fileName();
+  double docX = 0.0;
+  double docY = 0.0;
+  engine.View()->WidgetToDoc(x, y, docX, docY);
+  const int kind = item.kind();
+  if (kind == kKindItem) {
+    QImage picture;
+    {
+      WaitCursorScope wait;
+      if (!picture.load(path))
+        return;
+    }
+    WaitCursorScope wait;
+    if (picture.depth() != 32)
+      picture = picture.convertToFormat(QImage::Format_ARGB32);
+    vorn::CImage32 image(1, 1);
+    if (!vorn::QImageToImage(picture, image))
+      return;
+    if (!vorn::AddMaterial(engine.Tools()->EditContext(), image,
+                           static_cast<int>(docX), static_cast<int>(docY)))
+      return;
+    requestFullRepaint();
+    if (mainWindow) {
+      mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+      mainWindow->setPathTool();
+    }
+    return;
+  }
+  if (kind != kKindTile && kind != kKindTone)
+    return;
+  const vorn::CMangaLayer *layer =
+      document() ? document()->ActiveLayer() : nullptr;
+  WidgetMaterialPaste *bar = WidgetMaterialPaste::programBar();
+  if (!layer || !layer->IsRaster() || !bar)
+    return;
+  bar->beginPaste(docX, docY, path, kind == kKindTile);
+}
