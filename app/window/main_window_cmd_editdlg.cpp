@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "app/window/document_edit_context.h"
 #include "app/window/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/comic_frame_dialogs.h"
@@ -42,18 +43,6 @@
 #include <QMessageBox>
 
 namespace {
-
-vorn::TEditContext editContextFor(DocumentWindow& window)
-{
-    vorn::CMangaEditor& editor = window.editor();
-    if (editor.Tools())
-        return editor.Tools()->EditContext();
-    vorn::TEditContext context;
-    context.view = editor.View();
-    context.history = editor.History();
-    context.document = editor.Document();
-    return context;
-}
 
 // Set on a canvas window once it has asked about a resolution too low for
 // halftone screens, so it asks only once.
@@ -113,7 +102,7 @@ void MainWindow::onSelectBorder()
         return;
     vorn::BeginDialogWait();
     const vorn::TBpp32 fore = vorn::GetEngineContext()->tools->ForeColor() | 0xff000000u;
-    vorn::FillBorder(editContextFor(*window), fore, dialog.position(), dialog.width(), dialog.roundCorners(), nullptr);
+    vorn::FillBorder(editContextOf(*window), fore, dialog.position(), dialog.width(), dialog.roundCorners(), nullptr);
     DialogBorder::storeLastValues(dialog.position(), dialog.width(), dialog.roundCorners());
     window->invalidateView();
     updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI);
@@ -148,7 +137,7 @@ void MainWindow::onSelectExpandKind(int kind)
     if (dialog.exec() != QDialog::Accepted)
         return;
     vorn::BeginDialogWait();
-    const vorn::TEditContext context = editContextFor(*window);
+    const vorn::TEditContext context = editContextOf(*window);
     if (kind == 0)
         vorn::SelectExtend(context, dialog.width(), dialog.roundCorners(), nullptr);
     else
@@ -234,7 +223,7 @@ void MainWindow::onLayerAddHalftone()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const WidgetHalftone& values = *dialog.halftone;
-    vorn::AddHalftoneLayer(editContextFor(*window), values.screenType(), values.lines(), values.densityFixed() ? 1 : 0,
+    vorn::AddHalftoneLayer(editContextOf(*window), values.screenType(), values.lines(), values.densityFixed() ? 1 : 0,
                            values.densityValue());
     window->requestFullRepaint();
     refreshAfterLayerChange();
@@ -329,7 +318,7 @@ void MainWindow::onLayerMaterialDivide()
     DialogMaterialDivide dialog;
     if (dialog.exec() != QDialog::Accepted || dialog.columns() + dialog.rows() <= 2)
         return;
-    vorn::DivideFrameAt(editContextFor(*window), 0, 0, dialog.rows(), dialog.columns(), 1, 1, false);
+    vorn::DivideFrameAt(editContextOf(*window), 0, 0, dialog.rows(), dialog.columns(), 1, 1, false);
     window->invalidateView();
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
 }
@@ -352,7 +341,7 @@ void MainWindow::onLayerMaterialAddKoma()
         return;
     const int lineWidth = dialog.lineWidth();
     const bool fore = dialog.useForegroundColor();
-    const vorn::TEditContext context = editContextFor(*window);
+    const vorn::TEditContext context = editContextOf(*window);
     const int width = document->width;
     const int height = document->height;
     if (dialog.position() == kKomaUnspecified || !guideFrames) {

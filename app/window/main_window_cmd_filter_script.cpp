@@ -3,13 +3,11 @@
 // what it had done before failing, which undo takes back; its Lua messages
 // go to the debug output, where the program's log lines go too.
 #include "app/update_flags.h"
-#include "app/window/document_window.h"
+#include "app/window/document_edit_context.h"
 #include "app/window/main_window.h"
 #include "engine/filter/filter_program.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/tool_settings.h"
-#include "engine/view/editor.h"
-#include "engine/view/tool_controller.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui_main_window.h"
@@ -56,16 +54,13 @@ void MainWindow::registerFilterScript()
         vorn::CMangaFilterProgram program(&logLine, 0);
         if (!program.Load(text.constData()))
             return;
-        vorn::CMangaEditor& editor = window.editor();
-        if (!editor.Tools())
-            return;
         {
             WaitCursorScope wait;
             const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
             const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
             const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;
-            const vorn::TEditContext context = editor.Tools()->EditContext();
-            (void)program.RunOnCurrentLayer(editor.Document(), &context, &fore, &back);
+            const vorn::TEditContext context = editContextOf(window);
+            (void)program.RunOnCurrentLayer(context.document, &context, &fore, &back);
         }
         updatePanels(UpdateFlags::CHILD_R | UpdateFlags::NAVI_R | UpdateFlags::LAYER_R);
     });
