@@ -218,8 +218,10 @@ TEST_F(ShapeToolBoxTest, PolygonPointsAreAddedRemovedAndFinishedByDoubleClick)
     Click(20, 20);
     Click(20, 20);
     ASSERT_EQ(Tools().polygonPoints.size(), 1u);
-    // Without snapping an unrounded press differs from the stored point.
+    // Presses are rounded to whole pixels: a neighbouring pixel is a new point.
     Click(20.3, 20);
+    EXPECT_EQ(Tools().polygonPoints.size(), 1u);
+    Click(21, 20);
     EXPECT_EQ(Tools().polygonPoints.size(), 2u);
     Click(0, 0, Qt::RightButton);
     EXPECT_EQ(Tools().polygonPoints.size(), 1u);
