@@ -5,7 +5,7 @@
 // layer's bytes and the history as they were; OK is one undo step whose
 // result equals the engine filter run directly with the dialog's values,
 // changes only selected pixels, and undo restores the exact bytes.
-#include "canvas_window_fixture.h"
+#include "filter_dialog_test_support.h"
 
 #include "engine/document/selection.h"
 #include "engine/edit/filter_bracket.h"
@@ -34,10 +34,12 @@
 namespace filter_dialogs_engine_equal_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using filter_dialog_test_support::directResult;
+using filter_dialog_test_support::previewSum;
 
 // The engine filter that OK must equal, run on a copy of the layer with
 // the dialog's values at the moment OK is pressed.
-using DirectRun = std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)>;
+using filter_dialog_test_support::DirectRun;
 
 struct DialogCase {
     const char* dialogClass;
@@ -119,17 +121,6 @@ std::vector<DialogCase> cases()
     };
 }
 
-// The preview's pixels as one number: changes of any pixel show.
-std::uint64_t previewSum(WidgetChild& child)
-{
-    const vorn::TiledImage32& image = child.editor().View()->filterPreview->preview32;
-    std::uint64_t sum = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
-    return sum;
-}
-
 // Opaque colours whose channels differ and vary smoothly with a little
 // jitter, every 16th column dark: smoothing, channel swaps, fringes at
 // edges, tone changes and line extraction all move some bytes.
@@ -154,37 +145,9 @@ class FilterDialogsEngineEqualTest : public CanvasWindowTest {
 protected:
     void runDialog(const DialogCase& c, const std::function<void(QDialog&)>& answer)
     {
-        bool answered = false;
-        test::answerNextModal<QDialog>([&](QDialog* d) {
-            EXPECT_STREQ(d->metaObject()->className(), c.dialogClass);
-            answered = true;
-            answer(*d);
-        });
-        QAction* action = window->ui->*c.action;
-        if (action->isVisible())
-            action->trigger();
-        else
-            QMetaObject::invokeMethod(window.get(), c.slot);
-        EXPECT_TRUE(answered) << c.dialogClass;
+        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, answer);
     }
 
-    // The engine's result on a copy of the active layer, the whole layer.
-    static std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d, const DirectRun& run)
-    {
-        vorn::CMangaDocument& document = *child.document();
-        const vorn::CMangaLayer& layer = *document.ActiveLayer();
-        vorn::TiledImage32 copy;
-        EXPECT_TRUE(copy.Assign(layer.store32));
-        vorn::TFilterContext context;
-        context.Setup32(copy, layer.ofsx, layer.ofsy, nullptr, nullptr);
-        context.work = vorn::FilterArea(document, layer);
-        run(d, context, copy);
-        std::vector<vorn::TBpp32> pixels;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < document.width; ++x)
-                pixels.push_back(copy.GetPixel(x, y));
-        return pixels;
-    }
 };
 
 TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectionAndRememberedValues)

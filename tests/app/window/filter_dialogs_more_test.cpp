@@ -5,7 +5,7 @@
 // equals the engine filter run directly (for the dialogs that filter), that
 // undo reverts exactly and that changes only selected pixels; the next
 // opening comes back where the last one closed.
-#include "canvas_window_fixture.h"
+#include "filter_dialog_test_support.h"
 
 #include "engine/document/selection.h"
 #include "engine/edit/filter_bracket.h"
@@ -41,6 +41,9 @@
 namespace filter_dialogs_more_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using filter_dialog_test_support::directResult;
+using filter_dialog_test_support::paintStripes;
+using filter_dialog_test_support::previewSum;
 
 struct DialogCase {
     const char* dialogClass;
@@ -155,30 +158,6 @@ std::vector<DialogCase> cases()
     };
 }
 
-// The preview's pixels as one number: changes of any pixel show.
-std::uint64_t previewSum(WidgetChild& child)
-{
-    const vorn::CFilterPreview& preview = *child.editor().View()->filterPreview;
-    std::uint64_t sum = 0;
-    const vorn::TiledImage32& image = preview.preview32;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
-    return sum;
-}
-
-// Stripes 6 pixels wide, an opaque colour and a half-transparent one, on a
-// white fore colour's opposite: every filter and every black line moves
-// some bytes.
-void paintStripes(WidgetChild& child)
-{
-    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
-    for (int y = 0; y < layer.store32.height; ++y)
-        for (int x = 0; x < layer.store32.width; ++x)
-            layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0x6B2060C0u : 0xFFE0A040u);
-    child.invalidateView();
-}
-
 // The main window with the dialog over it, as a person would see it.
 void keepScreenshot(MainWindow& window, QDialog& dialog, const QString& name)
 {
@@ -194,41 +173,7 @@ protected:
     void runDialog(QAction* Ui_MainWindow::*action, const char* dialogClass,
                    const std::function<void(QDialog&)>& answer)
     {
-        bool answered = false;
-        test::answerNextModal<QDialog>([&](QDialog* d) {
-            EXPECT_STREQ(d->metaObject()->className(), dialogClass);
-            answered = true;
-            answer(*d);
-        });
-        // Entries retired from the menu are still commands of the window,
-        // named after their action.
-        QAction* command = window->ui->*action;
-        if (command->isVisible())
-            command->trigger();
-        else
-            QMetaObject::invokeMethod(window.get(),
-                                      (QStringLiteral("on") + command->objectName().mid(7)).toLatin1().constData());
-        EXPECT_TRUE(answered) << dialogClass;
-    }
-
-    // The engine's result on a copy of the active layer, the whole layer.
-    static std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d,
-                                                  const std::function<void(QDialog&, vorn::TFilterContext&,
-                                                                           vorn::TiledImage32&)>& run)
-    {
-        vorn::CMangaDocument& document = *child.document();
-        const vorn::CMangaLayer& layer = *document.ActiveLayer();
-        vorn::TiledImage32 copy;
-        EXPECT_TRUE(copy.Assign(layer.store32));
-        vorn::TFilterContext context;
-        context.Setup32(copy, layer.ofsx, layer.ofsy, nullptr, nullptr);
-        context.work = vorn::FilterArea(document, layer);
-        run(d, context, copy);
-        std::vector<vorn::TBpp32> pixels;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < document.width; ++x)
-                pixels.push_back(copy.GetPixel(x, y));
-        return pixels;
+        filter_dialog_test_support::runDialog(*window, action, dialogClass, answer);
     }
 
     // The left part, to an edge on whole mosaic cells (the mosaic replaces

@@ -3,7 +3,7 @@
 // and never touches the layer; Cancel leaves the layer's bytes as they were;
 // OK changes only selected pixels as one undo step that undo reverts
 // exactly; the next opening comes back where and as the last one closed.
-#include "canvas_window_fixture.h"
+#include "filter_dialog_test_support.h"
 
 #include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
@@ -21,6 +21,8 @@
 namespace filter_dialogs_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using filter_dialog_test_support::paintStripes;
+using filter_dialog_test_support::previewSum;
 
 struct DialogCase {
     const char* dialogClass;
@@ -69,47 +71,12 @@ std::vector<DialogCase> cases()
     };
 }
 
-// The preview's pixels as one number: changes of any pixel show.
-std::uint64_t previewSum(WidgetChild& child)
-{
-    const vorn::CFilterPreview& preview = *child.editor().View()->filterPreview;
-    std::uint64_t sum = 0;
-    const vorn::TiledImage32& image = preview.preview32;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
-    return sum;
-}
-
-// Stripes 6 pixels wide, an opaque colour and a half-transparent one: every
-// blur, colour or opacity filter moves some bytes.
-void paintStripes(WidgetChild& child)
-{
-    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
-    for (int y = 0; y < layer.store32.height; ++y)
-        for (int x = 0; x < layer.store32.width; ++x)
-            layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0x6B2060C0u : 0xFFE0A040u);
-    child.invalidateView();
-}
-
 class FilterDialogsTest : public CanvasWindowTest {
 protected:
     // Runs the case's menu command and answers its dialog with `answer`.
     void runDialog(const DialogCase& c, const std::function<void(QDialog&)>& answer)
     {
-        bool answered = false;
-        test::answerNextModal<QDialog>([&](QDialog* d) {
-            EXPECT_STREQ(d->metaObject()->className(), c.dialogClass);
-            answered = true;
-            answer(*d);
-        });
-        // Entries retired from the menu are still commands of the window.
-        QAction* action = window->ui->*c.action;
-        if (action->isVisible())
-            action->trigger();
-        else
-            QMetaObject::invokeMethod(window.get(), c.slot);
-        EXPECT_TRUE(answered) << c.dialogClass;
+        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, answer);
     }
 };
 

@@ -1,0 +1,83 @@
+#pragma once
+// What the filter-dialog tests share: a fingerprint of the live preview, a
+// striped layer every filter changes, a menu command answered by its dialog,
+// and the engine's own result on a copy of the layer to compare OK with.
+#include "canvas_window_fixture.h"
+
+#include "engine/edit/filter_bracket.h"
+#include "engine/filter/filter_context.h"
+#include "engine/view/filter_preview.h"
+#include "ui/dialogs/modal_driver.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace filter_dialog_test_support {
+
+// The preview's pixels as one number: changes of any pixel show.
+inline std::uint64_t previewSum(WidgetChild& child)
+{
+    const vorn::TiledImage32& image = child.editor().View()->filterPreview->preview32;
+    std::uint64_t sum = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            sum = sum * 1099511628211ull + image.GetPixel(x, y) + 1;
+    return sum;
+}
+
+// Stripes 6 pixels wide, an opaque colour and a half-transparent one: every
+// blur, colour or opacity filter moves some bytes.
+inline void paintStripes(WidgetChild& child)
+{
+    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
+    for (int y = 0; y < layer.store32.height; ++y)
+        for (int x = 0; x < layer.store32.width; ++x)
+            layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0x6B2060C0u : 0xFFE0A040u);
+    child.invalidateView();
+}
+
+// Runs the command of `action` and answers its dialog, which must be of
+// `dialogClass`. Entries retired from the menu are still commands of the
+// window, named after their action.
+inline void runDialog(MainWindow& window, QAction* Ui_MainWindow::*action, const char* dialogClass,
+                      const std::function<void(QDialog&)>& answer)
+{
+    bool answered = false;
+    test::answerNextModal<QDialog>([&](QDialog* d) {
+        EXPECT_STREQ(d->metaObject()->className(), dialogClass);
+        answered = true;
+        answer(*d);
+    });
+    QAction* command = window.ui->*action;
+    if (command->isVisible())
+        command->trigger();
+    else
+        QMetaObject::invokeMethod(&window,
+                                  (QStringLiteral("on") + command->objectName().mid(7)).toLatin1().constData());
+    EXPECT_TRUE(answered) << dialogClass;
+}
+
+using DirectRun = std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)>;
+
+// The engine's result on a copy of the active layer, the whole layer.
+inline std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d, const DirectRun& run)
+{
+    vorn::CMangaDocument& document = *child.document();
+    const vorn::CMangaLayer& layer = *document.ActiveLayer();
+    vorn::TiledImage32 copy;
+    EXPECT_TRUE(copy.Assign(layer.store32));
+    vorn::TFilterContext context;
+    context.Setup32(copy, layer.ofsx, layer.ofsy, nullptr, nullptr);
+    context.work = vorn::FilterArea(document, layer);
+    run(d, context, copy);
+    std::vector<vorn::TBpp32> pixels;
+    for (int y = 0; y < document.height; ++y)
+        for (int x = 0; x < document.width; ++x)
+            pixels.push_back(copy.GetPixel(x, y));
+    return pixels;
+}
+
+} // namespace filter_dialog_test_support
