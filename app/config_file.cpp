@@ -3,6 +3,7 @@
 #include "engine/support/config_values.h"
 #include "engine/support/engine_settings_config.h"
 #include "engine/support/tool_settings_config.h"
+#include "engine/text/text_engine.h"
 
 #include <QSettings>
 #include <QUuid>
@@ -109,6 +110,10 @@ void ConfigFile::readOptions(MainOptions& options) const
         options.transformFilter = kDefaultTransformFilter;
     if (options.meshFilter == 0)
         options.meshFilter = kDefaultTransformFilter;
+    // "env/nativeText" names a text engine, but every text is drawn by the
+    // native one whatever it says: text layouts saved in documents depend on
+    // its metrics.
+    vorn::UseGdiTextEngine();
 }
 
 bool ConfigFile::writeOptions(const MainOptions& options)

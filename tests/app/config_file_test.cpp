@@ -3,6 +3,7 @@
 // list must not come back), the installation identifier and the panel keys.
 // Every write must be on disk at once, so a second reader sees it.
 #include "app/config_file.h"
+#include "engine/text/text_engine.h"
 #include "app/recent_files.h"
 
 #include <QSettings>
@@ -142,6 +143,20 @@ TEST_F(ConfigFileTest, KeysOfOtherComponentsAreWrittenAtOnce)
     options.jpegQuality = 70;
     ASSERT_TRUE(config.writeOptions(options));
     EXPECT_EQ(readRaw(QStringLiteral("env/jpeg")).toInt(), 70);
+    EXPECT_TRUE(readRaw(QStringLiteral("env/nativeText")).toBool());
+}
+
+// A file asking for the other text engine still reads as the native one, and
+// the next close says so.
+TEST_F(ConfigFileTest, TheNativeTextEngineStaysWhateverTheFileSays)
+{
+    writeRaw(QStringLiteral("env/nativeText"), false);
+    vorn::UseQtTextEngine();
+    ConfigFile config(path());
+    MainOptions options;
+    config.readOptions(options);
+    EXPECT_TRUE(vorn::IsGdiTextEngineCurrent());
+    ASSERT_TRUE(config.writeOptions(options));
     EXPECT_TRUE(readRaw(QStringLiteral("env/nativeText")).toBool());
 }
 
