@@ -160,6 +160,21 @@ bool DialogEffectLines::selectionBounds(const vorn::CMangaDocument& document, vo
     return true;
 }
 
+void DialogEffectLines::centreOfActiveDocument(double& x, double& y)
+{
+    DocumentWindow* window = filter_dialog::activeWindow();
+    const vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
+    if (!document)
+        return;
+    x = document->width / 2;
+    y = document->height / 2;
+    vorn::TRect box;
+    if (selectionBounds(*document, box)) {
+        x = box.x + box.width / 2;
+        y = box.y + box.height / 2;
+    }
+}
+
 void DialogEffectLines::onSliderMove(int)
 {
     updateLabels();

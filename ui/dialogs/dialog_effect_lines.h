@@ -103,6 +103,8 @@ protected:
     // The centre rule of the concentration and burst lines: the middle of
     // the document, or of the selection's bounding box.
     static bool selectionBounds(const vorn::CMangaDocument& document, vorn::TRect& bounds);
+    // That centre for the active document; x and y stay as they are without one.
+    static void centreOfActiveDocument(double& x, double& y);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -137,17 +137,7 @@ QString DialogLineConcent::valueText(int row, int value) const
 
 void DialogLineConcent::initFromDocument(bool reset)
 {
-    if (DocumentWindow* window = filter_dialog::activeWindow()) {
-        if (const vorn::CMangaDocument* document = window->editor().Document()) {
-            centreX = document->width / 2;
-            centreY = document->height / 2;
-            vorn::TRect box;
-            if (selectionBounds(*document, box)) {
-                centreX = box.x + box.width / 2;
-                centreY = box.y + box.height / 2;
-            }
-        }
-    }
+    centreOfActiveDocument(centreX, centreY);
     DialogEffectLines::initFromDocument(reset);
 }
 

@@ -32,17 +32,7 @@ QSize DialogLineUrchin::sizeHint() const
 
 void DialogLineUrchin::initFromDocument(bool reset)
 {
-    if (DocumentWindow* window = filter_dialog::activeWindow()) {
-        if (const vorn::CMangaDocument* document = window->editor().Document()) {
-            centreX = document->width / 2;
-            centreY = document->height / 2;
-            vorn::TRect box;
-            if (selectionBounds(*document, box)) {
-                centreX = box.x + box.width / 2;
-                centreY = box.y + box.height / 2;
-            }
-        }
-    }
+    centreOfActiveDocument(centreX, centreY);
     DialogEffectLines::initFromDocument(reset);
 }
 
