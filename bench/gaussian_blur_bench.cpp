@@ -7,10 +7,11 @@
 #include "engine/filter/gaussian_blur.h"
 #include "engine/support/parallel.h"
 
+#include "bench/noise_layer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -19,19 +20,7 @@ constexpr int kHeight = 3000;
 
 const vorn::TiledImage32& NoiseLayer()
 {
-    static const std::unique_ptr<vorn::TiledImage32> layer = [] {
-        auto store = std::make_unique<vorn::TiledImage32>();
-        if (!store->Resize(kWidth, kHeight))
-            return store;
-        std::mt19937 rng(1);
-        for (int y = 0; y < kHeight; ++y) {
-            vorn::TBpp32* row = store->ReadRow(store->RowBuffer(), 0, y, kWidth);
-            for (int x = 0; x < kWidth; ++x)
-                row[x] = 0xff000000u | (rng() & 0x00ffffffu);
-            (void)store->WriteRow(row, 0, y, kWidth);
-        }
-        return store;
-    }();
+    static const std::unique_ptr<vorn::TiledImage32> layer = bench_support::MakeNoiseLayer(kWidth, kHeight, 1);
     return *layer;
 }
 

@@ -11,12 +11,13 @@
 #include "engine/filter/unsharp_mask.h"
 #include "engine/support/parallel.h"
 
+#include "bench/noise_layer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -28,19 +29,7 @@ constexpr int kHeight = 3000;
 
 const vorn::TiledImage32& NoiseLayer()
 {
-    static const std::unique_ptr<vorn::TiledImage32> layer = [] {
-        auto store = std::make_unique<vorn::TiledImage32>();
-        if (!store->Resize(kWidth, kHeight))
-            return store;
-        std::mt19937 rng(2);
-        for (int y = 0; y < kHeight; ++y) {
-            vorn::TBpp32* row = store->ReadRow(store->RowBuffer(), 0, y, kWidth);
-            for (int x = 0; x < kWidth; ++x)
-                row[x] = 0xff000000u | (rng() & 0x00ffffffu);
-            (void)store->WriteRow(row, 0, y, kWidth);
-        }
-        return store;
-    }();
+    static const std::unique_ptr<vorn::TiledImage32> layer = bench_support::MakeNoiseLayer(kWidth, kHeight, 2);
     return *layer;
 }
 

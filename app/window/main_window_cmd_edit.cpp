@@ -29,15 +29,7 @@
 
 DocumentWindow* MainWindow::editCommandTarget(QAction* own)
 {
-    if (!guardSlot(sender(), own, &MainWindow::onEditMenu))
-        return nullptr;
-    cancelPendingTransform();
-    if (isTransformBarShown())
-        return nullptr;
-    cancelMaterialPaste();
-    if (isMenuForbidden())
-        return nullptr;
-    return currentChild();
+    return documentCommandTarget(sender(), own, &MainWindow::onEditMenu);
 }
 
 void MainWindow::onEditUndo()

@@ -123,13 +123,8 @@ void MainWindow::onSelectContract()
 
 void MainWindow::onSelectExpandKind(int kind)
 {
-    cancelPendingTransform();
-    if (isTransformBarShown())
-        return;
-    cancelMaterialPaste();
-    if (isMenuForbidden())
-        return;
-    DocumentWindow* window = currentChild();
+    // The slots above have passed the guard.
+    DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
     if (!window)
         return;
     DialogExpand dialog;
@@ -243,15 +238,7 @@ void MainWindow::onLayerAddHalftone()
 // transform, no transform bar, no pending paste, not busy, a document.
 DocumentWindow* MainWindow::layerDialogTarget(QAction* own)
 {
-    if (!guardSlot(sender(), own, &MainWindow::onLayerMenu))
-        return nullptr;
-    cancelPendingTransform();
-    if (isTransformBarShown())
-        return nullptr;
-    cancelMaterialPaste();
-    if (isMenuForbidden())
-        return nullptr;
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window = documentCommandTarget(sender(), own, &MainWindow::onLayerMenu);
     return window && window->editor().Document() && window->editor().History() ? window : nullptr;
 }
 
