@@ -327,8 +327,6 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
     const int dx = static_cast<int>(std::floor(transform.GetDragX(shift) + 0.5));
     const int dy = static_cast<int>(std::floor(transform.GetDragY(shift) + 0.5));
     const bool move = transform.cut;
-    // The area is taken while the pixels still float: putting them back
-    // clears the drag the rectangle is measured from.
     const TRect area = transform.GetMoveRect(*layer, shift);
     transform.PasteBack(doc, *layer);
     if (dx == 0 && dy == 0) {
