@@ -48,6 +48,7 @@ struct OptionBarControls;
 class WidgetCentral;
 class WidgetChild;
 class WidgetDnDInfoOverlay;
+class WidgetMaterial;
 class QMdiSubWindow;
 
 namespace vorn {
@@ -201,6 +202,16 @@ public:
     void setDockPanelsFrozen(bool frozen);
     void hideDocksAtFirstShow();
     bool docksHidden = false;
+    // The material library's dock: a floating window of its own, made on
+    // first use and never docked. Both null until then.
+    QDockWidget* materialDock = nullptr;
+    WidgetMaterial* materialPanel = nullptr;
+    // Hides the material dock when it is shown and shows it otherwise,
+    // making it (shown) on first use.
+    void showMaterialDock();
+    // Sets the material dock's visibility; the first call makes it and shows
+    // it whatever it is asked.
+    void createMaterialDock(bool visible);
 
     // --- Settings ----------------------------------------------------------------------------
     SettingsPaths paths;

@@ -1,6 +1,6 @@
 // The main window's dock panels: the table that builds them around the
-// document area, and the Window menu's commands that show and hide them,
-// one at a time or all at once with Tab.
+// document area, the Window menu's commands that show and hide them, one at
+// a time or all at once with Tab, and the floating material dock.
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
@@ -9,11 +9,13 @@
 #include "ui/panels/brush_docks.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_material.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/widget_reference.h"
 #include "ui_main_window.h"
 
+#include "engine/support/interface_style.h"
 #include "platform/wait_cursor.h"
 
 #include <QDockWidget>
@@ -95,6 +97,32 @@ void MainWindow::onWindowNavigator() { toggleDock(DockPanel::Navi, ui->action_Wi
 void MainWindow::onWindowLayer() { toggleDock(DockPanel::Layer, ui->action_WindowLayer); }
 void MainWindow::onWindowReference() { toggleDock(DockPanel::Reference, ui->action_WindowReference); }
 void MainWindow::onWindowBrushSize() { toggleDock(DockPanel::BrushSize, ui->action_WindowBrushSize); }
+
+void MainWindow::createMaterialDock(bool visible)
+{
+    if (materialDock) {
+        materialDock->setVisible(visible);
+        return;
+    }
+    materialDock = new QDockWidget(this);
+    materialPanel = new WidgetMaterial(paths.settingsFolder, materialDock);
+    materialDock->setWidget(materialPanel);
+    materialDock->setObjectName(QStringLiteral("DockMaterial"));
+    materialDock->setWindowTitle(UiText::material(AppContext::instance(), 0));
+    materialDock->setAllowedAreas(Qt::NoDockWidgetArea);
+    materialDock->setFloating(true);
+    materialDock->show();
+    materialDock->move(geometry().topLeft() + QPoint(0, 30));
+    materialDock->resize(static_cast<int>(300 * vorn::UiScale()), static_cast<int>(0.75 * height()));
+}
+
+void MainWindow::showMaterialDock()
+{
+    if (materialDock)
+        materialDock->setVisible(!materialDock->isVisible());
+    else
+        createMaterialDock(true);
+}
 
 void MainWindow::onWindowStatus()
 {
