@@ -187,6 +187,10 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         return 0;
     if (TViewButton* viewButton = view->HitViewButton(static_cast<int>(x), static_cast<int>(y))) {
         if (viewButton->HasAction()) {
+            // The press belongs to the button, not to a tool: a menu the
+            // button opens must find no tool operation in progress, and its
+            // grab keeps the release from ever reaching the tools.
+            pointerDown = 0;
             viewButton->Invoke();
             return 0;
         }

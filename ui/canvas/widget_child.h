@@ -10,6 +10,8 @@
 //   widget_child_input.cpp     mouse, pen, wheel, double-click, keys, cursor
 //   widget_child_commands.cpp  undo, redo and the other document commands
 //   widget_child_files.cpp     save, save as, export
+//   widget_child_logo.cpp      the logo button's menu
+//   widget_child_material.cpp  materials placed from the material panel
 // Application thread only.
 #include "app/window/document_window.h"
 
@@ -27,6 +29,7 @@
 #include <string>
 
 class MainWindow;
+class QAction;
 class QScrollBar;
 class ViewSliderAdapter;
 
@@ -36,6 +39,7 @@ class CImage1;
 class CImage8;
 class CMangaDocument;
 struct TTabletState;
+struct TViewButton;
 } // namespace vorn
 
 class WidgetChild : public QWidget, public DocumentWindow {
@@ -112,6 +116,12 @@ public:
     void updateToolCursor();
     // A material paste waits on this window and takes its pointer input.
     bool hasPendingMaterialPaste() const;
+    // Width and height of the box of the selected pixels; the canvas size
+    // when nothing is selected.
+    void selectionExtent(int& outWidth, int& outHeight) const;
+    // The logo button's menu at the cursor: clear the layer, post the
+    // image, open the image service's page (widget_child_logo.cpp).
+    void showLogoMenu();
     // View commands: they change how the document is shown, never the
     // document, and record no undo step.
     void zoomIn();
@@ -161,6 +171,9 @@ private slots:
     void onScrollBarX(int);
     void onScrollBarY(int);
     void scrollBarMoved();
+    void onActPelmoq0(bool);
+    void onActPelmoq1(bool);
+    void onActPelmoq2(bool);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -197,6 +210,9 @@ public:
 
 private:
     void finishSetup();
+    // The logo button's action and menu entries, and what the material
+    // button strip's property button opens (widget_child_logo.cpp).
+    void connectLogoAndMaterialHooks(vorn::TViewButton& logo);
     // After a release on a floating transform: the bars follow it (the mesh
     // grid is fixed from the first release on).
     void transformReleased();
@@ -242,6 +258,9 @@ private:
     QRect lastDirtyRect;
     // The product logo, shown as an on-canvas button at the top right.
     vorn::CImage32 logoImage{1, 1};
+    QAction* actClearLayer = nullptr;
+    QAction* actShareImage = nullptr;
+    QAction* actOpenWebsite = nullptr;
     QScrollBar* hScrollBar = nullptr;
     QScrollBar* vScrollBar = nullptr;
     std::unique_ptr<ViewSliderAdapter> hSlider;
