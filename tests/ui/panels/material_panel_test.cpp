@@ -241,10 +241,18 @@ TEST_F(MaterialPanel, AnAddedPngLeavesItsFilesAndComesBackAfterARestart)
     EXPECT_EQ(QSettings(folder + "material.ini", QSettings::IniFormat).value("material_1/label").toString(),
               "Corner");
 
-    // The next start reads the library back.
+    // The next start reads the library back; the list shows the first
+    // tab's rows without any change of tab.
+    MaterialItem* tile = addThroughDialog(0, solidPng("wall.png", 16, 16, 0xFF996633u));
+    ASSERT_NE(tile, nullptr);
     WidgetMaterial again(settings());
     again.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    const QStandardItem* tiles = again.model()->item(0);
+    ASSERT_EQ(tiles->rowCount(), 1);
+    EXPECT_TRUE(again.view()->visualRect(tiles->child(0)->index()).isValid()) << "the first tab lists its row";
+    EXPECT_EQ(again.view()->indexAt(again.view()->visualRect(tiles->child(0)->index()).center()),
+              tiles->child(0)->index());
     const QStandardItem* tone = again.model()->item(1);
     ASSERT_EQ(tone->rowCount(), 1);
     const auto* back = dynamic_cast<const MaterialItem*>(tone->child(0));
