@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -265,13 +266,38 @@ TEST_F(MaterialPanel, AnAddedPngLeavesItsFilesAndComesBackAfterARestart)
     EXPECT_TRUE(again.view()->visualRect(back->index()).isValid()) << "the list shows the loaded row";
 }
 
-TEST_F(MaterialPanel, ACancelledAddDialogChangesNothing)
+// Answers nothing and notes where the dialog would have started.
+class FolderProvider : public PathProvider {
+public:
+    QString openFile(QWidget*, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        asked << caption + "|" + folder + "|" + filter;
+        return path;
+    }
+    QStringList asked;
+};
+
+TEST_F(MaterialPanel, TheAddDialogStartsInTheLastFolderAndACancelChangesNothing)
 {
-    PathProvider nothing;
-    ScopedFileDialogProvider scoped(&nothing);
-    panel->mActAddFromLocal->trigger();
+    FolderProvider provider;
+    {
+        ScopedFileDialogProvider scoped(&provider);
+        panel->mActAddFromLocal->trigger();
+    }
     EXPECT_EQ(panel->model()->item(0)->rowCount(), 0);
     EXPECT_FALSE(window->configSettings()->value("main/openFolder").isValid());
+    const QStringList desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    ASSERT_EQ(provider.asked.size(), 1);
+    EXPECT_EQ(provider.asked[0], "Select Material|" + (desktop.isEmpty() ? QString() : desktop.first()) + "|PNG (*.png)");
+
+    ASSERT_NE(addThroughDialog(0, solidPng("a.png", 4, 4, 0xFF000000u)), nullptr);
+    {
+        ScopedFileDialogProvider scoped(&provider);
+        panel->mActAddFromLocal->trigger();
+    }
+    ASSERT_EQ(provider.asked.size(), 2);
+    EXPECT_EQ(provider.asked[1], "Select Material|" + sources.path() + "|PNG (*.png)");
+    EXPECT_EQ(panel->model()->item(0)->rowCount(), 1);
 }
 
 TEST_F(MaterialPanel, ActionsFollowTheCurrentEntryAndTheActiveWindow)
