@@ -6,6 +6,8 @@
 // at once and found again by the next run.
 #include "canvas_window_fixture.h"
 
+#include "app/desktop_opener.h"
+
 #include "engine/file/autosave_controller.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/tool_settings.h"
@@ -19,6 +21,7 @@
 #include "ui/panels/widget_brush_gamma.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
+#include "ui/toolbars/option_bar_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,8 +38,17 @@ using canvas_window_fixture::CanvasWindowTest;
 
 class PreferenceCommandsTest : public CanvasWindowTest {
 protected:
+    void SetUp() override
+    {
+        // A restart before the start-up step has removed the start marker
+        // would open the settings folder in a file browser.
+        setDesktopOpener([](const QUrl&) { return true; });
+        CanvasWindowTest::SetUp();
+    }
+
     void TearDown() override
     {
+        setDesktopOpener({});
         // The engine's settings outlive a main window; the next test starts
         // from the program's defaults.
         vorn::CEngineContext& engine = *vorn::GetEngineContext();
@@ -399,6 +411,37 @@ TEST_F(PreferenceCommandsTest, NativePressureAndTabletWithMouseActAtTheNextEvent
     pen(child, QEvent::TabletRelease, at, 0.0);
     EXPECT_TRUE(asked) << "the pen tap asked for a new text";
     EXPECT_EQ(child->document()->LayerCount(), layers) << "cancelled: no text layer stays";
+}
+
+TEST_F(PreferenceCommandsTest, AntiAliasingAtStartUpTurnsTheFourBoxesOnWhateverWasKept)
+{
+    const auto boxes = [this] {
+        const OptionBarControls& bars = *window->optionBars;
+        return std::vector<QCheckBox*>{bars.brushAACheck, bars.fillAACheck, bars.selectAACheck,
+                                       bars.selectPenAACheck};
+    };
+    const auto uncheckAll = [&] {
+        for (QCheckBox* box : boxes())
+            box->setChecked(false);
+        window->applyToolOptions();
+    };
+    // On (the default): the boxes left unchecked at the close come back on.
+    uncheckAll();
+    restart();
+    for (QCheckBox* box : boxes())
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+    EXPECT_TRUE(vorn::GetEngineContext()->tools->brushAA);
+
+    // Off: the kept state holds.
+    runEnv([](DialogEnv* dialog) {
+        dialog->antiAliasCheck->setChecked(false);
+        dialog->accept();
+    });
+    uncheckAll();
+    restart();
+    for (QCheckBox* box : boxes())
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    EXPECT_FALSE(vorn::GetEngineContext()->tools->brushAA);
 }
 
 } // namespace preference_commands_test
