@@ -2,6 +2,7 @@
 // show and give back for every control, the text-rendering box that cannot
 // be switched off, and the pressure curve's range whatever the curve holds.
 #include "app/app_context.h"
+#include "support/artifacts.h"
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_env_brush.h"
 #include "ui/panels/widget_brush_gamma.h"
@@ -9,10 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -152,6 +155,36 @@ TEST_F(PreferenceDialogsTest, ClickingTheCurveSetsTheExponentTheDialogGivesBack)
     QTest::mouseClick(curve, Qt::LeftButton, Qt::NoModifier, QPoint(0, curve->height() / 2));
     EXPECT_DOUBLE_EQ(dialog.preferences().pressureGamma, 0.2);
     dialog.hide();
+}
+
+// Both dialogs as they open, one above the other, kept in
+// build/artifacts/preference_dialogs.png for people to look at; each opens
+// at least as wide as it asks and shows every control.
+TEST_F(PreferenceDialogsTest, Screenshot_BothDialogsShowEveryControl)
+{
+    DialogEnv env;
+    env.showPreferences(EnvPreferences{});
+    DialogEnvBrush brush;
+    brush.showPreferences(BrushEnvPreferences{});
+    QList<QImage> pictures;
+    for (QDialog* dialog : {static_cast<QDialog*>(&env), static_cast<QDialog*>(&brush)}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_GE(dialog->width(), dialog->sizeHint().width());
+        for (QWidget* control : dialog->findChildren<QWidget*>())
+            if (qobject_cast<QCheckBox*>(control) || qobject_cast<QComboBox*>(control))
+                EXPECT_TRUE(control->isVisible() && control->width() > 0) << control->metaObject()->className();
+        pictures << dialog->grab().toImage();
+        dialog->hide();
+    }
+    QImage sheet(std::max(pictures[0].width(), pictures[1].width()), pictures[0].height() + pictures[1].height(),
+                 QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, pictures[0]);
+    painter.drawImage(0, pictures[0].height(), pictures[1]);
+    painter.end();
+    EXPECT_TRUE(sheet.save(test_support::artifactsFolder() + QStringLiteral("/preference_dialogs.png")));
 }
 
 } // namespace preference_dialogs_test
