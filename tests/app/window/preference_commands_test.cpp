@@ -9,6 +9,7 @@
 #include "app/desktop_opener.h"
 
 #include "engine/file/autosave_controller.h"
+#include "engine/history/manga_history.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/tool_settings.h"
 #include "engine/text/text_engine.h"
@@ -399,6 +400,17 @@ TEST_F(PreferenceCommandsTest, NativePressureAndTabletWithMouseActAtTheNextEvent
         dialog->mouseOnTabletCheck->setChecked(true);
         dialog->accept();
     });
+    // A pen stroke still paints, as one undo step.
+    const int painted = paintedPixels(*child);
+    const int steps = child->editor().History()->count;
+    const double y = child->height() * 0.7;
+    pen(child, QEvent::TabletPress, QPointF(child->width() * 0.2, y), 0.8);
+    for (int i = 1; i <= 30; ++i)
+        pen(child, QEvent::TabletMove, QPointF(child->width() * (0.2 + 0.5 * i / 30), y), 0.8);
+    pen(child, QEvent::TabletRelease, QPointF(child->width() * 0.7, y), 0.0);
+    EXPECT_GT(paintedPixels(*child), painted + 100);
+    EXPECT_EQ(child->editor().History()->count, steps + 1);
+
     window->setTextTool();
     const int layers = child->document()->LayerCount();
     bool asked = false;
