@@ -19,6 +19,8 @@
 //   main_window_docks.cpp        dock panels, Window menu's panel commands
 //   main_window_toolbars.cpp     tool bar, undo bar, option bars and their values
 //   main_window_cmd_snap.cpp     Snap menu and snap buttons
+//   main_window_cmd_prefs.cpp    File > preference dialogs, brush-size steps
+//   main_window_cmd_colour_management.cpp  View > colour management
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -469,6 +471,21 @@ public slots:
 
     // File > Shortcuts: on OK the keys are installed at once and saved.
     void onFileShortcut();
+    // File > Environment Settings and Brush Environment Settings: on OK the
+    // values act at once and are written to Config.ini.
+    void onFileEnv();
+    void onFileEnvBrush();
+    // The brush control's next larger or smaller brush size.
+    void onActBrushWidenTriggered();
+    void onActBrushShrinkTriggered();
+
+    // View > colour management of the active document.
+    void onViewCMS();
+    void onViewCMSProof();
+    void onViewCMSSettings();
+    // The canvas, navigator, colour and palette panels and the title after
+    // a colour-management change.
+    void refreshAfterColorManagement();
 
     // Help.
     void onHelpConfig();

@@ -157,6 +157,13 @@ void MainWindow::connectActions()
         {ui->action_HelpConfig, &MainWindow::onHelpConfig},
         {ui->action_HelpAbout, &MainWindow::onHelpAbout},
         {ui->action_FileShortcut, &MainWindow::onFileShortcut},
+        {ui->action_FileEnv, &MainWindow::onFileEnv},
+        {ui->action_FileEnvBrush, &MainWindow::onFileEnvBrush},
+        {ui->action_ViewCMS, &MainWindow::onViewCMS},
+        {ui->action_ViewCMSProof, &MainWindow::onViewCMSProof},
+        {ui->action_ViewCMSSettings, &MainWindow::onViewCMSSettings},
+        {ui->action_HelpOtherBrushWiden, &MainWindow::onActBrushWidenTriggered},
+        {ui->action_HelpOtherBrushShrink, &MainWindow::onActBrushShrinkTriggered},
         {ui->action_ViewZoomIn, &MainWindow::onViewZoomIn},
         {ui->action_ViewZoomOut, &MainWindow::onViewZoomOut},
         {ui->action_ViewZoomAdjust, &MainWindow::onViewZoomAdjust},
@@ -255,9 +262,6 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
         &Ui_MainWindow::action_FileOpenAsLayer,
         &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
-        &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
-
-        &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 

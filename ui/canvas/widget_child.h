@@ -31,6 +31,7 @@
 class MainWindow;
 class QAction;
 class QScrollBar;
+class QTabletEvent;
 class ViewSliderAdapter;
 
 namespace vorn {
@@ -228,6 +229,11 @@ private:
     // A view command's common end: scroll bars, repaint, navigator.
     void finishViewCommand(int flags);
     void afterInput(int flags, bool release);
+    // With "use tablet and mouse at the same time": the pen drives the
+    // window's own press, move and release as the mouse does (material
+    // paste, text placement and status included), and the tool controller
+    // takes each sample as well while strokes follow tablet positions.
+    void penAsPointer(const QTabletEvent& event, bool tabletPositions);
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
     bool writeNative(const QString& path);

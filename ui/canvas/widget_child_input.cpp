@@ -269,6 +269,11 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         event->accept();
         return;
     }
+    if (options.triggerMouseOnTablet) {
+        penAsPointer(*event, options.brushCoord == 0);
+        event->accept();
+        return;
+    }
     pointerX = event->posF().x();
     pointerY = event->posF().y();
     if (type == QEvent::TabletPress) {
@@ -295,6 +300,37 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
             afterInput(flags, true);
     }
     event->accept();
+}
+
+void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions)
+{
+    const QEvent::Type type = event.type();
+    const double x = event.posF().x();
+    const double y = event.posF().y();
+    // Only moves carry the pen's pressure; press and release carry none.
+    const double pressure = type == QEvent::TabletMove ? event.pressure() : 0.0;
+    const double sign = event.pointerType() == QTabletEvent::Eraser ? -1.0 : 1.0;
+    vorn::TTabletState& state = lastTabletSample();
+    state.valid = 1;
+    state.pressure = pressure;
+    state.penSign = sign;
+    if (type == QEvent::TabletPress)
+        state.down = 1;
+    if (tabletPositions) {
+        bool ended = false;
+        if (engine.Tools()->OnTabletEvent(this, x, y, pressure, sign, ended) != 0 && mainWindow)
+            mainWindow->updatePanels(0);
+        repaintDirtyArea();
+    }
+    storedPenPressure = type == QEvent::TabletMove && isOpenPressure(pressure) ? pressure : -1.0;
+    if (type == QEvent::TabletPress) {
+        canvasPress(x, y, event.button(), pressure);
+    } else if (type == QEvent::TabletMove) {
+        canvasMove(x, y, pressure);
+    } else {
+        canvasRelease(x, y, event.button(), pressure);
+        state.down = 0;
+    }
 }
 
 void WidgetChild::onPenProximity(QEvent* event)
