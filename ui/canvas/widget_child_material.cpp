@@ -29,7 +29,9 @@ constexpr int kKindItem = 3;
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   MaterialItem item;
-  item.fromByteArray(data);
+  // Drag bytes from another program may be anything.
+  if (!item.fromByteArray(data))
+    return;
   QString path = item.data(MaterialItem::PathOverrideRole).toString();
   if (path.isEmpty())
     path = item.folderPath(WidgetMaterialPaste::librarySettingsFolder()) +

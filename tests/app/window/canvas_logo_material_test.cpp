@@ -19,6 +19,7 @@
 #include "ui/panels/widget_material_paste.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>

@@ -210,7 +210,7 @@ TEST_F(MaterialImageViews, OnlyALeftPressOnAMaterialDragsItsRecord)
     const QByteArray bytes = drag->mimeData()->data(MaterialItemModel::materialMimeType);
     EXPECT_EQ(bytes, tile->toByteArray());
     MaterialItem dropped;
-    dropped.fromByteArray(bytes);
+    ASSERT_TRUE(dropped.fromByteArray(bytes));
     EXPECT_EQ(dropped.fileName(), tile->fileName());
     EXPECT_EQ(dropped.kind(), 1);
     EXPECT_EQ(drag->pixmap().size(), QSize(104, 48));

@@ -21,9 +21,12 @@
 #include "ui/panels/widget_material_paste.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +34,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
