@@ -9,6 +9,7 @@
 
 #include "engine/scene3d/scene3d.h"
 #include "ui/dialogs/dialog_3d.h"
+#include "ui/dialogs/dialog_halftone.h"
 #include "ui/panels/widget_3d_panel.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
@@ -293,17 +294,26 @@ TEST_F(LayerDockTest, BottomBarFollowsTheDocumentUpToTheLayerLimit)
         EXPECT_FALSE(a->isEnabled() && !a->isSeparator()) << a->statusTip().toStdString() << ": no document";
 
     openDocument();
+    // Shown, so that their enabled state counts (a hidden action reads as
+    // disabled).
+    bottom->setExtraActionsVisible(true);
     bottom->updatePanel();
-    EXPECT_TRUE(bottom->actionAdd->isEnabled());
-    EXPECT_TRUE(bottom->actionDuplicate->isEnabled());
-    EXPECT_TRUE(bottom->actionRemove->isEnabled());
-    EXPECT_FALSE(bottom->actionAddHalftone->isEnabled()) << "its dialog is not built";
+    for (QAction* a : {bottom->actionAdd, bottom->actionAdd8, bottom->actionAdd1, bottom->actionAddMask,
+                       bottom->actionAddStencil, bottom->actionAddFolder, bottom->actionDuplicate,
+                       bottom->actionRemove})
+        EXPECT_TRUE(a->isEnabled()) << a->statusTip().toStdString();
 
     // The bar's add button is one command: one more layer, one undo step.
     const int count = steps();
     bottom->actionAdd->trigger();
     EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 1);
     EXPECT_EQ(steps(), count + 1);
+    // The halftone layer asks for its screen first.
+    test::answerNextModal<DialogHalftone>([](DialogHalftone* d) { d->accept(); });
+    bottom->onAddHalftone();
+    EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 2);
+    EXPECT_EQ(steps(), count + 2);
+    EXPECT_NE(doc().GetLayer(doc().ActiveIndex())->halftoneType, 0);
 
     int index = 0;
     while (doc().LayerCount() < vorn::kMaxLayerCount)
