@@ -111,6 +111,55 @@ TEST_F(LayerDockTest, DraggingARowThroughTheListIsOneUndoStep)
     EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);
 }
 
+// Rows from the top at 40 pixels each: Top, Closed, Open, InOpen, Mask,
+// Clip, Base. A row's upper third drops above it, its lower third below
+// it, its middle third below a plain layer and into a folder.
+TEST_F(LayerDockTest, DragsThroughTheListDropByTheThirdsOfTheRowUnderThePointer)
+{
+    const struct {
+        const char* what;
+        int fromY;
+        int toY;
+        std::vector<std::wstring> order;
+        int moved;       // the moved layer's index afterwards
+        int parentIndex; // its folder's index afterwards, -1 top level
+    } kCases[] = {
+        {"Base onto Mask's upper third: above Mask", 260, 165,
+         {L"Clip", L"Mask", L"Base", L"InOpen", L"Open", L"InClosed", L"Closed", L"Top"}, 2, -1},
+        {"Top onto Clip's lower third: between Base and its clipping layer", 20, 235,
+         {L"Base", L"Top", L"Clip", L"Mask", L"InOpen", L"Open", L"InClosed", L"Closed"}, 1, -1},
+        {"Top onto the middle of Clip: below it, as a plain row", 20, 220,
+         {L"Base", L"Top", L"Clip", L"Mask", L"InOpen", L"Open", L"InClosed", L"Closed"}, 1, -1},
+        {"Top onto the middle of the open folder: into it", 20, 100,
+         {L"Base", L"Clip", L"Mask", L"InOpen", L"Top", L"Open", L"InClosed", L"Closed"}, 4, 5},
+        {"Top onto the closed folder's lower third: below its members", 20, 75,
+         {L"Base", L"Clip", L"Mask", L"InOpen", L"Open", L"Top", L"InClosed", L"Closed"}, 5, -1},
+        {"the mask layer onto Top's upper third: to the top", 180, 5,
+         {L"Base", L"Clip", L"InOpen", L"Open", L"InClosed", L"Closed", L"Top", L"Mask"}, 7, -1},
+    };
+    openDocument();
+    WidgetLayerList* list = makeDock().list;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        paneltest::BuildLayerTree(document->engine);
+        list->rebuild();
+        const vorn::test::TDocState before = vorn::test::DocumentStateOf(doc(), false, false);
+        const int count = steps();
+        move(list, QPoint(150, c.fromY), Qt::NoButton);
+        press(list, Qt::LeftButton, QPoint(150, c.fromY));
+        move(list, QPoint(150, (c.fromY + c.toY) / 2));
+        move(list, QPoint(150, c.toY));
+        EXPECT_TRUE(list->view.dropTargetShown);
+        release(list, Qt::LeftButton, QPoint(150, c.toY));
+        EXPECT_EQ(LayerNames(doc()), c.order);
+        EXPECT_EQ(doc().GetLayer(c.moved)->parentId, c.parentIndex < 0 ? -1 : doc().GetLayer(c.parentIndex)->id);
+        EXPECT_EQ(steps(), count + 1);
+        EXPECT_FALSE(list->view.dropTargetShown) << "the indicator goes at the release";
+        document->undo();
+        EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);
+    }
+}
+
 TEST_F(LayerDockTest, AVisibilityDragThroughTheListFlipsEachRowOnce)
 {
     openDocument();
