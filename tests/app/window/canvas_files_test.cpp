@@ -5,6 +5,7 @@
 #include "canvas_window_fixture.h"
 
 #include "engine/file/kvx_container.h"
+#include "engine/view/filter_preview.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 
@@ -356,6 +357,33 @@ TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
 } // namespace canvas_files_test
 
 namespace canvas_files_test {
+
+// A filter dialog previewing on the window, or a whole-document operation
+// holding its document, keeps the window open; a window with nothing to
+// save then closes without a question.
+TEST_F(CanvasFilesTest, AWindowInAFilterPreviewOrALockedDocumentStaysOpen)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    ASSERT_FALSE(child->hasUnsavedChanges());
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    vorn::CFilterPreview& preview = *child->editor().View()->filterPreview;
+    preview.Refresh(32);
+    ASSERT_TRUE(preview.IsActive());
+    EXPECT_FALSE(sub->close()) << "during a filter preview";
+    preview.Clear();
+
+    child->document()->documentLock = 1;
+    EXPECT_FALSE(sub->close()) << "while the document is locked";
+    child->document()->documentLock = 0;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowCount(), 1);
+
+    EXPECT_TRUE(sub->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowCount(), 0);
+}
 
 TEST_F(CanvasFilesTest, ClosingTheProgramAsksForUnsavedDocumentsAndCancelKeepsItOpen)
 {
