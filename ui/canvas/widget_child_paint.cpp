@@ -344,9 +344,15 @@ void WidgetChild::paintEvent(QPaintEvent* event)
             drawBrushCircle(painter, brushPreviewCentred);
         } else if (partialRedraw) {
             partialRedraw = false;
-            for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
-                painter.setPen(overlayColour(static_cast<vorn::TBpp32>(p.value)));
-                painter.drawPoint(p.x, p.y);
+            // A large outline is drawn into the view's clean copy rather
+            // than queued point by point.
+            if (view.commands->outlineDrawnDirect && view.cleanCopy) {
+                view.cleanCopy->DrawRect(&painter, r.x(), r.y(), r.x(), r.y(), r.width(), r.height());
+            } else {
+                for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
+                    painter.setPen(overlayColour(static_cast<vorn::TBpp32>(p.value)));
+                    painter.drawPoint(p.x, p.y);
+                }
             }
             if (circle)
                 drawBrushCircle(painter, false);

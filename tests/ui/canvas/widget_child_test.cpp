@@ -1,5 +1,6 @@
 // The canvas window on its own (no main window): the pen's stored pressure,
-// the layout of view and scroll bars, unique auto-save folders, the title,
+// the layout of view and scroll bars, the partial repaint of the selection
+// outline, unique auto-save folders, the title,
 // and the save-by-suffix rules (layer question, flat saves of layered
 // documents as exports, unknown suffixes as failures).
 #include "ui/canvas/widget_child.h"
@@ -7,7 +8,12 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/view_commands.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
@@ -88,6 +94,63 @@ TEST(WidgetChild, TheTitleIsTheFileNameOfTheDocument)
         window.updateWindowTitle(QString());
         EXPECT_EQ(window.windowTitle(), c.title);
     }
+}
+
+// The outline step repaints through the partial path: the queued outline
+// points over the picture, or, for an outline too large to queue, the view's
+// copy of the picture with the outline drawn into it. The window is not
+// shown, so a repaint request waits for render().
+TEST(WidgetChild, APartialRepaintShowsTheOutlineItsWayOfDrawing)
+{
+    WidgetChild window(nullptr);
+    ASSERT_TRUE(window.newDocument(200, 100, 72, 2));
+    window.setReady(true);
+    window.resize(240, 140);
+    window.updateLayout();
+    vorn::CMangaView& view = *window.editor().View();
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    const bool drawOutline = settings.drawSelectionOutline;
+    settings.drawSelectionOutline = true;
+    QImage shown(window.size(), QImage::Format_RGB32);
+    const auto render = [&] {
+        window.requestPartialRepaint();
+        shown.fill(Qt::magenta);
+        window.render(&shown);
+    };
+
+    // A small outline: its points are queued and drawn one by one.
+    vorn::CMangaSelection& selection = *window.document()->CurrentSelectionMask();
+    ASSERT_TRUE(selection.mask.FillRect(10, 10, 4, 4, 255));
+    selection.outline.Build(selection.mask);
+    vorn::GetOverlayQueue().Clear();
+    ASSERT_TRUE(view.commands->DrawSelectionOutline(nullptr, 0, 0, 0, true));
+    ASSERT_EQ(view.commands->outlineDrawnDirect, 0);
+    ASSERT_FALSE(vorn::GetOverlayQueue().points.empty());
+    render();
+    for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
+        const QRgb expected = 0xff000000u | static_cast<QRgb>(p.value);
+        ASSERT_EQ(shown.pixel(p.x, p.y), expected) << p.x << "," << p.y;
+    }
+
+    // A checkerboard of single pixels has an edge around every pixel: the
+    // outline goes into the view's clean copy, which the repaint shows.
+    for (int y = 0; y < 100; ++y)
+        for (int x = y % 2; x < 200; x += 2)
+            selection.mask.SetPixel(x, y, 255);
+    selection.outline.Build(selection.mask);
+    vorn::GetOverlayQueue().Clear();
+    ASSERT_TRUE(view.commands->DrawSelectionOutline(nullptr, 0, 0, 0, true));
+    ASSERT_EQ(view.commands->outlineDrawnDirect, 1);
+    EXPECT_TRUE(vorn::GetOverlayQueue().points.empty());
+    render();
+    int differing = 0;
+    for (int y = 0; y < view.GetHeight(); ++y)
+        for (int x = 0; x < view.GetWidth(); ++x) {
+            ASSERT_EQ(shown.pixel(x, y) | 0xff000000u, view.cleanCopy->GetPixel(x, y) | 0xff000000u) << x << "," << y;
+            differing += (view.cleanCopy->GetPixel(x, y) | 0xff000000u) != (view.displayImage->GetPixel(x, y) | 0xff000000u);
+        }
+    EXPECT_GT(differing, 100) << "the outline is in the copy, not in the picture";
+    settings.drawSelectionOutline = drawOutline;
 }
 
 // A two-layer document with one black pixel on each layer.
