@@ -161,6 +161,8 @@ void WidgetChild::finishViewCommand(int flags)
 
 void WidgetChild::zoomToFit()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->FitToWindow();
     engine.View()->Redraw();
@@ -169,6 +171,8 @@ void WidgetChild::zoomToFit()
 
 void WidgetChild::zoomIn()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->ZoomIn();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -176,6 +180,8 @@ void WidgetChild::zoomIn()
 
 void WidgetChild::zoomOut()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->ZoomOut();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -183,6 +189,8 @@ void WidgetChild::zoomOut()
 
 void WidgetChild::zoom100()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->SetZoom(1.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -190,6 +198,8 @@ void WidgetChild::zoom100()
 
 void WidgetChild::zoom200()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->SetZoom(2.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);

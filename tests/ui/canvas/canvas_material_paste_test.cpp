@@ -152,14 +152,22 @@ TEST_F(CanvasMaterialPaste, TheHandScrollsTheViewAndLeavesThePasteWhereItWas)
     EXPECT_EQ(LayerPixels(window), pastedAt(0.0, 0.0)) << "the pattern did not follow the hand";
 }
 
-TEST_F(CanvasMaterialPaste, TheWheelDoesNotZoomUnderAPaste)
+TEST_F(CanvasMaterialPaste, NeitherTheWheelNorTheZoomCommandsZoomUnderAPaste)
 {
     const double zoom = window.editor().View()->transform->zoom;
     QWheelEvent wheel(QPointF(30, 30), window.mapToGlobal(QPoint(30, 30)), QPoint(), QPoint(0, -240), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &wheel);
-    EXPECT_EQ(window.editor().View()->transform->zoom, zoom);
+    EXPECT_EQ(window.editor().View()->transform->zoom, zoom) << "wheel";
+    for (void (WidgetChild::*command)() : {&WidgetChild::zoomIn, &WidgetChild::zoomOut, &WidgetChild::zoomToFit,
+                                           &WidgetChild::zoom100, &WidgetChild::zoom200}) {
+        (window.*command)();
+        EXPECT_EQ(window.editor().View()->transform->zoom, zoom);
+    }
     EXPECT_TRUE(window.hasPendingMaterialPaste());
+    bar.cancelPaste();
+    window.zoomIn();
+    EXPECT_GT(window.editor().View()->transform->zoom, zoom) << "and again once the paste is gone";
 }
 
 TEST_F(CanvasMaterialPaste, ReturnAppliesEscapeAndADoubleClickDrop)
