@@ -4,12 +4,15 @@
 // the old file byte for byte.
 #include "canvas_window_fixture.h"
 
+#include "app/config_file.h"
 #include "engine/file/kvx_container.h"
 #include "engine/view/filter_preview.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -136,6 +139,65 @@ TEST_F(CanvasFilesTest, OpeningAnOpenFileAgainAsksFirst)
     answerMessage(&question, QMessageBox::Ok);
     EXPECT_NE(window->openDocument(provider.path, true), nullptr);
     EXPECT_EQ(windowCount(), 2);
+}
+
+// Opening by path: a second opening of an open file asks, Cancel brings the
+// open window forward and leaves the recent list, Ok opens another window
+// and moves the path to the top; while a filter previews nothing opens; an
+// unknown suffix opens nothing but its folder is remembered; a PNG takes its
+// resolution from its dots per metre.
+TEST_F(CanvasFilesTest, OpeningByPathAsksRefusesAndKeepsTheRecentList)
+{
+    WidgetChild* first = paintedCanvas();
+    ASSERT_NE(first, nullptr);
+    const QString kvx = folder.filePath(QStringLiteral("first.kvx"));
+    ASSERT_TRUE(first->saveToPath(kvx));
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(0xff336699u);
+    picture.setDotsPerMeterX(11811); // 300 dpi
+    picture.setDotsPerMeterY(11811);
+    const QString png = folder.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(png));
+    WidgetChild* second = window->openDocument(png, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->document()->GetResolution(), 300);
+    EXPECT_EQ(window->recentFiles.mid(0, 2), QStringList({png, kvx}));
+    ASSERT_EQ(dynamic_cast<WidgetChild*>(window->currentChild()), second);
+
+    QString message;
+    answerMessage(&message, QMessageBox::Cancel);
+    EXPECT_EQ(window->openDocument(kvx, true), nullptr);
+    EXPECT_EQ(dynamic_cast<WidgetChild*>(window->currentChild()), first) << "the open window comes forward";
+    EXPECT_EQ(window->recentFiles.mid(0, 2), QStringList({png, kvx}));
+    EXPECT_EQ(windowCount(), 2);
+    answerMessage(&message, QMessageBox::Ok);
+    ASSERT_NE(window->openDocument(kvx, true), nullptr);
+    EXPECT_EQ(windowCount(), 3);
+    EXPECT_EQ(window->recentFiles.mid(0, 2), QStringList({kvx, png}));
+    EXPECT_EQ(window->recentFiles.count(kvx), 1);
+
+    // A filter dialog previewing on the active window.
+    auto* active = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(active, nullptr);
+    active->editor().View()->filterPreview->Refresh(32);
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_EQ(window->openDocument(png, true), nullptr);
+    active->editor().View()->filterPreview->Clear();
+    EXPECT_EQ(message, "Cannot open another while filtering.");
+    EXPECT_EQ(windowCount(), 3);
+
+    // A suffix the program does not open.
+    QDir().mkpath(folder.filePath(QStringLiteral("elsewhere")));
+    const QString tif = folder.filePath(QStringLiteral("elsewhere/scan.tif"));
+    ASSERT_TRUE(picture.save(tif, "TIFF"));
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_EQ(window->openDocument(tif, true), nullptr);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to open"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(tif));
+    EXPECT_EQ(windowCount(), 3);
+    EXPECT_EQ(window->recentFiles.value(0), kvx);
+    EXPECT_EQ(window->configSettings()->value(QStringLiteral("main/openFolder")).toString(),
+              folder.filePath(QStringLiteral("elsewhere")));
 }
 
 TEST_F(CanvasFilesTest, AFileThatCannotBeReadOpensNothingAndShowsItsPath)
