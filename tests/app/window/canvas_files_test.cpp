@@ -9,17 +9,24 @@
 #include "engine/view/filter_preview.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
+#include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/panels/widget_file_droppable_base.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMap>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
 #include <sys/mount.h>
 
+#include <memory>
 #include <random>
 
 namespace canvas_files_test {
@@ -398,6 +405,80 @@ TEST_F(CanvasFilesTest, AGifIsOpenedButSavedThroughSaveAs)
     EXPECT_EQ(provider.asked, 2);
     EXPECT_EQ(child->documentName(), provider.path);
     EXPECT_TRUE(vorn::IsCompleteKvxFile(provider.path.toStdWString()));
+}
+
+// Files dragged over the window: at every enter and move each of the four
+// drop targets says whether it would take the data, wherever the pointer
+// is; a leave or a drop clears every flag, and each overlay follows its
+// target's flag at its next 200 ms tick.
+TEST_F(CanvasFilesTest, EveryDropTargetFollowsTheDragWhereverThePointerIs)
+{
+    ASSERT_NE(newCanvas(5, QStringLiteral("72")), nullptr);
+    QMap<QString, WidgetFileDroppableBase*> targets;
+    QMap<QString, WidgetDnDInfoOverlay*> overlays;
+    for (WidgetDnDInfoOverlay* overlay : window->dropOverlays) {
+        ASSERT_NE(overlay->target, nullptr);
+        const QString kind = QString::fromLatin1(overlay->target->metaObject()->className());
+        targets.insert(kind, overlay->target);
+        overlays.insert(kind, overlay);
+    }
+    ASSERT_EQ(targets.keys(),
+              QStringList({"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}));
+    const auto flags = [&targets] {
+        QStringList on;
+        for (auto it = targets.cbegin(); it != targets.cend(); ++it)
+            if (it.value()->showDropHint)
+                on << it.key();
+        return on;
+    };
+    const auto dataOf = [](const char* file) {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QLatin1String(file))});
+        return data;
+    };
+    std::unique_ptr<QMimeData> png(dataOf("/a/photo.png"));
+    std::unique_ptr<QMimeData> brush(dataOf("/a/pen.kvz"));
+    std::unique_ptr<QMimeData> gif(dataOf("/a/anim.gif"));
+    std::unique_ptr<QMimeData> text(dataOf("/a/notes.txt"));
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetLayerList")), &enter);
+    EXPECT_EQ(flags(), QStringList({"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}));
+    QTest::qWait(250);
+    // A hidden dock (the reference view's, at a first start) shows no hint.
+    for (WidgetDnDInfoOverlay* overlay : overlays)
+        EXPECT_EQ(overlay->isVisible(), overlay->target->isVisible()) << overlay->target->metaObject()->className();
+    EXPECT_TRUE(overlays.value(QStringLiteral("WidgetCentral"))->isVisible());
+
+    const struct {
+        QMimeData* data;
+        const char* over;
+        QStringList accepting;
+    } kMoves[] = {
+        {brush.get(), "WidgetCentral", {"WidgetBrush"}},
+        {gif.get(), "WidgetBrush", {"WidgetLayerList", "WidgetReferenceMain"}},
+        {text.get(), "WidgetReferenceMain", {}},
+        {png.get(), "WidgetCentral", {"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}},
+    };
+    for (const auto& m : kMoves) {
+        QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, m.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(targets.value(QLatin1String(m.over)), &move);
+        EXPECT_EQ(flags(), m.accepting) << m.over;
+    }
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetBrush")), &leave);
+    EXPECT_TRUE(flags().isEmpty()) << "a leave clears every flag";
+    QTest::qWait(250);
+    for (WidgetDnDInfoOverlay* overlay : overlays)
+        EXPECT_FALSE(overlay->isVisible());
+
+    QDragEnterEvent again(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &again);
+    EXPECT_EQ(flags().size(), 4);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(flags().isEmpty()) << "so does a drop";
 }
 
 TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
