@@ -2,7 +2,8 @@
 // the layout of view and scroll bars, the partial repaint of the selection
 // outline, unique auto-save folders, the title,
 // and the save-by-suffix rules (layer question, flat saves of layered
-// documents as exports, unknown suffixes as failures).
+// documents as exports, unknown suffixes as failures, the PSD alpha
+// question).
 #include "ui/canvas/widget_child.h"
 #include "engine/file/autosave_controller.h"
 
@@ -17,13 +18,17 @@
 #include "ui/dialogs/modal_driver.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +251,71 @@ TEST_F(SaveBySuffix, ASingleLayerPngIsTheDocumentsFileAfterwards)
     const QImage written(path);
     EXPECT_EQ(written.pixel(1, 1), 0xff112233u);
     EXPECT_EQ(qAlpha(written.pixel(5, 5)), 0);
+}
+
+} // namespace widget_child_test
+
+namespace widget_child_test {
+
+// The channel count of a PSD file's header (big-endian at bytes 12..13).
+int PsdChannels(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(14);
+    if (head.size() < 14 || !head.startsWith("8BPS"))
+        return -1;
+    return (static_cast<unsigned char>(head[12]) << 8) | static_cast<unsigned char>(head[13]);
+}
+
+// A PSD save asks about the alpha channel only for a document of one opaque
+// colour layer; a layered one is written with its alpha without a question.
+TEST_F(SaveBySuffix, APsdAsksAboutAlphaOnlyForOneOpaqueLayer)
+{
+    // Layered: any dialog now would be a fault, noted and closed.
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->reject();
+        }
+    });
+    watch.start(5);
+    const QString layered = folder.filePath(QStringLiteral("layered.psd"));
+    EXPECT_TRUE(window.saveToPath(layered));
+    watch.stop();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(PsdChannels(layered), 4);
+    EXPECT_EQ(window.documentName(), layered);
+
+    WidgetChild flat(nullptr);
+    ASSERT_TRUE(flat.newDocument(24, 16, 72, 2));
+    ASSERT_TRUE(flat.document()->ActiveLayer()->store32.FillRect(0, 0, 24, 16, 0xff808080u));
+    flat.document()->modified = 1;
+    const struct {
+        const char* name;
+        bool accept;
+        bool noAlpha;
+        int channels; // -1: nothing written
+    } kCases[] = {{"cancelled.psd", false, true, -1}, {"rgb.psd", true, true, 3}, {"rgba.psd", true, false, 4}};
+    for (const auto& c : kCases) {
+        bool checkedAtStart = false;
+        test::answerNextModal<DialogPsd>([&checkedAtStart, &c](DialogPsd* dialog) {
+            checkedAtStart = dialog->noAlphaBox()->isChecked() && dialog->noAlphaBox()->isEnabled();
+            dialog->noAlphaBox()->setChecked(c.noAlpha);
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const QString path = folder.filePath(QLatin1String(c.name));
+        EXPECT_EQ(flat.saveToPath(path), c.accept) << c.name;
+        EXPECT_TRUE(checkedAtStart) << c.name;
+        EXPECT_EQ(PsdChannels(path), c.channels) << c.name;
+    }
+    EXPECT_EQ(flat.document()->modified, 0);
 }
 
 } // namespace widget_child_test
