@@ -176,6 +176,42 @@ TEST_F(LayerDockTest, AVisibilityDragThroughTheListFlipsEachRowOnce)
     EXPECT_EQ(steps(), count);
 }
 
+// Clicks on names with Shift select the range from the active layer, adding
+// to the selection; with Ctrl they toggle one layer, never the active one.
+TEST_F(LayerDockTest, ShiftAndCtrlClicksBuildTheSelection)
+{
+    openDocument();
+    WidgetLayerList* list = makeDock().list;
+    const auto selected = [this] {
+        std::vector<int> on;
+        for (int i = 0; i < doc().LayerCount(); ++i)
+            if (doc().layers.IsSelected(i))
+                on.push_back(i);
+        return on;
+    };
+    const auto click = [list](int y, int key) {
+        vorn::SetKeyHeld(key);
+        const Qt::KeyboardModifiers modifier = key == 16 ? Qt::ShiftModifier : Qt::ControlModifier;
+        move(list, QPoint(150, y), Qt::NoButton);
+        press(list, Qt::LeftButton, QPoint(150, y), modifier);
+        release(list, Qt::LeftButton, QPoint(150, y));
+        vorn::ClearHeldKeys();
+    };
+    const int count = steps();
+    ASSERT_EQ(selected(), std::vector<int>({7}));
+    click(220, 17); // Ctrl on "Clip"
+    EXPECT_EQ(selected(), std::vector<int>({1, 7}));
+    click(140, 16); // Shift on "InOpen": Top down to InOpen, added
+    EXPECT_EQ(selected(), std::vector<int>({1, 3, 4, 5, 6, 7}));
+    click(220, 17); // Ctrl on "Clip" again: off
+    EXPECT_EQ(selected(), std::vector<int>({3, 4, 5, 6, 7}));
+    click(20, 17); // Ctrl on the active "Top": stays
+    EXPECT_EQ(selected(), std::vector<int>({3, 4, 5, 6, 7}));
+    EXPECT_EQ(doc().ActiveIndex(), 7);
+    EXPECT_EQ(steps(), count) << "selecting records nothing";
+    EXPECT_FALSE(dock->panel->blendCombo->isEnabled()) << "the property bar follows: several layers";
+}
+
 TEST_F(LayerDockTest, ADoubleClickOnAVisibilityBoxTogglesTwice)
 {
     openDocument();
