@@ -21,6 +21,7 @@
 #include "engine/view/editor.h"
 
 #include <QCursor>
+#include <QPointF>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -33,6 +34,7 @@ class QAction;
 class QScrollBar;
 class QTabletEvent;
 class ViewSliderAdapter;
+class WidgetMaterialPaste;
 
 namespace vorn {
 class CAutoSaveSession;
@@ -117,6 +119,9 @@ public:
     void updateToolCursor();
     // A material paste waits on this window and takes its pointer input.
     bool hasPendingMaterialPaste() const;
+    // The tool controller shows the hand, rotate or zoom cursor: those keep
+    // working on the view while a material paste is pending.
+    bool isViewCursor() const;
     // Width and height of the box of the selected pixels; the canvas size
     // when nothing is selected.
     void selectionExtent(int& outWidth, int& outHeight) const;
@@ -225,6 +230,9 @@ private:
     void adoptDocument();
     bool isBrushCircleShown() const;
     void drawBrushCircle(QPainter& painter, bool centred);
+    // Hands the pointer position to the pending material paste, unless
+    // the tool is working on the view; true when it did.
+    bool divertToPaste(void (WidgetMaterialPaste::*step)(QPointF), double x, double y);
     void wheelZoomStep(bool backward);
     // A view command's common end: scroll bars, repaint, navigator.
     void finishViewCommand(int flags);

@@ -20,6 +20,7 @@
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
+#include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/widget_material_paste.h"
@@ -82,18 +83,25 @@ void WidgetChild::afterInput(int flags, bool release)
     updateToolCursor();
 }
 
+bool WidgetChild::divertToPaste(void (WidgetMaterialPaste::*step)(QPointF), double x, double y)
+{
+    if (!hasPendingMaterialPaste() || isViewCursor())
+        return false;
+    (WidgetMaterialPaste::programBar()->*step)(QPointF(x, y));
+    updateToolCursor();
+    return true;
+}
+
 void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double pressure)
 {
     if (rightButtonHeld)
+        return;
+    if (divertToPaste(&WidgetMaterialPaste::onPointerPress, x, y))
         return;
     vorn::CMangaToolController& tools = *engine.Tools();
     if (tools.strokeTool->strokePending) {
         (void)tools.FinishPending(this);
         requestFullRepaint();
-        return;
-    }
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerPress(QPointF(x, y));
         return;
     }
     pressX = x;
@@ -109,12 +117,10 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
 
 void WidgetChild::canvasMove(double x, double y, double pressure)
 {
+    if (divertToPaste(&WidgetMaterialPaste::onPointerMove, x, y))
+        return;
     pointerX = x;
     pointerY = y;
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerMove(QPointF(x, y));
-        return;
-    }
     const int flags = engine.OnPointerMove(this, x, y, pressure, vorn::kMousePointerId);
     repaintDirtyArea();
     double docX = 0.0;
@@ -145,12 +151,10 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
 {
     if (button == Qt::LeftButton && rightButtonHeld)
         return;
+    if (divertToPaste(&WidgetMaterialPaste::onPointerRelease, x, y))
+        return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerRelease(QPointF(x, y));
-        return;
-    }
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
     placeNewText(x, y);
@@ -222,6 +226,10 @@ void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 
 void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (hasPendingMaterialPaste()) {
+        WidgetMaterialPaste::programBar()->cancelPaste();
+        return;
+    }
     vorn::CMangaToolController& tools = *engine.Tools();
     if (editTextAtPointer())
         return;
@@ -370,6 +378,8 @@ void WidgetChild::wheelEvent(QWheelEvent* event)
 
 void WidgetChild::wheelZoomStep(bool backward)
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     vorn::CMangaToolController& tools = *engine.Tools();
     const bool wheelSetting = engine.View()->Settings().invertWheel;
@@ -390,12 +400,18 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         return;
     const int key = event->key();
     vorn::CMangaToolController& tools = *engine.Tools();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    WidgetMaterialPaste* pasteBar = hasPendingMaterialPaste() ? WidgetMaterialPaste::programBar() : nullptr;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         applyTransform();
+        if (pasteBar)
+            pasteBar->applyPaste();
+    }
     const bool transformDropped = key == Qt::Key_Escape && isTransformFloating();
     if (transformDropped)
         finishTransform(false);
-    if (key == Qt::Key_Escape && !transformDropped) {
+    else if (key == Qt::Key_Escape && pasteBar)
+        pasteBar->cancelPaste();
+    else if (key == Qt::Key_Escape) {
         // A right button whose release went elsewhere must not hold the
         // pointer table: the next press would be taken for it.
         if (rightButtonHeld)
@@ -428,8 +444,11 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
         return;
     vorn::CMangaToolController& tools = *engine.Tools();
     const int flags = tools.OnKeyUp(this, vorn::QtKeyToVk(event->key(), event->modifiers()));
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->updatePanels(flags);
+        if (mainWindow->links.updateSnapButton)
+            mainWindow->links.updateSnapButton();
+    }
     updateToolCursor();
     followKeysInLayerList(false, engine.View());
     updateWindowTitle(QString());
@@ -445,10 +464,15 @@ bool WidgetChild::hasPendingMaterialPaste() const
     return bar && bar->target() == this;
 }
 
+bool WidgetChild::isViewCursor() const
+{
+    return vorn::IsViewCursor(engine.Tools()->ChooseCursor());
+}
+
 void WidgetChild::updateToolCursor()
 {
-    if (hasPendingMaterialPaste()) {
-        setCursor(Qt::SizeAllCursor);
+    if (hasPendingMaterialPaste() && !isViewCursor()) {
+        setCursor(materialMoveCursor());
         return;
     }
     const vorn::CMangaToolController& tools = *engine.Tools();

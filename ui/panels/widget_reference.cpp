@@ -1,5 +1,7 @@
 #include "ui/panels/widget_reference.h"
 
+#include "ui/panels/widget_dnd_info_overlay.h"
+
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/panels/widget_color.h"
 
@@ -605,6 +607,7 @@ void WidgetReference::attachTo(MainWindow& main)
 {
     AppContext::instance()->referencePanel = this;
     view->settingsFolder = main.paths.settingsFolder;
+    main.dropOverlays.append(new WidgetDnDInfoOverlay(view, &main));
 }
 
 void WidgetReference::onUiPixelRatioChanged()
