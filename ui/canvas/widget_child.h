@@ -10,6 +10,7 @@
 //   widget_child_input.cpp     mouse, pen, wheel, double-click, keys, cursor
 //   widget_child_commands.cpp  undo, redo and the other document commands
 //   widget_child_files.cpp     save, save as, export
+//   widget_child_logo.cpp      the logo button's menu
 // Application thread only.
 #include "app/window/document_window.h"
 
@@ -27,6 +28,7 @@
 #include <string>
 
 class MainWindow;
+class QAction;
 class QScrollBar;
 class QTabletEvent;
 class ViewSliderAdapter;
@@ -144,6 +146,14 @@ public:
     // a CMYK PSD. Refused with a hint unless the CMYK soft proof is on.
     bool exportCmyk();
 
+    // --- The logo button's menu (widget_child_logo.cpp) -----------------------
+    // Clear Layer (only for a raster layer with pixels), Share Image and the
+    // image service's web page, at the pointer, modal.
+    void showLogoMenu();
+    QAction* actClearLayer = nullptr;
+    QAction* actShareImage = nullptr;
+    QAction* actOpenWebsite = nullptr;
+
     // A change the undo history does not record (a recovered document, new
     // colour settings) that the close question counts as unsaved.
     bool unsavedExtraChange = false;
@@ -162,6 +172,9 @@ private slots:
     void onScrollBarX(int);
     void onScrollBarY(int);
     void scrollBarMoved();
+    void onActPelmoq0(bool);
+    void onActPelmoq1(bool);
+    void onActPelmoq2(bool);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -198,6 +211,8 @@ public:
 
 private:
     void finishSetup();
+    // The logo menu's actions and the logo button's callback, once.
+    void createLogoMenu();
     // After a release on a floating transform: the bars follow it (the mesh
     // grid is fixed from the first release on).
     void transformReleased();
