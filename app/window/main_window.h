@@ -21,6 +21,7 @@
 //   main_window_cmd_snap.cpp     Snap menu and snap buttons
 //   main_window_cmd_prefs.cpp    File > preference dialogs, brush-size steps
 //   main_window_cmd_colour_management.cpp  View > colour management
+//   main_window_cmd_filedlg.cpp  File > Print, File > Open as Layer, advert
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -260,6 +261,9 @@ public:
     void statusTick();
     void scrollTick();
     void startupStep();
+    // The maker's advert window, modal; the start-up step runs it only
+    // while the web services have an address.
+    void showAdvertWindow();
     int cursorTimerId = 0;
     int syncTimerId = 0;
     int statusTimerId = 0;
@@ -339,6 +343,10 @@ public slots:
     void onFileExport();
     void onFileExportCMYK();
     void onFileClose();
+    // main_window_cmd_filedlg.cpp: printing on the system's printer, images
+    // as new layers (one undo step for all).
+    void onFilePrint();
+    void onFileOpenAsLayer();
     // main_window_cmd_further.cpp
     WidgetChild* onFileNewClip();
     void onFileSerial();

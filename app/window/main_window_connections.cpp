@@ -23,6 +23,8 @@ void MainWindow::connectActions()
         {ui->action_FileExportCMYK, &MainWindow::onFileExportCMYK},
         {ui->action_FileClose, &MainWindow::onFileClose},
         {ui->action_FileSerial, &MainWindow::onFileSerial},
+        {ui->action_FilePrint, &MainWindow::onFilePrint},
+        {ui->action_FileOpenAsLayer, &MainWindow::onFileOpenAsLayer},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
         {ui->action_EditCut, &MainWindow::onEditCut},
@@ -233,6 +235,7 @@ void MainWindow::connectActions()
     };
     links.fileOpenDialog = [this] { (void)onFileOpen(); };
     links.recoverAutoSave = [this] { (void)recoverAutoSavedDocuments(); };
+    links.showAdvert = [this] { showAdvertWindow(); };
 
     ui->action_HelpQt->setStatusTip(tr("Show the Qt library's About box"));
     connect(ui->action_HelpQt, &QAction::triggered, qApp, &QApplication::aboutQt);
@@ -260,8 +263,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // Their dialogs, panels or engine operations come with later parts of
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
-        &Ui_MainWindow::action_FileOpenAsLayer,
-        &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
+        &Ui_MainWindow::action_FileExportToAnimationFile,
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 

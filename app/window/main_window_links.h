@@ -64,7 +64,6 @@ struct MainWindowLinks {
     std::function<DocumentWindow*(const QString& path, bool remember)> openDocument;
     Action fileOpenDialog;    // File > Open
     Action cancelMaterialPaste; // drops a pending material paste
-    Action postImage;         // the image-posting dialogs for the active canvas window
     Action showAdvert;        // the advert dialog of the start-up step
     Action recoverAutoSave;   // offers a document left by the auto-save
 };

@@ -12,11 +12,12 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
+#include "platform/wait_cursor.h"
+#include "ui/dialogs/dialog_post.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QMessageBox>
 #include <QUrl>
 
 namespace {
@@ -49,17 +50,6 @@ bool layerHasPixels(const vorn::CMangaLayer& layer)
     case vorn::kLayer32bpp: return storeHasContent(layer.store32);
     default: return false;
     }
-}
-
-// Without the maker's web service the entries that need it say so, without
-// stopping the user's work.
-void noteServiceUnavailable(QWidget* parent)
-{
-    auto* note = new QMessageBox(QMessageBox::Information, QString(),
-                                 QStringLiteral("The web service is not available."), QMessageBox::Ok, parent);
-    note->setAttribute(Qt::WA_DeleteOnClose);
-    note->setModal(false);
-    note->show();
 }
 
 } // namespace
@@ -109,20 +99,18 @@ void WidgetChild::onActPelmoq0(bool)
 
 void WidgetChild::onActPelmoq1(bool)
 {
-    // The posting dialogs take the picture of the active canvas window.
-    if (mainWindow && mainWindow->links.postImage)
-        mainWindow->links.postImage();
-    else
-        noteServiceUnavailable(this);
+    runImageSharing(document(), mainWindow ? mainWindow->installationUuid : QString());
 }
 
 void WidgetChild::onActPelmoq2(bool)
 {
-    const QString address = webServiceAddress();
-    if (address.isEmpty()) {
-        noteServiceUnavailable(this);
+    const bool japanese = AppContext::instance()->languageIndex() == 1;
+    const QUrl page = webServiceUrl(japanese ? QStringLiteral("/ja/") : QStringLiteral("/en/"));
+    if (!page.isValid()) {
+        showWebServiceUnavailable(this);
         return;
     }
-    const bool japanese = AppContext::instance()->languageIndex() == 1;
-    (void)openWithDesktop(QUrl(address + (japanese ? QStringLiteral("/ja/nivorcast/") : QStringLiteral("/en/nivorcast/"))));
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    (void)openWithDesktop(page);
+    vorn::RestoreCursor(cursor);
 }

@@ -384,12 +384,7 @@ bool WidgetReferenceMain::requestRandomImage()
 {
     const QString address = webServiceAddress();
     if (address.isEmpty()) {
-        // Not modal: a missing service must not stop the user's work.
-        auto* note = new QMessageBox(QMessageBox::Information, QString(),
-                                     QStringLiteral("The web service is not available."), QMessageBox::Ok, this);
-        note->setAttribute(Qt::WA_DeleteOnClose);
-        note->setModal(false);
-        note->show();
+        showWebServiceUnavailable(this);
         return false;
     }
     requestUrl(QUrl(address + QStringLiteral("/tl_function/reference_image"), QUrl::TolerantMode));

@@ -154,13 +154,6 @@ TEST_F(CanvasLogoMaterial, TheWebEntriesSayTheServiceIsMissingAndOpenNothing)
     }
     EXPECT_EQ(opened, 0);
 
-    // Once the posting dialogs are there, the share entry hands over to them.
-    int posted = 0;
-    window->links.postImage = [&posted] { ++posted; };
-    pressLogo(*child, [](QMenu* menu) { click(menu, "Share Image on Nivorcast ..."); });
-    EXPECT_EQ(posted, 1);
-    EXPECT_FALSE(noteShown("The web service is not available."));
-    window->links.postImage = nullptr;
     setDesktopOpener(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "app/window/main_window.h"
 #include "app/window/snap_presets.h"
 #include "ui/dialogs/dialog_shortcut.h"
+#include "ui/dialogs/dialog_snap.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
@@ -30,7 +31,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QApplication>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QLabel>
@@ -664,8 +665,9 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
     snap.parallelAngle = 0.5;
     window.onSnapMenu();
     ASSERT_TRUE(window.ui->action_SnapSave->isEnabled());
-    test::answerNextModal<QInputDialog>([](QInputDialog* dialog) {
-        EXPECT_EQ(dialog->textValue(), QStringLiteral("Untitled"));
+    test::answerNextModal<DialogSnap>([](DialogSnap* dialog) {
+        EXPECT_EQ(dialog->nameEdit->text(), QStringLiteral("Untitled"));
+        EXPECT_TRUE(dialog->nameEdit->hasFocus());
         dialog->accept();
     });
     window.ui->action_SnapSave->trigger();
@@ -674,7 +676,7 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
 
     snap.snapKind = 5;
     snap.parallelAngle = 0.9;
-    test::answerNextModal<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+    test::answerNextModal<DialogSnap>([](DialogSnap* dialog) { dialog->reject(); });
     window.ui->action_SnapSave->trigger();
     EXPECT_EQ(doc.snapRulers.size(), 1u) << "a cancelled name stores nothing";
 
@@ -685,6 +687,42 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
     EXPECT_EQ(snap.snapKind, 1);
     EXPECT_DOUBLE_EQ(snap.parallelAngle, 0.5);
     EXPECT_TRUE(window.snapActions[1]->isChecked());
+    snap.snapKind = 0;
+}
+
+TEST_F(MainWindowBarsTest, SnapPresets_TheListKeepsTheTenNewestUnderTheNamesAsTyped)
+{
+    MainWindow window;
+    FakeDocumentWindow* document = openDocument(window);
+    vorn::CMangaDocument& doc = *document->engine.Document();
+    vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
+    snap.snapKind = 1; // parallel, whose stored point is its direction
+    snap.editing = false;
+    // Eleven saves; names as typed, the empty and a repeated one included.
+    const QStringList names = {QStringLiteral("a"), QString(), QStringLiteral("a"), QStringLiteral("d"),
+                               QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"),
+                               QStringLiteral(" i "), QStringLiteral("j"), QStringLiteral("k")};
+    for (int i = 0; i < names.size(); ++i) {
+        snap.directionX = i;
+        test::answerNextModal<DialogSnap>([name = names[i]](DialogSnap* dialog) {
+            dialog->nameEdit->setText(name);
+            dialog->accept();
+        });
+        window.ui->action_SnapSave->trigger();
+        ASSERT_EQ(doc.snapRulers.size(), static_cast<std::size_t>(std::min(i + 1, 10)));
+        EXPECT_EQ(QString::fromStdWString(doc.snapRulers.front().name), names[i]) << "the newest is first";
+        EXPECT_EQ(doc.snapRulers.front().cx, i);
+    }
+    // The oldest ("a", direction 0) dropped; the rest newest first.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(doc.snapRulers[static_cast<std::size_t>(i)].cx, 10 - i);
+    EXPECT_EQ(doc.snapRulers[9].name, L"");
+    EXPECT_EQ(doc.snapRulers[8].name, L"a");
+    EXPECT_EQ(doc.snapRulers[2].name, L" i ");
+    EXPECT_FALSE(document->engine.History()->CanUndo()) << "saving a snap records nothing for undo";
+    window.onSnapMenu();
+    EXPECT_TRUE(window.ui->action_Snap9->isVisible());
+    EXPECT_EQ(window.ui->action_Snap9->text(), QStringLiteral("Parallel: "));
     snap.snapKind = 0;
 }
 
