@@ -128,6 +128,9 @@ public:
     // The logo button's menu at the cursor: clear the layer, post the
     // image, open the image service's page (widget_child_logo.cpp).
     void showLogoMenu();
+    QAction* actClearLayer = nullptr;
+    QAction* actShareImage = nullptr;
+    QAction* actOpenWebsite = nullptr;
     // View commands: they change how the document is shown, never the
     // document, and record no undo step.
     void zoomIn();
@@ -272,9 +275,6 @@ private:
     QRect lastDirtyRect;
     // The product logo, shown as an on-canvas button at the top right.
     vorn::CImage32 logoImage{1, 1};
-    QAction* actClearLayer = nullptr;
-    QAction* actShareImage = nullptr;
-    QAction* actOpenWebsite = nullptr;
     QScrollBar* hScrollBar = nullptr;
     QScrollBar* vScrollBar = nullptr;
     std::unique_ptr<ViewSliderAdapter> hSlider;
