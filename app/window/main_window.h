@@ -215,6 +215,9 @@ public:
     // Sets the material dock's visibility; the first call makes it and shows
     // it whatever it is asked.
     void createMaterialDock(bool visible);
+    // Window > Material: toggles the material dock.
+    QAction* materialDockAction = nullptr;
+    void addMaterialDockEntry();
 
     // --- Settings ----------------------------------------------------------------------------
     SettingsPaths paths;

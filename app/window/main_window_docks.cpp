@@ -18,6 +18,7 @@
 #include "engine/support/interface_style.h"
 #include "platform/wait_cursor.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QStatusBar>
 
@@ -73,6 +74,26 @@ void MainWindow::createDockPanels()
         registerDock(row.panel, dock);
     }
     setDockNestingEnabled(true);
+    addMaterialDockEntry();
+}
+
+void MainWindow::addMaterialDockEntry()
+{
+    // The material library has no entry in the form; without one a painter
+    // could never reach it. It sits after the docked panels of the Window
+    // menu, under the panel's own title.
+    if (materialDockAction)
+        return;
+    materialDockAction = new QAction(UiText::material(AppContext::instance(), 0), this);
+    materialDockAction->setObjectName(QStringLiteral("actWindowMaterial"));
+    materialDockAction->setCheckable(true);
+    const QList<QAction*> entries = ui->menu_Window->actions();
+    const int after = entries.indexOf(ui->action_WindowBrushSize);
+    ui->menu_Window->insertAction(after + 1 < entries.size() ? entries[after + 1] : nullptr, materialDockAction);
+    connect(materialDockAction, &QAction::triggered, this, [this] {
+        if (guardSlot(sender(), materialDockAction, &MainWindow::onWindowMenu))
+            showMaterialDock();
+    });
 }
 
 QDockWidget* MainWindow::dockOf(DockPanel panel) const

@@ -425,6 +425,45 @@ TEST_F(MainWindowBarsTest, Docks_NamesAreasAndTheDocksHiddenAtFirstShow)
     window.hide();
 }
 
+TEST_F(MainWindowBarsTest, Docks_WindowMaterialOpensTheFloatingLibraryAndClosesIt)
+{
+    MainWindow window;
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QStringList entries;
+    for (QAction* a : window.ui->menu_Window->actions())
+        if (!a->isSeparator() && a->isVisible())
+            entries << a->text();
+    const int material = entries.indexOf(QStringLiteral("Material"));
+    ASSERT_GE(material, 1) << entries.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(entries[material - 1], window.ui->action_WindowBrushSize->text());
+
+    window.onWindowMenu();
+    EXPECT_TRUE(window.materialDockAction->isEnabled());
+    EXPECT_FALSE(window.materialDockAction->isChecked());
+    EXPECT_EQ(window.materialDock, nullptr) << "the library is made on first use";
+
+    window.materialDockAction->trigger();
+    ASSERT_NE(window.materialDock, nullptr);
+    EXPECT_TRUE(window.materialDock->isVisible());
+    EXPECT_TRUE(window.materialDock->isFloating());
+    EXPECT_EQ(window.materialDock->objectName(), QStringLiteral("DockMaterial"));
+    window.onWindowMenu();
+    EXPECT_TRUE(window.materialDockAction->isChecked());
+
+    window.materialDockAction->trigger();
+    EXPECT_FALSE(window.materialDock->isVisible());
+    window.onWindowMenu();
+    EXPECT_FALSE(window.materialDockAction->isChecked());
+
+    // While Tab hides the panels the entry waits, like the docked panels'.
+    window.ui->action_WindowShowHide->trigger();
+    window.onWindowMenu();
+    EXPECT_FALSE(window.materialDockAction->isEnabled());
+    window.ui->action_WindowShowHide->trigger();
+    window.hide();
+}
+
 TEST_F(MainWindowBarsTest, Docks_ShowHideKeepsUserClosedDocksClosed)
 {
     MainWindow window;
