@@ -438,6 +438,8 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     if (pressed != 0)
         result |= DragZoom(context, x, y);
     MoveShapes(context, layerEditable, controller->PressMayEdit());
+    if (!controller->strokeTool->strokePending)
+        view->RefreshRulers();
     return result;
 }
 
