@@ -499,6 +499,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
             controller->CanEditCurrentLayer())
             result |= CommitPending();
         result |= ReleaseAnchors(context);
+        result |= ReleasePickedObjects(*controller);
         result |= ReleaseMaterials(context);
     }
 
@@ -530,6 +531,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         controller->ResetKeys(context);
     pressed = 0;
     button = 1;
+    view->vectorEditActive = 0;
+    view->selectedAnchor = -1;
     controller->keyDuringStroke = 0;
     zoomDragStepped = 0;
     return result;

@@ -43,7 +43,9 @@ void DrawMovingPixels(const CFreeTransform& transform, int kind, int layerX, int
                    place.yOffset;
     const unsigned level = place.level;
     switch (kind) {
-    case kLayer32bpp: {
+    case kLayer32bpp:
+    case kLayerFolder: {
+        // A folder floats its composite as 32-bit pixels.
         const TiledImage32* image =
             level == 0 ? &transform.float32 : LevelOf(transform.levels32, level);
         if (image)

@@ -26,8 +26,9 @@ struct TComposePlace {
 };
 
 // The dragged pixels of a move or copy of the selection. layerX, layerY:
-// the layer's offset; kind: the layer's effective kind (2 32-bit, 1 8-bit,
-// 0 1-bit; anything else draws nothing). constrained: Shift held.
+// the layer's offset; kind: the layer's effective kind (2 32-bit and 6 a
+// folder's composite, 1 8-bit, 0 1-bit; anything else draws nothing).
+// constrained: Shift held.
 void DrawMovingPixels(const CFreeTransform& transform, int kind, int layerX, int layerY, bool constrained,
                       const TComposePlace& place, CImage32& dest, TPaintOp32& op);
 
