@@ -272,10 +272,9 @@ public:
     std::vector<TPointD> polygonPoints;
     // The points of a stroke or line as they were when its transform began.
     TPointList transformReference;
-    // The material button strip the snap overlay draws over the canvas, in
-    // view pixels (empty while none is shown), and what its fifth button
-    // does (installed by the canvas window; returns update flags).
-    TRect materialButtonStrip;
+    // What the fifth button of the material strip (the snap overlay's
+    // button bar) does; installed by the canvas window, returns update
+    // flags.
     std::function<int()> materialButtonAction;
     int hoverX = -1;
     int hoverY = -1;

@@ -110,8 +110,12 @@ public:
     void requestPartialRepaint();
     void repaintBrushCircle();
     void updateToolCursor();
-    // A material paste waits on this window and takes its pointer input.
+    // A material paste waits on this window and takes its pointer input,
+    // except while the cursor shows a view manipulation (hand, rotation,
+    // zoom), which goes on to the view.
     bool hasPendingMaterialPaste() const;
+    bool isViewCursor() const;
+    bool divertsToMaterialPaste() const;
     // View commands: they change how the document is shown, never the
     // document, and record no undo step.
     void zoomIn();

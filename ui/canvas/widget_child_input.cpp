@@ -20,6 +20,7 @@
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
+#include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/widget_material_paste.h"
@@ -86,14 +87,15 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
 {
     if (rightButtonHeld)
         return;
+    if (divertsToMaterialPaste()) {
+        WidgetMaterialPaste::programBar()->onPointerPress(QPointF(x, y));
+        updateToolCursor();
+        return;
+    }
     vorn::CMangaToolController& tools = *engine.Tools();
     if (tools.strokeTool->strokePending) {
         (void)tools.FinishPending(this);
         requestFullRepaint();
-        return;
-    }
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerPress(QPointF(x, y));
         return;
     }
     pressX = x;
@@ -109,12 +111,13 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
 
 void WidgetChild::canvasMove(double x, double y, double pressure)
 {
-    pointerX = x;
-    pointerY = y;
-    if (hasPendingMaterialPaste()) {
+    if (divertsToMaterialPaste()) {
         WidgetMaterialPaste::programBar()->onPointerMove(QPointF(x, y));
+        updateToolCursor();
         return;
     }
+    pointerX = x;
+    pointerY = y;
     const int flags = engine.OnPointerMove(this, x, y, pressure, vorn::kMousePointerId);
     repaintDirtyArea();
     double docX = 0.0;
@@ -147,8 +150,9 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
-    if (hasPendingMaterialPaste()) {
+    if (divertsToMaterialPaste()) {
         WidgetMaterialPaste::programBar()->onPointerRelease(QPointF(x, y));
+        updateToolCursor();
         return;
     }
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
@@ -409,14 +413,25 @@ bool WidgetChild::hasPendingMaterialPaste() const
     return bar && bar->target() == this;
 }
 
+bool WidgetChild::isViewCursor() const
+{
+    return vorn::IsViewCursor(engine.Tools()->ChooseCursor());
+}
+
+bool WidgetChild::divertsToMaterialPaste() const
+{
+    // The hand and zoom keep working on the view during a paste.
+    return hasPendingMaterialPaste() && !isViewCursor();
+}
+
 void WidgetChild::updateToolCursor()
 {
-    if (hasPendingMaterialPaste()) {
+    const vorn::CMangaToolController& tools = *engine.Tools();
+    const int code = tools.ChooseCursor();
+    if (hasPendingMaterialPaste() && !vorn::IsViewCursor(code)) {
         setCursor(Qt::SizeAllCursor);
         return;
     }
-    const vorn::CMangaToolController& tools = *engine.Tools();
-    const int code = tools.ChooseCursor();
     const bool pressed = engine.PointerCount() != 0;
     const QCursor chosen = toolCursorFor(code, pressed);
     if (cursor().shape() != chosen.shape() || chosen.shape() == Qt::BitmapCursor)
