@@ -33,8 +33,9 @@ void DrawMovingPixels(const CFreeTransform& transform, int kind, int layerX, int
                       const TComposePlace& place, CImage32& dest, TPaintOp32& op);
 
 // The transformed pixels (kinds 2 and 6 from the 32-bit store, 1 from the
-// 8-bit store, 0 from the 1-bit store, always nearest) through the
-// transform's mode at the given interpolation.
+// 8-bit store, 0 from the 1-bit store, or at a reduced level from its
+// coverage level, always nearest) through the transform's mode at the given
+// interpolation.
 void DrawTransformedPixels(const CFreeTransform& transform, int kind, int interpolation, const TComposePlace& place,
                            CImage32& dest, TPaintOp32& op);
 

@@ -360,6 +360,42 @@ TEST_F(FreeTransformToolTest, GreyAndBitLayersShowWhatTheyReceive)
     }
 }
 
+// At a reduced level a 1-bit layer shows its coverage: grey where a 2 x 2
+// cell is partly set. The floating bits show the same way, so a move onto
+// the level's grid looks exactly like the committed layer.
+TEST_F(FreeTransformToolTest, BitLayersAtReducedLevelsShowTheirCoverage)
+{
+    int index = -1;
+    CMangaLayer* layer = Document().AddLayer1(&index, false);
+    ASSERT_NE(layer, nullptr);
+    Document().SetActiveLayer(index);
+    // Every third column set: most 2 x 2 cells are half covered.
+    for (int y = 40; y < 80; ++y)
+        for (int x = 40; x < 100; x += 3)
+            layer->store1.SetPixel(x, y, 1);
+    layer->RebuildLevels();
+    Transform().BeginTransform(Document());
+    const TRect& r = Transform().sourceRect;
+    // Whole pixels that keep the source on even coordinates.
+    Transform().offsetX = 10 + (r.x + 10) % 2;
+    Transform().offsetY = 6 + (r.y + 6) % 2;
+    const auto composedAtHalf = [this] {
+        CImage32 image(kEditorDocW / 2, kEditorDocH / 2);
+        View().compositor->Compose(image, TRect(0, 0, 0, 0), 1, 0.5, false, -1, 0);
+        return image;
+    };
+    const CImage32 live = composedAtHalf();
+    int grey = 0;
+    for (int y = 0; y < live.height; ++y)
+        for (int x = 0; x < live.width; ++x) {
+            const int v = live.GetPixel(x, y) & 0xff;
+            grey += v > 40 && v < 215 ? 1 : 0;
+        }
+    EXPECT_GT(grey, 100) << "partly covered cells show grey";
+    ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 0), 0x123);
+    EXPECT_LE(MaxChannelDifference(live, composedAtHalf()), 1);
+}
+
 // The display in twelve strips at a reduced level shows the same floating
 // pixels as one composition of the whole image.
 TEST_F(FreeTransformToolTest, StripsShowWhatOneCompositionShows)
