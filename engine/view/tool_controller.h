@@ -231,6 +231,9 @@ public:
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
     int ChooseCursor() const;
+    // The path tool over a raster layer's material items: move over an
+    // item, a resize shape over a handle of the current one.
+    int MaterialCursor() const;
     void UpdateStatusText();
     std::wstring PositionText() const;
     std::wstring DragText() const;
