@@ -198,6 +198,28 @@ TEST_F(MoveToolTest, StatusTextFollowsTheMoveAndHintsStopWhilePixelsFloat)
     View().freeTransform->CancelFloat(Document());
 }
 
+// Grey pixels copied onto grey pixels keep the larger coverage: neither
+// becomes a bit pattern of both.
+TEST_F(MoveToolTest, CopiedGreyPixelsLandByTheirMaximum)
+{
+    int index = 0;
+    CMangaLayer* grey = Document().AddLayer8(&index, false, 0);
+    ASSERT_NE(grey, nullptr);
+    Document().SetActiveLayer(index);
+    grey->store8.FillRect(20, 20, 10, 10, 0x40);
+    grey->store8.FillRect(40, 20, 5, 10, 0x81);
+    grey->store8.FillRect(45, 20, 5, 10, 0x10);
+    grey->RebuildLevels();
+    Document().CurrentSelectionMask()->mask.FillRect(20, 20, 10, 10, 255);
+    Press(Qt::Key_Control);
+    Drag(25, 25, 45, 25);
+    Release(Qt::Key_Control);
+    EXPECT_EQ(LastRecord().name, "Copy Selected");
+    EXPECT_EQ(grey->store8.GetPixel(42, 25), 0x81) << "not 0x40 | 0x81";
+    EXPECT_EQ(grey->store8.GetPixel(47, 25), 0x40) << "not 0x40 | 0x10";
+    EXPECT_EQ(grey->store8.GetPixel(25, 25), 0x40) << "a copy keeps the original";
+}
+
 class FolderMoveTest : public MoveToolTest {
 protected:
     // Layers 0 and 1 in a folder (2), which is active; layer 1 holds a
