@@ -199,13 +199,16 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
 
     TSnapSettings* snap = controller->SnapSettings();
     const CToolSettings* tools = controller->toolSettings;
+    const bool floating = IsTransformFloating(*controller);
     view->snapBaseMarked = UsesScriptBasePoint() ? 1 : 0;
-    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld()) {
+    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld() && !floating) {
         snap->basePointX = pressDocX;
         snap->basePointY = pressDocY;
         view->Redraw();
     }
-    controller->UpdateStatusText();
+    // While pixels float the status shows their offset, not the pointer.
+    if (!floating)
+        controller->UpdateStatusText();
 
     (void)MoveScaled(context, x, y, pressure);
 
@@ -550,7 +553,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     if (TakesPointsOneByOne() && plainKeys)
         result |= controller->CommitPolygon(context);
     const TCurrentTool* tool = controller->currentTool;
-    if (tool != nullptr && tool->IsLasso() && plainKeys) {
+    if (tool != nullptr && tool->IsLasso() && plainKeys && !IsTransformFloating(*controller)) {
         controller->polygonPoints.clear();
         SelectClear(controller->EditContext());
         view->Redraw();

@@ -175,6 +175,9 @@ public:
     void DrawCrosshair(void* context);
 
     // --- Queries (tool_controller_queries.cpp) -----------------------------------------
+    // Pixels float in the view's free transform: the layer, the selection
+    // and the text tool's picks wait until it is applied or cancelled.
+    bool IsTransformPending() const;
     bool CanEditCurrentLayer() const;
     bool CanEditLayer(bool useCurrent, int index) const;
     bool PressMayEdit() const;

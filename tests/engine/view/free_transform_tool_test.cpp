@@ -360,6 +360,42 @@ TEST_F(FreeTransformToolTest, GreyAndBitLayersShowWhatTheyReceive)
     }
 }
 
+// While pixels float, the pointer belongs to the transform: the layer and
+// the selection may not be edited, the text tool picks and places nothing,
+// no colour is picked, and a lasso double-click keeps the selection.
+TEST_F(FreeTransformToolTest, FloatingPixelsHoldBackTheOtherTools)
+{
+    int textIndex = 0;
+    CMangaLayer* text = Document().AddTextLayer(&textIndex, false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->store32.Resize(30, 20));
+    text->tofsx = 10;
+    text->tofsy = 10;
+    Document().SetActiveLayer(0);
+    Document().CurrentSelectionMask()->mask.FillRect(0, 0, 40, 40, 255);
+    GetCurrentTool()->SelectText();
+    Mouse(QEvent::MouseMove, 15, 15);
+    int found = -1;
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "plain");
+        if (floating)
+            PaintBlockAndLift();
+        GetCurrentTool()->SelectText();
+        Mouse(QEvent::MouseMove, 15, 15);
+        EXPECT_EQ(Tools().CanEditCurrentLayer(), !floating);
+        EXPECT_EQ(Tools().PressMayEdit(), !floating);
+        EXPECT_EQ(Tools().FindKind5LayerAt(found), !floating);
+        EXPECT_FALSE(Tools().CanPlaceNewText(15, 15)) << "the text layer is there";
+        EXPECT_EQ(Tools().CanPlaceNewText(120, 100), !floating);
+        EXPECT_EQ(Tools().PickColorAtPointer(nullptr, true), floating ? 0 : 0x1000);
+        GetCurrentTool()->SelectLasso();
+        Tools().OnDoubleClickRelease(nullptr);
+        EXPECT_EQ(Document().CurrentSelectionMask()->mask.GetPixel(20, 20), floating ? 255 : 0);
+        Document().CurrentSelectionMask()->mask.FillRect(0, 0, 40, 40, 255);
+    }
+    Transform().CancelFloat(Document());
+}
+
 // At a reduced level a 1-bit layer shows its coverage: grey where a 2 x 2
 // cell is partly set. The floating bits show the same way, so a move onto
 // the level's grid looks exactly like the committed layer.
