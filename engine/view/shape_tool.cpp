@@ -203,13 +203,16 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
 
     TSnapSettings* snap = controller->SnapSettings();
     const CToolSettings* tools = controller->toolSettings;
+    const bool floating = IsTransformFloating(*controller);
     view->snapBaseMarked = UsesScriptBasePoint() ? 1 : 0;
-    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld()) {
+    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld() && !floating) {
         snap->basePointX = pressDocX;
         snap->basePointY = pressDocY;
         view->Redraw();
     }
-    controller->UpdateStatusText();
+    // While pixels float the status shows their offset, not the pointer.
+    if (!floating)
+        controller->UpdateStatusText();
 
     (void)MoveScaled(context, x, y, pressure);
 
@@ -442,6 +445,8 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     if (pressed != 0)
         result |= DragZoom(context, x, y);
     MoveShapes(context, layerEditable, controller->PressMayEdit());
+    if (!controller->strokeTool->strokePending)
+        view->RefreshRulers();
     return result;
 }
 
@@ -501,6 +506,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
             controller->CanEditCurrentLayer())
             result |= CommitPending();
         result |= ReleaseAnchors(context);
+        result |= ReleasePickedObjects(*controller);
         result |= ReleaseMaterials(context);
     }
 
@@ -532,6 +538,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         controller->ResetKeys(context);
     pressed = 0;
     button = 1;
+    view->vectorEditActive = 0;
+    view->selectedAnchor = -1;
     controller->keyDuringStroke = 0;
     zoomDragStepped = 0;
     return result;
@@ -549,7 +557,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     if (TakesPointsOneByOne() && plainKeys)
         result |= controller->CommitPolygon(context);
     const TCurrentTool* tool = controller->currentTool;
-    if (tool != nullptr && tool->IsLasso() && plainKeys) {
+    if (tool != nullptr && tool->IsLasso() && plainKeys && !IsTransformFloating(*controller)) {
         controller->polygonPoints.clear();
         SelectClear(controller->EditContext());
         view->Redraw();

@@ -88,12 +88,13 @@ public:
     // angle when the rotation drag is armed (or the hand tool has Shift).
     int OnDoubleClickRelease(void* context);
     int ViewGestureMode() const;
-    // The pending layer move committed as one undo step; the pending flags
-    // cleared in any case. Floating selection moves are not part of this
-    // build: that flag is only cleared.
+    // The pending layer move, then the pending selection move, each
+    // committed as one undo step; their flags combined. The pending flags
+    // are cleared in any case.
     int CommitPending();
-    // The pending layer move dropped without an undo step: 0x2a0 when one
-    // was pending, else 0 (also without an active layer, flags kept).
+    // The pending layer move and selection move dropped without an undo
+    // step (the lifted pixels go back): 0x2a0 when one was pending, else 0
+    // (also without an active layer, flags kept).
     int CancelPending();
     void Reset(bool full);
     void Clear();

@@ -4,6 +4,7 @@
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/support/overlay_queue.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr int kRulerThickness = 20;
 
 double Clamp(double v, double hi)
 {

@@ -11,6 +11,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/material_paste.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
@@ -150,6 +151,25 @@ TEST_F(CanvasMaterialPaste, TheHandScrollsTheViewAndLeavesThePasteWhereItWas)
     EXPECT_FALSE(window.hasPendingMaterialPaste());
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(LayerPixels(window), pastedAt(0.0, 0.0)) << "the pattern did not follow the hand";
+}
+
+TEST_F(CanvasMaterialPaste, APenToolDragMovesThePatternAndPaintsNothing)
+{
+    vorn::GetCurrentTool()->SelectBrush();
+    const vorn::CViewTransform& transform = *window.editor().View()->transform;
+    const double scrollX = transform.scrollX;
+    const double scrollY = transform.scrollY;
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    QMouseEvent move(QEvent::MouseMove, QPointF(70, 44), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(70, 44));
+    EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(transform.scrollX, scrollX);
+    EXPECT_EQ(transform.scrollY, scrollY);
+    EXPECT_EQ(steps(), 0) << "no stroke";
+    key(Qt::Key_Return);
+    // Ten by four window pixels at zoom 2.
+    EXPECT_EQ(LayerPixels(window), pastedAt(5.0, 2.0));
 }
 
 TEST_F(CanvasMaterialPaste, NeitherTheWheelNorTheZoomCommandsZoomUnderAPaste)
