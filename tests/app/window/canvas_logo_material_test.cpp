@@ -10,6 +10,8 @@
 #include "engine/document/material_item.h"
 #include "engine/edit/material_commands.h"
 #include "engine/history/manga_history.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/comic_frame_dialogs.h"
@@ -166,17 +168,20 @@ TEST_F(CanvasLogoMaterial, TheMaterialStripsPropertyButtonEditsTheCurrentFrame)
     ASSERT_NE(frame, nullptr);
     const int steps = editor.History()->count;
     window->setPathTool();
-    // Five 20-pixel buttons from (10, 120) in view pixels; the fifth opens
-    // the properties.
-    editor.Tools()->materialButtonStrip = vorn::TRect(10, 120, 100, 20);
+    // The strip the overlay draws under the current frame: five square
+    // buttons, the fifth opens the properties.
+    editor.View()->Redraw();
+    const vorn::TRect strip = editor.View()->snapOverlay->buttonBarRect;
+    ASSERT_GT(strip.height, 0);
+    const QPointF properties(strip.x + 4 * strip.height + strip.height / 2.0, strip.y + strip.height / 2.0);
     int shownWidth = 0;
     test::answerNextModal<DialogMaterialProp>([&shownWidth](DialogMaterialProp* dialog) {
         shownWidth = dialog->lineWidth();
         dialog->setLineWidth(9);
         dialog->accept();
     });
-    mouse(child, QEvent::MouseButtonPress, QPointF(10 + 4 * 20 + 5, 125));
-    mouse(child, QEvent::MouseButtonRelease, QPointF(10 + 4 * 20 + 5, 125));
+    mouse(child, QEvent::MouseButtonPress, properties);
+    mouse(child, QEvent::MouseButtonRelease, properties);
     EXPECT_EQ(shownWidth, 3);
     EXPECT_EQ(frame->state.fw, 9);
     EXPECT_EQ(editor.History()->count, steps + 1);

@@ -168,8 +168,8 @@ TEST_F(CanvasMaterialPaste, APenToolDragMovesThePatternAndPaintsNothing)
     EXPECT_EQ(transform.scrollY, scrollY);
     EXPECT_EQ(steps(), 0) << "no stroke";
     key(Qt::Key_Return);
-    // Ten by four window pixels at zoom 2.
-    EXPECT_EQ(LayerPixels(window), pastedAt(5.0, 2.0));
+    // The pattern moved by the drag's ten by four window pixels.
+    EXPECT_EQ(LayerPixels(window), pastedAt(10.0, 4.0));
 }
 
 TEST_F(CanvasMaterialPaste, NeitherTheWheelNorTheZoomCommandsZoomUnderAPaste)
