@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
 
