@@ -355,6 +355,27 @@ TEST_F(CanvasTimerStepsTest, ADraggedSelectionFollowsThePointerOntoTheScrolledIn
     EXPECT_NE(selection.mask.GetPixel(before.x() - 2, row), 0);
 }
 
+TEST_F(CanvasTimerStepsTest, APressInTheSelectionHeldAtTheEdgeMovesItOnceTheViewScrolled)
+{
+    useTool(kSelectionTool);
+    while (view().transform->zoom < 3.0)
+        window->ui->action_ViewZoomIn->trigger();
+    window->ui->action_SelectAll->trigger();
+    const QPoint edge(1, 150);
+    // The pointer never moves: only the view does.
+    mouse(child, QEvent::MouseButtonPress, edge);
+    pointerTo(edge);
+    ASSERT_NE(tools().shapeTools->selectionDragMove, 0);
+    window->autoScrollCanvas();
+    mouse(child, QEvent::MouseButtonRelease, edge);
+
+    const vorn::CMangaDocument& doc = *child->document();
+    const vorn::CMangaSelection& selection = *doc.CurrentSelectionMask();
+    const int row = doc.height / 2;
+    EXPECT_NE(selection.mask.GetPixel(doc.width / 2, row), 0) << "the selection was moved, not replaced by a click";
+    EXPECT_EQ(selection.mask.GetPixel(doc.width - 1, row), 0) << "it moved left with the document under the pointer";
+}
+
 TEST_F(CanvasTimerStepsTest, TheEightyMillisecondTimerScrollsWhileTheDragIsHeld)
 {
     useTool(kSelectionTool);
