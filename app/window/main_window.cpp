@@ -112,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     registerFilterDialogs();
     registerFilterScript();
     registerFilterDialogs2();
+    registerFilterNoise();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;

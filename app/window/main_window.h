@@ -122,6 +122,8 @@ public:
     // The adjustment, blur, effect-line and pattern dialogs
     // (main_window_cmd_filter_dialogs2.cpp).
     void registerFilterDialogs2();
+    // Cloud and Sand (main_window_cmd_filter_noise.cpp).
+    void registerFilterNoise();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
