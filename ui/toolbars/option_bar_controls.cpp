@@ -316,8 +316,9 @@ void buildOptionBars(QMainWindow& window, const AppContext* context, const SnapA
     out.moveBar = newBar("MoveBar", 0);
     out.moveBar->hide();
     out.movePickLayerCheck = BarFiller(out.moveBar, context).check(73);
-    // The move tool has no layer picking of its own yet (the A key picks
-    // layers with any tool); a box that changed nothing would mislead.
+    // Copied into the tool settings all the same; the box is offered once
+    // the move tool's press picks the layer under it (the A key picks
+    // layers with any tool meanwhile).
     out.movePickLayerCheck->setEnabled(false);
     place(out.moveBar);
 
@@ -457,6 +458,7 @@ void copyOptionBars(const OptionBarControls& bars, vorn::CToolSettings& s)
     s.divideGapY = bars.divideYSpin->value();
     s.divideUnitX = bars.divideUnitXCombo->currentIndex();
     s.divideUnitY = bars.divideUnitYCombo->currentIndex();
+    s.selectPenOption = bars.movePickLayerCheck->isChecked();
 
     s.bucketPointCheck = false;
 }

@@ -168,6 +168,7 @@ TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
     bars.divideXSpin->setValue(12);
     bars.divideUnitYCombo->setCurrentIndex(0);
     bars.gradShapeCombo->setCurrentIndex(1);
+    bars.movePickLayerCheck->setChecked(true);
     tools.bucketPointCheck = true;
     window.syncActiveDocument();
 
@@ -193,6 +194,7 @@ TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
     EXPECT_EQ(tools.divideUnitY, 0);
     EXPECT_EQ(tools.gradientThird, 1);
     EXPECT_EQ(tools.gradientEdge, 0);
+    EXPECT_TRUE(tools.selectPenOption) << "the move bar's layer pick";
     EXPECT_FALSE(tools.bucketPointCheck);
 }
 
