@@ -456,7 +456,7 @@ TEST_F(ReferenceDockTest, PictureOfTheDock)
     picture.fill(0x00000000u);
     for (int y = 20; y < 100; ++y)
         for (int x = 30; x < 130; ++x)
-            picture.setPixel(x, y, qRgba(x * 2, y * 2, 160, 255));
+            picture.setPixel(x, y, qRgba(qMin(x * 2, 255), y * 2, 160, 255));
     const QString path = pictures.filePath(QStringLiteral("shot.png"));
     ASSERT_TRUE(picture.save(path));
     d.view->openFile(path);
