@@ -248,6 +248,8 @@ public:
     // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
     // by the start-up step, each only when the dock table has not made it.
     void setColourPickerType(int type);
+    // The same as the painter's choice from the Color menu, kept in Config.ini.
+    void chooseColourPickerType(int type);
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
     void loadBrushList();

@@ -3,6 +3,7 @@
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
+#include "app/config_file.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_palette.h"
 
@@ -67,14 +68,22 @@ void MainWindow::setColourPickerType(int type)
     ui->action_ColorWheel->setChecked(panel->pickerType() == vorn::CColorPickerModel::kTypeWheel);
 }
 
+void MainWindow::chooseColourPickerType(int type)
+{
+    setColourPickerType(type);
+    // Kept at once, as the preferences are.
+    if (const WidgetColor* panel = AppContext::instance()->colorPanel; panel && config)
+        (void)config->writeColorPickerType(panel->pickerType());
+}
+
 void MainWindow::onColorBar()
 {
     if (guardSlot(sender(), ui->action_ColorBar, nullptr) && !isMenuForbidden())
-        setColourPickerType(vorn::CColorPickerModel::kTypeBar);
+        chooseColourPickerType(vorn::CColorPickerModel::kTypeBar);
 }
 
 void MainWindow::onColorWheel()
 {
     if (guardSlot(sender(), ui->action_ColorWheel, nullptr) && !isMenuForbidden())
-        setColourPickerType(vorn::CColorPickerModel::kTypeWheel);
+        chooseColourPickerType(vorn::CColorPickerModel::kTypeWheel);
 }
