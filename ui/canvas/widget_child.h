@@ -180,6 +180,10 @@ private slots:
     void onScrollBarX(int);
     void onScrollBarY(int);
     void scrollBarMoved();
+    // The button strip over the current material item (rotate, raise,
+    // lower, delete, properties) and the handles' hit size, at the UI
+    // scale (widget_child_material.cpp).
+    void onUiPixelRatioChanged();
     void onActPelmoq0(bool);
     void onActPelmoq1(bool);
     void onActPelmoq2(bool);
