@@ -8,6 +8,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
 #include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/widget_processing.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
 
@@ -36,7 +37,8 @@ void WidgetChild::resizeCanvas()
         const WaitCursorScope wait;
         doc.MarkModified();
         engine.History()->RecordDocument(doc, "");
-        doc.ResizeCanvas(w, h, dialog->anchor(), deleteOutside, nullptr);
+        const ProcessingScope busy;
+        doc.ResizeCanvas(w, h, dialog->anchor(), deleteOutside, processingProgress);
         engine.View()->CenterDocument();
     }
     updateLayout();
@@ -75,7 +77,10 @@ void WidgetChild::changeResolution()
         const WaitCursorScope wait;
         doc.MarkModified();
         engine.History()->RecordDocument(doc, "");
-        doc.ResizeImage(w, h, nullptr);
+        {
+            const ProcessingScope busy;
+            doc.ResizeImage(w, h, processingProgress);
+        }
         doc.SetResolution(dpi);
         doc.UpdateForResolution();
         engine.View()->CenterDocument();

@@ -3,12 +3,21 @@
 // and Edit > Undo and Redo take a stroke back and bring it again.
 #include "canvas_window_fixture.h"
 
+#include "engine/document/selection.h"
 #include "engine/file/colour_manager.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/view_transform.h"
 #include "platform/key_state.h"
+#include "ui/dialogs/dialog_reso.h"
+#include "ui/dialogs/dialog_resize.h"
+#include "ui/panels/widget_processing.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -19,6 +28,7 @@
 #include <lcms2.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace canvas_window_test {
@@ -377,6 +387,94 @@ TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
     }
     EXPECT_EQ(layerPixels(*child), painted);
     EXPECT_EQ(child->document()->width, w);
+}
+
+// Turning, resizing, resampling and trimming the canvas and reading and
+// writing layered files run under the busy indicator: the window keeps
+// painting and running its timers while they work, and the indicator is
+// put away when they end.
+TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    for (int i = 0; i < 3; ++i)
+        window->ui->action_LayerAdd32->trigger();
+    // Layers with pixels, which the work has to go through.
+    vorn::CMangaDocument& doc = *child->document();
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        ASSERT_TRUE(doc.GetLayer(i)->store32.FillRect(0, 0, doc.width, doc.height, 0xff204080u + i));
+    const WidgetProcessing* indicator = processingIndicator();
+    ASSERT_NE(indicator, nullptr);
+    QTemporaryDir folder;
+    const auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+    const auto menu = [this](QAction* action) {
+        window->onEditMenu();
+        action->trigger();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } kSteps[] = {
+        {"rotate left", [&] { menu(window->ui->action_EditRotateLeft); }},
+        {"mirror", [&] { menu(window->ui->action_EditMirror); }},
+        {"canvas size",
+         [&] {
+             test::answerNextModal<DialogResize>([&](DialogResize* d) {
+                 typeInto(d->widthEdit(), QStringLiteral("300"));
+                 d->okButton()->click();
+             });
+             menu(window->ui->action_EditResize);
+         }},
+        {"image size",
+         [&] {
+             test::answerNextModal<DialogReso>([&](DialogReso* d) {
+                 typeInto(d->widthEdit(), QStringLiteral("200"));
+                 d->okButton()->click();
+             });
+             menu(window->ui->action_EditResolution);
+         }},
+        {"trim",
+         [&] {
+             vorn::CMangaSelection& selection = *child->document()->CurrentSelectionMask();
+             ASSERT_TRUE(selection.mask.FillRect(10, 10, 60, 50, 255));
+             selection.outline.Build(selection.mask);
+             test::answerNextModal<QMessageBox>([](QMessageBox* box) { box->done(QMessageBox::Yes); });
+             menu(window->ui->action_EditTrimming);
+         }},
+        {"save psd", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.psd")))); }},
+        {"save kvx", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.kvx")))); }},
+        {"open psd", [&] { EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.psd")), false), nullptr); }},
+        {"open kvx",
+         [&] {
+             EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("b.kvx"))));
+             EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.kvx")), false), nullptr);
+         }},
+    };
+    int ticksWhileBusy = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (indicator->active)
+            ++ticksWhileBusy;
+    });
+    for (const auto& step : kSteps) {
+        // Progress reports come at most every 100 ms: start after a pause.
+        QTest::qWait(150);
+        ticksWhileBusy = 0;
+        probe.start();
+        step.run();
+        probe.stop();
+        const bool reports = std::string(step.name) != "save kvx";
+        EXPECT_EQ(ticksWhileBusy > 0, reports) << step.name;
+        EXPECT_FALSE(indicator->active) << step.name;
+        EXPECT_TRUE(indicator->isHidden()) << step.name;
+    }
+    EXPECT_EQ(child->document()->width, 60);
+    EXPECT_EQ(window->documentWindows().size(), 3u);
 }
 
 } // namespace canvas_window_test
