@@ -8,8 +8,11 @@
 #include "engine/history/manga_history.h"
 #include "engine/view/view_transform.h"
 #include "platform/key_state.h"
+#include "ui/dialogs/dialog_bg_color.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
+#include "ui/dialogs/widget_bg.h"
+#include "ui/dialogs/widget_color_plain.h"
 #include "ui/panels/widget_processing.h"
 
 #include <QKeyEvent>
@@ -387,6 +390,45 @@ TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
     }
     EXPECT_EQ(layerPixels(*child), painted);
     EXPECT_EQ(child->document()->width, w);
+}
+
+// The new canvas's background swatch opens the background colour dialog,
+// which has no canvas to preview on yet: the document already open keeps
+// its background, and the new one gets the colour picked.
+TEST_F(CanvasWindowTest, TheNewCanvasSwatchPicksAColourWithoutTouchingTheOpenDocument)
+{
+    WidgetChild* open = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(open, nullptr);
+    open->document()->checkerBG = 0;
+    const vorn::TBpp32 openBackground = open->document()->bgColor;
+
+    vorn::TBpp32 picked = 0;
+    vorn::TBpp32 openWhilePicking = 0;
+    test::answerNextModal<DialogNew>([&](DialogNew* dialog) {
+        WidgetNewStandard& page = *dialog->standardPage();
+        page.paperCombo()->setCurrentIndex(5);
+        page.resolutionCombo()->setEditText(QStringLiteral("72"));
+        test::answerNextModal<DialogBgColor>([&](DialogBgColor* d) {
+            const QPoint at(d->picker->width() / 3, d->picker->height() / 2);
+            QTest::mousePress(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+            picked = d->selectedColor();
+            openWhilePicking = open->document()->bgColor;
+            d->accept();
+        });
+        QTest::mouseClick(page.swatch(), Qt::LeftButton);
+        EXPECT_EQ(page.backgroundIndex(), 1) << "the swatch did not select Color";
+        dialog->accept();
+    });
+    window->ui->action_FileNew->trigger();
+    auto* made = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, open);
+    EXPECT_EQ(openWhilePicking, openBackground) << "the picker previewed on the open document";
+    EXPECT_EQ(open->document()->bgColor, openBackground);
+    EXPECT_EQ(made->document()->checkerBG, 0);
+    EXPECT_EQ(made->document()->bgColor, picked);
+    EXPECT_NE(picked, 0xffffffffu);
 }
 
 // Turning, resizing, resampling and trimming the canvas and reading and
