@@ -16,6 +16,7 @@
 #include "engine/support/engine_context.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/shape_tool.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
@@ -286,7 +287,10 @@ void WidgetChild::updateCursor()
 bool WidgetChild::isBrushCircleShown() const
 {
     const vorn::CMangaView& view = *engine.View();
-    const bool option = view.Settings().showBrushSize;
+    // A drag that sizes the brush shows the circle also with View > Brush
+    // Size off.
+    const vorn::CShapeTools* shapes = engine.Tools()->shapeTools.get();
+    const bool option = view.Settings().showBrushSize || (shapes && shapes->sizeDragActive != 0);
     return option && !isTransformFloating() && vorn::GetCurrentTool()->ShowsBrushSize() && view.IsPointerInside() &&
            view.cursorImage.width > 1;
 }

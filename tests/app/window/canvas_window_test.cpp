@@ -3,6 +3,9 @@
 // and Edit > Undo and Redo take a stroke back and bring it again.
 #include "canvas_window_fixture.h"
 
+#include "engine/brush/brush_info.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/tool_settings.h"
 #include "engine/document/selection.h"
 #include "engine/file/colour_manager.h"
 #include "engine/history/manga_history.h"
@@ -15,7 +18,9 @@
 #include "ui/dialogs/widget_color_plain.h"
 #include "ui/panels/widget_processing.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +35,7 @@
 
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -390,6 +396,68 @@ TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
     }
     EXPECT_EQ(layerPixels(*child), painted);
     EXPECT_EQ(child->document()->width, w);
+}
+
+// With View > Brush Size off no circle follows the pointer, but while
+// Ctrl+Alt and a drag change the brush's size the circle shows it.
+TEST_F(CanvasWindowTest, TheBrushCircleShowsWhileADragSizesTheBrush)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->setBrushTool();
+    const bool option = vorn::GetEngineContext()->settings->showBrushSize;
+    vorn::CBrushInfo& brush = *vorn::GetEngineContext()->tools->CurrentBrush();
+    brush.SetSizeParams(20.0, true, false, 0.0);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(child, &enter);
+
+    // A dark pixel of the circle's outer ring beside the pointer, on screen.
+    const auto ringShown = [&](QPointF at) {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        const int d = static_cast<int>(std::lround(child->editor().View()->transform->zoom * brush.size)) | 1;
+        const QPoint centre = child->mapTo(window.get(), at.toPoint());
+        int dark = 0;
+        for (const int side : {-1, 1})
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QColor c = screen.pixelColor(centre.x() + side * (d / 2) + dx, centre.y() + dy);
+                    dark += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+                }
+        return dark > 0;
+    };
+    const QPointF shown(child->width() * 0.3, child->height() * 0.3);
+    vorn::GetEngineContext()->settings->showBrushSize = true;
+    mouse(child, QEvent::MouseMove, shown);
+    EXPECT_TRUE(ringShown(shown)) << "no circle with View > Brush Size";
+    vorn::GetEngineContext()->settings->showBrushSize = false;
+    child->requestFullRepaint();
+    const QPointF p(child->width() * 0.4, child->height() * 0.5);
+    mouse(child, QEvent::MouseMove, p);
+    EXPECT_FALSE(ringShown(p)) << "a circle without View > Brush Size";
+
+    vorn::SetKeyHeld(vorn::kVkControl);
+    vorn::SetKeyHeld(vorn::kVkAlt);
+    for (const int key : {Qt::Key_Control, Qt::Key_Alt}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
+        child->onKeyPress(&down);
+    }
+    const std::vector<vorn::TBpp32> blank = layerPixels(*child);
+    mouse(child, QEvent::MouseButtonPress, p);
+    QPointF q = p;
+    for (int i = 1; i <= 8; ++i) {
+        q = p + QPointF(5.0 * i, 0.0);
+        mouse(child, QEvent::MouseMove, q);
+    }
+    EXPECT_GT(brush.size, 20.0) << "the drag did not size the brush";
+    EXPECT_TRUE(ringShown(q)) << "no circle while the drag sizes the brush";
+    mouse(child, QEvent::MouseButtonRelease, q);
+    for (const int key : {Qt::Key_Alt, Qt::Key_Control}) {
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        child->onKeyRelease(&up);
+    }
+    vorn::ClearHeldKeys();
+    EXPECT_EQ(layerPixels(*child), blank) << "sizing the brush painted";
+    vorn::GetEngineContext()->settings->showBrushSize = option;
 }
 
 // The new canvas's background swatch opens the background colour dialog,
