@@ -156,8 +156,12 @@ void WidgetChild::finishViewCommand(int flags)
 {
     engine.View()->UpdateScrollBars();
     requestFullRepaint();
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->updatePanels(flags);
+        // The navigator's buttons and angle bar show the view's state.
+        if (mainWindow->links.naviPanelRefresh)
+            mainWindow->links.naviPanelRefresh();
+    }
 }
 
 void WidgetChild::zoomToFit()
@@ -222,14 +226,22 @@ void WidgetChild::resetViewRotation()
 
 void WidgetChild::rotateViewRight()
 {
-    const int step = engine.View()->Settings().rotateStep;
-    finishViewCommand(engine.Tools()->RotateViewStep(this, 0, step));
+    int flags = 0;
+    {
+        const WaitCursorScope wait;
+        flags = engine.Tools()->RotateViewStep(this, 0, engine.View()->Settings().rotateStep);
+    }
+    finishViewCommand(flags);
 }
 
 void WidgetChild::rotateViewLeft()
 {
-    const int step = engine.View()->Settings().rotateStep;
-    finishViewCommand(engine.Tools()->RotateViewStep(this, 1, step));
+    int flags = 0;
+    {
+        const WaitCursorScope wait;
+        flags = engine.Tools()->RotateViewStep(this, 1, engine.View()->Settings().rotateStep);
+    }
+    finishViewCommand(flags);
 }
 
 void WidgetChild::onScrollBarX(int)

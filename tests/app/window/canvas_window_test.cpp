@@ -16,8 +16,12 @@
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/dialogs/widget_bg.h"
 #include "ui/dialogs/widget_color_plain.h"
+#include "ui/canvas/widget_central.h"
+#include "ui/panels/widget_material_paste.h"
+#include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_processing.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -458,6 +462,60 @@ TEST_F(CanvasWindowTest, TheBrushCircleShowsWhileADragSizesTheBrush)
     vorn::ClearHeldKeys();
     EXPECT_EQ(layerPixels(*child), blank) << "sizing the brush painted";
     vorn::GetEngineContext()->settings->showBrushSize = option;
+}
+
+// The navigator's buttons and wheel step the canvas window's view through
+// the window's own commands: the buttons follow the view, and zooming waits
+// while a material paste is pending on the window, turning does not.
+TEST_F(CanvasWindowTest, TheNavigatorStepsTheViewThroughTheCanvasWindow)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    WidgetNavi* navi = AppContext::instance()->naviPanel;
+    ASSERT_NE(navi, nullptr);
+    vorn::CViewTransform& view = *child->editor().View()->transform;
+    const auto wheel = [navi](int delta) {
+        QWheelEvent e(QPointF(10, 10), navi->main->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(navi->main, &e);
+    };
+
+    const double fitted = view.zoom;
+    navi->panel->actionZoomIn->trigger();
+    const double in = view.zoom;
+    EXPECT_GT(in, fitted);
+    wheel(120);
+    EXPECT_LT(view.zoom, in) << "a wheel step away from the user zooms out";
+    navi->panel->actionFlip->trigger();
+    EXPECT_TRUE(view.IsMirrored());
+    EXPECT_TRUE(navi->panel->actionFlip->isChecked());
+    navi->panel->actionRight->trigger();
+    EXPECT_NE(view.angle, 0.0);
+    EXPECT_TRUE(navi->panel->actionNorot->isEnabled());
+    navi->panel->actionNorot->trigger();
+    EXPECT_EQ(view.angle, 0.0);
+    EXPECT_FALSE(view.IsMirrored());
+    EXPECT_FALSE(navi->panel->actionFlip->isChecked());
+    EXPECT_FALSE(navi->panel->actionNorot->isEnabled());
+
+    QTemporaryDir folder;
+    QImage tile(6, 4, QImage::Format_ARGB32);
+    tile.fill(qRgba(20, 120, 220, 255));
+    const QString tilePath = folder.filePath(QStringLiteral("tile.png"));
+    ASSERT_TRUE(tile.save(tilePath));
+    WidgetMaterialPaste& bar = *window->central->materialPasteBar;
+    bar.beginPaste(10.0, 12.0, tilePath, true);
+    ASSERT_TRUE(child->hasPendingMaterialPaste());
+    const double zoom = view.zoom;
+    navi->panel->actionZoomIn->trigger();
+    navi->panel->actionZoomOut->trigger();
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(view.zoom, zoom) << "zoomed under a pending paste";
+    navi->panel->actionLeft->trigger();
+    EXPECT_NE(view.angle, 0.0) << "turning the view also waited";
+    bar.cancelPaste();
+    navi->panel->actionZoomIn->trigger();
+    EXPECT_GT(view.zoom, zoom);
 }
 
 // The new canvas's background swatch opens the background colour dialog,
