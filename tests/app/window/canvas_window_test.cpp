@@ -12,6 +12,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/key_state.h"
 #include "ui/dialogs/dialog_bg_color.h"
+#include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/dialogs/widget_bg.h"
@@ -20,8 +21,10 @@
 #include "ui/panels/widget_material_paste.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_processing.h"
+#include "ui/toolbars/option_bar_controls.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -516,6 +519,32 @@ TEST_F(CanvasWindowTest, TheNavigatorStepsTheViewThroughTheCanvasWindow)
     bar.cancelPaste();
     navi->panel->actionZoomIn->trigger();
     EXPECT_GT(view.zoom, zoom);
+}
+
+// The text bar's AntiAliasing box is what a new text starts with.
+TEST_F(CanvasWindowTest, ANewTextStartsWithTheTextBarsAntiAliasing)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->setTextTool();
+    QCheckBox* box = window->optionBars->textAACheck;
+    ASSERT_NE(box, nullptr);
+    const int layers = child->document()->LayerCount();
+    const QPointF at(child->width() * 0.4, child->height() * 0.4);
+    for (const bool checked : {false, true, false}) {
+        box->setChecked(checked);
+        DialogText::lastAntiAlias = !checked;
+        bool shown = !checked;
+        test::answerNextModal<DialogText>([&shown](DialogText* d) {
+            shown = d->antiAliasCheck->isChecked();
+            d->reject();
+        });
+        mouse(child, QEvent::MouseMove, at);
+        mouse(child, QEvent::MouseButtonPress, at);
+        mouse(child, QEvent::MouseButtonRelease, at);
+        EXPECT_EQ(shown, checked);
+        EXPECT_EQ(child->document()->LayerCount(), layers) << "a cancelled text left its layer";
+    }
 }
 
 // The new canvas's background swatch opens the background colour dialog,
