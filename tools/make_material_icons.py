@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the icons of the material dock (its tabs and its tool bar) into
-resources/images with the drawing helpers of make_panel_icons.py. Run by
+"""Draws the icons of the material dock (its tabs and its tool bar) and of
+the button strip over a material item on the canvas into resources/images with the drawing helpers of make_panel_icons.py. Run by
 hand when an icon changes; the PNGs are committed and the build does not
 need this script.
 """
@@ -130,6 +130,54 @@ def material_remove():
     return c
 
 
+# --- Button strip over the current material item on the canvas (30 x 30) ----------------------
+
+def strip_arrow(c, up):
+    """A thick arrow pointing up or down."""
+    if up:
+        c.polygon([(15, 5), (24, 15), (19, 15), (19, 25), (11, 25), (11, 15), (6, 15)], INK)
+    else:
+        c.polygon([(15, 25), (24, 15), (19, 15), (19, 5), (11, 5), (11, 15), (6, 15)], INK)
+
+
+def material_op_rot():
+    c = Canvas(30, 30)
+    c.ring(15, 16, 9.5, 2.6, INK, -0.15 * math.pi, 1.35 * math.pi)
+    c.polygon([(23.5, 6.5), (25.8, 15.5), (17.2, 12.2)], ACCENT)
+    return c
+
+
+def material_op_up():
+    c = Canvas(30, 30)
+    strip_arrow(c, True)
+    return c
+
+
+def material_op_down():
+    c = Canvas(30, 30)
+    strip_arrow(c, False)
+    return c
+
+
+def material_op_delete():
+    c = Canvas(30, 30)
+    c.line(8, 8, 22, 22, 3.4, RED)
+    c.line(22, 8, 8, 22, 3.4, RED)
+    return c
+
+
+def material_op_prop():
+    """A sheet with lines beside a pencil: the item's properties."""
+    c = Canvas(30, 30)
+    c.rect(6, 5, 20, 25, PAPER)
+    c.frame(6, 5, 20, 25, 1.6, INK)
+    for y in (10, 14, 18):
+        c.rect(9, y, 17, y + 1.4, GREY)
+    c.line(13, 22, 24, 9, 3.2, ACCENT)
+    c.polygon([(11.2, 24.6), (12.0, 20.4), (15.0, 23.0)], INK)
+    return c
+
+
 ICONS = {
     'material_tile.png': material_tile,
     'material_tone.png': material_tone,
@@ -141,6 +189,11 @@ ICONS = {
     'material_paste.png': material_paste,
     'material_preview_close.png': material_preview_close,
     'material_remove.png': material_remove,
+    'material_op_rot.png': material_op_rot,
+    'material_op_up.png': material_op_up,
+    'material_op_down.png': material_op_down,
+    'material_op_delete.png': material_op_delete,
+    'material_op_prop.png': material_op_prop,
 }
 
 if __name__ == '__main__':

@@ -65,6 +65,17 @@ public:
     // The title from the document's name ("Untitled" when it has none).
     virtual void updateWindowTitle(const QString& path) = 0;
 
+    // --- View steps (the navigator's buttons and wheel) ---------------------------
+    // Each changes how the document is shown, never the document, and
+    // refreshes the panels that show the view. Zooming waits while a
+    // material paste is pending on the window.
+    virtual void zoomIn() = 0;
+    virtual void zoomOut() = 0;
+    virtual void rotateViewLeft() = 0;
+    virtual void rotateViewRight() = 0;
+    virtual void resetViewRotation() = 0;
+    virtual void flipView() = 0;
+
     // --- Free and mesh transform ------------------------------------------------
     // Pixels are lifted into the view's free transform.
     virtual bool isTransformFloating() const = 0;

@@ -134,14 +134,14 @@ public:
     QAction* actOpenWebsite = nullptr;
     // View commands: they change how the document is shown, never the
     // document, and record no undo step.
-    void zoomIn();
-    void zoomOut();
+    void zoomIn() override;
+    void zoomOut() override;
     void zoom100();
     void zoom200();
-    void flipView();
-    void resetViewRotation();
-    void rotateViewRight();
-    void rotateViewLeft();
+    void flipView() override;
+    void resetViewRotation() override;
+    void rotateViewRight() override;
+    void rotateViewLeft() override;
 
     // --- Saving and export (widget_child_files.cpp) --------------------------
     // Saves to the document's file (through saveAs while it has none). True
@@ -181,6 +181,10 @@ private slots:
     void onScrollBarX(int);
     void onScrollBarY(int);
     void scrollBarMoved();
+    // The button strip over the current material item (rotate, raise,
+    // lower, delete, properties) and the handles' hit size, at the UI
+    // scale (widget_child_material.cpp).
+    void onUiPixelRatioChanged();
     void onActPelmoq0(bool);
     void onActPelmoq1(bool);
     void onActPelmoq2(bool);

@@ -4,6 +4,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/app_context.h"
+#include "app/interface_utils.h"
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
@@ -11,13 +12,19 @@
 #include "engine/document/selection.h"
 #include "engine/edit/material_commands.h"
 #include "engine/image/qt_image_exchange.h"
+#include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/material_item_model.h"
+#include "ui/panels/panel_drawing.h"
 #include "ui/panels/widget_material_paste.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -25,7 +32,31 @@ constexpr int kKindTile = 1;
 constexpr int kKindTone = 2;
 constexpr int kKindItem = 3;
 
+// The strip's buttons in the order the view's button slots take them.
+constexpr const char* kStripIcons[] = {
+    ":/images/material_op_rot.png",    ":/images/material_op_up.png",   ":/images/material_op_down.png",
+    ":/images/material_op_delete.png", ":/images/material_op_prop.png",
+};
+constexpr int kStripButtonSide = 30;
+constexpr int kHandleHitSize = 7;
+
 } // namespace
+
+void WidgetChild::onUiPixelRatioChanged() {
+  const double scale = vorn::UiScale();
+  const int side = std::max(1, static_cast<int>(kStripButtonSide * scale));
+  vorn::CSnapOverlay &overlay = *engine.View()->snapOverlay;
+  for (int slot = 0; slot < static_cast<int>(std::size(kStripIcons)); ++slot) {
+    const QString path = pixelRatioImagePath(QString::fromLatin1(kStripIcons[slot]), scale);
+    vorn::CImage32 icon;
+    // A missing picture leaves that button blank rather than failing.
+    if (!vorn::LoadImageFile(path.toStdWString(), icon) ||
+        !vorn::RescaleIcon32(icon, side, side))
+      continue;
+    overlay.SetGuideImage(slot, icon);
+  }
+  engine.Tools()->handleTolerance = static_cast<int>(kHandleHitSize * scale);
+}
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   MaterialItem item;

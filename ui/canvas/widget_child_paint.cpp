@@ -16,6 +16,7 @@
 #include "engine/support/engine_context.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/shape_tool.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
@@ -155,8 +156,12 @@ void WidgetChild::finishViewCommand(int flags)
 {
     engine.View()->UpdateScrollBars();
     requestFullRepaint();
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->updatePanels(flags);
+        // The navigator's buttons and angle bar show the view's state.
+        if (mainWindow->links.naviPanelRefresh)
+            mainWindow->links.naviPanelRefresh();
+    }
 }
 
 void WidgetChild::zoomToFit()
@@ -221,14 +226,22 @@ void WidgetChild::resetViewRotation()
 
 void WidgetChild::rotateViewRight()
 {
-    const int step = engine.View()->Settings().rotateStep;
-    finishViewCommand(engine.Tools()->RotateViewStep(this, 0, step));
+    int flags = 0;
+    {
+        const WaitCursorScope wait;
+        flags = engine.Tools()->RotateViewStep(this, 0, engine.View()->Settings().rotateStep);
+    }
+    finishViewCommand(flags);
 }
 
 void WidgetChild::rotateViewLeft()
 {
-    const int step = engine.View()->Settings().rotateStep;
-    finishViewCommand(engine.Tools()->RotateViewStep(this, 1, step));
+    int flags = 0;
+    {
+        const WaitCursorScope wait;
+        flags = engine.Tools()->RotateViewStep(this, 1, engine.View()->Settings().rotateStep);
+    }
+    finishViewCommand(flags);
 }
 
 void WidgetChild::onScrollBarX(int)
@@ -286,7 +299,10 @@ void WidgetChild::updateCursor()
 bool WidgetChild::isBrushCircleShown() const
 {
     const vorn::CMangaView& view = *engine.View();
-    const bool option = view.Settings().showBrushSize;
+    // A drag that sizes the brush shows the circle also with View > Brush
+    // Size off.
+    const vorn::CShapeTools* shapes = engine.Tools()->shapeTools.get();
+    const bool option = view.Settings().showBrushSize || (shapes && shapes->sizeDragActive != 0);
     return option && !isTransformFloating() && vorn::GetCurrentTool()->ShowsBrushSize() && view.IsPointerInside() &&
            view.cursorImage.width > 1;
 }

@@ -25,9 +25,8 @@ template <class Work>
 void withBusyIndicator(Work work)
 {
     const vorn::CEngineBusyScope busy;
-    beginProcessing();
+    const ProcessingScope processing;
     work();
-    endProcessing();
 }
 
 } // namespace

@@ -21,6 +21,9 @@
 #include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/panels/widget_material_paste.h"
+#include "ui/toolbars/option_bar_controls.h"
+
+#include <QCheckBox>
 
 #include <QPlainTextEdit>
 
@@ -80,7 +83,10 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     layer->tofsy = static_cast<int>(releaseDocY);
     layer->textStyle.color = vorn::GetEngineContext()->tools->ForeColor();
     const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, index);
-    dialog->prepareNewText(DialogText::lastAntiAlias);
+    // The text bar's AntiAliasing box decides how the new text is drawn; a
+    // window without a main window keeps the dialog's last choice.
+    const OptionBarControls* bars = mainWindow ? mainWindow->optionBars.get() : nullptr;
+    dialog->prepareNewText(bars && bars->textAACheck ? bars->textAACheck->isChecked() : DialogText::lastAntiAlias);
     dialog->textEdit->setFocus();
 
     const bool accepted = dialog->exec() == QDialog::Accepted;

@@ -1,12 +1,16 @@
 // The canvas window's logo menu and its placing of materials, in the real
 // main window: the menu offers Clear Layer only for raster pixels and clears
 // them as one step, the web entries say the service is missing, the
-// material strip's property button opens the frame dialog, a material
+// material strip shows its five pictures and its property button opens the
+// frame dialog, a material
 // dropped on the document area lands where it was dropped, and a pending
 // paste keeps the text tool from opening a text layer under it.
 #include "canvas_window_fixture.h"
 
 #include "app/desktop_opener.h"
+#include "support/artifacts.h"
+#include "engine/compose/blend_kernels.h"
+#include "engine/image/qt_image_exchange.h"
 #include "engine/document/material_item.h"
 #include "engine/edit/material_commands.h"
 #include "engine/history/manga_history.h"
@@ -187,6 +191,43 @@ TEST_F(CanvasLogoMaterial, TheMaterialStripsPropertyButtonEditsTheCurrentFrame)
     EXPECT_EQ(editor.History()->count, steps + 1);
     child->undo();
     EXPECT_EQ(child->document()->ActiveLayer()->materials.GetCurrent()->state.fw, 3);
+}
+
+TEST_F(CanvasLogoMaterial, TheMaterialStripShowsTheFivePicturesOfItsButtons)
+{
+    WidgetChild* child = openCanvas(240, 180);
+    vorn::CMangaEditor& editor = child->editor();
+    ASSERT_TRUE(vorn::AddMaterialKoma(editor.Tools()->EditContext(), 30, 20, 120, 80, 3, false));
+    window->setPathTool();
+    editor.View()->Redraw();
+    const vorn::TRect strip = editor.View()->snapOverlay->buttonBarRect;
+    ASSERT_EQ(strip.width, 5 * strip.height);
+    const vorn::CImage32& display = *editor.View()->displayImage;
+    const char* const pictures[] = {"rot", "up", "down", "delete", "prop"};
+    // Each cell is its picture over the strip's white, drawn whole or
+    // dimmed (a button that cannot act now): never a blank square.
+    for (int slot = 0; slot < 5; ++slot) {
+        vorn::CImage32 icon;
+        ASSERT_TRUE(vorn::LoadImageFile(
+            QStringLiteral(":/images/material_op_%1.png").arg(pictures[slot]).toStdWString(), icon));
+        ASSERT_EQ(icon.width, strip.height) << pictures[slot];
+        const auto drawnAt = [&](std::uint8_t opacity) {
+            for (int y = 0; y < icon.height; ++y)
+                for (int x = 0; x < icon.width; ++x) {
+                    vorn::TBpp32 expected = 0xffffffffu;
+                    vorn::BlendOverPixel32(expected, icon.ConstGetPixel(x, y), opacity);
+                    const vorn::TBpp32 shown = display.ConstGetPixel(strip.x + slot * strip.height + x, strip.y + y);
+                    for (int shift = 0; shift < 24; shift += 8)
+                        if (std::abs(int((shown >> shift) & 0xff) - int((expected >> shift) & 0xff)) > 2)
+                            return false;
+                }
+            return true;
+        };
+        EXPECT_TRUE(drawnAt(255) || drawnAt(64)) << "button " << pictures[slot];
+    }
+    EXPECT_DOUBLE_EQ(editor.Tools()->handleTolerance, 7.0);
+    child->requestFullRepaint();
+    EXPECT_TRUE(child->grab().toImage().save(test_support::artifactsFolder() + QStringLiteral("/canvas_material_strip.png")));
 }
 
 TEST_F(CanvasLogoMaterial, AMaterialDroppedOnTheDocumentAreaLandsWhereItWasDropped)

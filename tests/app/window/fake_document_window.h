@@ -31,6 +31,13 @@ public:
     void zoomToFit() override { calls << QStringLiteral("zoomToFit"); }
     void updateWindowTitle(const QString&) override { calls << QStringLiteral("updateWindowTitle"); }
 
+    void zoomIn() override { calls << QStringLiteral("zoomIn"); }
+    void zoomOut() override { calls << QStringLiteral("zoomOut"); }
+    void rotateViewLeft() override { calls << QStringLiteral("rotateViewLeft"); }
+    void rotateViewRight() override { calls << QStringLiteral("rotateViewRight"); }
+    void resetViewRotation() override { calls << QStringLiteral("resetViewRotation"); }
+    void flipView() override { calls << QStringLiteral("flipView"); }
+
     bool isTransformFloating() const override { return floating; }
     bool transformHasChange() const override { return changed; }
     void finishTransform(bool) override { calls << QStringLiteral("finishTransform"); }
