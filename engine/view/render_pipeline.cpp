@@ -226,7 +226,7 @@ void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, c
         tasks.reserve(tileCache.work.size());
         for (const TTileWork& item : tileCache.work) {
             if (!item.found && !item.noEntry)
-                tasks.push_back(TComposeTask{this, item.entry->image.get(), item.rect, level, scale, 1, 1, 0});
+                tasks.push_back(TComposeTask{this, item.entry->image.get(), item.rect, level, scale, 1});
         }
         std::vector<void*> items;
         items.reserve(tasks.size());
