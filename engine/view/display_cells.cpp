@@ -1,7 +1,6 @@
 #include "engine/view/display_cells.h"
 
 #include "engine/compose/tiled_blit_rows.h"
-#include "engine/image/tiled_draw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,19 +10,6 @@ namespace vorn {
 namespace {
 
 constexpr int kCellMask = kTileSize - 1;
-
-bool PlainBlit(TPaintOp32& op, CImage32& dst, int x, int y, const TiledImage32& src)
-{
-    return BlitTiledAll32ToImage32(op, dst, x, y, src);
-}
-bool PlainBlit(TPaintOp32& op, CImage32& dst, int x, int y, const TiledImage8& src)
-{
-    return BlitTiledAll8ToImage32(op, dst, x, y, src);
-}
-bool PlainBlit(TPaintOp32& op, CImage32& dst, int x, int y, const TiledImage1& src)
-{
-    return BlitTiledAll1ToImage32(op, dst, x, y, src);
-}
 
 void FillRect(CImage32& image, const TRect& r, TBpp32 colour)
 {
@@ -178,8 +164,11 @@ void CDisplayCells::BlitTiled(TPaintOp32& op, int x, int y, const TiledImage1& s
 // the default fill is skipped when the mode allows (a test on the tile row),
 // a 32-bit segment of the default fill is skipped where a clear source pixel
 // leaves the destination alone, and every other pixel is blended. The walk
-// below visits the same pixels tile by tile, which lets a fill segment that
-// covers a held cell blend one pixel.
+// below visits the same pixels source tile by source tile. A tile of one
+// value (a fill, or a tile whose pixels are all equal) over a held cell
+// blends one pixel: it becomes the cell's colour when the tile covers the
+// cell, and costs nothing when the blend leaves the colour as it was; only
+// otherwise does the cell become pixels.
 template <class TTile>
 void CDisplayCells::Blit(TPaintOp32& op, int x, int y, const TiledImage<TTile>& src)
 {
@@ -195,18 +184,11 @@ void CDisplayCells::Blit(TPaintOp32& op, int x, int y, const TiledImage<TTile>& 
     r.dstY = y;
     if (!ClipBlit(TSize{src.width, src.height}, TSize{image_.width, image_.height}, r))
         return;
-    const int dx = r.dstX - r.srcX;
-    const int dy = r.dstY - r.srcY;
-    if (((dx + shiftX_) & kCellMask) != 0 || ((dy + shiftY_) & kCellMask) != 0) {
-        // Off the cell grid: the cells under the store become pixels and the
-        // plain blit draws.
-        MaterialiseRect(TRect(r.dstX, r.dstY, r.width, r.height));
-        (void)PlainBlit(op, image_, x, y, src);
-        return;
-    }
     // A slot without a row buffer makes the plain blit skip every row.
     if (!TBlitRowAccess<TiledImage<TTile>>(src, op.workerSlot).Usable())
         return;
+    const int dx = r.dstX - r.srcX;
+    const int dy = r.dstY - r.srcY;
     const bool skipEmpty = SkipsEmptySource(op.mode);
     const bool skipClear = kColour && src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
     const bool opaqueFillCopies = kColour && op.mode == 39 && op.opacity == 255;
@@ -220,46 +202,71 @@ void CDisplayCells::Blit(TPaintOp32& op, int x, int y, const TiledImage<TTile>& 
             const int sx0 = std::max(r.srcX, tileCol << kTileShift);
             const int sx1 = std::min(r.srcX + r.width, (tileCol + 1) << kTileShift);
             const TRect d(sx0 + dx, sy0 + dy, sx1 - sx0, sy1 - sy0);
-            const int column = (d.x + shiftX_) >> kTileShift;
-            const int row = (d.y + shiftY_) >> kTileShift;
-            TCell& cell = cells_[static_cast<std::size_t>(row * columns_ + column)];
-            const auto blendRows = [&](auto rowAt, int sx) {
-                for (int sy = sy0; sy < sy1; ++sy)
-                    Blend::Run(op, rowAt(sy), sx, image_.PixelPtrFast(0, sy + dy), d.x, d.width);
+            // The cells under d: one on the grid, up to four off it.
+            const int col0 = (d.x + shiftX_) >> kTileShift;
+            const int col1 = (d.x + d.width - 1 + shiftX_) >> kTileShift;
+            const int row0 = (d.y + shiftY_) >> kTileShift;
+            const int row1 = (d.y + d.height - 1 + shiftY_) >> kTileShift;
+            const auto cellAt = [&](int column, int row) -> TCell& {
+                return cells_[static_cast<std::size_t>(row * columns_ + column)];
             };
-            const bool wholeCell = cell.held && d == CellRect(column, row);
-            Pixel fill{};
-            if (const TTile* tile = src.FindTile(tileCol, tileRow)) {
-                // A whole tile of one value (a flat area nobody compacted)
-                // blends like a fill; others blend from tile memory.
-                if (!wholeCell || !UniformPart(*tile, sx0 & kCellMask, sy0 & kCellMask, d.width, d.height, fill)) {
-                    Materialise(cell, column, row);
-                    blendRows([tile](int sy) { return Traits::TileRow(*tile, sy & kCellMask); },
+            // Rows of the part p of d from rowAt(source row) at source x sx.
+            const auto blendRows = [&](const TRect& p, auto rowAt, int sx) {
+                for (int ty = p.y; ty < p.y + p.height; ++ty)
+                    Blend::Run(op, rowAt(ty - dy), sx + (p.x - d.x), image_.PixelPtrFast(0, ty), p.x, p.width);
+            };
+
+            Pixel value{};
+            const TTile* tile = src.FindTile(tileCol, tileRow);
+            if (tile) {
+                bool anyHeld = false;
+                for (int row = row0; row <= row1; ++row)
+                    for (int column = col0; column <= col1; ++column)
+                        anyHeld = anyHeld || cellAt(column, row).held;
+                // Pixels of one value (a flat area nobody compacted) count as a
+                // fill where they can keep a cell held.
+                if (!anyHeld || !UniformPart(*tile, sx0 & kCellMask, sy0 & kCellMask, d.width, d.height, value)) {
+                    MaterialiseRect(d);
+                    blendRows(d, [tile](int sy) { return Traits::TileRow(*tile, sy & kCellMask); },
                               sx0 & kCellMask);
                     continue;
                 }
             } else {
                 if (!rowHasContent)
                     continue;
-                fill = src.TileFill(tileCol, tileRow);
-                if (skipClear && fill == src.defaultFill)
+                value = src.TileFill(tileCol, tileRow);
+                if (skipClear && value == src.defaultFill)
                     continue;
             }
-            Traits::FillSegment(segment, fill);
-            if (wholeCell) {
-                Blend::Run(op, segment, 0, &cell.colour, 0, 1);
-                continue;
-            }
-            Materialise(cell, column, row);
-            if constexpr (kColour) {
-                // Normal over at full strength turns every pixel under an
-                // opaque colour into that colour.
-                if (opaqueFillCopies && (fill >> 24) == 255) {
-                    FillRect(image_, d, fill);
-                    continue;
+            Traits::FillSegment(segment, value);
+            for (int row = row0; row <= row1; ++row) {
+                for (int column = col0; column <= col1; ++column) {
+                    TCell& cell = cellAt(column, row);
+                    const TRect whole = CellRect(column, row);
+                    TRect part;
+                    part.SetIntersection(d, whole);
+                    if (cell.held) {
+                        TBpp32 blended = cell.colour;
+                        Blend::Run(op, segment, 0, &blended, 0, 1);
+                        if (part == whole) {
+                            cell.colour = blended;
+                            continue;
+                        }
+                        if (blended == cell.colour)
+                            continue;
+                        Materialise(cell, column, row);
+                    }
+                    if constexpr (kColour) {
+                        // Normal over at full strength turns every pixel under
+                        // an opaque colour into that colour.
+                        if (opaqueFillCopies && (value >> 24) == 255) {
+                            FillRect(image_, part, value);
+                            continue;
+                        }
+                    }
+                    blendRows(part, [&segment](int) -> const Pixel* { return segment; }, 0);
                 }
             }
-            blendRows([&segment](int) -> const Pixel* { return segment; }, 0);
         }
     }
 }

@@ -4,10 +4,12 @@
 // The image is cut along the 128-pixel tile grid of the stores drawn into it:
 // grid lines at originX + 128 k and originY + 128 k, the point where every
 // store at offset 0 lands. A cell that has only received uniform colour (the
-// ground, the fill values of absent tiles) keeps that colour as one word
-// instead of its pixels, so every further uniform draw over the whole cell
-// costs the blend of one pixel. A cell becomes pixels (is materialised) when
-// a tile or a part of a uniform area is drawn over it.
+// ground, the fill values of absent tiles, tiles of one value) keeps that
+// colour as one word instead of its pixels, so every further uniform draw
+// over the whole cell costs the blend of one pixel, and one over a part of
+// it that leaves its colour as it was costs no more. A cell becomes pixels
+// (is materialised) when varied pixels, or a uniform part that changes its
+// colour, are drawn over it.
 //
 // Every draw runs the row blend of the plain blits (BlitTiledAll1/8/32
 // ToImage32) on the same pixel values, and those blends are pixel by pixel,

@@ -163,7 +163,12 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
     // The ground and every uniform draw stay one colour per cell until the
     // cell meets real pixels.
     CDisplayCells cells(target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset);
-    cells.Clear(doc->checkerBG ? 0u : doc->bgColor);
+    CDisplayCells* held = holdCells ? &cells : nullptr;
+    const TBpp32 ground = doc->checkerBG ? 0u : doc->bgColor;
+    if (held)
+        cells.Clear(ground);
+    else
+        target.Fill(ground);
 
     // Lifted pixels are not in the composite cache: the layers are walked.
     const CFreeTransform* lifted = view->freeTransform.get();
@@ -174,10 +179,10 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
             TPaintOp32 op;
             op.mode = kModeOver;
             op.workerSlot = slot;
-            cells.BlitTiled(op, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset, *cache);
+            DrawStore(held, op, target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset, *cache);
         }
     } else {
-        ComposeTile(target, area, level, scale, skipVectorLayers, slot, yOffset, &cells);
+        ComposeTile(target, area, level, scale, skipVectorLayers, slot, yOffset, held);
     }
     // Colour management applies on both paths: the cache holds the layers'
     // own colours, not converted ones.
@@ -187,9 +192,14 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
     }
 
     const CEngineSettings& settings = view->Settings();
-    if (doc->checkerBG) {
-        cells.FlushOnChecker(settings.checkerColor1, settings.checkerColor2, settings.checkerCell,
-                             static_cast<int>(-area.x * scale), static_cast<int>(yOffset - area.y * scale));
+    const int checkerX = static_cast<int>(-area.x * scale);
+    const int checkerY = static_cast<int>(yOffset - area.y * scale);
+    if (doc->checkerBG && held) {
+        cells.FlushOnChecker(settings.checkerColor1, settings.checkerColor2, settings.checkerCell, checkerX,
+                             checkerY);
+    } else if (doc->checkerBG) {
+        (void)target.FlattenOnCheckerOffset(settings.checkerColor1, settings.checkerColor2, settings.checkerCell,
+                                            checkerX, checkerY);
     } else {
         cells.Flush();
     }

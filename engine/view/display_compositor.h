@@ -85,6 +85,11 @@ public:
     // Resampling of transformed floating pixels: 0 nearest, 1 bilinear,
     // 2 bicubic.
     int interpolation = 0;
+    // Compose keeps uniform cells of the target as one colour until real
+    // pixels reach them (display_cells.h). Off, every draw writes pixels at
+    // once through the plain blits: the same bytes, the path the cells are
+    // tested against.
+    bool holdCells = true;
 };
 
 } // namespace vorn
