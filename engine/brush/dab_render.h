@@ -61,6 +61,17 @@ bool RenderDab8Rows(TiledImage8& target, const TiledImage8* mask, int maskOffset
 bool RenderDab1Rows(TiledImage1& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
                     double cy, double r, const TDabParams8& params);
 
+// The row-by-row way with every pixel worked out and written on its own: the
+// twins the row kernels are tested against.
+bool RenderDab64Scalar(TiledImage64& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                       double cy, double r, const TDabParams64& params);
+bool RenderDab32Scalar(TiledImage32& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                       double cy, double r, const TDabParams32& params);
+bool RenderDab16Scalar(TiledImage16& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                       double cy, double r, const TDabParams16& params);
+bool RenderDab8Scalar(TiledImage8& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                      double cy, double r, const TDabParams8& params);
+
 bool RenderDab64Bands(TiledImage64& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
                       double cy, double r, const TDabParams64& params, int bandCount);
 bool RenderDab64MixBands(TiledImage64& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY,
