@@ -124,7 +124,7 @@ void BM_MypaintDab(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
     mypaint_surface_unref(surface);
 }
-BENCHMARK(BM_MypaintDab)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MypaintDab)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 #endif
 
 // Colour dabs drawn row by row on the calling thread (argument 2 = 0) or in
@@ -147,10 +147,23 @@ void BM_Dab32Ways(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Dab32)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond);
+// Rates from wall time: banded dabs and the peer's OpenMP run on several
+// threads.
+BENCHMARK(BM_Dab32)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Dab32Ways)
-    ->ArgsProduct({{10, 50, 75, 100, 150, 200, 300}, {kHard, kSoft}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dab8)->ArgsProduct({{2, 10, 50, 200, 1000}, {kHard, kSoft, kGrain}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dab16Soft)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dab64Watercolour)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{50, 100, 150, 200, 250, 300, 400}, {kHard, kSoft}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_Dab8)
+    ->ArgsProduct({{2, 10, 50, 200, 1000}, {kHard, kSoft, kGrain}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_Dab16Soft)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Dab64Watercolour)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

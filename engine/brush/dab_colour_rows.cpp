@@ -10,7 +10,6 @@
 #include "engine/compose/lane_math.h"
 #include "engine/compose/normal_over_rows.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace vorn {
@@ -18,9 +17,21 @@ namespace {
 
 using namespace lanes;
 
+// The colour broadcast to the lanes, and its channels.
+template <int kLanes>
+struct TColourLanes {
+    using U = typename TLanes<kLanes>::U;
+    U s, alpha, blue, green, red;
+    explicit TColourLanes(TBpp32 colour)
+        : s(U{} + colour), alpha(U{} + (colour >> 24)), blue(U{} + (colour & 0xffu)),
+          green(U{} + ((colour >> 8) & 0xffu)), red(U{} + ((colour >> 16) & 0xffu))
+    {
+    }
+};
+
 // Painting over, lane by lane, at weight P = A c (e = div255(P)).
 template <int kLanes>
-VORN_PIXEL_INLINE typename TLanes<kLanes>::U CoverageOver(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s,
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U CoverageOver(typename TLanes<kLanes>::U d, const TColourLanes<kLanes>& c,
                                                           typename TLanes<kLanes>::U P, typename TLanes<kLanes>::U e)
 {
     using U = typename TLanes<kLanes>::U;
@@ -33,27 +44,27 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U CoverageOver(typename TLanes<kLanes
     // takes the colour at alpha 0, settled below.
     const I rr = reinterpret_cast<I>(r | (reinterpret_cast<U>(r == 0) & 1u));
     const F rcp = 1.0f / __builtin_convertvector(rr, F);
-    U out = LanesDiv255(r) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const U sc = (s >> shift) & 0xffu;
+    const auto channel = [&](U sc, int shift) {
         const U dc = (d >> shift) & 0xffu;
         const I x = reinterpret_cast<I>(sc * P + dc * f);
         I q = __builtin_convertvector(__builtin_convertvector(x, F) * rcp, I);
         const I rem = x - q * rr;
         q -= (rem >= rr);
         q += (rem < 0);
-        out |= reinterpret_cast<U>(q) << shift;
-    }
+        return reinterpret_cast<U>(q) << shift;
+    };
+    U out = (LanesDiv255(r) << 24) | channel(c.blue, 0) | channel(c.green, 8) | channel(c.red, 16);
     const U empty = reinterpret_cast<U>(r == 0);
-    out = (out & ~empty) | (s & 0x00ffffffu & empty);
+    out = (out & ~empty) | (c.s & 0x00ffffffu & empty);
     const U opaque = reinterpret_cast<U>(dA == 255u);
-    return (out & ~opaque) | (LanesMix<kLanes>(d, s, e) & opaque);
+    if (AllZero<kLanes>(opaque))
+        return out;
+    return (out & ~opaque) | (LanesMix<kLanes>(d, c.s, e) & opaque);
 }
 
 // One block of lanes; false when it was left to the twin.
 template <int kLanes>
-VORN_PIXEL_INLINE bool BlockLanes(TBpp32* d, const std::uint32_t* coverage, typename TLanes<kLanes>::U s,
-                                  typename TLanes<kLanes>::U A, bool over)
+VORN_PIXEL_INLINE bool BlockLanes(TBpp32* d, const std::uint32_t* coverage, const TColourLanes<kLanes>& c, bool over)
 {
     using U = typename TLanes<kLanes>::U;
     U cv, dv;
@@ -62,17 +73,17 @@ VORN_PIXEL_INLINE bool BlockLanes(TBpp32* d, const std::uint32_t* coverage, type
     const U skip = reinterpret_cast<U>(cv == kDabSkip);
     if (AllZero<kLanes>(~skip))
         return true;
-    const U P = Mul16<kLanes>(A, cv & 0xffu);
+    const U P = Mul16<kLanes>(c.alpha, cv & 0xffu);
     const U e = LanesDiv255(P);
     U out;
     if (!over || AllZero<kLanes>(((dv >> 24) ^ 255u) & ~skip)) {
-        out = LanesMix<kLanes>(dv, s, e);
+        out = LanesMix<kLanes>(dv, c.s, e);
     } else if (kLanes == 4) {
         // Without AVX2 the 32-bit multiplies of the union quotient cost more
         // than the twin.
         return false;
     } else {
-        out = CoverageOver<kLanes>(dv, s, P, e);
+        out = CoverageOver<kLanes>(dv, c, P, e);
     }
     out = (out & ~skip) | (dv & skip);
     std::memcpy(d, &out, sizeof(U));
@@ -82,31 +93,33 @@ VORN_PIXEL_INLINE bool BlockLanes(TBpp32* d, const std::uint32_t* coverage, type
 template <int kLanes>
 VORN_PIXEL_INLINE void RowLanes(TBpp32* d, const std::uint32_t* coverage, int count, TBpp32 colour, bool over)
 {
-    using U = typename TLanes<kLanes>::U;
     if ((colour >> 24) == 0) {
         DabColourRowScalar(d, coverage, count, colour, over);
         return;
     }
-    const U s = U{} + colour;
-    const U A = U{} + (colour >> 24);
+    const TColourLanes<kLanes> c(colour);
     int i = 0;
     for (; i + kLanes <= count; i += kLanes)
-        if (!BlockLanes<kLanes>(d + i, coverage + i, s, A, over))
+        if (!BlockLanes<kLanes>(d + i, coverage + i, c, over))
             DabColourRowScalar(d + i, coverage + i, kLanes, colour, over);
     const int rest = count - i;
     if (rest == 0)
         return;
     // The last pixels as one block padded with skipped lanes: the pixels
     // past the row are never read from the row nor written to it.
-    TBpp32 pixels[kLanes] = {};
+    TBpp32 pixels[kLanes];
     std::uint32_t cover[kLanes];
-    std::memcpy(pixels, d + i, static_cast<std::size_t>(rest) * sizeof(TBpp32));
-    std::memcpy(cover, coverage + i, static_cast<std::size_t>(rest) * sizeof(std::uint32_t));
-    std::fill(cover + rest, cover + kLanes, kDabSkip);
-    if (BlockLanes<kLanes>(pixels, cover, s, A, over))
-        std::memcpy(d + i, pixels, static_cast<std::size_t>(rest) * sizeof(TBpp32));
-    else
+    for (int k = 0; k < kLanes; ++k) {
+        pixels[k] = k < rest ? d[i + k] : 0;
+        cover[k] = k < rest ? coverage[i + k] : kDabSkip;
+    }
+    if (!BlockLanes<kLanes>(pixels, cover, c, over)) {
         DabColourRowScalar(d + i, coverage + i, rest, colour, over);
+        return;
+    }
+    for (int k = 0; k < kLanes; ++k)
+        if (k < rest)
+            d[i + k] = pixels[k];
 }
 
 } // namespace

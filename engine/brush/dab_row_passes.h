@@ -117,18 +117,27 @@ void SetSubLimits(TDabTask<TParams>& task, int y)
 template <class TParams>
 int SubSamplesInside(const TDabTask<TParams>& task, int x)
 {
-    const std::int64_t step = task.subStepX;
-    const std::int64_t sx0 = x * std::int64_t{task.subSamples} - task.subCx;
     const std::int64_t* limits = task.scratch->subLimits.data();
+    const std::int64_t sx0 = x * std::int64_t{task.subSamples} - task.subCx;
     int inside = 0;
+    if (task.subStepX == 1) {
+        // The overlap of [sx0, sx0 + last] with [-limit, limit], or 0 (also
+        // for a limit of -1).
+        const std::int64_t sx1 = sx0 + task.subLastX;
+        for (int j = 0; j < task.subRows; ++j) {
+            const std::int64_t limit = limits[j];
+            const std::int64_t n = std::min(limit, sx1) - std::max(-limit, sx0) + 1;
+            inside += static_cast<int>(std::max<std::int64_t>(n, 0));
+        }
+        return inside;
+    }
+    const std::int64_t step = task.subStepX;
     for (int j = 0; j < task.subRows; ++j) {
         const std::int64_t limit = limits[j];
         const std::int64_t lo = std::max<std::int64_t>(0, -limit - sx0);
         const std::int64_t hi = std::min<std::int64_t>(task.subLastX, limit - sx0);
-        if (limit < 0 || lo > hi)
-            continue;
-        // Unit steps (the usual grid) need no division.
-        inside += static_cast<int>(step == 1 ? hi - lo + 1 : hi / step - (lo + step - 1) / step + 1);
+        if (limit >= 0 && lo <= hi)
+            inside += static_cast<int>(hi / step - (lo + step - 1) / step + 1);
     }
     return inside;
 }
