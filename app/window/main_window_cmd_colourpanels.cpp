@@ -1,5 +1,5 @@
-// The Color menu's commands that act on
-// the fore and back colours and the colour panel's picker.
+// The Color menu's commands that act on the fore and back colours and the
+// colour panel's picker; none of them while the active document is busy.
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
@@ -26,9 +26,13 @@ void followColours()
 
 void MainWindow::onColorTrans()
 {
-    if (!guardSlot(sender(), ui->action_ColorTrans, nullptr))
+    bool& transparent = vorn::GetEngineContext()->tools->transparentColor;
+    if (!guardSlot(sender(), ui->action_ColorTrans, nullptr) || isMenuForbidden()) {
+        // The click toggled the check mark; a refusal puts it back.
+        ui->action_ColorTrans->setChecked(transparent);
         return;
-    vorn::GetEngineContext()->tools->transparentColor = ui->action_ColorTrans->isChecked();
+    }
+    transparent = ui->action_ColorTrans->isChecked();
     if (WidgetColor* panel = AppContext::instance()->colorPanel) {
         panel->syncColor();
         panel->repaintPickers();
@@ -37,7 +41,8 @@ void MainWindow::onColorTrans()
 
 void MainWindow::onColorSwap()
 {
-    if (!guardSlot(sender(), ui->action_ColorSwap, nullptr) || ui->action_ColorTrans->isChecked())
+    if (!guardSlot(sender(), ui->action_ColorSwap, nullptr) || isMenuForbidden() ||
+        ui->action_ColorTrans->isChecked())
         return;
     vorn::GetEngineContext()->tools->SwapColors();
     followColours();
@@ -45,7 +50,7 @@ void MainWindow::onColorSwap()
 
 void MainWindow::onColorInitialize()
 {
-    if (!guardSlot(sender(), ui->action_ColorInitialize, nullptr))
+    if (!guardSlot(sender(), ui->action_ColorInitialize, nullptr) || isMenuForbidden())
         return;
     vorn::GetEngineContext()->tools->ResetColors();
     followColours();
@@ -64,12 +69,12 @@ void MainWindow::setColourPickerType(int type)
 
 void MainWindow::onColorBar()
 {
-    if (guardSlot(sender(), ui->action_ColorBar, nullptr))
+    if (guardSlot(sender(), ui->action_ColorBar, nullptr) && !isMenuForbidden())
         setColourPickerType(vorn::CColorPickerModel::kTypeBar);
 }
 
 void MainWindow::onColorWheel()
 {
-    if (guardSlot(sender(), ui->action_ColorWheel, nullptr))
+    if (guardSlot(sender(), ui->action_ColorWheel, nullptr) && !isMenuForbidden())
         setColourPickerType(vorn::CColorPickerModel::kTypeWheel);
 }

@@ -9,6 +9,8 @@
 #include "app/app_context.h"
 #include "app/recent_files.h"
 #include "l10n/uitext.h"
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_navi.h"
 #include "ui_main_window.h"
 
 #include "engine/support/engine_context.h"
@@ -53,6 +55,8 @@ void MainWindow::restoreLayout()
     config->readOptions(options);
     autoSave->enabled = options.autoSave;
     setProMode(options.proMode);
+    if (WidgetNavi* navi = AppContext::instance()->naviPanel)
+        navi->updateRotationControl();
     engine->tools->huionTablet = !options.huion;
     if (options.initAA) {
         vorn::CToolSettings& tools = *engine->tools;
@@ -120,6 +124,8 @@ void MainWindow::setProMode(bool pro)
     ui->menu_LayerConvert->setEnabled(true);
     ui->action_LayerAdd8->setVisible(pro);
     ui->action_LayerAdd1->setVisible(pro);
+    if (WidgetLayer* layers = AppContext::instance()->layerPanel; layers && layers->bottom)
+        layers->bottom->setExtraActionsVisible(pro);
     if (changed)
         persistOptions();
 }

@@ -464,4 +464,27 @@ int CViewCompositor::Finish(CImage32& target, const TRect& area, unsigned level,
     return count;
 }
 
+void CViewCompositor::FillBeyondEdges(CImage32& target, const TRect& area, double scale) const
+{
+    const CMangaDocument* doc = view ? view->document : nullptr;
+    if (!doc)
+        return;
+    constexpr int kTile = 128;
+    if (area.x + area.width > doc->width) {
+        const int from = static_cast<int>(scale * doc->width) % kTile;
+        (void)target.FillRect(from, 0, kTile - from, kTile, kViewSurroundColour);
+    }
+    if (area.y + area.height > doc->height) {
+        const int from = static_cast<int>(scale * doc->height) % kTile;
+        (void)target.FillRect(0, from, kTile, kTile - from, kViewSurroundColour);
+    }
+}
+
+void CViewCompositor::ComposeWithEdgeFill(CImage32& target, const TRect& area, unsigned level, double scale,
+                                          bool skipVectorLayers, int slot, int yOffset)
+{
+    Compose(target, area, level, scale, skipVectorLayers, slot, yOffset);
+    FillBeyondEdges(target, area, scale);
+}
+
 } // namespace vorn

@@ -76,6 +76,14 @@ public:
     // The document's top images over the target; returns their count.
     int Finish(CImage32& target, const TRect& area, unsigned level, double scale);
 
+    // For a display made of 128 x 128 tiles: the part of the tile target
+    // beyond the document's right and bottom edges painted with the view's
+    // surround grey, when the tile's area reaches past them.
+    void FillBeyondEdges(CImage32& target, const TRect& area, double scale) const;
+    // Compose, then FillBeyondEdges.
+    void ComposeWithEdgeFill(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
+                             int slot, int yOffset);
+
     // The free transform's moving or transformed pixels over the current
     // layer, into the layer's destination with its operation.
     void DrawLifted(const CFreeTransform& lifted, std::uint32_t kind, const TRect& area, unsigned level, double scale,

@@ -415,6 +415,7 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
     if (!options.quick && document != nullptr && document->comicGuide.visible)
         snapOverlay->DrawComicGuide(display);
     if (whole) {
+        DrawRulersIfShown();
         if (options.reportDirty)
             QueueFullDirty();
         options.updated = TRect(0, 0, display.width, display.height);
@@ -423,6 +424,17 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
         return;
     }
     TRect r = DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale);
+    if (settings.showRulers) {
+        // The rulers keep their last drawing; what the render put under
+        // them is covered again.
+        for (const CImage32* ruler : {snapOverlay->horizontalRuler.get(), snapOverlay->verticalRuler.get()}) {
+            TRect covered;
+            covered.SetIntersection(r, TRect(0, 0, ruler->width, ruler->height));
+            if (covered.width > 0 && covered.height > 0)
+                (void)display.CopyRect(covered.x, covered.y, *ruler, covered.x, covered.y, covered.width,
+                                       covered.height);
+        }
+    }
     if (settings.greenTint)
         (void)display.FillRectBlend(r.x, r.y, r.width, r.height, kRedrawAreaTint, kRedrawAreaOpacity);
     if (options.reportDirty)

@@ -181,12 +181,18 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 1;
+    scrollOffsetX = 0.0;
+    scrollOffsetY = 0.0;
     hadPolygonPoints = controller->polygonPoints.empty() ? 0 : 1;
     spaceAtPress = controller->IsKeyDown(kKeySpace) ? 1 : 0;
     if (x < 0.0 || y < 0.0 || x >= view->GetWidth() || y >= view->GetHeight())
         return 0;
     if (TViewButton* viewButton = view->HitViewButton(static_cast<int>(x), static_cast<int>(y))) {
         if (viewButton->HasAction()) {
+            // The press belongs to the button, not to a tool: a menu the
+            // button opens must find no tool operation in progress, and its
+            // grab keeps the release from ever reaching the tools.
+            pointerDown = 0;
             viewButton->Invoke();
             return 0;
         }
@@ -199,13 +205,16 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
 
     TSnapSettings* snap = controller->SnapSettings();
     const CToolSettings* tools = controller->toolSettings;
+    const bool floating = IsTransformFloating(*controller);
     view->snapBaseMarked = UsesScriptBasePoint() ? 1 : 0;
-    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld()) {
+    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld() && !floating) {
         snap->basePointX = pressDocX;
         snap->basePointY = pressDocY;
         view->Redraw();
     }
-    controller->UpdateStatusText();
+    // While pixels float the status shows their offset, not the pointer.
+    if (!floating)
+        controller->UpdateStatusText();
 
     (void)MoveScaled(context, x, y, pressure);
 
@@ -438,6 +447,8 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     if (pressed != 0)
         result |= DragZoom(context, x, y);
     MoveShapes(context, layerEditable, controller->PressMayEdit());
+    if (!controller->strokeTool->strokePending)
+        view->RefreshRulers();
     return result;
 }
 
@@ -497,6 +508,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
             controller->CanEditCurrentLayer())
             result |= CommitPending();
         result |= ReleaseAnchors(context);
+        result |= ReleasePickedObjects(*controller);
         result |= ReleaseMaterials(context);
     }
 
@@ -528,6 +540,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         controller->ResetKeys(context);
     pressed = 0;
     button = 1;
+    view->vectorEditActive = 0;
+    view->selectedAnchor = -1;
     controller->keyDuringStroke = 0;
     zoomDragStepped = 0;
     return result;
@@ -545,7 +559,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     if (TakesPointsOneByOne() && plainKeys)
         result |= controller->CommitPolygon(context);
     const TCurrentTool* tool = controller->currentTool;
-    if (tool != nullptr && tool->IsLasso() && plainKeys) {
+    if (tool != nullptr && tool->IsLasso() && plainKeys && !IsTransformFloating(*controller)) {
         controller->polygonPoints.clear();
         SelectClear(controller->EditContext());
         view->Redraw();

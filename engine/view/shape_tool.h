@@ -88,12 +88,13 @@ public:
     // angle when the rotation drag is armed (or the hand tool has Shift).
     int OnDoubleClickRelease(void* context);
     int ViewGestureMode() const;
-    // The pending layer move committed as one undo step; the pending flags
-    // cleared in any case. Floating selection moves are not part of this
-    // build: that flag is only cleared.
+    // The pending layer move, then the pending selection move, each
+    // committed as one undo step; their flags combined. The pending flags
+    // are cleared in any case.
     int CommitPending();
-    // The pending layer move dropped without an undo step: 0x2a0 when one
-    // was pending, else 0 (also without an active layer, flags kept).
+    // The pending layer move and selection move dropped without an undo
+    // step (the lifted pixels go back): 0x2a0 when one was pending, else 0
+    // (also without an active layer, flags kept).
     int CancelPending();
     void Reset(bool full);
     void Clear();
@@ -160,6 +161,10 @@ public:
     std::uint8_t sizeDragMoved = 0;
     int sizeDragLastX = 0;
     std::uint8_t selectionDragMove = 0;
+    // View pixels the canvas scrolled by itself since the press (the edge
+    // scroll of a drag): the press point now lies at pressView + this.
+    double scrollOffsetX = 0.0;
+    double scrollOffsetY = 0.0;
     std::uint8_t scrollArmed = 0;
     std::uint8_t rotateArmed = 0;
     // Movement filter of the stroke input (view pixels per move).

@@ -4,6 +4,7 @@
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/free_transform.h"
 #include "engine/image/image32.h"
 #include "engine/support/tool_settings.h"
 #include "engine/document/selection.h"
@@ -67,9 +68,15 @@ int TopLayerWithPixel(const CMangaDocument& document, int x, int y, bool withDra
 
 } // namespace
 
+bool CMangaToolController::IsTransformPending() const
+{
+    return view != nullptr && view->freeTransform->IsFloating();
+}
+
 bool CMangaToolController::PressMayEdit() const
 {
-    if (shapeTools->button == 4)
+    // Floating pixels take the pointer whatever the tool.
+    if (shapeTools->button == 4 || IsTransformPending())
         return false;
     const CEngineSettings* settings = EngineSettings();
     return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2);
@@ -78,7 +85,7 @@ bool CMangaToolController::PressMayEdit() const
 bool CMangaToolController::CanEditCurrentLayer() const
 {
     const CMangaDocument* document = Document();
-    if (document == nullptr || shapeTools->button == 4)
+    if (document == nullptr || shapeTools->button == 4 || IsTransformPending())
         return false;
     const CEngineSettings* settings = EngineSettings();
     if (settings != nullptr && settings->selectPenMode)
@@ -92,7 +99,7 @@ bool CMangaToolController::CanEditCurrentLayer() const
 bool CMangaToolController::CanEditLayer(bool useCurrent, int index) const
 {
     const CMangaDocument* document = Document();
-    if (document == nullptr || shapeTools->button == 4)
+    if (document == nullptr || shapeTools->button == 4 || IsTransformPending())
         return false;
     const CEngineSettings* settings = EngineSettings();
     if (settings != nullptr && settings->selectPenMode)
@@ -134,7 +141,7 @@ bool CMangaToolController::TextLayerAtPoint(double x, double y, int& outLayer) c
 {
     const CMangaDocument* document = Document();
     if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || IsKeyDown(kKeySpace) ||
-        IsKeyDown(kKeyNonConvert))
+        IsKeyDown(kKeyNonConvert) || IsTransformPending())
         return false;
     const int px = static_cast<int>(x);
     const int py = static_cast<int>(y);
@@ -162,7 +169,8 @@ bool CMangaToolController::TextLayerAtPoint(double x, double y, int& outLayer) c
 bool CMangaToolController::CanPlaceNewText(double x, double y) const
 {
     const CMangaDocument* document = Document();
-    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld())
+    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld() ||
+        IsTransformPending())
         return false;
     const int current = document->ActiveIndex();
     if (current < 0 || !document->IsEditableInTree(current))
@@ -313,7 +321,7 @@ int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
 {
     (void)context;
     CMangaDocument* document = Document();
-    if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument())
+    if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument() || IsTransformPending())
         return 0;
     const int x = static_cast<int>(shapeTools->docX);
     const int y = static_cast<int>(shapeTools->docY);

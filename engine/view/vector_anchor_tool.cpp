@@ -269,6 +269,8 @@ int CShapeTools::PressAnchors(void* context, bool layerEditable)
                 hit.nextVertexY = static_cast<int>(next.y);
             }
             hit.objectChanged = 1;
+            view->vectorEditActive = 1;
+            view->selectedAnchor = hit.anchorIndex;
             view->Redraw();
         } else if (removing) {
             const int kind = current->kind;
@@ -435,6 +437,8 @@ int CShapeTools::ReleaseAnchors(void* context)
         NotifyVectorObjectChanged(*document, view, *layer, layer->objects.GetCurrent());
         hit.anchorMoving = 0;
         hit.strokeTransforming = 0;
+        view->vectorEditActive = 0;
+        view->selectedAnchor = -1;
         view->Redraw();
         (void)HitTestAnchor(static_cast<int>(lastViewX), static_cast<int>(lastViewY), hit);
         return 0x13;

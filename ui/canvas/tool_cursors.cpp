@@ -63,6 +63,11 @@ const QHash<QString, QCursor>& imageCursors()
 
 } // namespace
 
+QCursor materialMoveCursor()
+{
+    return imageCursors().value(QStringLiteral("cursor_material_move"), QCursor(Qt::SizeAllCursor));
+}
+
 const char* toolCursorImage(int code)
 {
     for (const CodeImage& row : kCodeImages)

@@ -8,6 +8,9 @@
 // pressed: a tool press is in progress (the hand closes).
 QCursor toolCursorFor(int code, bool pressed);
 
+// The cursor over a canvas window while a material paste waits on it.
+QCursor materialMoveCursor();
+
 // The image name (without folder and suffix) a code shows, empty for codes
 // that use one of Qt's shapes.
 const char* toolCursorImage(int code);

@@ -227,12 +227,12 @@ void WidgetChild::finishSetup()
     vorn::CMangaView& view = *engine.View();
     view.SetScrollBars(hSlider.get(), vSlider.get());
     engine.Tools()->SetTabletState(&lastTabletSample());
-    // The logo button; its menu comes with the logo menu's own work, and
-    // updateLayout places it.
+    // The logo button; updateLayout places it.
     view.buttons.emplace_back();
     vorn::TViewButton& button = view.buttons.back();
     (void)button.image.Assign(logoImage);
     button.visible = 1;
+    connectLogoAndMaterialHooks(button);
     applyDisplayProfile();
     adoptDocument();
 }

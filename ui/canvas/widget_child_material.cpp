@@ -8,6 +8,7 @@
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
 #include "engine/edit/material_commands.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/view/canvas_view.h"
@@ -28,7 +29,9 @@ constexpr int kKindItem = 3;
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   MaterialItem item;
-  item.fromByteArray(data);
+  // Drag bytes from another program may be anything.
+  if (!item.fromByteArray(data))
+    return;
   QString path = item.data(MaterialItem::PathOverrideRole).toString();
   if (path.isEmpty())
     path = item.folderPath(WidgetMaterialPaste::librarySettingsFolder()) +
@@ -68,4 +71,22 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   if (!layer || !layer->IsRaster() || !bar)
     return;
   bar->beginPaste(docX, docY, path, kind == kKindTile);
+}
+
+void WidgetChild::selectionExtent(int &outWidth, int &outHeight) const {
+  const vorn::CMangaDocument *doc = engine.Document();
+  outWidth = doc ? doc->width : 0;
+  outHeight = doc ? doc->height : 0;
+  const vorn::CMangaSelection *selection =
+      doc ? doc->CurrentSelectionMask() : nullptr;
+  if (!selection)
+    return;
+  // The selected pixels themselves decide, not the tiles that hold them: a
+  // mask of empty tiles selects nothing, and one compacted into fill values
+  // still selects its area.
+  const vorn::TRect box = selection->mask.ContentBounds();
+  if (box.width > 0 && box.height > 0) {
+    outWidth = box.width;
+    outHeight = box.height;
+  }
 }

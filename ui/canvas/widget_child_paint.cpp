@@ -161,6 +161,8 @@ void WidgetChild::finishViewCommand(int flags)
 
 void WidgetChild::zoomToFit()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->FitToWindow();
     engine.View()->Redraw();
@@ -169,6 +171,8 @@ void WidgetChild::zoomToFit()
 
 void WidgetChild::zoomIn()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->ZoomIn();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -176,6 +180,8 @@ void WidgetChild::zoomIn()
 
 void WidgetChild::zoomOut()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->ZoomOut();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -183,6 +189,8 @@ void WidgetChild::zoomOut()
 
 void WidgetChild::zoom100()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->SetZoom(1.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -190,6 +198,8 @@ void WidgetChild::zoom100()
 
 void WidgetChild::zoom200()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->SetZoom(2.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -344,9 +354,15 @@ void WidgetChild::paintEvent(QPaintEvent* event)
             drawBrushCircle(painter, brushPreviewCentred);
         } else if (partialRedraw) {
             partialRedraw = false;
-            for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
-                painter.setPen(overlayColour(static_cast<vorn::TBpp32>(p.value)));
-                painter.drawPoint(p.x, p.y);
+            // A large outline is drawn into the view's clean copy rather
+            // than queued point by point.
+            if (view.commands->outlineDrawnDirect && view.cleanCopy) {
+                view.cleanCopy->DrawRect(&painter, r.x(), r.y(), r.x(), r.y(), r.width(), r.height());
+            } else {
+                for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
+                    painter.setPen(overlayColour(static_cast<vorn::TBpp32>(p.value)));
+                    painter.drawPoint(p.x, p.y);
+                }
             }
             if (circle)
                 drawBrushCircle(painter, false);

@@ -20,6 +20,7 @@
 #include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_text.h"
+#include "ui/panels/widget_material_paste.h"
 
 #include <QPlainTextEdit>
 
@@ -55,6 +56,10 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     vorn::CMangaHistory* history = engine.History();
     const vorn::TCurrentTool* tool = tools.currentTool;
     if (!doc || !history || !tool || !tool->IsText() || isTransformFloating() || tools.shapeTools->spaceAtPress)
+        return;
+    // A material waiting on the paste bar, on this window or another, takes
+    // the click: no text layer under it.
+    if (const WidgetMaterialPaste* bar = WidgetMaterialPaste::programBar(); bar && bar->isPasting())
         return;
     if (onViewButton(view, releaseX, releaseY) || onViewButton(view, pressX, pressY))
         return;

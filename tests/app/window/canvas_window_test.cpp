@@ -3,6 +3,7 @@
 // and Edit > Undo and Redo take a stroke back and bring it again.
 #include "canvas_window_fixture.h"
 
+#include "engine/file/colour_manager.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/view_transform.h"
 #include "platform/key_state.h"
@@ -14,6 +15,11 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <lcms2.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace canvas_window_test {
 
@@ -35,6 +41,42 @@ TEST_F(CanvasWindowTest, FileNewMakesACanvasWindowOfThePresetSize)
     window->onFileMenu();
     EXPECT_TRUE(window->ui->action_FileSave->isEnabled());
     EXPECT_TRUE(window->ui->action_FileNew->isEnabled());
+}
+
+// The window title: the file name, with env/fullPath also the path (never
+// for an untitled document), and the profile the document is shown in.
+TEST_F(CanvasWindowTest, TheTitleNamesTheFileItsPathOnRequestAndTheProfileInUse)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->options.fullPath = true;
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "Untitled");
+
+    const QString path = QStringLiteral("/home/ann/pages/page 1.kvx");
+    child->document()->name = path.toStdWString();
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx - " + path);
+    window->options.fullPath = false;
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx");
+
+    vorn::CColorManager& cms = *child->document()->colorManager;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
+    std::vector<std::uint8_t> bytes(size);
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, bytes.data(), &size));
+    cmsCloseProfile(srgb);
+    ASSERT_TRUE(cms.SetRgbProfileData(bytes.data(), static_cast<int>(bytes.size())));
+    const QString profile = QString::fromStdString(cms.GetRgbProfileName());
+    ASSERT_FALSE(profile.isEmpty());
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx") << "colour management off";
+    cms.SetEnabled(true);
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx < " + profile + " >");
+    cms.SetEnabled(false);
 }
 
 TEST_F(CanvasWindowTest, AMouseDragPaintsAlongItsPathAndUndoRestoresTheLayerByteForByte)

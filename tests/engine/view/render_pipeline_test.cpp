@@ -62,9 +62,11 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // These compare the view with the document alone: the grid, drawn
-        // over the picture when shown, stays hidden.
+        // These compare the view with the document alone: the grid and the
+        // rulers, drawn over the picture when shown, stay hidden (as the
+        // main window starts).
         settings.showGrid = false;
+        settings.showRulers = false;
         BuildViewDocument(doc);
         view.SetDocument(&doc);
         view.Resize(400, 300);

@@ -104,6 +104,26 @@ TEST_F(VectorAnchorToolTest, ShiftDragKeepsTheLongerAxisAndUndoPutsTheVertexBack
     EXPECT_DOUBLE_EQ(restored.points[2].x, 60);
 }
 
+TEST_F(VectorAnchorToolTest, TheDraggedVertexOfAFrameIsHighlightedUntilTheRelease)
+{
+    AddPoints(kVectorFrame, {{20, 20}, {100, 30}, {90, 90}, {30, 80}});
+    // Far above the frame, on the vertical line through its third vertex.
+    const auto marked = [&]() { return Layer().vectorViewImage.ConstGetPixel(90, 4) >> 24 != 0; };
+    View().Redraw();
+    EXPECT_FALSE(marked());
+    Mouse(QEvent::MouseMove, 90, 90);
+    Mouse(QEvent::MouseButtonPress, 90, 90);
+    EXPECT_EQ(View().vectorEditActive, 1);
+    EXPECT_EQ(View().selectedAnchor, 2);
+    EXPECT_TRUE(marked());
+    Mouse(QEvent::MouseMove, 92, 91, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, 92, 91);
+    EXPECT_EQ(View().vectorEditActive, 0);
+    EXPECT_EQ(View().selectedAnchor, -1);
+    EXPECT_FALSE(Layer().vectorViewImage.ConstGetPixel(92, 4) >> 24 != 0);
+    EXPECT_EQ(LastName(), "Anchor (Move)");
+}
+
 TEST_F(VectorAnchorToolTest, DraggingAnInteriorPointBendsTheStrokeWithSineWeights)
 {
     CMangaVectorObject& object =
