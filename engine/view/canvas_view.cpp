@@ -6,6 +6,7 @@
 #include "engine/image/image_view.h"
 #include "engine/image/line_draw.h"
 #include "engine/support/engine_settings.h"
+#include "engine/view/band_passes.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/filter_preview.h"
 #include "engine/view/snap_overlay.h"
@@ -216,8 +217,8 @@ void CMangaView::RefreshRulers()
 
 void CMangaView::UpdateCleanCopy()
 {
-    if (Settings().useExtraViewImage)
-        (void)cleanCopy->Assign(*displayImage);
+    if (Settings().useExtraViewImage && cleanCopy->Resize(displayImage->width, displayImage->height))
+        CopyInBands(*cleanCopy, 0, 0, *displayImage);
 }
 
 void CMangaView::RestoreFromCleanCopy()

@@ -154,6 +154,8 @@ public:
     // --- Render stages (render_pipeline.cpp) ------------------------------------------
     // The visible document area at the work scale; true when it is empty.
     bool GetVisibleArea(int& x0, int& y0, int& x1, int& y1, double ox, double oy, bool fromView) const;
+    // Sizes the backdrop for the target; its pixels are left to the render
+    // (the surround is filled where the work image is placed).
     void PrepareBackdrop(const CImage32& target, double residualScale, double angle);
     void ComposeArea(const TRect& area, int level, double factor, bool placeAll, const TRedrawOptions& options);
     void ComposeAreaCached(const TRect& area, int level, double scale, const TRedrawOptions& options);
