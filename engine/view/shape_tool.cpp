@@ -457,6 +457,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 0;
+    // Ending the guide's drags forgets which point was dragged; the shape
+    // steps below still need to know.
+    const TSnapSettings* snap = controller->SnapSettings();
+    const bool curvePointDragged = snap != nullptr && snap->pointDrag;
     int guideFlags = 0;
     if (ReleaseSnapGuide(*controller, guideFlags))
         return guideFlags;
@@ -476,8 +480,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 
     // Floating pixels took the press: no shape, fill or selection drag ends.
     if (!IsTransformFloating(*controller)) {
-        result |= ReleaseShapes(context);
-        result |= ReleaseEditTools();
+        result |= ReleaseShapes(context, curvePointDragged);
+        result |= ReleaseEditTools(curvePointDragged);
         result |= ReleaseSelectionDrag(context);
     }
 

@@ -330,6 +330,42 @@ std::vector<TScript> Scripts()
          nullptr, [](T& t) { EXPECT_DOUBLE_EQ(t.View().freeTransform->offsetX, 10.0); }},
         {"transform outside turns", [](T& t) { t.LiftBlock(); }, {}, T::Drag(130, 55, 130, 95), kCursorTurn, 0x200,
          nullptr, [](T& t) { EXPECT_GT(t.View().freeTransform->angle, 0.1); }},
+        {"dragging a point of the curve guide selects nothing",
+         [](T& t) {
+             GetCurrentTool()->SelectSelectRect();
+             TSnapSettings& snap = *t.Tools().SnapSettings();
+             snap.snapKind = kSnapCurve;
+             for (const TPointD& p : {TPointD{30, 40}, TPointD{80, 40}, TPointD{130, 40}})
+                 snap.curvePoints.Push(p);
+             snap.curveBackup = snap.curvePoints;
+             // Its controls where this curve puts them.
+             t.View().Redraw();
+         },
+         {Qt::Key_Control}, T::Drag(80, 40, 90, 60), kCursorResizeByAnchor, 0, nullptr,
+         [](T& t) {
+             TSnapSettings& snap = *t.Tools().SnapSettings();
+             EXPECT_EQ(snap.curvePoints[1].x, 90.0);
+             EXPECT_EQ(snap.curvePoints[1].y, 60.0);
+             snap.snapKind = kSnapOff;
+         }},
+        {"dragging a point of the curve guide divides nothing",
+         [](T& t) {
+             t.AddFrame();
+             GetCurrentTool()->SelectDivide();
+             TSnapSettings& snap = *t.Tools().SnapSettings();
+             snap.snapKind = kSnapCurve;
+             // Upright, so that its control panel lies above the picture.
+             for (const TPointD& p : {TPointD{80, 5}, TPointD{80, 60}, TPointD{80, 115}})
+                 snap.curvePoints.Push(p);
+             snap.curveBackup = snap.curvePoints;
+             t.View().Redraw();
+         },
+         // The drag crosses the whole frame, as the divide script's does.
+         {Qt::Key_Control}, T::Drag(80, 5, 80, 125), kCursorResizeByAnchor, 0, nullptr,
+         [](T& t) {
+             EXPECT_EQ(t.Layer().objects.Count(), 1);
+             t.Tools().SnapSettings()->snapKind = kSnapOff;
+         }},
         {"placing the points of the vanishing-point guide",
          [](T& t) {
              GetCurrentTool()->SelectBrush();
