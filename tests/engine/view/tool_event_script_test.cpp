@@ -308,6 +308,40 @@ std::vector<TScript> Scripts()
          },
          {Qt::Key_A}, T::Click(55, 45), kCursorLayerPick, 0x100202, nullptr,
          [](T& t) { EXPECT_EQ(t.Document().ActiveIndex(), 0); }},
+        {"A-click picks a vector layer and the object under the pointer",
+         [](T& t) {
+             CMangaLayer& vectors = t.AddVectorLayer();
+             t.AddObject(vectors).SetRect(40, 30, 40, 40);
+             t.AddObject(vectors).SetRect(100, 30, 30, 30);
+             t.Document().SetActiveLayer(0);
+             GetCurrentTool()->SelectBrush();
+         },
+         {Qt::Key_A}, T::Click(60, 50), kCursorLayerPick, 0x100202, nullptr,
+         [](T& t) {
+             ASSERT_TRUE(t.Layer().IsVector());
+             EXPECT_EQ(t.Layer().objects.CurrentIndex(), 0);
+             EXPECT_TRUE(t.Layer().objects.IsSelected(0));
+             EXPECT_FALSE(t.Layer().objects.IsSelected(1));
+         }},
+        {"A-click picks the layer of a material item and that item",
+         [](T& t) {
+             t.AddBitmapItem();
+             CImage32 image(20, 20);
+             (void)image.FillRect(0, 0, 20, 20, 0xff60a030u);
+             ASSERT_TRUE(AddMaterial(t.Tools().EditContext(), image, 120, 60));
+             int upper = 0;
+             ASSERT_NE(t.Document().AddLayer32(&upper, false), nullptr);
+             t.Document().SetActiveLayer(upper);
+             GetCurrentTool()->SelectBrush();
+         },
+         {Qt::Key_A}, T::Click(80, 60), kCursorLayerPick, 0x100202, nullptr,
+         [](T& t) {
+             EXPECT_EQ(t.Document().ActiveIndex(), 0);
+             const CMangaMaterialList& items = t.Layer().materials;
+             EXPECT_EQ(items.items.CurrentIndex(), 0);
+             EXPECT_TRUE(items.items.IsSelected(0));
+             EXPECT_FALSE(items.items.IsSelected(1));
+         }},
         {"Ctrl+Alt drag sizes the brush", tool(&TCurrentTool::SelectBrush), {Qt::Key_Control, Qt::Key_Alt},
          T::Drag(40, 40, 60, 40), kCursorCross, 0x404 | 0x4, nullptr,
          [](T& t) { EXPECT_DOUBLE_EQ(t.ToolSettings().currentBrush->size, 14.0); }},
