@@ -13,6 +13,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
 #include "engine/view/free_transform_tool.h"
 #include "engine/view/move_tool.h"
 #include "engine/view/snap_guide_edit.h"
@@ -520,7 +521,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         result |= controller->PickColorAtPointer(context, true);
 
     const int mode = controller->modifierMode;
-    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0) {
+    const bool previewShown = view->filterPreview != nullptr && view->filterPreview->IsActive();
+    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0 && !previewShown) {
         const TCursorHandle cursor = BeginWaitCursor();
         const int vx = static_cast<int>(lastViewX);
         const int vy = static_cast<int>(lastViewY);

@@ -7,6 +7,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/material_commands.h"
+#include "engine/view/filter_preview.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/tool_cursor.h"
 #include "tests/engine/view/editor_fixture.h"
@@ -286,6 +287,16 @@ std::vector<TScript> Scripts()
         {"Space+Ctrl+Alt click zooms out", tool(&TCurrentTool::SelectBrush),
          {Qt::Key_Space, Qt::Key_Control, Qt::Key_Alt}, T::Click(40, 40), kCursorZoomOut, 0x200014, nullptr,
          [](T& t) { EXPECT_LT(t.View().transform->zoom, 1.0); }},
+        {"Space+Ctrl click zooms nothing while a filter preview shows",
+         [](T& t) {
+             GetCurrentTool()->SelectBrush();
+             t.View().filterPreview->active = 1;
+         },
+         {Qt::Key_Space, Qt::Key_Control}, T::Click(40, 40), kCursorBrush, 0, nullptr,
+         [](T& t) {
+             EXPECT_DOUBLE_EQ(t.View().transform->zoom, 1.0);
+             t.View().filterPreview->active = 0;
+         }},
         {"eyedropper",
          [](T& t) {
              t.PaintBlock();
