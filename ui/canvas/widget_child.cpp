@@ -233,6 +233,7 @@ void WidgetChild::finishSetup()
     (void)button.image.Assign(logoImage);
     button.visible = 1;
     connectLogoAndMaterialHooks(button);
+    onUiPixelRatioChanged();
     applyDisplayProfile();
     adoptDocument();
 }

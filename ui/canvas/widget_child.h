@@ -175,6 +175,9 @@ signals:
 
 public slots:
     void wheelEvent(QWheelEvent* event) override;
+    // The five icons of the material button strip over the canvas and the
+    // handle hit size, for the current interface scale.
+    void onUiPixelRatioChanged();
 
 private slots:
     void onScrollBarX(int);

@@ -4,6 +4,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/app_context.h"
+#include "app/interface_utils.h"
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
@@ -11,7 +12,9 @@
 #include "engine/document/selection.h"
 #include "engine/edit/material_commands.h"
 #include "engine/image/qt_image_exchange.h"
+#include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/material_item_model.h"
@@ -19,13 +22,42 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int kKindTile = 1;
 constexpr int kKindTone = 2;
 constexpr int kKindItem = 3;
 
+// The strip's buttons in slot order: turn, raise, lower, delete, properties.
+const char* const kStripIcons[] = {":/images/material_op_rot.png", ":/images/material_op_up.png",
+                                   ":/images/material_op_down.png", ":/images/material_op_delete.png",
+                                   ":/images/material_op_prop.png"};
+constexpr double kStripIconSide = 30.0;
+constexpr double kHandleReach = 7.0;
+
 } // namespace
+
+void WidgetChild::onUiPixelRatioChanged()
+{
+  const double scale = vorn::UiScale();
+  const int side = std::max(1, static_cast<int>(kStripIconSide * scale));
+  vorn::CSnapOverlay &overlay = *engine.View()->snapOverlay;
+  for (int slot = 0; slot < static_cast<int>(std::size(kStripIcons)); ++slot) {
+    const QImage source(pixelRatioImagePath(QLatin1String(kStripIcons[slot]), scale));
+    // A missing picture leaves the slot as it was.
+    if (source.isNull())
+      continue;
+    vorn::CImage32 icon;
+    const QImage fitted = source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    if (vorn::QImageToImage(fitted, icon))
+      overlay.SetGuideImage(slot, icon);
+  }
+  engine.Tools()->handleTolerance = static_cast<int>(kHandleReach * scale);
+}
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   MaterialItem item;

@@ -9,6 +9,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/material_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
@@ -17,11 +18,15 @@
 #include "engine/support/held_keys.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
 #include "platform/key_state.h"
 
+#include "tests/support/artifacts.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -223,6 +228,36 @@ TEST_F(CanvasToolInteractionTest, BoxHandlesShowTheResizeCursorOfTheirSide)
     // Away from the handles the path tool's own cursor comes back.
     mouse(QEvent::MouseMove, at(200, 140), Qt::NoButton);
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CanvasToolInteractionTest, TheMaterialStripShowsItsFiveButtons)
+{
+    vorn::CImage32 picture(40, 30);
+    (void)picture.FillRect(0, 0, 40, 30, 0xff3060a0u);
+    ASSERT_TRUE(vorn::AddMaterial(tools().EditContext(), picture, 120, 70));
+    vorn::GetCurrentTool()->SelectPath();
+    window.editor().View()->Redraw();
+    const vorn::CSnapOverlay& overlay = *window.editor().View()->snapOverlay;
+    const vorn::TRect strip = overlay.buttonBarRect;
+    ASSERT_GT(strip.width, 0);
+    EXPECT_EQ(strip.width, 5 * strip.height);
+    EXPECT_DOUBLE_EQ(tools().handleTolerance, 7.0);
+    // Every button cell of the white strip carries its picture, greyed
+    // where the button does not apply (a single item moves neither up nor
+    // down).
+    const vorn::CImage32& shown = *window.editor().View()->displayImage;
+    for (int button = 0; button < 5; ++button) {
+        SCOPED_TRACE(button);
+        EXPECT_EQ(overlay.buttonIcons[button].width, strip.height);
+        int dark = 0;
+        for (int y = strip.y; y < strip.y + strip.height; ++y)
+            for (int x = strip.x + button * strip.height; x < strip.x + (button + 1) * strip.height; ++x)
+                dark += (shown.ConstGetPixel(x, y) & 0xffu) < 0xe0u ? 1 : 0;
+        EXPECT_GT(dark, 20);
+    }
+    const QString folder = test_support::artifactsFolder();
+    QDir().mkpath(folder);
+    window.grab().save(QDir(folder).filePath(QStringLiteral("canvas_material_strip.png")));
 }
 
 } // namespace canvas_tool_interaction_test
