@@ -304,8 +304,14 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
     const int mode = ViewGestureMode();
     if (mode == kGestureScroll) {
         view->transform->ScrollByRotated(dx, dy);
-        TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
-        view->RedrawWithOptions(options);
+        // A quick picture leaves out the frame and handles of floating
+        // pixels: while they float every step is drawn whole.
+        if (IsTransformFloating(*controller)) {
+            view->Redraw();
+        } else {
+            TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
+            view->RedrawWithOptions(options);
+        }
         view->SyncScrollBarsIfPresent();
         return kToolUpdateNavigator;
     }
