@@ -34,6 +34,8 @@ namespace {
 
 // A rotation drag waits this long after a double-click reset of the angle.
 constexpr std::uint32_t kRotateAfterResetMs = 500;
+// The engine settings' zoom-drag style that zooms continuously.
+constexpr int kContinuousZoomDrag = 1;
 
 std::uint32_t NowMs()
 {
@@ -542,6 +544,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         dragOriginY = static_cast<int>(y);
         RestoreCursor(cursor);
         result |= kToolUpdateZoom;
+    } else if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped != 0 && settings != nullptr &&
+               settings->zoomType == kContinuousZoomDrag) {
+        // The continuous zoom's pictures leave out the vector layers.
+        view->Redraw();
     }
 
     controller->anchorHitRecord.Clear();
