@@ -9,6 +9,7 @@
 //
 // and every sub-window whose widget implements it counts as a document
 // window. Application thread only.
+#include <QPoint>
 #include <QString>
 
 class QByteArray;
@@ -52,6 +53,11 @@ public:
     virtual void clearViewCache() = 0;
     // Maps the global cursor position into the window and updates the cursor.
     virtual void updateCursor() = 0;
+    // The cursor position in window pixels as the last updateCursor took it.
+    virtual QPoint cursorPosition() const = 0;
+    // Repaints the picture and the overlay marks (the marching ants) queued
+    // since, without rendering the document again.
+    virtual void requestPartialRepaint() = 0;
     virtual void zoomToFit() = 0;
     // Shows a brush circle of the size (document pixels) until the pointer
     // moves, in the window's centre or at the pointer.

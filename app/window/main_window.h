@@ -22,6 +22,7 @@
 //   main_window_cmd_prefs.cpp    File > preference dialogs, brush-size steps
 //   main_window_cmd_colour_management.cpp  View > colour management
 //   main_window_cmd_filedlg.cpp  File > Print, File > Open as Layer, advert
+//   main_window_canvas_steps.cpp the timers' outline step and edge scroll
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -34,6 +35,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +124,8 @@ public:
     // The adjustment, blur, effect-line and pattern dialogs
     // (main_window_cmd_filter_dialogs2.cpp).
     void registerFilterDialogs2();
+    // Cloud and Sand (main_window_cmd_filter_noise.cpp).
+    void registerFilterNoise();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
@@ -244,6 +248,8 @@ public:
     // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
     // by the start-up step, each only when the dock table has not made it.
     void setColourPickerType(int type);
+    // The same as the painter's choice from the Color menu, kept in Config.ini.
+    void chooseColourPickerType(int type);
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
     void loadBrushList();
@@ -261,8 +267,9 @@ public:
     static constexpr int kStartupStepMs = 500;
     void cursorTick();
     void syncActiveDocument();
+    // The 100 ms work: the outline step, then the brush controls' pending
+    // option change.
     void statusTick();
-    void scrollTick();
     void startupStep();
     // The maker's advert window, modal; the start-up step runs it only
     // while the web services have an address.
@@ -278,7 +285,25 @@ public:
     bool altKeyDown = false;
     bool penInProximity = false;
     bool penSeen = false;
-    int gradientIndex = 0;
+
+    // --- Canvas steps of the timers (main_window_canvas_steps.cpp) -------------------
+    // Shows a changed status text, advances the active canvas window's
+    // marching ants when their interval has passed, then runs the auto-save
+    // tick; nothing of it during a stroke, a hand drag or a brush-size drag.
+    void stepSelectionOutline();
+    // Scrolls the active canvas window by 30 pixels while a box, a gradient
+    // or a shape taken point by point is dragged against the view's edge.
+    void autoScrollCanvas();
+    static constexpr int kOutlineFastMs = 150;
+    static constexpr int kAutoScrollStep = 30;
+    // When the last outline step ran, and the least time to the next; the
+    // interval stretches to 500, 1000 or 1500 ms when drawing is slow.
+    std::int64_t outlineLastTick = 0;
+    int outlineInterval = kOutlineFastMs;
+    // The marching ants' phase, advanced by every outline drawing.
+    static int outlinePhase;
+    // The outline step's clock (vorn::ElapsedMs); a test may put its own.
+    std::function<std::int64_t()> outlineClock;
 
     // --- Layer commands' shared steps ------------------------------------------------------------
     void refreshAfterLayerChange();
@@ -292,7 +317,7 @@ public:
     // One for the run; every canvas window's session is made with it, so it
     // outlives them (the destructor deletes the canvas windows first).
     std::unique_ptr<vorn::CAutoSaveController> autoSave;
-    // The active window's auto-save step, at the end of the status tick.
+    // The active window's auto-save step, at the end of an outline step.
     void autoSaveTick();
     // The start-up offer of documents an earlier run left; the number opened.
     // `ask` answers the offer instead of the question box when given.

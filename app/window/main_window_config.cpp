@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/recent_files.h"
 #include "l10n/uitext.h"
+#include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
 #include "ui_main_window.h"
@@ -48,6 +49,8 @@ void MainWindow::restoreLayout()
     // Before the first show nothing is visible yet: the bar's own hidden
     // flag is the default a first start keeps.
     statusBar()->setVisible(config->readStatusBarVisible(!statusBar()->isHidden()));
+    if (const WidgetColor* colour = AppContext::instance()->colorPanel)
+        setColourPickerType(config->readColorPickerType(colour->pickerType()));
 
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     config->readEngineSettings(*engine->settings);
@@ -81,6 +84,8 @@ void MainWindow::saveWindowSettings()
             (void)config->writePanelHidden(static_cast<DockPanel>(i), docks[static_cast<std::size_t>(i)].hidden);
         (void)config->writeStatusBarVisible(statusBar()->isVisible());
     }
+    if (const WidgetColor* colour = AppContext::instance()->colorPanel)
+        (void)config->writeColorPickerType(colour->pickerType());
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     (void)config->writeEngineSettings(*engine->settings);
     (void)config->writeToolSettings(*engine->tools);

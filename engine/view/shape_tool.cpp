@@ -184,6 +184,8 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 1;
+    scrollOffsetX = 0.0;
+    scrollOffsetY = 0.0;
     hadPolygonPoints = controller->polygonPoints.empty() ? 0 : 1;
     spaceAtPress = controller->IsKeyDown(kKeySpace) ? 1 : 0;
     if (x < 0.0 || y < 0.0 || x >= view->GetWidth() || y >= view->GetHeight())

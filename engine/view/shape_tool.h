@@ -162,6 +162,10 @@ public:
     std::uint8_t sizeDragMoved = 0;
     int sizeDragLastX = 0;
     std::uint8_t selectionDragMove = 0;
+    // View pixels the canvas scrolled by itself since the press (the edge
+    // scroll of a drag): the press point now lies at pressView + this.
+    double scrollOffsetX = 0.0;
+    double scrollOffsetY = 0.0;
     std::uint8_t scrollArmed = 0;
     std::uint8_t rotateArmed = 0;
     // Movement filter of the stroke input (view pixels per move).

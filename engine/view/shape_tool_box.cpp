@@ -310,8 +310,8 @@ int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
                 result |= 0x8081;
             }
         } else {
-            const bool still = static_cast<int>(lastViewX - pressViewX) == 0 &&
-                               static_cast<int>(lastViewY - pressViewY) == 0;
+            const bool still = static_cast<int>(lastViewX - (pressViewX + scrollOffsetX)) == 0 &&
+                               static_cast<int>(lastViewY - (pressViewY + scrollOffsetY)) == 0;
             if ((still || selectionDragMove == 0) && selectionEditable) {
                 if (rectTool)
                     SelectRect(edit, x, y, w, h, vw, vh, mode);

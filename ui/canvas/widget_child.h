@@ -84,6 +84,8 @@ public:
     void invalidateView() override;
     void clearViewCache() override;
     void updateCursor() override;
+    QPoint cursorPosition() const override { return localCursorPos; }
+    void requestPartialRepaint() override;
     void zoomToFit() override;
     void showBrushSizePreview(double size, bool centred) override;
     void updateWindowTitle(const QString& path) override;
@@ -114,7 +116,6 @@ public:
     vorn::CMangaDocument* document() const { return engine.Document(); }
     // The document's name: its file's full path, or "Untitled".
     QString documentName() const;
-    void requestPartialRepaint();
     void repaintBrushCircle();
     void updateToolCursor();
     // A material paste waits on this window and takes its pointer input.

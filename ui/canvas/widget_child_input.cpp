@@ -282,6 +282,15 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         event->accept();
         return;
     }
+    // A pending material paste takes the pen as it takes the mouse.
+    using PasteStep = void (WidgetMaterialPaste::*)(QPointF);
+    const PasteStep pasteStep = type == QEvent::TabletPress  ? &WidgetMaterialPaste::onPointerPress
+                                : type == QEvent::TabletMove ? &WidgetMaterialPaste::onPointerMove
+                                                             : &WidgetMaterialPaste::onPointerRelease;
+    if (divertToPaste(pasteStep, event->posF().x(), event->posF().y())) {
+        event->accept();
+        return;
+    }
     pointerX = event->posF().x();
     pointerY = event->posF().y();
     if (type == QEvent::TabletPress) {
@@ -301,11 +310,12 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         if (mainWindow)
             mainWindow->updateStatusBar();
         updateToolCursor();
+    } else if (type == QEvent::TabletRelease) {
+        afterRelease(flags);
+        // A tap of the text tool opens a new text, as a click does.
+        placeNewText(pointerX, pointerY);
     } else {
-        if (type == QEvent::TabletRelease)
-            afterRelease(flags);
-        else
-            afterInput(flags, true);
+        afterInput(flags, true);
     }
     event->accept();
 }

@@ -98,7 +98,7 @@ WidgetReferenceMain::WidgetReferenceMain(QWidget* parent) : WidgetFileDroppableB
 {
     network = new QNetworkAccessManager(this);
     connect(network, &QNetworkAccessManager::finished, this, &WidgetReferenceMain::replyFinished);
-    eyedropperCursor = QCursor(QPixmap(QStringLiteral(":/images/tool_spoit.png")), 4, 26);
+    eyedropperCursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_spoit.png")), 4, 26);
     setAttribute(Qt::WA_MouseTracking);
     setAcceptDrops(true);
 }

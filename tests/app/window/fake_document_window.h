@@ -26,6 +26,8 @@ public:
     void invalidateView() override { calls << QStringLiteral("invalidateView"); }
     void clearViewCache() override { calls << QStringLiteral("clearViewCache"); }
     void updateCursor() override { calls << QStringLiteral("updateCursor"); }
+    QPoint cursorPosition() const override { return cursor; }
+    void requestPartialRepaint() override { calls << QStringLiteral("requestPartialRepaint"); }
     void zoomToFit() override { calls << QStringLiteral("zoomToFit"); }
     void updateWindowTitle(const QString&) override { calls << QStringLiteral("updateWindowTitle"); }
 
@@ -55,5 +57,6 @@ public:
     bool ready = false;
     bool floating = false;
     bool changed = false;
+    QPoint cursor;
     QStringList calls;
 };

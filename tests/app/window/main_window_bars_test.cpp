@@ -789,6 +789,20 @@ TEST_F(MainWindowBarsTest, Color_SwapResetAndTheTransparentColour)
     window.ui->action_ColorInitialize->trigger();
     EXPECT_EQ(tools.ForeColor(), 0xff000000u);
     EXPECT_EQ(tools.BackColor(), 0xffffffffu);
+
+    // A locked document (a save or a filter at work) keeps the colours.
+    FakeDocumentWindow* document = openDocument(window);
+    tools.SetForeColor(0xff112233u);
+    document->engine.Document()->documentLock = true;
+    for (QAction* Ui_MainWindow::*command : {&Ui_MainWindow::action_ColorSwap, &Ui_MainWindow::action_ColorTrans,
+                                             &Ui_MainWindow::action_ColorInitialize}) {
+        (window.ui->*command)->trigger();
+        EXPECT_EQ(tools.ForeColor(), 0xff112233u) << qPrintable((window.ui->*command)->objectName());
+        EXPECT_FALSE(tools.transparentColor);
+    }
+    document->engine.Document()->documentLock = false;
+    window.ui->action_ColorSwap->trigger();
+    EXPECT_EQ(tools.BackColor(), 0xff112233u);
 }
 
 TEST_F(MainWindowBarsTest, Help_ALanguageChoiceIsStoredAndClosesTheWindow)

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -170,6 +171,38 @@ TEST_F(CanvasMaterialPaste, APenToolDragMovesThePatternAndPaintsNothing)
     key(Qt::Key_Return);
     // The pattern moved by the drag's ten by four window pixels.
     EXPECT_EQ(LayerPixels(window), pastedAt(10.0, 4.0));
+}
+
+TEST_F(CanvasMaterialPaste, ThePenMovesThePasteAsTheMouseDoes)
+{
+    const QPoint from(60, 40);
+    const QPoint to(40, 30);
+    // The pen first: its drag must move the pattern, not paint a stroke.
+    for (const auto& type : {QEvent::TabletPress, QEvent::TabletMove, QEvent::TabletRelease}) {
+        const QPoint at = type == QEvent::TabletPress ? from : to;
+        const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent e(type, QPointF(at), QPointF(window.mapToGlobal(at)), QTabletEvent::Stylus,
+                       QTabletEvent::Pen, 0.7, 0, 0, 0.0, 0.0, 0, Qt::NoModifier, 1, button, held);
+        QCoreApplication::sendEvent(&window, &e);
+        EXPECT_TRUE(e.isAccepted());
+    }
+    EXPECT_EQ(steps(), 0) << "no stroke";
+    ASSERT_TRUE(window.hasPendingMaterialPaste());
+    key(Qt::Key_Return);
+    const std::vector<std::uint32_t> byPen = LayerPixels(window);
+    EXPECT_NE(byPen, pastedAt(0.0, 0.0)) << "the pattern moved";
+
+    // The same drag with the mouse gives the same layer.
+    window.undo();
+    ASSERT_EQ(LayerPixels(window), before);
+    bar.beginPaste(10.0, 12.0, tilePath, true);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, to);
+    key(Qt::Key_Return);
+    EXPECT_EQ(LayerPixels(window), byPen);
 }
 
 TEST_F(CanvasMaterialPaste, NeitherTheWheelNorTheZoomCommandsZoomUnderAPaste)

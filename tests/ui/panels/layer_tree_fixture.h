@@ -89,6 +89,8 @@ public:
     void invalidateView() override { calls << QStringLiteral("invalidateView"); }
     void clearViewCache() override {}
     void updateCursor() override {}
+    QPoint cursorPosition() const override { return {}; }
+    void requestPartialRepaint() override {}
     void zoomToFit() override { calls << QStringLiteral("zoomToFit"); }
     void updateWindowTitle(const QString&) override {}
 
