@@ -13,6 +13,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
 #include "engine/view/free_transform_tool.h"
 #include "engine/view/move_tool.h"
 #include "engine/view/snap_guide_edit.h"
@@ -33,6 +34,8 @@ namespace {
 
 // A rotation drag waits this long after a double-click reset of the angle.
 constexpr std::uint32_t kRotateAfterResetMs = 500;
+// The engine settings' zoom-drag style that zooms continuously.
+constexpr int kContinuousZoomDrag = 1;
 
 std::uint32_t NowMs()
 {
@@ -305,8 +308,14 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
     const int mode = ViewGestureMode();
     if (mode == kGestureScroll) {
         view->transform->ScrollByRotated(dx, dy);
-        TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
-        view->RedrawWithOptions(options);
+        // A quick picture leaves out the frame and handles of floating
+        // pixels: while they float every step is drawn whole.
+        if (IsTransformFloating(*controller)) {
+            view->Redraw();
+        } else {
+            TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
+            view->RedrawWithOptions(options);
+        }
         view->SyncScrollBarsIfPresent();
         return kToolUpdateNavigator;
     }
@@ -459,6 +468,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 0;
+    // Ending the guide's drags forgets which point was dragged; the shape
+    // steps below still need to know.
+    const TSnapSettings* snap = controller->SnapSettings();
+    const bool curvePointDragged = snap != nullptr && snap->pointDrag;
     int guideFlags = 0;
     if (ReleaseSnapGuide(*controller, guideFlags))
         return guideFlags;
@@ -478,8 +491,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 
     // Floating pixels took the press: no shape, fill or selection drag ends.
     if (!IsTransformFloating(*controller)) {
-        result |= ReleaseShapes(context);
-        result |= ReleaseEditTools();
+        result |= ReleaseShapes(context, curvePointDragged);
+        result |= ReleaseEditTools(curvePointDragged);
         result |= ReleaseSelectionDrag(context);
     }
 
@@ -518,7 +531,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         result |= controller->PickColorAtPointer(context, true);
 
     const int mode = controller->modifierMode;
-    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0) {
+    const bool previewShown = view->filterPreview != nullptr && view->filterPreview->IsActive();
+    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0 && !previewShown) {
         const TCursorHandle cursor = BeginWaitCursor();
         const int vx = static_cast<int>(lastViewX);
         const int vy = static_cast<int>(lastViewY);
@@ -532,6 +546,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         dragOriginY = static_cast<int>(y);
         RestoreCursor(cursor);
         result |= kToolUpdateZoom;
+    } else if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped != 0 && settings != nullptr &&
+               settings->zoomType == kContinuousZoomDrag) {
+        // The continuous zoom's pictures leave out the vector layers.
+        view->Redraw();
     }
 
     controller->anchorHitRecord.Clear();

@@ -99,8 +99,9 @@ public:
     void Reset(bool full);
     void Clear();
     // The release of the bucket, magic wand, gradient and divide tools: the
-    // one editing operation of the drag, and its update flags.
-    int ReleaseEditTools();
+    // one editing operation of the drag, and its update flags. A drag that
+    // moved a point of the curve guide divides nothing.
+    int ReleaseEditTools(bool curvePointDragged);
 
     // The box of a shape drag in document units, with its size along the
     // screen (vw, vh): snapped points, square and from-centre options, and
@@ -188,7 +189,8 @@ private:
     int PressShapes(void* context, bool layerEditable, bool selectionEditable);
     bool PressShiftLine(void* context);
     void MoveShapes(void* context, bool layerEditable, bool selectionEditable);
-    int ReleaseShapes(void* context);
+    // Nothing after a drag that moved a point of the curve guide.
+    int ReleaseShapes(void* context, bool curvePointDragged);
     int ReleaseSelectionDrag(void* context);
     bool TakesPointsOneByOne() const;
 

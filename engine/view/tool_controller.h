@@ -237,6 +237,11 @@ public:
     // The path tool over a raster layer's material items: move over an
     // item, a resize shape over a handle of the current one.
     int MaterialCursor() const;
+    // Which way the resize cursor of a handle (kCursorResizeByAnchor)
+    // points: the hit anchor's index without its bit of value 4, so that
+    // opposite handles of a box agree: 0 falling diagonal, 1 vertical,
+    // 2 rising diagonal, 3 horizontal; any other value shows the arrow.
+    int HandleDirection() const { return anchorHitRecord.anchorIndex & ~4; }
     void UpdateStatusText();
     std::wstring PositionText() const;
     std::wstring DragText() const;

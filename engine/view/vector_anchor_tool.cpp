@@ -318,8 +318,10 @@ int CShapeTools::DragAnchors(void* context)
     CMangaVectorObject* object = layer->objects.GetCurrent();
     if (object == nullptr)
         return 0;
+    // Stroke points take the grid, not a drawing guide: only the snap mode
+    // (grid snapping) puts them on the snapped point.
     const TSnapSettings* snap = controller->SnapSettings();
-    const bool snapOn = snap != nullptr && snap->snapKind != 0;
+    const bool snapOn = snap != nullptr && snap->GetMode() == 1;
 
     if (hit.anchorMoving != 0) {
         if (!controller->NoModifierOrShiftCtrl())

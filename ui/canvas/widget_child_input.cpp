@@ -417,20 +417,25 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
             pasteBar->applyPaste();
     }
     const bool transformDropped = key == Qt::Key_Escape && isTransformFloating();
+    int endFlags = 0;
     if (transformDropped)
         finishTransform(false);
     else if (key == Qt::Key_Escape && pasteBar)
         pasteBar->cancelPaste();
     else if (key == Qt::Key_Escape) {
-        // A right button whose release went elsewhere must not hold the
-        // pointer table: the next press would be taken for it.
-        if (rightButtonHeld)
-            engine.RemovePointer(vorn::kMousePointerId);
         rightButtonHeld = false;
         storedPenPressure = -1.0;
         if (mainWindow)
             mainWindow->onPenTail(false);
         vorn::GetEngineContext()->tools->penEraserActive = false;
+        // The drag ends here as a release of its own button would end it;
+        // the button, still down, then only hovers. Its entry leaves the
+        // pointer table, so that the next press is not taken for it.
+        if (tools.shapeTools->pointerDown != 0) {
+            endFlags = tools.ReleaseShapeTool(this, tools.shapeTools->button, 0.0, 0.0, 0.0);
+            repaintDirtyArea();
+        }
+        engine.RemovePointer(vorn::kMousePointerId);
         if (tools.strokeTool->strokePending)
             (void)tools.FinishPending(this);
     }
@@ -438,7 +443,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         zoomIn();
         return;
     }
-    const int flags = tools.OnKeyDown(this, vorn::QtKeyToVk(key, event->modifiers()));
+    const int flags = endFlags | tools.OnKeyDown(this, vorn::QtKeyToVk(key, event->modifiers()));
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
@@ -488,7 +493,7 @@ void WidgetChild::updateToolCursor()
     const vorn::CMangaToolController& tools = *engine.Tools();
     const int code = tools.ChooseCursor();
     const bool pressed = engine.PointerCount() != 0;
-    const QCursor chosen = toolCursorFor(code, pressed);
+    const QCursor chosen = toolCursorFor(code, pressed, tools.HandleDirection());
     if (cursor().shape() != chosen.shape() || chosen.shape() == Qt::BitmapCursor)
         setCursor(chosen);
 }

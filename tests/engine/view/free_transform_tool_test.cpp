@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::test {
@@ -195,6 +196,28 @@ TEST_F(FreeTransformToolTest, DragsScaleMoveAndRotateTheRectangle)
         EXPECT_TRUE(Transform().IsFloating());
         EXPECT_EQ(History().count, 0) << "nothing is recorded while the pixels float";
     }
+}
+
+TEST_F(FreeTransformToolTest, ScrollingWithSpaceKeepsTheFrameOnScreen)
+{
+    PaintBlockAndLift();
+    Press(Qt::Key_Space);
+    Mouse(QEvent::MouseButtonPress, 20, 20);
+    Mouse(QEvent::MouseMove, 30, 25);
+    Mouse(QEvent::MouseMove, 40, 30);
+    ASSERT_EQ(View().transform->scrollX, 20.0);
+    // Mid-drag the picture carries the frame's handles where the scroll
+    // put them, not only at the release.
+    for (const auto& p : {std::pair<double, double>{59, 49}, {101, 81}, {80, 49}}) {
+        double vx = 0.0, vy = 0.0;
+        View().DocToView(p.first, p.second, vx, vy);
+        EXPECT_EQ(View().displayImage->GetPixel(static_cast<int>(std::floor(vx)), static_cast<int>(std::floor(vy))),
+                  0xffffffffu)
+            << p.first << "," << p.second;
+    }
+    Mouse(QEvent::MouseButtonRelease, 40, 30);
+    Release(Qt::Key_Space);
+    EXPECT_TRUE(Transform().IsFloating());
 }
 
 TEST_F(FreeTransformToolTest, CtrlOnACornerFreesTheCornersAndEdges)

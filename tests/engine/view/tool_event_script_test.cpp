@@ -7,6 +7,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/material_commands.h"
+#include "engine/view/filter_preview.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/tool_cursor.h"
 #include "tests/engine/view/editor_fixture.h"
@@ -286,6 +287,16 @@ std::vector<TScript> Scripts()
         {"Space+Ctrl+Alt click zooms out", tool(&TCurrentTool::SelectBrush),
          {Qt::Key_Space, Qt::Key_Control, Qt::Key_Alt}, T::Click(40, 40), kCursorZoomOut, 0x200014, nullptr,
          [](T& t) { EXPECT_LT(t.View().transform->zoom, 1.0); }},
+        {"Space+Ctrl click zooms nothing while a filter preview shows",
+         [](T& t) {
+             GetCurrentTool()->SelectBrush();
+             t.View().filterPreview->active = 1;
+         },
+         {Qt::Key_Space, Qt::Key_Control}, T::Click(40, 40), kCursorBrush, 0, nullptr,
+         [](T& t) {
+             EXPECT_DOUBLE_EQ(t.View().transform->zoom, 1.0);
+             t.View().filterPreview->active = 0;
+         }},
         {"eyedropper",
          [](T& t) {
              t.PaintBlock();
@@ -308,6 +319,40 @@ std::vector<TScript> Scripts()
          },
          {Qt::Key_A}, T::Click(55, 45), kCursorLayerPick, 0x100202, nullptr,
          [](T& t) { EXPECT_EQ(t.Document().ActiveIndex(), 0); }},
+        {"A-click picks a vector layer and the object under the pointer",
+         [](T& t) {
+             CMangaLayer& vectors = t.AddVectorLayer();
+             t.AddObject(vectors).SetRect(40, 30, 40, 40);
+             t.AddObject(vectors).SetRect(100, 30, 30, 30);
+             t.Document().SetActiveLayer(0);
+             GetCurrentTool()->SelectBrush();
+         },
+         {Qt::Key_A}, T::Click(60, 50), kCursorLayerPick, 0x100202, nullptr,
+         [](T& t) {
+             ASSERT_TRUE(t.Layer().IsVector());
+             EXPECT_EQ(t.Layer().objects.CurrentIndex(), 0);
+             EXPECT_TRUE(t.Layer().objects.IsSelected(0));
+             EXPECT_FALSE(t.Layer().objects.IsSelected(1));
+         }},
+        {"A-click picks the layer of a material item and that item",
+         [](T& t) {
+             t.AddBitmapItem();
+             CImage32 image(20, 20);
+             (void)image.FillRect(0, 0, 20, 20, 0xff60a030u);
+             ASSERT_TRUE(AddMaterial(t.Tools().EditContext(), image, 120, 60));
+             int upper = 0;
+             ASSERT_NE(t.Document().AddLayer32(&upper, false), nullptr);
+             t.Document().SetActiveLayer(upper);
+             GetCurrentTool()->SelectBrush();
+         },
+         {Qt::Key_A}, T::Click(80, 60), kCursorLayerPick, 0x100202, nullptr,
+         [](T& t) {
+             EXPECT_EQ(t.Document().ActiveIndex(), 0);
+             const CMangaMaterialList& items = t.Layer().materials;
+             EXPECT_EQ(items.items.CurrentIndex(), 0);
+             EXPECT_TRUE(items.items.IsSelected(0));
+             EXPECT_FALSE(items.items.IsSelected(1));
+         }},
         {"Ctrl+Alt drag sizes the brush", tool(&TCurrentTool::SelectBrush), {Qt::Key_Control, Qt::Key_Alt},
          T::Drag(40, 40, 60, 40), kCursorCross, 0x404 | 0x4, nullptr,
          [](T& t) { EXPECT_DOUBLE_EQ(t.ToolSettings().currentBrush->size, 14.0); }},
@@ -330,6 +375,42 @@ std::vector<TScript> Scripts()
          nullptr, [](T& t) { EXPECT_DOUBLE_EQ(t.View().freeTransform->offsetX, 10.0); }},
         {"transform outside turns", [](T& t) { t.LiftBlock(); }, {}, T::Drag(130, 55, 130, 95), kCursorTurn, 0x200,
          nullptr, [](T& t) { EXPECT_GT(t.View().freeTransform->angle, 0.1); }},
+        {"dragging a point of the curve guide selects nothing",
+         [](T& t) {
+             GetCurrentTool()->SelectSelectRect();
+             TSnapSettings& snap = *t.Tools().SnapSettings();
+             snap.snapKind = kSnapCurve;
+             for (const TPointD& p : {TPointD{30, 40}, TPointD{80, 40}, TPointD{130, 40}})
+                 snap.curvePoints.Push(p);
+             snap.curveBackup = snap.curvePoints;
+             // Its controls where this curve puts them.
+             t.View().Redraw();
+         },
+         {Qt::Key_Control}, T::Drag(80, 40, 90, 60), kCursorResizeByAnchor, 0, nullptr,
+         [](T& t) {
+             TSnapSettings& snap = *t.Tools().SnapSettings();
+             EXPECT_EQ(snap.curvePoints[1].x, 90.0);
+             EXPECT_EQ(snap.curvePoints[1].y, 60.0);
+             snap.snapKind = kSnapOff;
+         }},
+        {"dragging a point of the curve guide divides nothing",
+         [](T& t) {
+             t.AddFrame();
+             GetCurrentTool()->SelectDivide();
+             TSnapSettings& snap = *t.Tools().SnapSettings();
+             snap.snapKind = kSnapCurve;
+             // Upright, so that its control panel lies above the picture.
+             for (const TPointD& p : {TPointD{80, 5}, TPointD{80, 60}, TPointD{80, 115}})
+                 snap.curvePoints.Push(p);
+             snap.curveBackup = snap.curvePoints;
+             t.View().Redraw();
+         },
+         // The drag crosses the whole frame, as the divide script's does.
+         {Qt::Key_Control}, T::Drag(80, 5, 80, 125), kCursorResizeByAnchor, 0, nullptr,
+         [](T& t) {
+             EXPECT_EQ(t.Layer().objects.Count(), 1);
+             t.Tools().SnapSettings()->snapKind = kSnapOff;
+         }},
         {"placing the points of the vanishing-point guide",
          [](T& t) {
              GetCurrentTool()->SelectBrush();
