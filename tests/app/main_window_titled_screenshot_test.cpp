@@ -5,6 +5,7 @@
 // the test checks that the window filled the screen and that the title bar
 // is there (the top rows differ from the menu bar below them).
 #include "support/artifacts.h"
+#include "support/program_screenshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,26 +23,8 @@
 
 namespace main_window_titled_screenshot_test {
 
-QString programPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app/tobrelunix"));
-}
-
-// The program's environment for a first start on the X server: its own
-// empty data, configuration, cache, runtime and temporary folders under
-// `root`, and the X platform rather than the tests' offscreen one.
-QProcessEnvironment freshStartEnvironment(const QTemporaryDir& root)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const QString dir = root.filePath(QLatin1String(name));
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QLatin1String(name), dir);
-    }
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return env;
-}
+using test_support::freshStartEnvironment;
+using test_support::programPath;
 
 // Distinct colours in a row band of the picture.
 int coloursInRows(const QImage& image, int top, int bottom)
@@ -55,38 +38,15 @@ int coloursInRows(const QImage& image, int top, int bottom)
 
 TEST(MainWindow_TitledScreenshot, FirstStartFillsTheScreenUnderItsTitle)
 {
-    for (const char* tool : {"xvfb-run", "openbox", "import"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed; no picture under a window manager";
-    if (!QFileInfo::exists(programPath()))
-        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+    const QString unavailable = test_support::programScreenshotUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
 
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    QProcessEnvironment env = freshStartEnvironment(root);
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("PROGRAM"), programPath());
-    const QString shot = root.filePath(QStringLiteral("screen.png"));
-    env.insert(QStringLiteral("SHOT"), shot);
-
-    // The window manager first, then the program; the picture once the
-    // window has been mapped, maximised and painted.
-    const QString script = QStringLiteral(
-        "openbox >/dev/null 2>&1 & wm=$!; sleep 1; "
-        "\"$PROGRAM\" >/dev/null 2>&1 & app=$!; "
-        "sleep 6; import -window root \"$SHOT\"; "
-        "kill $app; wait $app 2>/dev/null; kill $wm; wait $wm 2>/dev/null; true");
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -br"),
-               QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(60000)) << "the virtual display run did not end";
-
-    const QImage picture(shot);
-    ASSERT_FALSE(picture.isNull()) << "no picture taken: " << run.readAllStandardError().toStdString();
+    QString error;
+    const QImage picture = test_support::programScreenshot(root, freshStartEnvironment(root), {}, 6, &error);
+    ASSERT_FALSE(picture.isNull()) << error.toStdString();
     const QString kept = test_support::artifactsFolder() + QStringLiteral("/main_window_titled.png");
     QFile::remove(kept);
     EXPECT_TRUE(picture.save(kept));
@@ -155,11 +115,9 @@ TEST(MainWindow_DisplayProfile, TheRootWindowsProfileIsKeptAsTheMonitorProfile)
 // framed by the bars and docks.
 TEST(MainWindow_TitledScreenshot, ADrawingFromTheCommandLineOpensAmongTheBarsAndDocks)
 {
-    for (const char* tool : {"xvfb-run", "openbox", "import"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed; no picture under a window manager";
-    if (!QFileInfo::exists(programPath()))
-        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+    const QString unavailable = test_support::programScreenshotUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
 
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -179,30 +137,11 @@ TEST(MainWindow_TitledScreenshot, ADrawingFromTheCommandLineOpensAmongTheBarsAnd
     const QString document = root.filePath(QStringLiteral("curve.png"));
     ASSERT_TRUE(drawing.save(document));
 
-    QProcessEnvironment env = freshStartEnvironment(root);
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("PROGRAM"), programPath());
-    env.insert(QStringLiteral("DOCUMENT"), document);
-    const QString shot = root.filePath(QStringLiteral("screen.png"));
-    env.insert(QStringLiteral("SHOT"), shot);
     // The start-up step opens the command line's files half a second after
     // the window first shows; the picture waits for the document's window.
-    const QString script = QStringLiteral(
-        "openbox >/dev/null 2>&1 & wm=$!; sleep 1; "
-        "\"$PROGRAM\" \"$DOCUMENT\" >/dev/null 2>&1 & app=$!; "
-        "sleep 8; import -window root \"$SHOT\"; "
-        "kill $app; wait $app 2>/dev/null; kill $wm; wait $wm 2>/dev/null; true");
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -br"),
-               QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(60000)) << "the virtual display run did not end";
-
-    const QImage picture(shot);
-    ASSERT_FALSE(picture.isNull()) << "no picture taken: " << run.readAllStandardError().toStdString();
+    QString error;
+    const QImage picture = test_support::programScreenshot(root, freshStartEnvironment(root), {document}, 8, &error);
+    ASSERT_FALSE(picture.isNull()) << error.toStdString();
     const QString kept = test_support::artifactsFolder() + QStringLiteral("/main_window_document.png");
     QFile::remove(kept);
     EXPECT_TRUE(picture.save(kept));

@@ -1,9 +1,12 @@
 // The whole road of a painting session in the real main window, as a user
 // takes it: File > New with a paper preset, a mouse drag and a pen stroke of
 // rising pressure, undo and redo, Save As, close, reopen, and opening the
-// same file again. A picture of the painted window is kept in
-// build/artifacts (never committed).
+// same file again. Pictures of the painted window are kept in
+// build/artifacts (never committed): the window as the test drew it, and
+// the saved session opened by the real program on a virtual X display.
 #include "canvas_window_fixture.h"
+#include "support/artifacts.h"
+#include "support/program_screenshot.h"
 
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
@@ -14,6 +17,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <iostream>
 
 namespace canvas_end_to_end_test {
 
@@ -37,12 +41,7 @@ int paintedRows(const WidgetChild& child, int x)
     return rows;
 }
 
-QString artifactsFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../artifacts"));
-    QDir().mkpath(folder);
-    return folder;
-}
+using test_support::artifactsFolder;
 
 TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
 {
@@ -149,6 +148,28 @@ TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
     window->ui->action_FileOpen->trigger();
     EXPECT_TRUE(question.contains(QStringLiteral("session.kvx is already opened"))) << question.toStdString();
     EXPECT_EQ(window->documentWindows().size(), 1u);
+
+    // The saved session in the real program on a virtual X display: the
+    // painted canvas among the bars and docks, under the window manager.
+    const QString unavailable = test_support::programScreenshotUnavailable();
+    if (!unavailable.isEmpty()) {
+        std::cout << "  no X display picture: " << unavailable.toStdString() << "\n";
+        return;
+    }
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QString error;
+    const QImage screen =
+        test_support::programScreenshot(root, test_support::freshStartEnvironment(root), {provider.path}, 8, &error);
+    ASSERT_FALSE(screen.isNull()) << error.toStdString();
+    EXPECT_TRUE(screen.save(artifactsFolder() + QStringLiteral("/canvas_end_to_end_xvfb.png")));
+    // The strokes are black on the white page: dark pixels in the middle of
+    // the screen, where the canvas window sits between the docks.
+    int dark = 0;
+    for (int y = 150; y < 650; ++y)
+        for (int x = 300; x < 980; ++x)
+            dark += screen.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+    EXPECT_GT(dark, 300) << "the painted strokes are not on the screen";
 }
 
 } // namespace canvas_end_to_end_test
