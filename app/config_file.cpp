@@ -186,6 +186,17 @@ bool ConfigFile::writeColorPickerType(int type)
     return sync();
 }
 
+bool ConfigFile::readPaletteLocked(bool locked) const
+{
+    return vorn::ReadConfigBool(*settings, QStringLiteral("color/lockPalette"), locked);
+}
+
+bool ConfigFile::writePaletteLocked(bool locked)
+{
+    settings->setValue(QStringLiteral("color/lockPalette"), locked);
+    return sync();
+}
+
 void ConfigFile::readEngineSettings(vorn::CEngineSettings& engineSettings) const
 {
     vorn::LoadEngineSettingsConfig(*settings, engineSettings);

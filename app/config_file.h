@@ -105,6 +105,10 @@ public:
     // number leaves `type` as it is. The picker clamps what it is given.
     int readColorPickerType(int type) const;
     bool writeColorPickerType(int type);
+    // "color/lockPalette": the palette panel's lock; missing leaves `locked`
+    // as it is.
+    bool readPaletteLocked(bool locked) const;
+    bool writePaletteLocked(bool locked);
 
     // --- Engine and tool settings ----------------------------------------------
     void readEngineSettings(vorn::CEngineSettings& settings) const;

@@ -279,6 +279,13 @@ bool MainWindow::event(QEvent* e)
         }
         appendDebugLog(QStringLiteral("QEvent::ActivationChange"));
         break;
+    case QEvent::ShortcutOverride:
+        // A plain key reaches its command before any key press runs the
+        // menus' handlers below; the colour dock's swatches change the
+        // transparent colour, and with it the Color menu's states, without
+        // a key or a menu.
+        onColorMenu();
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(e);

@@ -29,7 +29,7 @@ void MainWindow::onColorLockPalette()
         palette->list->view.locked = !palette->list->view.locked;
         ui->action_ColorLockPalette->setChecked(palette->list->view.locked);
         if (config)
-            (void)config->setValue(QStringLiteral("color/lockPalette"), palette->list->view.locked);
+            (void)config->writePaletteLocked(palette->list->view.locked);
     }
 }
 

@@ -25,25 +25,30 @@ void followColours()
 
 } // namespace
 
+// The colour dock's swatches choose and leave the transparent colour
+// without the Color menu, so the menu's states can be stale until it opens
+// again or a key press runs its handler, and a key may reach these commands
+// first. The engine's flag is what counts.
 void MainWindow::onColorTrans()
 {
     bool& transparent = vorn::GetEngineContext()->tools->transparentColor;
-    if (!guardSlot(sender(), ui->action_ColorTrans, nullptr) || isMenuForbidden()) {
-        // The click toggled the check mark; a refusal puts it back.
-        ui->action_ColorTrans->setChecked(transparent);
-        return;
+    if (guardSlot(sender(), ui->action_ColorTrans, nullptr) && !isMenuForbidden()) {
+        // The command turns the transparent colour on or off; the toggled
+        // check mark says the same unless it was stale.
+        transparent = !transparent;
+        if (WidgetColor* panel = AppContext::instance()->colorPanel) {
+            panel->syncColor();
+            panel->repaintPickers();
+        }
     }
-    transparent = ui->action_ColorTrans->isChecked();
-    if (WidgetColor* panel = AppContext::instance()->colorPanel) {
-        panel->syncColor();
-        panel->repaintPickers();
-    }
+    // The check mark, and the swap that the transparent colour rules out.
+    onColorMenu();
 }
 
 void MainWindow::onColorSwap()
 {
     if (!guardSlot(sender(), ui->action_ColorSwap, nullptr) || isMenuForbidden() ||
-        ui->action_ColorTrans->isChecked())
+        vorn::GetEngineContext()->tools->transparentColor)
         return;
     vorn::GetEngineContext()->tools->SwapColors();
     followColours();

@@ -12,6 +12,7 @@
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_palette.h"
 #include "ui_main_window.h"
 
 #include "engine/support/engine_context.h"
@@ -51,6 +52,10 @@ void MainWindow::restoreLayout()
     statusBar()->setVisible(config->readStatusBarVisible(!statusBar()->isHidden()));
     if (const WidgetColor* colour = AppContext::instance()->colorPanel)
         setColourPickerType(config->readColorPickerType(colour->pickerType()));
+    if (WidgetPalette* palette = AppContext::instance()->palettePanel) {
+        palette->list->view.locked = config->readPaletteLocked(palette->list->view.locked);
+        ui->action_ColorLockPalette->setChecked(palette->list->view.locked);
+    }
 
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     config->readEngineSettings(*engine->settings);
@@ -86,6 +91,8 @@ void MainWindow::saveWindowSettings()
     }
     if (const WidgetColor* colour = AppContext::instance()->colorPanel)
         (void)config->writeColorPickerType(colour->pickerType());
+    if (const WidgetPalette* palette = AppContext::instance()->palettePanel)
+        (void)config->writePaletteLocked(palette->list->view.locked);
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     (void)config->writeEngineSettings(*engine->settings);
     (void)config->writeToolSettings(*engine->tools);

@@ -390,9 +390,12 @@ void MainWindow::onViewMenu()
 
 void MainWindow::onColorMenu()
 {
-    // The colour bar and wheel checks and the palette lock follow their
-    // panels, which set them when they are built.
-    ui->action_ColorSwap->setEnabled(!vorn::GetEngineContext()->tools->transparentColor);
+    // The colour bar and wheel checks and the palette lock are set with
+    // their panels. The colour dock's swatches choose and leave the
+    // transparent colour without this menu, so its check is taken anew.
+    const bool transparent = vorn::GetEngineContext()->tools->transparentColor;
+    ui->action_ColorTrans->setChecked(transparent);
+    ui->action_ColorSwap->setEnabled(!transparent);
     keepUnbuiltCommandsDisabled();
 }
 

@@ -5,6 +5,7 @@
 #include "app/window/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/panels/panel_context.h"
+#include "ui/panels/widget_color_choosers.h"
 #include "ui/panels/widget_image.h"
 
 #include "engine/document/manga_layer.h"
@@ -13,14 +14,12 @@
 #include "platform/wait_cursor.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -78,7 +77,6 @@ DialogLayerProp::DialogLayerProp(const vorn::CImage32& preview, vorn::CMangaLaye
     original_.effect = layer.effect;
     original_.edgeWidth = layer.wcEdgePx;
     original_.edgeAlpha = layer.wcEdgeAlpha;
-    picked_ = layer.color;
 
     auto* box = new QVBoxLayout(this);
     auto* image = new WidgetImage(preview, this);
@@ -99,11 +97,8 @@ DialogLayerProp::DialogLayerProp(const vorn::CImage32& preview, vorn::CMangaLaye
     if ((kind == vorn::kLayer1bpp || kind == vorn::kLayer8bpp) && !layer.masking) {
         auto* label = new QLabel(propText(3), this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        colourButton = new QPushButton(this);
-        colourButton->setMinimumHeight(24);
-        connect(colourButton, &QPushButton::clicked, this, &DialogLayerProp::onColourButton);
-        row(label, colourButton);
-        showColour(layer.color);
+        colourChooser = new WidgetColorLayer(this);
+        row(label, colourChooser);
     }
 
     draftBox = new QCheckBox(propText(1), this);
@@ -175,8 +170,10 @@ LayerPropertiesChoice DialogLayerProp::choice() const
     if (!nameEdit->text().isEmpty())
         c.name = nameEdit->text();
     c.draft = draftBox->isChecked();
-    if (colourEdited_)
-        c.color = picked_ | 0xff000000u;
+    // The chooser writes only picks into the layer, so a colour that still
+    // equals the one at opening was not picked and is kept bit for bit.
+    if (colourChooser && layer_.color != original_.color)
+        c.color = color();
     if (effectEdited_)
         c.effect = effectCombo->currentIndex();
     if (widthEdited_)
@@ -187,40 +184,17 @@ LayerPropertiesChoice DialogLayerProp::choice() const
     return c;
 }
 
-void DialogLayerProp::pickColour(vorn::TBpp32 colour)
+vorn::TBpp32 DialogLayerProp::color() const
 {
-    if (!colourButton)
-        return;
-    picked_ = colour | 0xff000000u;
-    colourEdited_ = true;
-    layer_.color = picked_;
-    showColour(picked_);
-    liveChanged();
+    if (!colourChooser)
+        return 0xff000000u;
+    return colourChooser->picker()->model.GetSelectedColor() | 0xff000000u;
 }
 
-void DialogLayerProp::showColour(vorn::TBpp32 colour)
+void DialogLayerProp::syncColorFromLayer()
 {
-    const QString hex = QStringLiteral("%1").arg(colour & 0xffffffu, 6, 16, QLatin1Char('0')).toUpper();
-    colourButton->setText(QLatin1Char('#') + hex);
-    colourButton->setStyleSheet(
-        QStringLiteral("background-color: #%1; color: %2;").arg(hex, qGray(colour) < 128 ? QStringLiteral("white") : QStringLiteral("black")));
-}
-
-void DialogLayerProp::onColourButton()
-{
-    QColorDialog picker(QColor::fromRgb(picked_), this);
-    picker.setOption(QColorDialog::DontUseNativeDialog);
-    const vorn::TBpp32 before = picked_;
-    const bool wasEdited = colourEdited_;
-    connect(&picker, &QColorDialog::currentColorChanged, this, [this](const QColor& c) { pickColour(c.rgb()); });
-    if (picker.exec() != QDialog::Accepted) {
-        // Back to the colour the picker started from.
-        picked_ = before;
-        colourEdited_ = wasEdited;
-        layer_.color = before;
-        showColour(before);
-        liveChanged();
-    }
+    if (colourChooser)
+        colourChooser->picker()->syncFromSource();
 }
 
 void DialogLayerProp::updateEdgeWidthRow()
@@ -351,6 +325,7 @@ bool runLayerPropertiesDialog(QWidget* parent, const vorn::CImage32& preview, vo
         if (DocumentWindow* window = activeDocumentWindow())
             window->invalidateView();
     }, parent);
+    dialog.syncColorFromLayer();
     if (dialog.exec() != QDialog::Accepted)
         return false;
     choice = dialog.choice();

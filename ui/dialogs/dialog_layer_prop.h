@@ -17,8 +17,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSlider;
+class WidgetColorLayer;
 
 namespace vorn {
 class CImage32;
@@ -37,8 +37,11 @@ public:
     // What OK writes back (see the header comment).
     LayerPropertiesChoice choice() const;
 
-    // What the colour picker does when the user picks a colour.
-    void pickColour(vorn::TBpp32 colour);
+    // The colour under the chooser's marker, opaque; opaque black without a
+    // colour row.
+    vorn::TBpp32 color() const;
+    // Puts the chooser's markers on the active layer's colour.
+    void syncColorFromLayer();
 
     // The edge strength in percent as the strength row shows it.
     static int strengthPercent(int edgeAlpha);
@@ -47,7 +50,9 @@ public:
 
     QLineEdit* nameEdit = nullptr;
     QCheckBox* draftBox = nullptr;
-    QPushButton* colourButton = nullptr; // kinds 0 and 1 that are not masks
+    // Kinds 0 and 1 that are not masks. It writes each pick into the active
+    // layer as the user drags, which is the layer this dialog edits.
+    WidgetColorLayer* colourChooser = nullptr;
     QComboBox* effectCombo = nullptr;    // kind 2 only, likewise the rest
     QSlider* edgeWidthBar = nullptr;
     QLabel* edgeWidthLabel = nullptr;
@@ -64,20 +69,16 @@ private slots:
     void onEdgeWidthMoved(int value);
     void onStrengthSliderChanged(int value);
     void onStrengthTextEdited(const QString& text);
-    void onColourButton();
 
 private:
     void updateEdgeWidthRow();
     void updateEdgeAlphaRow();
     void applyStrength(int percent);
-    void showColour(vorn::TBpp32 colour);
     void liveChanged();
 
     vorn::CMangaLayer& layer_;
     std::function<void()> refresh_;
     LayerPropertiesChoice original_;
-    vorn::TBpp32 picked_ = 0xff000000u;
-    bool colourEdited_ = false;
     bool effectEdited_ = false;
     bool widthEdited_ = false;
     bool strengthEdited_ = false;

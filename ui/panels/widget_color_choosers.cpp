@@ -78,12 +78,20 @@ void WidgetColorGradLayer::writeLayerColour()
 
 void WidgetColorGradLayer::onPointerPressed()
 {
-    writeLayerColour();
+    if (model.IsDragging())
+        writeLayerColour();
 }
 
 void WidgetColorGradLayer::onPointerMoved()
 {
-    writeLayerColour();
+    if (model.IsDragging())
+        writeLayerColour();
+}
+
+void WidgetColorGradLayer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (model.IsDragging())
+        WidgetColorGradBase::mouseReleaseEvent(event);
 }
 
 void WidgetColorGradLayer::onPointerReleased()

@@ -15,7 +15,11 @@ class QVBoxLayout;
 class WidgetPaletteList;
 
 // The picker of the active layer's colour; nothing without an active
-// document window and layer.
+// document window and layer. Only a pick writes the layer: a press in the
+// picture and the drag that follows it. Hovering, or clicking beside the
+// picture, leaves the layer's colour exactly as it was; the marker's colour
+// is only the nearest one the picture holds. onPointerReleased() also
+// applies the marker's colour when called from code.
 class WidgetColorGradLayer : public WidgetColorGradBase {
     Q_OBJECT
 public:
@@ -27,6 +31,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void writeLayerColour();

@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace color_choosers_test {
 
 class ColorChoosersTest : public paneltest::PanelWindowTest {
@@ -82,6 +86,54 @@ TEST_F(ColorChoosersTest, LayerColourFollowsTheDragBackgroundOnlyTheRelease)
     press(bp, Qt::LeftButton, QPoint(0, 149));
     release(bp, Qt::LeftButton, QPoint(0, 149));
     EXPECT_EQ(doc().bgColor, 0xff000000u);
+}
+
+TEST_F(ColorChoosersTest, OnlyAPickWritesTheLayerColour)
+{
+    openDocument();
+    vorn::CMangaLayer& active = *doc().ActiveLayer();
+    WidgetColorLayer layer;
+    showChooser(layer);
+    WidgetColorGradBase* picker = layer.picker();
+    const vorn::TRect square = picker->model.SquareRect();
+    const vorn::TRect hues = picker->model.HueStripRect();
+    const int gap = square.width + 1; // between the square and the hue strip
+    ASSERT_LT(gap, hues.x);
+    const QPoint inSquare(square.width / 2, square.height / 3);
+    const QPoint inHues(hues.x + 2, hues.height / 2);
+
+    // Gestures that pick nothing: the layer's colour, which the picture does
+    // not hold, stays exactly as it was and the canvas is left alone.
+    const std::vector<std::pair<const char*, std::function<void()>>> gestures = {
+        {"hover over the square", [&] { move(picker, inSquare, Qt::NoButton); }},
+        {"hover over the hue strip", [&] { move(picker, inHues, Qt::NoButton); }},
+        {"click beside the picture",
+         [&] {
+             press(picker, Qt::LeftButton, QPoint(gap, 5));
+             release(picker, Qt::LeftButton, QPoint(gap, 5));
+         }},
+        {"drag from beside the picture into it",
+         [&] {
+             press(picker, Qt::LeftButton, QPoint(gap, 5));
+             move(picker, inSquare);
+             release(picker, Qt::LeftButton, inSquare);
+         }},
+    };
+    for (const auto& [name, gesture] : gestures) {
+        active.color = 0x80123456u;
+        picker->syncFromSource();
+        document->calls.clear();
+        gesture();
+        EXPECT_EQ(active.color, 0x80123456u) << name;
+        EXPECT_FALSE(document->calls.contains("invalidateView")) << name;
+    }
+
+    // A click in the picture is a pick.
+    active.color = 0x80123456u;
+    press(picker, Qt::LeftButton, inSquare);
+    release(picker, Qt::LeftButton, inSquare);
+    EXPECT_EQ(active.color, picker->model.GetSelectedColor());
+    EXPECT_TRUE(document->calls.contains("invalidateView"));
 }
 
 TEST_F(ColorChoosersTest, PalettePickPreviewsAndCancelRestores)

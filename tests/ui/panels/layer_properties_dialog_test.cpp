@@ -1,12 +1,15 @@
 // The layer property dialog behind the layer dock: which rows each layer
-// kind gets, live edge and colour changes on the layer, Cancel putting
-// every live change back, and OK writing back only what the user edited
-// (an untouched layer comes back bit for bit) as one undo step.
+// kind gets, live edge changes and colour picks (dragged in the layer-colour
+// chooser with the mouse) on the layer, Cancel putting every live change
+// back, and OK writing back only what the user edited (an untouched layer
+// comes back bit for bit) as one undo step.
 #include "panel_window_fixture.h"
+#include "support/artifacts.h"
 #include "support/document_state.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/dialogs/dialog_layer_prop.h"
+#include "ui/panels/widget_color_choosers.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 
@@ -17,7 +20,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -84,7 +86,10 @@ TEST_F(LayerPropertiesDialogTest, EachKindGetsItsRowsAndAnUntouchedOkRoundTripsE
         bool seen = false;
         openWith(c.index, [&](DialogLayerProp* d) {
             seen = true;
-            EXPECT_EQ(d->colourButton != nullptr, c.colourRow) << c.index;
+            EXPECT_EQ(d->colourChooser != nullptr, c.colourRow) << c.index;
+            if (!c.colourRow) {
+                EXPECT_EQ(d->color(), 0xff000000u) << "no colour row: opaque black";
+            }
             EXPECT_EQ(d->effectCombo != nullptr, c.effectRows) << c.index;
             EXPECT_EQ(d->nameEdit->text(), QString::fromStdWString(doc().GetLayer(c.index)->name));
             EXPECT_TRUE(d->nameEdit->hasSelectedText());
@@ -158,20 +163,81 @@ TEST_F(LayerPropertiesDialogTest, OkWritesTheEditedValuesAsOneUndoStep)
     EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);
 }
 
-TEST_F(LayerPropertiesDialogTest, APickedColourIsLiveAndOnlyKeptOnOk)
+TEST_F(LayerPropertiesDialogTest, TheChooserOpensOnTheLayerColourAndHoveringItChangesNothing)
 {
     vorn::CMangaLayer& ink = *doc().GetLayer(oneBit);
-    ink.color = 0xff000000u;
-    for (const bool ok : {false, true}) {
+    ASSERT_EQ(doc().ActiveLayer(), &ink);
+    // Colours the picture holds exactly, none of them where the marker
+    // starts (black).
+    for (const vorn::TBpp32 colour : {0xffffffffu, 0xffff0000u}) {
+        ink.color = colour;
+        const int count = steps();
         openWith(oneBit, [&](DialogLayerProp* d) {
-            d->pickColour(0x00336699u);
-            EXPECT_EQ(ink.color, 0xff336699u) << "the picker writes into the layer as the user picks";
-            EXPECT_EQ(d->colourButton->text(), "#336699");
+            ASSERT_NE(d->colourChooser, nullptr);
+            WidgetColorGradBase* picker = d->colourChooser->picker();
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_EQ(picker->model.GetSelectedColor(), colour);
+            EXPECT_EQ(d->color(), colour);
+            document->calls.clear();
+            const vorn::TRect square = picker->model.SquareRect();
+            for (const QPoint p : {QPoint(square.width / 2, square.height / 2), QPoint(0, square.height - 1),
+                                   QPoint(picker->model.HueStripRect().x, 3)})
+                move(picker, p, Qt::NoButton);
+            EXPECT_EQ(ink.color, colour);
+            EXPECT_FALSE(document->calls.contains("invalidateView"));
+            d->accept();
+        });
+        EXPECT_EQ(steps(), count + 1);
+        EXPECT_EQ(ink.color, colour);
+    }
+}
+
+TEST_F(LayerPropertiesDialogTest, AColourDraggedInTheChooserIsLiveAndOnlyKeptOnOk)
+{
+    vorn::CMangaLayer& ink = *doc().GetLayer(oneBit);
+    ASSERT_EQ(doc().ActiveLayer(), &ink);
+    // Not a colour the picture holds, and not opaque: Cancel must bring it
+    // back exactly.
+    const vorn::TBpp32 original = 0x80123456u;
+    for (const bool ok : {false, true}) {
+        ink.color = original;
+        const vorn::test::TDocState before = vorn::test::DocumentStateOf(doc(), false, false);
+        const int count = steps();
+        openWith(oneBit, [&](DialogLayerProp* d) {
+            ASSERT_NE(d->colourChooser, nullptr);
+            WidgetColorGradBase* picker = d->colourChooser->picker();
+            const vorn::TRect square = picker->model.SquareRect();
+            const vorn::TRect hues = picker->model.HueStripRect();
+            // The top of the hue strip is red.
+            press(picker, Qt::LeftButton, QPoint(hues.x + hues.width / 2, 0));
+            release(picker, Qt::LeftButton, QPoint(hues.x + hues.width / 2, 0));
+            document->calls.clear();
+            // Then a drag across the square: every step reaches the layer.
+            const QPoint pureHue(square.width - 1, 0);
+            const QPoint black(0, square.height - 1);
+            press(picker, Qt::LeftButton, pureHue);
+            EXPECT_EQ(ink.color, 0xffff0000u) << "the press picks";
+            EXPECT_TRUE(document->calls.contains("invalidateView"));
+            move(picker, black);
+            EXPECT_EQ(ink.color, 0xff000000u) << "the drag picks";
+            move(picker, pureHue);
+            release(picker, Qt::LeftButton, pureHue);
+            EXPECT_EQ(ink.color, 0xffff0000u);
+            EXPECT_EQ(d->color(), 0xffff0000u);
+            if (ok) {
+                EXPECT_TRUE(d->grab().save(test_support::artifactsFolder() +
+                                           QStringLiteral("/layer_properties_colour_chooser.png")));
+            }
             d->nameEdit->setText(QStringLiteral("Tinte ä"));
             ok ? d->accept() : d->reject();
         });
-        EXPECT_EQ(ink.color, ok ? 0xff336699u : 0xff000000u) << ok;
+        EXPECT_EQ(steps(), count + (ok ? 1 : 0)) << ok;
+        EXPECT_EQ(ink.color, ok ? 0xffff0000u : original) << ok;
         EXPECT_EQ(ink.name, ok ? L"Tinte ä" : L"Ink") << ok;
+        if (ok)
+            document->undo();
+        EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before) << ok;
+        EXPECT_EQ(ink.color, original) << ok;
     }
 }
 
