@@ -11,6 +11,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
+#include "support/instance_segment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +202,7 @@ TEST(AutoSave_KilledProgram, RecoveryGivesTheLastCompleteAutoSave)
         for (Round& r : rounds) {
             SCOPED_TRACE(r.seed);
             ASSERT_TRUE(r.recoverer->waitForFinished(60000)) << "the recovering start did not end";
+            test_support::freeInstanceSegment(r.env.value(QStringLiteral("TMPDIR")));
             if (r.kept.isEmpty()) {
                 EXPECT_EQ(r.recoverer->exitCode(), 3) << "recovery offered without a complete auto-save";
                 continue;

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/instance_segment.h"
+
 namespace test_support {
 
 inline QString programPath()
@@ -82,6 +84,7 @@ inline QImage programScreenshot(const QTemporaryDir& root, QProcessEnvironment e
             *error = QStringLiteral("the virtual display run did not end");
         return QImage();
     }
+    freeInstanceSegment(env.value(QStringLiteral("TMPDIR")));
     QImage picture(shot);
     if (picture.isNull() && error)
         *error = QStringLiteral("no picture taken: ") + QString::fromLocal8Bit(run.readAllStandardError());
