@@ -44,20 +44,25 @@ TEST(MainWindow_TitledScreenshot, FirstStartFillsTheScreenUnderItsTitle)
 
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
+    // Maximised: the window covers the black root window (the server runs
+    // with -br) up to the screen's corners.
+    const auto bareInBottomRow = [](const QImage& picture) {
+        int bare = 0;
+        for (int x = 0; x < picture.width(); x += 8)
+            bare += (picture.pixel(x, picture.height() - 2) & 0xffffffu) == 0 ? 1 : 0;
+        return bare;
+    };
     QString error;
-    const QImage picture = test_support::programScreenshot(root, freshStartEnvironment(root), {}, 6, &error);
+    const QImage picture = test_support::programScreenshot(
+        root, freshStartEnvironment(root), {},
+        [&](const QImage& shot) { return bareInBottomRow(shot) < 4 && coloursInRows(shot, 0, 20) > 3; }, 30, &error);
     ASSERT_FALSE(picture.isNull()) << error.toStdString();
     const QString kept = test_support::artifactsFolder() + QStringLiteral("/main_window_titled.png");
     QFile::remove(kept);
     EXPECT_TRUE(picture.save(kept));
 
     ASSERT_EQ(picture.size(), QSize(1280, 800));
-    // Maximised: the window covers the black root window (the server runs
-    // with -br) up to the screen's corners.
-    int bare = 0;
-    for (int x = 0; x < picture.width(); x += 8)
-        bare += (picture.pixel(x, picture.height() - 2) & 0xffffffu) == 0 ? 1 : 0;
-    EXPECT_LT(bare, 4) << "the bottom row shows the bare root window: the window is not maximised";
+    EXPECT_LT(bareInBottomRow(picture), 4) << "the bottom row shows the bare root window: the window is not maximised";
     EXPECT_NE(picture.pixel(picture.width() - 2, 1) & 0xffffffu, 0u) << "the top right corner is bare";
     // A title bar with text on top, then the menu bar with its texts.
     EXPECT_GT(coloursInRows(picture, 0, 20), 3) << "no title bar text";
@@ -137,29 +142,36 @@ TEST(MainWindow_TitledScreenshot, ADrawingFromTheCommandLineOpensAmongTheBarsAnd
     const QString document = root.filePath(QStringLiteral("curve.png"));
     ASSERT_TRUE(drawing.save(document));
 
-    // The start-up step opens the command line's files half a second after
-    // the window first shows; the picture waits for the document's window.
+    // The middle of the screen shows the page: mostly white, with the
+    // curve's black pixels in it. The bars, docks and menus around it are
+    // not white. The start-up step opens the command line's files half a
+    // second after the window first shows.
+    const QRect middle(440, 250, 400, 300);
+    const auto whiteAndBlack = [&middle](const QImage& shot) {
+        std::pair<int, int> counts{0, 0};
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                counts.first += c.lightness() > 245 ? 1 : 0;
+                counts.second += c.lightness() < 40 ? 1 : 0;
+            }
+        return counts;
+    };
+    const int area = middle.width() * middle.height();
     QString error;
-    const QImage picture = test_support::programScreenshot(root, freshStartEnvironment(root), {document}, 8, &error);
+    const QImage picture = test_support::programScreenshot(
+        root, freshStartEnvironment(root), {document},
+        [&](const QImage& shot) {
+            const auto [white, black] = whiteAndBlack(shot);
+            return white > area / 2 && black > 200;
+        },
+        30, &error);
     ASSERT_FALSE(picture.isNull()) << error.toStdString();
     const QString kept = test_support::artifactsFolder() + QStringLiteral("/main_window_document.png");
     QFile::remove(kept);
     EXPECT_TRUE(picture.save(kept));
     ASSERT_EQ(picture.size(), QSize(1280, 800));
-
-    // The middle of the screen shows the page: mostly white, with the
-    // curve's black pixels in it. The bars, docks and menus around it are
-    // not white.
-    int white = 0;
-    int black = 0;
-    const QRect middle(440, 250, 400, 300);
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            white += c.lightness() > 245 ? 1 : 0;
-            black += c.lightness() < 40 ? 1 : 0;
-        }
-    const int area = middle.width() * middle.height();
+    const auto [white, black] = whiteAndBlack(picture);
     EXPECT_GT(white, area / 2) << "no white page in the middle of the screen";
     EXPECT_GT(black, 200) << "the drawing's curve is not on the screen";
     EXPECT_GT(coloursInRows(picture, 20, 80), 8) << "no menu bar and tool bars";

@@ -158,17 +158,22 @@ TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
     }
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
+    // The strokes are black on the page: dark pixels in the middle of the
+    // screen, where the canvas window sits between the docks.
+    const auto darkPixels = [](const QImage& shot) {
+        int dark = 0;
+        for (int y = 150; y < 650; ++y)
+            for (int x = 300; x < 980; ++x)
+                dark += shot.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+        return dark;
+    };
     QString error;
-    const QImage screen =
-        test_support::programScreenshot(root, test_support::freshStartEnvironment(root), {provider.path}, 8, &error);
+    const QImage screen = test_support::programScreenshot(
+        root, test_support::freshStartEnvironment(root), {provider.path},
+        [&](const QImage& shot) { return darkPixels(shot) > 300; }, 30, &error);
     ASSERT_FALSE(screen.isNull()) << error.toStdString();
     EXPECT_TRUE(screen.save(artifactsFolder() + QStringLiteral("/canvas_end_to_end_xvfb.png")));
-    // The strokes are black on the white page: dark pixels in the middle of
-    // the screen, where the canvas window sits between the docks.
-    int dark = 0;
-    for (int y = 150; y < 650; ++y)
-        for (int x = 300; x < 980; ++x)
-            dark += screen.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+    const int dark = darkPixels(screen);
     EXPECT_GT(dark, 300) << "the painted strokes are not on the screen";
 }
 
