@@ -53,6 +53,8 @@ TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
 
     WidgetChild* child = newCanvas(5, QStringLiteral("72")); // A6 at 72 dpi
     ASSERT_NE(child, nullptr);
+    // Black strokes whatever colour earlier tests of the program left.
+    vorn::GetEngineContext()->tools->SetForeColor(0xff000000u);
     vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(24.0, true, false, 0.0);
     const double radius = 24.0 / 2 + 2;
     const std::vector<vorn::TBpp32> blank = layerPixels(*child);
