@@ -1,17 +1,15 @@
-// Blended colours on 16-bit lanes: B and R, then G and A, of a 32-bit lane
-// pair up in two 16-bit lanes, and each product of two channels stays below
-// 65536, so the multiply and Div255 run on 16 or 32 channels at a time.
+// Multiply and screen rows in the builds of over_row_kernels.h. Their
+// blended colours run on 16-bit lanes: B and R, then G and A, of a 32-bit
+// lane pair up in two 16-bit lanes, and each product of two channels stays
+// below 65536, so the multiply and Div255 run on 16 or 32 channels at a time.
 #include "engine/compose/separable_rows.h"
 
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/lane_math.h"
-
-#include <cstring>
+#include "engine/compose/over_row_kernels.h"
 
 namespace vorn {
 namespace {
 
-using namespace lanes;
+using namespace over_rows;
 
 template <class H>
 VORN_PIXEL_INLINE H Div255Halves(H x)
@@ -20,12 +18,31 @@ VORN_PIXEL_INLINE H Div255Halves(H x)
     return (y + (y >> 8)) >> 8;
 }
 
+// The blended colour of each lane (its alpha byte is of no use) from the
+// channel function of the mode.
+template <class TChannels, int kLanes>
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesBlended(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s)
+{
+    using U = typename TLanes<kLanes>::U;
+    using H = typename TLanes<kLanes>::H;
+    const auto half = [](U v) { return reinterpret_cast<H>(v & 0xff00ffu); };
+    const U lo = reinterpret_cast<U>(TChannels::Channels(half(d), half(s)));
+    const U hi = reinterpret_cast<U>(TChannels::Channels(half(d >> 8), half(s >> 8)));
+    return (lo & 0xff00ffu) | ((hi & 0xffu) << 8);
+}
+
 struct TLaneMultiply {
     using Mode = blend::Multiply;
     template <class H>
     static VORN_PIXEL_INLINE H Channels(H d, H s)
     {
         return Div255Halves(d * s);
+    }
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
+                                                                typename TLanes<kLanes>::U s)
+    {
+        return LanesBlended<TLaneMultiply, kLanes>(d, s);
     }
 };
 
@@ -36,19 +53,13 @@ struct TLaneScreen {
     {
         return 255 - Div255Halves((255 - s) * (255 - d));
     }
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
+                                                                typename TLanes<kLanes>::U s)
+    {
+        return LanesBlended<TLaneScreen, kLanes>(d, s);
+    }
 };
-
-// The blended colour of each lane (its alpha byte is of no use).
-template <class TLaneMode, int kLanes>
-VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesBlended(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s)
-{
-    using U = typename TLanes<kLanes>::U;
-    using H = typename TLanes<kLanes>::H;
-    const auto half = [](U v) { return reinterpret_cast<H>(v & 0xff00ffu); };
-    const U lo = reinterpret_cast<U>(TLaneMode::Channels(half(d), half(s)));
-    const U hi = reinterpret_cast<U>(TLaneMode::Channels(half(d >> 8), half(s >> 8)));
-    return (lo & 0xff00ffu) | ((hi & 0xffu) << 8);
-}
 
 template <class TLaneMode>
 void OverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
@@ -74,30 +85,26 @@ void KeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
             ColourOnlyBlend<typename TLaneMode::Mode>(d[i], s[i], op);
 }
 
-// kOver: full-alpha, lanes only for blocks over an opaque destination.
-template <class TLaneMode, bool kOver, int kLanes>
-VORN_PIXEL_INLINE void RowLanes(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+template <class TLaneMode, int kLanes>
+inline void OverBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {
-    using U = typename TLanes<kLanes>::U;
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        U sv, dv;
-        std::memcpy(&sv, s + i, sizeof(U));
-        if (AllZero<kLanes>(sv >> 24))
-            continue;
-        std::memcpy(&dv, d + i, sizeof(U));
-        if (kOver && !AllZero<kLanes>((dv >> 24) ^ 255u)) {
-            OverRowScalar<TLaneMode>(s + i, d + i, kLanes, op);
-            continue;
-        }
-        const U e = LanesDiv255(Mul16<kLanes>(sv >> 24, U{} + op));
-        const U out = LanesMix<kLanes>(dv, LanesBlended<TLaneMode, kLanes>(dv, sv), e);
-        std::memcpy(d + i, &out, sizeof(U));
-    }
-    if (kOver)
-        OverRowScalar<TLaneMode>(s + i, d + i, count - i, op);
+    using Mode = TSeparableMode<TLaneMode>;
+    const auto tail = [&](int i, int n) { OverRowScalar<TLaneMode>(s + i, d + i, n, op); };
+    if (op == 255)
+        OverRow<Mode, TFullWeight, kLanes>(s, d, count, TFullWeight{}, tail);
     else
-        KeepAlphaRowScalar<TLaneMode>(s + i, d + i, count - i, op);
+        OverRow<Mode, TOpacityWeight, kLanes>(s, d, count, TOpacityWeight{op}, tail);
+}
+
+template <class TLaneMode, int kLanes>
+inline void KeepAlphaBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    using Mode = TSeparableMode<TLaneMode>;
+    const auto tail = [&](int i, int n) { KeepAlphaRowScalar<TLaneMode>(s + i, d + i, n, op); };
+    if (op == 255)
+        KeepAlphaRow<Mode, TFullWeight, kLanes>(s, d, count, TFullWeight{}, tail);
+    else
+        KeepAlphaRow<Mode, TOpacityWeight, kLanes>(s, d, count, TOpacityWeight{op}, tail);
 }
 
 } // namespace
@@ -111,23 +118,24 @@ VORN_PIXEL_INLINE void RowLanes(const TBpp32* s, TBpp32* d, int count, std::uint
     {                                                                                                            \
         KeepAlphaRowScalar<LaneMode>(s, d, count, op);                                                           \
     }                                                                                                            \
-    void Name##OverRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)                             \
+    __attribute__((flatten)) void Name##OverRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)    \
     {                                                                                                            \
-        RowLanes<LaneMode, true, 4>(s, d, count, op);                                                            \
+        OverBuild<LaneMode, 4>(s, d, count, op);                                                                 \
     }                                                                                                            \
-    void Name##KeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)                        \
+    __attribute__((flatten)) void Name##KeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count,                 \
+                                                         std::uint32_t op)                                       \
     {                                                                                                            \
-        RowLanes<LaneMode, false, 4>(s, d, count, op);                                                           \
+        KeepAlphaBuild<LaneMode, 4>(s, d, count, op);                                                            \
     }                                                                                                            \
-    __attribute__((target("avx2"))) void Name##OverRowAvx2(const TBpp32* s, TBpp32* d, int count,               \
-                                                           std::uint32_t op)                                    \
+    __attribute__((target("avx2,fma"), flatten)) void Name##OverRowAvx2(const TBpp32* s, TBpp32* d, int count,  \
+                                                                        std::uint32_t op)                       \
     {                                                                                                            \
-        RowLanes<LaneMode, true, 8>(s, d, count, op);                                                            \
+        OverBuild<LaneMode, 8>(s, d, count, op);                                                                 \
     }                                                                                                            \
-    __attribute__((target("avx2"))) void Name##KeepAlphaRowAvx2(const TBpp32* s, TBpp32* d, int count,          \
-                                                                std::uint32_t op)                               \
+    __attribute__((target("avx2,fma"), flatten)) void Name##KeepAlphaRowAvx2(const TBpp32* s, TBpp32* d,        \
+                                                                             int count, std::uint32_t op)       \
     {                                                                                                            \
-        RowLanes<LaneMode, false, 8>(s, d, count, op);                                                           \
+        KeepAlphaBuild<LaneMode, 8>(s, d, count, op);                                                            \
     }
 
 VORN_SEPARABLE_ROWS(Multiply, TLaneMultiply)
@@ -151,6 +159,21 @@ TVectorRowBuilds VectorRowBuilds(int mode)
 TNormalRowFn VectorRow(int mode)
 {
     const TVectorRowBuilds builds = VectorRowBuilds(mode);
+    return CpuHasAvx2() ? builds.avx2 : builds.sse2;
+}
+
+TMaskedRowBuilds MaskedVectorRowBuilds(int mode)
+{
+    switch (mode) {
+    case 6: return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2};
+    case 39: return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2};
+    default: return {};
+    }
+}
+
+TMaskedRowFn MaskedVectorRow(int mode)
+{
+    const TMaskedRowBuilds builds = MaskedVectorRowBuilds(mode);
     return CpuHasAvx2() ? builds.avx2 : builds.sse2;
 }
 

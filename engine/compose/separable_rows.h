@@ -1,10 +1,8 @@
 #pragma once
 // Multiply and screen rows of 32-bit straight-alpha sources onto 32-bit rows,
 // full-alpha (modes 40, 44) and colour-only (8, 11), in the three builds of
-// normal_over_rows.h that give the same bytes. Both modes mix an integer
-// blended colour by the source weight, so every block of colour-only pixels,
-// and every block over an opaque destination, runs on vector lanes; a
-// full-alpha block over translucent pixels takes the scalar twin.
+// normal_over_rows.h that give the same bytes, and the table of every
+// vector row by paint mode.
 //
 // Each takes `count` pixels of s and d from index 0; s and d never overlap.
 // Stateless and reentrant.
@@ -37,5 +35,14 @@ TVectorRowBuilds VectorRowBuilds(int mode);
 // The fastest build of the mode's vector row on this processor; null when
 // the mode has none.
 TNormalRowFn VectorRow(int mode);
+
+// The same for the rows under a mask (6, 39).
+struct TMaskedRowBuilds {
+    TMaskedRowFn scalar = nullptr;
+    TMaskedRowFn sse2 = nullptr;
+    TMaskedRowFn avx2 = nullptr;
+};
+TMaskedRowBuilds MaskedVectorRowBuilds(int mode);
+TMaskedRowFn MaskedVectorRow(int mode);
 
 } // namespace vorn

@@ -1,7 +1,9 @@
 // The vector builds of the row kernels (normal, multiply, screen; full-alpha
-// and colour-only) against their scalar twins: every byte must match, over
-// every alpha pair, every opacity, block-sized runs of one alpha class
-// (which take the block shortcuts) and ragged tails.
+// and colour-only; normal under a mask) against their scalar twins: every
+// byte must match, over every alpha pair, every opacity, every mask value,
+// block-sized runs of one alpha class (which take the block shortcuts),
+// blocks that mix every class (whose translucent lanes are computed apart)
+// and ragged tails.
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
 #include "engine/compose/blend_kernels.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -113,6 +116,51 @@ TEST(VectorRows, RandomRowsEveryOpacityMatchScalar)
         for (std::uint32_t op = 0; op <= 255; ++op) {
             const TRows rows(op * 31 + static_cast<std::uint32_t>(c.count), c.count, c.runLength);
             ExpectSameAsScalar(rows, op, "random rows");
+        }
+    }
+}
+
+// Mask values: 0 and 255 in runs (whole blocks kept or at full strength) or
+// drawn per pixel among 0, 255 and partial values.
+std::vector<std::uint8_t> MaskRow(std::uint32_t seed, int count, int runLength)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(count));
+    std::uint32_t cls = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % runLength == 0)
+            cls = rng() % 3;
+        mask[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(cls == 0 ? 0 : cls == 1 ? 255 : rng() & 0xffu);
+    }
+    return mask;
+}
+
+TEST(VectorRows, MaskedRowsEveryOpacityMatchScalar)
+{
+    const struct {
+        int count;
+        int runLength;
+    } cases[] = {{61, 1}, {203, 8}, {300, 64}, {5, 1}};
+    for (const auto& c : cases) {
+        for (std::uint32_t op = 0; op <= 255; ++op) {
+            const std::uint32_t seed = op * 17 + static_cast<std::uint32_t>(c.count);
+            const TRows rows(seed, c.count, c.runLength);
+            const std::vector<std::uint8_t> mask = MaskRow(seed + 1, c.count, c.runLength);
+            for (const int mode : {6, 39}) {
+                const TMaskedRowBuilds builds = MaskedVectorRowBuilds(mode);
+                std::vector<TBpp32> want = rows.dst;
+                builds.scalar(rows.src.data(), want.data(), c.count, op, mask.data());
+                std::vector<std::pair<const char*, TMaskedRowFn>> run = {{"sse2", builds.sse2},
+                                                                         {"dispatched", MaskedVectorRow(mode)}};
+                if (CpuHasAvx2())
+                    run.emplace_back("avx2", builds.avx2);
+                for (const auto& [name, fn] : run) {
+                    ASSERT_NE(fn, nullptr) << name << " mode " << mode;
+                    std::vector<TBpp32> got = rows.dst;
+                    fn(rows.src.data(), got.data(), c.count, op, mask.data());
+                    ASSERT_EQ(got, want) << name << " mode " << mode << " op " << op << " count " << c.count;
+                }
+            }
         }
     }
 }
