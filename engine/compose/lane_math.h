@@ -6,7 +6,7 @@
 // the build once. Included only by the kernel sources.
 //
 // TLaneOps<kLanes> holds the few steps the vector extensions cannot say
-// (lane masks to bits, high-half multiplies, reciprocals, gathers), as the
+// (lane masks to bits, high-half multiplies, reciprocals, byte shuffles), as the
 // intrinsics of each build; every one gives the same bytes in every build.
 // The 8-lane ones carry the AVX2 target, which a template without it may
 // not force inline: every build's entry function is marked flatten, which
@@ -126,6 +126,14 @@ struct TLaneOps<4> {
     static VORN_PIXEL_INLINE U Div255(U x) { return MulHi257(x + 1); }
     // Relative error at most 1.5 * 2^-12.
     static VORN_PIXEL_INLINE F Reciprocal(F x) { return reinterpret_cast<F>(_mm_rcp_ps(reinterpret_cast<__m128>(x))); }
+    // a * b + c; the callers' values are exact, so fused or not is alike.
+    static VORN_PIXEL_INLINE F MulAdd(F a, F b, F c) { return a * b + c; }
+    // Byte kShift / 8 of every lane, as the lane's value.
+    template <int kShift>
+    static VORN_PIXEL_INLINE U Channel(U v)
+    {
+        return (v >> kShift) & 0xffu;
+    }
     // B, G, R toward s by e / 255 each, A of d. B and R, then G and A, pair
     // up in 16-bit lanes; no intermediate reaches 65536.
     static VORN_PIXEL_INLINE U Mix(U d, U s, U e)
@@ -141,17 +149,14 @@ struct TLaneOps<4> {
         return lo | ((hi & 0xffu) << 8) | (d & 0xff000000u);
     }
     // base + the lane number of each set bit of `bits`, lowest first; the
-    // lanes past the bit count hold other lane numbers.
+    // lanes past the bit count hold other lane numbers. As the mask of a
+    // shuffle it packs the set lanes of a vector to its front.
     static VORN_PIXEL_INLINE U SetLanes(int bits, int base)
     {
         const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(kLaneNumbers.of[bits]));
         const __m128i zero = _mm_setzero_si128();
         const U numbers = reinterpret_cast<U>(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
         return numbers + static_cast<std::uint32_t>(base);
-    }
-    static VORN_PIXEL_INLINE U Gather(const TBpp32* p, const std::int32_t* at)
-    {
-        return U{p[at[0]], p[at[1]], p[at[2]], p[at[3]]};
     }
     static VORN_PIXEL_INLINE U WidenBytes(const std::uint8_t* p)
     {
@@ -176,6 +181,19 @@ struct TLaneOps<8> {
     static inline F Reciprocal(F x)
     {
         return reinterpret_cast<F>(_mm256_rcp_ps(reinterpret_cast<__m256>(x)));
+    }
+    static inline F MulAdd(F a, F b, F c)
+    {
+        return reinterpret_cast<F>(_mm256_fmadd_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b),
+                                                   reinterpret_cast<__m256>(c)));
+    }
+    template <int kShift>
+    static inline U Channel(U v)
+    {
+        constexpr char k = kShift / 8;
+        const __m256i pick = _mm256_setr_epi8(k, -1, -1, -1, k + 4, -1, -1, -1, k + 8, -1, -1, -1, k + 12, -1, -1, -1,
+                                              k, -1, -1, -1, k + 4, -1, -1, -1, k + 8, -1, -1, -1, k + 12, -1, -1, -1);
+        return reinterpret_cast<U>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), pick));
     }
     // The same mix as the 4-lane one, on byte pairs: with every channel
     // shifted to -128 .. 127, (255 - e) * d + e * s - 128 * 255 fits a
@@ -203,11 +221,6 @@ struct TLaneOps<8> {
             _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kLaneNumbers.of[bits])));
         return reinterpret_cast<U>(_mm256_add_epi32(numbers, _mm256_set1_epi32(base)));
     }
-    static inline U Gather(const TBpp32* p, const std::int32_t* at)
-    {
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        return reinterpret_cast<U>(_mm256_i32gather_epi32(reinterpret_cast<const int*>(p), index, 4));
-    }
     static inline U WidenBytes(const std::uint8_t* p)
     {
         std::int64_t bytes;
@@ -217,15 +230,6 @@ struct TLaneOps<8> {
 };
 
 #pragma GCC pop_options
-
-template <int kLanes>
-VORN_PIXEL_INLINE typename TLanes<kLanes>::U GatherBytes(const std::uint8_t* p, const std::int32_t* at)
-{
-    typename TLanes<kLanes>::U v{};
-    for (int k = 0; k < kLanes; ++k)
-        v[k] = p[at[k]];
-    return v;
-}
 
 template <int kLanes>
 VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesDiv255(typename TLanes<kLanes>::U x)

@@ -29,7 +29,6 @@
 #include "engine/compose/lane_math.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace vorn {
 namespace over_rows {
@@ -47,11 +46,6 @@ struct TFullWeight {
     {
         return (sA << 8) - sA;
     }
-    template <int kLanes>
-    VORN_PIXEL_INLINE typename TLanes<kLanes>::U WeightAt(typename TLanes<kLanes>::U sA, const std::int32_t*) const
-    {
-        return (sA << 8) - sA;
-    }
 };
 
 struct TOpacityWeight {
@@ -63,11 +57,6 @@ struct TOpacityWeight {
     {
         return Mul16<kLanes>(sA, typename TLanes<kLanes>::U{} + opacity);
     }
-    template <int kLanes>
-    VORN_PIXEL_INLINE typename TLanes<kLanes>::U WeightAt(typename TLanes<kLanes>::U sA, const std::int32_t*) const
-    {
-        return Weight<kLanes>(sA, 0);
-    }
 };
 
 // A mask row indexed like the source; a pixel of weight 0 stays whatever
@@ -78,20 +67,11 @@ struct TMaskWeight {
     const std::uint8_t* mask = nullptr;
     std::uint32_t opacity = 255;
     template <int kLanes>
-    VORN_PIXEL_INLINE typename TLanes<kLanes>::U Of(typename TLanes<kLanes>::U sA, typename TLanes<kLanes>::U m) const
-    {
-        using U = typename TLanes<kLanes>::U;
-        return Mul16<kLanes>(sA, LanesDiv255<kLanes>(Mul16<kLanes>(m, U{} + opacity)));
-    }
-    template <int kLanes>
     VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int i) const
     {
-        return Of<kLanes>(sA, TLaneOps<kLanes>::WidenBytes(mask + i));
-    }
-    template <int kLanes>
-    VORN_PIXEL_INLINE typename TLanes<kLanes>::U WeightAt(typename TLanes<kLanes>::U sA, const std::int32_t* at) const
-    {
-        return Of<kLanes>(sA, GatherBytes<kLanes>(mask, at));
+        using U = typename TLanes<kLanes>::U;
+        const U m = TLaneOps<kLanes>::WidenBytes(mask + i);
+        return Mul16<kLanes>(sA, LanesDiv255<kLanes>(Mul16<kLanes>(m, U{} + opacity)));
     }
 };
 
@@ -106,6 +86,25 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U Strength(typename TLanes<kLanes>::U
 
 // --- The union quotient -------------------------------------------------------
 
+// One channel of UnionQuotient, in place at its byte.
+template <int kShift, int kLanes>
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U QuotientChannel(typename TLanes<kLanes>::U s, typename TLanes<kLanes>::U d,
+                                                             typename TLanes<kLanes>::F Pf,
+                                                             typename TLanes<kLanes>::F ff,
+                                                             typename TLanes<kLanes>::F rf,
+                                                             typename TLanes<kLanes>::F rcp)
+{
+    using U = typename TLanes<kLanes>::U;
+    using I = typename TLanes<kLanes>::I;
+    using F = typename TLanes<kLanes>::F;
+    using Ops = TLaneOps<kLanes>;
+    const F x = Ops::MulAdd(ToFloat<kLanes>(Ops::template Channel<kShift>(s)), Pf,
+                            ToFloat<kLanes>(Ops::template Channel<kShift>(d)) * ff);
+    const I q = __builtin_convertvector(x * rcp, I);
+    // A comparison gives -1 where true: one less where q r passes x.
+    return reinterpret_cast<U>(q + (x < __builtin_convertvector(q, F) * rf)) << kShift;
+}
+
 // floor((sc * P + dc * f) / r) for B, G, R of every lane, alpha byte 0;
 // r = P + f > 0 in every lane.
 template <int kLanes>
@@ -113,8 +112,6 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U UnionQuotient(typename TLanes<kLane
                                                            typename TLanes<kLanes>::U P, typename TLanes<kLanes>::U f,
                                                            typename TLanes<kLanes>::U r)
 {
-    using U = typename TLanes<kLanes>::U;
-    using I = typename TLanes<kLanes>::I;
     using F = typename TLanes<kLanes>::F;
     const F Pf = ToFloat<kLanes>(P);
     const F ff = ToFloat<kLanes>(f);
@@ -122,19 +119,8 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U UnionQuotient(typename TLanes<kLane
     // The estimate's relative error is at most 1.5 * 2^-12; 1 + 2^-11 lifts
     // it above 1/r and keeps it far below (1/r)(1 + 1/255).
     const F rcp = TLaneOps<kLanes>::Reciprocal(rf) * (1.0f + 1.0f / 2048.0f);
-    U out{};
-    const auto channel = [&](auto shift) {
-        constexpr int kShift = decltype(shift)::value;
-        const F x = ToFloat<kLanes>((s >> kShift) & 0xffu) * Pf + ToFloat<kLanes>((d >> kShift) & 0xffu) * ff;
-        const I q = __builtin_convertvector(x * rcp, I);
-        const F rem = x - __builtin_convertvector(q, F) * rf;
-        // A comparison gives -1 where true.
-        out |= reinterpret_cast<U>(q + (rem < 0)) << kShift;
-    };
-    channel(std::integral_constant<int, 0>{});
-    channel(std::integral_constant<int, 8>{});
-    channel(std::integral_constant<int, 16>{});
-    return out;
+    return QuotientChannel<0, kLanes>(s, d, Pf, ff, rf, rcp) | QuotientChannel<8, kLanes>(s, d, Pf, ff, rf, rcp) |
+           QuotientChannel<16, kLanes>(s, d, Pf, ff, rf, rcp);
 }
 
 // --- Modes --------------------------------------------------------------------
@@ -192,19 +178,28 @@ struct TSeparableMode {
 
 // --- Rows ---------------------------------------------------------------------
 
-// The translucent lanes of a chunk are computed together; the list of their
-// indices lives on the stack.
+// The translucent lanes of a chunk's mixed blocks are computed together;
+// their pixels, weights and indices wait on the stack.
 constexpr int kChunkPixels = 256;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
 // the scalar twin on the n pixels from i that fill no whole block.
+//
+// A clear source has e = 0, so the mix leaves such lanes as they are; only
+// the copied lanes are chosen apart. The translucent lanes of a mixed block
+// take the mix too, and their own result overwrites it once the chunk's
+// translucent lanes are done.
 template <class TMode, class TWeight, int kLanes, class TTail>
 VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWeight& weight, TTail&& tail)
 {
     using U = typename TLanes<kLanes>::U;
     using Ops = TLaneOps<kLanes>;
     constexpr int kAll = (1 << kLanes) - 1;
-    std::int32_t noted[kChunkPixels + kLanes];
+    constexpr int kStaged = kChunkPixels + kLanes;
+    TBpp32 stagedS[kStaged];
+    TBpp32 stagedD[kStaged];
+    std::uint32_t stagedP[kStaged];
+    std::int32_t stagedAt[kStaged];
     int i = 0;
     while (count - i >= kLanes) {
         const int end = i + std::min(kChunkPixels, (count - i) / kLanes * kLanes);
@@ -223,43 +218,55 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             U copyLanes = AsLanes<kLanes>(dA == 0);
             if constexpr (TMode::kOpaqueSourceCopies)
                 copyLanes |= AsLanes<kLanes>(P == 65025u);
-            const U opaqueLanes = AsLanes<kLanes>(dA == 255);
-            const int copy = Ops::Bits(copyLanes) & ~keep;
-            const int opaque = Ops::Bits(opaqueLanes) & ~keep & ~copy;
+            copyLanes &= ~keepLanes;
+            const int copy = Ops::Bits(copyLanes);
+            const U copied = TWeight::kFull ? sv : (sv & 0xffffffu) | (e << 24);
+            if (copy == kAll) {
+                StoreLanes<kLanes>(d + i, copied);
+                continue;
+            }
+            if ((keep | copy) == kAll) {
+                StoreLanes<kLanes>(d + i, copyLanes ? copied : dv);
+                continue;
+            }
+            const int opaque = Ops::Bits(AsLanes<kLanes>(dA == 255)) & ~keep & ~copy;
             const int translucent = kAll & ~(keep | copy | opaque);
             if (translucent == kAll) {
                 StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
                 continue;
             }
-            const U copied = TWeight::kFull ? sv : (sv & 0xffffffu) | (e << 24);
-            U out = dv;
-            if (opaque)
-                out = opaqueLanes ? LanesMix<kLanes>(dv, TMode::template Blended<kLanes>(dv, sv), e) : out;
-            out = copyLanes ? copied : out;
-            out = keepLanes ? dv : out;
-            StoreLanes<kLanes>(d + i, out);
+            const U mixed = LanesMix<kLanes>(dv, TMode::template Blended<kLanes>(dv, sv), e);
+            if (opaque == kAll) {
+                StoreLanes<kLanes>(d + i, mixed);
+                continue;
+            }
+            StoreLanes<kLanes>(d + i, copyLanes ? copied : mixed);
             if (translucent) {
-                const U at = Ops::SetLanes(translucent, i);
-                std::memcpy(noted + n, &at, sizeof at);
+                const U lanes = Ops::SetLanes(translucent, 0);
+                StoreLanes<kLanes>(stagedS + n, __builtin_shuffle(sv, lanes));
+                StoreLanes<kLanes>(stagedD + n, __builtin_shuffle(dv, lanes));
+                StoreLanes<kLanes>(stagedP + n, __builtin_shuffle(P, lanes));
+                StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), lanes + static_cast<std::uint32_t>(i));
                 n += __builtin_popcount(static_cast<unsigned>(translucent));
             }
         }
-        // The noted lanes still hold their destination pixels. A last group
-        // short of a block repeats its last index so that every gathered
-        // lane reads a pixel of the row; only the group's own are written.
-        for (int k = n; k % kLanes != 0; ++k)
-            noted[k] = noted[n - 1];
+        // A last group short of a block repeats its last lane, which is
+        // computed again but written once.
+        for (int k = n; k % kLanes != 0; ++k) {
+            stagedS[k] = stagedS[n - 1];
+            stagedD[k] = stagedD[n - 1];
+            stagedP[k] = stagedP[n - 1];
+        }
         for (int k = 0; k < n; k += kLanes) {
-            const U sv = Ops::Gather(s, noted + k);
-            const U dv = Ops::Gather(d, noted + k);
-            const U sA = sv >> 24;
-            const U P = weight.template WeightAt<kLanes>(sA, noted + k);
-            const U out = TMode::template Translucent<kLanes>(sv, dv, P, Strength<TWeight, kLanes>(P, sA));
+            const U sv = LoadLanes<kLanes>(stagedS + k);
+            const U P = LoadLanes<kLanes>(stagedP + k);
+            const U out = TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
+                                                              Strength<TWeight, kLanes>(P, sv >> 24));
             TBpp32 pixels[kLanes];
             std::memcpy(pixels, &out, sizeof out);
             const int m = std::min(kLanes, n - k);
             for (int j = 0; j < m; ++j)
-                d[noted[k + j]] = pixels[j];
+                d[stagedAt[k + j]] = pixels[j];
         }
     }
     tail(i, count - i);
