@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -175,6 +176,62 @@ void BM_KvxOpen(benchmark::State& state)
     Throughput(state);
 }
 BENCHMARK(BM_KvxOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Save and open on one thread and on all cores, interleaved round by round
+// (one thread, all cores, one thread, ...), median of 5 rounds each, so a
+// machine whose load changes meanwhile weighs on both alike. Argument 0
+// saves, 1 opens.
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_KvxThreadsInterleaved(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    const bool was = vorn::IsMultithreadingEnabled();
+    vorn::CMangaDocument& doc = Document();
+    if (doc.LayerCount() != kLayers || !vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions())) {
+        state.SkipWithError("document could not be saved");
+        return;
+    }
+    const auto once = [&]() {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        if (open) {
+            vorn::CMangaDocument back(nullptr, nullptr);
+            vorn::TKvxReadInfo info;
+            ok = vorn::LoadKvxDocument(back, FilePath(), nullptr, info, nullptr) && back.LayerCount() == kLayers;
+        } else {
+            ok = vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions());
+        }
+        const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+        return ok ? t.count() : -1.0;
+    };
+    std::vector<double> one, all;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            vorn::SetMultithreadingEnabled(false);
+            one.push_back(once());
+            vorn::SetMultithreadingEnabled(true);
+            all.push_back(once());
+        }
+    }
+    vorn::SetMultithreadingEnabled(was);
+    if (*std::min_element(one.begin(), one.end()) < 0 || *std::min_element(all.begin(), all.end()) < 0) {
+        state.SkipWithError(open ? "open failed" : "save failed");
+        return;
+    }
+    const double a = Median(one), b = Median(all);
+    state.counters["one_thread_ms"] = a * 1e3;
+    state.counters["all_cores_ms"] = b * 1e3;
+    state.counters["speedup"] = a / b;
+    state.counters["cores"] = vorn::ParallelThreadCount();
+    state.SetLabel(std::string("A4 600 dpi, 10 x 32-bit layers, ") + (open ? "open" : "save") +
+                   ", one thread and all cores interleaved");
+}
+BENCHMARK(BM_KvxThreadsInterleaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The share of a save spent on the thumbnail: the whole page composited
 // band by band and averaged down to 181 x 256.
