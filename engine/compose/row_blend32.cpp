@@ -1,6 +1,6 @@
-// Rows of 32-bit and 64-bit sources onto 32-bit destinations. Normal,
-// multiply and screen (6, 8, 11, 39, 40, 44), and normal under a mask (6,
-// 39), run the vector rows of separable_rows.h; the hot modes 12, 30 and 31 are written out here; the
+// Rows of 32-bit and 64-bit sources onto 32-bit destinations. The modes
+// with a vector row (separable_rows.h), and normal under a mask (6, 39), run
+// it; the hot modes 12, 30 and 31 are written out here; the
 // other blend-kernel modes run one template loop per kernel, chosen once per
 // call.
 #include "engine/compose/blend_kernels.h"

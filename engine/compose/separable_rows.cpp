@@ -1,7 +1,9 @@
-// Multiply and screen rows in the builds of over_row_kernels.h. Their
-// blended colours run on 16-bit lanes: B and R, then G and A, of a 32-bit
-// lane pair up in two 16-bit lanes, and each product of two channels stays
-// below 65536, so the multiply and Div255 run on 16 or 32 channels at a time.
+// The separable modes whose channel function fits 16-bit lanes (multiply,
+// screen, lighten, darken, difference, overlay, hard light), full-alpha and
+// colour-only, in the builds of over_row_kernels.h. Their blended colours
+// run on 16-bit lanes: B and R, then G and A, of a 32-bit lane pair up in
+// two 16-bit lanes, and every product a lane keeps stays below 65536, so the
+// multiply and Div255 run on 16 channels at a time.
 #include "engine/compose/separable_rows.h"
 
 #include "engine/compose/over_row_kernels.h"
@@ -31,35 +33,84 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesBlended(typename TLanes<kLanes
     return (lo & 0xff00ffu) | ((hi & 0xffu) << 8);
 }
 
-struct TLaneMultiply {
-    using Mode = blend::Multiply;
+// Each lane mode gives its channel function on 16-bit lanes, every lane
+// one channel (B and R, or G and A, of a pixel); where a mode picks between
+// two formulas per channel, both run and the lanes choose, so the formula a
+// lane does not take may wrap without harm.
+template <class TMode, class TChannels>
+struct TLaneSeparable {
+    using Mode = TMode;
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
+                                                                typename TLanes<kLanes>::U s)
+    {
+        return LanesBlended<TChannels, kLanes>(d, s);
+    }
+};
+
+struct TMultiplyChannels {
     template <class H>
     static VORN_PIXEL_INLINE H Channels(H d, H s)
     {
         return Div255Halves(d * s);
     }
-    template <int kLanes>
-    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
-                                                                typename TLanes<kLanes>::U s)
-    {
-        return LanesBlended<TLaneMultiply, kLanes>(d, s);
-    }
 };
 
-struct TLaneScreen {
-    using Mode = blend::Screen;
+struct TScreenChannels {
     template <class H>
     static VORN_PIXEL_INLINE H Channels(H d, H s)
     {
         return 255 - Div255Halves((255 - s) * (255 - d));
     }
-    template <int kLanes>
-    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
-                                                                typename TLanes<kLanes>::U s)
+};
+
+struct TLightenChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
     {
-        return LanesBlended<TLaneScreen, kLanes>(d, s);
+        return d > s ? d : s;
     }
 };
+
+struct TDarkenChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d < s ? d : s;
+    }
+};
+
+struct TDifferenceChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d > s ? d - s : s - d;
+    }
+};
+
+struct TOverlayChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d < 128 ? Div255Halves(2 * s * d) : 255 - Div255Halves((255 - s) * (511 - 2 * d));
+    }
+};
+
+struct THardLightChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return s < 128 ? Div255Halves(2 * s * d) : 255 - Div255Halves((510 - 2 * d) * (255 - s));
+    }
+};
+
+using TLaneMultiply = TLaneSeparable<blend::Multiply, TMultiplyChannels>;
+using TLaneScreen = TLaneSeparable<blend::Screen, TScreenChannels>;
+using TLaneLighten = TLaneSeparable<blend::Lighten, TLightenChannels>;
+using TLaneDarken = TLaneSeparable<blend::Darken, TDarkenChannels>;
+using TLaneDifference = TLaneSeparable<blend::Difference, TDifferenceChannels>;
+using TLaneOverlay = TLaneSeparable<blend::Overlay, TOverlayChannels>;
+using TLaneHardLight = TLaneSeparable<blend::HardLight, THardLightChannels>;
 
 template <class TLaneMode>
 void OverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
@@ -107,51 +158,60 @@ inline void KeepAlphaBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t 
         KeepAlphaRow<Mode, TOpacityWeight, kLanes>(s, d, count, TOpacityWeight{op}, tail);
 }
 
-} // namespace
-
-#define VORN_SEPARABLE_ROWS(Name, LaneMode)                                                                       \
-    void Name##OverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)                           \
-    {                                                                                                            \
-        OverRowScalar<LaneMode>(s, d, count, op);                                                                \
-    }                                                                                                            \
-    void Name##KeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)                      \
-    {                                                                                                            \
-        KeepAlphaRowScalar<LaneMode>(s, d, count, op);                                                           \
-    }                                                                                                            \
-    __attribute__((flatten)) void Name##OverRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)    \
-    {                                                                                                            \
-        OverBuild<LaneMode, 4>(s, d, count, op);                                                                 \
-    }                                                                                                            \
-    __attribute__((flatten)) void Name##KeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count,                 \
-                                                         std::uint32_t op)                                       \
-    {                                                                                                            \
-        KeepAlphaBuild<LaneMode, 4>(s, d, count, op);                                                            \
-    }                                                                                                            \
-    __attribute__((target("avx2,fma"), flatten)) void Name##OverRowAvx2(const TBpp32* s, TBpp32* d, int count,  \
-                                                                        std::uint32_t op)                       \
-    {                                                                                                            \
-        OverBuild<LaneMode, 8>(s, d, count, op);                                                                 \
-    }                                                                                                            \
-    __attribute__((target("avx2,fma"), flatten)) void Name##KeepAlphaRowAvx2(const TBpp32* s, TBpp32* d,        \
-                                                                             int count, std::uint32_t op)       \
-    {                                                                                                            \
-        KeepAlphaBuild<LaneMode, 8>(s, d, count, op);                                                            \
+// The four builds of a lane mode's full-alpha and colour-only rows.
+template <class TLaneMode>
+struct TSeparableBuilds {
+    static void OverScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    {
+        OverRowScalar<TLaneMode>(s, d, count, op);
     }
+    static void KeepAlphaScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    {
+        KeepAlphaRowScalar<TLaneMode>(s, d, count, op);
+    }
+    __attribute__((flatten)) static void OverSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    {
+        OverBuild<TLaneMode, 4>(s, d, count, op);
+    }
+    __attribute__((flatten)) static void KeepAlphaSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    {
+        KeepAlphaBuild<TLaneMode, 4>(s, d, count, op);
+    }
+    __attribute__((target("avx2,fma"), flatten)) static void OverAvx2(const TBpp32* s, TBpp32* d, int count,
+                                                                      std::uint32_t op)
+    {
+        OverBuild<TLaneMode, 8>(s, d, count, op);
+    }
+    __attribute__((target("avx2,fma"), flatten)) static void KeepAlphaAvx2(const TBpp32* s, TBpp32* d, int count,
+                                                                           std::uint32_t op)
+    {
+        KeepAlphaBuild<TLaneMode, 8>(s, d, count, op);
+    }
+    static TVectorRowBuilds Over() { return {OverScalar, OverSse2, OverAvx2}; }
+    static TVectorRowBuilds KeepAlpha() { return {KeepAlphaScalar, KeepAlphaSse2, KeepAlphaAvx2}; }
+};
 
-VORN_SEPARABLE_ROWS(Multiply, TLaneMultiply)
-VORN_SEPARABLE_ROWS(Screen, TLaneScreen)
-
-#undef VORN_SEPARABLE_ROWS
+} // namespace
 
 TVectorRowBuilds VectorRowBuilds(int mode)
 {
     switch (mode) {
     case 6: return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2};
-    case 8: return {MultiplyKeepAlphaRowScalar, MultiplyKeepAlphaRowSse2, MultiplyKeepAlphaRowAvx2};
-    case 11: return {ScreenKeepAlphaRowScalar, ScreenKeepAlphaRowSse2, ScreenKeepAlphaRowAvx2};
+    case 8: return TSeparableBuilds<TLaneMultiply>::KeepAlpha();
+    case 10: return TSeparableBuilds<TLaneOverlay>::KeepAlpha();
+    case 11: return TSeparableBuilds<TLaneScreen>::KeepAlpha();
+    case 13: return TSeparableBuilds<TLaneLighten>::KeepAlpha();
+    case 14: return TSeparableBuilds<TLaneDarken>::KeepAlpha();
+    case 15: return TSeparableBuilds<TLaneDifference>::KeepAlpha();
+    case 20: return TSeparableBuilds<TLaneHardLight>::KeepAlpha();
     case 39: return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2};
-    case 40: return {MultiplyOverRowScalar, MultiplyOverRowSse2, MultiplyOverRowAvx2};
-    case 44: return {ScreenOverRowScalar, ScreenOverRowSse2, ScreenOverRowAvx2};
+    case 40: return TSeparableBuilds<TLaneMultiply>::Over();
+    case 43: return TSeparableBuilds<TLaneOverlay>::Over();
+    case 44: return TSeparableBuilds<TLaneScreen>::Over();
+    case 46: return TSeparableBuilds<TLaneLighten>::Over();
+    case 47: return TSeparableBuilds<TLaneDarken>::Over();
+    case 48: return TSeparableBuilds<TLaneDifference>::Over();
+    case 53: return TSeparableBuilds<TLaneHardLight>::Over();
     default: return {};
     }
 }

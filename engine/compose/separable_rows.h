@@ -1,8 +1,9 @@
 #pragma once
-// Multiply and screen rows of 32-bit straight-alpha sources onto 32-bit rows,
-// full-alpha (modes 40, 44) and colour-only (8, 11), in the three builds of
-// normal_over_rows.h that give the same bytes, and the table of every
-// vector row by paint mode.
+// The table of every vector row of 32-bit straight-alpha sources onto
+// 32-bit rows by paint mode, in the three builds of normal_over_rows.h that
+// give the same bytes: normal, multiply, screen, lighten, darken,
+// difference, overlay and hard light, full-alpha (39, 40, 44, 46, 47, 48,
+// 43, 53) and colour-only (6, 8, 11, 13, 14, 15, 10, 20).
 //
 // Each takes `count` pixels of s and d from index 0; s and d never overlap.
 // Stateless and reentrant.
@@ -10,22 +11,7 @@
 
 namespace vorn {
 
-void MultiplyOverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void MultiplyOverRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void MultiplyOverRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void MultiplyKeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void MultiplyKeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void MultiplyKeepAlphaRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-
-void ScreenOverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void ScreenOverRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void ScreenOverRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void ScreenKeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void ScreenKeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-void ScreenKeepAlphaRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
-
-// The builds of a paint mode's vector row (6, 8, 11, 39, 40, 44); all null
-// for a mode without one.
+// The builds of a paint mode's vector row; all null for a mode without one.
 struct TVectorRowBuilds {
     TNormalRowFn scalar = nullptr;
     TNormalRowFn sse2 = nullptr;

@@ -18,7 +18,7 @@
 namespace vorn {
 namespace vector_rows_test {
 
-constexpr int kVectorModes[] = {6, 8, 11, 39, 40, 44};
+constexpr int kVectorModes[] = {6, 8, 10, 11, 13, 14, 15, 20, 39, 40, 43, 44, 46, 47, 48, 53};
 
 struct TBuild {
     const char* name;
@@ -176,9 +176,14 @@ TEST(VectorRows, ScalarTwinsAreTheRowBlendOfTheirMode)
         int mode;
         void (*pixel)(TBpp32&, const TBpp32&, std::uint8_t);
         bool fullAlpha;
-    } cases[] = {{6, BlendNormalKeepAlpha32, false}, {8, BlendMultiplyKeepAlpha32, false},
-                 {11, BlendScreenKeepAlpha32, false}, {40, BlendMultiply32, true},
-                 {44, BlendScreen32, true}};
+    } cases[] = {{6, BlendNormalKeepAlpha32, false},     {8, BlendMultiplyKeepAlpha32, false},
+                 {10, BlendOverlayKeepAlpha32, false},   {11, BlendScreenKeepAlpha32, false},
+                 {13, BlendLightenKeepAlpha32, false},   {14, BlendDarkenKeepAlpha32, false},
+                 {15, BlendDifferenceKeepAlpha32, false}, {20, BlendHardLightKeepAlpha32, false},
+                 {40, BlendMultiply32, true},            {43, BlendOverlay32, true},
+                 {44, BlendScreen32, true},              {46, BlendLighten32, true},
+                 {47, BlendDarken32, true},              {48, BlendDifference32, true},
+                 {53, BlendHardLight32, true}};
     const TRows rows(5, 4000, 3);
     for (const auto& c : cases) {
         for (const std::uint32_t op : {255u, 100u, 1u}) {
