@@ -130,7 +130,8 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U UnionQuotient(typename TLanes<kLane
 struct TNormalMode {
     static constexpr bool kOpaqueSourceCopies = true;
     template <int kLanes>
-    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U, typename TLanes<kLanes>::U s)
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U,
+                                                                typename TLanes<kLanes>::U s)
     {
         return s;
     }
@@ -154,7 +155,8 @@ template <class TLaneMode>
 struct TSeparableMode {
     static constexpr bool kOpaqueSourceCopies = false;
     template <int kLanes>
-    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s)
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
+                                                                typename TLanes<kLanes>::U s)
     {
         return TLaneMode::template Blended<kLanes>(d, s);
     }
