@@ -71,7 +71,7 @@ struct TMaskWeight {
     {
         using U = typename TLanes<kLanes>::U;
         const U m = TLaneOps<kLanes>::WidenBytes(mask + i);
-        return Mul16<kLanes>(sA, LanesDiv255<kLanes>(Mul16<kLanes>(m, U{} + opacity)));
+        return Mul16<kLanes>(sA, TLaneOps<kLanes>::Div255(Mul16<kLanes>(m, U{} + opacity)));
     }
 };
 
@@ -81,7 +81,7 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U Strength(typename TLanes<kLanes>::U
     if constexpr (TWeight::kFull)
         return sA;
     else
-        return LanesDiv255<kLanes>(P);
+        return TLaneOps<kLanes>::Div255(P);
 }
 
 // --- The union quotient -------------------------------------------------------
@@ -143,7 +143,7 @@ struct TNormalMode {
     {
         const typename TLanes<kLanes>::U f = Mul16<kLanes>(255 - e, d >> 24);
         const typename TLanes<kLanes>::U r = P + f;
-        return UnionQuotient<kLanes>(s, d, P, f, r) | (LanesDiv255<kLanes>(r) << 24);
+        return UnionQuotient<kLanes>(s, d, P, f, r) | (TLaneOps<kLanes>::Div255(r) << 24);
     }
 };
 
@@ -171,10 +171,10 @@ struct TSeparableMode {
         const U f = Mul16<kLanes>(255 - e, dA);
         const U r = P + f;
         const U over = UnionQuotient<kLanes>(s, d, P, f, r);
-        const U mixed = LanesMix<kLanes>(d, Blended<kLanes>(d, s), e);
-        const U share = LanesDiv255<kLanes>(Mul16<kLanes>(dA, (r + 510) >> 8));
+        const U mixed = TLaneOps<kLanes>::Mix(d, Blended<kLanes>(d, s), e);
+        const U share = TLaneOps<kLanes>::Div255(Mul16<kLanes>(dA, (r + 510) >> 8));
         // over's alpha byte is 0, so the mix leaves 0 there for the union's.
-        return LanesMix<kLanes>(over, mixed, share) | (LanesDiv255<kLanes>(r) << 24);
+        return TLaneOps<kLanes>::Mix(over, mixed, share) | (TLaneOps<kLanes>::Div255(r) << 24);
     }
 };
 
@@ -237,7 +237,7 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
                 continue;
             }
-            const U mixed = LanesMix<kLanes>(dv, TMode::template Blended<kLanes>(dv, sv), e);
+            const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
             if (opaque == kAll) {
                 StoreLanes<kLanes>(d + i, mixed);
                 continue;
@@ -289,7 +289,7 @@ VORN_PIXEL_INLINE void KeepAlphaRow(const TBpp32* s, TBpp32* d, int count, const
             continue;
         const U dv = LoadLanes<kLanes>(d + i);
         const U e = Strength<TWeight, kLanes>(P, sA);
-        StoreLanes<kLanes>(d + i, LanesMix<kLanes>(dv, TMode::template Blended<kLanes>(dv, sv), e));
+        StoreLanes<kLanes>(d + i, TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e));
     }
     tail(i, count - i);
 }
