@@ -175,6 +175,17 @@ bool ConfigFile::writeStatusBarVisible(bool visible)
     return sync();
 }
 
+int ConfigFile::readColorPickerType(int type) const
+{
+    return vorn::ReadConfigInt(*settings, QStringLiteral("color/type"), type);
+}
+
+bool ConfigFile::writeColorPickerType(int type)
+{
+    settings->setValue(QStringLiteral("color/type"), type);
+    return sync();
+}
+
 void ConfigFile::readEngineSettings(vorn::CEngineSettings& engineSettings) const
 {
     vorn::LoadEngineSettingsConfig(*settings, engineSettings);

@@ -100,6 +100,12 @@ public:
     bool readStatusBarVisible(bool visible) const;
     bool writeStatusBarVisible(bool visible);
 
+    // --- Colour dock --------------------------------------------------------------
+    // "color/type": the picker, 0 colour bar, 1 colour wheel; missing or no
+    // number leaves `type` as it is. The picker clamps what it is given.
+    int readColorPickerType(int type) const;
+    bool writeColorPickerType(int type);
+
     // --- Engine and tool settings ----------------------------------------------
     void readEngineSettings(vorn::CEngineSettings& settings) const;
     bool writeEngineSettings(const vorn::CEngineSettings& settings);

@@ -1,7 +1,18 @@
 // Round dabs into a 4000 x 3000 tiled plane: hard, soft and grainy dabs of
 // radius 2 to 1000 in the 8-bit coverage plane, soft dabs in the 16-bit air
-// plane and watercolour dabs in the 64-bit plane. Radius 200 and above runs
-// in bands. Reports dabs per second and dab-area pixels per second.
+// plane and watercolour dabs in the 64-bit plane. Large dabs run in bands
+// (kDabBandRadius). Reports dabs per second (items) and dab-area pixels per
+// second.
+//
+// The colour dabs have their peer in the same run when libmypaint is
+// installed: BM_MypaintDab draws round colour dabs of the same radii, at the
+// same places and opacity, into libmypaint's fixed tiled surface of the same
+// size; hardness 1 against our hard dabs, 0.5 against our soft ones. Compare
+// items_per_second (dabs/s) of BM_Dab32 and BM_MypaintDab from one run with
+// interleaved repetitions, e.g. with the filter 'BM_(Dab32|MypaintDab)/' and
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true (medians). OMP_NUM_THREADS=1 holds libmypaint to one thread (it draws the tiles of an
+// atomic section with OpenMP).
 #include "engine/brush/dab_coverage.h"
 #include "engine/brush/dab_render.h"
 
@@ -11,6 +22,11 @@
 
 #include <algorithm>
 #include <cmath>
+
+#ifdef VORN_BENCH_HAS_MYPAINT
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+#endif
 
 namespace {
 
@@ -70,9 +86,50 @@ void BM_Dab64Watercolour(benchmark::State& state)
     RunDabs<vorn::CImage64>(state, params, &vorn::RenderDab64);
 }
 
-// Colour dabs (32-bit, hard and soft) drawn row by row on the calling
-// thread (argument 2 = 0) or in bands on the pool (1), at the radii around
-// the band threshold, to place it where banding starts to pay.
+// Colour dabs as the brushes draw them (bands from kDabBandRadius on), hard
+// (argument 2 = 0) and soft (1).
+void BM_Dab32(benchmark::State& state)
+{
+    const auto params = Params<vorn::TDabParams32>(static_cast<int>(state.range(1)), 0xff3366ccu, 200);
+    RunDabs<vorn::CImage32>(state, params, &vorn::RenderDab32);
+}
+
+#ifdef VORN_BENCH_HAS_MYPAINT
+// The peer: groups of 20 dabs per atomic section, since libmypaint queues
+// dabs per tile and draws them when the section ends. Items are dabs.
+void BM_MypaintDab(benchmark::State& state)
+{
+    constexpr int kGroup = 20;
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kPlaneW, kPlaneH);
+    if (!fixed) {
+        state.SkipWithError("surface could not be allocated");
+        return;
+    }
+    auto* surface = reinterpret_cast<MyPaintSurface*>(fixed);
+    const auto r = static_cast<float>(state.range(0));
+    const float hardness = state.range(1) == kHard ? 1.0f : 0.5f;
+    double x = 1000.25;
+    for (auto _ : state) {
+        mypaint_surface_begin_atomic(surface);
+        for (int i = 0; i < kGroup; ++i) {
+            mypaint_surface_draw_dab(surface, static_cast<float>(x), 1500.5f, r, 0.8f, 0.4f, 0.2f, 200.0f / 255.0f,
+                                     hardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+            x = x > 3000 ? 1000.25 : x + 0.37 * r;
+        }
+        MyPaintRectangle changed;
+        mypaint_surface_end_atomic(surface, &changed);
+    }
+    state.SetItemsProcessed(state.iterations() * kGroup);
+    state.counters["px/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kGroup * M_PI * r * r,
+                                                benchmark::Counter::kIsRate);
+    mypaint_surface_unref(surface);
+}
+BENCHMARK(BM_MypaintDab)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
+
+// Colour dabs drawn row by row on the calling thread (argument 2 = 0) or in
+// bands on the pool (1), at the radii around the band threshold, to place
+// it where banding starts to pay.
 void BM_Dab32Ways(benchmark::State& state)
 {
     const auto params = Params<vorn::TDabParams32>(static_cast<int>(state.range(1)), 0xff3366ccu, 200);
@@ -90,9 +147,23 @@ void BM_Dab32Ways(benchmark::State& state)
 
 } // namespace
 
+// Rates from wall time: banded dabs and the peer's OpenMP run on several
+// threads.
+BENCHMARK(BM_Dab32)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Dab32Ways)
-    ->ArgsProduct({{10, 50, 100, 150, 200, 300}, {kHard, kSoft}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dab8)->ArgsProduct({{2, 10, 50, 200, 1000}, {kHard, kSoft, kGrain}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dab16Soft)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dab64Watercolour)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{50, 100, 150, 200, 250, 300, 400}, {kHard, kSoft}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_Dab8)
+    ->ArgsProduct({{2, 10, 50, 200, 1000}, {kHard, kSoft, kGrain}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_Dab16Soft)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Dab64Watercolour)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

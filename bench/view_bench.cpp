@@ -32,8 +32,9 @@ CMangaLayer* Append(CMangaDocument& doc, std::uint32_t kind, int id, int mode)
     return layer;
 }
 
-// Large areas (fill values over whole tiles) with off-grid edges and
-// smaller opaque blocks, so every layer also holds real tiles.
+// Large areas (whole tiles of one colour, as a fill leaves them before any
+// compaction) with off-grid edges and smaller opaque blocks, so every layer
+// also holds tiles of varied pixels.
 void Paint(CMangaLayer& layer, int k)
 {
     const TBpp32 colour = (static_cast<TBpp32>(96 + 12 * k) << 24) | (0x00305090u * static_cast<TBpp32>(k + 1));

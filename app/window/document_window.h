@@ -9,6 +9,7 @@
 //
 // and every sub-window whose widget implements it counts as a document
 // window. Application thread only.
+#include <QPoint>
 #include <QString>
 
 class QByteArray;
@@ -52,12 +53,28 @@ public:
     virtual void clearViewCache() = 0;
     // Maps the global cursor position into the window and updates the cursor.
     virtual void updateCursor() = 0;
+    // The cursor position in window pixels as the last updateCursor took it.
+    virtual QPoint cursorPosition() const = 0;
+    // Repaints the picture and the overlay marks (the marching ants) queued
+    // since, without rendering the document again.
+    virtual void requestPartialRepaint() = 0;
     virtual void zoomToFit() = 0;
     // Shows a brush circle of the size (document pixels) until the pointer
     // moves, in the window's centre or at the pointer.
     virtual void showBrushSizePreview(double /*size*/, bool /*centred*/) {}
     // The title from the document's name ("Untitled" when it has none).
     virtual void updateWindowTitle(const QString& path) = 0;
+
+    // --- View steps (the navigator's buttons and wheel) ---------------------------
+    // Each changes how the document is shown, never the document, and
+    // refreshes the panels that show the view. Zooming waits while a
+    // material paste is pending on the window.
+    virtual void zoomIn() = 0;
+    virtual void zoomOut() = 0;
+    virtual void rotateViewLeft() = 0;
+    virtual void rotateViewRight() = 0;
+    virtual void resetViewRotation() = 0;
+    virtual void flipView() = 0;
 
     // --- Free and mesh transform ------------------------------------------------
     // Pixels are lifted into the view's free transform.

@@ -50,7 +50,6 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QNetworkProxyFactory>
-#include <QStatusBar>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -113,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     registerFilterDialogs();
     registerFilterScript();
     registerFilterDialogs2();
+    registerFilterNoise();
 
     AppContext* context = AppContext::instance();
     context->mainWindow = this;
@@ -325,7 +325,7 @@ void MainWindow::timerEvent(QTimerEvent* e)
     else if (id == statusTimerId)
         statusTick();
     else if (id == scrollTimerId)
-        scrollTick();
+        autoScrollCanvas();
     else if (id == startupTimerId)
         startupStep();
 }
@@ -337,12 +337,14 @@ void MainWindow::showEvent(QShowEvent* e)
         return;
     firstShow = false;
     hideDocksAtFirstShow();
+    outlineLastTick = 0;
+    outlineInterval = kOutlineFastMs;
     cursorTimerId = startTimer(kCursorTickMs, Qt::CoarseTimer);
     syncTimerId = startTimer(kSyncTickMs, Qt::CoarseTimer);
     statusTimerId = startTimer(kStatusTickMs, Qt::CoarseTimer);
     scrollTimerId = startTimer(kScrollTickMs, Qt::CoarseTimer);
     startupTimerId = startTimer(kStartupStepMs, Qt::CoarseTimer);
-    gradientIndex = 0;
+    currentGradientPreset = 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)
@@ -439,21 +441,9 @@ void MainWindow::syncActiveDocument()
 
 void MainWindow::statusTick()
 {
-    if (statusDirty) {
-        statusBar()->showMessage(statusText);
-        statusDirty = false;
-    }
-    if (links.selectionOutlineStep)
-        links.selectionOutlineStep();
+    stepSelectionOutline();
     if (links.brushControlCheckTimeout)
         links.brushControlCheckTimeout();
-    autoSaveTick();
-}
-
-void MainWindow::scrollTick()
-{
-    if (links.autoScrollStep)
-        links.autoScrollStep();
 }
 
 void MainWindow::startupStep()

@@ -19,6 +19,10 @@
 //   main_window_docks.cpp        dock panels, Window menu's panel commands
 //   main_window_toolbars.cpp     tool bar, undo bar, option bars and their values
 //   main_window_cmd_snap.cpp     Snap menu and snap buttons
+//   main_window_cmd_prefs.cpp    File > preference dialogs, brush-size steps
+//   main_window_cmd_colour_management.cpp  View > colour management
+//   main_window_cmd_filedlg.cpp  File > Print, File > Open as Layer, advert
+//   main_window_canvas_steps.cpp the timers' outline step and edge scroll
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "app/window/main_window_links.h"
@@ -31,6 +35,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +53,7 @@ struct OptionBarControls;
 class WidgetCentral;
 class WidgetChild;
 class WidgetDnDInfoOverlay;
+class WidgetMaterial;
 class QMdiSubWindow;
 
 namespace vorn {
@@ -118,6 +124,8 @@ public:
     // The adjustment, blur, effect-line and pattern dialogs
     // (main_window_cmd_filter_dialogs2.cpp).
     void registerFilterDialogs2();
+    // Cloud and Sand (main_window_cmd_filter_noise.cpp).
+    void registerFilterNoise();
 
     // --- Update dispatcher ------------------------------------------------------------
     void updatePanels(int flags);
@@ -201,6 +209,19 @@ public:
     void setDockPanelsFrozen(bool frozen);
     void hideDocksAtFirstShow();
     bool docksHidden = false;
+    // The material library's dock: a floating window of its own, made on
+    // first use and never docked. Both null until then.
+    QDockWidget* materialDock = nullptr;
+    WidgetMaterial* materialPanel = nullptr;
+    // Hides the material dock when it is shown and shows it otherwise,
+    // making it (shown) on first use.
+    void showMaterialDock();
+    // Sets the material dock's visibility; the first call makes it and shows
+    // it whatever it is asked.
+    void createMaterialDock(bool visible);
+    // Window > Material: toggles the material dock.
+    QAction* materialDockAction = nullptr;
+    void addMaterialDockEntry();
 
     // --- Settings ----------------------------------------------------------------------------
     SettingsPaths paths;
@@ -227,6 +248,8 @@ public:
     // The colour and reference docks (main_window_cmd_colourpanels.cpp), made
     // by the start-up step, each only when the dock table has not made it.
     void setColourPickerType(int type);
+    // The same as the painter's choice from the Color menu, kept in Config.ini.
+    void chooseColourPickerType(int type);
     // Brush.ini into the brush list, the built-in set when it holds no
     // brush, then the stored selection; BrushGroup.ini into its groups.
     void loadBrushList();
@@ -244,9 +267,13 @@ public:
     static constexpr int kStartupStepMs = 500;
     void cursorTick();
     void syncActiveDocument();
+    // The 100 ms work: the outline step, then the brush controls' pending
+    // option change.
     void statusTick();
-    void scrollTick();
     void startupStep();
+    // The maker's advert window, modal; the start-up step runs it only
+    // while the web services have an address.
+    void showAdvertWindow();
     int cursorTimerId = 0;
     int syncTimerId = 0;
     int statusTimerId = 0;
@@ -258,7 +285,25 @@ public:
     bool altKeyDown = false;
     bool penInProximity = false;
     bool penSeen = false;
-    int gradientIndex = 0;
+
+    // --- Canvas steps of the timers (main_window_canvas_steps.cpp) -------------------
+    // Shows a changed status text, advances the active canvas window's
+    // marching ants when their interval has passed, then runs the auto-save
+    // tick; nothing of it during a stroke, a hand drag or a brush-size drag.
+    void stepSelectionOutline();
+    // Scrolls the active canvas window by 30 pixels while a box, a gradient
+    // or a shape taken point by point is dragged against the view's edge.
+    void autoScrollCanvas();
+    static constexpr int kOutlineFastMs = 150;
+    static constexpr int kAutoScrollStep = 30;
+    // When the last outline step ran, and the least time to the next; the
+    // interval stretches to 500, 1000 or 1500 ms when drawing is slow.
+    std::int64_t outlineLastTick = 0;
+    int outlineInterval = kOutlineFastMs;
+    // The marching ants' phase, advanced by every outline drawing.
+    static int outlinePhase;
+    // The outline step's clock (vorn::ElapsedMs); a test may put its own.
+    std::function<std::int64_t()> outlineClock;
 
     // --- Layer commands' shared steps ------------------------------------------------------------
     void refreshAfterLayerChange();
@@ -272,7 +317,7 @@ public:
     // One for the run; every canvas window's session is made with it, so it
     // outlives them (the destructor deletes the canvas windows first).
     std::unique_ptr<vorn::CAutoSaveController> autoSave;
-    // The active window's auto-save step, at the end of the status tick.
+    // The active window's auto-save step, at the end of an outline step.
     void autoSaveTick();
     // The start-up offer of documents an earlier run left; the number opened.
     // `ask` answers the offer instead of the question box when given.
@@ -326,6 +371,10 @@ public slots:
     void onFileExport();
     void onFileExportCMYK();
     void onFileClose();
+    // main_window_cmd_filedlg.cpp: printing on the system's printer, images
+    // as new layers (one undo step for all).
+    void onFilePrint();
+    void onFileOpenAsLayer();
     // main_window_cmd_further.cpp
     WidgetChild* onFileNewClip();
     void onFileSerial();
@@ -458,6 +507,21 @@ public slots:
 
     // File > Shortcuts: on OK the keys are installed at once and saved.
     void onFileShortcut();
+    // File > Environment Settings and Brush Environment Settings: on OK the
+    // values act at once and are written to Config.ini.
+    void onFileEnv();
+    void onFileEnvBrush();
+    // The brush control's next larger or smaller brush size.
+    void onActBrushWidenTriggered();
+    void onActBrushShrinkTriggered();
+
+    // View > colour management of the active document.
+    void onViewCMS();
+    void onViewCMSProof();
+    void onViewCMSSettings();
+    // The canvas, navigator, colour and palette panels and the title after
+    // a colour-management change.
+    void refreshAfterColorManagement();
 
     // Help.
     void onHelpConfig();

@@ -1,8 +1,9 @@
-// The Color menu's commands that act on
-// the fore and back colours and the colour panel's picker.
+// The Color menu's commands that act on the fore and back colours and the
+// colour panel's picker; none of them while the active document is busy.
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
+#include "app/config_file.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_palette.h"
 
@@ -26,9 +27,13 @@ void followColours()
 
 void MainWindow::onColorTrans()
 {
-    if (!guardSlot(sender(), ui->action_ColorTrans, nullptr))
+    bool& transparent = vorn::GetEngineContext()->tools->transparentColor;
+    if (!guardSlot(sender(), ui->action_ColorTrans, nullptr) || isMenuForbidden()) {
+        // The click toggled the check mark; a refusal puts it back.
+        ui->action_ColorTrans->setChecked(transparent);
         return;
-    vorn::GetEngineContext()->tools->transparentColor = ui->action_ColorTrans->isChecked();
+    }
+    transparent = ui->action_ColorTrans->isChecked();
     if (WidgetColor* panel = AppContext::instance()->colorPanel) {
         panel->syncColor();
         panel->repaintPickers();
@@ -37,7 +42,8 @@ void MainWindow::onColorTrans()
 
 void MainWindow::onColorSwap()
 {
-    if (!guardSlot(sender(), ui->action_ColorSwap, nullptr) || ui->action_ColorTrans->isChecked())
+    if (!guardSlot(sender(), ui->action_ColorSwap, nullptr) || isMenuForbidden() ||
+        ui->action_ColorTrans->isChecked())
         return;
     vorn::GetEngineContext()->tools->SwapColors();
     followColours();
@@ -45,7 +51,7 @@ void MainWindow::onColorSwap()
 
 void MainWindow::onColorInitialize()
 {
-    if (!guardSlot(sender(), ui->action_ColorInitialize, nullptr))
+    if (!guardSlot(sender(), ui->action_ColorInitialize, nullptr) || isMenuForbidden())
         return;
     vorn::GetEngineContext()->tools->ResetColors();
     followColours();
@@ -62,14 +68,22 @@ void MainWindow::setColourPickerType(int type)
     ui->action_ColorWheel->setChecked(panel->pickerType() == vorn::CColorPickerModel::kTypeWheel);
 }
 
+void MainWindow::chooseColourPickerType(int type)
+{
+    setColourPickerType(type);
+    // Kept at once, as the preferences are.
+    if (const WidgetColor* panel = AppContext::instance()->colorPanel; panel && config)
+        (void)config->writeColorPickerType(panel->pickerType());
+}
+
 void MainWindow::onColorBar()
 {
-    if (guardSlot(sender(), ui->action_ColorBar, nullptr))
-        setColourPickerType(vorn::CColorPickerModel::kTypeBar);
+    if (guardSlot(sender(), ui->action_ColorBar, nullptr) && !isMenuForbidden())
+        chooseColourPickerType(vorn::CColorPickerModel::kTypeBar);
 }
 
 void MainWindow::onColorWheel()
 {
-    if (guardSlot(sender(), ui->action_ColorWheel, nullptr))
-        setColourPickerType(vorn::CColorPickerModel::kTypeWheel);
+    if (guardSlot(sender(), ui->action_ColorWheel, nullptr) && !isMenuForbidden())
+        chooseColourPickerType(vorn::CColorPickerModel::kTypeWheel);
 }

@@ -1,6 +1,7 @@
 // Program dialogs reached from the main window's menus.
 #include "app/window/main_window.h"
 
+#include "app/config_file.h"
 #include "app/window/document_window.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
@@ -17,6 +18,9 @@ void MainWindow::onViewGridSettings()
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.storeSettings(settings);
+    // Kept at once, as the preferences are: a crash loses no setting.
+    if (config)
+        (void)config->writeEngineSettings(settings);
     if (DocumentWindow* window = currentChild())
         window->updateLayout();
 }

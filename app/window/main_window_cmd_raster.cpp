@@ -21,8 +21,9 @@
 
 namespace {
 
-// Area list position to crop: finish line, bleed, trim marks.
-constexpr std::int32_t kAreaCrops[] = {vorn::kCropTrim, vorn::kCropBleed, vorn::kCropMarks};
+// Area list position to crop: finish line, bleed, trim marks. A comic page
+// is drawn at its bleed size, so the bleed is the whole canvas.
+constexpr std::int32_t kAreaCrops[] = {vorn::kCropTrim, vorn::kCropCanvas, vorn::kCropMarks};
 
 } // namespace
 

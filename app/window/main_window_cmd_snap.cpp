@@ -8,6 +8,7 @@
 #include "app/window/document_window.h"
 #include "app/window/snap_presets.h"
 #include "l10n/uitext.h"
+#include "ui/dialogs/dialog_snap.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
@@ -21,7 +22,7 @@
 #include "platform/wait_cursor.h"
 
 #include <QAction>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QToolBar>
 
 namespace {
@@ -187,13 +188,13 @@ void MainWindow::onSnapSave()
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
     if (!document)
         return;
-    QInputDialog dialog(this);
-    dialog.setWindowTitle(ui->action_SnapSave->text().remove(QLatin1Char('&')));
-    dialog.setLabelText(QString());
-    dialog.setTextValue(UiText::common(AppContext::instance(), kUntitledTextId));
+    DialogSnap dialog(this);
+    dialog.nameEdit->setText(UiText::common(AppContext::instance(), kUntitledTextId));
+    dialog.nameEdit->setFocus(Qt::OtherFocusReason);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const vorn::TSnapRuler preset = captureSnapPreset(snapSettings(), dialog.textValue().toStdWString());
+    // The name as typed: empty and repeated names are kept.
+    const vorn::TSnapRuler preset = captureSnapPreset(snapSettings(), dialog.nameEdit->text().toStdWString());
     // The menu offers Save only for guides with a stored form.
     if (preset.kind < 0)
         return;

@@ -6,6 +6,9 @@
 
 #include "app/update_flags.h"
 #include "app/window/document_window.h"
+#include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_child.h"
+#include "ui/panels/widget_material_paste.h"
 #include "ui_main_window.h"
 
 #include "engine/compose/onion_skin.h"
@@ -57,6 +60,10 @@ void MainWindow::viewZoomCommand(QAction* own, const std::function<void(vorn::CV
 {
     DocumentWindow* window = viewCommandTarget(own, true, true);
     if (!window)
+        return;
+    // A pending material paste is placed on the view as it stands.
+    const WidgetMaterialPaste* paste = central ? central->materialPasteBar : nullptr;
+    if (paste && paste->isPasting() && paste->target() == window->widget())
         return;
     vorn::CMangaView& view = *window->editor().View();
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();

@@ -9,6 +9,9 @@
 #include "app/app_context.h"
 #include "app/recent_files.h"
 #include "l10n/uitext.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_navi.h"
 #include "ui_main_window.h"
 
 #include "engine/support/engine_context.h"
@@ -46,6 +49,8 @@ void MainWindow::restoreLayout()
     // Before the first show nothing is visible yet: the bar's own hidden
     // flag is the default a first start keeps.
     statusBar()->setVisible(config->readStatusBarVisible(!statusBar()->isHidden()));
+    if (const WidgetColor* colour = AppContext::instance()->colorPanel)
+        setColourPickerType(config->readColorPickerType(colour->pickerType()));
 
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     config->readEngineSettings(*engine->settings);
@@ -53,6 +58,8 @@ void MainWindow::restoreLayout()
     config->readOptions(options);
     autoSave->enabled = options.autoSave;
     setProMode(options.proMode);
+    if (WidgetNavi* navi = AppContext::instance()->naviPanel)
+        navi->updateRotationControl();
     engine->tools->huionTablet = !options.huion;
     if (options.initAA) {
         vorn::CToolSettings& tools = *engine->tools;
@@ -77,6 +84,8 @@ void MainWindow::saveWindowSettings()
             (void)config->writePanelHidden(static_cast<DockPanel>(i), docks[static_cast<std::size_t>(i)].hidden);
         (void)config->writeStatusBarVisible(statusBar()->isVisible());
     }
+    if (const WidgetColor* colour = AppContext::instance()->colorPanel)
+        (void)config->writeColorPickerType(colour->pickerType());
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     (void)config->writeEngineSettings(*engine->settings);
     (void)config->writeToolSettings(*engine->tools);
@@ -120,6 +129,8 @@ void MainWindow::setProMode(bool pro)
     ui->menu_LayerConvert->setEnabled(true);
     ui->action_LayerAdd8->setVisible(pro);
     ui->action_LayerAdd1->setVisible(pro);
+    if (WidgetLayer* layers = AppContext::instance()->layerPanel; layers && layers->bottom)
+        layers->bottom->setExtraActionsVisible(pro);
     if (changed)
         persistOptions();
 }

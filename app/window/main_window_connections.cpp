@@ -23,6 +23,8 @@ void MainWindow::connectActions()
         {ui->action_FileExportCMYK, &MainWindow::onFileExportCMYK},
         {ui->action_FileClose, &MainWindow::onFileClose},
         {ui->action_FileSerial, &MainWindow::onFileSerial},
+        {ui->action_FilePrint, &MainWindow::onFilePrint},
+        {ui->action_FileOpenAsLayer, &MainWindow::onFileOpenAsLayer},
         {ui->action_EditUndo, &MainWindow::onEditUndo},
         {ui->action_EditRedo, &MainWindow::onEditRedo},
         {ui->action_EditCut, &MainWindow::onEditCut},
@@ -157,6 +159,13 @@ void MainWindow::connectActions()
         {ui->action_HelpConfig, &MainWindow::onHelpConfig},
         {ui->action_HelpAbout, &MainWindow::onHelpAbout},
         {ui->action_FileShortcut, &MainWindow::onFileShortcut},
+        {ui->action_FileEnv, &MainWindow::onFileEnv},
+        {ui->action_FileEnvBrush, &MainWindow::onFileEnvBrush},
+        {ui->action_ViewCMS, &MainWindow::onViewCMS},
+        {ui->action_ViewCMSProof, &MainWindow::onViewCMSProof},
+        {ui->action_ViewCMSSettings, &MainWindow::onViewCMSSettings},
+        {ui->action_HelpOtherBrushWiden, &MainWindow::onActBrushWidenTriggered},
+        {ui->action_HelpOtherBrushShrink, &MainWindow::onActBrushShrinkTriggered},
         {ui->action_ViewZoomIn, &MainWindow::onViewZoomIn},
         {ui->action_ViewZoomOut, &MainWindow::onViewZoomOut},
         {ui->action_ViewZoomAdjust, &MainWindow::onViewZoomAdjust},
@@ -226,6 +235,7 @@ void MainWindow::connectActions()
     };
     links.fileOpenDialog = [this] { (void)onFileOpen(); };
     links.recoverAutoSave = [this] { (void)recoverAutoSavedDocuments(); };
+    links.showAdvert = [this] { showAdvertWindow(); };
 
     ui->action_HelpQt->setStatusTip(tr("Show the Qt library's About box"));
     connect(ui->action_HelpQt, &QAction::triggered, qApp, &QApplication::aboutQt);
@@ -253,11 +263,7 @@ void MainWindow::keepUnbuiltCommandsDisabled()
     // Their dialogs, panels or engine operations come with later parts of
     // the program; each leaves this list when its slot is connected.
     static constexpr QAction* Ui_MainWindow::*kUnbuilt[] = {
-        &Ui_MainWindow::action_FileOpenAsLayer,
-        &Ui_MainWindow::action_FileExportToAnimationFile, &Ui_MainWindow::action_FilePrint,
-        &Ui_MainWindow::action_FileEnv, &Ui_MainWindow::action_FileEnvBrush,
-
-        &Ui_MainWindow::action_ViewCMS, &Ui_MainWindow::action_ViewCMSProof, &Ui_MainWindow::action_ViewCMSSettings,
+        &Ui_MainWindow::action_FileExportToAnimationFile,
 
         &Ui_MainWindow::action_WindowKeyboardSupport,
 

@@ -1,6 +1,6 @@
 // The main window's dock panels: the table that builds them around the
-// document area, and the Window menu's commands that show and hide them,
-// one at a time or all at once with Tab.
+// document area, the Window menu's commands that show and hide them, one at
+// a time or all at once with Tab, and the floating material dock.
 #include "app/window/main_window.h"
 
 #include "app/app_context.h"
@@ -9,13 +9,16 @@
 #include "ui/panels/brush_docks.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_material.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/widget_reference.h"
 #include "ui_main_window.h"
 
+#include "engine/support/interface_style.h"
 #include "platform/wait_cursor.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QStatusBar>
 
@@ -71,6 +74,26 @@ void MainWindow::createDockPanels()
         registerDock(row.panel, dock);
     }
     setDockNestingEnabled(true);
+    addMaterialDockEntry();
+}
+
+void MainWindow::addMaterialDockEntry()
+{
+    // The material library has no entry in the form; without one a painter
+    // could never reach it. It sits after the docked panels of the Window
+    // menu, under the panel's own title.
+    if (materialDockAction)
+        return;
+    materialDockAction = new QAction(UiText::material(AppContext::instance(), 0), this);
+    materialDockAction->setObjectName(QStringLiteral("actWindowMaterial"));
+    materialDockAction->setCheckable(true);
+    const QList<QAction*> entries = ui->menu_Window->actions();
+    const int after = entries.indexOf(ui->action_WindowBrushSize);
+    ui->menu_Window->insertAction(after + 1 < entries.size() ? entries[after + 1] : nullptr, materialDockAction);
+    connect(materialDockAction, &QAction::triggered, this, [this] {
+        if (guardSlot(sender(), materialDockAction, &MainWindow::onWindowMenu))
+            showMaterialDock();
+    });
 }
 
 QDockWidget* MainWindow::dockOf(DockPanel panel) const
@@ -95,6 +118,32 @@ void MainWindow::onWindowNavigator() { toggleDock(DockPanel::Navi, ui->action_Wi
 void MainWindow::onWindowLayer() { toggleDock(DockPanel::Layer, ui->action_WindowLayer); }
 void MainWindow::onWindowReference() { toggleDock(DockPanel::Reference, ui->action_WindowReference); }
 void MainWindow::onWindowBrushSize() { toggleDock(DockPanel::BrushSize, ui->action_WindowBrushSize); }
+
+void MainWindow::createMaterialDock(bool visible)
+{
+    if (materialDock) {
+        materialDock->setVisible(visible);
+        return;
+    }
+    materialDock = new QDockWidget(this);
+    materialPanel = new WidgetMaterial(paths.settingsFolder, materialDock);
+    materialDock->setWidget(materialPanel);
+    materialDock->setObjectName(QStringLiteral("DockMaterial"));
+    materialDock->setWindowTitle(UiText::material(AppContext::instance(), 0));
+    materialDock->setAllowedAreas(Qt::NoDockWidgetArea);
+    materialDock->setFloating(true);
+    materialDock->show();
+    materialDock->move(geometry().topLeft() + QPoint(0, 30));
+    materialDock->resize(static_cast<int>(300 * vorn::UiScale()), static_cast<int>(0.75 * height()));
+}
+
+void MainWindow::showMaterialDock()
+{
+    if (materialDock)
+        materialDock->setVisible(!materialDock->isVisible());
+    else
+        createMaterialDock(true);
+}
 
 void MainWindow::onWindowStatus()
 {

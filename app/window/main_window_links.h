@@ -55,10 +55,6 @@ struct MainWindowLinks {
     std::function<int()> fillShapeIndex;
     std::function<int()> selectShapeIndex;
 
-    // --- Periodic work of other parts -------------------------------------------------------
-    Action selectionOutlineStep; // 100 ms: animated outline, then the auto-save tick
-    Action autoScrollStep;       // 80 ms: scrolls the canvas during a drag at its edge
-
     // --- Documents and start-up -------------------------------------------------------------
     // Opens a document; `remember` records its folder and the recent list.
     std::function<DocumentWindow*(const QString& path, bool remember)> openDocument;

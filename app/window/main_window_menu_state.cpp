@@ -442,6 +442,8 @@ void MainWindow::onWindowMenu()
         const QDockWidget* dock = docks[static_cast<std::size_t>(row.panel)].dock;
         row.action->setChecked(dock && dock->isVisible());
     }
+    materialDockAction->setEnabled(!docksHidden);
+    materialDockAction->setChecked(materialDock && materialDock->isVisible());
     ui->action_WindowKeyboardSupport->setVisible(false);
     ui->action_WindowStatus->setChecked(statusBar()->isVisible());
     keepUnbuiltCommandsDisabled();

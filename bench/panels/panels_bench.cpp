@@ -7,7 +7,7 @@
 // same run is Qt's own QListWidget of 1000 items with a 36 x 36 icon and a
 // text each, rendered at the same size.
 //
-// Navigator: an A4 page at 600 dpi (4961 x 7016) of 10 layers; after a
+// Navigator: an A4 page at 600 dpi (4960 x 7015) of 10 layers; after a
 // 40 x 40 dab (pixels and reduced levels, not timed), the navigator's update
 // for a 200 x 280 panel: the composite at the preview scale, the resampling
 // into the miniature and the drawing of the frame. bench/panels/
@@ -141,8 +141,8 @@ BENCHMARK(BM_QListWidgetRepaintPeer)->Unit(benchmark::kMillisecond);
 
 // --- Navigator ---------------------------------------------------------------------------------
 
-constexpr int kPageWidth = 4961;
-constexpr int kPageHeight = 7016;
+constexpr int kPageWidth = 4960;
+constexpr int kPageHeight = 7015;
 constexpr int kPageLayers = 10;
 
 struct TA4Page {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # libvips beside bench/panels/panels_bench.cpp (BM_NavigatorAfterStroke): an
-# A4 page at 600 dpi (4961 x 7016, 4 bands, 8 bits) reduced to the
+# A4 page at 600 dpi (4960 x 7015, 4 bands, 8 bits) reduced to the
 # navigator's 198 x 280 miniature, by vips resize and by vips
 # thumbnail_image (which shrinks on load where it can). The peer
 # reduces one flattened page; the navigator composites ten layers at the
@@ -17,7 +17,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 runs=${RUNS:-5}
 
-vips gaussnoise "$dir/n.v" 4961 7016 --mean 128 --sigma 60
+vips gaussnoise "$dir/n.v" 4960 7015 --mean 128 --sigma 60
 vips bandjoin "$dir/n.v $dir/n.v $dir/n.v $dir/n.v" "$dir/f.v"
 vips cast "$dir/f.v" "$dir/in.v" uchar
 rm -f "$dir/n.v" "$dir/f.v"
@@ -38,7 +38,7 @@ measure() {  # $1 label, $2 operation, rest: its arguments after the files
         user=$(echo "$u" | awk '{printf "%d", $1 * 1000}')
         if [ -z "${bestUser:-}" ] || [ "$user" -lt "$bestUser" ]; then bestUser=$user; fi
     done
-    echo "vips $operation 4961x7016 -> 198x280, $label: wall ${bestWall} ms, CPU ${bestCpu} ms, user ${bestUser} ms (best of $runs)"
+    echo "vips $operation 4960x7015 -> 198x280, $label: wall ${bestWall} ms, CPU ${bestCpu} ms, user ${bestUser} ms (best of $runs)"
     bestUser=""
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -64,6 +67,55 @@ int SoftEdgeProfileScale(double radius)
 {
     return std::max(1, static_cast<int>(4.0 * radius));
 }
+
+namespace {
+
+// The last few tables of one thread, newest first.
+template <class TKey, class TTable, std::size_t kKept>
+class CRecentTables {
+public:
+    template <class TBuild>
+    std::shared_ptr<const TTable> Get(const TKey& key, TBuild&& build)
+    {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].first == key) {
+                std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
+                            entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return entries_.front().second;
+            }
+        }
+        auto table = std::make_shared<const TTable>(build());
+        if (entries_.size() == kKept)
+            entries_.pop_back();
+        entries_.insert(entries_.begin(), {key, table});
+        return table;
+    }
+
+private:
+    std::vector<std::pair<TKey, std::shared_ptr<const TTable>>> entries_;
+};
+
+struct TProfileKey {
+    int n = 0;
+    int count = 0;
+    int scale = 0;
+    double hardness = 0.0;
+    std::int64_t divisor = 0;
+    bool operator==(const TProfileKey& o) const
+    {
+        return n == o.n && count == o.count && scale == o.scale && hardness == o.hardness && divisor == o.divisor;
+    }
+};
+
+TProfileKey ProfileKey(double radius, int scale, double hardness, std::int64_t divisor)
+{
+    return TProfileKey{SoftEdgeProfileScale(radius), std::max(0, static_cast<int>(4.0 * (radius + 5.0))), scale,
+                       std::clamp(hardness, 1.0, 100.0), divisor};
+}
+
+constexpr std::int64_t kLargestKeptKeys = 65536;
+
+} // namespace
 
 std::vector<int> BuildSoftEdgeProfile(double radius, int scale, double hardness)
 {
@@ -191,6 +243,31 @@ TBpp32 CircleMean32(const TiledImage32& image, int cx, int cy, int r)
         return 0;
     const auto n = static_cast<std::uint64_t>(spanPixels);
     return static_cast<TBpp32>(((sumA / n) << 24) | ((sumR / sumA) << 16) | ((sumG / sumA) << 8) | (sumB / sumA));
+}
+
+
+std::shared_ptr<const std::vector<int>> SharedSoftEdgeProfile(double radius, int scale, double hardness)
+{
+    thread_local CRecentTables<TProfileKey, std::vector<int>, 32> recent;
+    return recent.Get(ProfileKey(radius, scale, hardness, 0),
+                      [&] { return BuildSoftEdgeProfile(radius, scale, hardness); });
+}
+
+std::shared_ptr<const std::vector<std::uint16_t>> SharedSoftEdgeKeys(double radius, int scale, double hardness,
+                                                                     std::int64_t divisor)
+{
+    const auto build = [&] {
+        const std::shared_ptr<const std::vector<int>> profile = SharedSoftEdgeProfile(radius, scale, hardness);
+        const std::int64_t n = SoftEdgeProfileScale(radius);
+        std::vector<std::uint16_t> keys(static_cast<std::size_t>(std::max<std::int64_t>(divisor, 0) + 1));
+        for (std::int64_t k = 0; k <= divisor && divisor > 0; ++k)
+            keys[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>((*profile)[static_cast<std::size_t>(k * n / divisor)]);
+        return keys;
+    };
+    if (divisor > kLargestKeptKeys)
+        return std::make_shared<const std::vector<std::uint16_t>>(build());
+    thread_local CRecentTables<TProfileKey, std::vector<std::uint16_t>, 16> recent;
+    return recent.Get(ProfileKey(radius, scale, hardness, divisor), build);
 }
 
 } // namespace vorn

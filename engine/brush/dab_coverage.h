@@ -10,6 +10,7 @@
 #include "engine/support/point_list.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -26,6 +27,19 @@ double SoftEdgeFalloff(double d, double hardness);
 std::vector<int> BuildSoftEdgeProfile(double radius, int scale, double hardness);
 // The index scale N of a profile for this radius.
 int SoftEdgeProfileScale(double radius);
+
+// BuildSoftEdgeProfile's table, shared: the tables last built on the calling
+// thread are kept by (N, entry count, scale, hardness), so the dabs of a
+// stroke build theirs once per size step and hardness instead of once per
+// dab. The table never changes once handed out.
+std::shared_ptr<const std::vector<int>> SharedSoftEdgeProfile(double radius, int scale, double hardness);
+// The coverage of a soft dab by key, for the row kernels: entry k, for
+// k = 0 .. divisor, is profile[k N / divisor] (integer division), so a
+// pixel whose squared distance gives key k (d2 >> 8, or d2 for small dabs,
+// against a divisor of outer2 >> 8, or outer2) reads its coverage without a
+// division. Kept like the profiles while the divisor is at most 65536.
+std::shared_ptr<const std::vector<std::uint16_t>> SharedSoftEdgeKeys(double radius, int scale, double hardness,
+                                                                     std::int64_t divisor);
 
 // The 512 x 512 table of random bytes that grain thresholds against. It is
 // filled with a fixed sequence at first use, so grain works before the tool

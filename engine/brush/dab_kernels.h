@@ -9,6 +9,7 @@
 // ones. A mask value m (0..255) scales the coverage to m (c + 1) / 256; a
 // one-bit target draws only where m >= 128. Pixels outside the mask, with
 // m = 0, or without coverage are left untouched.
+#include "engine/brush/dab_colour_rows.h"
 #include "engine/brush/dab_coverage.h"
 #include "engine/brush/dab_params.h"
 #include "engine/compose/blend_kernels.h"
@@ -21,13 +22,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 namespace vorn::dab_detail {
 
-// The work record of one dab or one band of it. Each band owns a copy with
-// its own profile, so tasks share nothing writable.
+// Scratch rows of the row passes (dab_row_passes.h), owned by whoever draws
+// the rows: a row's coverage, and per edge sub-sample row the largest |sx|
+// inside the circle (-1: none). Kept between dabs so that none allocates.
+struct TDabScratch {
+    std::vector<std::uint32_t> coverage;
+    std::vector<std::int64_t> subLimits;
+};
+
 // n / d rounded down for 0 <= n < 2^52 and d > 0, from inv = 1.0 / d: the
 // floating-point estimate is off by at most one, which the remainder
 // corrects, so a 64-bit division per pixel becomes a multiplication.
@@ -41,6 +49,8 @@ inline std::int64_t FloorQuotient(std::int64_t n, std::int64_t d, double inv)
     return q;
 }
 
+// The work record of one dab or one band of it. Each band owns a copy with
+// its own scratch rows; the soft-edge tables are shared and read only.
 template <class TParams>
 struct TDabTask {
     using Value = decltype(TParams::value);
@@ -68,7 +78,9 @@ struct TDabTask {
     int maximumLevel = 0;
     bool small = false;
     Value value{};
-    std::vector<int> profile;
+    std::shared_ptr<const std::vector<int>> profile;
+    // Soft dabs: coverage by key (SharedSoftEdgeKeys).
+    std::shared_ptr<const std::vector<std::uint16_t>> keyCoverage;
     int profileN = 1;
     // The divisor of the soft profile index (outer2, or outer2 >> 8 for
     // dabs that are not small) and its reciprocal.
@@ -78,12 +90,21 @@ struct TDabTask {
     TRect rect;
     // Band tasks only find tiles: the pre-pass made them.
     bool createTiles = true;
+    // The row passes' scratch; the edge sub-sample grid's rows, the last
+    // step across, the number of sub-samples and its reciprocal.
+    TDabScratch* scratch = nullptr;
+    int subRows = 0;
+    std::int64_t subLastX = 0;
+    int subCount = 1;
+    double subCountInverse = 1.0;
 };
 
 // Fills the task for a dab of radius r at (cx, cy) over the clipped
-// rectangle; builds the profile when the dab is soft.
+// rectangle; takes the soft-edge tables when the dab is soft, and sizes the
+// scratch for the rows.
 template <class TParams>
-void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TParams& params, const TRect& rect)
+void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TParams& params, const TRect& rect,
+               TDabScratch& scratch)
 {
     task.cx = cx;
     task.cy = cy;
@@ -108,10 +129,21 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     task.profileN = SoftEdgeProfileScale(r);
     task.profileDivisor = task.small ? task.outer2 : task.outer2 >> 8;
     task.profileDivisorInverse = task.profileDivisor > 0 ? 1.0 / static_cast<double>(task.profileDivisor) : 0.0;
-    if (params.softEdge)
-        task.profile = BuildSoftEdgeProfile(r, params.opacity, params.hardness);
+    if (params.softEdge) {
+        task.profile = SharedSoftEdgeProfile(r, params.opacity, params.hardness);
+        task.keyCoverage = SharedSoftEdgeKeys(r, params.opacity, params.hardness, task.profileDivisor);
+    }
     task.params = &params;
     task.rect = rect;
+    if (params.subSamples >= 1) {
+        task.subRows = (params.subSamples + task.subStepY - 1) / task.subStepY;
+        task.subLastX = (params.subSamples - 1) / task.subStepX * task.subStepX;
+        task.subCount = task.subRows * ((params.subSamples + task.subStepX - 1) / task.subStepX);
+        task.subCountInverse = 1.0 / task.subCount;
+    }
+    task.scratch = &scratch;
+    scratch.coverage.resize(static_cast<std::size_t>(std::max(rect.width, 0)));
+    scratch.subLimits.resize(static_cast<std::size_t>(std::max(params.subSamples, 0)));
 }
 
 // Row y's per-row settings.
@@ -231,42 +263,7 @@ struct TRule32 {
     template <class TTask>
     static void Write(Pixel& p, std::uint32_t c, const TTask& task)
     {
-        const TBpp32 colour = task.value;
-        if (!task.params->alphaOver) {
-            BlendNormalKeepAlpha32(p, colour, static_cast<std::uint8_t>(c));
-            return;
-        }
-        const std::uint32_t A = ChA(colour), a = ChA(p);
-        if (a == 0) {
-            p = c == 255 ? colour : WithAlpha(colour, A * c / 255);
-            return;
-        }
-        if (c == 255 && A == 255) {
-            p = colour;
-            return;
-        }
-        if (a == 255) {
-            const std::uint32_t s = Div255(A * c);
-            TBpp32 out = 0xff000000u;
-            for (int i = 0; i < 3; ++i)
-                out |= Div255(Ch(p, i) * (255 - s) + Ch(colour, i) * s) << (8 * i);
-            p = out;
-            return;
-        }
-        const std::uint32_t P = c * A;
-        const std::uint32_t s = Div255(P);
-        const std::uint32_t t = Div255(255 * a);
-        const std::uint32_t out = P + 255 * a - s * t;
-        if (out == 0)
-            return;
-        const std::uint32_t w = (255 - s) * t;
-        const double inverse = 1.0 / out;
-        TBpp32 result = Div255(out) << 24;
-        for (int i = 0; i < 3; ++i) {
-            const std::uint32_t q = Ch(p, i), Q = Ch(colour, i);
-            result |= (q == Q ? q : QuotientByReciprocal(q * w + Q * P, inverse)) << (8 * i);
-        }
-        p = result;
+        WriteDabColour(p, c, task.value, task.params->alphaOver != 0);
     }
 };
 
@@ -425,10 +422,12 @@ bool WriteRun(TiledImage<TTile>& target, const TDabTask<TParams>& task, TTile*& 
     return true;
 }
 
-// Draws row y of the task's rectangle. A tile outside the grid, or one that
-// cannot be had, ends the row.
+// Draws row y of the task's rectangle pixel by pixel, each pixel's coverage
+// worked out and written on its own: the twin of the row passes
+// (dab_row_passes.h), and the way of one-bit targets and small dabs. A tile
+// outside the grid, or one that cannot be had, ends the row.
 template <class TTile, class TRule, class TParams>
-void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<TParams>& task, int y)
+void DabRowScalar(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<TParams>& task, int y)
 {
     using Pixel = typename TiledImage<TTile>::Pixel;
     const TParams& params = *task.params;
@@ -517,7 +516,7 @@ void DabRow(TiledImage<TTile>& target, const TiledImage8* mask, const TDabTask<T
                 continue;
             const std::int64_t i = FloorQuotient((task.small ? d2 : d2 >> 8) * task.profileN, task.profileDivisor,
                                                  task.profileDivisorInverse);
-            profileEntry = task.profile[static_cast<std::size_t>(i)];
+            profileEntry = (*task.profile)[static_cast<std::size_t>(i)];
             if (profileEntry == 0)
                 continue;
             c = static_cast<std::uint32_t>(profileEntry);

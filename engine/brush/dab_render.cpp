@@ -1,6 +1,6 @@
 #include "engine/brush/dab_render.h"
 
-#include "engine/brush/dab_kernels.h"
+#include "engine/brush/dab_row_passes.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel.h"
 
@@ -11,7 +11,8 @@
 
 namespace vorn {
 
-using dab_detail::DabRow;
+using dab_detail::DabRowPasses;
+using dab_detail::DabRowScalar;
 using dab_detail::SetRow;
 using dab_detail::SetUpTask;
 using dab_detail::TDabTask;
@@ -27,6 +28,7 @@ struct TDabBand {
     int maskOffsetY = 0;
     int first = 0;
     int end = 0;
+    dab_detail::TDabScratch scratch;
 };
 
 template <class TTile, class TRule, class TParams>
@@ -35,22 +37,28 @@ void DabBandTask(void* param)
     auto* band = static_cast<TDabBand<TTile, TRule, TParams>*>(static_cast<TParallelFuncParam*>(param)->item);
     for (int y = band->first; y < band->end; ++y) {
         SetRow(band->task, y, band->maskOffsetX, band->maskOffsetY);
-        DabRow<TTile, TRule>(*band->target, band->mask, band->task, y);
+        DabRowPasses<TTile, TRule>(*band->target, band->mask, band->task, y);
     }
 }
 
-template <class TTile, class TRule, class TParams>
+// kScalar: every row pixel by pixel (the twin of the row passes).
+template <class TTile, class TRule, bool kScalar = false, class TParams>
 bool RenderRows(TiledImage<TTile>& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
                 double cy, double r, const TParams& params)
 {
     TRect rect;
     if (!DabRect(target.width, target.height, cx, cy, r, rect))
         return false;
+    // One dab after another on this thread reuses the scratch rows.
+    thread_local dab_detail::TDabScratch scratch;
     TDabTask<TParams> task;
-    SetUpTask(task, cx, cy, r, params, rect);
+    SetUpTask(task, cx, cy, r, params, rect, scratch);
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         SetRow(task, y, maskOffsetX, maskOffsetY);
-        DabRow<TTile, TRule>(target, mask, task, y);
+        if constexpr (kScalar)
+            DabRowScalar<TTile, TRule>(target, mask, task, y);
+        else
+            DabRowPasses<TTile, TRule>(target, mask, task, y);
     }
     return true;
 }
@@ -86,7 +94,7 @@ bool RenderBands(TiledImage<TTile>& target, const TiledImage8* mask, int maskOff
         band->maskOffsetX = maskOffsetX;
         band->maskOffsetY = maskOffsetY;
         DabBandRows(rect.y, rect.height, n, i, band->first, band->end);
-        SetUpTask(band->task, cx, cy, r, params, rect);
+        SetUpTask(band->task, cx, cy, r, params, rect, band->scratch);
         band->task.createTiles = false;
         items.push_back(band.get());
         bands.push_back(std::move(band));
@@ -161,6 +169,15 @@ bool RenderDab8Rows(TiledImage8& t, const TiledImage8* m, int mx, int my, double
 { return RenderRows<CImage8, dab_detail::TRule8>(t, m, mx, my, cx, cy, r, p); }
 bool RenderDab1Rows(TiledImage1& t, const TiledImage8* m, int mx, int my, double cx, double cy, double r, const TDabParams8& p)
 { return RenderRows<CImage1, dab_detail::TRule1>(t, m, mx, my, cx, cy, r, p); }
+
+bool RenderDab64Scalar(TiledImage64& t, const TiledImage8* m, int mx, int my, double cx, double cy, double r, const TDabParams64& p)
+{ return RenderRows<CImage64, TRule64Paint, true>(t, m, mx, my, cx, cy, r, p); }
+bool RenderDab32Scalar(TiledImage32& t, const TiledImage8* m, int mx, int my, double cx, double cy, double r, const TDabParams32& p)
+{ return RenderRows<CImage32, dab_detail::TRule32, true>(t, m, mx, my, cx, cy, r, p); }
+bool RenderDab16Scalar(TiledImage16& t, const TiledImage8* m, int mx, int my, double cx, double cy, double r, const TDabParams16& p)
+{ return RenderRows<CImage16, dab_detail::TRule16, true>(t, m, mx, my, cx, cy, r, p); }
+bool RenderDab8Scalar(TiledImage8& t, const TiledImage8* m, int mx, int my, double cx, double cy, double r, const TDabParams8& p)
+{ return RenderRows<CImage8, dab_detail::TRule8, true>(t, m, mx, my, cx, cy, r, p); }
 
 bool RenderDab64Bands(TiledImage64& t, const TiledImage8* m, int mx, int my, double cx, double cy, double r, const TDabParams64& p, int n)
 { return RenderBands<CImage64, TRule64Paint>(t, m, mx, my, cx, cy, r, p, n); }

@@ -9,9 +9,9 @@
 // if no pixel changed) and false when r is out of range or the rectangle
 // lies outside. Missing target tiles are created as the dab reaches them.
 //
-// A dab of radius 200 or more is cut into at most eight bands of rows drawn
-// by parallel tasks (below that, waking the pool costs more than the bands
-// save); the tiles under the dab (band rows rounded up) are made
+// A dab of radius 300 or more is cut into at most eight bands of rows drawn
+// by parallel tasks (below that, waking the pool and waiting for it costs
+// more than the bands save: see BM_Dab32Ways); the tiles under the dab (band rows rounded up) are made
 // before the tasks start, so the tasks only read the tile table. Smaller dabs
 // are drawn row by row on the calling thread. Both ways give the same
 // pixels; the Rows forms are the row-by-row way for any radius, the Bands
@@ -23,7 +23,7 @@
 namespace vorn {
 
 // Radius from which a dab is drawn in bands, and the most bands.
-constexpr double kDabBandRadius = 200.0;
+constexpr double kDabBandRadius = 300.0;
 constexpr int kDabMaxBands = 8;
 
 // 64-bit colour buffer of the watercolour brush: grain; alphaOver 0 blends
@@ -60,6 +60,17 @@ bool RenderDab8Rows(TiledImage8& target, const TiledImage8* mask, int maskOffset
                     double cy, double r, const TDabParams8& params);
 bool RenderDab1Rows(TiledImage1& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
                     double cy, double r, const TDabParams8& params);
+
+// The row-by-row way with every pixel worked out and written on its own: the
+// twins the row kernels are tested against.
+bool RenderDab64Scalar(TiledImage64& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                       double cy, double r, const TDabParams64& params);
+bool RenderDab32Scalar(TiledImage32& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                       double cy, double r, const TDabParams32& params);
+bool RenderDab16Scalar(TiledImage16& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                       double cy, double r, const TDabParams16& params);
+bool RenderDab8Scalar(TiledImage8& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
+                      double cy, double r, const TDabParams8& params);
 
 bool RenderDab64Bands(TiledImage64& target, const TiledImage8* mask, int maskOffsetX, int maskOffsetY, double cx,
                       double cy, double r, const TDabParams64& params, int bandCount);

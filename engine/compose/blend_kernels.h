@@ -205,6 +205,23 @@ void BlendColorKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 void BlendLuminosityKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 
 void BlendNormal32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+
+// One straight-alpha pixel painted over at the opacity, as a 32-bit image's
+// BlendPixel paints: into transparency it is the colour (alpha scaled), an
+// opaque colour at full opacity replaces, otherwise normal blending.
+inline void BlendOverPixel32(TBpp32& d, TBpp32 colour, std::uint8_t opacity)
+{
+    const std::uint32_t dA = ChA(d);
+    if (dA == 0)
+        d = opacity == 255 ? colour : WithAlpha(colour, Scale256(ChA(colour), opacity));
+    else if (opacity == 255 && ChA(colour) == 255)
+        d = colour;
+    else if (dA == 255)
+        BlendNormalKeepAlpha32(d, colour, opacity);
+    else
+        BlendNormal32(d, colour, opacity);
+}
+
 void BlendMultiply32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 void BlendAdd32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 void BlendInverse32(TBpp32& d, const TBpp32& s, std::uint8_t op);

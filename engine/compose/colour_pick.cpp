@@ -2,7 +2,8 @@
 // fill tools' samples of the composite (one row composited per pick), the
 // layer-walking pixel of small previews and the layers that show at a point.
 // The layer-walking pixel leaves out vector objects and material overlays;
-// the layers at a point count material items that show there.
+// the layers at a point count the material items and vector objects that
+// show there.
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/layer_pixel_blend.h"
 #include "engine/compose/compositor.h"
@@ -42,8 +43,8 @@ TCompositeOptions RawOptions(const CMangaDocument& doc)
     return options;
 }
 
-// The layer's own pixel at a document point is empty (vector layers count
-// as empty: their objects are not drawn here).
+// The layer's own pixel at a document point is empty; a vector layer's
+// objects are drawn for the row to tell.
 bool PixelIsEmpty(const CMangaLayer& layer, int x, int y)
 {
     const int lx = x - layer.ofsx;
@@ -57,6 +58,8 @@ bool PixelIsEmpty(const CMangaLayer& layer, int x, int y)
         return (layer.store1.GetPixel(lx, ly) & 1) == 0;
     case kLayerText:
         return ChA(layer.store32.GetPixel(lx - layer.tofsx, ly - layer.tofsy)) == 0;
+    case kLayerVector:
+        return layer.ObjectAt(lx, y) < 0;
     default:
         return true;
     }

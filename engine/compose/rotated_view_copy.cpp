@@ -1,5 +1,6 @@
 #include "engine/compose/rotated_view_copy.h"
 
+#include "engine/compose/rotated_view_rows.h"
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"
 #include "engine/image/rotated_copy_rect.h"
@@ -15,19 +16,15 @@ namespace {
 constexpr double kQuarterTurn = 1.5707963267948966;
 
 // The source as a base pointer and a constant row distance.
-struct TSourceView {
-    const TBpp32* base = nullptr;
-    std::ptrdiff_t stride = 0;
-    int width = 0;
-    int height = 0;
-
-    explicit TSourceView(const CImage32& src) : width(src.width), height(src.height)
-    {
-        base = src.ConstPixelPtrFast(0, 0);
-        stride = src.height > 1 ? src.ConstPixelPtrFast(0, 1) - base : src.width;
-    }
-    const TBpp32* Row(TFixed64 y) const { return base + static_cast<std::ptrdiff_t>(y) * stride; }
-};
+TRotatedSource SourceOf(const CImage32& src)
+{
+    TRotatedSource s;
+    s.width = src.width;
+    s.height = src.height;
+    s.base = src.ConstPixelPtrFast(0, 0);
+    s.stride = src.height > 1 ? src.ConstPixelPtrFast(0, 1) - s.base : src.width;
+    return s;
+}
 
 // Everything a destination row needs: the 16.16 source position of pixel
 // (0, 0) with every offset already applied, and the column and row steps.
@@ -98,73 +95,16 @@ TViewGeometry CornerSampling(int dstWidth, int dstHeight, double angle, double s
     return g;
 }
 
-void NearestRow(const TSourceView& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv)
-{
-    const auto sw = static_cast<std::uint64_t>(s.width);
-    const auto sh = static_cast<std::uint64_t>(s.height);
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const TFixed64 sx = u >> 16;
-        const TFixed64 sy = v >> 16;
-        if (static_cast<std::uint64_t>(sx) < sw && static_cast<std::uint64_t>(sy) < sh)
-            out[i] = s.Row(sy)[sx];
-    }
-}
-
-// Opaque mean of four pixels whose weights sum to 255; red and blue share
-// one word (each lane stays below 65536, 255 * 255 + 510 at most).
-inline TBpp32 WeightedOpaqueMean(TBpp32 p00, TBpp32 p10, TBpp32 p01, TBpp32 p11, int fx, int fy)
-{
-    const std::uint32_t w00 = static_cast<std::uint32_t>(((256 - fx) * (255 - fy)) >> 8);
-    const std::uint32_t w10 = static_cast<std::uint32_t>(((fx + 1) * (255 - fy)) >> 8);
-    const std::uint32_t w01 = static_cast<std::uint32_t>(((256 - fx) * fy) >> 8);
-    const std::uint32_t w11 = 255u - w00 - w10 - w01;
-    const std::uint32_t rb = (p00 & 0x00ff00ffu) * w00 + (p10 & 0x00ff00ffu) * w10 + (p01 & 0x00ff00ffu) * w01
-                           + (p11 & 0x00ff00ffu) * w11 + 0x01fe01feu;
-    const std::uint32_t g = ((p00 >> 8) & 0xffu) * w00 + ((p10 >> 8) & 0xffu) * w10 + ((p01 >> 8) & 0xffu) * w01
-                          + ((p11 >> 8) & 0xffu) * w11 + 510u;
-    return 0xff000000u | ((rb >> 8) & 0x00ff00ffu) | (g & 0xff00u);
-}
-
-template <bool kClearOutside>
-void BilinearRow(const TSourceView& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
-                 TFixed64 dv)
-{
-    // The four neighbours must lie inside: the last row and column are out.
-    const auto limitX = static_cast<std::uint64_t>(s.width - 1);
-    const auto limitY = static_cast<std::uint64_t>(s.height - 1);
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const TFixed64 sx = u >> 16;
-        const TFixed64 sy = v >> 16;
-        if (static_cast<std::uint64_t>(sx) < limitX && static_cast<std::uint64_t>(sy) < limitY) {
-            const TBpp32* top = s.Row(sy) + sx;
-            const TBpp32* bottom = top + s.stride;
-            const TBpp32 p00 = top[0];
-            const TBpp32 p10 = top[1];
-            const TBpp32 p01 = bottom[0];
-            const TBpp32 p11 = bottom[1];
-            if (p00 == p10 && p00 == p01 && p00 == p11)
-                out[i] = p00;
-            else
-                out[i] = WeightedOpaqueMean(p00, p10, p01, p11, static_cast<int>((u >> 8) & 255),
-                                            static_cast<int>((v >> 8) & 255));
-        } else if (kClearOutside) {
-            out[i] = 0;
-        }
-    }
-}
-
 // Destination pixels x .. x + w - 1 of row r; the rectangle lies inside.
-void CopyRow(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x, int w, int r)
+void CopyRow(CImage32& dst, const TRotatedSource& s, const TViewGeometry& g, int x, int w, int r)
 {
     TBpp32* out = dst.PixelPtr(x, r);
     const TFixed64 u = g.originU + g.colStepU * x + g.rowStepU * r;
     const TFixed64 v = g.originV + g.colStepV * x + g.rowStepV * r;
     if (!g.smooth)
-        NearestRow(s, out, w, u, v, g.colStepU, g.colStepV);
-    else if (g.clearOutside)
-        BilinearRow<true>(s, out, w, u, v, g.colStepU, g.colStepV);
+        NearestRow()(s, out, w, u, v, g.colStepU, g.colStepV);
     else
-        BilinearRow<false>(s, out, w, u, v, g.colStepU, g.colStepV);
+        BilinearRow()(s, out, w, u, v, g.colStepU, g.colStepV, g.clearOutside);
 }
 
 // Rows first..end-1 of the rectangle's columns x..x+w-1, walked in strips of
@@ -172,7 +112,7 @@ void CopyRow(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x,
 // the source pixels of neighbouring destination rows in cache. Every pixel's
 // position depends only on its own coordinates, so the bytes are those of a
 // row-by-row walk.
-void CopyRows(CImage32& dst, const TSourceView& s, const TViewGeometry& g, int x, int w, int first, int end)
+void CopyRows(CImage32& dst, const TRotatedSource& s, const TViewGeometry& g, int x, int w, int first, int end)
 {
     constexpr int kStrip = 64;
     for (int left = x; left < x + w; left += kStrip) {
@@ -189,7 +129,7 @@ void CopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bo
     if (scale == 0.0 || !NormalizeClipRect(dst.width, dst.height, x, y, w, h))
         return;
     const TViewGeometry g = makeGeometry(dst.width, dst.height, angle, scale, smooth, aspect, centreX, centreY);
-    CopyRows(dst, TSourceView(src), g, x, w, y, y + h);
+    CopyRows(dst, SourceOf(src), g, x, w, y, y + h);
 }
 
 } // namespace
@@ -208,7 +148,7 @@ void RotateCopyBandTask(void* param)
         return;
     const TViewGeometry g = CentreSampling(task.dst->width, task.dst->height, task.angle, task.scale, task.smooth,
                                            task.aspect, task.centreX, task.centreY);
-    CopyRows(*task.dst, TSourceView(*task.src), g, task.x, task.w, static_cast<int>(first), static_cast<int>(end));
+    CopyRows(*task.dst, SourceOf(*task.src), g, task.x, task.w, static_cast<int>(first), static_cast<int>(end));
 }
 
 void RotateCopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,

@@ -296,6 +296,11 @@ public:
     // the whole document scaled to its size; DrawVector only on kind 4.
     void DrawObjects(CImage32& image);
     void DrawVector(CImage32& image);
+    // The topmost visible object that draws a pixel at column x of document
+    // row y, each object drawn alone into one row as wide as the document
+    // (without the editing guides); -1 for none, and on other layer kinds.
+    // Drawing refreshes the objects' outline caches.
+    int ObjectAt(int x, int y) const;
     // image emptied, the objects drawn into it (kind 4), then the image
     // scaled into the thumbnail.
     void RenderVectorThumbnail(CImage32& image);

@@ -65,6 +65,29 @@ void CMangaLayer::DrawObjects(CImage32& image)
                       static_cast<double>(image.height) / document->height);
 }
 
+int CMangaLayer::ObjectAt(int x, int y) const
+{
+    if (!IsVector() || !document || x < 0 || x >= document->width || y < 0 || y >= document->height)
+        return -1;
+    CImage32 row;
+    if (!row.Resize(document->width, 1))
+        return -1;
+    TVectorRenderParams params;
+    params.offsetY = -y;
+    params.aaMode = aa;
+    params.plain = true;
+    for (int i = objects.Count() - 1; i >= 0; --i) {
+        CMangaVectorObject& o = *objects.Get(i);
+        if (!o.visible)
+            continue;
+        row.Fill(0);
+        (void)o.Draw(row, params);
+        if ((row.GetPixel(x, 0) >> 24) != 0)
+            return i;
+    }
+    return -1;
+}
+
 void CMangaLayer::DrawVector(CImage32& image)
 {
     if (IsVector())

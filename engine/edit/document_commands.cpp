@@ -224,7 +224,7 @@ int CenterVectorObjects(const TEditContext& context)
     return kUpdateMoved;
 }
 
-int RotateOrFlipDocument(const TEditContext& context, int code)
+int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress)
 {
     if (!context.document || !context.history)
         return kUpdateNone;
@@ -241,7 +241,7 @@ int RotateOrFlipDocument(const TEditContext& context, int code)
     const CWaitCursorScope cursor;
     if (code >= 0 && code < 5) {
         context.history->RecordDocumentTransform(kCodes[code].recorded, kCodes[code].name);
-        (void)context.document->RotateOrFlip(kCodes[code].operation, nullptr);
+        (void)context.document->RotateOrFlip(kCodes[code].operation, progress);
     }
     context.document->MarkModified();
     return kUpdateFlattened;

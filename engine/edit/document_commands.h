@@ -36,7 +36,8 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy);
 int CenterVectorObjects(const TEditContext& context);
 // 0 "Rotate (Right)", 1 "Rotate (Left)", 2 "Rotate (Mirror)", 3 "Rotate
 // (Upside Down)", 4 "Rotate (180deg)"; other codes change nothing. 0xAA0.
-int RotateOrFlipDocument(const TEditContext& context, int code);
+// progress (may be null) hears of each layer turned.
+int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress = nullptr);
 // At least one layer is a draft and not every layer is.
 bool HasDeletableDrafts(const TEditContext& context);
 // "Delete Draft": every draft layer (a folder with its members) deleted, the

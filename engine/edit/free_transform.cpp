@@ -526,33 +526,57 @@ void CFreeTransform::ApplyToLayer(CMangaDocument& document)
     }
     CMangaLayer* layer = document.ActiveLayer();
     const CMangaSelection* selection = document.CurrentSelectionMask();
-    if ((dx != 0 || dy != 0) && layer && layer->IsRaster()) {
-        const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
-        const TRect local(floatOriginX, floatOriginY, sourceRect.width, sourceRect.height);
-        if (cut)
-            CutFrom(*layer, mask, local);
-        const int ox = floatOriginX + dx, oy = floatOriginY + dy;
-        TPaintOp32 over;
-        over.mode = 39;
-        TPaintOp8 combine;
-        combine.opacity = 255;
-        switch (layer->kind) {
-        case kLayer32bpp:
-            (void)BlitTiledAll32To32(over, layer->store32, ox, oy, float32);
-            break;
-        case kLayer8bpp:
-            combine.mode = 34; // maximum
-            (void)BlitTiledAll8To8(combine, layer->store8, ox, oy, float8);
-            break;
-        case kLayer1bpp:
-            combine.mode = 2;
-            (void)BlitTiled1To1(combine, layer->store1, ox, oy, float1, 0, 0, float1.width, float1.height);
-            break;
-        default:
-            break;
+    const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+    if ((dx != 0 || dy != 0) && layer) {
+        if (layer->IsRaster()) {
+            WriteMoved(*layer, mask, dx, dy);
+        } else if (layer->IsFolder()) {
+            // The floating picture is the folder's composite, which cannot be
+            // written back into its members: each visible, unlocked member
+            // moves its own selected pixels instead.
+            int first = 0, last = 0;
+            if (document.GetFolderSpan(document.FindLayerIndexById(layer->id), &first, &last)) {
+                for (int i = first; i <= last; ++i) {
+                    CMangaLayer& member = *document.GetLayer(i);
+                    if (!member.IsRaster() || !document.IsVisibleInTree(i) || document.IsLockedInTree(i))
+                        continue;
+                    CFreeTransform part;
+                    part.Lift(document, member, selection, false, false);
+                    part.cut = cut;
+                    part.WriteMoved(member, mask, dx, dy);
+                    member.RebuildLevels();
+                }
+            }
         }
     }
     ClearFloating();
+}
+
+void CFreeTransform::WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int dx, int dy)
+{
+    const TRect local(floatOriginX, floatOriginY, sourceRect.width, sourceRect.height);
+    if (cut)
+        CutFrom(layer, mask, local);
+    const int ox = floatOriginX + dx, oy = floatOriginY + dy;
+    TPaintOp32 over;
+    over.mode = 39;
+    TPaintOp8 combine;
+    combine.opacity = 255;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        (void)BlitTiledAll32To32(over, layer.store32, ox, oy, float32);
+        break;
+    case kLayer8bpp:
+        combine.mode = 34; // maximum
+        (void)BlitTiledAll8To8(combine, layer.store8, ox, oy, float8);
+        break;
+    case kLayer1bpp:
+        combine.mode = 2;
+        (void)BlitTiled1To1(combine, layer.store1, ox, oy, float1, 0, 0, float1.width, float1.height);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace vorn

@@ -154,11 +154,15 @@ public:
     // with Shift held only along the larger axis), then ClearFloating. With
     // cut the selection (or, without one, the source rectangle) is removed
     // first. 8-bit pixels are combined by their maximum, so overlapping
-    // coverage never turns into unrelated bit patterns.
+    // coverage never turns into unrelated bit patterns. A folder moves the
+    // selected pixels of each visible, unlocked member by the same drag.
     void ApplyToLayer(CMangaDocument& document);
 
 private:
     void ResetForLift(bool cutPixels);
+    // The lifted pixels of a raster layer written moved by (dx, dy), after
+    // cutting the source when the lift cut.
+    void WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int dx, int dy);
     void RebuildFloatLevels();
 };
 

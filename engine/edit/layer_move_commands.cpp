@@ -6,6 +6,8 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"
 #include "engine/history/manga_history.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/view_transform.h"
 
 #include <cmath>
 #include <vector>
@@ -27,29 +29,98 @@ void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, in
     NotifyLayerChanged(*context.document, layer, true);
 }
 
+// The snap settings, grid and view scale a move's objects go through.
+struct TObjectSnap {
+    const TSnapSettings* snap = nullptr;
+    const CEngineSettings* grid = nullptr;
+    double zoom = 1.0;
+    int dpi = 0;
+};
+
+// The whole-pixel shift the snap adds to the plain move of an object by
+// (dx, dy), worked out on a bare copy of its geometry; false when the snap
+// moves its points apart (it bends the object).
+bool SnapShift(const CMangaVectorObject& object, int dx, int dy, const TObjectSnap& s, int& outX, int& outY)
+{
+    CMangaVectorObject probe;
+    probe.kind = object.kind;
+    probe.box = object.box;
+    probe.points = object.points;
+    probe.Offset(dx, dy);
+    probe.Snap(s.snap, s.grid, s.zoom, s.dpi);
+    outX = probe.box.x - (object.box.x + dx);
+    outY = probe.box.y - (object.box.y + dy);
+    if (object.IsBoxKind())
+        return true;
+    for (std::size_t i = 0; i < object.points.Size(); ++i) {
+        const double sx = probe.points[i].x - (object.points[i].x + dx);
+        const double sy = probe.points[i].y - (object.points[i].y + dy);
+        if (i == 0) {
+            outX = static_cast<int>(sx);
+            outY = static_cast<int>(sy);
+        }
+        if (sx != outX || sy != outY)
+            return false;
+    }
+    return true;
+}
+
 // The selected, visible objects of the active vector layer moved as one
-// step of kind 32; 0 when none of them may be edited.
-int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy)
+// step; 0 when none of them may be edited. With snapping every moved
+// object then goes through the snap settings. A snap that shifts every
+// object alike becomes part of the recorded move; one that bends objects
+// or shifts them apart is recorded with the objects' whole state (the one
+// object, or the document), so undo puts everything back exactly.
+int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy, bool snapVectors)
 {
     CMangaDocument& document = *context.document;
     if (!layer.HasEditableContent())
         return kUpdateNone;
-    if (layer.objects.SelectedCount() > 0) {
-        context.history->RecordVectorMove(layer, index, dx, dy, "Move Vector");
-        for (int i = 0; i < layer.objects.Count(); ++i) {
-            CMangaVectorObject& object = *layer.objects.Get(i);
-            if (!layer.objects.IsSelected(i) || !object.visible)
-                continue;
-            object.Offset(dx, dy);
+    TVectorObjectList& list = layer.objects;
+    std::vector<int> moved;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.IsSelected(i) && list.Get(i)->visible)
+            moved.push_back(i);
+    if (list.SelectedCount() > 0) {
+        TObjectSnap s;
+        s.snap = snapVectors ? document.snapSettings : nullptr;
+        s.grid = document.engineSettings;
+        s.zoom = context.view != nullptr ? context.view->transform->zoom : 1.0;
+        s.dpi = document.GetResolution();
+        bool alike = true;
+        int shiftX = 0, shiftY = 0;
+        if (s.snap != nullptr && s.grid != nullptr) {
+            for (std::size_t k = 0; k < moved.size() && alike; ++k) {
+                int sx = 0, sy = 0;
+                alike = SnapShift(*list.Get(moved[k]), dx, dy, s, sx, sy) &&
+                        (k == 0 || (sx == shiftX && sy == shiftY));
+                shiftX = sx;
+                shiftY = sy;
+            }
+        }
+        if (alike)
+            context.history->RecordVectorMove(layer, index, dx + shiftX, dy + shiftY, "Move Vector");
+        else if (moved.size() == 1)
+            context.history->RecordVectorObject(*list.Get(moved[0]), index, moved[0], "Move Vector");
+        else
+            context.history->RecordDocument(document, "Move Vector");
+        for (const int i : moved) {
+            CMangaVectorObject& object = *list.Get(i);
+            if (alike) {
+                object.Offset(dx + shiftX, dy + shiftY);
+            } else {
+                object.Offset(dx, dy);
+                object.Snap(s.snap, s.grid, s.zoom, s.dpi);
+            }
             // A failed preview keeps the old one; the geometry is what counts.
             (void)object.RenderImage();
         }
     }
-    NotifyVectorObjectChanged(document, context.view, layer, layer.objects.GetCurrent());
+    NotifyVectorObjectChanged(document, context.view, layer, list.GetCurrent());
     return kUpdateMoved;
 }
 
-int CommitSingle(const TEditContext& context, CMangaLayer& layer, int dx, int dy)
+int CommitSingle(const TEditContext& context, CMangaLayer& layer, int dx, int dy, bool snapVectors)
 {
     CMangaDocument& document = *context.document;
     const int index = document.ActiveIndex();
@@ -59,7 +130,7 @@ int CommitSingle(const TEditContext& context, CMangaLayer& layer, int dx, int dy
     if (layer.IsVector()) {
         if (layer.objects.CurrentIndex() < 0)
             return kUpdateMoved;
-        return MoveVectorObjects(context, layer, index, dx, dy);
+        return MoveVectorObjects(context, layer, index, dx, dy, snapVectors);
     }
     if (layer.kind == kLayerText)
         MoveOneLayer(context, layer, index, dx, dy, "Move Text");
@@ -108,7 +179,7 @@ int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
 
 } // namespace
 
-int CommitLayerMove(const TEditContext& context, bool)
+int CommitLayerMove(const TEditContext& context, bool snapVectors)
 {
     CMangaDocument& document = *context.document;
     CMangaLayer* active = document.ActiveLayer();
@@ -119,7 +190,7 @@ int CommitLayerMove(const TEditContext& context, bool)
     if (dx == 0 && dy == 0)
         return kUpdateWindow;
     const bool alone = !active->IsFolder() && active->group == -1 && document.layers.SelectedCount() <= 1;
-    return alone ? CommitSingle(context, *active, dx, dy) : CommitSet(context, *active, dx, dy);
+    return alone ? CommitSingle(context, *active, dx, dy, snapVectors) : CommitSet(context, *active, dx, dy);
 }
 
 int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors)

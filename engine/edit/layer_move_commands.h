@@ -18,8 +18,11 @@ struct TEditContext;
 // reset in both cases. Returns 0x123 after a commit. A vector layer moved
 // alone moves its selected, visible objects as "Move Vector" (kind 32), and
 // refuses with 0 when none may be edited; in a set it moves all of them.
-// Moved objects are not snapped to the drawing guides: the engine has no
-// point snapping yet, so snapVectors is not read.
+// With snapVectors the objects moved alone then go through the document's
+// snap settings (whole pixels, the shown grid) at the view's zoom; a snap
+// that does not shift every object alike is recorded with the objects'
+// whole state instead (kind 27 for one object, the document for several),
+// so undo still restores them exactly.
 int CommitLayerMove(const TEditContext& context, bool snapVectors);
 int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors);
 // (dx, dy) added to the moving layers and committed at once.

@@ -9,6 +9,7 @@
 #include "engine/history/manga_history.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <type_traits>
 
@@ -38,13 +39,21 @@ const TImage& SourceFor(const TPyramid& levels, const TImage& full, double avera
 // 1-bit images have no level set.
 struct TNoLevels {};
 
+// One given image standing for the source at a fixed scale of it.
+struct TFixedLevel {
+    double scale = 1.0;
+};
+
 template <class TImage, class TPyramid>
 const TImage& PickSource(const TPyramid* levels, const TImage& full, double averageScale, double* outLevelScale)
 {
     *outLevelScale = 1.0;
     if constexpr (std::is_same_v<TPyramid, TNoLevels>)
         return full;
-    else
+    else if constexpr (std::is_same_v<TPyramid, TFixedLevel>) {
+        *outLevelScale = levels->scale;
+        return full;
+    } else
         return levels ? SourceFor(*levels, full, averageScale, outLevelScale) : full;
 }
 
@@ -53,36 +62,58 @@ TPointD Place(const TFloatPlacement& at, const TPointD& p)
     return TPointD{(p.x - at.originX) * at.scale, (p.y - at.originY) * at.scale + at.shiftY};
 }
 
+template <class TImage>
+void MapQuadOf(TImage& store, const TImage& src, const TMapQuad& quad, const TMapOptions& options)
+{
+    if constexpr (std::is_same_v<TImage, TiledImage32>)
+        (void)MapQuad32(store, src, nullptr, 0, 0, quad, options);
+    else if constexpr (std::is_same_v<TImage, TiledImage8>)
+        (void)MapQuad8(store, src, nullptr, 0, 0, quad, options);
+    else
+        (void)MapQuad1(store, src, nullptr, 0, 0, quad, options);
+}
+
 // The floating image drawn into the store by the transform's mode; levels
 // may be null (1-bit: full size only). The commit and the live display both
 // come here, so what floats on screen is what the layer receives.
+//
+// A reduced level is padded to an even size, so the source's extent is taken
+// from the source rectangle at the level's scale, never from the level
+// image's own size: its padding column must not shift the picture.
 template <class TImage, class TPyramid>
 void DrawByMode(TImage& store, const TImage& full, const TPyramid* levels, const CFreeTransform& t,
                 const TFloatPlacement& at, int interpolation)
 {
     TMapOptions options;
     options.interpolation = interpolation;
+    const TRect& r = t.sourceRect;
     switch (t.mode) {
     case CFreeTransform::kAffine: {
-        const TRect& r = t.sourceRect;
         const TPointD c = Place(at, TPointD{r.x + r.width * 0.5 + t.GetOffsetX(), r.y + r.height * 0.5 + t.GetOffsetY()});
         const double sx = t.GetScaleX() * at.scale;
         const double sy = t.GetScaleY() * at.scale;
         double f = 1.0;
         const TImage& src = PickSource(levels, full, (sx + sy) * 0.5, &f);
-        if constexpr (std::is_same_v<TImage, TiledImage32>)
-            (void)MapAffine32(store, c.x, c.y, t.GetAngle(), sx / f, sy / f, t.IsFlipped(), src, options);
-        else if constexpr (std::is_same_v<TImage, TiledImage8>)
-            (void)MapAffine8(store, c.x, c.y, t.GetAngle(), sx / f, sy / f, t.IsFlipped(), src, options);
-        else
-            (void)MapAffine1(store, c.x, c.y, t.GetAngle(), sx / f, sy / f, t.IsFlipped(), src, options);
+        // The source rectangle turned and scaled about its centre, which
+        // lands on c; flipped left to right.
+        const double w = r.width * f, h = r.height * f;
+        const double cosA = std::cos(t.GetAngle()), sinA = std::sin(t.GetAngle());
+        const double u0 = t.IsFlipped() ? w : 0.0, u1 = t.IsFlipped() ? 0.0 : w;
+        const double corners[4][4] = {{-w / 2, -h / 2, u0, 0.0}, {w / 2, -h / 2, u1, 0.0}, {w / 2, h / 2, u1, h},
+                                      {-w / 2, h / 2, u0, h}};
+        TMapQuad quad;
+        for (const auto& k : corners) {
+            const double x = k[0] * sx / f, y = k[1] * sy / f;
+            (void)quad.AddVertex(cosA * x - sinA * y + c.x, sinA * x + cosA * y + c.y, k[2], k[3]);
+        }
+        MapQuadOf(store, src, quad, options);
         break;
     }
     case CFreeTransform::kDistort: {
         double f = 1.0;
         const TImage& src = PickSource(levels, full, t.GetAverageScale() * at.scale, &f);
         TMapQuad quad;
-        MakeTransformQuad(quad, t, src.width, src.height);
+        MakeTransformQuad(quad, t, r.width * f, r.height * f);
         for (int i = 0; i < quad.count; ++i) {
             const TPointD p = Place(at, TPointD{quad.vertices[i].x, quad.vertices[i].y});
             quad.vertices[i].x = p.x;
@@ -93,8 +124,12 @@ void DrawByMode(TImage& store, const TImage& full, const TPyramid* levels, const
         break;
     }
     case CFreeTransform::kMesh: {
+        // The mesh reads the full image (or the one fixed level it is given).
+        double f = 1.0;
+        if constexpr (std::is_same_v<TPyramid, TFixedLevel>)
+            f = levels->scale;
         TMeshRows rows;
-        MakeTransformMesh(rows, t, full.width, full.height);
+        MakeTransformMesh(rows, t, r.width * f, r.height * f);
         for (auto& row : rows)
             for (TMapVertex& v : row) {
                 const TPointD p = Place(at, TPointD{v.x, v.y});
@@ -229,6 +264,17 @@ void DrawFloating(TiledImage1& dst, const CFreeTransform& transform, const TFloa
     DrawByMode<TiledImage1, TNoLevels>(dst, transform.float1, nullptr, transform, at, 0);
 }
 
+bool DrawFloatingCoverage(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int level)
+{
+    const TiledImage8* coverage =
+        level >= 1 && level <= kReducedLevelCount ? transform.levels1.levels[level - 1] : nullptr;
+    if (coverage == nullptr || coverage->width <= 0 || coverage->height <= 0)
+        return false;
+    const TFixedLevel fixed{std::ldexp(1.0, -level)};
+    DrawByMode(dst, *coverage, &fixed, transform, at, 0);
+    return true;
+}
+
 int ChooseReducedLevel(double a, double* outLevelScale, double* outResidual)
 {
     if (a > 0.5) {
@@ -257,26 +303,23 @@ TiledImage8* GetReducedLevel(const TTilePyramid8& levels, int level)
     return level >= 1 && level <= kReducedLevelCount ? levels.levels[level - 1] : nullptr;
 }
 
-void MakeTransformQuad(TMapQuad& out, const CFreeTransform& transform, int w, int h)
+void MakeTransformQuad(TMapQuad& out, const CFreeTransform& transform, double w, double h)
 {
     out.Clear();
     const bool flipped = transform.IsFlipped();
-    const double uv[4][2] = {{flipped ? double(w) : 0.0, 0.0},
-                             {flipped ? 0.0 : double(w), 0.0},
-                             {flipped ? 0.0 : double(w), double(h)},
-                             {flipped ? double(w) : 0.0, double(h)}};
+    const double uv[4][2] = {{flipped ? w : 0.0, 0.0}, {flipped ? 0.0 : w, 0.0}, {flipped ? 0.0 : w, h}, {flipped ? w : 0.0, h}};
     for (int i = 0; i < 4; ++i) {
         const TPointD c = transform.GetCorner(i);
         (void)out.AddVertex(c.x, c.y, uv[i][0], uv[i][1]);
     }
 }
 
-void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, int w, int h)
+void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, double w, double h)
 {
     const int columns = transform.meshColumns, rows = transform.meshRows;
     out.assign(static_cast<std::size_t>(std::max(rows, 0)), {});
-    const double du = columns > 1 ? static_cast<double>(w) / (columns - 1) : 0.0;
-    const double dv = rows > 1 ? static_cast<double>(h) / (rows - 1) : 0.0;
+    const double du = columns > 1 ? w / (columns - 1) : 0.0;
+    const double dv = rows > 1 ? h / (rows - 1) : 0.0;
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j) {
             const TPointD p = transform.GetMeshPoint(j, i);

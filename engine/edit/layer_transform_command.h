@@ -45,6 +45,10 @@ struct TFloatPlacement {
 void DrawFloating(TiledImage32& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation);
 void DrawFloating(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation);
 void DrawFloating(TiledImage1& dst, const CFreeTransform& transform, const TFloatPlacement& at);
+// The 1-bit floating pixels drawn from their coverage level (1..7) instead,
+// sampled nearest: what a 1-bit layer shows at that reduced level. False,
+// drawing nothing, when the level does not exist.
+bool DrawFloatingCoverage(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int level);
 
 // The level of a level set for an average scale a: 0 above 0.5, n for
 // 2^-(n+1) < a <= 2^-n up to 6, -1 at 1/128 and below; outLevelScale 2^-n
@@ -56,9 +60,9 @@ TiledImage8* GetReducedLevel(const TTilePyramid8& levels, int level);
 
 // The transform's corners paired with the corners of a w x h source
 // (mirrored left to right when flipped).
-void MakeTransformQuad(TMapQuad& out, const CFreeTransform& transform, int w, int h);
+void MakeTransformQuad(TMapQuad& out, const CFreeTransform& transform, double w, double h);
 // The mesh points, row by row, with source coordinates spread evenly over a
 // w x h source.
-void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, int w, int h);
+void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, double w, double h);
 
 } // namespace vorn

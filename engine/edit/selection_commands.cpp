@@ -334,6 +334,16 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
         NotifyLayerChanged(doc, *layer, true);
         return kUpdateMoved;
     }
+    if (layer->IsFolder()) {
+        // Every member and the selection change: one whole-document step.
+        context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
+        transform.ApplyToLayer(doc);
+        if (move && selection)
+            MoveMask(doc, *selection, dx, dy, 7);
+        doc.InvalidateAllCompositeTiles();
+        NotifyLayerChanged(doc, *layer, true);
+        return kUpdateMoved;
+    }
     if (move && selection)
         context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area, "Move Selected");
     else

@@ -55,9 +55,11 @@ void SelectMove(const TEditContext& context, int dx, int dy);
 // `transform` go to the dragged place (whole pixels; Shift keeps the larger
 // axis) as "Move Selected" (the selection moves along) or, when the drag
 // began with Ctrl, "Copy Selected" (the originals stay, so does the
-// selection). A drag that ends where it began puts the pixels back with no
-// undo step. Refused (0) without an active layer or when it is hidden,
-// locked or a vector layer; otherwise kUpdateMoved.
+// selection). A folder moves the selected pixels of its visible, unlocked
+// members, recorded as a whole-document step. A drag that ends where it
+// began puts the pixels back with no undo step. Refused (0) without an
+// active layer or when it is hidden, locked or a vector layer; otherwise
+// kUpdateMoved.
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform);
 
 } // namespace vorn

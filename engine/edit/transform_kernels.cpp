@@ -1,5 +1,6 @@
 #include "engine/edit/transform_kernels.h"
 
+#include "engine/compose/blend_kernels.h"
 #include "engine/compose/tiled_pixel_write.h"
 #include "engine/edit/tiled_row_reader.h"
 #include "engine/image/bilinear.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -133,6 +135,88 @@ struct TDepth32 {
     }
 };
 
+// The nearest pixel of a 32-bit store at 16.16 (u, v), 0 outside, read
+// through the last tile used: along a span the pointer mostly stays in one
+// tile, so the tile lookup is paid once per tile, not per pixel.
+class CNearestReader32 {
+public:
+    explicit CNearestReader32(const TiledImage32& image) : src_(image) {}
+    TBpp32 operator()(int u, int v)
+    {
+        const int x = u >> 16, y = v >> 16;
+        if (static_cast<unsigned>(x) >= static_cast<unsigned>(src_.width) ||
+            static_cast<unsigned>(y) >= static_cast<unsigned>(src_.height))
+            return 0;
+        const int col = x >> kTileShift, row = y >> kTileShift;
+        if (col != col_ || row != row_) {
+            col_ = col;
+            row_ = row;
+            tile_ = src_.FindTile(col, row);
+            fill_ = src_.TileFill(col, row);
+        }
+        return tile_ ? TTiledTraits<CImage32>::GetTilePixel(*tile_, x & (kTileSize - 1), y & (kTileSize - 1)) : fill_;
+    }
+
+private:
+    const TiledImage32& src_;
+    int col_ = -1;
+    int row_ = -1;
+    const CImage32* tile_ = nullptr;
+    TBpp32 fill_ = 0;
+};
+
+// The pixels first..end - 1 of row y of a 32-bit store, sampled in order
+// at (u, v) stepping by (stepU, stepV) and painted over at the opacity,
+// each exactly as BlendPixelTiled32 paints it: an absent tile is made by
+// the first value that differs from its fill, values before it are
+// dropped. The tile and its row are found once per tile.
+template <class Sampler>
+void PaintSpan32(TiledImage32& dst, int y, int first, int end, int u, int v, int stepU, int stepV,
+                 std::uint8_t opacity, Sampler&& sample)
+{
+    const int row = y >> kTileShift;
+    const int inTile = y & (kTileSize - 1);
+    for (int x = first; x < end;) {
+        const int col = x >> kTileShift;
+        const int stop = std::min(end, (col + 1) << kTileShift);
+        const TBpp32 fill = dst.TileFill(col, row);
+        TBpp32* line = nullptr;
+        if (dst.FindTile(col, row) != nullptr)
+            line = TTiledTraits<CImage32>::TileRow(*dst.GetTileUnchecked(col, row), inTile);
+        for (; x < stop; ++x, u += stepU, v += stepV) {
+            const TBpp32 s = sample(u, v);
+            if (line == nullptr) {
+                if (s == fill)
+                    continue;
+                CImage32* tile = dst.GetTileUnchecked(col, row);
+                if (tile == nullptr)
+                    continue;
+                line = TTiledTraits<CImage32>::TileRow(*tile, inTile);
+            }
+            BlendOverPixel32(line[x & (kTileSize - 1)], s, opacity);
+        }
+    }
+}
+
+// A span without a mask: 32-bit stores take the row painter above; other
+// depths (and masked spans) go pixel by pixel.
+template <class D>
+void FillSpan(typename D::Image& dst, const typename D::Image& src, int y, int first, int end, int u, int v,
+              int stepU, int stepV, const TMapOptions& options, const TMapPen& pen)
+{
+    if constexpr (std::is_same_v<D, TDepth32>) {
+        if (options.interpolation == 0) {
+            PaintSpan32(dst, y, first, end, u, v, stepU, stepV, pen.opacity, CNearestReader32(src));
+        } else {
+            PaintSpan32(dst, y, first, end, u, v, stepU, stepV, pen.opacity,
+                        [&](int su, int sv) { return D::Sample(src, su, sv, options.interpolation); });
+        }
+    } else {
+        for (int x = first; x < end; ++x, u += stepU, v += stepV)
+            D::Write(dst, x, y, D::Sample(src, u, v, options.interpolation), 255, pen);
+    }
+}
+
 template <class D>
 bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledImage8* mask, int maskX, int maskY,
               const TMapQuad& quad, const TMapOptions& options)
@@ -187,8 +271,12 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
             u -= 0x8000;
             v -= 0x8000;
         }
+        if (mask == nullptr) {
+            FillSpan<D>(dst, src, y, first, end, u, v, stepU, stepV, options, pen);
+            continue;
+        }
         for (int x = first; x < end; ++x, u += stepU, v += stepV) {
-            const std::uint8_t m = mask ? mask->GetPixel(maskX + x, maskY + y) : 255;
+            const std::uint8_t m = mask->GetPixel(maskX + x, maskY + y);
             if (m != 0)
                 D::Write(dst, x, y, D::Sample(src, u, v, options.interpolation), m, pen);
         }

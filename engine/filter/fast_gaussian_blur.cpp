@@ -1,5 +1,6 @@
 #include "engine/filter/fast_gaussian_blur.h"
 
+#include "engine/filter/sum_lanes.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/support/parallel.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace vorn {
@@ -135,6 +138,131 @@ void BoxLines(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, 
     }
 }
 
+// --- 32-bit passes on eight lanes ----------------------------------------------
+// The same means as TPixel32Traits with 32-bit sums, for every window whose
+// sums stay below 2^31 (255 x 255 x w plus the rounding halves); quotients
+// come exact from doubles (sum_lanes.h), so the bytes equal the scalar road.
+
+using namespace sum_lanes;
+
+constexpr int kMaxLaneWindow = 32767;
+
+VORN_VECTOR_INLINE vu8 LoadPixels8(const TBpp32* p, int lanes)
+{
+    if (lanes == kLanes)
+        return LoadV<vu8>(p);
+    vu8 v = {};
+    std::memcpy(&v, p, sizeof(TBpp32) * static_cast<std::size_t>(lanes));
+    return v;
+}
+
+VORN_VECTOR_INLINE void StorePixels8(TBpp32* p, const vu8& v, int lanes)
+{
+    if (lanes == kLanes)
+        StoreV(p, v);
+    else
+        std::memcpy(p, &v, sizeof(TBpp32) * static_cast<std::size_t>(lanes));
+}
+
+// Rounded means of eight windows of w = 2r + 1 pixels: alpha (SA + r) / w,
+// colour (SC + SA / 2) / SA, the pixel 0 where alpha rounds to 0.
+// The divisors of one window width w = 2r + 1.
+struct TLaneWindow {
+    int r = 0;
+    std::int32_t opaque = 255;  // SA of a window of opaque pixels
+    double invW = 1.0;
+    double invOpaque = 1.0 / 255.0;
+    explicit TLaneWindow(int radius)
+        : r(radius), opaque(255 * (2 * radius + 1)), invW(1.0 / (2 * radius + 1)), invOpaque(1.0 / opaque)
+    {
+    }
+};
+
+VORN_VECTOR_INLINE vu8 RoundedMeans8(const vi8& sa, const vi8& sr, const vi8& sg, const vi8& sb,
+                                     const TLaneWindow& win)
+{
+    const vd4 invW = {win.invW, win.invW, win.invW, win.invW};
+    vi8 a = Quotient8(sa + win.r, invW, invW);
+    a = a > 255 ? 255 : a;
+    // Windows of opaque pixels, the usual case, share one divisor.
+    vd4 lo;
+    vd4 hi;
+    if (AllLanes(sa == win.opaque))
+        lo = hi = vd4{win.invOpaque, win.invOpaque, win.invOpaque, win.invOpaque};
+    else
+        Reciprocal8(sa - (sa == 0), lo, hi);
+    const vi8 half = sa >> 1;
+    auto channel = [&](const vi8& c) {
+        const vi8 q = Quotient8(c + half, lo, hi);
+        return (vu8)(q > 255 ? 255 : q);
+    };
+    const vu8 packed = (vu8)a << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
+    return packed & ~(vu8)(a == 0);
+}
+
+// One vertical pass over columns [x, x + count) of `height` rows, `stride`
+// pixels apart; sums holds 4 x RoundUp8(count) ints.
+VORN_VECTOR_CLONES
+void LaneColumns32(TBpp32* dst, const TBpp32* src, std::ptrdiff_t stride, int count, int height, int r,
+                   std::int32_t* sums)
+{
+    const int padded = RoundUp8(count);
+    std::int32_t* sa = sums;
+    std::int32_t* sr = sums + padded;
+    std::int32_t* sg = sums + 2 * padded;
+    std::int32_t* sb = sums + 3 * padded;
+    const int last = height - 1;
+    auto add = [&](int k, int lanes, const TBpp32* row, std::int32_t times) {
+        vi8 a;
+        vi8 cr;
+        vi8 cg;
+        vi8 cb;
+        Weighted8(LoadPixels8(row + k, lanes), a, cr, cg, cb);
+        StoreV(sa + k, LoadV<vi8>(sa + k) + a * times);
+        StoreV(sr + k, LoadV<vi8>(sr + k) + cr * times);
+        StoreV(sg + k, LoadV<vi8>(sg + k) + cg * times);
+        StoreV(sb + k, LoadV<vi8>(sb + k) + cb * times);
+    };
+    std::memset(sums, 0, sizeof(std::int32_t) * 4 * static_cast<std::size_t>(padded));
+    for (int k = 0; k < count; k += kLanes) {
+        const int lanes = std::min(kLanes, count - k);
+        add(k, lanes, src, r + 1);
+        for (int i = 1; i <= std::min(r, last); ++i)
+            add(k, lanes, src + i * stride, 1);
+        if (r > last)
+            add(k, lanes, src + last * stride, r - last);
+    }
+    const TLaneWindow win(r);
+    for (int j = 0; j < height; ++j) {
+        const TBpp32* in = src + std::min(j + r, last) * stride;
+        const TBpp32* out = src + std::max(j - r - 1, 0) * stride;
+        TBpp32* d = dst + j * stride;
+        for (int k = 0; k < count; k += kLanes) {
+            const int lanes = std::min(kLanes, count - k);
+            vi8 a = LoadV<vi8>(sa + k);
+            vi8 cr = LoadV<vi8>(sr + k);
+            vi8 cg = LoadV<vi8>(sg + k);
+            vi8 cb = LoadV<vi8>(sb + k);
+            if (j > 0) {
+                // Rows lie a stride apart: fetch the next row's pixels ahead.
+                __builtin_prefetch(in + stride + k);
+                vi8 ia, ir, ig, ib, oa, orr, og, ob;
+                Weighted8(LoadPixels8(in + k, lanes), ia, ir, ig, ib);
+                Weighted8(LoadPixels8(out + k, lanes), oa, orr, og, ob);
+                a += ia - oa;
+                cr += ir - orr;
+                cg += ig - og;
+                cb += ib - ob;
+                StoreV(sa + k, a);
+                StoreV(sr + k, cr);
+                StoreV(sg + k, cg);
+                StoreV(sb + k, cb);
+            }
+            StorePixels8(d + k, RoundedMeans8(a, cr, cg, cb, win), lanes);
+        }
+    }
+}
+
 // One band of one pass: rows [first, end) for a horizontal pass, columns
 // for a vertical one (handled a strip of columns at a time, reading whole
 // rows, which keeps the memory walk sequential).
@@ -170,6 +298,40 @@ void* BoxBlurBandTask(void* param)
     return nullptr;
 }
 
+// Rows go through the column pass too: a block of rows is turned into
+// columns in a scratch, blurred down, and turned back.
+void* LaneBandTask(void* param)
+{
+    const auto* b = static_cast<const TBoxBlurBand<TPixel32Traits>*>(param);
+    constexpr int kStrip = 256;
+    std::vector<std::int32_t> sums(4 * static_cast<std::size_t>(kStrip));
+    if (b->vertical) {
+        for (int x = b->first; x < b->end; x += kStrip)
+            LaneColumns32(b->dst + x, b->src + x, b->width, std::min(kStrip, b->end - x), b->height, b->radius,
+                          sums.data());
+        return nullptr;
+    }
+    constexpr int kBlock = 32;
+    const std::size_t width = static_cast<std::size_t>(b->width);
+    std::vector<TBpp32> across(width * kBlock);
+    std::vector<TBpp32> blurred(width * kBlock);
+    for (int y = b->first; y < b->end; y += kBlock) {
+        const int rows = std::min(kBlock, b->end - y);
+        for (int i = 0; i < rows; ++i) {
+            const TBpp32* row = b->src + static_cast<std::size_t>(y + i) * width;
+            for (std::size_t x = 0; x < width; ++x)
+                across[x * kBlock + static_cast<std::size_t>(i)] = row[x];
+        }
+        LaneColumns32(blurred.data(), across.data(), kBlock, rows, b->width, b->radius, sums.data());
+        for (int i = 0; i < rows; ++i) {
+            TBpp32* row = b->dst + static_cast<std::size_t>(y + i) * width;
+            for (std::size_t x = 0; x < width; ++x)
+                row[x] = blurred[x * kBlock + static_cast<std::size_t>(i)];
+        }
+    }
+    return nullptr;
+}
+
 template <class TTraits>
 void RunPass(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, int width, int height, int radius,
              bool vertical)
@@ -185,11 +347,15 @@ void RunPass(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, i
             TBoxBlurBand<TTraits>{dst, src, width, height, radius, band.top, band.top + band.rows, vertical};
         items.push_back(&bands[static_cast<std::size_t>(i)]);
     }
+    void* (*task)(void*) = BoxBlurBandTask<TTraits>;
+    if constexpr (std::is_same_v<TTraits, TPixel32Traits>)
+        if (2 * radius + 1 <= kMaxLaneWindow)
+            task = LaneBandTask;
     if (n == 1) {
-        BoxBlurBandTask<TTraits>(items[0]);
+        task(items[0]);
         return;
     }
-    ParallelRun(n, BoxBlurBandTask<TTraits>, items);
+    ParallelRun(n, task, items);
 }
 
 template <class TTraits, class TImage>

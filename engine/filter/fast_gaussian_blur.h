@@ -8,8 +8,9 @@
 // transparent neighbours do not darken colour.
 //
 // Windows near a line's ends repeat the end pixel, also for lines shorter
-// than the window; sums are 64-bit, so any sigma is safe (very large ones
-// are capped where the result no longer changes).
+// than the window. 32-bit passes run on vector lanes with 32-bit sums while
+// a window's sums fit them, and on 64-bit sums beyond, so any sigma is safe
+// (very large ones are capped where the result no longer changes).
 #include "engine/filter/filter_context.h"
 
 namespace vorn {

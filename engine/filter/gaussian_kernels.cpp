@@ -1,6 +1,7 @@
 #include "engine/filter/gaussian_kernels.h"
 
 #include "engine/filter/gaussian_blur.h"
+#include "engine/filter/sum_lanes.h"
 #include "engine/support/parallel.h"
 
 #include <algorithm>
@@ -12,114 +13,11 @@
 #include <new>
 #include <vector>
 
-// Hot loops are compiled twice, for AVX2 and for the baseline, and the
-// loader picks one at start; sanitizer builds keep one plain copy.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define VORN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VORN_VECTOR_CLONES
-#endif
-
-// The vector helpers are forced inline into each compiled copy of their
-// callers: a 256-bit value passed across a real call would use a different
-// convention in the AVX2 copy than in the baseline one.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#define VORN_VECTOR_INLINE inline __attribute__((always_inline))
-
 namespace vorn::gauss_detail {
 
+using namespace sum_lanes;
+
 namespace {
-
-typedef std::int32_t vi8 __attribute__((vector_size(32)));
-typedef std::uint32_t vu8 __attribute__((vector_size(32)));
-typedef std::uint16_t vh8 __attribute__((vector_size(16)));
-typedef std::uint8_t vb8 __attribute__((vector_size(8)));
-typedef std::int32_t vi4 __attribute__((vector_size(16)));
-typedef double vd4 __attribute__((vector_size(32)));
-
-constexpr int kLanes = 8;
-// Below 1 / 2^31, above the error of one rounded reciprocal and product.
-constexpr double kBias = 1.0 / (1u << 31) / 2.0 + 1e-12;
-
-template <class V, class T>
-VORN_VECTOR_INLINE V LoadV(const T* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V, class T>
-VORN_VECTOR_INLINE void StoreV(T* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-inline int RoundUp8(int n)
-{
-    return (n + kLanes - 1) & ~(kLanes - 1);
-}
-
-// trunc(num x inv + bias) on eight lanes.
-VORN_VECTOR_INLINE vi8 Quotient8(const vi8& num, const vd4& invLo, const vd4& invHi)
-{
-    vi4 lo;
-    vi4 hi;
-    std::memcpy(&lo, &num, sizeof lo);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&num) + sizeof lo, sizeof hi);
-    const vd4 qlo = __builtin_convertvector(lo, vd4) * invLo + kBias;
-    const vd4 qhi = __builtin_convertvector(hi, vd4) * invHi + kBias;
-    const vi4 ilo = __builtin_convertvector(qlo, vi4);
-    const vi4 ihi = __builtin_convertvector(qhi, vi4);
-    vi8 out;
-    std::memcpy(&out, &ilo, sizeof ilo);
-    std::memcpy(reinterpret_cast<char*>(&out) + sizeof ilo, &ihi, sizeof ihi);
-    return out;
-}
-
-VORN_VECTOR_INLINE void Reciprocal8(const vi8& d, vd4& lo, vd4& hi)
-{
-    vi4 a;
-    vi4 b;
-    std::memcpy(&a, &d, sizeof a);
-    std::memcpy(&b, reinterpret_cast<const char*>(&d) + sizeof a, sizeof b);
-    lo = 1.0 / __builtin_convertvector(a, vd4);
-    hi = 1.0 / __builtin_convertvector(b, vd4);
-}
-
-// Eight pixels from their sums: alpha = SA / W, colour = SC / SA, and the
-// pixel 0 where SA is 0.
-VORN_VECTOR_INLINE vu8 FinishPacked8(const vi8& sa, const vi8& sr, const vi8& sg, const vi8& sb, const vd4& invWlo,
-                                         const vd4& invWhi)
-{
-    const vi8 isZero = sa == 0;
-    const vi8 safe = sa - isZero;  // 1 where SA is 0
-    vd4 lo;
-    vd4 hi;
-    Reciprocal8(safe, lo, hi);
-    const vi8 a = Quotient8(sa, invWlo, invWhi);
-    const vi8 r = Quotient8(sr, lo, hi);
-    const vi8 g = Quotient8(sg, lo, hi);
-    const vi8 b = Quotient8(sb, lo, hi);
-    const vu8 packed = (vu8)a << 24 | (vu8)r << 16 | (vu8)g << 8 | (vu8)b;
-    return packed & ~(vu8)isZero;
-}
-
-VORN_VECTOR_INLINE void SplitInv(const double* inv, vd4& lo, vd4& hi)
-{
-    lo = LoadV<vd4>(inv);
-    hi = LoadV<vd4>(inv + 4);
-}
-
-// Alpha and the alpha-weighted channels of eight packed pixels.
-VORN_VECTOR_INLINE void Weighted8(const vu8& p, vi8& a, vi8& r, vi8& g, vi8& b)
-{
-    const vu8 ua = p >> 24;
-    a = (vi8)ua;
-    r = (vi8)(ua * ((p >> 16) & 0xff));
-    g = (vi8)(ua * ((p >> 8) & 0xff));
-    b = (vi8)(ua * (p & 0xff));
-}
 
 // --- Kernel path, 32-bit -----------------------------------------------------------
 

@@ -69,6 +69,11 @@ bool Fill(const TFilterContext& context, TiledImage<T>& layer, const typename Ti
             if (static_cast<unsigned>(x) >= static_cast<unsigned>(layer.width)
                 || static_cast<unsigned>(y) >= static_cast<unsigned>(layer.height))
                 continue;
+            // Unselected pixels stay as they are, colour bits of transparent
+            // ones included.
+            const std::uint8_t m = context.mask ? MaskValueAt(context, x, y) : 255;
+            if (m == 0)
+                continue;
             const int index = std::clamp(static_cast<int>((values[i] - smallest) / range * 255.5f), 0, 255);
             const Pixel colour = ramp[index];
             const int col = x / kTileSize;
@@ -84,7 +89,7 @@ bool Fill(const TFilterContext& context, TiledImage<T>& layer, const typename Ti
             const int tx = x & (kTileSize - 1);
             const int ty = y & (kTileSize - 1);
             if (context.mask)
-                BlendInto(*tile, tx, ty, colour, MaskValueAt(context, x, y));
+                BlendInto(*tile, tx, ty, colour, m);
             else
                 tile->Data()[ty * kTileSize + tx] = colour;
         }

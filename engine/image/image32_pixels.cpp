@@ -22,19 +22,8 @@ void CImage32::AddPixel(int x, int y, TBpp32 colour, std::uint8_t opacity)
 
 void CImage32::BlendPixel(int x, int y, TBpp32 colour, std::uint8_t opacity)
 {
-    TBpp32* p = PixelPtr(x, y);
-    if (!p)
-        return;
-    const std::uint32_t dA = ChA(*p);
-    if (dA == 0) {
-        *p = opacity == 255 ? colour : WithAlpha(colour, Scale256(ChA(colour), opacity));
-    } else if (opacity == 255 && ChA(colour) == 255) {
-        *p = colour;
-    } else if (dA == 255) {
-        BlendNormalKeepAlpha32(*p, colour, opacity);
-    } else {
-        BlendNormal32(*p, colour, opacity);
-    }
+    if (TBpp32* p = PixelPtr(x, y))
+        BlendOverPixel32(*p, colour, opacity);
 }
 
 void CImage32::BlendPixelInside(int x, int y, TBpp32 colour, std::uint8_t opacity)

@@ -17,8 +17,6 @@ constexpr int kMaxCorrection = 40;
 constexpr int kMinDotPixel = 1;
 constexpr int kMaxDotPixel = 3;
 constexpr int kMaxExtend = 3;
-constexpr double kMinPressureGamma = 0.2;
-constexpr double kMaxPressureGamma = 4.0;
 constexpr double kSoftEraserMinRatio = 0.5;
 
 // The option bar offers the values lo..hi; anything else would leave its

@@ -10,6 +10,10 @@ namespace vorn {
 
 class CToolSettings;
 
+// The pen-pressure exponent's range, wherever it is set.
+constexpr double kMinPressureGamma = 0.2;
+constexpr double kMaxPressureGamma = 4.0;
+
 // Reads the keys over the fields. A missing key leaves its field as it is,
 // except that a missing stroke correction reads as 0. A value that is not a
 // number or boolean reads as 0 or false, then: a correction outside 0..40

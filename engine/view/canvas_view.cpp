@@ -4,7 +4,9 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/free_transform.h"
 #include "engine/image/image_view.h"
+#include "engine/image/line_draw.h"
 #include "engine/support/engine_settings.h"
+#include "engine/view/band_passes.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/filter_preview.h"
 #include "engine/view/snap_overlay.h"
@@ -69,6 +71,8 @@ int CMangaView::DocHeight() const
 void CMangaView::Resize(int w, int h)
 {
     const CEngineSettings& settings = Settings();
+    SizeOrShrink(*snapOverlay->horizontalRuler, w, kRulerThickness);
+    SizeOrShrink(*snapOverlay->verticalRuler, kRulerThickness, h);
     SizeOrShrink(*displayImage, w, h);
     if (settings.useMarginBuffer)
         SizeOrShrink(*marginBuffer, w + 2 * kMarginBufferBorder, h + 2 * kMarginBufferBorder);
@@ -159,13 +163,62 @@ void CMangaView::QueuePatchRect(const TRect& r)
 
 void CMangaView::ReportWhole()
 {
+    DrawRulersIfShown();
     QueueFullDirty();
+}
+
+// --- Rulers ---------------------------------------------------------------------------
+
+namespace {
+
+// The overlay's rulers drawn, with the corner square where they meet.
+void PrepareRulers(CSnapOverlay& overlay)
+{
+    overlay.DrawRulers();
+    CImage32& vertical = *overlay.verticalRuler;
+    (void)vertical.FillRectBlend(0, 0, kRulerThickness - 1, kRulerThickness - 1, 0xffffffffu, 255);
+    (void)DrawRectOutline32(vertical, 0, 0, kRulerThickness - 2, kRulerThickness - 2, 0xff000000u, 127);
+}
+
+} // namespace
+
+void CMangaView::DrawRulers()
+{
+    PrepareRulers(*snapOverlay);
+    (void)displayImage->Copy(0, 0, *snapOverlay->horizontalRuler);
+    (void)displayImage->Copy(0, 0, *snapOverlay->verticalRuler);
+}
+
+void CMangaView::DrawRulersIfShown()
+{
+    if (Settings().showRulers)
+        DrawRulers();
+}
+
+void CMangaView::PaintRulers(QPainter* painter)
+{
+    if (painter == nullptr || !Settings().showRulers)
+        return;
+    PrepareRulers(*snapOverlay);
+    snapOverlay->horizontalRuler->DrawRect(painter, kRulerThickness, 0, kRulerThickness, 0,
+                                           viewWidth - kRulerThickness, kRulerThickness);
+    snapOverlay->verticalRuler->DrawRect(painter, 0, kRulerThickness, 0, kRulerThickness, kRulerThickness,
+                                         viewHeight - kRulerThickness);
+}
+
+void CMangaView::RefreshRulers()
+{
+    if (!Settings().showRulers || document == nullptr)
+        return;
+    DrawRulers();
+    QueuePatch(displayImage.get(), 0, 0, displayImage->width, kRulerThickness);
+    QueuePatch(displayImage.get(), 0, 0, kRulerThickness, displayImage->height);
 }
 
 void CMangaView::UpdateCleanCopy()
 {
-    if (Settings().useExtraViewImage)
-        (void)cleanCopy->Assign(*displayImage);
+    if (Settings().useExtraViewImage && cleanCopy->Resize(displayImage->width, displayImage->height))
+        CopyInBands(*cleanCopy, 0, 0, *displayImage);
 }
 
 void CMangaView::RestoreFromCleanCopy()

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+
 namespace vorn {
 
 class CEngineSettings;
@@ -111,9 +113,22 @@ public:
     void QueueImagePatch(CImage32* image);
     void QueuePatch(CImage32* image, int x, int y, int w, int h);
     void QueuePatchRect(const TRect& r);
+    // The rulers (when shown) drawn, then the whole display queued.
     void ReportWhole();
     void UpdateCleanCopy();
     void RestoreFromCleanCopy();
+
+    // --- Rulers (the overlay's two 20-pixel strips) ------------------------------------
+    // The ruler images drawn anew, the corner square marked on the vertical
+    // one, both copied over the top and left edges of the display image.
+    void DrawRulers();
+    void DrawRulersIfShown();
+    // While rulers are shown: the ruler images drawn anew and painted
+    // straight onto the painter, beside the corner square.
+    void PaintRulers(QPainter* painter);
+    // The rulers redrawn over the display image and their strips queued,
+    // for a pointer move that changes only the pointer's marks.
+    void RefreshRulers();
 
     // --- Coordinates ---------------------------------------------------------------------
     void DocToView(double x, double y, double& outX, double& outY) const;
@@ -139,6 +154,8 @@ public:
     // --- Render stages (render_pipeline.cpp) ------------------------------------------
     // The visible document area at the work scale; true when it is empty.
     bool GetVisibleArea(int& x0, int& y0, int& x1, int& y1, double ox, double oy, bool fromView) const;
+    // Sizes the backdrop for the target; its pixels are left to the render
+    // (the surround is filled where the work image is placed).
     void PrepareBackdrop(const CImage32& target, double residualScale, double angle);
     void ComposeArea(const TRect& area, int level, double factor, bool placeAll, const TRedrawOptions& options);
     void ComposeAreaCached(const TRect& area, int level, double scale, const TRedrawOptions& options);

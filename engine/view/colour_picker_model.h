@@ -78,6 +78,9 @@ public:
     bool IsDraggingSquare() const { return draggingSquare; }
     bool IsDraggingHue() const { return draggingHue; }
     const CImageView& View() const { return view; }
+    // The composed picture, for the owner's display conversion before it
+    // paints; the next ComposeView draws it anew.
+    CImageView& View() { return view; }
     const TRect& SquareRect() const { return squareRect; }
     const TRect& HueStripRect() const { return hueStripRect; }
     const CImage32& Square() const { return square; }

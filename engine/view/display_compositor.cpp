@@ -15,13 +15,16 @@
 #include "engine/image/tiled_draw.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
+#include "engine/support/parallel_indices.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/display_cells.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/image_band.h"
 #include "engine/view/transformed_pixel_display.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -36,6 +39,11 @@ constexpr TBpp32 kOnionTintRed = 0xffff0000u;
 constexpr TBpp32 kOnionTintGreen = 0xff00ff00u;
 
 enum EDestination { kDestNormal = 0, kDestClipped = 1, kDestMask = 2, kDestGroupBase = 3 };
+
+// Rows of one band of ComposeParallel: half a tile, so that a band holds
+// whole cells of one tile row and a view gives the workers several bands
+// each to share out.
+constexpr int kBandRows = 64;
 
 int FloorInt(double v)
 {
@@ -66,6 +74,20 @@ bool HasContent8(const TiledImage8& image)
             return true;
     }
     return false;
+}
+
+// A whole store into the image: through its held cells when it has them.
+template <class TStore>
+void DrawStore(CDisplayCells* cells, TPaintOp32& op, CImage32& dest, int x, int y, const TStore& src)
+{
+    if (cells)
+        cells->BlitTiled(op, x, y, src);
+    else if constexpr (std::is_same_v<TStore, TiledImage32>)
+        (void)BlitTiledAll32ToImage32(op, dest, x, y, src);
+    else if constexpr (std::is_same_v<TStore, TiledImage8>)
+        (void)BlitTiledAll8ToImage32(op, dest, x, y, src);
+    else
+        (void)BlitTiledAll1ToImage32(op, dest, x, y, src);
 }
 
 bool CompositeCacheComplete(const CMangaDocument& doc)
@@ -126,9 +148,8 @@ void ComposeStripTask(void* param)
     auto* task = static_cast<TComposeTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slotCount, serial));
     if (!task || !task->target || !task->view)
         return;
-    const int offset = task->wholeTarget ? 0 : -(task->target->height * task->strip);
     task->view->compositor->Compose(*task->target, task->area, static_cast<unsigned>(task->level), task->scale,
-                                    task->skipVectorLayers != 0, slot, offset);
+                                    task->skipVectorLayers != 0, slot, 0);
 }
 
 void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned level, double scale,
@@ -139,7 +160,15 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
         target.Fill(0);
         return;
     }
-    target.Fill(doc->checkerBG ? 0u : doc->bgColor);
+    // The ground and every uniform draw stay one colour per cell until the
+    // cell meets real pixels.
+    CDisplayCells cells(target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset);
+    CDisplayCells* held = holdCells ? &cells : nullptr;
+    const TBpp32 ground = doc->checkerBG ? 0u : doc->bgColor;
+    if (held)
+        cells.Clear(ground);
+    else
+        target.Fill(ground);
 
     // Lifted pixels are not in the composite cache: the layers are walked.
     const CFreeTransform* lifted = view->freeTransform.get();
@@ -150,22 +179,29 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
             TPaintOp32 op;
             op.mode = kModeOver;
             op.workerSlot = slot;
-            (void)BlitTiledAll32ToImage32(op, target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset,
-                                          *cache);
+            DrawStore(held, op, target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset, *cache);
         }
     } else {
-        ComposeTile(target, area, level, scale, skipVectorLayers, slot, yOffset);
+        ComposeTile(target, area, level, scale, skipVectorLayers, slot, yOffset, held);
     }
     // Colour management applies on both paths: the cache holds the layers'
     // own colours, not converted ones.
-    if (doc->colorManager)
+    if (doc->colorManager && doc->colorManager->IsEnabled()) {
+        cells.Flush();
         doc->colorManager->ApplyToImage(target);
+    }
 
     const CEngineSettings& settings = view->Settings();
-    if (doc->checkerBG) {
+    const int checkerX = static_cast<int>(-area.x * scale);
+    const int checkerY = static_cast<int>(yOffset - area.y * scale);
+    if (doc->checkerBG && held) {
+        cells.FlushOnChecker(settings.checkerColor1, settings.checkerColor2, settings.checkerCell, checkerX,
+                             checkerY);
+    } else if (doc->checkerBG) {
         (void)target.FlattenOnCheckerOffset(settings.checkerColor1, settings.checkerColor2, settings.checkerCell,
-                                            static_cast<int>(-area.x * scale),
-                                            static_cast<int>(yOffset - area.y * scale));
+                                            checkerX, checkerY);
+    } else {
+        cells.Flush();
     }
 
     // The selection's outline is not where the floating pixels are.
@@ -196,7 +232,7 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
 }
 
 void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned level, double scale,
-                                  bool skipVectorLayers, int slot, int yOffset)
+                                  bool skipVectorLayers, int slot, int yOffset, CDisplayCells* cells)
 {
     CMangaDocument& doc = *view->document;
     const int originX = FloorInt(-area.x * scale);
@@ -212,17 +248,18 @@ void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned 
         if (onion->ShowsPreviousInk(reference)) {
             ink.coverageColour = kOnionTintRed;
             if (const TiledImage8* image = Level8(onion->previousLevels, onion->previousInk, level))
-                (void)BlitTiledAll8ToImage32(ink, target, originX, originY, *image);
+                DrawStore(cells, ink, target, originX, originY, *image);
         }
         if (onion->ShowsNextInk(reference)) {
             ink.coverageColour = kOnionTintGreen;
             if (const TiledImage8* image = Level8(onion->nextLevels, onion->nextInk, level))
-                (void)BlitTiledAll8ToImage32(ink, target, originX, originY, *image);
+                DrawStore(cells, ink, target, originX, originY, *image);
         }
     }
 
     TLayerWalk walk;
     walk.skipVectorLayers = skipVectorLayers;
+    walk.cells = cells;
     WalkLayers(target, area, level, scale, walk, slot, yOffset);
 }
 
@@ -291,6 +328,13 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
             : layer.masking          ? kDestMask
                                      : kDestClipped;
         CImage32* destImage = dest == kDestNormal ? compositeTarget : clipBuffer;
+        // Draws straight into the target go through its held cells; any
+        // other draw into it needs its pixels first.
+        CDisplayCells* destCells = walk.cells && destImage == &target ? walk.cells : nullptr;
+        const auto pixelsFirst = [destCells] {
+            if (destCells)
+                destCells->Flush();
+        };
         if (destImage && visible) {
             TPaintOp32 op = DestinationOp(layer, dest, alpha, slot, liftedHere);
             if (dest == kDestGroupBase)
@@ -300,41 +344,44 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
             if (raster && layer.HasPixels32()) {
                 const TiledImage32* source = usePreview ? &preview->preview32 : layer.GetLevel32(level);
                 if (source)
-                    (void)BlitTiledAll32ToImage32(op, *destImage, px, py, *source);
+                    DrawStore(destCells, op, *destImage, px, py, *source);
             } else if (raster && kind == kLayer8bpp) {
                 const TiledImage8* source =
                     usePreview ? &preview->preview8 : Level8(layer.levels8, layer.store8, level);
                 if (source)
-                    (void)BlitTiledAll8ToImage32(op, *destImage, px, py, *source);
+                    DrawStore(destCells, op, *destImage, px, py, *source);
             } else if (raster && kind == kLayer1bpp) {
                 const TiledImage8* coverage =
                     level >= 1 && level <= static_cast<unsigned>(kReducedLevelCount) ? layer.levels1.levels[level - 1]
                                                                                      : nullptr;
-                if (coverage) {
-                    (void)BlitTiledAll8ToImage32(op, *destImage, px, py, usePreview ? preview->preview8 : *coverage);
-                } else if (level == 0) {
-                    (void)BlitTiledAll1ToImage32(op, *destImage, px, py,
-                                                 usePreview ? preview->preview1 : layer.store1);
-                }
+                if (coverage)
+                    DrawStore(destCells, op, *destImage, px, py, usePreview ? preview->preview8 : *coverage);
+                else if (level == 0)
+                    DrawStore(destCells, op, *destImage, px, py, usePreview ? preview->preview1 : layer.store1);
             } else if (kind == kLayerVector && walk.vectorPreviews) {
+                pixelsFirst();
                 (void)destImage->Blit(op, FloorInt(x * scale), FloorInt(y * scale) + yOffset, layer.vectorPreview);
                 wholeClip = true;
             } else if (kind == kLayerVector && walk.displayExtras && !walk.skipVectorLayers) {
+                pixelsFirst();
                 (void)destImage->Blit(op, FloorInt((view->vectorOriginX - area.x) * scale),
                                       FloorInt((view->vectorOriginY - area.y) * scale) + yOffset,
                                       layer.vectorViewImage);
                 wholeClip = true;
             }
-            if (liftedHere)
+            if (liftedHere) {
+                pixelsFirst();
                 DrawLifted(*lifted, kind, area, level, scale, yOffset, *destImage, op);
+            }
             if (layer.materials.HasItems()) {
                 const TiledImage32* overlay =
                     PyramidLevel<TiledImage32>(layer.materials.levels, &layer.materials.overlay, level);
                 if (overlay)
-                    (void)BlitTiledAll32ToImage32(op, *destImage, FloorInt(-area.x * scale),
-                                                  FloorInt(-area.y * scale) + yOffset, *overlay);
+                    DrawStore(destCells, op, *destImage, FloorInt(-area.x * scale),
+                              FloorInt(-area.y * scale) + yOffset, *overlay);
             }
             if (kind == kLayerFolder && !layer.IsFolderSlotDirty(slot)) {
+                pixelsFirst();
                 (void)destImage->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
                 wholeClip = true;
             }
@@ -346,6 +393,7 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
             }
         } else if (destImage && liftedHere) {
             // A hidden layer still shows what floats above it.
+            pixelsFirst();
             TPaintOp32 op = DestinationOp(layer, dest, alpha, slot, true);
             DrawLifted(*lifted, kind, area, level, scale, yOffset, *destImage, op);
             if (dest == kDestGroupBase && clipRect)
@@ -354,6 +402,8 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
 
         const int base = doc.FindClipGroupBase(&layer, i);
         if (base >= 0 && clipBuffer && clipRect) {
+            if (walk.cells && compositeTarget == &target)
+                walk.cells->Flush();
             TPaintOp32 end;
             end.mode = doc.GetLayer(base)->CompositeMode();
             end.workerSlot = slot;
@@ -380,24 +430,20 @@ void CViewCompositor::DrawLifted(const CFreeTransform& lifted, std::uint32_t kin
 void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale,
                                       bool skipVectorLayers)
 {
-    const int rows = (target.height + kStripCount - 1) / kStripCount;
-    TComposeTask tasks[kStripCount];
-    std::vector<void*> items;
-    items.reserve(kStripCount);
-    for (int k = 0; k < kStripCount; ++k) {
-        CImage32* strip = &stripBuffers[k];
-        // A strip that cannot be sized composes nothing; its rows of the
-        // target keep what they held.
-        const bool sized = strip->Resize(target.width, std::max(rows, 1));
-        tasks[k] = TComposeTask{view, sized ? strip : nullptr, area, static_cast<int>(level), scale,
-                                static_cast<std::uint8_t>(skipVectorLayers ? 1 : 0), 0, k};
-        items.push_back(&tasks[k]);
+    if (!CImageBand::CanBand(target)) {
+        Compose(target, area, level, scale, skipVectorLayers, -1, 0);
+        return;
     }
-    ParallelFor(ComposeStripTask, items, nullptr);
-    for (int k = 0; k < kStripCount; ++k) {
-        if (tasks[k].target)
-            (void)target.Copy(0, k * rows, stripBuffers[k]);
-    }
+    // Band edges on the tile grid of the stores, which crosses the target
+    // at rows originY + 128 k.
+    const int originY = FloorInt(-area.y * scale);
+    const int firstRows = kBandRows - (((-originY) % kBandRows) + kBandRows) % kBandRows;
+    const int count = target.height <= firstRows ? 1 : 1 + (target.height - firstRows + kBandRows - 1) / kBandRows;
+    ParallelForIndices(count, TParallelFuncParam::kSlotCount, [&](int worker, int index) {
+        const int top = index == 0 ? 0 : firstRows + (index - 1) * kBandRows;
+        CImageBand band(target, top, index == 0 ? firstRows : kBandRows);
+        Compose(band, area, level, scale, skipVectorLayers, worker, -top);
+    });
 }
 
 int CViewCompositor::Finish(CImage32& target, const TRect& area, unsigned level, double scale)
@@ -416,6 +462,29 @@ int CViewCompositor::Finish(CImage32& target, const TRect& area, unsigned level,
                                           FloorInt((entry.y - area.y) * scale), *image);
     }
     return count;
+}
+
+void CViewCompositor::FillBeyondEdges(CImage32& target, const TRect& area, double scale) const
+{
+    const CMangaDocument* doc = view ? view->document : nullptr;
+    if (!doc)
+        return;
+    constexpr int kTile = 128;
+    if (area.x + area.width > doc->width) {
+        const int from = static_cast<int>(scale * doc->width) % kTile;
+        (void)target.FillRect(from, 0, kTile - from, kTile, kViewSurroundColour);
+    }
+    if (area.y + area.height > doc->height) {
+        const int from = static_cast<int>(scale * doc->height) % kTile;
+        (void)target.FillRect(0, from, kTile, kTile - from, kViewSurroundColour);
+    }
+}
+
+void CViewCompositor::ComposeWithEdgeFill(CImage32& target, const TRect& area, unsigned level, double scale,
+                                          bool skipVectorLayers, int slot, int yOffset)
+{
+    Compose(target, area, level, scale, skipVectorLayers, slot, yOffset);
+    FillBeyondEdges(target, area, scale);
 }
 
 } // namespace vorn

@@ -18,10 +18,11 @@
 
 namespace vorn {
 
+class CDisplayCells;
 class CFreeTransform;
 class CMangaView;
 
-// One strip or one display tile for a worker.
+// One display tile for a worker: the whole target, at vertical offset 0.
 struct TComposeTask {
     CMangaView* view = nullptr;
     CImage32* target = nullptr;  // null: the task does nothing
@@ -29,16 +30,10 @@ struct TComposeTask {
     int level = 0;
     double scale = 1.0;
     std::uint8_t skipVectorLayers = 0;
-    // 1: a display tile, composed at vertical offset 0; 0: strip number
-    // `strip` of a strip set, at -strip x target height.
-    std::uint8_t wholeTarget = 0;
-    // Carried in the record, not taken from the worker slot, so that a serial
-    // run (every task on slot 0) still composes every strip in its place.
-    int strip = 0;
 };
 
 // ParallelFor body; param is a TParallelFuncParam whose item is a
-// TComposeTask.
+// TComposeTask. The task's slot is its place in the batch.
 void ComposeStripTask(void* param);
 
 // What a layer walk draws besides the layers' own pixels.
@@ -51,12 +46,13 @@ struct TLayerWalk {
     bool skipVectorLayers = false;
     // Vector layers from their reduced preview images, at the layer's place.
     bool vectorPreviews = false;
+    // The held cells of the walk's target, or null when the target holds its
+    // pixels. Draws into other images never use them.
+    CDisplayCells* cells = nullptr;
 };
 
 class CViewCompositor {
 public:
-    static constexpr int kStripCount = 12;
-
     explicit CViewCompositor(CMangaView* owner) : view(owner) {}
     CViewCompositor(const CViewCompositor&) = delete;
     CViewCompositor& operator=(const CViewCompositor&) = delete;
@@ -65,17 +61,28 @@ public:
     // checkerboard and selection overlay.
     void Compose(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers, int slot,
                  int yOffset);
-    // Inks and the layer stack over what the target holds.
+    // Inks and the layer stack over what the target holds (through its held
+    // cells when given; they stay held).
     void ComposeTile(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
-                     int slot, int yOffset);
+                     int slot, int yOffset, CDisplayCells* cells = nullptr);
     // The layer stack alone (no ground, no inks) over what the target holds.
     void WalkLayers(CImage32& target, const TRect& area, unsigned level, double scale, const TLayerWalk& walk,
                     int slot, int yOffset);
-    // Twelve strips composed at once on worker threads, then copied into the
-    // target; equal to one Compose of the whole target.
+    // Bands of the target composed in place on worker threads (slots 0..11),
+    // each band taken from a shared counter; equal to one Compose of the
+    // whole target. A target whose rows are not back to back is composed on
+    // the calling thread.
     void ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers);
     // The document's top images over the target; returns their count.
     int Finish(CImage32& target, const TRect& area, unsigned level, double scale);
+
+    // For a display made of 128 x 128 tiles: the part of the tile target
+    // beyond the document's right and bottom edges painted with the view's
+    // surround grey, when the tile's area reaches past them.
+    void FillBeyondEdges(CImage32& target, const TRect& area, double scale) const;
+    // Compose, then FillBeyondEdges.
+    void ComposeWithEdgeFill(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
+                             int slot, int yOffset);
 
     // The free transform's moving or transformed pixels over the current
     // layer, into the layer's destination with its operation.
@@ -86,7 +93,11 @@ public:
     // Resampling of transformed floating pixels: 0 nearest, 1 bilinear,
     // 2 bicubic.
     int interpolation = 0;
-    CImage32 stripBuffers[kStripCount];
+    // Compose keeps uniform cells of the target as one colour until real
+    // pixels reach them (display_cells.h). Off, every draw writes pixels at
+    // once through the plain blits: the same bytes, the path the cells are
+    // tested against.
+    bool holdCells = true;
 };
 
 } // namespace vorn

@@ -349,6 +349,7 @@ int MoveTransform(CMangaToolController& controller, double x, double y, double p
         (void)HitTestTransform(controller, static_cast<int>(x), static_cast<int>(y), hit, false);
     if (pressed && hit.IsHit())
         DragTransformHandle(controller, x, y, prevX, prevY);
+    controller.ShowMoveOffsetText();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 
@@ -94,7 +95,7 @@ int CShapeTools::PressMaterials(void* context)
     TAnchorHit& hit = controller->anchorHitRecord;
     CMangaMaterialList& list = layer->materials;
 
-    const TRect& strip = controller->materialButtonStrip;
+    const TRect& strip = controller->view->snapOverlay->buttonBarRect;
     if (strip.width > 0 && strip.height > 0 && strip.Contains(vx, vy)) {
         const TEditContext edit = controller->EditContext();
         switch ((vx - strip.x) / strip.height) {

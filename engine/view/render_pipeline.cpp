@@ -5,6 +5,7 @@
 #include "engine/support/clip.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
+#include "engine/view/band_passes.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/free_transform_overlay.h"
@@ -97,6 +98,7 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
     if (fullArea) {
         PrepareBackdrop(*target, residual, angle);
         if (GetVisibleArea(x0, y0, x1, y1, scrollX / residual, scrollY / residual, true)) {
+            backdrop->Fill(kViewSurroundColour);
             target->Fill(kViewSurroundColour);
             if (viaMargin)
                 (void)displayImage->Fill(kViewSurroundColour);
@@ -126,8 +128,11 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
         if (workH > 1 && visibleH % n != 0)
             --workH;
     }
-    if (!workImage.Resize(std::max(workW, 1), std::max(workH, 1)))
+    if (!workImage.Resize(std::max(workW, 1), std::max(workH, 1))) {
+        if (fullArea)
+            backdrop->Fill(kViewSurroundColour);
         return;
+    }
     if (fullArea && !options.quick && options.fullQuality)
         UpdateVectorLayers(-1);
 
@@ -181,7 +186,6 @@ void CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, d
     }
     if (!backdrop->Resize(bw, bh))
         (void)backdrop->Resize(1, 1);
-    backdrop->Fill(kViewSurroundColour);
 }
 
 void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool placeAll,
@@ -226,7 +230,7 @@ void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, c
         tasks.reserve(tileCache.work.size());
         for (const TTileWork& item : tileCache.work) {
             if (!item.found && !item.noEntry)
-                tasks.push_back(TComposeTask{this, item.entry->image.get(), item.rect, level, scale, 1, 1, 0});
+                tasks.push_back(TComposeTask{this, item.entry->image.get(), item.rect, level, scale, 1});
         }
         std::vector<void*> items;
         items.reserve(tasks.size());
@@ -287,7 +291,11 @@ void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool pla
     overlayOffsetX = 0;
     overlayOffsetY = 0;
     if (transform->zoom <= 1.0) {
-        (void)backdrop->Copy(px, py, workImage);
+        // A full render refills the surround only: the work image covers
+        // the rest.
+        if (placeAll)
+            FillAround(*backdrop, TRect(px, py, workImage.width, workImage.height), kViewSurroundColour);
+        CopyInBands(*backdrop, px, py, workImage);
         if (placeAll)
             snapOverlay->DrawDocumentMarks(*backdrop, TRect(px, py, workImage.width, workImage.height),
                                            options.quick != 0);
@@ -297,6 +305,8 @@ void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool pla
     }
     const int placedW = static_cast<int>(ws * workImage.width);
     const int placedH = static_cast<int>(ws * workImage.height);
+    if (placeAll)
+        backdrop->Fill(kViewSurroundColour);
     (void)backdrop->StretchCopyTo(px, py, placedW, placedH, workImage);
     TRect placed(px, py, placedW, placedH);
     if (ClipRectToSize(TSize{backdrop->width, backdrop->height}, placed))
@@ -405,6 +415,7 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
     if (!options.quick && document != nullptr && document->comicGuide.visible)
         snapOverlay->DrawComicGuide(display);
     if (whole) {
+        DrawRulersIfShown();
         if (options.reportDirty)
             QueueFullDirty();
         options.updated = TRect(0, 0, display.width, display.height);
@@ -413,6 +424,17 @@ void CMangaView::FinishRender(int x, int y, int w, int h, TRedrawOptions& option
         return;
     }
     TRect r = DocRectToViewRect(x, y, w, h, transform->IsTransformed(), workScale);
+    if (settings.showRulers) {
+        // The rulers keep their last drawing; what the render put under
+        // them is covered again.
+        for (const CImage32* ruler : {snapOverlay->horizontalRuler.get(), snapOverlay->verticalRuler.get()}) {
+            TRect covered;
+            covered.SetIntersection(r, TRect(0, 0, ruler->width, ruler->height));
+            if (covered.width > 0 && covered.height > 0)
+                (void)display.CopyRect(covered.x, covered.y, *ruler, covered.x, covered.y, covered.width,
+                                       covered.height);
+        }
+    }
     if (settings.greenTint)
         (void)display.FillRectBlend(r.x, r.y, r.width, r.height, kRedrawAreaTint, kRedrawAreaOpacity);
     if (options.reportDirty)

@@ -13,6 +13,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
 #include "engine/view/free_transform_tool.h"
 #include "engine/view/move_tool.h"
 #include "engine/view/snap_guide_edit.h"
@@ -33,6 +34,8 @@ namespace {
 
 // A rotation drag waits this long after a double-click reset of the angle.
 constexpr std::uint32_t kRotateAfterResetMs = 500;
+// The engine settings' zoom-drag style that zooms continuously.
+constexpr int kContinuousZoomDrag = 1;
 
 std::uint32_t NowMs()
 {
@@ -181,12 +184,18 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 1;
+    scrollOffsetX = 0.0;
+    scrollOffsetY = 0.0;
     hadPolygonPoints = controller->polygonPoints.empty() ? 0 : 1;
     spaceAtPress = controller->IsKeyDown(kKeySpace) ? 1 : 0;
     if (x < 0.0 || y < 0.0 || x >= view->GetWidth() || y >= view->GetHeight())
         return 0;
     if (TViewButton* viewButton = view->HitViewButton(static_cast<int>(x), static_cast<int>(y))) {
         if (viewButton->HasAction()) {
+            // The press belongs to the button, not to a tool: a menu the
+            // button opens must find no tool operation in progress, and its
+            // grab keeps the release from ever reaching the tools.
+            pointerDown = 0;
             viewButton->Invoke();
             return 0;
         }
@@ -199,13 +208,16 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
 
     TSnapSettings* snap = controller->SnapSettings();
     const CToolSettings* tools = controller->toolSettings;
+    const bool floating = IsTransformFloating(*controller);
     view->snapBaseMarked = UsesScriptBasePoint() ? 1 : 0;
-    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld()) {
+    if (snap != nullptr && UsesScriptBasePoint() && controller->OnlyCtrlHeld() && !floating) {
         snap->basePointX = pressDocX;
         snap->basePointY = pressDocY;
         view->Redraw();
     }
-    controller->UpdateStatusText();
+    // While pixels float the status shows their offset, not the pointer.
+    if (!floating)
+        controller->UpdateStatusText();
 
     (void)MoveScaled(context, x, y, pressure);
 
@@ -296,8 +308,14 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
     const int mode = ViewGestureMode();
     if (mode == kGestureScroll) {
         view->transform->ScrollByRotated(dx, dy);
-        TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
-        view->RedrawWithOptions(options);
+        // A quick picture leaves out the frame and handles of floating
+        // pixels: while they float every step is drawn whole.
+        if (IsTransformFloating(*controller)) {
+            view->Redraw();
+        } else {
+            TRedrawOptions options = MakeRedrawOptions(true, false, false, true, true, true);
+            view->RedrawWithOptions(options);
+        }
         view->SyncScrollBarsIfPresent();
         return kToolUpdateNavigator;
     }
@@ -438,6 +456,8 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
     if (pressed != 0)
         result |= DragZoom(context, x, y);
     MoveShapes(context, layerEditable, controller->PressMayEdit());
+    if (!controller->strokeTool->strokePending)
+        view->RefreshRulers();
     return result;
 }
 
@@ -448,6 +468,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         return 0;
     ApplyViewScale(x, y);
     pointerDown = 0;
+    // Ending the guide's drags forgets which point was dragged; the shape
+    // steps below still need to know.
+    const TSnapSettings* snap = controller->SnapSettings();
+    const bool curvePointDragged = snap != nullptr && snap->pointDrag;
     int guideFlags = 0;
     if (ReleaseSnapGuide(*controller, guideFlags))
         return guideFlags;
@@ -467,8 +491,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 
     // Floating pixels took the press: no shape, fill or selection drag ends.
     if (!IsTransformFloating(*controller)) {
-        result |= ReleaseShapes(context);
-        result |= ReleaseEditTools();
+        result |= ReleaseShapes(context, curvePointDragged);
+        result |= ReleaseEditTools(curvePointDragged);
         result |= ReleaseSelectionDrag(context);
     }
 
@@ -497,6 +521,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
             controller->CanEditCurrentLayer())
             result |= CommitPending();
         result |= ReleaseAnchors(context);
+        result |= ReleasePickedObjects(*controller);
         result |= ReleaseMaterials(context);
     }
 
@@ -506,7 +531,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         result |= controller->PickColorAtPointer(context, true);
 
     const int mode = controller->modifierMode;
-    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0) {
+    const bool previewShown = view->filterPreview != nullptr && view->filterPreview->IsActive();
+    if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0 && !previewShown) {
         const TCursorHandle cursor = BeginWaitCursor();
         const int vx = static_cast<int>(lastViewX);
         const int vy = static_cast<int>(lastViewY);
@@ -520,6 +546,10 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         dragOriginY = static_cast<int>(y);
         RestoreCursor(cursor);
         result |= kToolUpdateZoom;
+    } else if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped != 0 && settings != nullptr &&
+               settings->zoomType == kContinuousZoomDrag) {
+        // The continuous zoom's pictures leave out the vector layers.
+        view->Redraw();
     }
 
     controller->anchorHitRecord.Clear();
@@ -528,6 +558,8 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         controller->ResetKeys(context);
     pressed = 0;
     button = 1;
+    view->vectorEditActive = 0;
+    view->selectedAnchor = -1;
     controller->keyDuringStroke = 0;
     zoomDragStepped = 0;
     return result;
@@ -545,7 +577,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     if (TakesPointsOneByOne() && plainKeys)
         result |= controller->CommitPolygon(context);
     const TCurrentTool* tool = controller->currentTool;
-    if (tool != nullptr && tool->IsLasso() && plainKeys) {
+    if (tool != nullptr && tool->IsLasso() && plainKeys && !IsTransformFloating(*controller)) {
         controller->polygonPoints.clear();
         SelectClear(controller->EditContext());
         view->Redraw();

@@ -88,18 +88,20 @@ public:
     // angle when the rotation drag is armed (or the hand tool has Shift).
     int OnDoubleClickRelease(void* context);
     int ViewGestureMode() const;
-    // The pending layer move committed as one undo step; the pending flags
-    // cleared in any case. Floating selection moves are not part of this
-    // build: that flag is only cleared.
+    // The pending layer move, then the pending selection move, each
+    // committed as one undo step; their flags combined. The pending flags
+    // are cleared in any case.
     int CommitPending();
-    // The pending layer move dropped without an undo step: 0x2a0 when one
-    // was pending, else 0 (also without an active layer, flags kept).
+    // The pending layer move and selection move dropped without an undo
+    // step (the lifted pixels go back): 0x2a0 when one was pending, else 0
+    // (also without an active layer, flags kept).
     int CancelPending();
     void Reset(bool full);
     void Clear();
     // The release of the bucket, magic wand, gradient and divide tools: the
-    // one editing operation of the drag, and its update flags.
-    int ReleaseEditTools();
+    // one editing operation of the drag, and its update flags. A drag that
+    // moved a point of the curve guide divides nothing.
+    int ReleaseEditTools(bool curvePointDragged);
 
     // The box of a shape drag in document units, with its size along the
     // screen (vw, vh): snapped points, square and from-centre options, and
@@ -160,6 +162,10 @@ public:
     std::uint8_t sizeDragMoved = 0;
     int sizeDragLastX = 0;
     std::uint8_t selectionDragMove = 0;
+    // View pixels the canvas scrolled by itself since the press (the edge
+    // scroll of a drag): the press point now lies at pressView + this.
+    double scrollOffsetX = 0.0;
+    double scrollOffsetY = 0.0;
     std::uint8_t scrollArmed = 0;
     std::uint8_t rotateArmed = 0;
     // Movement filter of the stroke input (view pixels per move).
@@ -183,7 +189,8 @@ private:
     int PressShapes(void* context, bool layerEditable, bool selectionEditable);
     bool PressShiftLine(void* context);
     void MoveShapes(void* context, bool layerEditable, bool selectionEditable);
-    int ReleaseShapes(void* context);
+    // Nothing after a drag that moved a point of the curve guide.
+    int ReleaseShapes(void* context, bool curvePointDragged);
     int ReleaseSelectionDrag(void* context);
     bool TakesPointsOneByOne() const;
 

@@ -212,9 +212,17 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
         preview.PreviewPolygon(context, false);
         return;
     }
+    // The divide tool's line shows whatever else holds the preview back.
+    if (tool->IsDivide() && pressed != 0 && button == 1 && layerEditable && plainKeys)
+        preview.PreviewTwoPointDrag(context);
     const bool held = controller->IsKeyDown(kKeySpace) || rotateArmed != 0 || sizeDragActive != 0;
     if (held)
         return;
+    if (tool->IsGradient() && pressed != 0 && layerEditable && plainKeys && spaceAtPress == 0 && layer != nullptr &&
+        !layer->IsVector()) {
+        preview.PreviewTwoPointDrag(context);
+        controller->ClearStatusText();
+    }
 
     const bool rasterEditable = layerEditable && layer != nullptr && !layer->IsVector();
     if (tool->IsPenFamily() && tools->strokeShape != kStrokeFreehand) {
@@ -260,13 +268,12 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
     }
 }
 
-int CShapeTools::ReleaseShapes(void* context)
+int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
 {
     const TCurrentTool* tool = controller->currentTool;
     CToolSettings* tools = controller->toolSettings;
     CMangaView* view = controller->view;
-    const TSnapSettings* snap = controller->SnapSettings();
-    if (tool == nullptr || tools == nullptr || view == nullptr || (snap != nullptr && snap->pointDrag))
+    if (tool == nullptr || tools == nullptr || view == nullptr || curvePointDragged)
         return 0;
     const TEditContext edit = controller->EditContext();
     const bool layerEditable = controller->CanEditCurrentLayer();
@@ -303,8 +310,8 @@ int CShapeTools::ReleaseShapes(void* context)
                 result |= 0x8081;
             }
         } else {
-            const bool still = static_cast<int>(lastViewX - pressViewX) == 0 &&
-                               static_cast<int>(lastViewY - pressViewY) == 0;
+            const bool still = static_cast<int>(lastViewX - (pressViewX + scrollOffsetX)) == 0 &&
+                               static_cast<int>(lastViewY - (pressViewY + scrollOffsetY)) == 0;
             if ((still || selectionDragMove == 0) && selectionEditable) {
                 if (rectTool)
                     SelectRect(edit, x, y, w, h, vw, vh, mode);

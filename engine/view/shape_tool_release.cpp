@@ -55,7 +55,7 @@ void ConstrainLineOnScreen(const CMangaView& view, int x0, int y0, int& x1, int&
     }
 }
 
-int CShapeTools::ReleaseEditTools()
+int CShapeTools::ReleaseEditTools(bool curvePointDragged)
 {
     const TCurrentTool* tool = controller->currentTool;
     CMangaView* view = controller->view;
@@ -106,7 +106,7 @@ int CShapeTools::ReleaseEditTools()
     }
 
     if (tool->IsDivide()) {
-        if (!controller->CanEditCurrentLayer())
+        if (!controller->CanEditCurrentLayer() || curvePointDragged)
             return 0;
         const TCursorHandle cursor = BeginWaitCursor();
         const bool ctrl = controller->IsKeyDown(kKeyCtrl);

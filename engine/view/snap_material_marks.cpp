@@ -36,6 +36,8 @@ void CSnapOverlay::DrawMaterialMarks(CImage32& image, const CMangaLayer& layer) 
 {
     const CMangaMaterialList& list = layer.materials;
     const TCurrentTool* tool = GetCurrentTool();
+    // A bar no longer shown must not take presses.
+    buttonBarRect = TRect();
     if (!list.HasItems() || tool == nullptr || !tool->IsPath())
         return;
     const int current = list.items.CurrentIndex();

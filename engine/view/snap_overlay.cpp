@@ -54,6 +54,13 @@ void ForEachGridLine(double origin, double step, int count, int low, int high, L
 
 } // namespace
 
+CSnapOverlay::CSnapOverlay(CMangaView* owner)
+    : view(owner)
+    , horizontalRuler(std::make_unique<CImageView>())
+    , verticalRuler(std::make_unique<CImageView>())
+{
+}
+
 TSnapSettings* CSnapOverlay::Snap() const
 {
     return view->document != nullptr ? view->document->snapSettings : nullptr;

@@ -3,15 +3,18 @@
 // images: the grid and pixel grid and the drawing guides of the active snap
 // kind (document-aligned, into the unrotated backdrop at the work scale),
 // the document's guide lines and the curve guide with its on-canvas
-// controls (view pixels), and the handles of selected vector objects. The
-// curve guide's drawing also refreshes what the pointer and the strokes
-// use of it: the smoothed curve in view pixels and the rectangles of its
-// panel and scale handles. GUI thread only, inside the view's render.
+// controls (view pixels), the handles of selected vector objects, and the
+// two rulers along the top and left edges of the view. The curve guide's
+// drawing also refreshes what the pointer and the strokes use of it: the
+// smoothed curve in view pixels and the rectangles of its panel and scale
+// handles. GUI thread only, inside the view's render.
 #include "engine/image/image32.h"
+#include "engine/image/image_view.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vorn {
 
@@ -21,10 +24,12 @@ class CMangaView;
 struct TSnapSettings;
 
 inline constexpr int kSnapOverlayIcons = 5;
+// Thickness of the rulers, view pixels.
+inline constexpr int kRulerThickness = 20;
 
 class CSnapOverlay {
 public:
-    explicit CSnapOverlay(CMangaView* owner) : view(owner) {}
+    explicit CSnapOverlay(CMangaView* owner);
 
     // Icons of the material button bar; slots past the last are ignored.
     void SetGuideImage(int slot, const CImage32& image);
@@ -81,12 +86,23 @@ public:
     // rectangle the tools hit-test (snap_material_marks.cpp).
     void DrawMaterialMarks(CImage32& image, const CMangaLayer& layer) const;
 
+    // --- Rulers (snap_rulers.cpp) ---------------------------------------------------
+    // Both ruler images drawn anew: millimetre ticks along the document's
+    // axes from the view position of the document's origin, longer at half
+    // and whole centimetres, and the pointer's mark (the view commands'
+    // cursor position). White on black along the top in a mirrored view.
+    // Blank (background only) while the engine settings switch the ticks
+    // off. The view sizes the images (width x 20 and 20 x height).
+    void DrawRulers();
+
     CMangaView* view = nullptr;
     // Written by each drawing of the material marks.
     mutable TRect buttonBarRect;
     bool showHandles = true;
     CImage32 buttonIcons[kSnapOverlayIcons];
     TRect clipRect;
+    std::unique_ptr<CImageView> horizontalRuler;
+    std::unique_ptr<CImageView> verticalRuler;
 
 private:
     TSnapSettings* Snap() const;

@@ -175,6 +175,9 @@ public:
     void DrawCrosshair(void* context);
 
     // --- Queries (tool_controller_queries.cpp) -----------------------------------------
+    // Pixels float in the view's free transform: the layer, the selection
+    // and the text tool's picks wait until it is applied or cancelled.
+    bool IsTransformPending() const;
     bool CanEditCurrentLayer() const;
     bool CanEditLayer(bool useCurrent, int index) const;
     bool PressMayEdit() const;
@@ -231,6 +234,14 @@ public:
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
     int ChooseCursor() const;
+    // The path tool over a raster layer's material items: move over an
+    // item, a resize shape over a handle of the current one.
+    int MaterialCursor() const;
+    // Which way the resize cursor of a handle (kCursorResizeByAnchor)
+    // points: the hit anchor's index without its bit of value 4, so that
+    // opposite handles of a box agree: 0 falling diagonal, 1 vertical,
+    // 2 rising diagonal, 3 horizontal; any other value shows the arrow.
+    int HandleDirection() const { return anchorHitRecord.anchorIndex & ~4; }
     void UpdateStatusText();
     std::wstring PositionText() const;
     std::wstring DragText() const;
@@ -272,10 +283,9 @@ public:
     std::vector<TPointD> polygonPoints;
     // The points of a stroke or line as they were when its transform began.
     TPointList transformReference;
-    // The material button strip the snap overlay draws over the canvas, in
-    // view pixels (empty while none is shown), and what its fifth button
-    // does (installed by the canvas window; returns update flags).
-    TRect materialButtonStrip;
+    // What the fifth button of the material strip (the snap overlay's
+    // button bar) does; installed by the canvas window, returns update
+    // flags.
     std::function<int()> materialButtonAction;
     int hoverX = -1;
     int hoverY = -1;

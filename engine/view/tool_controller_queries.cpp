@@ -4,6 +4,7 @@
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/free_transform.h"
 #include "engine/image/image32.h"
 #include "engine/support/tool_settings.h"
 #include "engine/document/selection.h"
@@ -17,6 +18,7 @@
 #include "platform/wait_cursor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vorn {
 
@@ -30,46 +32,17 @@ bool IsAxisBoundFill(int fillSub)
     return fillSub == 0 || fillSub == 1 || fillSub == 6;
 }
 
-// A pixel of the layer's raster store that shows at the document point.
-bool HasVisiblePixel(const CMangaLayer& layer, int x, int y)
-{
-    const int lx = x - layer.ofsx;
-    const int ly = y - layer.ofsy;
-    switch (layer.kind) {
-    case kLayer32bpp:
-    case kLayerText:
-        return lx >= 0 && ly >= 0 && lx < layer.store32.width && ly < layer.store32.height &&
-               (layer.store32.GetPixel(lx, ly) >> 24) != 0;
-    case kLayer8bpp:
-        return lx >= 0 && ly >= 0 && lx < layer.store8.width && ly < layer.store8.height &&
-               layer.store8.GetPixel(lx, ly) != 0;
-    case kLayer1bpp:
-        return lx >= 0 && ly >= 0 && lx < layer.store1.width && ly < layer.store1.height &&
-               (layer.store1.GetPixel(lx, ly) & 1) != 0;
-    default:
-        return false;
-    }
-}
-
-// The topmost layer shown with a visible pixel at (x, y), drafts skipped or
-// not; -1 for none.
-int TopLayerWithPixel(const CMangaDocument& document, int x, int y, bool withDrafts)
-{
-    for (int i = document.LayerCount() - 1; i >= 0; --i) {
-        const CMangaLayer* layer = document.GetLayer(i);
-        if (layer == nullptr || !document.IsVisibleInTree(i) || (!withDrafts && document.IsDraftInTree(i)))
-            continue;
-        if (HasVisiblePixel(*layer, x, y))
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
+
+bool CMangaToolController::IsTransformPending() const
+{
+    return view != nullptr && view->freeTransform->IsFloating();
+}
 
 bool CMangaToolController::PressMayEdit() const
 {
-    if (shapeTools->button == 4)
+    // Floating pixels take the pointer whatever the tool.
+    if (shapeTools->button == 4 || IsTransformPending())
         return false;
     const CEngineSettings* settings = EngineSettings();
     return !(settings != nullptr && settings->rightSpoit && shapeTools->button == 2);
@@ -78,7 +51,7 @@ bool CMangaToolController::PressMayEdit() const
 bool CMangaToolController::CanEditCurrentLayer() const
 {
     const CMangaDocument* document = Document();
-    if (document == nullptr || shapeTools->button == 4)
+    if (document == nullptr || shapeTools->button == 4 || IsTransformPending())
         return false;
     const CEngineSettings* settings = EngineSettings();
     if (settings != nullptr && settings->selectPenMode)
@@ -92,7 +65,7 @@ bool CMangaToolController::CanEditCurrentLayer() const
 bool CMangaToolController::CanEditLayer(bool useCurrent, int index) const
 {
     const CMangaDocument* document = Document();
-    if (document == nullptr || shapeTools->button == 4)
+    if (document == nullptr || shapeTools->button == 4 || IsTransformPending())
         return false;
     const CEngineSettings* settings = EngineSettings();
     if (settings != nullptr && settings->selectPenMode)
@@ -134,7 +107,7 @@ bool CMangaToolController::TextLayerAtPoint(double x, double y, int& outLayer) c
 {
     const CMangaDocument* document = Document();
     if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || IsKeyDown(kKeySpace) ||
-        IsKeyDown(kKeyNonConvert))
+        IsKeyDown(kKeyNonConvert) || IsTransformPending())
         return false;
     const int px = static_cast<int>(x);
     const int py = static_cast<int>(y);
@@ -162,7 +135,8 @@ bool CMangaToolController::TextLayerAtPoint(double x, double y, int& outLayer) c
 bool CMangaToolController::CanPlaceNewText(double x, double y) const
 {
     const CMangaDocument* document = Document();
-    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld())
+    if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || !NoKeyHeld() ||
+        IsTransformPending())
         return false;
     const int current = document->ActiveIndex();
     if (current < 0 || !document->IsEditableInTree(current))
@@ -280,15 +254,29 @@ int CMangaToolController::PickLayerAt(double x, double y)
         return 0;
     const int px = static_cast<int>(x);
     const int py = static_cast<int>(y);
-    int hit = TopLayerWithPixel(*document, px, py, false);
-    if (hit < 0)
-        hit = TopLayerWithPixel(*document, px, py, true);
-    if (hit < 0)
+    // Drafts only where nothing else shows.
+    std::vector<int> hits;
+    if (!document->FindLayersAtPoint(px, py, true, hits) && !document->FindLayersAtPoint(px, py, false, hits))
         return 0;
+    const int hit = hits.front();
     const TCursorHandle cursor = BeginWaitCursor();
     if (hit != document->ActiveIndex())
         shapeTools->CommitPending();
     document->SetActiveLayer(hit);
+    CMangaLayer& layer = *document->GetLayer(hit);
+    // What was hit on the layer becomes its current and only selected item
+    // or object.
+    if (layer.materials.HasItems()) {
+        int item = -1;
+        (void)layer.materials.PixelAt(px, py, item);
+        if (item >= 0)
+            layer.materials.items.SelectOnly(item);
+    }
+    if (layer.IsVector()) {
+        const int object = layer.ObjectAt(px - layer.ofsx, py);
+        if (object >= 0)
+            layer.objects.SelectOnly(object);
+    }
     RestoreCursor(cursor);
     return 0x100202;
 }
@@ -313,7 +301,7 @@ int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
 {
     (void)context;
     CMangaDocument* document = Document();
-    if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument())
+    if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument() || IsTransformPending())
         return 0;
     const int x = static_cast<int>(shapeTools->docX);
     const int y = static_cast<int>(shapeTools->docY);

@@ -65,7 +65,7 @@ bool CMangaToolController::FindKind12ObjectAt(int& outLayer, int& outObject, boo
 {
     CMangaDocument* document = Document();
     if (document == nullptr || currentTool == nullptr || !currentTool->IsText() || IsKeyDown(kKeySpace) ||
-        IsKeyDown(kKeyNonConvert))
+        IsKeyDown(kKeyNonConvert) || IsTransformPending())
         return false;
     const int px = static_cast<int>(shapeTools->docX);
     const int py = static_cast<int>(shapeTools->docY);

@@ -4,7 +4,10 @@
 // rule overrides an earlier one.
 #include "engine/view/tool_cursor.h"
 
+#include "engine/compose/colour_models.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
+#include "engine/document/vector_object.h"
 #include "engine/edit/free_transform.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
@@ -14,6 +17,7 @@
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
+#include "engine/view/view_transform.h"
 
 namespace vorn {
 
@@ -34,7 +38,84 @@ int SelectionCursor(const CModifierQuery& keys, int plain)
     return plain;
 }
 
+// The path tool on a vector layer, from what the hover found.
+int AnchorCursor(const CMangaLayer& layer, const TAnchorHit& hit, const TCurrentTool& tool,
+                 const CModifierQuery& keys, bool turned)
+{
+    const CMangaVectorObject* object = layer.objects.GetCurrent();
+    int c = kCursorPathIdle;
+    if (object == nullptr) {
+        if (keys.OnlyShift())
+            c = kCursorPathAdd;
+        if (keys.OnlyCtrl())
+            c = kCursorPathRemove;
+        return turned ? kCursorForbidden : c;
+    }
+    if (hit.segmentHit != 0) {
+        c = tool.pathSub == 1 || keys.OnlyShift() ? kCursorSegmentAdd : kCursorPathIdle;
+        if (object->IsBoxKind())
+            c = kCursorForbidden;
+    }
+    if (hit.anchorHit != 0) {
+        if (tool.pathSub == 0 || tool.pathSub == 3)
+            c = kCursorResizeByAnchor;
+        if (tool.pathSub == 2) {
+            if (hit.midpointHit == 0)
+                c = kCursorVertexRemove;
+            if (!object->IsPathKind())
+                c = kCursorForbidden;
+        }
+        if (tool.pathSub == 3)
+            c = object->kind == kVectorStroke || object->kind == kVectorLine ? kCursorResizeByAnchor : kCursorForbidden;
+        if (keys.OnlyCtrl())
+            c = object->IsBoxKind() ? kCursorForbidden : kCursorVertexRemove;
+        if (keys.OnlyCtrlAlt() && object->kind == kVectorStroke)
+            c = kCursorStrokeWidth;
+        if (tool.pathSub >= 1 && tool.pathSub <= 3 && object->IsBoxKind())
+            c = kCursorForbidden;
+        if (object->kind == kVectorText || object->kind == kVectorImage)
+            c = kCursorForbidden;
+        if (hit.objectHit != 0)
+            c = kCursorMove;
+    } else if (hit.objectHit != 0) {
+        c = kCursorMove;
+    } else if (hit.segmentHit == 0) {
+        if (keys.OnlyShift())
+            c = kCursorPathAdd;
+        if (keys.OnlyCtrl())
+            c = kCursorPathRemove;
+    }
+    return turned ? kCursorForbidden : c;
+}
+
+// A material handle: the resize shape of its side, the size-all shape for
+// corners and for every handle of a polygon frame.
+int MaterialHandleCursor(const CMangaMaterial& item, int handle)
+{
+    if (item.type != kMaterialFramePoly) {
+        if (IsHorizontalSideHandle(handle))
+            return kCursorResizeHorizontal;
+        if (IsVerticalSideHandle(handle))
+            return kCursorResizeVertical;
+    }
+    return kCursorSizeAll;
+}
+
 } // namespace
+
+int CMangaToolController::MaterialCursor() const
+{
+    const CMangaLayer* layer = ActiveLayer();
+    const CMangaMaterial* item = layer != nullptr ? layer->materials.GetCurrent() : nullptr;
+    int c = MaterialItemAtPointer() >= 0 ? kCursorMove : kCursorArrow;
+    if (item == nullptr)
+        return c;
+    int handle = shapeTools->HitTestMaterialHandle(static_cast<int>(shapeTools->lastViewX),
+                                                   static_cast<int>(shapeTools->lastViewY));
+    if (anchorHitRecord.materialStretching != 0)
+        handle = anchorHitRecord.materialHandle;
+    return handle >= 0 ? MaterialHandleCursor(*item, handle) : c;
+}
 
 int CMangaToolController::ChooseCursor() const
 {
@@ -112,6 +193,13 @@ int CMangaToolController::ChooseCursor() const
         c = kCursorCross;
         if (tool.IsBucket())
             c = layer->IsVector() ? kCursorForbidden : kCursorBucket;
+        // Where a click would fill nothing (black under the pointer while the
+        // bucket checks the composite), the cursor says so.
+        if (tool.IsBucket() && toolSettings != nullptr && toolSettings->bucketPointCheck && !IsKeyDown(kKeyCtrl) &&
+            !layer->IsVector() && IsPointerInDocument() &&
+            IsBlackRgb(Document()->PickCompositeColor(static_cast<int>(shapeTools->docX),
+                                                      static_cast<int>(shapeTools->docY))))
+            c = kCursorForbidden;
         if (!CanUseFillShapeHere() || layer->kind == kLayerText || layer->IsFolder())
             c = kCursorForbidden;
     }
@@ -125,8 +213,20 @@ int CMangaToolController::ChooseCursor() const
     }
     if ((tool.IsPenFamily() || tool.IsFillFamily()) && keys.OnlyAlt())
         c = kCursorPick;
-    if (tool.IsPath() && !layer->IsVector())
-        c = kCursorForbidden;
+    if (tool.IsPath()) {
+        c = layer->IsVector() ? AnchorCursor(*layer, anchorHitRecord, tool, keys, view != nullptr &&
+                                                                                     view->transform->IsTransformed())
+                              : kCursorForbidden;
+        if (layer->IsRaster() && layer->materials.HasItems())
+            c = MaterialCursor();
+    }
+    if (tool.IsDivide()) {
+        const CMangaVectorObject* object = layer->IsVector() ? layer->objects.GetCurrent() : nullptr;
+        const bool frames = layer->IsVector()
+                                ? object != nullptr && (object->kind == kVectorFrame || object->kind == kVectorRectFrame)
+                                : layer->materials.HasFrames();
+        c = frames ? kCursorDivide : kCursorForbidden;
+    }
     if (tool.IsSelectFamily() && !tool.IsSelectPen()) {
         static const int kPlain[] = {kCursorSelectRect, kCursorSelectEllipse, kCursorSelectPolygon,
                                      kCursorLasso, kCursorWand};
@@ -157,8 +257,28 @@ int CMangaToolController::ChooseCursor() const
         c = kCursorLayerPick;
     if (keys.OnlyAlt())
         c = kCursorPick;
-    if (snap != nullptr && !guideDrawing && snap->snapKind == 6 && FindCurvePointNearPointer() != -1)
-        c = kCursorResizeByAnchor;
+    if (snap != nullptr && !guideDrawing && snap->snapKind == 6) {
+        double distance = 0.0;
+        if (painting && strokeTool->HitCurvePoint(distance) == -1)
+            c = kCursorBrushDisabled;
+        // The curve's on-canvas controls, in view pixels.
+        const int px = static_cast<int>(shapeTools->lastViewX);
+        const int py = static_cast<int>(shapeTools->lastViewY);
+        if (snap->curvePanelRect.Contains(px, py)) {
+            if (px >= snap->curveButtons[2].rect.x + snap->curveButtons[2].rect.width)
+                c = kCursorMove;
+            for (int i = 0; i < 3; ++i)
+                if (snap->curveButtons[i].rect.Contains(px, py))
+                    c = kCursorArrow;
+            if (snap->curveButtons[3].rect.Contains(px, py))
+                c = kCursorTurn;
+        }
+        for (const TRect* handle : {&snap->scaleHandleH, &snap->scaleHandleV, &snap->scaleHandleHV})
+            if (handle->Contains(px, py))
+                c = kCursorArrow;
+        if (FindCurvePointNearPointer() != -1)
+            c = kCursorResizeByAnchor;
+    }
     const bool previewShown = view != nullptr && view->filterPreview != nullptr && view->filterPreview->IsActive();
     if (keys.OnlySpace())
         c = kCursorHand;

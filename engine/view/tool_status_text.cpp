@@ -4,11 +4,13 @@
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_types.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/number_format.h"
 #include "engine/support/tool_settings.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -80,10 +82,23 @@ std::wstring CMangaToolController::MoveOffsetText() const
         dy = static_cast<int>(std::floor(0.5 + shapes.docY - shapes.pressDocY));
         shown = true;
     }
+    const CFreeTransform* transform = view != nullptr ? view->freeTransform.get() : nullptr;
+    if (transform != nullptr && transform->IsFloating()) {
+        dx = static_cast<int>(transform->GetOffsetX());
+        dy = static_cast<int>(transform->GetOffsetY());
+        shown = true;
+    }
     const CMangaLayer* layer = ActiveLayer();
     if (shapes.pendingLayerMove != 0 && layer != nullptr) {
         dx = static_cast<int>(std::floor(layer->GetMoveOffsetX() + 0.5));
         dy = static_cast<int>(std::floor(layer->GetMoveOffsetY() + 0.5));
+        shown = true;
+    }
+    if (shapes.pendingSelectionMove != 0 && transform != nullptr && layer != nullptr && !layer->IsVector()) {
+        const CMangaDocument* document = Document();
+        const bool constrained = document != nullptr && document->IsShiftDown();
+        dx = static_cast<int>(std::floor(transform->GetDragX(constrained) + 0.5));
+        dy = static_cast<int>(std::floor(0.5 + transform->GetDragY(constrained)));
         shown = true;
     }
     return shown ? L"-> " + Pair(dx, dy) : std::wstring();
@@ -151,6 +166,8 @@ std::wstring CMangaToolController::HintText() const
     const CMangaLayer* layer = ActiveLayer();
     if (layer != nullptr && layer->locked != 0 && tool.IsLayerEditingKind())
         text = GetEngineText(kHintLayerLocked);
+    if (view != nullptr && view->freeTransform->IsFloating())
+        text.clear();
     return text;
 }
 

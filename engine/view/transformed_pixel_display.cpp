@@ -43,7 +43,9 @@ void DrawMovingPixels(const CFreeTransform& transform, int kind, int layerX, int
                    place.yOffset;
     const unsigned level = place.level;
     switch (kind) {
-    case kLayer32bpp: {
+    case kLayer32bpp:
+    case kLayerFolder: {
+        // A folder floats its composite as 32-bit pixels.
         const TiledImage32* image =
             level == 0 ? &transform.float32 : LevelOf(transform.levels32, level);
         if (image)
@@ -90,6 +92,15 @@ void DrawTransformedPixels(const CFreeTransform& transform, int kind, int interp
             [&](const TiledImage8& s) { (void)BlitTiledAll8ToImage32(op, dest, 0, 0, s); });
         break;
     case kLayer1bpp:
+        // At reduced levels the layer shows its coverage, grey at the edges;
+        // the floating pixels are drawn from theirs to match.
+        if (LevelOf(transform.levels1, place.level) != nullptr) {
+            DrawThrough<TiledImage8>(
+                dest,
+                [&](TiledImage8& s) { (void)DrawFloatingCoverage(s, transform, at, static_cast<int>(place.level)); },
+                [&](const TiledImage8& s) { (void)BlitTiledAll8ToImage32(op, dest, 0, 0, s); });
+            break;
+        }
         DrawThrough<TiledImage1>(
             dest, [&](TiledImage1& s) { DrawFloating(s, transform, at); },
             [&](const TiledImage1& s) { (void)BlitTiledAll1ToImage32(op, dest, 0, 0, s); });

@@ -26,14 +26,16 @@ struct TComposePlace {
 };
 
 // The dragged pixels of a move or copy of the selection. layerX, layerY:
-// the layer's offset; kind: the layer's effective kind (2 32-bit, 1 8-bit,
-// 0 1-bit; anything else draws nothing). constrained: Shift held.
+// the layer's offset; kind: the layer's effective kind (2 32-bit and 6 a
+// folder's composite, 1 8-bit, 0 1-bit; anything else draws nothing).
+// constrained: Shift held.
 void DrawMovingPixels(const CFreeTransform& transform, int kind, int layerX, int layerY, bool constrained,
                       const TComposePlace& place, CImage32& dest, TPaintOp32& op);
 
 // The transformed pixels (kinds 2 and 6 from the 32-bit store, 1 from the
-// 8-bit store, 0 from the 1-bit store, always nearest) through the
-// transform's mode at the given interpolation.
+// 8-bit store, 0 from the 1-bit store, or at a reduced level from its
+// coverage level, always nearest) through the transform's mode at the given
+// interpolation.
 void DrawTransformedPixels(const CFreeTransform& transform, int kind, int interpolation, const TComposePlace& place,
                            CImage32& dest, TPaintOp32& op);
 

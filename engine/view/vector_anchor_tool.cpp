@@ -269,6 +269,8 @@ int CShapeTools::PressAnchors(void* context, bool layerEditable)
                 hit.nextVertexY = static_cast<int>(next.y);
             }
             hit.objectChanged = 1;
+            view->vectorEditActive = 1;
+            view->selectedAnchor = hit.anchorIndex;
             view->Redraw();
         } else if (removing) {
             const int kind = current->kind;
@@ -316,8 +318,10 @@ int CShapeTools::DragAnchors(void* context)
     CMangaVectorObject* object = layer->objects.GetCurrent();
     if (object == nullptr)
         return 0;
+    // Stroke points take the grid, not a drawing guide: only the snap mode
+    // (grid snapping) puts them on the snapped point.
     const TSnapSettings* snap = controller->SnapSettings();
-    const bool snapOn = snap != nullptr && snap->snapKind != 0;
+    const bool snapOn = snap != nullptr && snap->GetMode() == 1;
 
     if (hit.anchorMoving != 0) {
         if (!controller->NoModifierOrShiftCtrl())
@@ -435,6 +439,8 @@ int CShapeTools::ReleaseAnchors(void* context)
         NotifyVectorObjectChanged(*document, view, *layer, layer->objects.GetCurrent());
         hit.anchorMoving = 0;
         hit.strokeTransforming = 0;
+        view->vectorEditActive = 0;
+        view->selectedAnchor = -1;
         view->Redraw();
         (void)HitTestAnchor(static_cast<int>(lastViewX), static_cast<int>(lastViewY), hit);
         return 0x13;

@@ -1,9 +1,11 @@
 #include "engine/view/view_commands.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/support/overlay_queue.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>
@@ -12,8 +14,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr int kRulerThickness = 20;
 
 double Clamp(double v, double hi)
 {
@@ -181,7 +181,11 @@ bool CViewCommands::DrawSelectionOutline(QPainter* painter, int phase, int ox, i
     CMangaDocument* doc = view->document;
     CMangaSelection* selection = doc ? doc->CurrentSelectionMask() : nullptr;
     const CEngineSettings& settings = view->Settings();
-    if (!selection || !settings.drawSelectionOutline || selection->outline.edges.empty() || settings.selectPenMode)
+    // Floating pixels show their own frame; the ants would mark where they
+    // were lifted from.
+    const bool floating = view->freeTransform && view->freeTransform->IsFloating();
+    if (!selection || !settings.drawSelectionOutline || selection->outline.edges.empty() || settings.selectPenMode ||
+        floating)
         return false;
     if (!force && settings.highlightMode != 1 && settings.highlightMode != 3)
         return true;

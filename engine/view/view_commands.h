@@ -44,6 +44,7 @@ public:
     bool DrawSelectionOutline(QPainter* painter, int phase, int ox, int oy, bool force);
 
     CMangaView* view = nullptr;
+    // The pointer's last view position; the rulers mark it.
     int cursorX = 0;
     int cursorY = 0;
     int outlineDrawnDirect = 0;

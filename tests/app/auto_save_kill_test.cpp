@@ -135,7 +135,9 @@ void prepare(Round& r)
 
 // After the kill: the other window's folder is as it was (then removed, so
 // that only the killed window's folder is offered), and the last complete
-// auto-save is copied aside.
+// auto-save is copied aside. A save is complete once its information file
+// stands beside the container: the container is published first, so a kill
+// between the two leaves a container that is rightly not offered.
 void collect(Round& r)
 {
     EXPECT_EQ(fileBytes(r.foreign + QStringLiteral("/auto_save.kvx")), r.foreignBytes)
@@ -145,8 +147,11 @@ void collect(Round& r)
     QString container;
     QDirIterator it(autoSaveFolder(r.root->path()), {QStringLiteral("auto_save.kvx")}, QDir::Files,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        container = it.next();
+    while (it.hasNext()) {
+        const QString found = it.next();
+        if (QFileInfo::exists(QFileInfo(found).dir().filePath(QStringLiteral("auto_save_path.xml"))))
+            container = found;
+    }
     const QString kept = r.root->filePath(QStringLiteral("last_auto_save.kvx"));
     if (!container.isEmpty() && QFile::copy(container, kept))
         r.kept = kept;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,6 +25,22 @@ namespace main_window_titled_screenshot_test {
 QString programPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app/tobrelunix"));
+}
+
+// The program's environment for a first start on the X server: its own
+// empty data, configuration, cache, runtime and temporary folders under
+// `root`, and the X platform rather than the tests' offscreen one.
+QProcessEnvironment freshStartEnvironment(const QTemporaryDir& root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const QString dir = root.filePath(QLatin1String(name));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QLatin1String(name), dir);
+    }
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
 }
 
 // Distinct colours in a row band of the picture.
@@ -45,14 +63,7 @@ TEST(MainWindow_TitledScreenshot, FirstStartFillsTheScreenUnderItsTitle)
 
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const QString dir = root.filePath(QLatin1String(name));
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QLatin1String(name), dir);
-    }
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = freshStartEnvironment(root);
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("PROGRAM"), programPath());
@@ -108,14 +119,7 @@ TEST(MainWindow_DisplayProfile, TheRootWindowsProfileIsKeptAsTheMonitorProfile)
         SCOPED_TRACE(published);
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-            const QString dir = root.filePath(QLatin1String(name));
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            env.insert(QLatin1String(name), dir);
-        }
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcessEnvironment env = freshStartEnvironment(root);
         env.insert(QStringLiteral("PROGRAM"), programPath());
         QStringList numbers;
         for (const char byte : profile)
@@ -141,6 +145,86 @@ TEST(MainWindow_DisplayProfile, TheRootWindowsProfileIsKeptAsTheMonitorProfile)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the profile was not kept";
         EXPECT_EQ(kept.readAll(), profile);
     }
+}
+
+// The program started with a drawing on its command line, as a painter sees
+// it at work: the tool bar, the undo and brush bars, the docks and the
+// drawing in its canvas window, under the window manager's title. The
+// picture is kept in build/artifacts/main_window_document.png; the test
+// checks that the drawing's white page and black stroke are on the screen,
+// framed by the bars and docks.
+TEST(MainWindow_TitledScreenshot, ADrawingFromTheCommandLineOpensAmongTheBarsAndDocks)
+{
+    for (const char* tool : {"xvfb-run", "openbox", "import"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed; no picture under a window manager";
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // A white page of 1600 x 1200 pixels at 600 dpi with one black curve.
+    QImage drawing(1600, 1200, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    drawing.setDotsPerMeterX(23622);
+    drawing.setDotsPerMeterY(23622);
+    {
+        QPainter painter(&drawing);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 14, Qt::SolidLine, Qt::RoundCap));
+        QPainterPath curve(QPointF(250, 850));
+        curve.cubicTo(QPointF(550, 250), QPointF(1000, 250), QPointF(1350, 750));
+        painter.drawPath(curve);
+    }
+    const QString document = root.filePath(QStringLiteral("curve.png"));
+    ASSERT_TRUE(drawing.save(document));
+
+    QProcessEnvironment env = freshStartEnvironment(root);
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("PROGRAM"), programPath());
+    env.insert(QStringLiteral("DOCUMENT"), document);
+    const QString shot = root.filePath(QStringLiteral("screen.png"));
+    env.insert(QStringLiteral("SHOT"), shot);
+    // The start-up step opens the command line's files half a second after
+    // the window first shows; the picture waits for the document's window.
+    const QString script = QStringLiteral(
+        "openbox >/dev/null 2>&1 & wm=$!; sleep 1; "
+        "\"$PROGRAM\" \"$DOCUMENT\" >/dev/null 2>&1 & app=$!; "
+        "sleep 8; import -window root \"$SHOT\"; "
+        "kill $app; wait $app 2>/dev/null; kill $wm; wait $wm 2>/dev/null; true");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -br"),
+               QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(60000)) << "the virtual display run did not end";
+
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull()) << "no picture taken: " << run.readAllStandardError().toStdString();
+    const QString kept = test_support::artifactsFolder() + QStringLiteral("/main_window_document.png");
+    QFile::remove(kept);
+    EXPECT_TRUE(picture.save(kept));
+    ASSERT_EQ(picture.size(), QSize(1280, 800));
+
+    // The middle of the screen shows the page: mostly white, with the
+    // curve's black pixels in it. The bars, docks and menus around it are
+    // not white.
+    int white = 0;
+    int black = 0;
+    const QRect middle(440, 250, 400, 300);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            white += c.lightness() > 245 ? 1 : 0;
+            black += c.lightness() < 40 ? 1 : 0;
+        }
+    const int area = middle.width() * middle.height();
+    EXPECT_GT(white, area / 2) << "no white page in the middle of the screen";
+    EXPECT_GT(black, 200) << "the drawing's curve is not on the screen";
+    EXPECT_GT(coloursInRows(picture, 20, 80), 8) << "no menu bar and tool bars";
+    EXPECT_GT(coloursInRows(picture, picture.height() - 18, picture.height()), 3) << "no status line";
 }
 
 } // namespace main_window_titled_screenshot_test

@@ -63,6 +63,11 @@ const QHash<QString, QCursor>& imageCursors()
 
 } // namespace
 
+QCursor materialMoveCursor()
+{
+    return imageCursors().value(QStringLiteral("cursor_material_move"), QCursor(Qt::SizeAllCursor));
+}
+
 const char* toolCursorImage(int code)
 {
     for (const CodeImage& row : kCodeImages)
@@ -71,8 +76,14 @@ const char* toolCursorImage(int code)
     return "";
 }
 
-QCursor toolCursorFor(int code, bool pressed)
+QCursor toolCursorFor(int code, bool pressed, int handleDirection)
 {
+    if (code == 52) {
+        static const Qt::CursorShape kByDirection[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                                                       Qt::SizeHorCursor};
+        const bool known = handleDirection >= 0 && handleDirection < 4;
+        return QCursor(known ? kByDirection[handleDirection] : Qt::ArrowCursor);
+    }
     switch (code) {
     case 3:
     case 59:
@@ -83,8 +94,6 @@ QCursor toolCursorFor(int code, bool pressed)
         return QCursor(Qt::ForbiddenCursor);
     case 47:
         return QCursor(Qt::SizeAllCursor);
-    case 52:
-        return QCursor(Qt::SizeFDiagCursor);
     case 55:
         return QCursor(Qt::SizeHorCursor);
     case 56:

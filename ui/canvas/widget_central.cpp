@@ -119,7 +119,9 @@ void WidgetCentral::dropEvent(QDropEvent* event)
     }
     if (data->hasFormat(materialItemMimeType())) {
         if (DocumentWindow* active = window->currentChild()) {
-            const QPoint at = event->posF().toPoint();
+            // The canvas window reads the point in its own pixels, which sit
+            // below the tab bar and inside the sub-window's frame.
+            const QPoint at = active->widget()->mapFrom(this, event->posF().toPoint());
             active->addMaterial(at.x(), at.y(), data->data(materialItemMimeType()));
         }
     }

@@ -23,6 +23,7 @@
 #include "engine/view/view_commands.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/widget_processing.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
 
@@ -188,7 +189,8 @@ bool WidgetChild::openKvx(const std::wstring& path)
     bool read = false;
     {
         const WaitCursorScope wait;
-        read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, nullptr);
+        const ProcessingScope busy;
+        read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, processingProgress);
     }
     // A document that could not be read whole is never shown as if it were.
     if (!read)
@@ -208,8 +210,9 @@ bool WidgetChild::openPsd(const std::wstring& path)
     bool read = false;
     {
         const WaitCursorScope wait;
+        const ProcessingScope busy;
         vorn::TPsdOpenOptions options;
-        read = vorn::ReadPsd(path, *fresh, options, nullptr);
+        read = vorn::ReadPsd(path, *fresh, options, processingProgress);
         if (read)
             fresh->ConvertAllTo32bpp();
     }
@@ -227,12 +230,13 @@ void WidgetChild::finishSetup()
     vorn::CMangaView& view = *engine.View();
     view.SetScrollBars(hSlider.get(), vSlider.get());
     engine.Tools()->SetTabletState(&lastTabletSample());
-    // The logo button; its menu comes with the logo menu's own work, and
-    // updateLayout places it.
+    // The logo button; updateLayout places it.
     view.buttons.emplace_back();
     vorn::TViewButton& button = view.buttons.back();
     (void)button.image.Assign(logoImage);
     button.visible = 1;
+    connectLogoAndMaterialHooks(button);
+    onUiPixelRatioChanged();
     applyDisplayProfile();
     adoptDocument();
 }

@@ -10,6 +10,8 @@
 //   widget_child_input.cpp     mouse, pen, wheel, double-click, keys, cursor
 //   widget_child_commands.cpp  undo, redo and the other document commands
 //   widget_child_files.cpp     save, save as, export
+//   widget_child_logo.cpp      the logo button's menu
+//   widget_child_material.cpp  materials placed from the material panel
 // Application thread only.
 #include "app/window/document_window.h"
 
@@ -19,6 +21,7 @@
 #include "engine/view/editor.h"
 
 #include <QCursor>
+#include <QPointF>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -27,8 +30,11 @@
 #include <string>
 
 class MainWindow;
+class QAction;
 class QScrollBar;
+class QTabletEvent;
 class ViewSliderAdapter;
+class WidgetMaterialPaste;
 
 namespace vorn {
 class CAutoSaveSession;
@@ -36,6 +42,7 @@ class CImage1;
 class CImage8;
 class CMangaDocument;
 struct TTabletState;
+struct TViewButton;
 } // namespace vorn
 
 class WidgetChild : public QWidget, public DocumentWindow {
@@ -77,6 +84,8 @@ public:
     void invalidateView() override;
     void clearViewCache() override;
     void updateCursor() override;
+    QPoint cursorPosition() const override { return localCursorPos; }
+    void requestPartialRepaint() override;
     void zoomToFit() override;
     void showBrushSizePreview(double size, bool centred) override;
     void updateWindowTitle(const QString& path) override;
@@ -107,21 +116,32 @@ public:
     vorn::CMangaDocument* document() const { return engine.Document(); }
     // The document's name: its file's full path, or "Untitled".
     QString documentName() const;
-    void requestPartialRepaint();
     void repaintBrushCircle();
     void updateToolCursor();
     // A material paste waits on this window and takes its pointer input.
     bool hasPendingMaterialPaste() const;
+    // The tool controller shows the hand, rotate or zoom cursor: those keep
+    // working on the view while a material paste is pending.
+    bool isViewCursor() const;
+    // Width and height of the box of the selected pixels; the canvas size
+    // when nothing is selected.
+    void selectionExtent(int& outWidth, int& outHeight) const;
+    // The logo button's menu at the cursor: clear the layer, post the
+    // image, open the image service's page (widget_child_logo.cpp).
+    void showLogoMenu();
+    QAction* actClearLayer = nullptr;
+    QAction* actShareImage = nullptr;
+    QAction* actOpenWebsite = nullptr;
     // View commands: they change how the document is shown, never the
     // document, and record no undo step.
-    void zoomIn();
-    void zoomOut();
+    void zoomIn() override;
+    void zoomOut() override;
     void zoom100();
     void zoom200();
-    void flipView();
-    void resetViewRotation();
-    void rotateViewRight();
-    void rotateViewLeft();
+    void flipView() override;
+    void resetViewRotation() override;
+    void rotateViewRight() override;
+    void rotateViewLeft() override;
 
     // --- Saving and export (widget_child_files.cpp) --------------------------
     // Saves to the document's file (through saveAs while it has none). True
@@ -161,6 +181,13 @@ private slots:
     void onScrollBarX(int);
     void onScrollBarY(int);
     void scrollBarMoved();
+    // The button strip over the current material item (rotate, raise,
+    // lower, delete, properties) and the handles' hit size, at the UI
+    // scale (widget_child_material.cpp).
+    void onUiPixelRatioChanged();
+    void onActPelmoq0(bool);
+    void onActPelmoq1(bool);
+    void onActPelmoq2(bool);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -197,6 +224,9 @@ public:
 
 private:
     void finishSetup();
+    // The logo button's action and menu entries, and what the material
+    // button strip's property button opens (widget_child_logo.cpp).
+    void connectLogoAndMaterialHooks(vorn::TViewButton& logo);
     // After a release on a floating transform: the bars follow it (the mesh
     // grid is fixed from the first release on).
     void transformReleased();
@@ -208,10 +238,18 @@ private:
     void adoptDocument();
     bool isBrushCircleShown() const;
     void drawBrushCircle(QPainter& painter, bool centred);
+    // Hands the pointer position to the pending material paste, unless
+    // the tool is working on the view; true when it did.
+    bool divertToPaste(void (WidgetMaterialPaste::*step)(QPointF), double x, double y);
     void wheelZoomStep(bool backward);
     // A view command's common end: scroll bars, repaint, navigator.
     void finishViewCommand(int flags);
     void afterInput(int flags, bool release);
+    // With "use tablet and mouse at the same time": the pen drives the
+    // window's own press, move and release as the mouse does (material
+    // paste, text placement and status included), and the tool controller
+    // takes each sample as well while strokes follow tablet positions.
+    void penAsPointer(const QTabletEvent& event, bool tabletPositions);
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
     bool writeNative(const QString& path);

@@ -17,6 +17,7 @@
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/widget_processing.h"
 
 #include <QMessageBox>
 
@@ -90,7 +91,11 @@ void WidgetChild::trimCanvas()
     const WaitCursorScope wait;
     doc.modified = 1;
     engine.History()->RecordDocument(doc, "");
-    const int flags = vorn::TrimToSelection(engine.Tools()->EditContext(), deleteOutside, nullptr);
+    int flags = 0;
+    {
+        const ProcessingScope busy;
+        flags = vorn::TrimToSelection(engine.Tools()->EditContext(), deleteOutside, processingProgress);
+    }
     engine.View()->CenterDocument();
     if (mainWindow)
         mainWindow->updatePanels(flags | UpdateFlags::CHILD | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
@@ -110,7 +115,10 @@ void turnCanvas(WidgetChild& window, int code)
     view.GetViewCenterInDoc(cx, cy);
     const int oldWidth = engine.Document()->width;
     engine.Document()->modified = 1;
-    (void)vorn::RotateOrFlipDocument(engine.Tools()->EditContext(), code);
+    {
+        const ProcessingScope busy;
+        (void)vorn::RotateOrFlipDocument(engine.Tools()->EditContext(), code, processingProgress);
+    }
     const vorn::CMangaDocument& doc = *engine.Document();
     if (code == kRotateLeft)
         view.CenterOn(cy, doc.height - cx);

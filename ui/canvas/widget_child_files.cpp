@@ -26,6 +26,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
+#include "ui/panels/widget_processing.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -89,7 +90,9 @@ bool writePsdDocument(const QString& path, vorn::CMangaDocument& document, const
     vorn::FitAspect(kThumbnailBox, kThumbnailBox, document.width, document.height, fit);
     vorn::CImage32 thumbnail(std::max(fit.width, 1), std::max(fit.height, 1));
     vorn::RenderDocumentScaled(document, thumbnail);
-    return vorn::WritePsd(path.toStdWString(), document, options, &thumbnail, encodeJpegThumbnail, nullptr);
+    const ProcessingScope busy;
+    return vorn::WritePsd(path.toStdWString(), document, options, &thumbnail, encodeJpegThumbnail,
+                          processingProgress);
 }
 
 } // namespace
@@ -229,7 +232,11 @@ bool WidgetChild::writeNative(const QString& path)
     view.ReleaseDisplayImages(w, h);
     const vorn::TKvxSaveOptions options;
     const std::wstring target = path.toStdWString();
-    const bool written = vorn::SaveKvxDocument(*engine.Document(), target, options) && vorn::IsCompleteKvxFile(target);
+    bool written = false;
+    {
+        const ProcessingScope busy;
+        written = vorn::SaveKvxDocument(*engine.Document(), target, options) && vorn::IsCompleteKvxFile(target);
+    }
     view.Resize(w, h);
     view.Redraw();
     requestFullRepaint();

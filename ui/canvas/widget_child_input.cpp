@@ -20,6 +20,7 @@
 #include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
+#include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/widget_material_paste.h"
@@ -82,18 +83,25 @@ void WidgetChild::afterInput(int flags, bool release)
     updateToolCursor();
 }
 
+bool WidgetChild::divertToPaste(void (WidgetMaterialPaste::*step)(QPointF), double x, double y)
+{
+    if (!hasPendingMaterialPaste() || isViewCursor())
+        return false;
+    (WidgetMaterialPaste::programBar()->*step)(QPointF(x, y));
+    updateToolCursor();
+    return true;
+}
+
 void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double pressure)
 {
     if (rightButtonHeld)
+        return;
+    if (divertToPaste(&WidgetMaterialPaste::onPointerPress, x, y))
         return;
     vorn::CMangaToolController& tools = *engine.Tools();
     if (tools.strokeTool->strokePending) {
         (void)tools.FinishPending(this);
         requestFullRepaint();
-        return;
-    }
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerPress(QPointF(x, y));
         return;
     }
     pressX = x;
@@ -109,12 +117,10 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
 
 void WidgetChild::canvasMove(double x, double y, double pressure)
 {
+    if (divertToPaste(&WidgetMaterialPaste::onPointerMove, x, y))
+        return;
     pointerX = x;
     pointerY = y;
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerMove(QPointF(x, y));
-        return;
-    }
     const int flags = engine.OnPointerMove(this, x, y, pressure, vorn::kMousePointerId);
     repaintDirtyArea();
     double docX = 0.0;
@@ -145,12 +151,10 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
 {
     if (button == Qt::LeftButton && rightButtonHeld)
         return;
+    if (divertToPaste(&WidgetMaterialPaste::onPointerRelease, x, y))
+        return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
-    if (hasPendingMaterialPaste()) {
-        WidgetMaterialPaste::programBar()->onPointerRelease(QPointF(x, y));
-        return;
-    }
     const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
     placeNewText(x, y);
@@ -222,6 +226,10 @@ void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 
 void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (hasPendingMaterialPaste()) {
+        WidgetMaterialPaste::programBar()->cancelPaste();
+        return;
+    }
     vorn::CMangaToolController& tools = *engine.Tools();
     if (editTextAtPointer())
         return;
@@ -269,6 +277,20 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         event->accept();
         return;
     }
+    if (options.triggerMouseOnTablet) {
+        penAsPointer(*event, options.brushCoord == 0);
+        event->accept();
+        return;
+    }
+    // A pending material paste takes the pen as it takes the mouse.
+    using PasteStep = void (WidgetMaterialPaste::*)(QPointF);
+    const PasteStep pasteStep = type == QEvent::TabletPress  ? &WidgetMaterialPaste::onPointerPress
+                                : type == QEvent::TabletMove ? &WidgetMaterialPaste::onPointerMove
+                                                             : &WidgetMaterialPaste::onPointerRelease;
+    if (divertToPaste(pasteStep, event->posF().x(), event->posF().y())) {
+        event->accept();
+        return;
+    }
     pointerX = event->posF().x();
     pointerY = event->posF().y();
     if (type == QEvent::TabletPress) {
@@ -288,13 +310,45 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         if (mainWindow)
             mainWindow->updateStatusBar();
         updateToolCursor();
+    } else if (type == QEvent::TabletRelease) {
+        afterRelease(flags);
+        // A tap of the text tool opens a new text, as a click does.
+        placeNewText(pointerX, pointerY);
     } else {
-        if (type == QEvent::TabletRelease)
-            afterRelease(flags);
-        else
-            afterInput(flags, true);
+        afterInput(flags, true);
     }
     event->accept();
+}
+
+void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions)
+{
+    const QEvent::Type type = event.type();
+    const double x = event.posF().x();
+    const double y = event.posF().y();
+    // Only moves carry the pen's pressure; press and release carry none.
+    const double pressure = type == QEvent::TabletMove ? event.pressure() : 0.0;
+    const double sign = event.pointerType() == QTabletEvent::Eraser ? -1.0 : 1.0;
+    vorn::TTabletState& state = lastTabletSample();
+    state.valid = 1;
+    state.pressure = pressure;
+    state.penSign = sign;
+    if (type == QEvent::TabletPress)
+        state.down = 1;
+    if (tabletPositions) {
+        bool ended = false;
+        if (engine.Tools()->OnTabletEvent(this, x, y, pressure, sign, ended) != 0 && mainWindow)
+            mainWindow->updatePanels(0);
+        repaintDirtyArea();
+    }
+    storedPenPressure = type == QEvent::TabletMove && isOpenPressure(pressure) ? pressure : -1.0;
+    if (type == QEvent::TabletPress) {
+        canvasPress(x, y, event.button(), pressure);
+    } else if (type == QEvent::TabletMove) {
+        canvasMove(x, y, pressure);
+    } else {
+        canvasRelease(x, y, event.button(), pressure);
+        state.down = 0;
+    }
 }
 
 void WidgetChild::onPenProximity(QEvent* event)
@@ -334,6 +388,8 @@ void WidgetChild::wheelEvent(QWheelEvent* event)
 
 void WidgetChild::wheelZoomStep(bool backward)
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     vorn::CMangaToolController& tools = *engine.Tools();
     const bool wheelSetting = engine.View()->Settings().invertWheel;
@@ -354,21 +410,32 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         return;
     const int key = event->key();
     vorn::CMangaToolController& tools = *engine.Tools();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    WidgetMaterialPaste* pasteBar = hasPendingMaterialPaste() ? WidgetMaterialPaste::programBar() : nullptr;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         applyTransform();
+        if (pasteBar)
+            pasteBar->applyPaste();
+    }
     const bool transformDropped = key == Qt::Key_Escape && isTransformFloating();
+    int endFlags = 0;
     if (transformDropped)
         finishTransform(false);
-    if (key == Qt::Key_Escape && !transformDropped) {
-        // A right button whose release went elsewhere must not hold the
-        // pointer table: the next press would be taken for it.
-        if (rightButtonHeld)
-            engine.RemovePointer(vorn::kMousePointerId);
+    else if (key == Qt::Key_Escape && pasteBar)
+        pasteBar->cancelPaste();
+    else if (key == Qt::Key_Escape) {
         rightButtonHeld = false;
         storedPenPressure = -1.0;
         if (mainWindow)
             mainWindow->onPenTail(false);
         vorn::GetEngineContext()->tools->penEraserActive = false;
+        // The drag ends here as a release of its own button would end it;
+        // the button, still down, then only hovers. Its entry leaves the
+        // pointer table, so that the next press is not taken for it.
+        if (tools.shapeTools->pointerDown != 0) {
+            endFlags = tools.ReleaseShapeTool(this, tools.shapeTools->button, 0.0, 0.0, 0.0);
+            repaintDirtyArea();
+        }
+        engine.RemovePointer(vorn::kMousePointerId);
         if (tools.strokeTool->strokePending)
             (void)tools.FinishPending(this);
     }
@@ -376,7 +443,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         zoomIn();
         return;
     }
-    const int flags = tools.OnKeyDown(this, vorn::QtKeyToVk(key, event->modifiers()));
+    const int flags = endFlags | tools.OnKeyDown(this, vorn::QtKeyToVk(key, event->modifiers()));
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
@@ -392,8 +459,11 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
         return;
     vorn::CMangaToolController& tools = *engine.Tools();
     const int flags = tools.OnKeyUp(this, vorn::QtKeyToVk(event->key(), event->modifiers()));
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->updatePanels(flags);
+        if (mainWindow->links.updateSnapButton)
+            mainWindow->links.updateSnapButton();
+    }
     updateToolCursor();
     followKeysInLayerList(false, engine.View());
     updateWindowTitle(QString());
@@ -409,16 +479,21 @@ bool WidgetChild::hasPendingMaterialPaste() const
     return bar && bar->target() == this;
 }
 
+bool WidgetChild::isViewCursor() const
+{
+    return vorn::IsViewCursor(engine.Tools()->ChooseCursor());
+}
+
 void WidgetChild::updateToolCursor()
 {
-    if (hasPendingMaterialPaste()) {
-        setCursor(Qt::SizeAllCursor);
+    if (hasPendingMaterialPaste() && !isViewCursor()) {
+        setCursor(materialMoveCursor());
         return;
     }
     const vorn::CMangaToolController& tools = *engine.Tools();
     const int code = tools.ChooseCursor();
     const bool pressed = engine.PointerCount() != 0;
-    const QCursor chosen = toolCursorFor(code, pressed);
+    const QCursor chosen = toolCursorFor(code, pressed, tools.HandleDirection());
     if (cursor().shape() != chosen.shape() || chosen.shape() == Qt::BitmapCursor)
         setCursor(chosen);
 }

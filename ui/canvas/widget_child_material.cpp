@@ -4,19 +4,27 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/app_context.h"
+#include "app/interface_utils.h"
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
 #include "engine/edit/material_commands.h"
 #include "engine/image/qt_image_exchange.h"
+#include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/material_item_model.h"
+#include "ui/panels/panel_drawing.h"
 #include "ui/panels/widget_material_paste.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -24,11 +32,37 @@ constexpr int kKindTile = 1;
 constexpr int kKindTone = 2;
 constexpr int kKindItem = 3;
 
+// The strip's buttons in the order the view's button slots take them.
+constexpr const char* kStripIcons[] = {
+    ":/images/material_op_rot.png",    ":/images/material_op_up.png",   ":/images/material_op_down.png",
+    ":/images/material_op_delete.png", ":/images/material_op_prop.png",
+};
+constexpr int kStripButtonSide = 30;
+constexpr int kHandleHitSize = 7;
+
 } // namespace
+
+void WidgetChild::onUiPixelRatioChanged() {
+  const double scale = vorn::UiScale();
+  const int side = std::max(1, static_cast<int>(kStripButtonSide * scale));
+  vorn::CSnapOverlay &overlay = *engine.View()->snapOverlay;
+  for (int slot = 0; slot < static_cast<int>(std::size(kStripIcons)); ++slot) {
+    const QString path = pixelRatioImagePath(QString::fromLatin1(kStripIcons[slot]), scale);
+    vorn::CImage32 icon;
+    // A missing picture leaves that button blank rather than failing.
+    if (!vorn::LoadImageFile(path.toStdWString(), icon) ||
+        !vorn::RescaleIcon32(icon, side, side))
+      continue;
+    overlay.SetGuideImage(slot, icon);
+  }
+  engine.Tools()->handleTolerance = static_cast<int>(kHandleHitSize * scale);
+}
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   MaterialItem item;
-  item.fromByteArray(data);
+  // Drag bytes from another program may be anything.
+  if (!item.fromByteArray(data))
+    return;
   QString path = item.data(MaterialItem::PathOverrideRole).toString();
   if (path.isEmpty())
     path = item.folderPath(WidgetMaterialPaste::librarySettingsFolder()) +
@@ -68,4 +102,22 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   if (!layer || !layer->IsRaster() || !bar)
     return;
   bar->beginPaste(docX, docY, path, kind == kKindTile);
+}
+
+void WidgetChild::selectionExtent(int &outWidth, int &outHeight) const {
+  const vorn::CMangaDocument *doc = engine.Document();
+  outWidth = doc ? doc->width : 0;
+  outHeight = doc ? doc->height : 0;
+  const vorn::CMangaSelection *selection =
+      doc ? doc->CurrentSelectionMask() : nullptr;
+  if (!selection)
+    return;
+  // The selected pixels themselves decide, not the tiles that hold them: a
+  // mask of empty tiles selects nothing, and one compacted into fill values
+  // still selects its area.
+  const vorn::TRect box = selection->mask.ContentBounds();
+  if (box.width > 0 && box.height > 0) {
+    outWidth = box.width;
+    outHeight = box.height;
+  }
 }

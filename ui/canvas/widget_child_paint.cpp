@@ -16,6 +16,7 @@
 #include "engine/support/engine_context.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/shape_tool.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
@@ -155,12 +156,18 @@ void WidgetChild::finishViewCommand(int flags)
 {
     engine.View()->UpdateScrollBars();
     requestFullRepaint();
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->updatePanels(flags);
+        // The navigator's buttons and angle bar show the view's state.
+        if (mainWindow->links.naviPanelRefresh)
+            mainWindow->links.naviPanelRefresh();
+    }
 }
 
 void WidgetChild::zoomToFit()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->FitToWindow();
     engine.View()->Redraw();
@@ -169,6 +176,8 @@ void WidgetChild::zoomToFit()
 
 void WidgetChild::zoomIn()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->ZoomIn();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -176,6 +185,8 @@ void WidgetChild::zoomIn()
 
 void WidgetChild::zoomOut()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->ZoomOut();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -183,6 +194,8 @@ void WidgetChild::zoomOut()
 
 void WidgetChild::zoom100()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->SetZoom(1.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -190,6 +203,8 @@ void WidgetChild::zoom100()
 
 void WidgetChild::zoom200()
 {
+    if (hasPendingMaterialPaste())
+        return;
     const WaitCursorScope wait;
     engine.View()->commands->SetZoom(2.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -211,14 +226,22 @@ void WidgetChild::resetViewRotation()
 
 void WidgetChild::rotateViewRight()
 {
-    const int step = engine.View()->Settings().rotateStep;
-    finishViewCommand(engine.Tools()->RotateViewStep(this, 0, step));
+    int flags = 0;
+    {
+        const WaitCursorScope wait;
+        flags = engine.Tools()->RotateViewStep(this, 0, engine.View()->Settings().rotateStep);
+    }
+    finishViewCommand(flags);
 }
 
 void WidgetChild::rotateViewLeft()
 {
-    const int step = engine.View()->Settings().rotateStep;
-    finishViewCommand(engine.Tools()->RotateViewStep(this, 1, step));
+    int flags = 0;
+    {
+        const WaitCursorScope wait;
+        flags = engine.Tools()->RotateViewStep(this, 1, engine.View()->Settings().rotateStep);
+    }
+    finishViewCommand(flags);
 }
 
 void WidgetChild::onScrollBarX(int)
@@ -276,7 +299,10 @@ void WidgetChild::updateCursor()
 bool WidgetChild::isBrushCircleShown() const
 {
     const vorn::CMangaView& view = *engine.View();
-    const bool option = view.Settings().showBrushSize;
+    // A drag that sizes the brush shows the circle also with View > Brush
+    // Size off.
+    const vorn::CShapeTools* shapes = engine.Tools()->shapeTools.get();
+    const bool option = view.Settings().showBrushSize || (shapes && shapes->sizeDragActive != 0);
     return option && !isTransformFloating() && vorn::GetCurrentTool()->ShowsBrushSize() && view.IsPointerInside() &&
            view.cursorImage.width > 1;
 }
@@ -344,9 +370,15 @@ void WidgetChild::paintEvent(QPaintEvent* event)
             drawBrushCircle(painter, brushPreviewCentred);
         } else if (partialRedraw) {
             partialRedraw = false;
-            for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
-                painter.setPen(overlayColour(static_cast<vorn::TBpp32>(p.value)));
-                painter.drawPoint(p.x, p.y);
+            // A large outline is drawn into the view's clean copy rather
+            // than queued point by point.
+            if (view.commands->outlineDrawnDirect && view.cleanCopy) {
+                view.cleanCopy->DrawRect(&painter, r.x(), r.y(), r.x(), r.y(), r.width(), r.height());
+            } else {
+                for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
+                    painter.setPen(overlayColour(static_cast<vorn::TBpp32>(p.value)));
+                    painter.drawPoint(p.x, p.y);
+                }
             }
             if (circle)
                 drawBrushCircle(painter, false);

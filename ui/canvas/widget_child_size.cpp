@@ -5,14 +5,31 @@
 #include "app/update_flags.h"
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
+#include "ui/panels/widget_processing.h"
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// Resampling a large document takes a while: the busy indicator shows its
+// progress and the window keeps painting. The engine counts as busy
+// meanwhile, so no timer or paint reads the half-changed document.
+template <class Work>
+void withBusyIndicator(Work work)
+{
+    const vorn::CEngineBusyScope busy;
+    const ProcessingScope processing;
+    work();
+}
+
+} // namespace
 
 void WidgetChild::resizeCanvas()
 {
@@ -36,7 +53,8 @@ void WidgetChild::resizeCanvas()
         const WaitCursorScope wait;
         doc.MarkModified();
         engine.History()->RecordDocument(doc, "");
-        doc.ResizeCanvas(w, h, dialog->anchor(), deleteOutside, nullptr);
+        withBusyIndicator(
+            [&] { (void)doc.ResizeCanvas(w, h, dialog->anchor(), deleteOutside, processingProgress); });
         engine.View()->CenterDocument();
     }
     updateLayout();
@@ -75,7 +93,7 @@ void WidgetChild::changeResolution()
         const WaitCursorScope wait;
         doc.MarkModified();
         engine.History()->RecordDocument(doc, "");
-        doc.ResizeImage(w, h, nullptr);
+        withBusyIndicator([&] { (void)doc.ResizeImage(w, h, processingProgress); });
         doc.SetResolution(dpi);
         doc.UpdateForResolution();
         engine.View()->CenterDocument();

@@ -20,6 +20,10 @@
 #include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_text.h"
+#include "ui/panels/widget_material_paste.h"
+#include "ui/toolbars/option_bar_controls.h"
+
+#include <QCheckBox>
 
 #include <QPlainTextEdit>
 
@@ -56,6 +60,10 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     const vorn::TCurrentTool* tool = tools.currentTool;
     if (!doc || !history || !tool || !tool->IsText() || isTransformFloating() || tools.shapeTools->spaceAtPress)
         return;
+    // A material waiting on the paste bar, on this window or another, takes
+    // the click: no text layer under it.
+    if (const WidgetMaterialPaste* bar = WidgetMaterialPaste::programBar(); bar && bar->isPasting())
+        return;
     if (onViewButton(view, releaseX, releaseY) || onViewButton(view, pressX, pressY))
         return;
     double pressDocX = 0.0;
@@ -75,7 +83,10 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     layer->tofsy = static_cast<int>(releaseDocY);
     layer->textStyle.color = vorn::GetEngineContext()->tools->ForeColor();
     const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, index);
-    dialog->prepareNewText(DialogText::lastAntiAlias);
+    // The text bar's AntiAliasing box decides how the new text is drawn; a
+    // window without a main window keeps the dialog's last choice.
+    const OptionBarControls* bars = mainWindow ? mainWindow->optionBars.get() : nullptr;
+    dialog->prepareNewText(bars && bars->textAACheck ? bars->textAACheck->isChecked() : DialogText::lastAntiAlias);
     dialog->textEdit->setFocus();
 
     const bool accepted = dialog->exec() == QDialog::Accepted;

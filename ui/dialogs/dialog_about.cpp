@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_about.h"
 
 #include "app/app_version.h"
+#include "app/interface_utils.h"
 #include "ui/dialogs/dialog_debug.h"
 #include "ui/panels/widget_image.h"
 
@@ -29,6 +30,7 @@ constexpr LibraryEntry kLibraries[] = {
 
 DialogAbout::DialogAbout(QWidget* parent) : QDialog(parent)
 {
+    removeContextHelpButton(this);
     setWindowTitle(QStringLiteral("ver ") + QString::fromLatin1(kAppVersion));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

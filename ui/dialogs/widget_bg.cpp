@@ -2,19 +2,13 @@
 
 #include "engine/image/line_draw.h"
 #include "engine/support/interface_style.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/dialog_bg_color.h"
 
 #include <QPainter>
 
 BackgroundColorChooser defaultBackgroundColorChooser()
 {
-    return [](QWidget*, vorn::TBpp32 initial, vorn::TBpp32& outChosen) {
-        workaroundColorDialog dialog(QColor::fromRgb(initial | 0xFF000000u));
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        outChosen = dialog.selectedColor().rgb();
-        return true;
-    };
+    return chooseNewCanvasBackground;
 }
 
 WidgetBG::WidgetBG(QWidget* parent) : QWidget(parent), chooser_(defaultBackgroundColorChooser())

@@ -16,7 +16,8 @@
 // ignored: backgrounds are opaque.
 using BackgroundColorChooser = std::function<bool(QWidget* parent, vorn::TBpp32 initial, vorn::TBpp32& outChosen)>;
 
-// The program's colour dialog (workaroundColorDialog), without parent.
+// The background colour dialog (DialogBgColor) without parent and without a
+// document to preview on.
 BackgroundColorChooser defaultBackgroundColorChooser();
 
 class WidgetBG : public QWidget {

@@ -58,15 +58,25 @@ QString BrushSizeText(double size)
     return ShortestNumberText(std::round(size * 10.0) * 0.1);
 }
 
-TSizeEditResult ParseSizeEdit(const QString& text)
+namespace {
+
+// The size a typed text means: a comma reads as a decimal point, text that
+// is not a number as 0.
+double ReadSizeText(const QString& text)
 {
     QString t = text;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     t.replace(QStringLiteral(".."), QStringLiteral("."));
     bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        v = 0.0;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+TSizeEditResult ParseSizeEdit(const QString& text)
+{
+    const double v = ReadSizeText(text);
     TSizeEditResult result;
     if (v > kMaxBrushSize) {
         result.size = kMaxBrushSize;
@@ -84,10 +94,9 @@ TSizeEditResult ParseSizeEdit(const QString& text)
 
 double StepBrushSize(const QString& shownText, bool down)
 {
-    bool ok = false;
-    double v = shownText.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        v = 0.0;
+    // Read as the edit reads it: a size typed as "2,5" is 2.5 there, and a
+    // step from it must not fall back to the smallest brush.
+    const double v = ReadSizeText(shownText);
     double step;
     if (down)
         step = v <= 1.0 ? 0.1 : v <= 15.0 ? 0.5 : 1.0;

@@ -52,8 +52,8 @@ struct TSizeEditResult {
 // held value, except that an empty or zero text stays as typed.
 TSizeEditResult ParseSizeEdit(const QString& text);
 
-// One size step from the size the edit shows (its text, read as a number;
-// a comma is not taken here), held to 0.1 .. 1000.
+// One size step from the size the edit shows (its text, read as the edit
+// reads it), held to 0.1 .. 1000.
 double StepBrushSize(const QString& shownText, bool down);
 
 // The UiText brushEdit id that names option row `row` of a brush of `type`,

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <QVector>
 
 const char* const MaterialItemModel::folderMimeType = "application/vnd.tobrelunix.materialitemmodel.folder";
 const char* const MaterialItemModel::materialMimeType = "application/vnd.tobrelunix.materialitemmodel.material";
@@ -146,10 +147,65 @@ QByteArray MaterialItem::toByteArray() const
     return bytes;
 }
 
-void MaterialItem::fromByteArray(const QByteArray& bytes)
+namespace {
+
+// The value types a library item holds. Others are refused before Qt reads
+// them: some (lists, maps, regions) reserve what a stored count claims.
+bool IsItemValueType(quint32 type)
 {
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QSize:
+    case QMetaType::QIcon:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool MaterialItem::fromByteArray(const QByteArray& bytes)
+{
+    // Qt's own reader reserves room for as many entries as the count says,
+    // so the count is held to what the bytes can hold (a role and an empty
+    // value take 9 bytes) and every value type is checked before it is read.
     QDataStream in(bytes);
-    read(in);
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > static_cast<quint32>(bytes.size() / 9))
+        return false;
+    QVector<QPair<int, QVariant>> entries;
+    for (quint32 i = 0; i < count; ++i) {
+        qint32 role = 0;
+        in >> role;
+        const qint64 valueStart = in.device()->pos();
+        quint32 type = 0;
+        in >> type;
+        if (in.status() != QDataStream::Ok || !IsItemValueType(type) || !in.device()->seek(valueStart))
+            return false;
+        QVariant value;
+        in >> value;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        entries.append({role, value});
+    }
+    qint32 itemFlags = 0;
+    in >> itemFlags;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    clearData();
+    for (const auto& [role, value] : entries)
+        setData(value, role);
+    setFlags(Qt::ItemFlags(itemFlags));
+    return true;
 }
 
 // --- MaterialItemModel ----------------------------------------------------------

@@ -43,8 +43,13 @@ public:
     QString previewFilePath(const QString& settingsFolder) const;
     QString iconFilePath(const QString& settingsFolder) const;
 
+    // The drag bytes of the item: Qt's own item record (its role and value
+    // entries, then its flags).
     QByteArray toByteArray() const;
-    void fromByteArray(const QByteArray& bytes);
+    // Replaces the item's entries and flags with those of drag bytes. Drags
+    // may come from other programs: bytes that are no such record, or hold
+    // values no library item has, change nothing and give false.
+    [[nodiscard]] bool fromByteArray(const QByteArray& bytes);
 };
 
 class MaterialItemModel : public QStandardItemModel {

@@ -56,6 +56,8 @@ void MaterialItemView::dragEnterEvent(QDragEnterEvent* event)
 {
     if (acceptsPngUrls(event->mimeData()))
         event->accept();
+    else if (event->source() != this)
+        event->ignore();
     else
         QAbstractItemView::dragEnterEvent(event);
 }
@@ -64,6 +66,8 @@ void MaterialItemView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (acceptsPngUrls(event->mimeData()))
         event->accept();
+    else if (event->source() != this)
+        event->ignore();
     else
         QTreeView::dragMoveEvent(event);
 }
@@ -72,7 +76,12 @@ void MaterialItemView::dropEvent(QDropEvent* event)
 {
     auto* materials = qobject_cast<MaterialItemModel*>(model());
     if (!materials || !event->mimeData()->hasUrls()) {
-        QAbstractItemView::dropEvent(event);
+        // Rows move only within the list: Qt's item records from elsewhere
+        // would be decoded trusting counts and sizes they carry.
+        if (event->source() == this)
+            QAbstractItemView::dropEvent(event);
+        else
+            event->ignore();
         return;
     }
     const QModelIndex target = currentOrRootIndex(this);

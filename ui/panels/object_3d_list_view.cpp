@@ -1,13 +1,18 @@
 #include "ui/panels/object_3d_list_view.h"
 
+#include "ui/panels/panel_drawing.h"
+
 #include "engine/edit/edit_frame.h"
-#include "engine/image/line_draw.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/scene3d/view3d.h"
 #include "engine/support/held_keys.h"
+#include "engine/support/interface_style.h"
 #include "engine/support/number_format.h"
 
 #include <QAbstractSlider>
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -21,11 +26,20 @@ namespace vorn {
 namespace {
 
 constexpr int kVkControl = 17;
+constexpr TBpp32 kGround = 0xff808080u;
 constexpr TBpp32 kRowColour = 0xffffffffu;
-constexpr TBpp32 kCurrentColour = 0xffc8dcf8u;
-constexpr TBpp32 kHoverColour = 0xffeef2f8u;
-constexpr TBpp32 kLineColour = 0xffb0b0b0u;
-constexpr TBpp32 kInk = 0xff202020u;
+constexpr TBpp32 kInk = 0xff000000u;
+constexpr TBpp32 kColumnTint = 0xffff0000u;
+constexpr TBpp32 kChipFrame = 0xff808080u;
+
+void DrawDot(CImage32& row, double radius, TBpp32 colour, std::uint8_t opacity)
+{
+    TDiscStyle style;
+    style.colour = colour;
+    style.opacity = opacity;
+    (void)FillDiscOp32(row, style, C3DObjectListView::kVisibilityWidth / 2, C3DObjectListView::kRowHeight / 2,
+                       radius);
+}
 
 std::wstring Sizes(std::initializer_list<double> sizes)
 {
@@ -58,6 +72,16 @@ std::wstring Describe3DObject(const C3DObject& o)
     default:
         return std::wstring();
     }
+}
+
+T3DObjectRowTexts ObjectRowTexts(const C3DObject& o)
+{
+    T3DObjectRowTexts texts{Describe3DObject(o), o.name};
+    if (o.type == k3DCamera && o.camera.defaultCamera) {
+        texts.description.insert(0, 1, L'*');
+        texts.name.insert(0, 1, L'*');
+    }
+    return texts;
 }
 
 void C3DObjectListView::Reset()
@@ -107,57 +131,100 @@ int C3DObjectListView::ObjectAt(int y) const
     return row < count ? count - 1 - row : -1;
 }
 
-void C3DObjectListView::DrawRow(int row, int object)
+int C3DObjectListView::ColumnMode() const
+{
+    if (pointerX_ < 0 || pointerX_ >= kVisibilityWidth)
+        return 0;
+    return IsKeyHeld(kVkControl) ? 2 : 1;
+}
+
+void C3DObjectListView::DrawRowTexts(CImageView& row, const C3DObject& o, bool current) const
+{
+    QImage* target = row.Image();
+    if (!target)
+        return;
+    const T3DObjectRowTexts texts = ObjectRowTexts(o);
+    QPainter painter(target);
+    painter.setPen(QColor(0, 0, 0));
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    painter.drawText(28, 15, QString::fromStdWString(texts.description));
+    font.setPixelSize(14);
+    font.setWeight(current ? QFont::Bold : QFont::Normal);
+    painter.setFont(font);
+    painter.drawText(28, 33, QString::fromStdWString(texts.name));
+}
+
+// Everything of a row but its colour chip, which the drag image leaves out.
+void C3DObjectListView::DrawRow(CImageView& row, int object, int hovered, int columnMode) const
 {
     const C3DObject& o = *scene->Get(object);
-    const int y = row * kRowHeight - ScrollOffset();
-    const int w = image_.width;
-    TBpp32 background = kRowColour;
+    const bool camera = o.type == k3DCamera;
+    const int w = row.width;
+    (void)row.Fill(kRowColour);
     if (object == scene->CurrentIndex())
-        background = kCurrentColour;
-    else if (object == hovered_)
-        background = kHoverColour;
-    (void)image_.FillRect(0, y, w, kRowHeight, background);
-    (void)DrawLine32(image_, 0, y + kRowHeight - 1, w, y + kRowHeight - 1, kLineColour, 255);
-    (void)DrawLine32(image_, kVisibilityWidth, y, kVisibilityWidth, y + kRowHeight - 1, kLineColour, 255);
-    // The visibility box: filled while the object is shown.
-    (void)DrawRectOutline32(image_, 4, y + 14, 12, 12, kInk, 255);
-    if (o.visible)
-        (void)image_.FillRect(7, y + 17, 6, 6, kInk);
-    // A swatch of the object's edge colour.
-    if (o.type != k3DCamera)
-        (void)image_.FillRect(kVisibilityWidth + 6, y + 12, 16, 16, o.color);
+        (void)row.FillRectBlend(kVisibilityWidth, 0, w - kVisibilityWidth, kRowHeight, ListHighlightColor(), 128);
+    if (object == hovered && columnMode == 0 && pressed_ < 0)
+        (void)row.FillRectBlend(kVisibilityWidth, 0, w - kVisibilityWidth, kRowHeight, ListHighlightColor(), 24);
+    (void)DrawRectOutline32(row, 0, 0, kVisibilityWidth, kRowHeight, kInk, 128);
+    if (o.visible) {
+        // A camera cannot be hidden: its dot stays faint.
+        DrawDot(row, 5.0, kInk, camera ? 16 : 64);
+        DrawDot(row, 2.5, kRowColour, camera ? 24 : 96);
+    }
+    // The boxes a click in the column would toggle.
+    if ((columnMode == 1 && object == hovered) || (columnMode == 2 && object != hovered))
+        (void)row.FillRectBlend(0, 0, kVisibilityWidth, kRowHeight, kColumnTint, 12);
+    DrawRowTexts(row, o, object == scene->CurrentIndex());
+    (void)DrawRectOutline32(row, 0, 0, w, kRowHeight, kInk, 255);
 }
 
 void C3DObjectListView::Paint(QPainter* painter)
 {
-    (void)image_.Fill(kRowColour);
+    (void)image_.Fill(kGround);
     const int count = RowCount();
-    for (int row = 0; row < count; ++row) {
-        const int y = row * kRowHeight - ScrollOffset();
+    const int w = image_.width;
+    const int hovered = ObjectAt(pointerY_);
+    const int drop = DropObject(pointerY_);
+    const int columnMode = ColumnMode();
+    const bool preview = drop != -1 && scene && scene->CurrentIndex() != drop;
+    const int scroll = ScrollOffset();
+    if (count > 0)
+        (void)row_.Resize(w, kRowHeight);
+    bool dragImageReady = false;
+    for (int r = 0; r < count; ++r) {
+        const int y = r * kRowHeight - scroll;
         if (y + kRowHeight <= 0 || y >= image_.height)
             continue;
-        DrawRow(row, count - 1 - row);
-    }
-    if (QImage* qimage = image_.Image()) {
-        QPainter text(qimage);
-        QFont font = text.font();
-        font.setPixelSize(12);
-        text.setFont(font);
-        for (int row = 0; row < count; ++row) {
-            const int y = row * kRowHeight - ScrollOffset();
-            if (y + kRowHeight <= 0 || y >= image_.height)
-                continue;
-            const C3DObject& o = *scene->Get(count - 1 - row);
-            const int x = kVisibilityWidth + 28;
-            text.setPen(QColor(0x20, 0x20, 0x20));
-            QString name = QString::fromStdWString(o.name);
-            if (o.type == k3DCamera && o.camera.defaultCamera)
-                name += QStringLiteral(" *");
-            text.drawText(x, y + 17, name);
-            text.setPen(QColor(0x80, 0x80, 0x80));
-            text.drawText(x, y + 32, QString::fromStdWString(Describe3DObject(o)));
+        const int i = count - 1 - r;
+        const C3DObject& o = *scene->Get(i);
+        DrawRow(row_, i, hovered, columnMode);
+        const bool dragged = preview && i == pressed_;
+        if (dragged && dragImage_.Resize(w, kRowHeight))
+            dragImageReady = dragImage_.Copy(0, 0, row_);
+        if (o.type != k3DCamera) {
+            (void)row_.FillRectBlend(w - 16, 24, 12, 12, kChipFrame, 255);
+            (void)row_.FillRectBlend(w - 15, 25, 10, 10, o.color, 255);
         }
+        // The rows between the dragged row and where it would land step
+        // aside toward the dragged row's place.
+        int shift = 0;
+        if (preview && drop > pressed_ && i >= pressed_ && i <= drop)
+            shift = kDragShift;
+        else if (preview && drop < pressed_ && i >= drop && i <= pressed_)
+            shift = -kDragShift;
+        TPaintOp32 op;
+        if (dragged) {
+            op.mode = 6;
+            op.opacity = 64;
+        }
+        (void)image_.Blit(op, 0, y + shift, row_);
+    }
+    if (dragImageReady) {
+        const int relativeY = pointerY_ - offsetY_;
+        (void)image_.Copy(pointerX_ - pressX_ + 50, relativeY - kRowHeight / 2, dragImage_);
     }
     if (painter)
         image_.DrawAt(painter, 0, offsetY_);
@@ -200,6 +267,7 @@ void C3DObjectListView::OnPointerPress(int x, int y, int button)
     if (o.type == k3DCamera && view)
         view->SetCamera(o);
     pressed_ = i;
+    pressX_ = x;
     pressY_ = y;
 }
 

@@ -26,11 +26,22 @@ class C3DView;
 // "Box [100 x 50 x 20 cm]"; empty for kinds without one.
 std::wstring Describe3DObject(const C3DObject& o);
 
+// The two lines a row shows: the description and the name, both marked
+// with a leading "*" for the scene's active camera.
+struct T3DObjectRowTexts {
+    std::wstring description;
+    std::wstring name;
+};
+T3DObjectRowTexts ObjectRowTexts(const C3DObject& o);
+
 class C3DObjectListView {
 public:
     static constexpr int kRowHeight = 40;
     static constexpr int kVisibilityWidth = 20;
     static constexpr int kDragThreshold = 20;
+    // How far the rows between a dragged row and its landing place step
+    // aside while the drag is shown.
+    static constexpr int kDragShift = 10;
 
     C3DScene* scene = nullptr;
     C3DView* view = nullptr;
@@ -49,6 +60,9 @@ public:
         view = v;
     }
     void Resize(int width, int height);
+    // Draws every row into the view's image (the rows a drag passes step
+    // aside, the dragged row fades and its copy follows the pointer), then
+    // paints the image with the painter when there is one.
     void Paint(QPainter* painter);
 
     // The object shown in the row under y (widget pixels), or -1.
@@ -70,7 +84,11 @@ public:
 
 private:
     int ScrollOffset() const;
-    void DrawRow(int row, int object);
+    // 0 outside the visibility column; inside it 1, or 2 while Ctrl is held
+    // (a click there then changes every other row).
+    int ColumnMode() const;
+    void DrawRow(CImageView& row, int object, int hovered, int columnMode) const;
+    void DrawRowTexts(CImageView& row, const C3DObject& o, bool current) const;
 
     QAbstractSlider* bar_ = nullptr;
     int offsetY_ = 0;
@@ -78,9 +96,12 @@ private:
     int pointerY_ = 99999;
     int hovered_ = -1;
     int pressed_ = -1;
+    int pressX_ = 0;
     int pressY_ = 0;
     bool skipNextPress_ = false;
     CImageView image_;
+    CImageView row_{0, 0};
+    CImageView dragImage_{0, 0};
 };
 
 } // namespace vorn

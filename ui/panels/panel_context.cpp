@@ -4,6 +4,8 @@
 #include "app/window/document_window.h"
 #include "app/window/main_window.h"
 
+#include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 
@@ -47,6 +49,13 @@ vorn::TEditContext panelEditContext(DocumentWindow& window)
     context.view = window.editor().View();
     context.history = window.editor().History();
     return context;
+}
+
+void applyViewColorProfile(DocumentWindow* window, vorn::CImage32& image)
+{
+    vorn::CMangaDocument* document = documentOf(window);
+    if (document && document->colorManager)
+        document->colorManager->ApplyToImage(image);
 }
 
 void refreshPanels(int flags)

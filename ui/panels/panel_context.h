@@ -9,6 +9,7 @@ class DocumentWindow;
 class MainWindow;
 
 namespace vorn {
+class CImage32;
 class CMangaDocument;
 class CMangaHistory;
 class CMangaLayer;
@@ -29,6 +30,12 @@ vorn::CMangaToolController* toolsOf(DocumentWindow* window);
 // The editing context of the window's tool controller (document, view,
 // history, current tool, tool settings).
 vorn::TEditContext panelEditContext(DocumentWindow& window);
+
+// Converts the image in place through the display colour management of the
+// window's document (soft-proofed while its CMYK view is on), so panels show
+// colours as the canvas does; unchanged without a window or while the
+// document's colour management is off.
+void applyViewColorProfile(DocumentWindow* window, vorn::CImage32& image);
 
 // The main window's dispatcher and undo buttons; nothing without it.
 void refreshPanels(int flags);

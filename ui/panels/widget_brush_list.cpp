@@ -205,8 +205,7 @@ void WidgetBrushList::applySelectedBrush()
         vorn::RestoreCursor(cursor);
     }
     vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
-    snap.basePointX = snap.basePointY = -1.0;
-    snap.secondPointX = snap.secondPointY = -1.0;
+    snap.ResetGuidePoints();
     if (DocumentWindow* window = activeDocumentWindow())
         window->requestFullRepaint();
     syncBrushScriptEditor();

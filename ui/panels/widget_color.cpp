@@ -1,5 +1,6 @@
 #include "ui/panels/widget_color.h"
 
+#include "ui/panels/panel_context.h"
 #include "ui/panels/widget_palette.h"
 
 #include "app/app_context.h"
@@ -74,6 +75,8 @@ void WidgetColorGradBase::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     model.ComposeView(windowColour(*this));
+    // The picker shows its colours as the canvas shows the document's.
+    applyViewColorProfile(activeDocumentWindow(), model.View());
 }
 
 void WidgetColorGradBase::resizeEvent(QResizeEvent* event)
@@ -188,6 +191,7 @@ void WidgetForeBG::paintEvent(QPaintEvent*)
     const vorn::CToolSettings& tools = toolSettings();
     vorn::DrawForeBackSwatches(image, tools.ForeColor(), tools.BackColor(), image.width, image.width / 4 * 3,
                                !tools.transparentColor);
+    applyViewColorProfile(activeDocumentWindow(), image);
     QPainter painter(this);
     image.DrawAt(&painter, 0, 0);
 }

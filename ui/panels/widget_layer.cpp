@@ -124,8 +124,8 @@ void WidgetLayerBottom::onAdd1()
 
 void WidgetLayerBottom::onAddHalftone()
 {
-    // The halftone layer needs its settings dialog, which is not part of
-    // this build yet; the action is not on the bar.
+    if (MainWindow* main = panelMainWindow())
+        main->onLayerAddHalftone();
 }
 
 void WidgetLayerBottom::onAddMask()
@@ -165,8 +165,6 @@ void WidgetLayerBottom::updatePanel()
     for (QAction* action : {actionAdd, actionAdd8, actionAdd1, actionAddHalftone, actionAddMask, actionAddStencil,
                             actionAddFolder})
         action->setEnabled(canAdd);
-    // The halftone layer's dialog is not built yet.
-    actionAddHalftone->setEnabled(false);
     actionDuplicate->setEnabled(document && document->CanDuplicate());
     actionMerge->setEnabled(document && document->CanMergeDown());
     actionRemove->setEnabled(document && document->CanDeleteLayer());

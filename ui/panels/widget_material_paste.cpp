@@ -81,16 +81,18 @@ void WidgetMaterialPaste::setupLayout() {
 }
 
 void WidgetMaterialPaste::connectSignals() {
-  connect(buttons, SIGNAL(accepted()), this, SLOT(applyPaste()));
-  connect(buttons, SIGNAL(rejected()), this, SLOT(cancelPaste()));
-  connect(mRot, SIGNAL(valueChanged(int)), this,
-          SLOT(on_mRot_valueChanged(int)));
-  connect(mRot, SIGNAL(valueChanging(int)), this,
-          SLOT(on_mRot_valueChanging(int)));
-  connect(mZoom, SIGNAL(valueChanged(int)), this,
-          SLOT(on_mZoom_valueChanged(int)));
-  connect(mZoom, SIGNAL(valueChanging(int)), this,
-          SLOT(on_mZoom_valueChanging(int)));
+  connect(buttons, &QDialogButtonBox::accepted, this,
+          &WidgetMaterialPaste::applyPaste);
+  connect(buttons, &QDialogButtonBox::rejected, this,
+          &WidgetMaterialPaste::cancelPaste);
+  connect(mRot, &WidgetComboSlider::valueChanged, this,
+          &WidgetMaterialPaste::on_mRot_valueChanged);
+  connect(mRot, &WidgetComboSlider::valueChanging, this,
+          &WidgetMaterialPaste::on_mRot_valueChanging);
+  connect(mZoom, &WidgetComboSlider::valueChanged, this,
+          &WidgetMaterialPaste::on_mZoom_valueChanged);
+  connect(mZoom, &WidgetComboSlider::valueChanging, this,
+          &WidgetMaterialPaste::on_mZoom_valueChanging);
 }
 
 bool WidgetMaterialPaste::guard() {

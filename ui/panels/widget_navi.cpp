@@ -6,7 +6,6 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/interface_utils.h"
-#include "app/update_flags.h"
 #include "app/window/document_window.h"
 #include "app/window/main_window.h"
 #include "l10n/uitext.h"
@@ -22,7 +21,6 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/document_render.h"
 #include "engine/view/tool_controller.h"
-#include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
 
@@ -76,25 +74,14 @@ private:
     vorn::TCursorHandle previous_;
 };
 
-// The canvas window's own view commands reach the navigator through the
-// document window interface once the canvas window provides them; until
-// then the engine's view commands do the same work here: the command, the
-// scroll bars, a full repaint and the dispatcher's flags.
-template <class TCommand>
-void viewCommand(DocumentWindow* window, int flags, TCommand command)
+// A view step of the active canvas window, which refreshes the panels;
+// the buttons and the angle bar then show the view's new state.
+void viewStep(void (DocumentWindow::*step)())
 {
-    vorn::CMangaView* view = viewOf(window);
-    if (!view)
+    DocumentWindow* window = activeDocumentWindow();
+    if (!window || !viewOf(window))
         return;
-    {
-        WaitCursor wait;
-        const int returned = command(*view);
-        if (returned)
-            flags = returned;
-    }
-    view->UpdateScrollBars();
-    window->requestFullRepaint();
-    refreshPanels(flags);
+    (window->*step)();
     if (WidgetNavi* navi = naviDock())
         navi->updatePanel();
 }
@@ -221,16 +208,7 @@ void WidgetNaviMain::wheelEvent(QWheelEvent* event)
         return;
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->pixelDelta().y();
     const bool invert = vorn::GetEngineContext()->settings->invertWheel;
-    if ((delta < 0) != invert)
-        viewCommand(window, UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
-            v.commands->ZoomIn();
-            return 0;
-        });
-    else
-        viewCommand(window, UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
-            v.commands->ZoomOut();
-            return 0;
-        });
+    viewStep((delta < 0) != invert ? &DocumentWindow::zoomIn : &DocumentWindow::zoomOut);
 }
 
 // --- Button row --------------------------------------------------------------------------------
@@ -286,62 +264,37 @@ WidgetNaviPanel::WidgetNaviPanel(QWidget* parent) : QWidget(parent)
 
 void WidgetNaviPanel::onZoomIn()
 {
-    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
-        v.commands->ZoomIn();
-        return 0;
-    });
+    viewStep(&DocumentWindow::zoomIn);
 }
 
 void WidgetNaviPanel::onZoomOut()
 {
-    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI | UpdateFlags::BRUSH, [](vorn::CMangaView& v) {
-        v.commands->ZoomOut();
-        return 0;
-    });
+    viewStep(&DocumentWindow::zoomOut);
 }
 
 void WidgetNaviPanel::onZoomInit()
 {
-    if (DocumentWindow* window = activeDocumentWindow())
-        window->zoomToFit();
+    viewStep(&DocumentWindow::zoomToFit);
 }
 
 void WidgetNaviPanel::onLeft()
 {
-    DocumentWindow* window = activeDocumentWindow();
-    vorn::CMangaToolController* tools = toolsOf(window);
-    if (!tools)
-        return;
-    viewCommand(window, UpdateFlags::NAVI, [tools](vorn::CMangaView&) {
-        return tools->RotateViewStep(nullptr, 1, vorn::GetEngineContext()->settings->rotateStep);
-    });
+    viewStep(&DocumentWindow::rotateViewLeft);
 }
 
 void WidgetNaviPanel::onRight()
 {
-    DocumentWindow* window = activeDocumentWindow();
-    vorn::CMangaToolController* tools = toolsOf(window);
-    if (!tools)
-        return;
-    viewCommand(window, UpdateFlags::NAVI, [tools](vorn::CMangaView&) {
-        return tools->RotateViewStep(nullptr, 0, vorn::GetEngineContext()->settings->rotateStep);
-    });
+    viewStep(&DocumentWindow::rotateViewRight);
 }
 
 void WidgetNaviPanel::onNorot()
 {
-    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI_R, [](vorn::CMangaView& v) {
-        v.commands->ResetRotation();
-        return 0;
-    });
+    viewStep(&DocumentWindow::resetViewRotation);
 }
 
 void WidgetNaviPanel::onFlip()
 {
-    viewCommand(activeDocumentWindow(), UpdateFlags::NAVI_R, [](vorn::CMangaView& v) {
-        v.commands->ToggleMirror();
-        return 0;
-    });
+    viewStep(&DocumentWindow::flipView);
 }
 
 void WidgetNaviPanel::updatePanel()

@@ -36,6 +36,16 @@ void setProcessingIndicator(WidgetProcessing* indicator);
 void beginProcessing();
 // Hides the indicator.
 void endProcessing();
+// One long operation framed by beginProcessing and endProcessing, also when
+// it returns early.
+class ProcessingScope {
+public:
+    ProcessingScope() { beginProcessing(); }
+    ~ProcessingScope() { endProcessing(); }
+    ProcessingScope(const ProcessingScope&) = delete;
+    ProcessingScope& operator=(const ProcessingScope&) = delete;
+};
+
 // The progress callback of long operations: shows the indicator once the
 // operation has run for more than 1000 ms; kind 0 shows a percentage, kind 1
 // "a/b", kind 2 a count modulo 100; then processes pending events except

@@ -1,5 +1,7 @@
 #include "ui/panels/widget_reference.h"
 
+#include "ui/panels/widget_dnd_info_overlay.h"
+
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/panels/widget_color.h"
 
@@ -96,7 +98,7 @@ WidgetReferenceMain::WidgetReferenceMain(QWidget* parent) : WidgetFileDroppableB
 {
     network = new QNetworkAccessManager(this);
     connect(network, &QNetworkAccessManager::finished, this, &WidgetReferenceMain::replyFinished);
-    eyedropperCursor = QCursor(QPixmap(QStringLiteral(":/images/tool_spoit.png")), 4, 26);
+    eyedropperCursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_spoit.png")), 4, 26);
     setAttribute(Qt::WA_MouseTracking);
     setAcceptDrops(true);
 }
@@ -382,12 +384,7 @@ bool WidgetReferenceMain::requestRandomImage()
 {
     const QString address = webServiceAddress();
     if (address.isEmpty()) {
-        // Not modal: a missing service must not stop the user's work.
-        auto* note = new QMessageBox(QMessageBox::Information, QString(),
-                                     QStringLiteral("The web service is not available."), QMessageBox::Ok, this);
-        note->setAttribute(Qt::WA_DeleteOnClose);
-        note->setModal(false);
-        note->show();
+        showWebServiceUnavailable(this);
         return false;
     }
     requestUrl(QUrl(address + QStringLiteral("/tl_function/reference_image"), QUrl::TolerantMode));
@@ -605,6 +602,7 @@ void WidgetReference::attachTo(MainWindow& main)
 {
     AppContext::instance()->referencePanel = this;
     view->settingsFolder = main.paths.settingsFolder;
+    main.dropOverlays.append(new WidgetDnDInfoOverlay(view, &main));
 }
 
 void WidgetReference::onUiPixelRatioChanged()

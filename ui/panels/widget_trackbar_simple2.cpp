@@ -75,8 +75,7 @@ void WidgetTrackbarSimple2::resizeEvent(QResizeEvent*)
 
 void WidgetTrackbarSimple2::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
+    // Any button drags the bar, as on the other painted bars.
     dragging_ = true;
     setFromPointer(event);
     call(pressCallback);
@@ -90,11 +89,10 @@ void WidgetTrackbarSimple2::mouseMoveEvent(QMouseEvent* event)
     call(moveCallback);
 }
 
-void WidgetTrackbarSimple2::mouseReleaseEvent(QMouseEvent* event)
+void WidgetTrackbarSimple2::mouseReleaseEvent(QMouseEvent*)
 {
-    if (!dragging_ || event->button() != Qt::LeftButton)
-        return;
+    // The value is where the last press or move put it.
     dragging_ = false;
-    setFromPointer(event);
+    repaint();
     call(releaseCallback);
 }

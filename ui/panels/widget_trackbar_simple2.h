@@ -28,6 +28,8 @@ public:
     double position() const { return position_; }
     // The value a pointer at widget column x gives.
     double valueAtX(int x) const;
+    // The left button pressed on the bar and not yet released.
+    bool isDragging() const { return dragging_; }
 
     vorn::CBreakpointScale scale;
     double minimumValue = 999999.0;

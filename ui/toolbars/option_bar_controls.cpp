@@ -316,9 +316,6 @@ void buildOptionBars(QMainWindow& window, const AppContext* context, const SnapA
     out.moveBar = newBar("MoveBar", 0);
     out.moveBar->hide();
     out.movePickLayerCheck = BarFiller(out.moveBar, context).check(73);
-    // The move tool has no layer picking of its own yet (the A key picks
-    // layers with any tool); a box that changed nothing would mislead.
-    out.movePickLayerCheck->setEnabled(false);
     place(out.moveBar);
 
     out.divideBar = newBar("DivideBar", 0);
@@ -453,6 +450,8 @@ void copyOptionBars(const OptionBarControls& bars, vorn::CToolSettings& s)
     s.gradientType = bars.gradTypeCombo->currentIndex();
     s.gradientThird = bars.gradShapeCombo->currentIndex();
     s.gradientEdge = bars.gradEdgeCombo->currentIndex();
+    // The move tool's press picks the layer under the pointer first.
+    s.selectPenOption = bars.movePickLayerCheck->isChecked();
     s.divideGapX = bars.divideXSpin->value();
     s.divideGapY = bars.divideYSpin->value();
     s.divideUnitX = bars.divideUnitXCombo->currentIndex();

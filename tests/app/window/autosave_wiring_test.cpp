@@ -45,25 +45,32 @@ void answerBox(QString* text, QMessageBox::StandardButton button)
 
 class AutoSaveWiringTest : public CanvasWindowTest {
 protected:
-    // Runs status ticks, as the timer would, until the window's container
+    // A status tick one outline interval after the last, as the timer
+    // gives them: only such a tick reaches the auto-save step.
+    void dueStatusTick()
+    {
+        window->outlineLastTick -= window->outlineInterval;
+        window->statusTick();
+    }
+    // Runs due status ticks, as the timer would, until the window's container
     // stands in its folder or two seconds pass.
     bool tickUntilSaved(WidgetChild& child)
     {
         vorn::CAutoSaveWriter& writer = child.autoSaveSession()->Writer();
         // The first tick notices the change; then the minute since the
         // first change and the quiet time since the stroke count as gone.
-        window->statusTick();
+        dueStatusTick();
         writer.firstChangeMs -= vorn::CAutoSaveWriter::kFirstChangeDelayMs;
         writer.lastActivityMs -= vorn::CAutoSaveWriter::kQuietMs;
         const QString container = containerOf(*window, child);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 2000) {
-            window->statusTick();
+            dueStatusTick();
             child.autoSaveSession()->WaitForPublish();
             if (QFile::exists(container)) {
                 // The tick after the publish reports it.
-                window->statusTick();
+                dueStatusTick();
                 return true;
             }
         }

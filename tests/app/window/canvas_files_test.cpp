@@ -4,18 +4,29 @@
 // the old file byte for byte.
 #include "canvas_window_fixture.h"
 
+#include "app/config_file.h"
 #include "engine/file/kvx_container.h"
+#include "engine/view/filter_preview.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
+#include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/panels/widget_file_droppable_base.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMap>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
 #include <sys/mount.h>
 
+#include <memory>
 #include <random>
 
 namespace canvas_files_test {
@@ -135,6 +146,65 @@ TEST_F(CanvasFilesTest, OpeningAnOpenFileAgainAsksFirst)
     answerMessage(&question, QMessageBox::Ok);
     EXPECT_NE(window->openDocument(provider.path, true), nullptr);
     EXPECT_EQ(windowCount(), 2);
+}
+
+// Opening by path: a second opening of an open file asks, Cancel brings the
+// open window forward and leaves the recent list, Ok opens another window
+// and moves the path to the top; while a filter previews nothing opens; an
+// unknown suffix opens nothing but its folder is remembered; a PNG takes its
+// resolution from its dots per metre.
+TEST_F(CanvasFilesTest, OpeningByPathAsksRefusesAndKeepsTheRecentList)
+{
+    WidgetChild* first = paintedCanvas();
+    ASSERT_NE(first, nullptr);
+    const QString kvx = folder.filePath(QStringLiteral("first.kvx"));
+    ASSERT_TRUE(first->saveToPath(kvx));
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(0xff336699u);
+    picture.setDotsPerMeterX(11811); // 300 dpi
+    picture.setDotsPerMeterY(11811);
+    const QString png = folder.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(png));
+    WidgetChild* second = window->openDocument(png, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->document()->GetResolution(), 300);
+    EXPECT_EQ(window->recentFiles.mid(0, 2), QStringList({png, kvx}));
+    ASSERT_EQ(dynamic_cast<WidgetChild*>(window->currentChild()), second);
+
+    QString message;
+    answerMessage(&message, QMessageBox::Cancel);
+    EXPECT_EQ(window->openDocument(kvx, true), nullptr);
+    EXPECT_EQ(dynamic_cast<WidgetChild*>(window->currentChild()), first) << "the open window comes forward";
+    EXPECT_EQ(window->recentFiles.mid(0, 2), QStringList({png, kvx}));
+    EXPECT_EQ(windowCount(), 2);
+    answerMessage(&message, QMessageBox::Ok);
+    ASSERT_NE(window->openDocument(kvx, true), nullptr);
+    EXPECT_EQ(windowCount(), 3);
+    EXPECT_EQ(window->recentFiles.mid(0, 2), QStringList({kvx, png}));
+    EXPECT_EQ(window->recentFiles.count(kvx), 1);
+
+    // A filter dialog previewing on the active window.
+    auto* active = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(active, nullptr);
+    active->editor().View()->filterPreview->Refresh(32);
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_EQ(window->openDocument(png, true), nullptr);
+    active->editor().View()->filterPreview->Clear();
+    EXPECT_EQ(message, "Cannot open another while filtering.");
+    EXPECT_EQ(windowCount(), 3);
+
+    // A suffix the program does not open.
+    QDir().mkpath(folder.filePath(QStringLiteral("elsewhere")));
+    const QString tif = folder.filePath(QStringLiteral("elsewhere/scan.tif"));
+    ASSERT_TRUE(picture.save(tif, "TIFF"));
+    answerMessage(&message, QMessageBox::Ok);
+    EXPECT_EQ(window->openDocument(tif, true), nullptr);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to open"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(tif));
+    EXPECT_EQ(windowCount(), 3);
+    EXPECT_EQ(window->recentFiles.value(0), kvx);
+    EXPECT_EQ(window->configSettings()->value(QStringLiteral("main/openFolder")).toString(),
+              folder.filePath(QStringLiteral("elsewhere")));
 }
 
 TEST_F(CanvasFilesTest, AFileThatCannotBeReadOpensNothingAndShowsItsPath)
@@ -337,6 +407,80 @@ TEST_F(CanvasFilesTest, AGifIsOpenedButSavedThroughSaveAs)
     EXPECT_TRUE(vorn::IsCompleteKvxFile(provider.path.toStdWString()));
 }
 
+// Files dragged over the window: at every enter and move each of the four
+// drop targets says whether it would take the data, wherever the pointer
+// is; a leave or a drop clears every flag, and each overlay follows its
+// target's flag at its next 200 ms tick.
+TEST_F(CanvasFilesTest, EveryDropTargetFollowsTheDragWhereverThePointerIs)
+{
+    ASSERT_NE(newCanvas(5, QStringLiteral("72")), nullptr);
+    QMap<QString, WidgetFileDroppableBase*> targets;
+    QMap<QString, WidgetDnDInfoOverlay*> overlays;
+    for (WidgetDnDInfoOverlay* overlay : window->dropOverlays) {
+        ASSERT_NE(overlay->target, nullptr);
+        const QString kind = QString::fromLatin1(overlay->target->metaObject()->className());
+        targets.insert(kind, overlay->target);
+        overlays.insert(kind, overlay);
+    }
+    ASSERT_EQ(targets.keys(),
+              QStringList({"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}));
+    const auto flags = [&targets] {
+        QStringList on;
+        for (auto it = targets.cbegin(); it != targets.cend(); ++it)
+            if (it.value()->showDropHint)
+                on << it.key();
+        return on;
+    };
+    const auto dataOf = [](const char* file) {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QLatin1String(file))});
+        return data;
+    };
+    std::unique_ptr<QMimeData> png(dataOf("/a/photo.png"));
+    std::unique_ptr<QMimeData> brush(dataOf("/a/pen.kvz"));
+    std::unique_ptr<QMimeData> gif(dataOf("/a/anim.gif"));
+    std::unique_ptr<QMimeData> text(dataOf("/a/notes.txt"));
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetLayerList")), &enter);
+    EXPECT_EQ(flags(), QStringList({"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}));
+    QTest::qWait(250);
+    // A hidden dock (the reference view's, at a first start) shows no hint.
+    for (WidgetDnDInfoOverlay* overlay : overlays)
+        EXPECT_EQ(overlay->isVisible(), overlay->target->isVisible()) << overlay->target->metaObject()->className();
+    EXPECT_TRUE(overlays.value(QStringLiteral("WidgetCentral"))->isVisible());
+
+    const struct {
+        QMimeData* data;
+        const char* over;
+        QStringList accepting;
+    } kMoves[] = {
+        {brush.get(), "WidgetCentral", {"WidgetBrush"}},
+        {gif.get(), "WidgetBrush", {"WidgetLayerList", "WidgetReferenceMain"}},
+        {text.get(), "WidgetReferenceMain", {}},
+        {png.get(), "WidgetCentral", {"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}},
+    };
+    for (const auto& m : kMoves) {
+        QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, m.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(targets.value(QLatin1String(m.over)), &move);
+        EXPECT_EQ(flags(), m.accepting) << m.over;
+    }
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetBrush")), &leave);
+    EXPECT_TRUE(flags().isEmpty()) << "a leave clears every flag";
+    QTest::qWait(250);
+    for (WidgetDnDInfoOverlay* overlay : overlays)
+        EXPECT_FALSE(overlay->isVisible());
+
+    QDragEnterEvent again(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &again);
+    EXPECT_EQ(flags().size(), 4);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(flags().isEmpty()) << "so does a drop";
+}
+
 TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
 {
     WidgetChild* child = paintedCanvas();
@@ -356,6 +500,33 @@ TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
 } // namespace canvas_files_test
 
 namespace canvas_files_test {
+
+// A filter dialog previewing on the window, or a whole-document operation
+// holding its document, keeps the window open; a window with nothing to
+// save then closes without a question.
+TEST_F(CanvasFilesTest, AWindowInAFilterPreviewOrALockedDocumentStaysOpen)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    ASSERT_FALSE(child->hasUnsavedChanges());
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    vorn::CFilterPreview& preview = *child->editor().View()->filterPreview;
+    preview.Refresh(32);
+    ASSERT_TRUE(preview.IsActive());
+    EXPECT_FALSE(sub->close()) << "during a filter preview";
+    preview.Clear();
+
+    child->document()->documentLock = 1;
+    EXPECT_FALSE(sub->close()) << "while the document is locked";
+    child->document()->documentLock = 0;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowCount(), 1);
+
+    EXPECT_TRUE(sub->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowCount(), 0);
+}
 
 TEST_F(CanvasFilesTest, ClosingTheProgramAsksForUnsavedDocumentsAndCancelKeepsItOpen)
 {

@@ -3,17 +3,49 @@
 // and Edit > Undo and Redo take a stroke back and bring it again.
 #include "canvas_window_fixture.h"
 
+#include "engine/brush/brush_info.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/tool_settings.h"
+#include "engine/document/selection.h"
+#include "engine/file/colour_manager.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/view_transform.h"
 #include "platform/key_state.h"
+#include "ui/dialogs/dialog_bg_color.h"
+#include "ui/dialogs/dialog_text.h"
+#include "ui/dialogs/dialog_reso.h"
+#include "ui/dialogs/dialog_resize.h"
+#include "ui/dialogs/widget_bg.h"
+#include "ui/dialogs/widget_color_plain.h"
+#include "ui/canvas/widget_central.h"
+#include "ui/panels/widget_material_paste.h"
+#include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_processing.h"
+#include "ui/toolbars/option_bar_controls.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace canvas_window_test {
 
@@ -35,6 +67,42 @@ TEST_F(CanvasWindowTest, FileNewMakesACanvasWindowOfThePresetSize)
     window->onFileMenu();
     EXPECT_TRUE(window->ui->action_FileSave->isEnabled());
     EXPECT_TRUE(window->ui->action_FileNew->isEnabled());
+}
+
+// The window title: the file name, with env/fullPath also the path (never
+// for an untitled document), and the profile the document is shown in.
+TEST_F(CanvasWindowTest, TheTitleNamesTheFileItsPathOnRequestAndTheProfileInUse)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->options.fullPath = true;
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "Untitled");
+
+    const QString path = QStringLiteral("/home/ann/pages/page 1.kvx");
+    child->document()->name = path.toStdWString();
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx - " + path);
+    window->options.fullPath = false;
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx");
+
+    vorn::CColorManager& cms = *child->document()->colorManager;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
+    std::vector<std::uint8_t> bytes(size);
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, bytes.data(), &size));
+    cmsCloseProfile(srgb);
+    ASSERT_TRUE(cms.SetRgbProfileData(bytes.data(), static_cast<int>(bytes.size())));
+    const QString profile = QString::fromStdString(cms.GetRgbProfileName());
+    ASSERT_FALSE(profile.isEmpty());
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx") << "colour management off";
+    cms.SetEnabled(true);
+    child->updateWindowTitle(QString());
+    EXPECT_EQ(child->windowTitle(), "page 1.kvx < " + profile + " >");
+    cms.SetEnabled(false);
 }
 
 TEST_F(CanvasWindowTest, AMouseDragPaintsAlongItsPathAndUndoRestoresTheLayerByteForByte)
@@ -335,6 +403,275 @@ TEST_F(CanvasWindowTest, TurningTheCanvasKeepsTheViewOnItsPointAndUndoes)
     }
     EXPECT_EQ(layerPixels(*child), painted);
     EXPECT_EQ(child->document()->width, w);
+}
+
+// With View > Brush Size off no circle follows the pointer, but while
+// Ctrl+Alt and a drag change the brush's size the circle shows it.
+TEST_F(CanvasWindowTest, TheBrushCircleShowsWhileADragSizesTheBrush)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->setBrushTool();
+    const bool option = vorn::GetEngineContext()->settings->showBrushSize;
+    vorn::CBrushInfo& brush = *vorn::GetEngineContext()->tools->CurrentBrush();
+    brush.SetSizeParams(20.0, true, false, 0.0);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(child, &enter);
+
+    // A dark pixel of the circle's outer ring beside the pointer, on screen.
+    const auto ringShown = [&](QPointF at) {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        const int d = static_cast<int>(std::lround(child->editor().View()->transform->zoom * brush.size)) | 1;
+        const QPoint centre = child->mapTo(window.get(), at.toPoint());
+        int dark = 0;
+        for (const int side : {-1, 1})
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QColor c = screen.pixelColor(centre.x() + side * (d / 2) + dx, centre.y() + dy);
+                    dark += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+                }
+        return dark > 0;
+    };
+    const QPointF shown(child->width() * 0.3, child->height() * 0.3);
+    vorn::GetEngineContext()->settings->showBrushSize = true;
+    mouse(child, QEvent::MouseMove, shown);
+    EXPECT_TRUE(ringShown(shown)) << "no circle with View > Brush Size";
+    vorn::GetEngineContext()->settings->showBrushSize = false;
+    child->requestFullRepaint();
+    const QPointF p(child->width() * 0.4, child->height() * 0.5);
+    mouse(child, QEvent::MouseMove, p);
+    EXPECT_FALSE(ringShown(p)) << "a circle without View > Brush Size";
+
+    vorn::SetKeyHeld(vorn::kVkControl);
+    vorn::SetKeyHeld(vorn::kVkAlt);
+    for (const int key : {Qt::Key_Control, Qt::Key_Alt}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
+        child->onKeyPress(&down);
+    }
+    const std::vector<vorn::TBpp32> blank = layerPixels(*child);
+    mouse(child, QEvent::MouseButtonPress, p);
+    QPointF q = p;
+    for (int i = 1; i <= 8; ++i) {
+        q = p + QPointF(5.0 * i, 0.0);
+        mouse(child, QEvent::MouseMove, q);
+    }
+    EXPECT_GT(brush.size, 20.0) << "the drag did not size the brush";
+    EXPECT_TRUE(ringShown(q)) << "no circle while the drag sizes the brush";
+    mouse(child, QEvent::MouseButtonRelease, q);
+    for (const int key : {Qt::Key_Alt, Qt::Key_Control}) {
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        child->onKeyRelease(&up);
+    }
+    vorn::ClearHeldKeys();
+    EXPECT_EQ(layerPixels(*child), blank) << "sizing the brush painted";
+    vorn::GetEngineContext()->settings->showBrushSize = option;
+}
+
+// The navigator's buttons and wheel step the canvas window's view through
+// the window's own commands: the buttons follow the view, and zooming waits
+// while a material paste is pending on the window, turning does not.
+TEST_F(CanvasWindowTest, TheNavigatorStepsTheViewThroughTheCanvasWindow)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    WidgetNavi* navi = AppContext::instance()->naviPanel;
+    ASSERT_NE(navi, nullptr);
+    vorn::CViewTransform& view = *child->editor().View()->transform;
+    const auto wheel = [navi](int delta) {
+        QWheelEvent e(QPointF(10, 10), navi->main->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(navi->main, &e);
+    };
+
+    const double fitted = view.zoom;
+    navi->panel->actionZoomIn->trigger();
+    const double in = view.zoom;
+    EXPECT_GT(in, fitted);
+    wheel(120);
+    EXPECT_LT(view.zoom, in) << "a wheel step away from the user zooms out";
+    navi->panel->actionFlip->trigger();
+    EXPECT_TRUE(view.IsMirrored());
+    EXPECT_TRUE(navi->panel->actionFlip->isChecked());
+    navi->panel->actionRight->trigger();
+    EXPECT_NE(view.angle, 0.0);
+    EXPECT_TRUE(navi->panel->actionNorot->isEnabled());
+    navi->panel->actionNorot->trigger();
+    EXPECT_EQ(view.angle, 0.0);
+    EXPECT_FALSE(view.IsMirrored());
+    EXPECT_FALSE(navi->panel->actionFlip->isChecked());
+    EXPECT_FALSE(navi->panel->actionNorot->isEnabled());
+
+    QTemporaryDir folder;
+    QImage tile(6, 4, QImage::Format_ARGB32);
+    tile.fill(qRgba(20, 120, 220, 255));
+    const QString tilePath = folder.filePath(QStringLiteral("tile.png"));
+    ASSERT_TRUE(tile.save(tilePath));
+    WidgetMaterialPaste& bar = *window->central->materialPasteBar;
+    bar.beginPaste(10.0, 12.0, tilePath, true);
+    ASSERT_TRUE(child->hasPendingMaterialPaste());
+    const double zoom = view.zoom;
+    navi->panel->actionZoomIn->trigger();
+    navi->panel->actionZoomOut->trigger();
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(view.zoom, zoom) << "zoomed under a pending paste";
+    navi->panel->actionLeft->trigger();
+    EXPECT_NE(view.angle, 0.0) << "turning the view also waited";
+    bar.cancelPaste();
+    navi->panel->actionZoomIn->trigger();
+    EXPECT_GT(view.zoom, zoom);
+}
+
+// The text bar's AntiAliasing box is what a new text starts with.
+TEST_F(CanvasWindowTest, ANewTextStartsWithTheTextBarsAntiAliasing)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    window->setTextTool();
+    QCheckBox* box = window->optionBars->textAACheck;
+    ASSERT_NE(box, nullptr);
+    const int layers = child->document()->LayerCount();
+    const QPointF at(child->width() * 0.4, child->height() * 0.4);
+    for (const bool checked : {false, true, false}) {
+        box->setChecked(checked);
+        DialogText::lastAntiAlias = !checked;
+        bool shown = !checked;
+        test::answerNextModal<DialogText>([&shown](DialogText* d) {
+            shown = d->antiAliasCheck->isChecked();
+            d->reject();
+        });
+        mouse(child, QEvent::MouseMove, at);
+        mouse(child, QEvent::MouseButtonPress, at);
+        mouse(child, QEvent::MouseButtonRelease, at);
+        EXPECT_EQ(shown, checked);
+        EXPECT_EQ(child->document()->LayerCount(), layers) << "a cancelled text left its layer";
+    }
+}
+
+// The new canvas's background swatch opens the background colour dialog,
+// which has no canvas to preview on yet: the document already open keeps
+// its background, and the new one gets the colour picked.
+TEST_F(CanvasWindowTest, TheNewCanvasSwatchPicksAColourWithoutTouchingTheOpenDocument)
+{
+    WidgetChild* open = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(open, nullptr);
+    open->document()->checkerBG = 0;
+    const vorn::TBpp32 openBackground = open->document()->bgColor;
+
+    vorn::TBpp32 picked = 0;
+    vorn::TBpp32 openWhilePicking = 0;
+    test::answerNextModal<DialogNew>([&](DialogNew* dialog) {
+        WidgetNewStandard& page = *dialog->standardPage();
+        page.paperCombo()->setCurrentIndex(5);
+        page.resolutionCombo()->setEditText(QStringLiteral("72"));
+        test::answerNextModal<DialogBgColor>([&](DialogBgColor* d) {
+            const QPoint at(d->picker->width() / 3, d->picker->height() / 2);
+            QTest::mousePress(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+            picked = d->selectedColor();
+            openWhilePicking = open->document()->bgColor;
+            d->accept();
+        });
+        QTest::mouseClick(page.swatch(), Qt::LeftButton);
+        EXPECT_EQ(page.backgroundIndex(), 1) << "the swatch did not select Color";
+        dialog->accept();
+    });
+    window->ui->action_FileNew->trigger();
+    auto* made = dynamic_cast<WidgetChild*>(window->currentChild());
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, open);
+    EXPECT_EQ(openWhilePicking, openBackground) << "the picker previewed on the open document";
+    EXPECT_EQ(open->document()->bgColor, openBackground);
+    EXPECT_EQ(made->document()->checkerBG, 0);
+    EXPECT_EQ(made->document()->bgColor, picked);
+    EXPECT_NE(picked, 0xffffffffu);
+}
+
+// Turning, resizing, resampling and trimming the canvas and reading and
+// writing layered files run under the busy indicator: the window keeps
+// painting and running its timers while they work, and the indicator is
+// put away when they end.
+TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    for (int i = 0; i < 3; ++i)
+        window->ui->action_LayerAdd32->trigger();
+    // Layers with pixels, which the work has to go through.
+    vorn::CMangaDocument& doc = *child->document();
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        ASSERT_TRUE(doc.GetLayer(i)->store32.FillRect(0, 0, doc.width, doc.height, 0xff204080u + i));
+    const WidgetProcessing* indicator = processingIndicator();
+    ASSERT_NE(indicator, nullptr);
+    QTemporaryDir folder;
+    const auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+    const auto menu = [this](QAction* action) {
+        window->onEditMenu();
+        action->trigger();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } kSteps[] = {
+        {"rotate left", [&] { menu(window->ui->action_EditRotateLeft); }},
+        {"mirror", [&] { menu(window->ui->action_EditMirror); }},
+        {"canvas size",
+         [&] {
+             test::answerNextModal<DialogResize>([&](DialogResize* d) {
+                 typeInto(d->widthEdit(), QStringLiteral("300"));
+                 d->okButton()->click();
+             });
+             menu(window->ui->action_EditResize);
+         }},
+        {"image size",
+         [&] {
+             test::answerNextModal<DialogReso>([&](DialogReso* d) {
+                 typeInto(d->widthEdit(), QStringLiteral("200"));
+                 d->okButton()->click();
+             });
+             menu(window->ui->action_EditResolution);
+         }},
+        {"trim",
+         [&] {
+             vorn::CMangaSelection& selection = *child->document()->CurrentSelectionMask();
+             ASSERT_TRUE(selection.mask.FillRect(10, 10, 60, 50, 255));
+             selection.outline.Build(selection.mask);
+             test::answerNextModal<QMessageBox>([](QMessageBox* box) { box->done(QMessageBox::Yes); });
+             menu(window->ui->action_EditTrimming);
+         }},
+        {"save psd", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.psd")))); }},
+        {"save kvx", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.kvx")))); }},
+        {"open psd", [&] { EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.psd")), false), nullptr); }},
+        {"open kvx",
+         [&] {
+             EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("b.kvx"))));
+             EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.kvx")), false), nullptr);
+         }},
+    };
+    int ticksWhileBusy = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (indicator->active)
+            ++ticksWhileBusy;
+    });
+    for (const auto& step : kSteps) {
+        // Progress reports come at most every 100 ms: start after a pause.
+        QTest::qWait(150);
+        ticksWhileBusy = 0;
+        probe.start();
+        step.run();
+        probe.stop();
+        const bool reports = std::string(step.name) != "save kvx";
+        EXPECT_EQ(ticksWhileBusy > 0, reports) << step.name;
+        EXPECT_FALSE(indicator->active) << step.name;
+        EXPECT_TRUE(indicator->isHidden()) << step.name;
+    }
+    EXPECT_EQ(child->document()->width, 60);
+    EXPECT_EQ(window->documentWindows().size(), 3u);
 }
 
 } // namespace canvas_window_test

@@ -1,8 +1,10 @@
 // The Color menu's commands on the main window: swap, initialise, the
 // transparent colour, and the colour panel's picker switched between bar and
-// wheel; the colour and reference docks are made by the start-up step.
+// wheel, which the next start shows again; the colour and reference docks
+// are made by the start-up step.
 #include "app/app_context.h"
 #include "app/debug_log.h"
+#include "app/desktop_opener.h"
 #include "app/window/main_window.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_reference.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -80,6 +83,33 @@ TEST_F(ColourCommandsTest, DocksExistAndCommandsActOnTheColours)
     ui.action_ColorBar->trigger();
     EXPECT_EQ(panel->pickerType(), 0);
     EXPECT_TRUE(ui.action_ColorBar->isChecked());
+}
+
+TEST_F(ColourCommandsTest, ThePickerChosenFromTheMenuIsKeptAtOnceAndShownAfterARestart)
+{
+    // A restart before the start-up step's end would open the settings
+    // folder in a file browser.
+    setDesktopOpener([](const QUrl&) { return true; });
+    const auto stored = [this] {
+        return QSettings(window->paths.configIniPath, QSettings::IniFormat).value(QStringLiteral("color/type"));
+    };
+    const auto restart = [this] {
+        EXPECT_TRUE(window->close());
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        window->startupStep();
+    };
+    for (const int type : {1, 0}) {
+        (type == 1 ? window->ui->action_ColorWheel : window->ui->action_ColorBar)->trigger();
+        EXPECT_EQ(stored().toInt(), type) << "written without waiting for the close";
+        restart();
+        WidgetColor* panel = AppContext::instance()->colorPanel;
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->pickerType(), type);
+        EXPECT_EQ(window->ui->action_ColorWheel->isChecked(), type == 1);
+        EXPECT_EQ(window->ui->action_ColorBar->isChecked(), type == 0);
+    }
+    setDesktopOpener({});
 }
 
 } // namespace colour_commands_test

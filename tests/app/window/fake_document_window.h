@@ -26,8 +26,17 @@ public:
     void invalidateView() override { calls << QStringLiteral("invalidateView"); }
     void clearViewCache() override { calls << QStringLiteral("clearViewCache"); }
     void updateCursor() override { calls << QStringLiteral("updateCursor"); }
+    QPoint cursorPosition() const override { return cursor; }
+    void requestPartialRepaint() override { calls << QStringLiteral("requestPartialRepaint"); }
     void zoomToFit() override { calls << QStringLiteral("zoomToFit"); }
     void updateWindowTitle(const QString&) override { calls << QStringLiteral("updateWindowTitle"); }
+
+    void zoomIn() override { calls << QStringLiteral("zoomIn"); }
+    void zoomOut() override { calls << QStringLiteral("zoomOut"); }
+    void rotateViewLeft() override { calls << QStringLiteral("rotateViewLeft"); }
+    void rotateViewRight() override { calls << QStringLiteral("rotateViewRight"); }
+    void resetViewRotation() override { calls << QStringLiteral("resetViewRotation"); }
+    void flipView() override { calls << QStringLiteral("flipView"); }
 
     bool isTransformFloating() const override { return floating; }
     bool transformHasChange() const override { return changed; }
@@ -55,5 +64,6 @@ public:
     bool ready = false;
     bool floating = false;
     bool changed = false;
+    QPoint cursor;
     QStringList calls;
 };

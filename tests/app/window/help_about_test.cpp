@@ -48,12 +48,14 @@ protected:
         QString title;
         QStringList libraries;
         bool closedByPresses = false;
+        bool contextHelp = true;
     };
     static Seen openAbout(MainWindow& window, int presses)
     {
         Seen seen;
         test::answerNextModal<DialogAbout>([&seen, presses](DialogAbout* about) {
             seen.title = about->windowTitle();
+            seen.contextHelp = about->windowFlags() & Qt::WindowContextHelpButtonHint;
             for (int i = 0; i < about->libraryList()->count(); ++i)
                 seen.libraries << about->libraryList()->item(i)->text();
             // A press inside the list is the list's own and never counts.
@@ -80,6 +82,7 @@ TEST_F(HelpAboutTest, ShowsTheVersionAndLibrariesAndOpensTheLogOnlyAtTheSeventhP
 
     const Seen six = openAbout(window, 6);
     EXPECT_EQ(six.title, "ver 2.1.21");
+    EXPECT_FALSE(six.contextHelp) << "the box has no context-help button";
     ASSERT_EQ(six.libraries.size(), 6);
     const char* const kNames[] = {"Qt - ", "Boost - ", "Snappy - ", "TinyXml - ", "Little CMS - ", "Lua - "};
     for (int i = 0; i < 6; ++i)

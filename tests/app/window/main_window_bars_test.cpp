@@ -10,6 +10,7 @@
 #include "app/window/main_window.h"
 #include "app/window/snap_presets.h"
 #include "ui/dialogs/dialog_shortcut.h"
+#include "ui/dialogs/dialog_snap.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
@@ -30,7 +31,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QApplication>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QLabel>
@@ -168,6 +169,7 @@ TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
     bars.divideXSpin->setValue(12);
     bars.divideUnitYCombo->setCurrentIndex(0);
     bars.gradShapeCombo->setCurrentIndex(1);
+    bars.movePickLayerCheck->setChecked(true);
     tools.bucketPointCheck = true;
     window.syncActiveDocument();
 
@@ -193,6 +195,8 @@ TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
     EXPECT_EQ(tools.divideUnitY, 0);
     EXPECT_EQ(tools.gradientThird, 1);
     EXPECT_EQ(tools.gradientEdge, 0);
+    EXPECT_TRUE(bars.movePickLayerCheck->isEnabled());
+    EXPECT_TRUE(tools.selectPenOption) << "the move tool picks the layer under its press";
     EXPECT_FALSE(tools.bucketPointCheck);
 }
 
@@ -421,6 +425,45 @@ TEST_F(MainWindowBarsTest, Docks_NamesAreasAndTheDocksHiddenAtFirstShow)
     EXPECT_TRUE(window.ui->action_WindowReference->isEnabled());
     EXPECT_FALSE(window.ui->action_WindowReference->isChecked());
     EXPECT_TRUE(window.ui->action_WindowLayer->isEnabled());
+    window.hide();
+}
+
+TEST_F(MainWindowBarsTest, Docks_WindowMaterialOpensTheFloatingLibraryAndClosesIt)
+{
+    MainWindow window;
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QStringList entries;
+    for (QAction* a : window.ui->menu_Window->actions())
+        if (!a->isSeparator() && a->isVisible())
+            entries << a->text();
+    const int material = entries.indexOf(QStringLiteral("Material"));
+    ASSERT_GE(material, 1) << entries.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(entries[material - 1], window.ui->action_WindowBrushSize->text());
+
+    window.onWindowMenu();
+    EXPECT_TRUE(window.materialDockAction->isEnabled());
+    EXPECT_FALSE(window.materialDockAction->isChecked());
+    EXPECT_EQ(window.materialDock, nullptr) << "the library is made on first use";
+
+    window.materialDockAction->trigger();
+    ASSERT_NE(window.materialDock, nullptr);
+    EXPECT_TRUE(window.materialDock->isVisible());
+    EXPECT_TRUE(window.materialDock->isFloating());
+    EXPECT_EQ(window.materialDock->objectName(), QStringLiteral("DockMaterial"));
+    window.onWindowMenu();
+    EXPECT_TRUE(window.materialDockAction->isChecked());
+
+    window.materialDockAction->trigger();
+    EXPECT_FALSE(window.materialDock->isVisible());
+    window.onWindowMenu();
+    EXPECT_FALSE(window.materialDockAction->isChecked());
+
+    // While Tab hides the panels the entry waits, like the docked panels'.
+    window.ui->action_WindowShowHide->trigger();
+    window.onWindowMenu();
+    EXPECT_FALSE(window.materialDockAction->isEnabled());
+    window.ui->action_WindowShowHide->trigger();
     window.hide();
 }
 
@@ -664,8 +707,9 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
     snap.parallelAngle = 0.5;
     window.onSnapMenu();
     ASSERT_TRUE(window.ui->action_SnapSave->isEnabled());
-    test::answerNextModal<QInputDialog>([](QInputDialog* dialog) {
-        EXPECT_EQ(dialog->textValue(), QStringLiteral("Untitled"));
+    test::answerNextModal<DialogSnap>([](DialogSnap* dialog) {
+        EXPECT_EQ(dialog->nameEdit->text(), QStringLiteral("Untitled"));
+        EXPECT_TRUE(dialog->nameEdit->hasFocus());
         dialog->accept();
     });
     window.ui->action_SnapSave->trigger();
@@ -674,7 +718,7 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
 
     snap.snapKind = 5;
     snap.parallelAngle = 0.9;
-    test::answerNextModal<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+    test::answerNextModal<DialogSnap>([](DialogSnap* dialog) { dialog->reject(); });
     window.ui->action_SnapSave->trigger();
     EXPECT_EQ(doc.snapRulers.size(), 1u) << "a cancelled name stores nothing";
 
@@ -685,6 +729,42 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
     EXPECT_EQ(snap.snapKind, 1);
     EXPECT_DOUBLE_EQ(snap.parallelAngle, 0.5);
     EXPECT_TRUE(window.snapActions[1]->isChecked());
+    snap.snapKind = 0;
+}
+
+TEST_F(MainWindowBarsTest, SnapPresets_TheListKeepsTheTenNewestUnderTheNamesAsTyped)
+{
+    MainWindow window;
+    FakeDocumentWindow* document = openDocument(window);
+    vorn::CMangaDocument& doc = *document->engine.Document();
+    vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
+    snap.snapKind = 1; // parallel, whose stored point is its direction
+    snap.editing = false;
+    // Eleven saves; names as typed, the empty and a repeated one included.
+    const QStringList names = {QStringLiteral("a"), QString(), QStringLiteral("a"), QStringLiteral("d"),
+                               QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"),
+                               QStringLiteral(" i "), QStringLiteral("j"), QStringLiteral("k")};
+    for (int i = 0; i < names.size(); ++i) {
+        snap.directionX = i;
+        test::answerNextModal<DialogSnap>([name = names[i]](DialogSnap* dialog) {
+            dialog->nameEdit->setText(name);
+            dialog->accept();
+        });
+        window.ui->action_SnapSave->trigger();
+        ASSERT_EQ(doc.snapRulers.size(), static_cast<std::size_t>(std::min(i + 1, 10)));
+        EXPECT_EQ(QString::fromStdWString(doc.snapRulers.front().name), names[i]) << "the newest is first";
+        EXPECT_EQ(doc.snapRulers.front().cx, i);
+    }
+    // The oldest ("a", direction 0) dropped; the rest newest first.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(doc.snapRulers[static_cast<std::size_t>(i)].cx, 10 - i);
+    EXPECT_EQ(doc.snapRulers[9].name, L"");
+    EXPECT_EQ(doc.snapRulers[8].name, L"a");
+    EXPECT_EQ(doc.snapRulers[2].name, L" i ");
+    EXPECT_FALSE(document->engine.History()->CanUndo()) << "saving a snap records nothing for undo";
+    window.onSnapMenu();
+    EXPECT_TRUE(window.ui->action_Snap9->isVisible());
+    EXPECT_EQ(window.ui->action_Snap9->text(), QStringLiteral("Parallel: "));
     snap.snapKind = 0;
 }
 
@@ -709,6 +789,20 @@ TEST_F(MainWindowBarsTest, Color_SwapResetAndTheTransparentColour)
     window.ui->action_ColorInitialize->trigger();
     EXPECT_EQ(tools.ForeColor(), 0xff000000u);
     EXPECT_EQ(tools.BackColor(), 0xffffffffu);
+
+    // A locked document (a save or a filter at work) keeps the colours.
+    FakeDocumentWindow* document = openDocument(window);
+    tools.SetForeColor(0xff112233u);
+    document->engine.Document()->documentLock = true;
+    for (QAction* Ui_MainWindow::*command : {&Ui_MainWindow::action_ColorSwap, &Ui_MainWindow::action_ColorTrans,
+                                             &Ui_MainWindow::action_ColorInitialize}) {
+        (window.ui->*command)->trigger();
+        EXPECT_EQ(tools.ForeColor(), 0xff112233u) << qPrintable((window.ui->*command)->objectName());
+        EXPECT_FALSE(tools.transparentColor);
+    }
+    document->engine.Document()->documentLock = false;
+    window.ui->action_ColorSwap->trigger();
+    EXPECT_EQ(tools.BackColor(), 0xff112233u);
 }
 
 TEST_F(MainWindowBarsTest, Help_ALanguageChoiceIsStoredAndClosesTheWindow)

@@ -140,4 +140,62 @@ TEST_F(RasterizeTest, ASelectionClosesTheAreaAndCropsToItsBox)
     EXPECT_EQ(made->document()->height, 6);
 }
 
+TEST_F(RasterizeTest, WithAShownGuideTheAreaChoosesFinishLineBleedOrTrimMarks)
+{
+    // 254 dpi: one centimetre is 100 pixels. A 2 x 1 cm page with 0.3 cm of
+    // bleed on a 300 x 300 canvas, one marked pixel at (50, 100).
+    auto* source = new WidgetChild(window.get());
+    ASSERT_TRUE(source->newDocument(300, 300, 254, 2));
+    window->addDocumentWindow(source, L"page");
+    constexpr vorn::TBpp32 kMark = 0xff0000ffu;
+    source->document()->ActiveLayer()->store32.SetPixel(50, 100, kMark);
+    vorn::TComicGuide& guide = source->document()->comicGuide;
+    guide.enabled = true;
+    guide.visible = true;
+    guide.outerWidth = 2.0;
+    guide.outerHeight = 1.0;
+    guide.nuritashi = 0.3;
+    const struct {
+        int area;
+        int width;
+        int height;
+        QPoint mark; // where the marked pixel lands
+    } kCases[] = {
+        {0, 200, 100, {0, 0}},     // the finish line, cut out of the middle
+        {1, 300, 300, {50, 100}},  // the bleed: the page is drawn at it, the whole canvas
+        {2, 700, 700, {250, 300}}, // the trim marks: the canvas with 2 cm round it
+    };
+    for (const auto& c : kCases) {
+        activate(source);
+        test::answerNextModal<DialogRaster>([&c](DialogRaster* d) {
+            EXPECT_TRUE(d->area->isEnabled());
+            d->area->setCurrentIndex(c.area);
+            d->accept();
+        });
+        window->ui->action_FileRasterize->trigger();
+        auto* made = dynamic_cast<WidgetChild*>(window->currentChild());
+        ASSERT_NE(made, source) << c.area;
+        const vorn::CMangaDocument& result = *made->document();
+        EXPECT_EQ(result.width, c.width) << c.area;
+        EXPECT_EQ(result.height, c.height) << c.area;
+        const vorn::CMangaLayer& layer = *result.ActiveLayer();
+        EXPECT_EQ(layer.store32.GetPixel(c.mark.x(), c.mark.y()), kMark) << c.area;
+        // The new page keeps the resolution and a hidden copy of the guide.
+        EXPECT_EQ(result.GetResolution(), 254);
+        EXPECT_TRUE(result.comicGuide.enabled);
+        EXPECT_FALSE(result.comicGuide.visible);
+        EXPECT_DOUBLE_EQ(result.comicGuide.outerWidth, 2.0);
+        EXPECT_DOUBLE_EQ(result.comicGuide.nuritashi, 0.3);
+        if (c.area == 2) {
+            // The crop marks are drawn in the margin round the canvas.
+            int marked = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < 200; ++x)
+                    marked += (layer.store32.GetPixel(x, y) >> 24) != 0 ? 1 : 0;
+            EXPECT_GT(marked, 0);
+        }
+    }
+    EXPECT_TRUE(source->document()->comicGuide.visible) << "the source keeps its guide shown";
+}
+
 } // namespace rasterize_command_test

@@ -141,7 +141,8 @@ TEST(BrushRenderer_Replay, NoTypeDrawsNothingAndCompositesNothing)
 
 TEST(BrushRenderer_Bands, BigDabsOnWorkerThreadsEqualTheSingleThreadPath)
 {
-    // Size 400: radius 200 (280 for the soft types), drawn in bands.
+    // Size 640: radius 320 (448 for the soft types), drawn in bands
+    // (kDabBandRadius).
     for (int type : {kBrushPen, kBrushAir, kBrushWatercolor, kBrushEraser, kBrushMix}) {
         std::uint64_t sums[2] = {};
         for (int pass = 0; pass < 2; ++pass) {
@@ -149,7 +150,7 @@ TEST(BrushRenderer_Bands, BigDabsOnWorkerThreadsEqualTheSingleThreadPath)
             TStrokeRig rig(640, 480);
             PaintLeftHalf(rig);
             rig.SetType(type);
-            rig.params.size = 400.0;
+            rig.params.size = 640.0;
             rig.Draw({{200.5, 240.5, 1.0}, {260.0, 250.0, 0.8}, {330.0, 235.0, 1.0}, {420.0, 240.0, 0.9}});
             sums[pass] = rig.Checksum();
         }

@@ -11,6 +11,8 @@
 #include "engine/history/undo_redo_step.h"
 #include "engine/document/vector_object_list.h"
 #include "engine/image/image1.h"
+#include "engine/support/engine_settings.h"
+#include "engine/view/snap_settings.h"
 
 #include <functional>
 #include <string>
@@ -163,10 +165,10 @@ std::vector<TCommandCase> Cases()
          },
          active(3)},
         {"move several layers", "Move Layers", 26, [](F&, C c) { MoveLayersBy(c, 130, -20); }, select({0, 1})},
-        {"move vector objects", "Move Vector", 32,
+        {"move vector objects without the snap", "Move Vector", 32,
          [](F& f, C c) {
              c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, false), 0x123);
              const CMangaLayer& layer = *f.doc->GetLayer(6);
              EXPECT_EQ(layer.objects.Get(0)->box, TRect(15, 17, 30, 40));
              EXPECT_EQ(layer.objects.Get(1)->points[0].x, 6.5);
@@ -174,6 +176,53 @@ std::vector<TCommandCase> Cases()
              EXPECT_EQ(layer.objects.Get(3)->points[0].x, 1.5) << "an unselected object stays";
          },
          AddVectorLayer},
+        // The snap rounds the line's points to whole pixels, half a pixel
+        // more than the rectangle moves: the move is kept as the document.
+        {"move vector objects onto whole pixels", "Move Vector", 1,
+         [](F& f, C c) {
+             c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             const CMangaLayer& layer = *f.doc->GetLayer(6);
+             EXPECT_EQ(layer.objects.Get(0)->box, TRect(15, 17, 30, 40));
+             EXPECT_EQ(layer.objects.Get(1)->points[0].x, 7.0);
+             EXPECT_EQ(layer.objects.Get(1)->points[1].y, 67.0);
+             EXPECT_EQ(layer.objects.Get(2)->box.x, 5) << "a hidden object stays";
+             EXPECT_EQ(layer.objects.Get(3)->points[0].x, 1.5) << "an unselected object stays";
+         },
+         AddVectorLayer},
+        {"move one vector object onto whole pixels", "Move Vector", 27,
+         [](F& f, C c) {
+             c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(f.doc->GetLayer(6)->objects.Get(1)->points[0].x, 7.0);
+         },
+         [](F& f) {
+             AddVectorLayer(f);
+             f.doc->GetLayer(6)->objects.SelectOnly(1);
+         }},
+        // On the shown 25-pixel grid the rectangle lands on a line: the
+        // snap's shift is part of the one recorded move.
+        {"move a rectangle onto the grid", "Move Vector", 32,
+         [](F& f, C c) {
+             CEngineSettings& grid = *f.doc->engineSettings;
+             TSnapSettings& snap = *f.doc->snapSettings;
+             const CEngineSettings keptGrid = grid;
+             const int keptMode = snap.gridSnap;
+             grid.showGrid = true;
+             grid.gridUnit = 0;
+             grid.gridPixelX = grid.gridPixelY = 100;
+             grid.gridSub = 4;
+             snap.gridSnap = 1;
+             c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             grid = keptGrid;
+             snap.gridSnap = keptMode;
+             EXPECT_EQ(f.doc->GetLayer(6)->objects.Get(0)->box, TRect(25, 25, 30, 40));
+         },
+         [](F& f) {
+             AddVectorLayer(f);
+             f.doc->GetLayer(6)->objects.SelectOnly(0);
+         }},
         {"move a vector layer with its link group", "Move Layers", 26,
          [](F& f, C c) {
              MoveLayersBy(c, -7, 9);

@@ -37,6 +37,60 @@ TMapQuad Quad(const double xy[4][2], double w, double h)
     return q;
 }
 
+// Unmasked 32-bit spans are painted a row at a time; a mask of 255
+// everywhere takes the pixel-by-pixel road. Both must leave the same
+// pixels and the same tiles, over a destination that already holds tiles,
+// absent tiles with a fill and empty positions, at every interpolation and
+// at part opacity, for quads turned and reaching past every edge.
+TEST(TransformKernels, RowPaintedSpansEqualPixelByPixelWrites)
+{
+    const int w = 300, h = 280;
+    std::mt19937 rng(23);
+    TiledImage32 src;
+    ASSERT_TRUE(src.Resize(200, 170));
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) {
+            const std::uint32_t r = rng();
+            const std::uint32_t a = r % 4 == 0 ? 0u : r % 4 == 1 ? 255u : (r >> 24);
+            src.SetPixel(x, y, a == 0 ? 0u : (a << 24) | (rng() & 0xffffff));
+        }
+    src.SetTileFill(1, 1, 0xff102030u);
+    // A transparent right part lands on destination tiles that only ever
+    // receive what they already read as: they must stay absent.
+    src.FillRect(150, 0, 50, 170, 0);
+    TiledImage8 everywhere;
+    ASSERT_TRUE(everywhere.Resize(w, h));
+    everywhere.Fill(255);
+    const auto prepare = [&](TiledImage32& d) {
+        ASSERT_TRUE(d.Resize(w, h));
+        d.FillRect(10, 10, 100, 60, 0x80406080u);
+        d.SetTileFill(2, 0, 0xffffffffu);
+        d.SetTileFill(0, 2, 0x40ff0000u);
+    };
+    const double turned[4][2] = {{-40, 60}, {250, -30}, {330, 200}, {20, 300}};
+    const double inside[4][2] = {{30, 25}, {270, 40}, {250, 250}, {45, 230}};
+    for (const auto* xy : {turned, inside})
+        for (int interpolation = 0; interpolation <= 2; ++interpolation)
+            for (const std::uint8_t opacity : {std::uint8_t{255}, std::uint8_t{150}}) {
+                SCOPED_TRACE(testing::Message() << interpolation << " " << int(opacity));
+                TMapOptions o;
+                o.interpolation = interpolation;
+                o.opacity = opacity;
+                const TMapQuad q = Quad(xy, src.width, src.height);
+                TiledImage32 rows;
+                TiledImage32 pixels;
+                prepare(rows);
+                prepare(pixels);
+                ASSERT_TRUE(MapQuad32(rows, src, nullptr, 0, 0, q, o));
+                ASSERT_TRUE(MapQuad32(pixels, src, &everywhere, 0, 0, q, o));
+                ExpectSame(rows, pixels, "spans");
+                for (int row = 0; row < rows.tilesDown; ++row)
+                    for (int col = 0; col < rows.tilesAcross; ++col)
+                        EXPECT_EQ(rows.FindTile(col, row) != nullptr, pixels.FindTile(col, row) != nullptr)
+                            << col << "," << row;
+            }
+}
+
 TEST(TransformKernels, IdentityReproducesTheSourceInEveryMode)
 {
     const int w = 150, h = 140;

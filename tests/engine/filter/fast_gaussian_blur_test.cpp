@@ -163,6 +163,80 @@ TEST(FastGaussianBlur, OpaqueColourPassesMatchTheWindowMeans)
         }
 }
 
+// Translucent pixels by definition: each pass takes the clamped window's
+// alpha sum SA and alpha-weighted colour sums SC, alpha (SA + r) / w and
+// colour (SC + SA / 2) / SA, the pixel 0 where alpha rounds to 0.
+std::vector<TBpp32> ReferencePasses32(std::vector<TBpp32> px, int w, int h, double sigma)
+{
+    const TBoxSizes sizes = BoxSizesForSigma(sigma);
+    const auto pass = [&](const std::vector<TBpp32>& in, std::vector<TBpp32>& out, long long r, bool vertical) {
+        const int length = vertical ? h : w;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                long long sa = 0;
+                long long sc[3] = {0, 0, 0};
+                for (long long k = -r; k <= r; ++k) {
+                    const long long at = std::clamp<long long>((vertical ? y : x) + k, 0, length - 1);
+                    const TBpp32 p = in[static_cast<std::size_t>(vertical ? at * w + x : y * w + at)];
+                    const long long a = p >> 24;
+                    sa += a;
+                    for (int c = 0; c < 3; ++c)
+                        sc[c] += a * ((p >> (16 - 8 * c)) & 0xffu);
+                }
+                const long long a = std::min<long long>((sa + r) / (2 * r + 1), 255);
+                TBpp32 result = 0;
+                if (a > 0) {
+                    result = static_cast<TBpp32>(a) << 24;
+                    for (int c = 0; c < 3; ++c)
+                        result |= static_cast<TBpp32>(std::min<long long>((sc[c] + sa / 2) / sa, 255)) << (16 - 8 * c);
+                }
+                out[static_cast<std::size_t>(y * w + x)] = result;
+            }
+    };
+    std::vector<TBpp32> mid(px.size());
+    for (int i = 0; i < 3; ++i) {
+        pass(px, mid, sizes.Radius(i), false);
+        pass(mid, px, sizes.Radius(i), true);
+    }
+    return px;
+}
+
+TEST(FastGaussianBlur, TranslucentPassesMatchTheWindowDefinition)
+{
+    struct TCase {
+        int w, h;
+        double sigma;
+    };
+    // Widths off the eight-pixel vectors and across the 256-column strips,
+    // windows longer than the lines, and the widest windows of 32-bit sums.
+    const TCase cases[] = {{1, 1, 2.0},  {13, 9, 2.5},  {300, 11, 1.2}, {9, 300, 3.3},
+                           {5, 40, 60.0}, {70, 3, 9.0}, {6, 5, 9000.0}, {3, 4, 1e12}};
+    std::mt19937 rng(41);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " sigma " << c.sigma);
+        std::vector<TBpp32> values(static_cast<std::size_t>(c.w) * c.h);
+        for (TBpp32& v : values) {
+            v = static_cast<TBpp32>(rng());
+            // Plenty of clear pixels with colour left in them, and opaque ones.
+            if (rng() % 4 == 0)
+                v &= 0x00ffffffu;
+            else if (rng() % 4 == 0)
+                v |= 0xff000000u;
+        }
+        const std::vector<TBpp32> expected = ReferencePasses32(values, c.w, c.h, c.sigma);
+        test::TThreadModes::Each([&](bool) {
+            CImage32 image(c.w, c.h);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    image.SetPixelFast(x, y, values[static_cast<std::size_t>(y * c.w + x)]);
+            ASSERT_TRUE(BoxBlurPasses32(image, c.sigma));
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(image.GetPixel(x, y), expected[static_cast<std::size_t>(y * c.w + x)]) << x << "," << y;
+        });
+    }
+}
+
 TEST(FastGaussianBlur, AlphaWeightingKeepsColourAndTinySigmaOnlyClearsTransparent)
 {
     TiledImage32 store;

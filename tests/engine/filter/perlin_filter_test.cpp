@@ -382,10 +382,12 @@ TEST(PerlinNoise, MatchesPythonNoiseWhereTheGradientSetsAgree)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(table[i], table[i + 256]);
 
+    // pnoise3 takes its coordinates as floats: points on a 1/1024 grid below
+    // 16384 reach it exactly, so what remains is its single-precision sum.
     std::vector<std::array<double, 3>> points;
     for (int i = 0; i < 3000; ++i)
-        points.push_back({std::fmod(i * 0.7317, 260.0), std::fmod(i * 1.2913 + 0.5, 255.0),
-                          std::fmod(i * 0.0917, 7.5)});
+        points.push_back({(i * 749 % (260 * 1024)) / 1024.0, (i * 1322 % (255 * 1024) + 512) / 1024.0,
+                          (i * 94 % (7 * 1024 + 512)) / 1024.0});
     std::ostringstream script;
     script.precision(17);
     script << "import sys\ntry:\n    import noise\nexcept ImportError:\n    print('absent')\n    sys.exit(0)\n"
@@ -419,8 +421,7 @@ TEST(PerlinNoise, MatchesPythonNoiseWhereTheGradientSetsAgree)
         worst = std::max(worst, std::fabs(ours - theirs));
     }
     EXPECT_GT(compared, 150);
-    // Single precision on their side: about 8e-6 at worst after halving.
-    EXPECT_LE(worst, 1e-5);
+    EXPECT_LE(worst, 1e-6);
     // The other points show the gradient sets do differ, so the filter on
     // hashes is what makes the comparison pass.
     EXPECT_GT(differing, 100);

@@ -287,5 +287,36 @@ TEST_F(DisplayRulesTest, FolderBufferIsDrawnOverTheFoldersMaterialOverlay)
     EXPECT_TRUE(shown.Equals(Document()));
 }
 
+// A display tile past the 320 x 224 document's edges: what lies beyond them
+// is the surround grey, what lies inside is the document's composition.
+TEST_F(DisplayCompositorTest, TilesPastTheEdgesShowTheSurroundThere)
+{
+    struct TTileCase {
+        const char* name;
+        TRect area;
+        double scale;
+        unsigned level;
+        int insideW;
+        int insideH;
+    };
+    // Level 1: the document is 160 x 112 level pixels, so the second
+    // column of tiles keeps 32 columns and the first row keeps 112 rows.
+    for (const TTileCase& c : {TTileCase{"right and bottom at level 0", TRect(256, 128, 128, 128), 1.0, 0, 64, 96},
+                               TTileCase{"right at level 1", TRect(256, 0, 256, 256), 0.5, 1, 32, 112},
+                               TTileCase{"inside", TRect(0, 0, 128, 128), 1.0, 0, 128, 128}}) {
+        SCOPED_TRACE(c.name);
+        CImage32 plain(128, 128);
+        CImage32 filled(128, 128);
+        view.compositor->Compose(plain, c.area, c.level, c.scale, false, -1, 0);
+        view.compositor->ComposeWithEdgeFill(filled, c.area, c.level, c.scale, false, -1, 0);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const bool inside = x < c.insideW && y < c.insideH;
+                ASSERT_EQ(filled.GetPixel(x, y), inside ? plain.GetPixel(x, y) : kViewSurroundColour)
+                    << x << "," << y;
+            }
+    }
+}
+
 }  // namespace display_compositor_test
 } // namespace vorn

@@ -48,6 +48,8 @@ protected:
         settings.selectPenErase = 0;
         settings.rightSpoit = false;
         settings.showBrushSize = false;
+        // As the main window starts: no rulers over the picture.
+        settings.showRulers = false;
         TSnapSettings& snap = *context->snap;
         snap.snapKind = 0;
         snap.editing = false;

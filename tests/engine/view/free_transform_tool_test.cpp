@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::test {
@@ -197,6 +198,28 @@ TEST_F(FreeTransformToolTest, DragsScaleMoveAndRotateTheRectangle)
     }
 }
 
+TEST_F(FreeTransformToolTest, ScrollingWithSpaceKeepsTheFrameOnScreen)
+{
+    PaintBlockAndLift();
+    Press(Qt::Key_Space);
+    Mouse(QEvent::MouseButtonPress, 20, 20);
+    Mouse(QEvent::MouseMove, 30, 25);
+    Mouse(QEvent::MouseMove, 40, 30);
+    ASSERT_EQ(View().transform->scrollX, 20.0);
+    // Mid-drag the picture carries the frame's handles where the scroll
+    // put them, not only at the release.
+    for (const auto& p : {std::pair<double, double>{59, 49}, {101, 81}, {80, 49}}) {
+        double vx = 0.0, vy = 0.0;
+        View().DocToView(p.first, p.second, vx, vy);
+        EXPECT_EQ(View().displayImage->GetPixel(static_cast<int>(std::floor(vx)), static_cast<int>(std::floor(vy))),
+                  0xffffffffu)
+            << p.first << "," << p.second;
+    }
+    Mouse(QEvent::MouseButtonRelease, 40, 30);
+    Release(Qt::Key_Space);
+    EXPECT_TRUE(Transform().IsFloating());
+}
+
 TEST_F(FreeTransformToolTest, CtrlOnACornerFreesTheCornersAndEdges)
 {
     PaintBlockAndLift();
@@ -358,6 +381,78 @@ TEST_F(FreeTransformToolTest, GreyAndBitLayersShowWhatTheyReceive)
         ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 1), 0x123);
         EXPECT_LE(MaxChannelDifference(live, Composed()), 1);
     }
+}
+
+// While pixels float, the pointer belongs to the transform: the layer and
+// the selection may not be edited, the text tool picks and places nothing,
+// no colour is picked, and a lasso double-click keeps the selection.
+TEST_F(FreeTransformToolTest, FloatingPixelsHoldBackTheOtherTools)
+{
+    int textIndex = 0;
+    CMangaLayer* text = Document().AddTextLayer(&textIndex, false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->store32.Resize(30, 20));
+    text->tofsx = 10;
+    text->tofsy = 10;
+    Document().SetActiveLayer(0);
+    Document().CurrentSelectionMask()->mask.FillRect(0, 0, 40, 40, 255);
+    GetCurrentTool()->SelectText();
+    Mouse(QEvent::MouseMove, 15, 15);
+    int found = -1;
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "plain");
+        if (floating)
+            PaintBlockAndLift();
+        GetCurrentTool()->SelectText();
+        Mouse(QEvent::MouseMove, 15, 15);
+        EXPECT_EQ(Tools().CanEditCurrentLayer(), !floating);
+        EXPECT_EQ(Tools().PressMayEdit(), !floating);
+        EXPECT_EQ(Tools().FindKind5LayerAt(found), !floating);
+        EXPECT_FALSE(Tools().CanPlaceNewText(15, 15)) << "the text layer is there";
+        EXPECT_EQ(Tools().CanPlaceNewText(120, 100), !floating);
+        EXPECT_EQ(Tools().PickColorAtPointer(nullptr, true), floating ? 0 : 0x1000);
+        GetCurrentTool()->SelectLasso();
+        Tools().OnDoubleClickRelease(nullptr);
+        EXPECT_EQ(Document().CurrentSelectionMask()->mask.GetPixel(20, 20), floating ? 255 : 0);
+        Document().CurrentSelectionMask()->mask.FillRect(0, 0, 40, 40, 255);
+    }
+    Transform().CancelFloat(Document());
+}
+
+// At a reduced level a 1-bit layer shows its coverage: grey where a 2 x 2
+// cell is partly set. The floating bits show the same way, so a move onto
+// the level's grid looks exactly like the committed layer.
+TEST_F(FreeTransformToolTest, BitLayersAtReducedLevelsShowTheirCoverage)
+{
+    int index = -1;
+    CMangaLayer* layer = Document().AddLayer1(&index, false);
+    ASSERT_NE(layer, nullptr);
+    Document().SetActiveLayer(index);
+    // Every third column set: most 2 x 2 cells are half covered.
+    for (int y = 40; y < 80; ++y)
+        for (int x = 40; x < 100; x += 3)
+            layer->store1.SetPixel(x, y, 1);
+    layer->RebuildLevels();
+    Transform().BeginTransform(Document());
+    const TRect& r = Transform().sourceRect;
+    // Whole pixels that keep the source on even coordinates.
+    Transform().offsetX = 10 + (r.x + 10) % 2;
+    Transform().offsetY = 6 + (r.y + 6) % 2;
+    const auto composedAtHalf = [this] {
+        CImage32 image(kEditorDocW / 2, kEditorDocH / 2);
+        View().compositor->Compose(image, TRect(0, 0, 0, 0), 1, 0.5, false, -1, 0);
+        return image;
+    };
+    const CImage32 live = composedAtHalf();
+    int grey = 0;
+    for (int y = 0; y < live.height; ++y)
+        for (int x = 0; x < live.width; ++x) {
+            const int v = live.GetPixel(x, y) & 0xff;
+            grey += v > 40 && v < 215 ? 1 : 0;
+        }
+    EXPECT_GT(grey, 100) << "partly covered cells show grey";
+    ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 0), 0x123);
+    EXPECT_LE(MaxChannelDifference(live, composedAtHalf()), 1);
 }
 
 // The display in twelve strips at a reduced level shows the same floating

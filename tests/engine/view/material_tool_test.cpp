@@ -5,6 +5,7 @@
 
 #include "engine/document/material_list.h"
 #include "engine/edit/material_commands.h"
+#include "engine/view/snap_overlay.h"
 
 #include <cmath>
 #include <string>
@@ -82,23 +83,46 @@ TEST_F(MaterialToolTest, DragsMoveOrStretchAsOneStepThatUndoTakesBack)
 TEST_F(MaterialToolTest, TheButtonStripTurnsOnlyBitmapsAndDeletesTheCurrentItem)
 {
     TMaterialState frame;
-    frame.x0 = 10;
-    frame.y0 = 10;
-    frame.x1 = 40;
-    frame.y1 = 40;
+    frame.x0 = 60;
+    frame.y0 = 20;
+    frame.x1 = 100;
+    frame.y1 = 50;
     Layer().materials.AddFrame(frame, true, true);
-    Tools().materialButtonStrip = TRect(0, 100, 100, 20);
+    // The strip the overlay draws under the current item is the one the
+    // press reads.
+    View().Redraw();
+    const TRect strip = View().snapOverlay->buttonBarRect;
+    ASSERT_GT(strip.height, 0);
+    ASSERT_GE(strip.x, 0);
+    const auto button = [&](int i) { return strip.x + i * strip.height + strip.height / 2; };
+    const int y = strip.y + strip.height / 2;
     // The first button turns bitmaps only: nothing for a frame.
-    Drag(5, 110, 30, 118);
+    Drag(button(0), y, button(0) + 25, y + 8);
     EXPECT_EQ(History().count, 0);
     EXPECT_EQ(Tools().shapeTools->materialRotating, 0);
+    EXPECT_DOUBLE_EQ(Layer().materials.GetCurrent()->state.x0, 60) << "a press on the strip moves no item";
 
-    Mouse(QEvent::MouseMove, 65, 110);
-    const int pressFlags = Mouse(QEvent::MouseButtonPress, 65, 110);
-    Mouse(QEvent::MouseButtonRelease, 65, 110);
+    Mouse(QEvent::MouseMove, button(3), y);
+    const int pressFlags = Mouse(QEvent::MouseButtonPress, button(3), y);
+    Mouse(QEvent::MouseButtonRelease, button(3), y);
     EXPECT_EQ(pressFlags & 0x221, 0x221);
     EXPECT_EQ(Layer().materials.Count(), 0);
     EXPECT_EQ(LastName(), "Delete Material");
+}
+
+TEST_F(MaterialToolTest, TheStripIsGoneOnceTheMarksAreNotShown)
+{
+    TMaterialState frame;
+    frame.x0 = 60;
+    frame.y0 = 20;
+    frame.x1 = 100;
+    frame.y1 = 50;
+    Layer().materials.AddFrame(frame, true, true);
+    View().Redraw();
+    ASSERT_FALSE(View().snapOverlay->buttonBarRect.IsNull());
+    GetCurrentTool()->SelectBrush();
+    View().Redraw();
+    EXPECT_TRUE(View().snapOverlay->buttonBarRect.IsNull());
 }
 
 TEST_F(MaterialToolTest, AnEdgeMidpointOfAPolygonFrameMovesBothEnds)

@@ -263,6 +263,53 @@ TEST_F(OverlayPreviewTest, TwoPointDragSnapsTo45DegreesWithShift)
     }
 }
 
+TEST_F(OverlayPreviewTest, GradientAndDivideDragsShowTheirLineAsTheyMove)
+{
+    struct Case {
+        const char* name;
+        bool divide;
+        bool vectorLayer;
+        int key;
+        std::vector<Line> expected;
+    };
+    const Case cases[] = {
+        {"gradient", false, false, 0, {{20, 20, 120, 23}}},
+        {"gradient with Shift", false, false, Qt::Key_Shift, {{20, 20, 120, 20}}},
+        {"gradient on a vector layer", false, true, 0, {}},
+        {"gradient with Alt", false, false, Qt::Key_Alt, {}},
+        {"divide bends onto the horizontal", true, false, 0, {{20, 20, 120, 20}}},
+        {"divide on a vector layer", true, true, 0, {{20, 20, 120, 20}}},
+        {"divide with Alt", true, false, Qt::Key_Alt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.vectorLayer) {
+            int index = -1;
+            ASSERT_NE(Document().AddVectorLayer(&index, false), nullptr);
+            Document().SetActiveLayer(index);
+        }
+        if (c.divide)
+            GetCurrentTool()->SelectDivide();
+        else
+            GetCurrentTool()->SelectGradient();
+        if (c.key != 0)
+            Press(c.key);
+        Mouse(QEvent::MouseButtonPress, 20, 20);
+        Mouse(QEvent::MouseMove, 70, 22);
+        Settle();
+        Tools().statusText = L"stale";
+        Mouse(QEvent::MouseMove, 120, 23);
+        EXPECT_EQ(DarkLines(), c.expected);
+        if (!c.divide && !c.expected.empty())
+            EXPECT_TRUE(Tools().statusText.empty());
+        Mouse(QEvent::MouseButtonRelease, 120, 23);
+        if (c.key != 0)
+            Release(c.key);
+    }
+}
+
 TEST_F(OverlayPreviewTest, CurveRunsThroughThePointsToThePointer)
 {
     GetCurrentTool()->SelectBrush();

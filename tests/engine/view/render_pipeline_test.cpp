@@ -1,5 +1,5 @@
 // The view's render against the document compositor: byte for byte at zoom
-// 1, the reduced levels below, the twelve strips against one serial
+// 1, the reduced levels below, the parallel bands against one serial
 // compose, and partial renders against full ones.
 #include "engine/compose/onion_skin.h"
 #include "engine/document/manga_document.h"
@@ -62,9 +62,11 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // These compare the view with the document alone: the grid, drawn
-        // over the picture when shown, stays hidden.
+        // These compare the view with the document alone: the grid and the
+        // rulers, drawn over the picture when shown, stay hidden (as the
+        // main window starts).
         settings.showGrid = false;
+        settings.showRulers = false;
         BuildViewDocument(doc);
         view.SetDocument(&doc);
         view.Resize(400, 300);
@@ -154,9 +156,9 @@ TEST_F(RenderTest, ZoomTwoEnlargesEveryDocumentPixel)
     }
 }
 
-// Also with the worker threads switched off, when every strip runs on
-// slot 0 of the calling thread.
-TEST_F(RenderTest, TwelveStripsEqualOneSerialCompose)
+// Also with the worker threads switched off, when every band runs on slot 0
+// of the calling thread.
+TEST_F(RenderTest, ParallelBandsEqualOneSerialCompose)
 {
     struct TCase {
         bool threads;
@@ -168,11 +170,11 @@ TEST_F(RenderTest, TwelveStripsEqualOneSerialCompose)
         SetMultithreadingEnabled(c.threads);
         const double scale = c.level == 0 ? 1.0 : 0.5;
         CImage32 serial(150, c.height);
-        CImage32 strips(150, c.height);
+        CImage32 bands(150, c.height);
         const TRect area(24, 16, 0, 0);
         view.compositor->Compose(serial, area, c.level, scale, false, -1, 0);
-        view.compositor->ComposeParallel(strips, area, c.level, scale, false);
-        EXPECT_TRUE(serial.Equals(strips)) << c.height << " level " << c.level << " threads " << c.threads;
+        view.compositor->ComposeParallel(bands, area, c.level, scale, false);
+        EXPECT_TRUE(serial.Equals(bands)) << c.height << " level " << c.level << " threads " << c.threads;
     }
     SetMultithreadingEnabled(true);
 }

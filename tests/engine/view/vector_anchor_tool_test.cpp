@@ -104,6 +104,26 @@ TEST_F(VectorAnchorToolTest, ShiftDragKeepsTheLongerAxisAndUndoPutsTheVertexBack
     EXPECT_DOUBLE_EQ(restored.points[2].x, 60);
 }
 
+TEST_F(VectorAnchorToolTest, TheDraggedVertexOfAFrameIsHighlightedUntilTheRelease)
+{
+    AddPoints(kVectorFrame, {{20, 20}, {100, 30}, {90, 90}, {30, 80}});
+    // Far above the frame, on the vertical line through its third vertex.
+    const auto marked = [&]() { return Layer().vectorViewImage.ConstGetPixel(90, 4) >> 24 != 0; };
+    View().Redraw();
+    EXPECT_FALSE(marked());
+    Mouse(QEvent::MouseMove, 90, 90);
+    Mouse(QEvent::MouseButtonPress, 90, 90);
+    EXPECT_EQ(View().vectorEditActive, 1);
+    EXPECT_EQ(View().selectedAnchor, 2);
+    EXPECT_TRUE(marked());
+    Mouse(QEvent::MouseMove, 92, 91, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, 92, 91);
+    EXPECT_EQ(View().vectorEditActive, 0);
+    EXPECT_EQ(View().selectedAnchor, -1);
+    EXPECT_FALSE(Layer().vectorViewImage.ConstGetPixel(92, 4) >> 24 != 0);
+    EXPECT_EQ(LastName(), "Anchor (Move)");
+}
+
 TEST_F(VectorAnchorToolTest, DraggingAnInteriorPointBendsTheStrokeWithSineWeights)
 {
     CMangaVectorObject& object =
@@ -128,6 +148,51 @@ TEST_F(VectorAnchorToolTest, DraggingAnEndPointTurnsAndScalesAboutTheOtherEnd)
     EXPECT_NEAR(object.points[1].x, 20, 1e-9);
     EXPECT_NEAR(object.points[1].y, 70, 1e-9);
     EXPECT_NEAR(object.points[2].y, 80, 1e-9);
+}
+
+TEST_F(VectorAnchorToolTest, StrokePointsFollowTheGridOnlyWhileGridSnappingIsOn)
+{
+    struct TRow {
+        const char* name;
+        int kind;
+        int pathSub;
+        int gridSnap;
+        int snapKind;
+        TPointD expected;
+    };
+    // A 10-pixel grid; the pointer ends at (57, 43).
+    const TRow rows[] = {
+        {"stroke vertex, grid snapping", kVectorStroke, 0, 1, kSnapOff, {60, 40}},
+        {"stroke vertex, a drawing guide only", kVectorStroke, 0, 0, kSnapParallel, {57, 43}},
+        {"stroke vertex, no snapping", kVectorStroke, 0, 0, kSnapOff, {57, 43}},
+        {"line end turned, grid snapping", kVectorLine, 3, 1, kSnapOff, {60, 40}},
+        {"line end turned, a drawing guide only", kVectorLine, 3, 0, kSnapRadial, {57, 43}},
+    };
+    CEngineSettings& grid = *GetEngineContext()->settings;
+    const CEngineSettings saved = grid;
+    grid.showGrid = true;
+    grid.gridUnit = 0;
+    grid.gridPixelX = grid.gridPixelY = 10;
+    grid.gridSub = 1;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        TSnapSettings& snap = *Tools().SnapSettings();
+        snap.gridSnap = row.gridSnap;
+        snap.snapKind = row.snapKind;
+        CMangaVectorObject& object = AddPoints(row.kind, {{20, 60}, {40, 60}, {60, 60}});
+        GetCurrentTool()->pathSub = row.pathSub;
+        Drag(60, 60, 57, 43);
+        const TPointD end = row.kind == kVectorStroke
+                                ? TPointD{object.strokePoints[2].x, object.strokePoints[2].y}
+                                : object.points[2];
+        EXPECT_NEAR(end.x, row.expected.x, 1e-9);
+        EXPECT_NEAR(end.y, row.expected.y, 1e-9);
+        snap.gridSnap = 0;
+        snap.snapKind = kSnapOff;
+    }
+    grid = saved;
 }
 
 TEST_F(VectorAnchorToolTest, AddingOnASegmentInsertsTheFootPoint)

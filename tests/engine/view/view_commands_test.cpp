@@ -1,6 +1,7 @@
 // View commands: zooms that keep their point, fit, rotation redraw quality,
 // mirror reset, and the marching ants of the selection outline.
 #include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/support/overlay_queue.h"
@@ -232,6 +233,18 @@ TEST_F(SelectionOutlineTest, NothingWhileTheSelectionPenIsTheTool)
     EXPECT_TRUE(GetOverlayQueue().points.empty());
     selection->outline.edges.clear();
     EXPECT_FALSE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, true));
+}
+
+TEST_F(SelectionOutlineTest, NothingWhilePixelsFloatAndAgainOnceTheyAreDown)
+{
+    selection->outline.edges = {{10, 10, true}};
+    view.freeTransform->BeginTransform(doc);
+    ASSERT_TRUE(view.freeTransform->IsFloating());
+    EXPECT_FALSE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, true));
+    EXPECT_TRUE(GetOverlayQueue().points.empty());
+    view.freeTransform->CancelFloat(doc);
+    ASSERT_FALSE(view.freeTransform->IsFloating());
+    EXPECT_TRUE(commands().DrawSelectionOutline(nullptr, 0, 0, 0, true));
 }
 
 }  // namespace view_commands_test

@@ -3,6 +3,7 @@
 // release once a step was made.
 #include "tests/engine/view/editor_fixture.h"
 
+#include "engine/document/vector_object.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/view_commands.h"
 
@@ -44,6 +45,39 @@ TEST_F(EditorTest, SpaceCtrlDragUpZoomsOutInStepsAfterTheThreshold)
 
 namespace vorn::test {
 namespace view_gesture_test {
+
+TEST_F(EditorTest, ContinuousZoomDragShowsVectorLayersAgainAtTheRelease)
+{
+    CEngineSettings& settings = *GetEngineContext()->settings;
+    settings.zoomType = 1;
+    settings.zoomDir = 0;
+    int index = -1;
+    CMangaLayer* vectors = Document().AddVectorLayer(&index, false);
+    ASSERT_NE(vectors, nullptr);
+    CMangaVectorObject* box = vectors->objects.InsertNew(-1);
+    box->SetDocument(&Document());
+    box->SetRect(20, 20, 120, 90);
+    const auto boxShown = [this] {
+        double vx = 0.0, vy = 0.0;
+        View().DocToView(80, 65, vx, vy);
+        return (View().displayImage->GetPixel(static_cast<int>(vx), static_cast<int>(vy)) & 0xffffffu) == 0;
+    };
+    View().Redraw();
+    ASSERT_TRUE(boxShown());
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Control);
+    Mouse(QEvent::MouseMove, 80, 100);
+    Mouse(QEvent::MouseButtonPress, 80, 100);
+    Mouse(QEvent::MouseMove, 80, 70, Qt::LeftButton);
+    EXPECT_LT(View().transform->zoom, 1.0);
+    Mouse(QEvent::MouseButtonRelease, 80, 70);
+    Release(Qt::Key_Control);
+    Release(Qt::Key_Space);
+    // The drag's own pictures leave the vector layer out; the release
+    // draws the picture whole.
+    EXPECT_TRUE(boxShown());
+    settings.zoomType = 0;
+}
 
 TEST_F(EditorTest, CtrlAltDragChangesTheBrushSizeTwiceAsFastAboveOneHundred)
 {

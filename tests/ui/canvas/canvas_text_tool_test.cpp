@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTabletEvent>
 #include <QTimer>
 #include <QTest>
 
@@ -70,6 +71,15 @@ protected:
         double vy = 0.0;
         window.editor().View()->DocToView(docX, docY, vx, vy);
         return QPoint(static_cast<int>(vx), static_cast<int>(vy));
+    }
+    void pen(QEvent::Type type, QPoint p, double pressure)
+    {
+        const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent e(type, QPointF(p), QPointF(window.mapToGlobal(p)), QTabletEvent::Stylus, QTabletEvent::Pen,
+                       pressure, 0, 0, 0.0, 0.0, 0, Qt::NoModifier, 1, button, held);
+        QCoreApplication::sendEvent(&window, &e);
+        EXPECT_TRUE(e.isAccepted()) << "no mouse copy follows";
     }
     void click(QPoint p)
     {
@@ -144,6 +154,23 @@ TEST_F(CanvasTextToolTest, AClickPlacesANewTextLayerAsOneStepOnlyWhenTextWasType
     }
     window.undo();
     EXPECT_EQ(doc().LayerCount(), 1) << "one undo takes the new text layer away";
+}
+
+TEST_F(CanvasTextToolTest, APenTapPlacesANewTextAsAClickDoes)
+{
+    const int layers = doc().LayerCount();
+    answer(QStringLiteral("Pen"), true);
+    const QPoint at = widgetPointOf(60, 30);
+    pen(QEvent::TabletPress, at, 0.6);
+    pen(QEvent::TabletMove, at, 0.5);
+    pen(QEvent::TabletRelease, at, 0.0);
+    ASSERT_EQ(doc().LayerCount(), layers + 1);
+    const vorn::CMangaLayer& layer = *doc().ActiveLayer();
+    EXPECT_EQ(layer.kind, static_cast<std::uint32_t>(vorn::kLayerText));
+    EXPECT_EQ(layer.name, L"Pen");
+    EXPECT_EQ(layer.tofsx, 60);
+    EXPECT_EQ(layer.tofsy, 30);
+    EXPECT_EQ(lastStep(), vorn::kUndoAddText);
 }
 
 TEST_F(CanvasTextToolTest, AClickWithAKeyHeldPlacesNoText)

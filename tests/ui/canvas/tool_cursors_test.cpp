@@ -23,7 +23,7 @@ TEST(ToolCursors, ImageCodesLoadTheirPictureWithTheHotSpot)
     };
     for (const auto& c : kCases) {
         EXPECT_STREQ(toolCursorImage(c.code), c.image) << c.code;
-        const QCursor cursor = toolCursorFor(c.code, false);
+        const QCursor cursor = toolCursorFor(c.code, false, 0);
         EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << c.code;
         EXPECT_FALSE(cursor.pixmap().isNull()) << c.code;
         EXPECT_EQ(cursor.hotSpot(), c.hotSpot) << c.code;
@@ -43,9 +43,26 @@ TEST(ToolCursors, ShapeCodesUseQtCursors)
         {0, false, Qt::ArrowCursor},    {9, false, Qt::ArrowCursor},     {999, false, Qt::ArrowCursor},
     };
     for (const auto& c : kCases) {
-        EXPECT_EQ(toolCursorFor(c.code, c.pressed).shape(), c.shape) << c.code;
+        EXPECT_EQ(toolCursorFor(c.code, c.pressed, 0).shape(), c.shape) << c.code;
         EXPECT_STREQ(toolCursorImage(c.code), "") << c.code;
     }
+}
+
+TEST(ToolCursors, HandleCodeFollowsTheHandleDirection)
+{
+    const struct {
+        int code;
+        int direction;
+        Qt::CursorShape shape;
+    } kCases[] = {
+        {52, 0, Qt::SizeFDiagCursor}, {52, 1, Qt::SizeVerCursor}, {52, 2, Qt::SizeBDiagCursor},
+        {52, 3, Qt::SizeHorCursor},   {52, -1, Qt::ArrowCursor},  {52, 8, Qt::ArrowCursor},
+        // The side and corner codes carry their own shape whatever the
+        // direction says.
+        {55, 0, Qt::SizeHorCursor},   {56, 2, Qt::SizeVerCursor}, {47, 1, Qt::SizeAllCursor},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(toolCursorFor(c.code, false, c.direction).shape(), c.shape) << c.code << " " << c.direction;
 }
 
 } // namespace tool_cursors_test

@@ -1,21 +1,26 @@
 // Canvas Size and Image Size driven through their dialogs on a canvas window
 // of its own: one undo step per change, none when nothing changes, the old
-// picture placed by the anchor, and no size below 1 reaching the document.
+// picture placed by the anchor, and no size below 1 reaching the document;
+// Trimming to the selection's box.
 #include "ui/canvas/widget_child.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/dialogs/modal_driver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,63 @@ TEST(ImageSize, AnUnlinkedWidthAboveTheLimitIsCutAtTwentyThousand)
     s.window.changeResolution();
     EXPECT_EQ(s.doc().width, 20000);
     EXPECT_EQ(s.doc().height, 20);
+}
+
+} // namespace widget_child_size_test
+
+namespace widget_child_size_test {
+
+// Edit > Trimming: without a selection nothing happens and nothing is asked;
+// otherwise the canvas becomes the selection's box as one undo step, and
+// answering No to the question keeps the layer's pixels outside it.
+TEST(Trim, TheSelectionsBoxAsOneStepAndNoKeepsWhatLiesOutside)
+{
+    for (const bool keepOutside : {false, true}) {
+        SCOPED_TRACE(keepOutside ? "No" : "Yes");
+        SizedWindow w(100, 80);
+        vorn::CMangaLayer& layer = *w.doc().GetLayer(0);
+        ASSERT_TRUE(layer.store32.FillRect(5, 5, 1, 1, kMarker));
+        ASSERT_TRUE(layer.store32.FillRect(50, 40, 1, 1, kMarker));
+        const int steps = w.history().count;
+
+        // A question now would be a fault: any modal box is noted and shut.
+        bool asked = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->reject();
+            }
+        });
+        watch.start(5);
+        w.window.trimCanvas();
+        watch.stop();
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(w.doc().width, 100);
+        EXPECT_EQ(w.history().count, steps);
+
+        vorn::CMangaSelection& selection = *w.doc().CurrentSelectionMask();
+        ASSERT_TRUE(selection.mask.FillRect(40, 30, 20, 20, 255));
+        selection.outline.Build(selection.mask);
+        QString question;
+        test::answerNextModal<QMessageBox>([&question, keepOutside](QMessageBox* box) {
+            question = box->text();
+            box->done(keepOutside ? QMessageBox::No : QMessageBox::Yes);
+        });
+        w.window.trimCanvas();
+        EXPECT_EQ(question, "Do you want to delete the area outside the canvas?");
+        EXPECT_EQ(w.doc().width, 20);
+        EXPECT_EQ(w.doc().height, 20);
+        EXPECT_EQ(w.history().count, steps + 1);
+        EXPECT_EQ(w.pixel(10, 10), kMarker) << "the selected pixel, now at the box's place";
+        EXPECT_EQ(w.pixel(5 - 40, 5 - 30) == kMarker, keepOutside) << "the pixel outside the box";
+
+        w.window.undo();
+        EXPECT_EQ(w.doc().width, 100);
+        EXPECT_EQ(w.doc().height, 80);
+        EXPECT_EQ(w.pixel(5, 5), kMarker);
+        EXPECT_EQ(w.pixel(50, 40), kMarker);
+    }
 }
 
 } // namespace widget_child_size_test

@@ -1,23 +1,34 @@
 // The canvas window on its own (no main window): the pen's stored pressure,
-// the layout of view and scroll bars, unique auto-save folders, the title,
+// the layout of view and scroll bars, the partial repaint of the selection
+// outline, unique auto-save folders, the title,
 // and the save-by-suffix rules (layer question, flat saves of layered
-// documents as exports, unknown suffixes as failures).
+// documents as exports, unknown suffixes as failures, the PSD alpha
+// question).
 #include "ui/canvas/widget_child.h"
 #include "engine/file/autosave_controller.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
+#include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/view_commands.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +99,63 @@ TEST(WidgetChild, TheTitleIsTheFileNameOfTheDocument)
         window.updateWindowTitle(QString());
         EXPECT_EQ(window.windowTitle(), c.title);
     }
+}
+
+// The outline step repaints through the partial path: the queued outline
+// points over the picture, or, for an outline too large to queue, the view's
+// copy of the picture with the outline drawn into it. The window is not
+// shown, so a repaint request waits for render().
+TEST(WidgetChild, APartialRepaintShowsTheOutlineItsWayOfDrawing)
+{
+    WidgetChild window(nullptr);
+    ASSERT_TRUE(window.newDocument(200, 100, 72, 2));
+    window.setReady(true);
+    window.resize(240, 140);
+    window.updateLayout();
+    vorn::CMangaView& view = *window.editor().View();
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    const bool drawOutline = settings.drawSelectionOutline;
+    settings.drawSelectionOutline = true;
+    QImage shown(window.size(), QImage::Format_RGB32);
+    const auto render = [&] {
+        window.requestPartialRepaint();
+        shown.fill(Qt::magenta);
+        window.render(&shown);
+    };
+
+    // A small outline: its points are queued and drawn one by one.
+    vorn::CMangaSelection& selection = *window.document()->CurrentSelectionMask();
+    ASSERT_TRUE(selection.mask.FillRect(10, 10, 4, 4, 255));
+    selection.outline.Build(selection.mask);
+    vorn::GetOverlayQueue().Clear();
+    ASSERT_TRUE(view.commands->DrawSelectionOutline(nullptr, 0, 0, 0, true));
+    ASSERT_EQ(view.commands->outlineDrawnDirect, 0);
+    ASSERT_FALSE(vorn::GetOverlayQueue().points.empty());
+    render();
+    for (const vorn::TOverlayPoint& p : vorn::GetOverlayQueue().points) {
+        const QRgb expected = 0xff000000u | static_cast<QRgb>(p.value);
+        ASSERT_EQ(shown.pixel(p.x, p.y), expected) << p.x << "," << p.y;
+    }
+
+    // A checkerboard of single pixels has an edge around every pixel: the
+    // outline goes into the view's clean copy, which the repaint shows.
+    for (int y = 0; y < 100; ++y)
+        for (int x = y % 2; x < 200; x += 2)
+            selection.mask.SetPixel(x, y, 255);
+    selection.outline.Build(selection.mask);
+    vorn::GetOverlayQueue().Clear();
+    ASSERT_TRUE(view.commands->DrawSelectionOutline(nullptr, 0, 0, 0, true));
+    ASSERT_EQ(view.commands->outlineDrawnDirect, 1);
+    EXPECT_TRUE(vorn::GetOverlayQueue().points.empty());
+    render();
+    int differing = 0;
+    for (int y = 0; y < view.GetHeight(); ++y)
+        for (int x = 0; x < view.GetWidth(); ++x) {
+            ASSERT_EQ(shown.pixel(x, y) | 0xff000000u, view.cleanCopy->GetPixel(x, y) | 0xff000000u) << x << "," << y;
+            differing += (view.cleanCopy->GetPixel(x, y) | 0xff000000u) != (view.displayImage->GetPixel(x, y) | 0xff000000u);
+        }
+    EXPECT_GT(differing, 100) << "the outline is in the copy, not in the picture";
+    settings.drawSelectionOutline = drawOutline;
 }
 
 // A two-layer document with one black pixel on each layer.
@@ -183,6 +251,71 @@ TEST_F(SaveBySuffix, ASingleLayerPngIsTheDocumentsFileAfterwards)
     const QImage written(path);
     EXPECT_EQ(written.pixel(1, 1), 0xff112233u);
     EXPECT_EQ(qAlpha(written.pixel(5, 5)), 0);
+}
+
+} // namespace widget_child_test
+
+namespace widget_child_test {
+
+// The channel count of a PSD file's header (big-endian at bytes 12..13).
+int PsdChannels(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(14);
+    if (head.size() < 14 || !head.startsWith("8BPS"))
+        return -1;
+    return (static_cast<unsigned char>(head[12]) << 8) | static_cast<unsigned char>(head[13]);
+}
+
+// A PSD save asks about the alpha channel only for a document of one opaque
+// colour layer; a layered one is written with its alpha without a question.
+TEST_F(SaveBySuffix, APsdAsksAboutAlphaOnlyForOneOpaqueLayer)
+{
+    // Layered: any dialog now would be a fault, noted and closed.
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->reject();
+        }
+    });
+    watch.start(5);
+    const QString layered = folder.filePath(QStringLiteral("layered.psd"));
+    EXPECT_TRUE(window.saveToPath(layered));
+    watch.stop();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(PsdChannels(layered), 4);
+    EXPECT_EQ(window.documentName(), layered);
+
+    WidgetChild flat(nullptr);
+    ASSERT_TRUE(flat.newDocument(24, 16, 72, 2));
+    ASSERT_TRUE(flat.document()->ActiveLayer()->store32.FillRect(0, 0, 24, 16, 0xff808080u));
+    flat.document()->modified = 1;
+    const struct {
+        const char* name;
+        bool accept;
+        bool noAlpha;
+        int channels; // -1: nothing written
+    } kCases[] = {{"cancelled.psd", false, true, -1}, {"rgb.psd", true, true, 3}, {"rgba.psd", true, false, 4}};
+    for (const auto& c : kCases) {
+        bool checkedAtStart = false;
+        test::answerNextModal<DialogPsd>([&checkedAtStart, &c](DialogPsd* dialog) {
+            checkedAtStart = dialog->noAlphaBox()->isChecked() && dialog->noAlphaBox()->isEnabled();
+            dialog->noAlphaBox()->setChecked(c.noAlpha);
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const QString path = folder.filePath(QLatin1String(c.name));
+        EXPECT_EQ(flat.saveToPath(path), c.accept) << c.name;
+        EXPECT_TRUE(checkedAtStart) << c.name;
+        EXPECT_EQ(PsdChannels(path), c.channels) << c.name;
+    }
+    EXPECT_EQ(flat.document()->modified, 0);
 }
 
 } // namespace widget_child_test

@@ -1,4 +1,6 @@
 #include "ui/dialogs/dialog_new.h"
+#include "ui/dialogs/dialog_bg_color.h"
+#include "ui/dialogs/widget_color_plain.h"
 #include "support/artifacts.h"
 #include "ui/dialogs/new_canvas_request.h"
 #include "ui/dialogs/paper_presets.h"
@@ -253,26 +255,35 @@ TEST(NewCanvas_Swatch, AChosenColourSelectsColourOnItsOwnPageOnly)
     EXPECT_EQ(page.swatch()->color(), 0xFF123456u);
 }
 
-TEST(NewCanvas_Swatch, TheProgramsColourDialogIsTheDefaultChooser)
+TEST(NewCanvas_Swatch, TheBackgroundColourDialogIsTheDefaultChooser)
 {
     WidgetBG swatch;
     swatch.setBackground(WidgetBG::kModeTransparent, 0xFF00FF00u);
-    test::answerNextModal<QColorDialog>([](QColorDialog* d) {
-        EXPECT_EQ(d->currentColor().rgb(), 0xFF00FF00u);
-        EXPECT_FALSE(d->testOption(QColorDialog::ShowAlphaChannel));
-        d->setCurrentColor(QColor(200, 10, 20));
+    vorn::TBpp32 picked = 0;
+    test::answerNextModal<DialogBgColor>([&picked](DialogBgColor* d) {
+        // The picker starts on the nearest colour it shows to the swatch's.
+        const vorn::TBpp32 start = d->selectedColor();
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int((start >> shift) & 0xff), int((0xFF00FF00u >> shift) & 0xff), 8) << shift;
+        const QPoint at(d->picker->width() / 3, d->picker->height() / 2);
+        QTest::mousePress(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+        picked = d->selectedColor();
         d->accept();
     });
     QTest::mouseClick(&swatch, Qt::LeftButton);
+    EXPECT_NE(picked, 0xFF00FF00u) << "the click picked nothing";
     EXPECT_EQ(swatch.mode(), WidgetBG::kModeColor);
-    EXPECT_EQ(swatch.color(), 0xFFC80A14u);
+    EXPECT_EQ(swatch.color(), picked);
 
-    test::answerNextModal<QColorDialog>([](QColorDialog* d) {
-        d->setCurrentColor(Qt::black);
+    test::answerNextModal<DialogBgColor>([](DialogBgColor* d) {
+        const QPoint at(2, 2);
+        QTest::mousePress(d->picker, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(d->picker, Qt::LeftButton, Qt::NoModifier, at);
         d->reject();
     });
     QTest::mouseClick(&swatch, Qt::LeftButton);
-    EXPECT_EQ(swatch.color(), 0xFFC80A14u);
+    EXPECT_EQ(swatch.color(), picked);
 }
 
 // ---- Size history in the page ------------------------------------------------------

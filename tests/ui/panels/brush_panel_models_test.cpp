@@ -64,7 +64,7 @@ TEST(BrushControlModel_SizeSteps, StepFollowsTheShownSize)
     } kCases[] = {
         {"15", false, 16.0}, {"15", true, 14.5},   {"1", false, 1.5},     {"1", true, 0.9},
         {"0.1", true, 0.1},  {"37", false, 38.0},  {"37", true, 36.0},    {"0.5", false, 0.6},
-        {"1000", false, 1000.0}, {"14.5", false, 15.0}, {"2,5", false, 0.1}, {"", true, 0.1},
+        {"1000", false, 1000.0}, {"14.5", false, 15.0}, {"2,5", false, 3.0}, {"2,5", true, 2.0}, {"", true, 0.1}, {"x", false, 0.1},
     };
     for (const auto& c : kCases)
         EXPECT_NEAR(vorn::StepBrushSize(QString::fromLatin1(c.shown), c.down), c.result, 1e-9)

@@ -1,7 +1,9 @@
 // The colour dock: the RGB fields clamp what is typed into the fore colour,
 // the picker changes the fore colour only while a drag is on, the swatches
 // swap or choose the transparent colour, and the main window's colour links
-// reach the dock. A picture of the dock goes to build/artifacts.
+// reach the dock; with colour management on, the picker and the swatches show
+// their colours as the canvas shows the document's. A picture of the dock
+// goes to build/artifacts.
 #include "support/artifacts.h"
 #include "panel_window_fixture.h"
 
@@ -9,6 +11,7 @@
 
 #include "app/app_context.h"
 
+#include "engine/file/colour_manager.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/tool_settings.h"
@@ -18,9 +21,50 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <lcms2.h>
+
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace color_dock_test {
+
+// An RGB profile with the sRGB primaries but linear curves: shown through
+// an sRGB display its mid tones come out clearly lighter.
+std::vector<std::uint8_t> linearRgbProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    std::vector<std::uint8_t> bytes;
+    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
+        bytes.resize(size);
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+            bytes.clear();
+    }
+    if (profile)
+        cmsCloseProfile(profile);
+    return bytes;
+}
+
+// What the document's display conversion makes of one colour.
+vorn::TBpp32 shownAs(vorn::CColorManager& manager, vorn::TBpp32 colour)
+{
+    vorn::CImage32 pixel(1, 1);
+    pixel.SetPixel(0, 0, colour);
+    manager.ApplyToImage(pixel);
+    return pixel.GetPixel(0, 0) | 0xff000000u;
+}
+
+vorn::TBpp32 grabbedAt(QWidget* widget, QPoint p)
+{
+    return widget->grab().toImage().pixel(p) | 0xff000000u;
+}
 
 vorn::CToolSettings& tools()
 {
@@ -151,6 +195,42 @@ TEST_F(ColorDockTest, MainWindowLinksSyncAndSwitchTheWheel)
     window->links.colorRebuildPicker();
     window->links.colorRepaintPickers();
     EXPECT_EQ(tools().ForeColor(), 0xff40c080u);
+}
+
+TEST_F(ColorDockTest, PickerAndSwatchesShowColoursThroughTheDocumentsColourManagement)
+{
+    openDocument();
+    vorn::CColorManager& manager = *doc().colorManager;
+    const std::vector<std::uint8_t> profile = linearRgbProfile();
+    ASSERT_FALSE(profile.empty());
+    ASSERT_TRUE(manager.SetRgbProfileData(profile.data(), static_cast<int>(profile.size())));
+    tools().SetForeColor(0xff808080u);
+    dock->syncColor();
+
+    WidgetColorGradImage* picker = dock->picker;
+    const vorn::TRect& square = picker->model.SquareRect();
+    // Away from the marker, which sits on the fore colour.
+    const QPoint inSquare(square.x + square.width / 4, square.y + square.height / 4);
+    const vorn::TBpp32 plain = picker->model.Square().GetPixel(inSquare.x() - square.x, inSquare.y() - square.y);
+    const QPoint inFore(5, 5);
+    const struct {
+        QWidget* widget;
+        QPoint at;
+        vorn::TBpp32 colour;
+    } shown[] = {{picker, inSquare, plain | 0xff000000u}, {dock->info->foreBack, inFore, 0xff808080u}};
+
+    for (const auto& s : shown)
+        EXPECT_EQ(grabbedAt(s.widget, s.at), s.colour) << "colour management is off";
+    manager.SetEnabled(true);
+    for (const auto& s : shown) {
+        const vorn::TBpp32 converted = shownAs(manager, s.colour);
+        ASSERT_NE(converted, s.colour) << "the profile must change the colour for the test to mean anything";
+        EXPECT_EQ(grabbedAt(s.widget, s.at), converted);
+    }
+    // The fore colour and the picked colour stay the document's own.
+    EXPECT_EQ(tools().ForeColor(), 0xff808080u);
+    EXPECT_EQ(picker->model.Square().GetPixel(inSquare.x() - square.x, inSquare.y() - square.y), plain);
+    manager.SetEnabled(false);
 }
 
 TEST_F(ColorDockTest, PictureOfBarAndWheel)

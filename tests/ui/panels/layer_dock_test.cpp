@@ -9,6 +9,7 @@
 
 #include "engine/scene3d/scene3d.h"
 #include "ui/dialogs/dialog_3d.h"
+#include "ui/dialogs/dialog_halftone.h"
 #include "ui/panels/widget_3d_panel.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
@@ -110,6 +111,55 @@ TEST_F(LayerDockTest, DraggingARowThroughTheListIsOneUndoStep)
     EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);
 }
 
+// Rows from the top at 40 pixels each: Top, Closed, Open, InOpen, Mask,
+// Clip, Base. A row's upper third drops above it, its lower third below
+// it, its middle third below a plain layer and into a folder.
+TEST_F(LayerDockTest, DragsThroughTheListDropByTheThirdsOfTheRowUnderThePointer)
+{
+    const struct {
+        const char* what;
+        int fromY;
+        int toY;
+        std::vector<std::wstring> order;
+        int moved;       // the moved layer's index afterwards
+        int parentIndex; // its folder's index afterwards, -1 top level
+    } kCases[] = {
+        {"Base onto Mask's upper third: above Mask", 260, 165,
+         {L"Clip", L"Mask", L"Base", L"InOpen", L"Open", L"InClosed", L"Closed", L"Top"}, 2, -1},
+        {"Top onto Clip's lower third: between Base and its clipping layer", 20, 235,
+         {L"Base", L"Top", L"Clip", L"Mask", L"InOpen", L"Open", L"InClosed", L"Closed"}, 1, -1},
+        {"Top onto the middle of Clip: below it, as a plain row", 20, 220,
+         {L"Base", L"Top", L"Clip", L"Mask", L"InOpen", L"Open", L"InClosed", L"Closed"}, 1, -1},
+        {"Top onto the middle of the open folder: into it", 20, 100,
+         {L"Base", L"Clip", L"Mask", L"InOpen", L"Top", L"Open", L"InClosed", L"Closed"}, 4, 5},
+        {"Top onto the closed folder's lower third: below its members", 20, 75,
+         {L"Base", L"Clip", L"Mask", L"InOpen", L"Open", L"Top", L"InClosed", L"Closed"}, 5, -1},
+        {"the mask layer onto Top's upper third: to the top", 180, 5,
+         {L"Base", L"Clip", L"InOpen", L"Open", L"InClosed", L"Closed", L"Top", L"Mask"}, 7, -1},
+    };
+    openDocument();
+    WidgetLayerList* list = makeDock().list;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        paneltest::BuildLayerTree(document->engine);
+        list->rebuild();
+        const vorn::test::TDocState before = vorn::test::DocumentStateOf(doc(), false, false);
+        const int count = steps();
+        move(list, QPoint(150, c.fromY), Qt::NoButton);
+        press(list, Qt::LeftButton, QPoint(150, c.fromY));
+        move(list, QPoint(150, (c.fromY + c.toY) / 2));
+        move(list, QPoint(150, c.toY));
+        EXPECT_TRUE(list->view.dropTargetShown);
+        release(list, Qt::LeftButton, QPoint(150, c.toY));
+        EXPECT_EQ(LayerNames(doc()), c.order);
+        EXPECT_EQ(doc().GetLayer(c.moved)->parentId, c.parentIndex < 0 ? -1 : doc().GetLayer(c.parentIndex)->id);
+        EXPECT_EQ(steps(), count + 1);
+        EXPECT_FALSE(list->view.dropTargetShown) << "the indicator goes at the release";
+        document->undo();
+        EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);
+    }
+}
+
 TEST_F(LayerDockTest, AVisibilityDragThroughTheListFlipsEachRowOnce)
 {
     openDocument();
@@ -124,6 +174,42 @@ TEST_F(LayerDockTest, AVisibilityDragThroughTheListFlipsEachRowOnce)
     for (int i = 0; i < paneltest::kTreeLayers; ++i)
         EXPECT_EQ(doc().GetLayer(i)->visible != 0, expected[i]) << "layer " << i;
     EXPECT_EQ(steps(), count);
+}
+
+// Clicks on names with Shift select the range from the active layer, adding
+// to the selection; with Ctrl they toggle one layer, never the active one.
+TEST_F(LayerDockTest, ShiftAndCtrlClicksBuildTheSelection)
+{
+    openDocument();
+    WidgetLayerList* list = makeDock().list;
+    const auto selected = [this] {
+        std::vector<int> on;
+        for (int i = 0; i < doc().LayerCount(); ++i)
+            if (doc().layers.IsSelected(i))
+                on.push_back(i);
+        return on;
+    };
+    const auto click = [list](int y, int key) {
+        vorn::SetKeyHeld(key);
+        const Qt::KeyboardModifiers modifier = key == 16 ? Qt::ShiftModifier : Qt::ControlModifier;
+        move(list, QPoint(150, y), Qt::NoButton);
+        press(list, Qt::LeftButton, QPoint(150, y), modifier);
+        release(list, Qt::LeftButton, QPoint(150, y));
+        vorn::ClearHeldKeys();
+    };
+    const int count = steps();
+    ASSERT_EQ(selected(), std::vector<int>({7}));
+    click(220, 17); // Ctrl on "Clip"
+    EXPECT_EQ(selected(), std::vector<int>({1, 7}));
+    click(140, 16); // Shift on "InOpen": Top down to InOpen, added
+    EXPECT_EQ(selected(), std::vector<int>({1, 3, 4, 5, 6, 7}));
+    click(220, 17); // Ctrl on "Clip" again: off
+    EXPECT_EQ(selected(), std::vector<int>({3, 4, 5, 6, 7}));
+    click(20, 17); // Ctrl on the active "Top": stays
+    EXPECT_EQ(selected(), std::vector<int>({3, 4, 5, 6, 7}));
+    EXPECT_EQ(doc().ActiveIndex(), 7);
+    EXPECT_EQ(steps(), count) << "selecting records nothing";
+    EXPECT_FALSE(dock->panel->blendCombo->isEnabled()) << "the property bar follows: several layers";
 }
 
 TEST_F(LayerDockTest, ADoubleClickOnAVisibilityBoxTogglesTwice)
@@ -293,17 +379,26 @@ TEST_F(LayerDockTest, BottomBarFollowsTheDocumentUpToTheLayerLimit)
         EXPECT_FALSE(a->isEnabled() && !a->isSeparator()) << a->statusTip().toStdString() << ": no document";
 
     openDocument();
+    // Shown, so that their enabled state counts (a hidden action reads as
+    // disabled).
+    bottom->setExtraActionsVisible(true);
     bottom->updatePanel();
-    EXPECT_TRUE(bottom->actionAdd->isEnabled());
-    EXPECT_TRUE(bottom->actionDuplicate->isEnabled());
-    EXPECT_TRUE(bottom->actionRemove->isEnabled());
-    EXPECT_FALSE(bottom->actionAddHalftone->isEnabled()) << "its dialog is not built";
+    for (QAction* a : {bottom->actionAdd, bottom->actionAdd8, bottom->actionAdd1, bottom->actionAddMask,
+                       bottom->actionAddStencil, bottom->actionAddFolder, bottom->actionDuplicate,
+                       bottom->actionRemove})
+        EXPECT_TRUE(a->isEnabled()) << a->statusTip().toStdString();
 
     // The bar's add button is one command: one more layer, one undo step.
     const int count = steps();
     bottom->actionAdd->trigger();
     EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 1);
     EXPECT_EQ(steps(), count + 1);
+    // The halftone layer asks for its screen first.
+    test::answerNextModal<DialogHalftone>([](DialogHalftone* d) { d->accept(); });
+    bottom->onAddHalftone();
+    EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 2);
+    EXPECT_EQ(steps(), count + 2);
+    EXPECT_NE(doc().GetLayer(doc().ActiveIndex())->halftoneType, 0);
 
     int index = 0;
     while (doc().LayerCount() < vorn::kMaxLayerCount)

@@ -16,7 +16,11 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/support/engine_settings.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_commands.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -89,8 +93,21 @@ public:
     void invalidateView() override { calls << QStringLiteral("invalidateView"); }
     void clearViewCache() override {}
     void updateCursor() override {}
+    QPoint cursorPosition() const override { return {}; }
+    void requestPartialRepaint() override {}
     void zoomToFit() override { calls << QStringLiteral("zoomToFit"); }
     void updateWindowTitle(const QString&) override {}
+
+    // The view steps act on the engine's view as the canvas window's do.
+    void zoomIn() override { view("zoomIn", [](vorn::CMangaView& v) { v.commands->ZoomIn(); }); }
+    void zoomOut() override { view("zoomOut", [](vorn::CMangaView& v) { v.commands->ZoomOut(); }); }
+    void rotateViewLeft() override { rotateStep("rotateViewLeft", 1); }
+    void rotateViewRight() override { rotateStep("rotateViewRight", 0); }
+    void resetViewRotation() override
+    {
+        view("resetViewRotation", [](vorn::CMangaView& v) { v.commands->ResetRotation(); });
+    }
+    void flipView() override { view("flipView", [](vorn::CMangaView& v) { v.commands->ToggleMirror(); }); }
 
     bool isTransformFloating() const override { return false; }
     bool transformHasChange() const override { return false; }
@@ -117,6 +134,18 @@ public:
     vorn::CMangaEditor engine;
     bool ready = false;
     QStringList calls;
+
+private:
+    void view(const char* name, void (*step)(vorn::CMangaView&))
+    {
+        calls << QLatin1String(name);
+        step(*engine.View());
+    }
+    void rotateStep(const char* name, int direction)
+    {
+        calls << QLatin1String(name);
+        (void)engine.Tools()->RotateViewStep(nullptr, direction, engine.View()->Settings().rotateStep);
+    }
 };
 
 } // namespace paneltest

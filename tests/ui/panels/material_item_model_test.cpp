@@ -191,7 +191,7 @@ TEST(MaterialItemModelTest, DragBytesRoundTrip)
     MaterialItem* m = model->addMaterialFile(model->index(0, 0), lib.png("t.png", 5, 7), "T");
     ASSERT_NE(m, nullptr);
     MaterialItem copy;
-    copy.fromByteArray(m->toByteArray());
+    ASSERT_TRUE(copy.fromByteArray(m->toByteArray()));
     EXPECT_EQ(copy.label(), "T");
     EXPECT_EQ(copy.fileName(), m->fileName());
     EXPECT_EQ(copy.kind(), 1);

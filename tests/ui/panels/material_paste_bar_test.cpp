@@ -17,6 +17,7 @@
 
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +156,43 @@ TEST_F(MaterialPasteBar,
   EXPECT_EQ(steps(other), 0);
   EXPECT_EQ(layerPixels(window), before);
   EXPECT_EQ(layerPixels(other), before);
+}
+
+TEST_F(MaterialPasteBar, TypedAngleAndZoomTurnAndScaleThePattern) {
+  bar.show();
+  bar.beginPaste(10.0, 12.0, tilePath, true);
+  ASSERT_TRUE(bar.isPasting());
+  // What a painter types into the two fields, finished with Return.
+  for (const auto &[slider, text] :
+       {std::pair{bar.mRot, QStringLiteral("45")},
+        std::pair{bar.mZoom, QStringLiteral("150")}}) {
+    slider->mText->setFocus();
+    slider->mText->selectAll();
+    QTest::keyClicks(slider->mText, text);
+    QTest::keyClick(slider->mText, Qt::Key_Return);
+  }
+  EXPECT_EQ(bar.rotationDegrees(), 45);
+  EXPECT_EQ(bar.mZoom->value(), 150);
+  QTest::mouseClick(button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_EQ(steps(window), 1);
+
+  vorn::CMangaMaterialPaste reference(vorn::GetEngineContext()->settings.get());
+  ASSERT_TRUE(reference.Load(tilePath.toStdWString(), true));
+  vorn::CMangaView &view = *other.editor().View();
+  ASSERT_TRUE(reference.Begin(view, 10.0, 12.0));
+  reference.SetRotation(view, 45.0 / 180.0 * 3.14159265358979323846, false);
+  reference.SetZoom(view, 1.5, false);
+  reference.Apply(other.editor().Tools()->EditContext());
+  EXPECT_EQ(layerPixels(window), layerPixels(other));
+
+  // Without the typed values the fill differs: the fields really reached it.
+  WidgetChild plain{nullptr};
+  prepare(plain);
+  vorn::CMangaMaterialPaste unturned(vorn::GetEngineContext()->settings.get());
+  ASSERT_TRUE(unturned.Load(tilePath.toStdWString(), true));
+  ASSERT_TRUE(unturned.Begin(*plain.editor().View(), 10.0, 12.0));
+  unturned.Apply(plain.editor().Tools()->EditContext());
+  EXPECT_NE(layerPixels(plain), layerPixels(window));
 }
 
 TEST_F(MaterialPasteBar, ASecondPasteDropsTheFirstAndResetsTheSliders) {

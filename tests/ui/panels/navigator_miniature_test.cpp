@@ -5,9 +5,12 @@
 // each way, nothing after the release.
 #include "engine/view/navigator_view.h"
 
+#include "engine/compose/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/image32.h"
+#include "engine/image/tiled_image.h"
+#include "engine/image/tiled_scale.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace navigator_miniature_test {
 
@@ -80,6 +85,62 @@ TEST(NavigatorView_Render, TheMiniatureIsTheReducedCompositeFittedAndCentred)
     EXPECT_EQ(image.GetPixel(64, 96), kGround);
     EXPECT_EQ(image.GetPixel(20, 50), 0xffff0000u);
     EXPECT_EQ(image.GetPixel(100, 80), 0xffffffffu);
+}
+
+// A document whose reduction is not trivial: a grey ramp under half-opaque
+// red stripes one pixel wide. The miniature, composited from the layers'
+// reduced levels, equals the full-size composite averaged down.
+TEST(NavigatorView_Render, TheMiniatureEqualsTheFullCompositeAveragedDown)
+{
+    vorn::CMangaEditor editor;
+    (void)editor.NewDocument(512, 256, 2, 600);
+    vorn::CMangaDocument& doc = *editor.Document();
+    doc.checkerBG = 0;
+    doc.bgColor = 0xffffffffu;
+    vorn::CMangaLayer& ramp = *doc.GetLayer(0);
+    for (int x = 0; x < 512; ++x) {
+        const auto grey = static_cast<vorn::TBpp32>(x / 2);
+        ASSERT_TRUE(ramp.store32.FillRect(x, 0, 1, 256, 0xff000000u | grey * 0x010101u));
+    }
+    int index = 0;
+    vorn::CMangaLayer* stripes = doc.AddLayer32(&index, false);
+    ASSERT_NE(stripes, nullptr);
+    for (int x = 0; x < 512; x += 2)
+        ASSERT_TRUE(stripes->store32.FillRect(x, 64, 1, 128, 0xffff0000u));
+    stripes->alpha = 128;
+    ramp.RebuildLevels();
+    stripes->RebuildLevels();
+    editor.ResizeView(512, 256);
+
+    vorn::CNavigatorView navi;
+    navi.Render(editor.View(), 128, 64, true, 1, false);
+    const vorn::CImage32& miniature = *doc.previewScratch;
+    ASSERT_EQ(miniature.width, 128);
+    ASSERT_EQ(miniature.height, 64);
+
+    vorn::TFlattenOptions options;
+    options.composite.background = 0xffffffffu;
+    options.cropType = vorn::kCropCanvas;
+    ASSERT_TRUE(options.ComputeCropRect(doc));
+    vorn::TiledImage32 flat;
+    vorn::FlattenDocument(flat, doc, options);
+    vorn::CImage32 full(512, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+            full.SetPixel(x, y, flat.GetPixel(x, y));
+    int worst = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const vorn::TBpp32 expected = vorn::AreaAverageSample32(full, 4u << 16, 4u << 16, x, y);
+            const vorn::TBpp32 actual = miniature.GetPixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(static_cast<int>((expected >> shift) & 0xffu)
+                                                 - static_cast<int>((actual >> shift) & 0xffu)));
+        }
+    EXPECT_LE(worst, 2) << "largest channel difference";
+    // The stripes show as a half-strength red wash over the ramp.
+    const vorn::TBpp32 washed = miniature.GetPixel(100, 32);
+    EXPECT_GT((washed >> 16) & 0xffu, ((washed >> 8) & 0xffu) + 40);
 }
 
 TEST(NavigatorView_Render, CompositesAgainOnlyWhenAStampViewOrForceSaysSo)

@@ -158,6 +158,20 @@ TEST_F(PaletteDockTest, DraggingASwatchReordersAndWrites)
     EXPECT_EQ(dock.list->entries[2].name, L"5");
     EXPECT_EQ(dock.list->view.selectedIndex, 2);
     EXPECT_EQ(stored()[2].name, L"5") << "the new order is written at once";
+
+    // Color > Lock Palette: the same drag only selects the pressed swatch.
+    QAction* lock = window->findChild<QAction*>(QStringLiteral("action_ColorLockPalette"));
+    ASSERT_NE(lock, nullptr);
+    lock->trigger();
+    ASSERT_TRUE(dock.list->view.locked);
+    press(dock.list, Qt::LeftButton, QPoint(4 * 14 + 5, 5));
+    move(dock.list, QPoint(0 * 14 + 5, 5));
+    release(dock.list, Qt::LeftButton, QPoint(0 * 14 + 5, 5));
+    EXPECT_EQ(dock.list->entries[4].name, L"3");
+    EXPECT_EQ(dock.list->entries[0].name, L"0");
+    EXPECT_EQ(dock.list->view.selectedIndex, 4);
+    lock->trigger();
+    EXPECT_FALSE(dock.list->view.locked);
 }
 
 TEST_F(PaletteDockTest, EditingADoubleClickedSwatch)

@@ -1,16 +1,19 @@
-// Pictures of the layer, navigator and palette docks with a document, for
+// Pictures of the layer, navigator and palette docks with a document, and of
+// the 3D tool window's object list during a drag, for
 // people to look at, kept in build/artifacts (never committed). Under a real
 // X server (xvfb-run) they show the platform's style; under offscreen the
 // widgets' own drawing. The test checks only that each picture was made.
 #include "support/artifacts.h"
 #include "panel_window_fixture.h"
 
+#include "ui/panels/object_3d_list_view.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
 
 #include "engine/document/manga_layer.h"
+#include "engine/scene3d/scene3d.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -63,6 +66,35 @@ TEST_F(PanelScreenshot, LayerNavigatorAndPaletteDocks)
     AppContext::instance()->layerPanel = nullptr;
     AppContext::instance()->naviPanel = nullptr;
     AppContext::instance()->palettePanel = nullptr;
+}
+
+TEST(PanelScreenshot3D, ObjectListDuringADrag)
+{
+    vorn::C3DScene scene;
+    scene.BuildDefault();
+    vorn::C3DObject* camera = scene.AddObject();
+    ASSERT_NE(camera, nullptr);
+    camera->type = vorn::k3DCamera;
+    camera->camera.angle = 45;
+    camera->camera.defaultCamera = true;
+    camera->name = L"Camera1";
+    vorn::C3DObject* roof = scene.AddRoof(0xffcc6633u);
+    ASSERT_NE(roof, nullptr);
+    roof->name = L"Roof1";
+    roof->visible = false;
+    vorn::C3DObject* stairs = scene.AddStairway(0xff3366ccu);
+    ASSERT_NE(stairs, nullptr);
+    stairs->name = L"Stairway1";
+    vorn::C3DObjectListView view;
+    view.SetScene(&scene, nullptr);
+    view.Resize(240, 240);
+    // The top row dragged down past the middle of the third.
+    view.OnPointerPress(150, 10, 1);
+    view.OnPointerMove(120, 100);
+    view.Paint(nullptr);
+    const QImage* picture = view.Image().Image();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->save(artifactsFolder() + QStringLiteral("/object_3d_list.png")));
 }
 
 }  // namespace panel_screenshot_test

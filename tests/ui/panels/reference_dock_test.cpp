@@ -228,6 +228,45 @@ TEST_F(ReferenceDockTest, EyedropperPicksInsteadOfPanning)
     EXPECT_EQ(d.view->model.centerX, centreX + 7);
 }
 
+TEST_F(ReferenceDockTest, TheCursorSaysWhatAPressWouldDo)
+{
+    WidgetReference& d = makeDock();
+    WidgetReferenceMain* view = d.view;
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const QImage dropper = QPixmap(QStringLiteral(":/images/cursor_spoit.png")).toImage();
+    ASSERT_FALSE(dropper.isNull());
+
+    const struct {
+        bool picture;
+        bool eyedropper;
+        bool pressed;
+        Qt::CursorShape shape; // Qt::BitmapCursor: the eyedropper's own picture
+    } cases[] = {
+        {false, false, false, Qt::ForbiddenCursor}, {false, true, false, Qt::ForbiddenCursor},
+        {true, false, false, Qt::OpenHandCursor},   {true, false, true, Qt::ClosedHandCursor},
+        {true, true, false, Qt::BitmapCursor},      {true, true, true, Qt::BitmapCursor},
+    };
+    for (const auto& c : cases) {
+        if (c.picture && !view->hasImage)
+            view->openFile(writePng(QStringLiteral("a.png"), 40, 30, 0xff3366ccu));
+        else if (!c.picture && view->hasImage)
+            view->clearImage();
+        d.panel->actionEyedropper->setChecked(c.eyedropper);
+        if (c.pressed)
+            press(view, Qt::LeftButton, middle);
+        else
+            move(view, middle, Qt::NoButton);
+        const QCursor cursor = view->cursor();
+        EXPECT_EQ(cursor.shape(), c.shape) << c.picture << c.eyedropper << c.pressed;
+        if (c.shape == Qt::BitmapCursor) {
+            EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(dropper.format()), dropper);
+            EXPECT_EQ(cursor.hotSpot(), QPoint(4, 26));
+        }
+        if (c.pressed)
+            release(view, Qt::LeftButton, middle);
+    }
+}
+
 TEST_F(ReferenceDockTest, ReferenceIniSurvivesARestartAndForgetsGoneFiles)
 {
     const QString path = writePng(QStringLiteral("kept.png"), 400, 200, 0xff00ff00u);
@@ -417,7 +456,7 @@ TEST_F(ReferenceDockTest, PictureOfTheDock)
     picture.fill(0x00000000u);
     for (int y = 20; y < 100; ++y)
         for (int x = 30; x < 130; ++x)
-            picture.setPixel(x, y, qRgba(x * 2, y * 2, 160, 255));
+            picture.setPixel(x, y, qRgba(qMin(x * 2, 255), y * 2, 160, 255));
     const QString path = pictures.filePath(QStringLiteral("shot.png"));
     ASSERT_TRUE(picture.save(path));
     d.view->openFile(path);

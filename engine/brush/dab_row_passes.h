@@ -1,0 +1,329 @@
+#pragma once
+// The dab row kernels in two passes. Geometry first: the run of the row the
+// dab can reach, the fully covered run inside it, and the coverage of every
+// other pixel, from exact integer runs, a coverage table by squared distance
+// (soft edges) and sub-sample counts per sub-sample row (hard edges), with
+// no division per pixel. Then shading: the writes, tile segment by tile
+// segment, the colour rule on vector lanes (dab_colour_rows.h). The pixels,
+// and the tiles made on the way, are those of DabRowScalar; one-bit targets
+// and dabs of radius 3 or less take that row as it is. Included by
+// dab_render.cpp only.
+#include "engine/brush/dab_colour_rows.h"
+#include "engine/brush/dab_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace vorn::dab_detail {
+
+// floor(sqrt(n)) for 0 <= n < 2^52, where the double root is off by less
+// than one.
+inline std::int64_t FloorSqrt(std::int64_t n)
+{
+    std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+    if (r * r > n)
+        --r;
+    else if ((r + 1) * (r + 1) <= n)
+        ++r;
+    return r;
+}
+
+// The pixels x of [x0, x1) with lo <= 8 x <= hi; an empty run has
+// outX0 == outX1 == x1. (>> 3 of a negative number rounds down.)
+inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& outX0, int& outX1)
+{
+    const std::int64_t first = std::max<std::int64_t>(-((-lo) >> 3), x0);
+    const std::int64_t end = std::min<std::int64_t>((hi >> 3) + 1, x1);
+    outX0 = outX1 = x1;
+    if (first < end) {
+        outX0 = static_cast<int>(first);
+        outX1 = static_cast<int>(end);
+    }
+}
+
+// The runs below solve their corner or centre tests in closed form: with
+// L = floor(sqrt(rest - 1)), t^2 < rest exactly when |t| <= L.
+
+// Hard edges: the pixels of the row with at least one corner strictly inside
+// the radius (dy, the row's top minus the centre in eighths): a corner
+// column, dx = 8 x - cx8 or dx + 8, within L. The pixels whose left column
+// is within L form a run; those whose right column is are the same run one
+// pixel to the left, so together they are that run widened by one pixel on
+// the left, or nothing.
+template <class TParams>
+void OuterRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
+{
+    outX0 = outX1 = x1;
+    const std::int64_t rest = task.outer2 - std::min(dy * dy, (dy + 8) * (dy + 8));
+    if (rest <= 0)
+        return;
+    const std::int64_t limit = FloorSqrt(rest - 1);
+    const std::int64_t lo = task.cx8 - limit;
+    const std::int64_t hi = task.cx8 + limit;
+    if (-((-lo) >> 3) <= (hi >> 3))
+        EighthsRun(lo - 8, hi, x0, x1, outX0, outX1);
+}
+
+// Hard edges: the pixels with all four corners strictly inside, fully
+// covered: both corner columns within L. Every pixel whose top-left corner
+// lies inside radius r - 2 is one of them, so this run holds InteriorRun's,
+// and the pixels of OuterRun outside it have one to three corners inside:
+// the edge pixels.
+template <class TParams>
+void FullRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
+{
+    outX0 = outX1 = x1;
+    const std::int64_t rest = task.outer2 - std::max(dy * dy, (dy + 8) * (dy + 8));
+    if (rest > 0) {
+        const std::int64_t limit = FloorSqrt(rest - 1);
+        EighthsRun(task.cx8 - limit, task.cx8 + limit - 8, x0, x1, outX0, outX1);
+    }
+}
+
+// Soft edges: the pixels whose centre lies strictly inside the radius
+// (softY, the centre's height minus the row's middle in eighths):
+// cx8 - 4 - 8 x within L.
+template <class TParams>
+void SoftRun(const TDabTask<TParams>& task, std::int64_t softY, int x0, int x1, int& outX0, int& outX1)
+{
+    outX0 = outX1 = x1;
+    const std::int64_t rest = task.outer2 - softY * softY;
+    if (rest > 0) {
+        const std::int64_t limit = FloorSqrt(rest - 1);
+        EighthsRun(task.cx8 - 4 - limit, task.cx8 - 4 + limit, x0, x1, outX0, outX1);
+    }
+}
+
+// Row y's sub-sample rows: for each, the largest |sx| of a sub-sample inside
+// the circle, or -1 when none is.
+template <class TParams>
+void SetSubLimits(TDabTask<TParams>& task, int y)
+{
+    const std::int64_t s = task.subSamples;
+    const std::int64_t sy0 = y * s - task.subCy;
+    std::size_t k = 0;
+    for (std::int64_t j = 0; j < s; j += task.subStepY, ++k) {
+        const std::int64_t sy = sy0 + j;
+        const std::int64_t rest = task.subRadius2 - sy * sy;
+        task.scratch->subLimits[k] = rest > 0 ? FloorSqrt(rest - 1) : -1;
+    }
+}
+
+// The sub-samples of pixel x inside the circle, on the row whose limits are
+// set: per sub-sample row, the steps k = 0, stepX, .. < S with
+// |x S - subCx + k| within the limit. (CountSubSamples, without a square.)
+template <class TParams>
+int SubSamplesInside(const TDabTask<TParams>& task, int x)
+{
+    const std::int64_t* limits = task.scratch->subLimits.data();
+    const std::int64_t sx0 = x * std::int64_t{task.subSamples} - task.subCx;
+    int inside = 0;
+    if (task.subStepX == 1) {
+        // The overlap of [sx0, sx0 + last] with [-limit, limit], or 0 (also
+        // for a limit of -1).
+        const std::int64_t sx1 = sx0 + task.subLastX;
+        for (int j = 0; j < task.subRows; ++j) {
+            const std::int64_t limit = limits[j];
+            const std::int64_t n = std::min(limit, sx1) - std::max(-limit, sx0) + 1;
+            inside += static_cast<int>(std::max<std::int64_t>(n, 0));
+        }
+        return inside;
+    }
+    const std::int64_t step = task.subStepX;
+    for (int j = 0; j < task.subRows; ++j) {
+        const std::int64_t limit = limits[j];
+        const std::int64_t lo = std::max<std::int64_t>(0, -limit - sx0);
+        const std::int64_t hi = std::min<std::int64_t>(task.subLastX, limit - sx0);
+        if (limit >= 0 && lo <= hi)
+            inside += static_cast<int>(hi / step - (lo + step - 1) / step + 1);
+    }
+    return inside;
+}
+
+// The edge rule on coverage c: the sub-sample share, or the on-off rule
+// without antialiasing; kDabSkip for a pixel left alone.
+template <class TParams>
+std::uint32_t EdgeCoverage(const TDabTask<TParams>& task, std::uint32_t c, int x)
+{
+    const TParams& params = *task.params;
+    if (task.subSamples < 1)
+        return params.antialias ? 0u : kDabSkip;
+    auto f = static_cast<std::uint32_t>(
+        FloorQuotient(std::int64_t{SubSamplesInside(task, x)} * 255, task.subCount, task.subCountInverse));
+    if (!params.antialias) {
+        if (f < 128)
+            return kDabSkip;
+        f = 255;
+    }
+    return c * f / 255;
+}
+
+// The shading of n pixels from their coverage.
+template <class TRule, class TPixel, class TTask>
+void ShadeRow(TPixel* __restrict p, const std::uint32_t* __restrict coverage, int n, const TTask& task)
+{
+    if constexpr (std::is_same_v<TRule, TRule32>) {
+        DabColourRow()(p, coverage, n, task.value, task.params->alphaOver != 0);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (coverage[i] == kDabSkip)
+                continue;
+            if constexpr (TRule::kEarlyMaximum)
+                if (task.maximumMode && static_cast<int>(p[i]) >= task.maximumLevel)
+                    continue;
+            TRule::Write(p[i], coverage[i], task);
+        }
+    }
+}
+
+// Draws row y of the task's rectangle; the same pixels as DabRowScalar.
+template <class TTile, class TRule, class TParams>
+void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<TParams>& task, int y)
+{
+    if constexpr (std::is_same_v<TTile, CImage1>) {
+        DabRowScalar<TTile, TRule>(target, mask, task, y);
+    } else {
+        if (task.small) {
+            DabRowScalar<TTile, TRule>(target, mask, task, y);
+            return;
+        }
+        const TParams& params = *task.params;
+        const bool soft = params.softEdge != 0;
+        const bool grain = TRule::kGrain && params.grain != 0;
+        const std::uint32_t start = (TRule::kEarlyMaximum && task.maximumMode)
+            ? static_cast<std::uint32_t>(task.maximumLevel)
+            : static_cast<std::uint32_t>(params.opacity);
+        const int x0 = task.rect.x;
+        const int x1 = task.rect.x + task.rect.width;
+        const int tileRowIndex = y >> kTileShift;
+
+        // The row's tiles in order, as the pixel walk fetches them; the first
+        // that cannot be had ends the row there. A rectangle is at most 2002
+        // pixels wide.
+        constexpr int kMaxColumns = 20;
+        TTile* tiles[kMaxColumns];
+        const int firstColumn = x0 >> kTileShift;
+        int limit = x1;
+        for (int col = firstColumn; col <= (x1 - 1) >> kTileShift; ++col) {
+            TTile* tile = nullptr;
+            if (target.IsInGrid(col, tileRowIndex))
+                tile = task.createTiles ? target.GetTile(col, tileRowIndex)
+                                        : target.tiles[tileRowIndex * target.tilesAcross + col];
+            if (!tile) {
+                limit = std::max(x0, col << kTileShift);
+                break;
+            }
+            tiles[col - firstColumn] = tile;
+        }
+        const auto pixelRow = [&](int x) {
+            return TTiledTraits<TTile>::TileRow(*tiles[(x >> kTileShift) - firstColumn], y & (kTileSize - 1))
+                 + (x & (kTileSize - 1));
+        };
+
+        const std::int64_t dy = task.cornerY8;
+        const std::int64_t softY = task.cy8 - 4 - 8 * static_cast<std::int64_t>(y);
+        int reach0 = limit, reach1 = limit, full0 = limit, full1 = limit;
+        if (soft) {
+            SoftRun(task, softY, x0, limit, reach0, reach1);
+        } else {
+            OuterRun(task, dy, x0, limit, reach0, reach1);
+            FullRun(task, dy, x0, limit, full0, full1);
+            if (full0 >= full1)
+                full0 = full1 = reach1;
+            if (task.subSamples >= 1)
+                SetSubLimits(task, y);
+        }
+        if (reach0 >= reach1)
+            return;
+
+        const bool plainHard = !soft && !mask && !grain;
+        constexpr bool kIsValueRule = TValueRuleTraits<TRule>::kIsValueRule;
+        if (kIsValueRule && plainHard && !task.maximumMode) {
+            // The fully covered run in flat loops, its edges pixel by pixel.
+            const auto edges = [&](int from, int to) {
+                for (int x = from; x < to; ++x) {
+                    const std::uint32_t c = EdgeCoverage(task, start, x);
+                    if (c != kDabSkip)
+                        TRule::Write(*pixelRow(x), c, task);
+                }
+            };
+            edges(reach0, std::min(full0, reach1));
+            if constexpr (kIsValueRule) {
+                for (int x = full0; x < full1;) {
+                    const int end = std::min(full1, ((x >> kTileShift) + 1) << kTileShift);
+                    TRule::WriteSpan(pixelRow(x), end - x, start, task);
+                    x = end;
+                }
+            }
+            edges(std::max(full1, reach0), reach1);
+            return;
+        }
+
+        // Geometry.
+        std::uint32_t* coverage = task.scratch->coverage.data();
+        if (plainHard) {
+            const auto edges = [&](int from, int to) {
+                for (int x = from; x < to; ++x)
+                    coverage[x - x0] = EdgeCoverage(task, start, x);
+            };
+            edges(reach0, std::min(full0, reach1));
+            if (full0 < full1)
+                std::fill(coverage + (full0 - x0), coverage + (full1 - x0), start);
+            edges(std::max(full1, reach0), reach1);
+        } else if (soft && !mask && !grain) {
+            const std::uint16_t* keys = task.keyCoverage->data();
+            const std::int64_t softY2 = softY * softY;
+            for (int x = reach0; x < reach1; ++x) {
+                const std::int64_t sx = task.cx8 - 4 - 8 * static_cast<std::int64_t>(x);
+                const std::uint32_t c = keys[(sx * sx + softY2) >> 8];
+                coverage[x - x0] = c == 0 ? kDabSkip : c;
+            }
+        } else {
+            TMaskReader maskReader{mask};
+            for (int x = reach0; x < reach1; ++x) {
+                std::uint32_t& out = coverage[x - x0];
+                out = kDabSkip;
+                int m = 255;
+                if (mask) {
+                    m = maskReader.At(task.maskX + (x - x0), task.maskY);
+                    if (m <= 0)
+                        continue;
+                }
+                std::uint32_t c = start;
+                bool edge = false;
+                if (soft) {
+                    const std::int64_t sx = task.cx8 - 4 - 8 * static_cast<std::int64_t>(x);
+                    c = (*task.keyCoverage)[static_cast<std::size_t>((sx * sx + softY * softY) >> 8)];
+                    if (c == 0)
+                        continue;
+                } else {
+                    edge = x < full0 || x >= full1;
+                }
+                if (m != 255)
+                    c = static_cast<std::uint32_t>(m) * (c + 1) >> 8;
+                if (edge) {
+                    c = EdgeCoverage(task, c, x);
+                    if (c == kDabSkip)
+                        continue;
+                }
+                if (grain) {
+                    if (c < NoiseAt(x, y))
+                        continue;
+                    c = TRule::kFull;
+                }
+                out = c;
+            }
+        }
+
+        // Shading.
+        for (int x = reach0; x < reach1;) {
+            const int end = std::min(reach1, ((x >> kTileShift) + 1) << kTileShift);
+            ShadeRow<TRule>(pixelRow(x), coverage + (x - x0), end - x, task);
+            x = end;
+        }
+    }
+}
+
+} // namespace vorn::dab_detail

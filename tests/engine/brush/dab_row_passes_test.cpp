@@ -1,0 +1,127 @@
+// The dab renderers' row passes against their scalar twins (every pixel
+// worked out and written on its own) on seeded random dabs: positions with
+// any fraction, radii from just above the small-dab limit to large banded
+// ones, hard and soft edges of any hardness, every opacity, the edge grid
+// (none, coarse, fine, stepped), antialiasing, grain, masks, maximum and
+// union modes, colours painted over or keeping alpha, into targets that
+// already hold earlier dabs. Pixels and the tiles made must be the same.
+// (The row way on both sides: the banded way may make an extra row of
+// tiles, and is held to the row way by the band tests.)
+#include "engine/brush/dab_coverage.h"
+#include "engine/brush/dab_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+namespace vorn {
+namespace dab_row_passes_test {
+
+constexpr int kW = 700;
+constexpr int kH = 520;
+
+template <class TParams>
+TParams RandomParams(std::mt19937& rng)
+{
+    using Value = decltype(TParams::value);
+    using Opacity = decltype(TParams::opacity);
+    const auto pick = [&](unsigned n) { return rng() % n; };
+    TParams p;
+    std::uint64_t value = (std::uint64_t{rng()} << 32) | rng();
+    // Colours with opaque or clear alpha take their own cases.
+    if constexpr (sizeof(Value) == 4) {
+        if (pick(3) == 0)
+            value |= 0xff000000u;
+        else if (pick(4) == 0)
+            value &= 0x00ffffffu;
+    }
+    if constexpr (sizeof(Value) == 8) {
+        if (pick(3) == 0)
+            value |= 0xffff000000000000ull;
+    }
+    p.value = static_cast<Value>(value);
+    const Opacity full = static_cast<Opacity>(~Opacity{});
+    p.opacity = pick(3) == 0 ? full : static_cast<Opacity>(rng());
+    p.maximumMode = static_cast<std::uint8_t>(pick(5) == 0);
+    p.antialias = static_cast<std::uint8_t>(pick(4) != 0);
+    const int grids[] = {5, 16, 4, 11, 1, 0};
+    p.subSamples = grids[pick(6)];
+    p.subStepX = 1 + static_cast<int>(pick(3));
+    p.subStepY = 1 + static_cast<int>(pick(3));
+    p.alphaOver = static_cast<std::uint8_t>(pick(4) != 0);
+    p.unite = static_cast<std::uint8_t>(pick(2));
+    p.softEdge = static_cast<std::uint8_t>(pick(2));
+    p.hardness = pick(2) ? 1.0 : 0.5 + (rng() % 1000) / 150.0;
+    p.grain = static_cast<std::uint8_t>(pick(6) == 0);
+    return p;
+}
+
+double RandomRadius(std::mt19937& rng)
+{
+    switch (rng() % 6) {
+    case 0:
+        return 3.0 + (1 + rng() % 2000) / 1000.0;  // just above the small dabs
+    case 1:
+        return 5.0 + rng() % 20 + (rng() % 8) / 8.0;  // whole eighths
+    case 2:
+        return 150.0 + (rng() % 100000) / 1000.0;  // large
+    default:
+        return 3.0 + (rng() % 60000) / 1000.0;
+    }
+}
+
+template <class TTile>
+void ExpectSameStores(const TiledImage<TTile>& got, const TiledImage<TTile>& want, const char* what, int dab)
+{
+    for (int i = 0; i < want.tileCount; ++i)
+        ASSERT_EQ(got.tiles[i] != nullptr, want.tiles[i] != nullptr) << what << " dab " << dab << " tile " << i;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << what << " dab " << dab << " at " << x << "," << y;
+}
+
+template <class TTile, class TParams, class TFast, class TScalar>
+void Sweep(const char* what, unsigned seed, TFast fast, TScalar scalar)
+{
+    std::mt19937 rng(seed);
+    FillNoiseTable(seed);
+    TiledImage8 mask;
+    ASSERT_TRUE(mask.Resize(kW, kH));
+    mask.SetTileFill(1, 1, 255);
+    mask.SetTileFill(2, 0, 90);
+    for (int y = 300; y < 420; ++y)
+        for (int x = 0; x < kW; ++x)
+            mask.SetPixel(x, y, static_cast<TBpp8>(rng() % 3 == 0 ? 0 : rng()));
+    TiledImage<TTile> a, b;
+    ASSERT_TRUE(a.Resize(kW, kH));
+    ASSERT_TRUE(b.Resize(kW, kH));
+    for (int dab = 0; dab < 300; ++dab) {
+        const TParams p = RandomParams<TParams>(rng);
+        const double r = RandomRadius(rng);
+        const double cx = -40.0 + (rng() % ((kW + 80) * 64)) / 64.0 + (rng() % 1000) / 64000.0;
+        const double cy = -40.0 + (rng() % ((kH + 80) * 64)) / 64.0 + (rng() % 1000) / 64000.0;
+        const bool masked = rng() % 4 == 0;
+        const int mx = static_cast<int>(rng() % 41) - 20;
+        const int my = static_cast<int>(rng() % 41) - 20;
+        const TiledImage8* m = masked ? &mask : nullptr;
+        ASSERT_EQ(fast(a, m, mx, my, cx, cy, r, p), scalar(b, m, mx, my, cx, cy, r, p));
+        if (dab % 25 == 24)
+            ExpectSameStores(a, b, what, dab);
+    }
+    ExpectSameStores(a, b, what, -1);
+}
+
+TEST(DabRowPasses, EveryDepthGivesTheScalarBytes)
+{
+    for (const unsigned seed : {11u, 12u}) {
+        SCOPED_TRACE(seed);
+        Sweep<CImage8, TDabParams8>("8-bit", seed, &RenderDab8Rows, &RenderDab8Scalar);
+        Sweep<CImage32, TDabParams32>("32-bit", seed, &RenderDab32Rows, &RenderDab32Scalar);
+        Sweep<CImage16, TDabParams16>("16-bit", seed, &RenderDab16Rows, &RenderDab16Scalar);
+        Sweep<CImage64, TDabParams64>("64-bit", seed, &RenderDab64Rows, &RenderDab64Scalar);
+    }
+}
+
+}  // namespace dab_row_passes_test
+} // namespace vorn

@@ -1,0 +1,116 @@
+// The canvas window's logo button and its menu (clear the layer, post the
+// picture to the image service, open the service's page), and what the
+// property button of the material button strip opens.
+#include "ui/canvas/widget_child.h"
+
+#include "app/app_context.h"
+#include "app/desktop_opener.h"
+#include "app/web_services.h"
+#include "app/window/main_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/tool_controller.h"
+#include "l10n/uitext.h"
+#include "platform/wait_cursor.h"
+#include "ui/dialogs/dialog_post.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+// The logo button's action: the menu of the active canvas window.
+void logoButtonAction(int)
+{
+    MainWindow* main = AppContext::instance()->mainWindow;
+    DocumentWindow* active = main ? main->currentChild() : nullptr;
+    if (auto* window = active ? qobject_cast<WidgetChild*>(active->widget()) : nullptr)
+        window->showLogoMenu();
+}
+
+template <class Store>
+bool storeHasContent(const Store& store)
+{
+    // A layer compacted into fill values still has pixels to clear.
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col)
+            if (store.TileHasContent(col, row))
+                return true;
+    return false;
+}
+
+bool layerHasPixels(const vorn::CMangaLayer& layer)
+{
+    switch (layer.kind) {
+    case vorn::kLayer1bpp: return storeHasContent(layer.store1);
+    case vorn::kLayer8bpp: return storeHasContent(layer.store8);
+    case vorn::kLayer32bpp: return storeHasContent(layer.store32);
+    default: return false;
+    }
+}
+
+} // namespace
+
+void WidgetChild::connectLogoAndMaterialHooks(vorn::TViewButton& logo)
+{
+    logo.action.plainCallback = logoButtonAction;
+
+    const AppContext* context = AppContext::instance();
+    actClearLayer = new QAction(UiText::general(context, 30), this);
+    actShareImage = new QAction(UiText::general(context, 31), this);
+    actOpenWebsite = new QAction(UiText::general(context, 32), this);
+    actClearLayer->setObjectName(QStringLiteral("actClearLayer"));
+    actShareImage->setObjectName(QStringLiteral("actShareImage"));
+    actOpenWebsite->setObjectName(QStringLiteral("actOpenWebsite"));
+    connect(actClearLayer, &QAction::triggered, this, &WidgetChild::onActPelmoq0);
+    connect(actShareImage, &QAction::triggered, this, &WidgetChild::onActPelmoq1);
+    connect(actOpenWebsite, &QAction::triggered, this, &WidgetChild::onActPelmoq2);
+
+    // The property button of the material button strip: the frame
+    // properties of the current material item of this window's layer.
+    engine.Tools()->materialButtonAction = [this] {
+        if (mainWindow)
+            mainWindow->editFrameProperties(*this);
+        return 0;
+    };
+}
+
+void WidgetChild::showLogoMenu()
+{
+    const vorn::CMangaDocument* doc = engine.Document();
+    const vorn::CMangaLayer* layer = doc ? doc->ActiveLayer() : nullptr;
+    actClearLayer->setEnabled(layer && layer->IsRaster() && layerHasPixels(*layer));
+    QMenu menu;
+    menu.addAction(actClearLayer);
+    menu.addSeparator();
+    menu.addAction(actShareImage);
+    menu.addAction(actOpenWebsite);
+    menu.exec(QCursor::pos());
+}
+
+void WidgetChild::onActPelmoq0(bool)
+{
+    if (mainWindow)
+        mainWindow->onLayerClear();
+}
+
+void WidgetChild::onActPelmoq1(bool)
+{
+    runImageSharing(document(), mainWindow ? mainWindow->installationUuid : QString());
+}
+
+void WidgetChild::onActPelmoq2(bool)
+{
+    const bool japanese = AppContext::instance()->languageIndex() == 1;
+    const QUrl page = webServiceUrl(japanese ? QStringLiteral("/ja/") : QStringLiteral("/en/"));
+    if (!page.isValid()) {
+        showWebServiceUnavailable(this);
+        return;
+    }
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    (void)openWithDesktop(page);
+    vorn::RestoreCursor(cursor);
+}

@@ -1,0 +1,125 @@
+#include "ui/dialogs/dialog_env_brush.h"
+
+#include "app/app_context.h"
+#include "app/interface_utils.h"
+#include "engine/support/interface_style.h"
+#include "engine/support/tool_settings_config.h"
+#include "l10n/uitext.h"
+#include "ui/dialogs/dialog_env.h"
+#include "ui/dialogs/dialog_placement.h"
+#include "ui/panels/widget_brush_gamma.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+RememberedDialogPosition envBrushPosition;
+
+constexpr int kPreferredWidth = 500;
+
+QString envText(int id)
+{
+    return UiText::environment(AppContext::instance(), id);
+}
+
+} // namespace
+
+DialogEnvBrush::DialogEnvBrush(QWidget* parent) : QDialog(parent)
+{
+    removeContextHelpButton(this);
+    auto* rows = new QVBoxLayout(this);
+
+    coordLabel = new QLabel(envText(16), this);
+    coordCombo = new QComboBox(this);
+    coordCombo->addItem(envText(17));
+    coordCombo->addItem(envText(18));
+    addPreferenceRow(rows, coordLabel, coordCombo);
+
+    nativePressureCheck = new QCheckBox(envText(34), this);
+    addPreferenceRow(rows, new QLabel(envText(33), this), nativePressureCheck);
+    mouseOnTabletCheck = new QCheckBox(envText(35), this);
+    addPreferenceRow(rows, new QLabel(QString(), this), mouseOnTabletCheck);
+    ignoreTabletCheck = new QCheckBox(envText(38), this);
+    addPreferenceRow(rows, new QLabel(QString(), this), ignoreTabletCheck);
+
+    rightButtonLabel = new QLabel(envText(20), this);
+    rightButtonCombo = new QComboBox(this);
+    rightButtonCombo->addItem(envText(21));
+    rightButtonCombo->addItem(envText(22));
+    addPreferenceRow(rows, rightButtonLabel, rightButtonCombo);
+
+    penTabletLabel = new QLabel(envText(43), this);
+    huionCheck = new QCheckBox(envText(44), this);
+    addPreferenceRow(rows, penTabletLabel, huionCheck);
+
+    gamma = new WidgetBrushGamma(this);
+    auto* curveRow = new QHBoxLayout;
+    curveRow->addWidget(new QLabel(envText(61), this), 10, Qt::AlignTop);
+    curveRow->addWidget(gamma);
+    curveRow->addStretch(10);
+    rows->addLayout(curveRow);
+
+    rows->addStretch();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(buttons);
+    rows->addLayout(buttonRow);
+
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    setWindowTitle(envText(60));
+}
+
+void DialogEnvBrush::showPreferences(const BrushEnvPreferences& values)
+{
+    // Positions come from the tablet unless 1 asks for the mouse's.
+    coordCombo->setCurrentIndex(values.brushCoord == 1 ? 1 : 0);
+    nativePressureCheck->setChecked(values.enableNativePressure);
+    mouseOnTabletCheck->setChecked(values.triggerMouseOnTablet);
+    ignoreTabletCheck->setChecked(values.ignoreTabletEvent);
+    rightButtonCombo->setCurrentIndex(values.rightSpoit ? 1 : 0);
+    huionCheck->setChecked(values.huion);
+    gamma->gamma = values.pressureGamma;
+    gamma->renderCurve();
+    gamma->update();
+}
+
+BrushEnvPreferences DialogEnvBrush::preferences() const
+{
+    BrushEnvPreferences values;
+    values.brushCoord = coordCombo->currentIndex();
+    values.enableNativePressure = nativePressureCheck->isChecked();
+    values.triggerMouseOnTablet = mouseOnTabletCheck->isChecked();
+    values.ignoreTabletEvent = ignoreTabletCheck->isChecked();
+    values.rightSpoit = rightButtonCombo->currentIndex() == 1;
+    values.huion = huionCheck->isChecked();
+    const double curve = std::isfinite(gamma->gamma) ? gamma->gamma : 1.0;
+    values.pressureGamma = std::clamp(curve, vorn::kMinPressureGamma, vorn::kMaxPressureGamma);
+    return values;
+}
+
+QSize DialogEnvBrush::sizeHint() const
+{
+    return QSize(static_cast<int>(vorn::UiScale() * kPreferredWidth), 1);
+}
+
+void DialogEnvBrush::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeDialog(this, envBrushPosition);
+}
+
+void DialogEnvBrush::hideEvent(QHideEvent* event)
+{
+    rememberDialogPosition(this, envBrushPosition);
+    QDialog::hideEvent(event);
+}
