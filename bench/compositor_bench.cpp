@@ -8,20 +8,20 @@
 // BM_CompositeFullLayers/<n>/<threads>: n layers whose every tile is
 // allocated (no fill-value shortcuts), cycling through normal, multiply, a
 // composited folder of two layers and a clipping group over an opaque
-// background; one thread (band by band, slot -1) or all cores (bands of 128
-// rows on the 12 worker slots). Reports megapixels of the page per second
-// and the ratio of the time to one-thread memcpy of the same bytes (every
-// raster layer's pixels once). bench/vips_composite.sh times libvips on the
-// same stack.
+// background; one thread (CompositeAll, band by band, slot -1) or all cores
+// (CompositeAllParallel, bands of 128 rows from a shared counter over the
+// worker slots), both straight into the target's rows. Reports megapixels
+// of the page per second and the ratio of the time to one-thread memcpy of
+// the same bytes (every raster layer's pixels once). BM_CompositeVersusVips
+// times libvips in process on the same pixels.
 //
 // BM_CompositeTreeWalk/<n>/<one group>: n small layers on a 128 x 128 page,
 // a third of them clipped onto the layer below, or all but the bottom one
 // clipped onto it; only the bottom layer holds a pixel, so this is the cost
 // of the layer walk itself per band.
+#include "engine/compose/banded_composite.h"
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/parallel.h"
-#include "engine/support/parallel_indices.h"
 
 #ifdef VORN_BENCH_HAS_VIPS
 #include <vips/vips.h>
@@ -122,36 +122,16 @@ void BM_CompositeA4Serial(benchmark::State& state)
 }
 BENCHMARK(BM_CompositeA4Serial)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-struct TBandItem {
-    CMangaDocument* doc = nullptr;
-    const TCompositeOptions* options = nullptr;
-    int band = 0;
-    CImage32 image{kW, 128};
-};
-
 void BM_CompositeA4ParallelBands(benchmark::State& state)
 {
     CMangaDocument& doc = Page();
+    CImage32 target(kW, kH);
     TCompositeOptions options;
-    std::vector<TBandItem> items(static_cast<std::size_t>((kH + 127) / 128));
-    std::vector<void*> pointers;
-    for (std::size_t b = 0; b < items.size(); ++b) {
-        items[b].doc = &doc;
-        items[b].options = &options;
-        items[b].band = static_cast<int>(b);
-        pointers.push_back(&items[b]);
-    }
     for (auto _ : state) {
-        ParallelFor(
-            [](void* param) {
-                auto* p = static_cast<TParallelFuncParam*>(param);
-                auto* item = static_cast<TBandItem*>(p->item);
-                item->doc->compositor->Composite(item->image, *item->options, item->band, 0, p->slot);
-            },
-            pointers, nullptr);
-        benchmark::DoNotOptimize(items.front().image.Data());
+        CompositeAllParallel(target, doc, options, nullptr);
+        benchmark::DoNotOptimize(target.Data());
     }
-    state.SetLabel("A4 600 dpi, " + std::to_string(doc.LayerCount()) + " layers, bands on 12 slots");
+    state.SetLabel("A4 600 dpi, " + std::to_string(doc.LayerCount()) + " layers, bands on every core");
 }
 BENCHMARK(BM_CompositeA4ParallelBands)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -263,30 +243,14 @@ void BM_CompositeFullLayers(benchmark::State& state)
     CMangaDocument& doc = *page.doc;
     TCompositeOptions options;
     CImage32 target(kW, kH);
-    std::vector<TBandItem> items(static_cast<std::size_t>((kH + 127) / 128));
-    std::vector<void*> pointers;
-    for (std::size_t b = 0; b < items.size(); ++b) {
-        items[b].doc = &doc;
-        items[b].options = &options;
-        items[b].band = static_cast<int>(b);
-        pointers.push_back(&items[b]);
-    }
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (parallel) {
-            ParallelFor(
-                [](void* param) {
-                    auto* p = static_cast<TParallelFuncParam*>(param);
-                    auto* item = static_cast<TBandItem*>(p->item);
-                    item->doc->compositor->Composite(item->image, *item->options, item->band, 0, p->slot);
-                },
-                pointers, nullptr);
-            benchmark::DoNotOptimize(items.front().image.Data());
-        } else {
+        if (parallel)
+            CompositeAllParallel(target, doc, options, nullptr);
+        else
             doc.compositor->CompositeAll(target, options, nullptr);
-            benchmark::DoNotOptimize(target.Data());
-        }
+        benchmark::DoNotOptimize(target.Data());
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
         seconds += t.count();
     }
@@ -351,15 +315,14 @@ BENCHMARK(BM_CompositeTreeWalk)
 // 2 a uniform translucent colour held only in fill values; 3 the background
 // alone, whose time the layer costs are measured from; 4 the target filled,
 // the floor the uniform layer's cost is held against.
-void BM_CompositeLayerKinds(benchmark::State& state)
+std::unique_ptr<CMangaDocument> MakeKindPage(int kind)
 {
-    const int kind = static_cast<int>(state.range(0));
-    CMangaDocument doc(nullptr, nullptr);
-    (void)doc.Reset(kW, kH);
-    CMangaLayer* background = Append(doc, kLayer32bpp, 0, -1, 1);
+    auto doc = std::make_unique<CMangaDocument>(nullptr, nullptr);
+    (void)doc->Reset(kW, kH);
+    CMangaLayer* background = Append(*doc, kLayer32bpp, 0, -1, 1);
     background->store32.Fill(0xffffffffu);
     if (kind < 3) {
-        CMangaLayer* layer = Append(doc, kLayer32bpp, 1, -1, 1);
+        CMangaLayer* layer = Append(*doc, kLayer32bpp, 1, -1, 1);
         TiledImage32& store = layer->store32;
         if (kind == 0) {
             PaintFull(*layer, 1);
@@ -371,21 +334,75 @@ void BM_CompositeLayerKinds(benchmark::State& state)
             store.Fill(0x80406080u);
         }
     }
-    doc.SetActiveLayer(doc.LayerCount() - 1);
+    doc->SetActiveLayer(doc->LayerCount() - 1);
+    return doc;
+}
+
+const char* const kKindNames[] = {"full layer", "one tile per tile row", "uniform translucent layer",
+                                  "background alone", "target fill alone"};
+
+void BM_CompositeLayerKinds(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    std::unique_ptr<CMangaDocument> doc = MakeKindPage(kind);
     CImage32 target(kW, kH);
     TCompositeOptions options;
     for (auto _ : state) {
         if (kind == 4)
             target.Fill(0xffffffffu);
         else
-            doc.compositor->CompositeAll(target, options, nullptr);
+            doc->compositor->CompositeAll(target, options, nullptr);
         benchmark::DoNotOptimize(target.Data());
     }
-    const char* names[] = {"full layer", "one tile per tile row", "uniform translucent layer", "background alone",
-                           "target fill alone"};
-    state.SetLabel(std::string("A4 600 dpi, ") + names[kind] + ", one thread");
+    state.SetLabel(std::string("A4 600 dpi, ") + kKindNames[kind] + ", one thread");
 }
 BENCHMARK(BM_CompositeLayerKinds)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The five kinds above timed in interleaved rounds (each kind once per
+// round), median of 9 rounds each; the layer costs are the medians less the
+// background's: sparse_share is the sparse layer's cost over the full
+// layer's (at most 5 % wanted), uniform_over_fill the uniform layer's cost
+// over a fill of the target (at most 1 wanted).
+double MedianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_CompositeLayerKindsInterleaved(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CMangaDocument>> docs;
+    for (int kind = 0; kind < 4; ++kind)
+        docs.push_back(MakeKindPage(kind));
+    CImage32 target(kW, kH);
+    TCompositeOptions options;
+    std::vector<std::vector<double>> ms(5);
+    for (auto _ : state) {
+        for (int round = 0; round < 9; ++round) {
+            for (int kind = 0; kind < 5; ++kind) {
+                const auto start = std::chrono::steady_clock::now();
+                if (kind == 4)
+                    target.Fill(0xffffffffu);
+                else
+                    docs[static_cast<std::size_t>(kind)]->compositor->CompositeAll(target, options, nullptr);
+                benchmark::DoNotOptimize(target.Data());
+                const std::chrono::duration<double, std::milli> t = std::chrono::steady_clock::now() - start;
+                ms[static_cast<std::size_t>(kind)].push_back(t.count());
+            }
+        }
+    }
+    const double full = MedianOf(ms[0]), sparse = MedianOf(ms[1]), uniform = MedianOf(ms[2]);
+    const double background = MedianOf(ms[3]), fill = MedianOf(ms[4]);
+    state.counters["full_ms"] = full;
+    state.counters["sparse_ms"] = sparse;
+    state.counters["uniform_ms"] = uniform;
+    state.counters["background_ms"] = background;
+    state.counters["fill_ms"] = fill;
+    state.counters["sparse_share"] = (sparse - background) / (full - background);
+    state.counters["uniform_over_fill"] = (uniform - background) / fill;
+    state.SetLabel("A4 600 dpi, one thread, layer kinds interleaved");
+}
+BENCHMARK(BM_CompositeLayerKindsInterleaved)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef VORN_BENCH_HAS_VIPS
 // --- In-process libvips on the same pixels ------------------------------------------
@@ -395,9 +412,9 @@ BENCHMARK(BM_CompositeLayerKinds)->DenseRange(0, 4)->Unit(benchmark::kMillisecon
 // swapped into RGBA), interleaved round by round, median of 5 rounds each.
 // libvips has neither folders nor clipping groups, so folder members are
 // blended straight onto the page and clipped layers "atop": the same number
-// of blends of the same size. Argument: 0 one thread, 1 all cores (our
-// bands taken from a shared counter by one task per core; libvips at its
-// default concurrency).
+// of blends of the same size. Argument: 0 one thread, 1 all cores (ours
+// CompositeAllParallel; libvips at its default concurrency, one thread per
+// core).
 struct TVipsLayers {
     std::vector<std::vector<std::uint8_t>> pixels;
     std::vector<int> modes;
@@ -483,25 +500,14 @@ void BM_CompositeVersusVips(benchmark::State& state)
     TVipsLayers layers = VipsCopy(doc);
     TCompositeOptions options;
     CImage32 target(kW, kH);
-    const int bands = (kH + 127) / 128;
-    std::vector<CImage32> bandImages;
-    for (int w = 0; w < TParallelFuncParam::kSlotCount; ++w)
-        bandImages.emplace_back(kW, 128);
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
             const auto start = std::chrono::steady_clock::now();
-            if (parallel) {
-                ParallelForIndices(bands, TParallelFuncParam::kSlotCount, [&](int worker, int band) {
-                    CImage32& image = bandImages[static_cast<std::size_t>(worker)];
-                    doc.compositor->Composite(image, options, band, 0, worker);
-                    const int rows = std::min(128, kH - 128 * band);
-                    std::memcpy(target.PixelPtr(0, 128 * band), image.Data(),
-                                static_cast<std::size_t>(rows) * kW * 4);
-                });
-            } else {
+            if (parallel)
+                CompositeAllParallel(target, doc, options, nullptr);
+            else
                 doc.compositor->CompositeAll(target, options, nullptr);
-            }
             benchmark::DoNotOptimize(target.Data());
             const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
             ours.push_back(t.count());

@@ -19,11 +19,17 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +181,93 @@ void BM_KvxOpen(benchmark::State& state)
     Throughput(state);
 }
 BENCHMARK(BM_KvxOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Save and open on one thread and on all cores, interleaved round by round
+// (one thread, all cores, one thread, ...), median of 5 rounds each, so a
+// machine whose load changes meanwhile weighs on both alike. Argument 0
+// saves, 1 opens. Each round also times what the machine gives a job with
+// no serial part at all: 256 zlib compressions of one painted tile on one
+// plain thread and on as many as the save uses (machine_speedup), the
+// ceiling any save or open can reach on the machine at that moment.
+double ZlibJobSeconds(const std::vector<unsigned char>& tile, int threads)
+{
+    constexpr int kJobs = 256;
+    std::atomic<int> next{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            std::vector<unsigned char> out(compressBound(static_cast<uLong>(tile.size())));
+            while (next.fetch_add(1) < kJobs) {
+                uLongf length = static_cast<uLongf>(out.size());
+                (void)compress2(out.data(), &length, tile.data(), static_cast<uLong>(tile.size()),
+                                Z_DEFAULT_COMPRESSION);
+            }
+        });
+    for (std::thread& thread : pool)
+        thread.join();
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    return t.count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_KvxThreadsInterleaved(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    const bool was = vorn::IsMultithreadingEnabled();
+    vorn::CMangaDocument& doc = Document();
+    if (doc.LayerCount() != kLayers || !vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions())) {
+        state.SkipWithError("document could not be saved");
+        return;
+    }
+    const auto once = [&]() {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        if (open) {
+            vorn::CMangaDocument back(nullptr, nullptr);
+            vorn::TKvxReadInfo info;
+            ok = vorn::LoadKvxDocument(back, FilePath(), nullptr, info, nullptr) && back.LayerCount() == kLayers;
+        } else {
+            ok = vorn::SaveKvxDocument(doc, FilePath(), vorn::TKvxSaveOptions());
+        }
+        const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+        return ok ? t.count() : -1.0;
+    };
+    std::vector<unsigned char> tile(128 * 128 * 4);
+    const vorn::CImage32* painted = doc.GetLayer(0)->store32.FindTile(10, 3);
+    if (painted)
+        std::memcpy(tile.data(), painted->Data(), tile.size());
+    std::vector<double> one, all, plainOne, plainAll;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            vorn::SetMultithreadingEnabled(false);
+            one.push_back(once());
+            vorn::SetMultithreadingEnabled(true);
+            all.push_back(once());
+            plainOne.push_back(ZlibJobSeconds(tile, 1));
+            plainAll.push_back(ZlibJobSeconds(tile, vorn::ParallelThreadCount()));
+        }
+    }
+    vorn::SetMultithreadingEnabled(was);
+    if (*std::min_element(one.begin(), one.end()) < 0 || *std::min_element(all.begin(), all.end()) < 0) {
+        state.SkipWithError(open ? "open failed" : "save failed");
+        return;
+    }
+    const double a = Median(one), b = Median(all);
+    state.counters["one_thread_ms"] = a * 1e3;
+    state.counters["all_cores_ms"] = b * 1e3;
+    state.counters["speedup"] = a / b;
+    state.counters["machine_speedup"] = Median(plainOne) / Median(plainAll);
+    state.counters["cores"] = vorn::ParallelThreadCount();
+    state.SetLabel(std::string("A4 600 dpi, 10 x 32-bit layers, ") + (open ? "open" : "save") +
+                   ", one thread and all cores interleaved");
+}
+BENCHMARK(BM_KvxThreadsInterleaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The share of a save spent on the thumbnail: the whole page composited
 // band by band and averaged down to 181 x 256.

@@ -1,18 +1,31 @@
 // 32-bit row blends over 4096-pixel rows: normal over (mode 39), multiply
 // (40) and screen (44), with straight-alpha sources that mix transparent,
-// partial and opaque pixels. "Random" rows pick the alpha class of every
-// pixel at random (the worst case for the per-pixel fast paths); "Runs" rows
-// keep each class for 256 pixels, as strokes and layers do. Each iteration
-// restores the destination row first (a 16 KiB copy) so every run blends the
-// same pixels. Throughput is reported as items (pixels) per second.
+// partial and opaque pixels over destinations that are opaque or of random
+// alpha. "Random" rows pick the alpha class of every pixel at random (the
+// worst case for per-block paths); "Runs" rows keep each class for 256
+// pixels, as strokes and layers do. Each iteration restores the destination
+// row first (a 16 KiB copy) so every run blends the same pixels.
+//
+// BM_RowBlend32_*: our rows alone, items (pixels) per second.
+// BM_RowBlendVersusPixman/<runs>/<mode>: ours and pixman's OVER, MULTIPLY
+// or SCREEN (on premultiplied copies of the same rows, as pixman wants
+// them) timed in interleaved rounds of 2000 rows, median of 9 rounds each;
+// the copy is included on both sides.
 // Run: build/bench/vorn_bench --benchmark_filter=RowBlend
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
 
+#ifdef VORN_BENCH_HAS_PIXMAN
+#include <pixman.h>
+#endif
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,18 +52,22 @@ struct Rows {
     }
 };
 
+void OurRow(Rows& rows, const vorn::TPaintOp32& op)
+{
+    std::memcpy(rows.dst.data(), rows.dstOriginal.data(), kRowPixels * sizeof(vorn::TBpp32));
+    vorn::BlendRow32To32(op, rows.src.data(), 0, rows.dst.data(), 0, kRowPixels);
+    benchmark::DoNotOptimize(rows.dst.data());
+    benchmark::ClobberMemory();
+}
+
 void BlendRow(benchmark::State& state, int mode, std::uint8_t opacity, int runLength = 1)
 {
     Rows rows(runLength);
     vorn::TPaintOp32 op;
     op.mode = mode;
     op.opacity = opacity;
-    for (auto _ : state) {
-        std::memcpy(rows.dst.data(), rows.dstOriginal.data(), kRowPixels * sizeof(vorn::TBpp32));
-        vorn::BlendRow32To32(op, rows.src.data(), 0, rows.dst.data(), 0, kRowPixels);
-        benchmark::DoNotOptimize(rows.dst.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        OurRow(rows, op);
     state.SetItemsProcessed(state.iterations() * kRowPixels);
     state.counters["MPix/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kRowPixels / 1e6, benchmark::Counter::kIsRate);
@@ -67,6 +84,73 @@ void BM_RowBlend32_ScreenRuns(benchmark::State& state) { BlendRow(state, 44, 255
 // The restore alone, to subtract from the figures above.
 void BM_RowBlend32_CopyOnly(benchmark::State& state) { BlendRow(state, 26, 255); }
 
+#ifdef VORN_BENCH_HAS_PIXMAN
+std::uint32_t Premultiplied(std::uint32_t p)
+{
+    const std::uint32_t a = p >> 24;
+    std::uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((p >> shift) & 0xffu) * a + 127) / 255) << shift;
+    return out;
+}
+
+template <class TRun>
+double MegapixelsPerSecond(TRun run)
+{
+    constexpr int kRowsPerRound = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kRowsPerRound; ++k)
+        run();
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    return kRowsPerRound * static_cast<double>(kRowPixels) / 1e6 / t.count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Arguments: run length (1 random, 256 runs), our paint mode (39, 40, 44).
+void BM_RowBlendVersusPixman(benchmark::State& state)
+{
+    const int runLength = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
+    Rows ours(runLength), theirs(runLength);
+    for (auto& p : theirs.src)
+        p = Premultiplied(p);
+    for (auto& p : theirs.dstOriginal)
+        p = Premultiplied(p);
+    pixman_image_t* s =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kRowPixels, 1, theirs.src.data(), kRowPixels * 4);
+    pixman_image_t* d =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kRowPixels, 1, theirs.dst.data(), kRowPixels * 4);
+    const pixman_op_t pixmanOp = mode == 40 ? PIXMAN_OP_MULTIPLY : mode == 44 ? PIXMAN_OP_SCREEN : PIXMAN_OP_OVER;
+    vorn::TPaintOp32 op;
+    op.mode = mode;
+    std::vector<double> ourRates, theirRates;
+    for (auto _ : state) {
+        for (int round = 0; round < 9; ++round) {
+            ourRates.push_back(MegapixelsPerSecond([&] { OurRow(ours, op); }));
+            theirRates.push_back(MegapixelsPerSecond([&] {
+                std::memcpy(theirs.dst.data(), theirs.dstOriginal.data(), kRowPixels * sizeof(vorn::TBpp32));
+                pixman_image_composite32(pixmanOp, s, nullptr, d, 0, 0, 0, 0, 0, 0, kRowPixels, 1);
+                benchmark::DoNotOptimize(theirs.dst.data());
+                benchmark::ClobberMemory();
+            }));
+        }
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    const double a = Median(ourRates), b = Median(theirRates);
+    state.counters["ours_MPs"] = a;
+    state.counters["pixman_MPs"] = b;
+    state.counters["ours_over_pixman"] = a / b;
+    const char* modeName = mode == 40 ? "multiply" : mode == 44 ? "screen" : "normal over";
+    state.SetLabel(std::string(modeName) + (runLength == 1 ? ", random rows" : ", runs of 256"));
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_RowBlend32_Normal);
@@ -77,3 +161,13 @@ BENCHMARK(BM_RowBlend32_NormalRuns);
 BENCHMARK(BM_RowBlend32_MultiplyRuns);
 BENCHMARK(BM_RowBlend32_ScreenRuns);
 BENCHMARK(BM_RowBlend32_CopyOnly);
+#ifdef VORN_BENCH_HAS_PIXMAN
+BENCHMARK(BM_RowBlendVersusPixman)
+    ->Args({1, 39})
+    ->Args({256, 39})
+    ->Args({1, 40})
+    ->Args({256, 40})
+    ->Args({1, 44})
+    ->Args({256, 44})
+    ->Iterations(1);
+#endif

@@ -4,12 +4,16 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
-#include "engine/support/parallel.h"
+#include "engine/image/image32_rows.h"
+#include "engine/support/parallel_indices.h"
 
 namespace vorn {
 namespace {
 
 constexpr int kBandRows = 128;
+
+// One scratch band per worker slot, made on first use by its own task.
+using TSlotBands = std::vector<CImage32>;
 
 struct TBand8Item {
     TiledImage8* target;
@@ -17,6 +21,7 @@ struct TBand8Item {
     const TCompositeOptions* options;
     TBpp32 reference;
     int band;
+    TSlotBands* bands;
 };
 
 struct TBand32Item {
@@ -25,7 +30,16 @@ struct TBand32Item {
     CMangaDocument* document;
     const TCompositeOptions* options;
     int band;
+    TSlotBands* bands;
 };
+
+// The slot's scratch band, the document's width by one band; false when it
+// cannot be had.
+bool SlotBand(TSlotBands& bands, int slot, int width, CImage32*& outBand)
+{
+    outBand = &bands[static_cast<std::size_t>(slot)];
+    return outBand->Resize(width, kBandRows);
+}
 
 int BandCount(const CMangaDocument& doc)
 {
@@ -38,14 +52,20 @@ void PrepareColourTransform(CMangaDocument& doc, const TCompositeOptions& option
         doc.colorManager->PrepareTransforms();
 }
 
+// Runs the task body on every item, the items shared out from one counter
+// over the worker slots.
 template <class TItem>
-std::vector<void*> Pointers(std::vector<TItem>& items)
+void RunBands(TParallelFunc task, std::vector<TItem>& items, TProgressCallback progress)
 {
-    std::vector<void*> pointers;
-    pointers.reserve(items.size());
-    for (TItem& item : items)
-        pointers.push_back(&item);
-    return pointers;
+    const int count = static_cast<int>(items.size());
+    ParallelForIndices(
+        count, TParallelFuncParam::kSlotCount,
+        [&](int worker, int i) {
+            TParallelFuncParam param{worker, TParallelFuncParam::kSlotCount, 1000000 + i,
+                                     &items[static_cast<std::size_t>(i)]};
+            task(&param);
+        },
+        progress);
 }
 
 } // namespace
@@ -55,7 +75,10 @@ void CompositeBandToTiled8Task(void* param)
     const auto* p = static_cast<TParallelFuncParam*>(param);
     const auto* item = static_cast<TBand8Item*>(p->item);
     CMangaDocument& doc = *item->document;
-    CImage32 band(doc.width, kBandRows);
+    CImage32* scratch = nullptr;
+    if (!SlotBand(*item->bands, p->slot, doc.width, scratch))
+        return;
+    CImage32& band = *scratch;
     doc.compositor->Composite(band, *item->options, item->band, 0, p->slot);
     TPaintOp8 op;
     op.mode = 37;
@@ -70,7 +93,10 @@ void CompositeBandToTiled32Task(void* param)
     const auto* p = static_cast<TParallelFuncParam*>(param);
     const auto* item = static_cast<TBand32Item*>(p->item);
     CMangaDocument& doc = *item->document;
-    CImage32 band(doc.width, kBandRows);
+    CImage32* scratch = nullptr;
+    if (!SlotBand(*item->bands, p->slot, doc.width, scratch))
+        return;
+    CImage32& band = *scratch;
     doc.compositor->Composite(band, *item->options, item->band, 0, p->slot);
     if (item->target32) {
         TPaintOp32 op;
@@ -91,24 +117,49 @@ void CompositeBandToTiled32Task(void* param)
 void CompositeToTiled8(TiledImage8& target, CMangaDocument& document, const TCompositeOptions& options,
                        TBpp32 reference, const TRect* limit, TProgressCallback progress)
 {
+    TSlotBands bands(TParallelFuncParam::kSlotCount);
     std::vector<TBand8Item> items;
     for (int b = 0; b < BandCount(document); ++b) {
         if (limit && !(limit->y <= kBandRows * (b + 1) && limit->y + limit->height >= kBandRows * b))
             continue;
-        items.push_back({&target, &document, &options, reference, b});
+        items.push_back({&target, &document, &options, reference, b, &bands});
     }
     PrepareColourTransform(document, options);
-    ParallelFor(CompositeBandToTiled8Task, Pointers(items), progress);
+    RunBands(CompositeBandToTiled8Task, items, progress);
 }
 
 void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMangaDocument& document,
                               const TCompositeOptions& options, TProgressCallback progress)
 {
+    TSlotBands bands(TParallelFuncParam::kSlotCount);
     std::vector<TBand32Item> items;
     for (int b = 0; b < BandCount(document); ++b)
-        items.push_back({target32, target8, &document, &options, b});
+        items.push_back({target32, target8, &document, &options, b, &bands});
     PrepareColourTransform(document, options);
-    ParallelFor(CompositeBandToTiled32Task, Pointers(items), progress);
+    RunBands(CompositeBandToTiled32Task, items, progress);
+}
+
+void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                          TProgressCallback progress)
+{
+    PrepareColourTransform(document, options);
+    const int bands = target.height / kBandRows + 1;
+    TSlotBands scratch(TParallelFuncParam::kSlotCount);
+    ParallelForIndices(
+        bands, TParallelFuncParam::kSlotCount,
+        [&](int slot, int b) {
+            if (target.height - kBandRows * b >= kBandRows) {
+                CImage32Rows band(target, kBandRows * b, kBandRows);
+                document.compositor->Composite(band, options, b, 0, slot);
+                return;
+            }
+            CImage32* band = nullptr;
+            if (target.height > kBandRows * b && SlotBand(scratch, slot, target.width, band)) {
+                document.compositor->Composite(*band, options, b, 0, slot);
+                (void)target.Copy(0, kBandRows * b, *band);
+            }
+        },
+        progress);
 }
 
 void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,

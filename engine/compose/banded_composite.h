@@ -1,8 +1,9 @@
 #pragma once
-// Whole-document composites into tiled stores, one work item per 128-row
-// band (one tile row, so no two tasks write the same tile) on the thread
-// pool, each task compositing with its own worker slot; and the render of
-// one animation frame over the base frame.
+// Whole-document composites into tiled stores and plain images, one work
+// item per 128-row band (one tile row, so no two tasks write the same tile),
+// the bands shared out from one counter over the worker slots, each task
+// compositing with its own slot; and the render of one animation frame over
+// the base frame.
 //
 // The document must not change while they run, and no other composite of it
 // may run meanwhile. With the options' colour transform the transforms are
@@ -29,7 +30,11 @@ void CompositeToTiled8(TiledImage8& target, CMangaDocument& document, const TCom
 // given ones must have the document's size.
 void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMangaDocument& document,
                               const TCompositeOptions& options, TProgressCallback progress);
-// Task bodies of the two (TParallelFuncParam).
+// CompositeAll on every core: the target, of any size, takes document
+// pixel (x, y) at (x, y) with the background around the document.
+void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                          TProgressCallback progress);
+// Task bodies of the tiled composites (TParallelFuncParam).
 void CompositeBandToTiled8Task(void* param);
 void CompositeBandToTiled32Task(void* param);
 

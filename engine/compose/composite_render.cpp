@@ -1,11 +1,12 @@
 // Renders of the whole document, a range of rows, one band, one layer or
-// one folder, all built on the band composite: a scratch image one band high
-// is composited and then copied or converted into the target, so memory
-// never holds the composite twice.
+// one folder, all built on the band composite: a plain target takes its
+// bands in place, other targets a scratch image one band high, copied or
+// converted into them, so memory never holds the composite twice.
 #include "engine/compose/compositor.h"
 
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
+#include "engine/image/image32_rows.h"
 #include "engine/image/image8.h"
 
 namespace vorn {
@@ -40,11 +41,19 @@ TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
 
 int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress)
 {
-    CImage32 scratch(target.width, kBandRows);
+    // Every band is composited 128 rows high (vector objects are drawn
+    // within the band's size): whole bands in place, a last short one in a
+    // scratch band whose rows inside the target are copied.
+    CImage32 scratch;
     const int last = target.height / kBandRows;
     for (int b = 0; b <= last; ++b) {
-        Composite(scratch, options, b, 0, -1);
-        (void)target.Copy(0, kBandRows * b, scratch);
+        if (target.height - kBandRows * b >= kBandRows) {
+            CImage32Rows band(target, kBandRows * b, kBandRows);
+            Composite(band, options, b, 0, -1);
+        } else if (scratch.Resize(target.width, kBandRows)) {
+            Composite(scratch, options, b, 0, -1);
+            (void)target.Copy(0, kBandRows * b, scratch);
+        }
         ReportProgressCount(progress, b, last);
     }
     return 1;

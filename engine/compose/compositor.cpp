@@ -8,6 +8,7 @@
 
 #include "engine/compose/clip_groups.h"
 #include "engine/compose/onion_skin.h"
+#include "engine/compose/pending_columns.h"
 #include "engine/compose/top_image_list.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
@@ -134,9 +135,12 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                                  int slot)
 {
     const int yOrigin = -band * target.height;
-    target.Fill(options.background);
-    if (!document || slot < -1 || slot >= CMangaLayer::kSlotCount)
+    // The background is written only where nothing covers it first.
+    CPendingColumns columns(target, options.background);
+    if (!document || slot < -1 || slot >= CMangaLayer::kSlotCount) {
+        columns.SettleAll();
         return;
+    }
     CMangaDocument& doc = *document;
     doc.MarkSlotBuffersDirty(slot);
 
@@ -201,10 +205,23 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
             CImage32* roleDest = role == kRoleNormal ? dest : clipBuffer;
             if (drawable && visible && roleDest) {
                 TPaintOp32 op = RoleOp(layer, role, alpha, SourceColour(layer, options), slot);
+                // 32-bit stores reach the target through its pending
+                // columns; anything else settles them first.
+                const bool ontoTarget = roleDest == &target;
+                const auto blit32 = [&](int x, int y, const TiledImage32& pixels) {
+                    if (ontoTarget)
+                        columns.Blit(op, x, y, pixels);
+                    else
+                        (void)BlitTiledAll32ToImage32(op, *roleDest, x, y, pixels);
+                };
                 if (layer.HasPixels32() && !(layer.kind == kLayerText && options.excludeText)) {
                     if (const TiledImage32* pixels = layer.GetLevel32(0))
-                        (void)BlitTiledAll32ToImage32(op, *roleDest, px, py, *pixels);
+                        blit32(px, py, *pixels);
                 }
+                const bool otherDrawing = source == kLayer8bpp || source == kLayer1bpp || source == kLayerVector ||
+                                          (source == kLayerFolder && !layer.IsFolderSlotDirty(slot));
+                if (ontoTarget && otherDrawing)
+                    columns.SettleAll();
                 if (source == kLayer8bpp)
                     (void)BlitTiledAll8ToImage32(op, *roleDest, px, py, layer.store8);
                 else if (source == kLayer1bpp)
@@ -213,7 +230,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target);
                 // Material items keep their document place whatever the layer offset.
                 if (layer.materials.HasItems())
-                    (void)BlitTiledAll32ToImage32(op, *roleDest, xOffset, yOrigin, layer.materials.overlay);
+                    blit32(xOffset, yOrigin, layer.materials.overlay);
                 // A folder's overlay lies under its members, as the view shows it.
                 if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
                     (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
@@ -224,6 +241,8 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 TPaintOp32 op;
                 op.mode = doc.GetLayer(base)->CompositeMode();
                 op.workerSlot = slot;
+                if (dest == &target)
+                    columns.SettleAll();
                 (void)dest->Blit(op, 0, 0, *clipBuffer);
             }
         }
@@ -235,9 +254,10 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
         op.workerSlot = slot;
         for (int k = 0; k < doc.topImages->Count(); ++k) {
             const TTopImage& entry = *doc.topImages->GetImage(k);
-            (void)BlitTiledAll32ToImage32(op, target, xOffset + entry.x, yOrigin + entry.y, entry.image);
+            columns.Blit(op, xOffset + entry.x, yOrigin + entry.y, entry.image);
         }
     }
+    columns.SettleAll();
 
     if (options.applyColorTransform && doc.colorManager)
         doc.colorManager->ApplyToImage(target);

@@ -1,6 +1,6 @@
-// Rows of 32-bit and 64-bit sources onto 32-bit destinations. Normal,
-// multiply and screen (6, 8, 11, 39, 40, 44) run the vector rows of
-// separable_rows.h; the hot modes 12, 30 and 31 are written out here; the
+// Rows of 32-bit and 64-bit sources onto 32-bit destinations. The modes
+// with a vector row (separable_rows.h), and normal under a mask (6, 39), run
+// it; the hot modes 12, 30 and 31 are written out here; the
 // other blend-kernel modes run one template loop per kernel, chosen once per
 // call.
 #include "engine/compose/blend_kernels.h"
@@ -186,43 +186,13 @@ void BlendRowMasked32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp
     const TBpp32* s = src + sx;
     const std::uint8_t* m = mask + sx;
     TBpp32* d = dst + dx;
-    switch (rec.mode) {
-    case 0:
+    if (rec.mode == 0) {
         for (int i = 0; i < count; ++i) {
             if (m[i] != 0)
                 d[i] = s[i];
         }
-        break;
-    case 6:
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t sA = ChA(s[i]);
-            const std::uint32_t e = Div255(m[i] * op);
-            if (sA == 0 || e == 0)
-                continue;
-            d[i] = e == 255 && sA == 255 ? CopyColourKeepAlpha(d[i], s[i])
-                                         : MixColourKeepAlpha(d[i], s[i], Div255(e * sA));
-        }
-        break;
-    case 39:
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t sA = ChA(s[i]);
-            const std::uint32_t e = Div255(m[i] * op);
-            if (sA == 0 || e == 0)
-                continue;
-            const std::uint32_t g = sA * e;
-            const std::uint32_t dA = ChA(d[i]);
-            if (dA == 0)
-                d[i] = WithAlpha(s[i], Div255(g));
-            else if (e == 255 && sA == 255)
-                d[i] = s[i];
-            else if (dA == 255)
-                d[i] = MixColourKeepAlpha(d[i], s[i], Div255(g));
-            else
-                NormalOverWeighted(d[i], s[i], g);
-        }
-        break;
-    default:
-        break;
+    } else if (const TMaskedRowFn vectorRow = MaskedVectorRow(rec.mode)) {
+        vectorRow(s, d, count, op, m);
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace vorn {
 
@@ -143,9 +144,12 @@ constexpr bool ClearSource32IsNoOp(int mode) { return mode != 0 && mode != 1 && 
 // mode leaves the destination alone for clear pixels. Every pixel gets the
 // same row function on the same values as through a row copy, so the bytes
 // and the changed rectangle are those of the row walk in BlitRows.
+// skipColumns, when given, marks destination columns (128 pixels wide from
+// x 0) whose segments are left out; the caller keeps segments and columns
+// aligned for those.
 template <EChangedRect kChanged, class TOp, class TDst, class TRowFn>
 void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const TBlitRect& r, bool skipEmpty,
-                            TBpp32* fillBuffer, TRowFn& rowFn)
+                            TBpp32* fillBuffer, TRowFn& rowFn, const std::uint8_t* skipColumns = nullptr)
 {
     const bool skipClear = src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
     // Normal over at full opacity turns every pixel under an opaque colour
@@ -153,19 +157,31 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
     const bool opaqueFillCopies = op.mode == 39 && op.opacity == 255;
     bool bufferFilled = false;
     TBpp32 bufferColour = 0;
-    const int firstCol = r.srcX >> kTileShift;
-    const int lastCol = (r.srcX + r.width - 1) >> kTileShift;
-    for (int i = 0; i < r.height; ++i) {
+    // The source tile columns to visit, and whether the current tile row
+    // reads as anything but the default fill (the same for all its rows).
+    std::vector<int> visited;
+    for (int c = r.srcX >> kTileShift; c <= (r.srcX + r.width - 1) >> kTileShift; ++c) {
+        const int at = r.dstX + (std::max(r.srcX, c << kTileShift) - r.srcX);
+        if (!skipColumns || !skipColumns[at >> kTileShift])
+            visited.push_back(c);
+    }
+    int contentTileRow = -1;
+    bool rowHasContent = true;
+    for (int i = 0; i < r.height && !visited.empty(); ++i) {
         const int s = r.srcY + i;
         const int d = r.dstY + i;
-        if (skipEmpty && !src.RowHasContent(r.srcX, s, r.width))
+        const int tileRow = s >> kTileShift;
+        if (skipEmpty && tileRow != contentTileRow) {
+            rowHasContent = src.RowHasContent(r.srcX, s, r.width);
+            contentTileRow = tileRow;
+        }
+        if (skipEmpty && !rowHasContent)
             continue;
         auto* to = TBlitRowAccess<TDst>::ReadForWrite(dst, r.dstX, d, r.width);
         if (!to)
             continue;
-        const int tileRow = s >> kTileShift;
         const int rowInTile = s & (kTileSize - 1);
-        for (int c = firstCol; c <= lastCol; ++c) {
+        for (const int c : visited) {
             const int from = std::max(r.srcX, c << kTileShift);
             const int count = std::min(r.srcX + r.width, (c + 1) << kTileShift) - from;
             const int at = r.dstX + (from - r.srcX);

@@ -50,11 +50,12 @@ std::uint8_t* TileBlock(T& tile)
     return const_cast<std::uint8_t*>(TileBlock(static_cast<const T&>(tile)));
 }
 
-// Tiles are compressed and decompressed in batches of this many records, in
-// parallel within a batch (every tile is its own stream), and written or
-// stored in record order, so the bytes and the store are those of a serial
-// pass. The batch bounds the memory held in compressed or decoded tiles.
-constexpr int kBatchRecords = 128;
+// Tiles are compressed and decompressed on every core (every tile is its
+// own stream) and written or stored in record order on the calling thread
+// as soon as each is ready, so the bytes and the store are those of a
+// serial pass. At most this many records are in flight, which bounds the
+// memory held in compressed or decoded tiles.
+constexpr int kRecordsInFlight = 64;
 
 // The tile at a record position: the store's tile, or for an absent one a
 // scratch tile filled with the position's fill; null when the scratch
@@ -93,62 +94,68 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
     constexpr int kBytes = TileBytes<T>();
     constexpr int kCapacity = 2 * kBytes;
     static_assert(kCapacity >= 32 + kBytes + kBytes / 6, "room for any Snappy block of a tile");
-    const int batch = std::min(count, kBatchRecords);
-    std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(batch) * kCapacity]);
+    const int window = std::min(count, kRecordsInFlight);
+    std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(window) * kCapacity]);
     if (!packed)
         return false;
-    std::vector<int> lengths(static_cast<std::size_t>(batch));
+    std::vector<int> lengths(static_cast<std::size_t>(window));
     std::vector<T> scratch(static_cast<std::size_t>(ParallelThreadCount()));
     const std::uint32_t method = zlib ? kMethodZlib : kMethodSnappy;
-    for (int first = 0; first < count; first += batch) {
-        const int n = std::min(batch, count - first);
-        ParallelForIndices(n, static_cast<int>(scratch.size()), [&](int worker, int k) {
-            std::uint8_t* out = packed.get() + static_cast<std::size_t>(k) * kCapacity;
-            int& length = lengths[static_cast<std::size_t>(k)];
-            length = -1;
-            const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(first + k)],
-                                                   scratch[static_cast<std::size_t>(worker)]);
-            if (!raw)
-                return;
-            if (zlib) {
-                if (!ZlibCompress(raw, kBytes, out, length, kCapacity))
-                    length = -1;
-                return;
-            }
-            std::size_t packedLength = 0;
-            snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out),
-                                &packedLength);
-            length = static_cast<int>(packedLength);
-        });
-        for (int k = 0; k < n; ++k) {
-            const int length = lengths[static_cast<std::size_t>(k)];
-            if (length < 0)
-                return false;
-            const int position = positions[static_cast<std::size_t>(first + k)];
-            file.WriteU32(static_cast<std::uint32_t>(position % store.tilesAcross));
-            file.WriteU32(static_cast<std::uint32_t>(position / store.tilesAcross));
-            file.WriteU32(method);
-            file.WriteU32(static_cast<std::uint32_t>(length));
-            file.Write(packed.get() + static_cast<std::size_t>(k) * kCapacity, length);
-            file.PadTo4(static_cast<int>((file.position - start) & 3), false);
+    const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
+    const auto compress = [&](int worker, int k) {
+        std::uint8_t* out = packed.get() + slotOf(k) * kCapacity;
+        int& length = lengths[slotOf(k)];
+        length = -1;
+        const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(k)],
+                                               scratch[static_cast<std::size_t>(worker)]);
+        if (!raw)
+            return;
+        if (zlib) {
+            if (!ZlibCompress(raw, kBytes, out, length, kCapacity))
+                length = -1;
+            return;
         }
-    }
-    return true;
+        std::size_t packedLength = 0;
+        snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out), &packedLength);
+        length = static_cast<int>(packedLength);
+    };
+    const auto write = [&](int k) {
+        const int length = lengths[slotOf(k)];
+        if (length < 0)
+            return false;
+        const int position = positions[static_cast<std::size_t>(k)];
+        file.WriteU32(static_cast<std::uint32_t>(position % store.tilesAcross));
+        file.WriteU32(static_cast<std::uint32_t>(position / store.tilesAcross));
+        file.WriteU32(method);
+        file.WriteU32(static_cast<std::uint32_t>(length));
+        file.Write(packed.get() + slotOf(k) * kCapacity, length);
+        file.PadTo4(static_cast<int>((file.position - start) & 3), false);
+        return true;
+    };
+    return ParallelOrdered(count, static_cast<int>(scratch.size()), window, compress, write);
 }
 
-// Decodes one record's data into a tile's raw bytes.
+// Decodes one record's data into a tile's raw bytes: the number of bytes
+// written (a zlib stream may hold fewer than a tile), -1 on failure. A
+// failing zlib stream leaves the pixels as they were, unless they are
+// scratch (then it inflates in place).
 template <class T>
-bool DecodeBlock(std::uint8_t* pixels, std::uint32_t method, const std::uint8_t* data, std::uint32_t length)
+int DecodeBlock(std::uint8_t* pixels, std::uint32_t method, const std::uint8_t* data, std::uint32_t length,
+                bool scratch = false)
 {
     constexpr int kBytes = TileBytes<T>();
     if (method == kMethodZlib) {
         int inflated = 0;
-        return ZlibDecompress(data, static_cast<int>(length), pixels, inflated, kBytes);
+        const int n = static_cast<int>(length);
+        const bool ok = scratch ? ZlibDecompressInto(data, n, pixels, inflated, kBytes)
+                                : ZlibDecompress(data, n, pixels, inflated, kBytes);
+        return ok ? inflated : -1;
     }
     const auto* packed = reinterpret_cast<const char*>(data);
     std::size_t size = 0;
-    return snappy::GetUncompressedLength(packed, length, &size) && size == static_cast<std::size_t>(kBytes) &&
-           snappy::RawUncompress(packed, length, reinterpret_cast<char*>(pixels));
+    const bool ok = snappy::GetUncompressedLength(packed, length, &size) && size == static_cast<std::size_t>(kBytes) &&
+                    snappy::RawUncompress(packed, length, reinterpret_cast<char*>(pixels));
+    return ok ? kBytes : -1;
 }
 
 bool KnownMethod(std::uint32_t method) { return method == kMethodZlib || method == kMethodSnappy; }
@@ -206,11 +213,13 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
     return records;
 }
 
-// Records are decoded in parallel into batch buffers and stored in record
-// order, so repeated positions and failures leave the store as a serial
-// pass would: the tiles of the records before a failing one, and the
-// failing one's tile as far as its decoder wrote it. A record of an unknown
-// method leaves its tile as it was.
+// Records are decoded in parallel, each into a tile of its own made on the
+// decoding thread, and the store takes them in record order, so repeated
+// positions and failures leave the store as a serial pass would: the tiles
+// of the records before a failing one, and the failing one's tile as far as
+// its decoder wrote it. A stream shorter than a tile fills its start and
+// leaves the rest of the tile as it was. A record of an unknown method
+// leaves its tile as it was.
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
 {
@@ -220,41 +229,48 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
     const std::vector<TTileRecord> records = ParseRecords(data, length, store.tilesAcross, store.tilesDown, recordsOk);
     constexpr int kBytes = TileBytes<T>();
     const int count = static_cast<int>(records.size());
-    const int batch = std::min(count, kBatchRecords);
-    std::unique_ptr<std::uint8_t[]> decoded;
-    if (batch > 1) {
-        decoded.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(batch) * kBytes]);
-        if (!decoded)
-            return false;
-    }
-    std::vector<char> ok(static_cast<std::size_t>(batch));
-    for (int first = 0; first < count; first += std::max(batch, 1)) {
-        const int n = std::min(batch, count - first);
-        if (decoded) {
-            ParallelForIndices(n, ParallelThreadCount(), [&](int, int k) {
-                const TTileRecord& record = records[static_cast<std::size_t>(first + k)];
-                ok[static_cast<std::size_t>(k)] =
-                    KnownMethod(record.method) &&
-                    DecodeBlock<T>(decoded.get() + static_cast<std::size_t>(k) * kBytes, record.method, record.data,
-                                   record.length);
-            });
+    const int window = std::max(1, std::min(count, kRecordsInFlight));
+    std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
+    // Bytes decoded; 0 for an unknown method, -1 for a failure.
+    std::vector<int> lengths(static_cast<std::size_t>(window));
+    const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
+    const auto decode = [&](int, int k) {
+        const TTileRecord& record = records[static_cast<std::size_t>(k)];
+        int& out = lengths[slotOf(k)];
+        out = 0;
+        if (!KnownMethod(record.method))
+            return;
+        std::unique_ptr<T>& tile = decoded[slotOf(k)];
+        if (!tile) {
+            tile.reset(new (std::nothrow) T());
+            if (tile && !tile->Resize(kTileSize, kTileSize))
+                tile.reset();
         }
-        for (int k = 0; k < n; ++k) {
-            const TTileRecord& record = records[static_cast<std::size_t>(first + k)];
-            T* tile = store.GetTile(record.col, record.row);
-            std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
-            if (!pixels)
-                return false;
-            if (KnownMethod(record.method)) {
-                if (decoded && ok[static_cast<std::size_t>(k)])
-                    std::memcpy(pixels, decoded.get() + static_cast<std::size_t>(k) * kBytes, kBytes);
-                else if (!DecodeBlock<T>(pixels, record.method, record.data, record.length))
-                    return false;
-            }
+        std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
+        out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length, true) : -1;
+    };
+    const auto keep = [&](int k) {
+        const TTileRecord& record = records[static_cast<std::size_t>(k)];
+        const int bytes = lengths[slotOf(k)];
+        if (bytes == kBytes) {
+            (void)store.AdoptTile(record.col, record.row, std::move(decoded[slotOf(k)]));
             store.CompactTile(record.col, record.row);
+            return true;
         }
-    }
-    return recordsOk;
+        // The rest goes through the store's own tile, as in a serial pass; a
+        // failure is decoded again straight into it.
+        T* tile = store.GetTile(record.col, record.row);
+        std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
+        if (!pixels)
+            return false;
+        if (bytes < 0 && DecodeBlock<T>(pixels, record.method, record.data, record.length) < 0)
+            return false;
+        if (bytes > 0)
+            std::memcpy(pixels, decoded[slotOf(k)]->Data(), static_cast<std::size_t>(bytes));
+        store.CompactTile(record.col, record.row);
+        return true;
+    };
+    return ParallelOrdered(count, ParallelThreadCount(), window, decode, keep) && recordsOk;
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include "engine/compose/average2x2.h"
 #include "engine/support/clip.h"
+#include "engine/support/parallel_indices.h"
 
 #include <algorithm>
 #include <climits>
@@ -129,15 +130,28 @@ void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r
         WriteQuadrant(dst, 2 * c + (k & 1), 2 * r + (k >> 1), quads[k]);
 }
 
+// Below this many destination tiles a reduction runs on the calling thread.
+constexpr int kParallelTiles = 32;
+
+// Each destination tile is written by the task that reduces its row alone
+// and reads only the source level, so rows are shared out over the cores.
 template <class TSrc, class TDst>
 void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1,
                  bool ignoreAbsentFills)
 {
+    col0 = std::max(col0, 0);
+    row0 = std::max(row0, 0);
     col1 = std::min(col1, dst.tilesAcross - 1);
     row1 = std::min(row1, dst.tilesDown - 1);
-    for (int r = std::max(row0, 0); r <= row1; ++r)
-        for (int c = std::max(col0, 0); c <= col1; ++c)
-            ReduceTile(dst, src, c, r, ignoreAbsentFills);
+    const int rows = row1 - row0 + 1;
+    const int cols = col1 - col0 + 1;
+    if (rows <= 0 || cols <= 0)
+        return;
+    const int workers = std::int64_t{rows} * cols >= kParallelTiles ? ParallelThreadCount() : 1;
+    ParallelForIndices(rows, workers, [&](int, int k) {
+        for (int c = col0; c <= col1; ++c)
+            ReduceTile(dst, src, c, row0 + k, ignoreAbsentFills);
+    });
 }
 
 // Rewrites the quadrants fed by source tiles col0..col1 x row0..row1 (both

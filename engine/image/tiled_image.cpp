@@ -178,6 +178,17 @@ T* TiledImage<T>::GetTileUnchecked(int col, int row)
 }
 
 template <class T>
+bool TiledImage<T>::AdoptTile(int col, int row, std::unique_ptr<T> tile)
+{
+    if (!IsInGrid(col, row) || !tile || tile->width != kTileSize || tile->height != kTileSize)
+        return false;
+    const int position = Position(col, row);
+    DropTile(position);
+    tiles[position] = tile.release();
+    return true;
+}
+
+template <class T>
 bool TiledImage<T>::TileHasContent(int col, int row) const
 {
     if (!IsInGrid(col, row))

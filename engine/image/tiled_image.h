@@ -27,6 +27,7 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vorn {
 
@@ -78,6 +79,10 @@ public:
     T* GetTile(int col, int row);
     // The same without the grid test.
     T* GetTileUnchecked(int col, int row);
+    // Takes a 128 x 128 tile made elsewhere as the tile of a grid position,
+    // in place of the one there; the fill value stays. False (the tile then
+    // deleted) outside the grid or for a tile of another size.
+    bool AdoptTile(int col, int row, std::unique_ptr<T> tile);
     // The tile when present, never creating it; null outside or when absent.
     const T* FindTile(int col, int row) const
     {

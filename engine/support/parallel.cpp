@@ -1,5 +1,7 @@
 #include "engine/support/parallel.h"
 
+#include "engine/support/parallel_indices.h"
+
 #include <QFuture>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -84,6 +86,19 @@ void ParallelRun(int n, TParallelRunFunc fn, const std::vector<void*>& items)
     futures.reserve(n);
     for (int i = 0; i < n; ++i)
         futures.push_back(QtConcurrent::run(fn, items[i]));
+    for (QFuture<void*>& future : futures)
+        future.waitForFinished();
+}
+
+void ParallelRunWithCaller(int n, TParallelRunFunc fn, const std::vector<void*>& items)
+{
+    if (n < 1 || !fn || items.size() < static_cast<std::size_t>(n))
+        return;
+    std::vector<QFuture<void*>> futures;
+    futures.reserve(static_cast<std::size_t>(n - 1));
+    for (int i = 1; i < n; ++i)
+        futures.push_back(QtConcurrent::run(fn, items[static_cast<std::size_t>(i)]));
+    fn(items[0]);
     for (QFuture<void*>& future : futures)
         future.waitForFinished();
 }

@@ -118,6 +118,36 @@ bool ZlibDecompress(const std::uint8_t* src, int len, std::uint8_t* dst, int& ou
     return again == InflateResult::Complete && written == total;
 }
 
+bool ZlibDecompressInto(const std::uint8_t* src, int len, std::uint8_t* dst, int& outLen, int expectedSize)
+{
+    if (!src || len <= 0 || expectedSize < 0 || (expectedSize > 0 && !dst))
+        return false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = const_cast<Bytef*>(src);
+    zs.avail_in = static_cast<uInt>(len);
+    zs.next_out = dst;
+    zs.avail_out = static_cast<uInt>(expectedSize);
+    int rc = inflate(&zs, Z_FINISH);
+    const long long total = static_cast<long long>(expectedSize) - zs.avail_out;
+    if (rc != Z_STREAM_END && zs.avail_out == 0 && rc != Z_DATA_ERROR && rc != Z_MEM_ERROR &&
+        rc != Z_NEED_DICT) {
+        // dst is full: the stream may still end here, or run on past it.
+        std::uint8_t beyond[1];
+        zs.next_out = beyond;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_FINISH);
+        if (zs.avail_out == 0)
+            rc = Z_BUF_ERROR;
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END || total == 0)
+        return false;
+    outLen = static_cast<int>(total);
+    return true;
+}
+
 bool ZlibDecompressToBuffer(const std::uint8_t* src, int len, CByteBuffer& out, int maxSize)
 {
     if (!src || len <= 0 || maxSize <= 0)

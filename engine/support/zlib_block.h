@@ -27,6 +27,13 @@ class CByteBuffer;
 // untouched.
 [[nodiscard]] bool ZlibDecompress(const std::uint8_t* src, int len, std::uint8_t* dst, int& outLen, int expectedSize);
 
+// ZlibDecompress for a caller that owns dst outright: the block inflates
+// straight into it, without a scratch copy, so after a false dst holds
+// undefined bytes. The answer and, after a true, outLen are those of
+// ZlibDecompress.
+[[nodiscard]] bool ZlibDecompressInto(const std::uint8_t* src, int len, std::uint8_t* dst, int& outLen,
+                                      int expectedSize);
+
 // The largest output ZlibDecompressToBuffer accepts unless told otherwise.
 constexpr int kZlibDefaultOutputCap = 256 * 1024 * 1024;
 

@@ -483,6 +483,17 @@ TEST_P(CompositorFixture, BandsTilesAndParallelSlotsEqualTheReference)
         }
     }
 
+    // Whole images on one thread and on every core, in place band by band:
+    // larger than the document (background around it), and of a height that
+    // ends in a short band.
+    for (const auto& size : {std::pair<int, int>{128, 256}, std::pair<int, int>{100, 170}}) {
+        CImage32 serial(size.first, size.second), parallel(size.first, size.second);
+        EXPECT_EQ(doc.compositor->CompositeAll(serial, options, nullptr), 1);
+        CompositeAllParallel(parallel, doc, options, nullptr);
+        ExpectBandMatches(ref, serial, 0, 0, "whole image");
+        ExpectBandMatches(ref, parallel, 0, 0, "whole image on every core");
+    }
+
     // The similarity map against one composite colour, tolerance 1.
     const TBpp32 key = ref.At(1, kHandRow);
     TiledImage8 similar;

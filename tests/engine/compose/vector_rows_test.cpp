@@ -1,7 +1,9 @@
 // The vector builds of the row kernels (normal, multiply, screen; full-alpha
-// and colour-only) against their scalar twins: every byte must match, over
-// every alpha pair, every opacity, block-sized runs of one alpha class
-// (which take the block shortcuts) and ragged tails.
+// and colour-only; normal under a mask) against their scalar twins: every
+// byte must match, over every alpha pair, every opacity, every mask value,
+// block-sized runs of one alpha class (which take the block shortcuts),
+// blocks that mix every class (whose translucent lanes are computed apart)
+// and ragged tails.
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
 #include "engine/compose/blend_kernels.h"
@@ -10,12 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace vorn {
 namespace vector_rows_test {
 
-constexpr int kVectorModes[] = {6, 8, 11, 39, 40, 44};
+constexpr int kVectorModes[] = {6, 8, 10, 11, 13, 14, 15, 20, 39, 40, 43, 44, 46, 47, 48, 53};
 
 struct TBuild {
     const char* name;
@@ -117,6 +120,51 @@ TEST(VectorRows, RandomRowsEveryOpacityMatchScalar)
     }
 }
 
+// Mask values: 0 and 255 in runs (whole blocks kept or at full strength) or
+// drawn per pixel among 0, 255 and partial values.
+std::vector<std::uint8_t> MaskRow(std::uint32_t seed, int count, int runLength)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(count));
+    std::uint32_t cls = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % runLength == 0)
+            cls = rng() % 3;
+        mask[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(cls == 0 ? 0 : cls == 1 ? 255 : rng() & 0xffu);
+    }
+    return mask;
+}
+
+TEST(VectorRows, MaskedRowsEveryOpacityMatchScalar)
+{
+    const struct {
+        int count;
+        int runLength;
+    } cases[] = {{61, 1}, {203, 8}, {300, 64}, {5, 1}};
+    for (const auto& c : cases) {
+        for (std::uint32_t op = 0; op <= 255; ++op) {
+            const std::uint32_t seed = op * 17 + static_cast<std::uint32_t>(c.count);
+            const TRows rows(seed, c.count, c.runLength);
+            const std::vector<std::uint8_t> mask = MaskRow(seed + 1, c.count, c.runLength);
+            for (const int mode : {6, 39}) {
+                const TMaskedRowBuilds builds = MaskedVectorRowBuilds(mode);
+                std::vector<TBpp32> want = rows.dst;
+                builds.scalar(rows.src.data(), want.data(), c.count, op, mask.data());
+                std::vector<std::pair<const char*, TMaskedRowFn>> run = {{"sse2", builds.sse2},
+                                                                         {"dispatched", MaskedVectorRow(mode)}};
+                if (CpuHasAvx2())
+                    run.emplace_back("avx2", builds.avx2);
+                for (const auto& [name, fn] : run) {
+                    ASSERT_NE(fn, nullptr) << name << " mode " << mode;
+                    std::vector<TBpp32> got = rows.dst;
+                    fn(rows.src.data(), got.data(), c.count, op, mask.data());
+                    ASSERT_EQ(got, want) << name << " mode " << mode << " op " << op << " count " << c.count;
+                }
+            }
+        }
+    }
+}
+
 TEST(VectorRows, ScalarTwinsAreTheRowBlendOfTheirMode)
 {
     // Each scalar twin is the per-pixel kernel of its mode, the named
@@ -128,9 +176,14 @@ TEST(VectorRows, ScalarTwinsAreTheRowBlendOfTheirMode)
         int mode;
         void (*pixel)(TBpp32&, const TBpp32&, std::uint8_t);
         bool fullAlpha;
-    } cases[] = {{6, BlendNormalKeepAlpha32, false}, {8, BlendMultiplyKeepAlpha32, false},
-                 {11, BlendScreenKeepAlpha32, false}, {40, BlendMultiply32, true},
-                 {44, BlendScreen32, true}};
+    } cases[] = {{6, BlendNormalKeepAlpha32, false},     {8, BlendMultiplyKeepAlpha32, false},
+                 {10, BlendOverlayKeepAlpha32, false},   {11, BlendScreenKeepAlpha32, false},
+                 {13, BlendLightenKeepAlpha32, false},   {14, BlendDarkenKeepAlpha32, false},
+                 {15, BlendDifferenceKeepAlpha32, false}, {20, BlendHardLightKeepAlpha32, false},
+                 {40, BlendMultiply32, true},            {43, BlendOverlay32, true},
+                 {44, BlendScreen32, true},              {46, BlendLighten32, true},
+                 {47, BlendDarken32, true},              {48, BlendDifference32, true},
+                 {53, BlendHardLight32, true}};
     const TRows rows(5, 4000, 3);
     for (const auto& c : cases) {
         for (const std::uint32_t op : {255u, 100u, 1u}) {

@@ -6,6 +6,7 @@
 #include "engine/file/tile_records.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel.h"
+#include "engine/support/zlib_block.h"
 
 #include "pack_test_files.h"
 
@@ -162,6 +163,53 @@ TEST_F(TileRecordsBatchesTest, DamagedRecordStopsTheReadWhereASerialReadStops)
         ASSERT_NE(want.GetTile(col, row), nullptr);
         EXPECT_EQ(DifferentTiles(got, want), 0) << "damaged record " << damaged;
     }
+}
+
+TEST_F(TileRecordsBatchesTest, ShortStreamFillsOnlyTheStartOfItsTile)
+{
+    // A zlib stream that inflates to less than a tile, far into a store of
+    // many records: the rest of its tile keeps what the tile held, read on
+    // every core as in a record-by-record read, never bytes of another tile.
+    TiledImage8 store;
+    MakeStore(store, 11);
+    const std::vector<std::uint8_t> good = [&] {
+        const TMultithreading on(true);
+        return Written(*this, store, true, "good");
+    }();
+    const std::vector<std::size_t> offsets = RecordOffsets(good);
+    const std::size_t shortRecord = 150;
+    ASSERT_LT(shortRecord + 1, offsets.size());
+    std::vector<std::uint8_t> half(8192, 0x55);
+    std::vector<std::uint8_t> packed(1024);
+    int packedLength = 0;
+    ASSERT_TRUE(ZlibCompress(half.data(), static_cast<int>(half.size()), packed.data(), packedLength,
+                             static_cast<int>(packed.size())));
+    std::vector<std::uint8_t> data(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(offsets[shortRecord]) + 16);
+    SetU32At(data, offsets[shortRecord] + 8, 0);
+    SetU32At(data, offsets[shortRecord] + 12, static_cast<std::uint32_t>(packedLength));
+    data.insert(data.end(), packed.begin(), packed.begin() + packedLength);
+    data.resize((data.size() + 3) & ~std::size_t{3}, 0);
+    data.insert(data.end(), good.begin() + static_cast<std::ptrdiff_t>(offsets[shortRecord + 1]), good.end());
+
+    TiledImage8 threaded, serial;
+    ASSERT_TRUE(threaded.Resize(store.width, store.height));
+    ASSERT_TRUE(serial.Resize(store.width, store.height));
+    {
+        const TMultithreading on(true);
+        ASSERT_TRUE(ReadKvxTiles8(threaded, data.data(), static_cast<int>(data.size())));
+    }
+    {
+        const TMultithreading off(false);
+        ASSERT_TRUE(ReadKvxTiles8(serial, data.data(), static_cast<int>(data.size())));
+    }
+    EXPECT_EQ(DifferentTiles(threaded, serial), 0);
+    const int col = static_cast<int>(U32At(good, offsets[shortRecord]));
+    const int row = static_cast<int>(U32At(good, offsets[shortRecord] + 4));
+    const CImage8* tile = threaded.FindTile(col, row);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->GetPixel(127, 63), 0x55);
+    EXPECT_EQ(tile->GetPixel(0, 64), 0) << "past the stream: the tile's fill";
+    EXPECT_EQ(tile->GetPixel(127, 127), 0);
 }
 
 } // namespace tile_records_batches_test

@@ -184,6 +184,46 @@ TEST(ZlibBlock_Hostile, OutputBeyondTheCallersBoundIsNeverStored)
     EXPECT_EQ(buffer.Size(), big + 4);
 }
 
+TEST(ZlibBlock_Into, AnswersAsTheCheckedReaderDoes)
+{
+    // The in-place inflate gives ZlibDecompress's answer and length for
+    // blocks that fit exactly, fall short, run over by one byte or by many,
+    // and for damaged ones; after a true its bytes are the stream's.
+    const Bytes data = Sample(20000, 6);
+    const Bytes block = Compress(data);
+    Bytes corrupt = block;
+    corrupt[corrupt.size() / 2] ^= 0x5a;
+    Bytes badChecksum = block;
+    badChecksum.back() ^= 1;
+    Bytes padded = block;
+    padded.insert(padded.end(), 3, 0);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int room;
+    } cases[] = {
+        {"exact", block, 20000},        {"room to spare", block, 20100},
+        {"one byte short", block, 19999}, {"far too small", block, 100},
+        {"padded", padded, 20000},      {"truncated", Bytes(block.begin(), block.end() - 9), 20000},
+        {"flipped byte", corrupt, 20000}, {"bad checksum", badChecksum, 20000},
+        {"empty stream", Compress(Bytes()), 20000}, {"no room", block, 0},
+    };
+    for (const auto& c : cases) {
+        Bytes checked(static_cast<std::size_t>(c.room) + 1, 0x3c), into(static_cast<std::size_t>(c.room) + 1, 0x3c);
+        int checkedLen = -7, intoLen = -7;
+        const bool want = ZlibDecompress(c.bytes.data(), static_cast<int>(c.bytes.size()), checked.data(),
+                                         checkedLen, c.room);
+        const bool got = ZlibDecompressInto(c.bytes.data(), static_cast<int>(c.bytes.size()), into.data(), intoLen,
+                                            c.room);
+        EXPECT_EQ(got, want) << c.what;
+        if (!want)
+            continue;
+        EXPECT_EQ(intoLen, checkedLen) << c.what;
+        EXPECT_EQ(into, checked) << c.what;
+        EXPECT_EQ(into.back(), 0x3c) << c.what << ": nothing past the room";
+    }
+}
+
 // Our blocks are the plain zlib format: Python's zlib module reads them, and
 // we read the ones it writes.
 TEST(ZlibBlock_CrossCheck, PythonZlibReadsOursAndWeReadPythons)

@@ -1,0 +1,49 @@
+#pragma once
+// The columns of a composite's target (128 pixels wide from x 0, every row
+// of the target) that still hold one colour each without that colour being
+// written. A composite starts with every column holding the background; a
+// layer blended over a column whose pixels there come from one tile that is
+// only a fill value changes that colour by one pixel's blend, and the column
+// is written (settled) only when a layer brings pixels of their own, or any
+// other drawing reaches the target. Uniform layers over uniform ground so
+// cost nothing per pixel, and the first write of every column is the one it
+// needs anyway. The bytes are those of blending pixel by pixel: the blend of
+// a pixel depends on the two pixels and the record alone.
+//
+// Not thread-safe; one composite call owns one.
+#include "engine/compose/paint_op.h"
+#include "engine/image/pixel_types.h"
+#include "engine/image/tiled_image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+
+class CImage32;
+
+class CPendingColumns {
+public:
+    // Every column of the target holds `colour`, none written.
+    CPendingColumns(CImage32& target, TBpp32 colour);
+    CPendingColumns(const CPendingColumns&) = delete;
+    CPendingColumns& operator=(const CPendingColumns&) = delete;
+
+    // The whole source blended at (x, y) as BlitTiledAll32ToImage32 does.
+    void Blit(TPaintOp32& op, int x, int y, const TiledImage32& src);
+    // Writes every column still pending; call before anything else draws
+    // into the target, and once the composite is done.
+    void SettleAll();
+
+private:
+    // Writes the pending columns marked in `which`.
+    void Settle(const std::vector<std::uint8_t>& which);
+
+    CImage32& target_;
+    std::vector<TBpp32> colour_;
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> settling_;
+    int pendingCount_ = 0;
+};
+
+} // namespace vorn
