@@ -32,6 +32,19 @@ void writePreferences(MainWindow& window)
     (void)file->writeToolSettings(*engine.tools);
 }
 
+// Runs a preference dialog showing `shown`; after OK, outChosen holds what
+// the user left in it.
+template <class Dialog, class Preferences>
+bool askPreferences(const Preferences& shown, Preferences& outChosen)
+{
+    Dialog dialog;
+    dialog.showPreferences(shown);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    outChosen = dialog.preferences();
+    return true;
+}
+
 } // namespace
 
 void MainWindow::onFileEnv()
@@ -51,11 +64,9 @@ void MainWindow::onFileEnv()
     shown.fullPath = options.fullPath;
     shown.autoSave = options.autoSave;
 
-    DialogEnv dialog;
-    dialog.showPreferences(shown);
-    if (dialog.exec() != QDialog::Accepted)
+    EnvPreferences chosen;
+    if (!askPreferences<DialogEnv>(shown, chosen))
         return;
-    const EnvPreferences chosen = dialog.preferences();
     settings.invertWheel = chosen.invertWheel;
     settings.rotateStep = chosen.rotateStep;
     settings.zoomType = chosen.zoomType;
@@ -93,11 +104,9 @@ void MainWindow::onFileEnvBrush()
     shown.huion = options.huion;
     shown.pressureGamma = engine.tools->pressureGamma;
 
-    DialogEnvBrush dialog;
-    dialog.showPreferences(shown);
-    if (dialog.exec() != QDialog::Accepted)
+    BrushEnvPreferences chosen;
+    if (!askPreferences<DialogEnvBrush>(shown, chosen))
         return;
-    const BrushEnvPreferences chosen = dialog.preferences();
     options.brushCoord = chosen.brushCoord;
     options.enableNativePressure = chosen.enableNativePressure;
     options.triggerMouseOnTablet = chosen.triggerMouseOnTablet;
