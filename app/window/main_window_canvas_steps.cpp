@@ -26,6 +26,7 @@
 #include <QStatusBar>
 
 #include <cmath>
+#include <utility>
 
 int MainWindow::outlinePhase = 0;
 
@@ -48,6 +49,16 @@ bool brushSizeBarDragged()
 {
     const WidgetBrushControl* control = AppContext::instance()->brushControlPanel;
     return control && control->sizeTrackbar && control->sizeTrackbar->isDragging();
+}
+
+// The tools and view a timer step works through; both null while the editor
+// lacks one of them or its document, or a long operation holds it locked.
+std::pair<vorn::CMangaToolController*, vorn::CMangaView*> stepTargets(const vorn::CMangaEditor& editor)
+{
+    const vorn::CMangaDocument* document = editor.Document();
+    if (!document || document->documentLock || !editor.Tools() || !editor.View())
+        return {nullptr, nullptr};
+    return {editor.Tools(), editor.View()};
 }
 
 // The view edge the pointer touches along one axis: -step at the low
@@ -83,11 +94,8 @@ void MainWindow::stepSelectionOutline()
     DocumentWindow* window = currentChild();
     if (!window || !window->isReady())
         return;
-    vorn::CMangaEditor& editor = window->editor();
-    const vorn::CMangaDocument* document = editor.Document();
-    vorn::CMangaToolController* tools = editor.Tools();
-    vorn::CMangaView* view = editor.View();
-    if (!document || document->documentLock || !tools || !view)
+    const auto [tools, view] = stepTargets(window->editor());
+    if (!tools)
         return;
     const vorn::CShapeTools& shapes = *tools->shapeTools;
     const bool inStroke = tools->strokeTool && tools->strokeTool->strokePending;
@@ -115,10 +123,8 @@ void MainWindow::autoScrollCanvas()
     if (central && central->materialPasteBar && central->materialPasteBar->isPasting())
         return;
     vorn::CMangaEditor& editor = window->editor();
-    const vorn::CMangaDocument* document = editor.Document();
-    vorn::CMangaToolController* tools = editor.Tools();
-    vorn::CMangaView* view = editor.View();
-    if (!document || document->documentLock || !tools || !view)
+    const auto [tools, view] = stepTargets(editor);
+    if (!tools)
         return;
 
     const vorn::TCurrentTool& tool = *vorn::GetCurrentTool();
