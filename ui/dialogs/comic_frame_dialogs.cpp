@@ -1,6 +1,7 @@
 #include "ui/dialogs/comic_frame_dialogs.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_color_plain.h"
 #include "ui/panels/panel_context.h"
 
@@ -14,7 +15,6 @@
 #include "engine/support/units.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -53,16 +53,6 @@ QHBoxLayout* millimetreRow(QLabel* label)
     return row;
 }
 
-QHBoxLayout* buttonRow(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addWidget(buttons);
-    return row;
-}
-
 // Without an active document the label keeps what it shows.
 void showMillimetres(QLabel* label, int pixels)
 {
@@ -85,7 +75,7 @@ QString frameWidthInMillimetres(int pixels, int dpi)
 
 // --- Divide -------------------------------------------------------------------------------------
 
-DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : QDialog(parent)
+DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : PlacedDialog(&dividePosition, parent)
 {
     removeContextHelpButton(this);
     const AppContext* context = AppContext::instance();
@@ -94,7 +84,7 @@ DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : QDialog(parent)
     rowsSpin = newSpin(this, 1, 20, 2);
     box->addLayout(labelledRow(this, UiText::material(context, 1101), columnsSpin));
     box->addLayout(labelledRow(this, UiText::material(context, 1102), rowsSpin));
-    box->addLayout(buttonRow(this));
+    addOkCancelRow(this, box);
     setWindowTitle(UiText::material(context, 1100));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
 }
@@ -114,21 +104,9 @@ int DialogMaterialDivide::rows() const
     return rowsSpin->value();
 }
 
-void DialogMaterialDivide::showEvent(QShowEvent* event)
-{
-    placeDialog(this, dividePosition);
-    QDialog::showEvent(event);
-}
-
-void DialogMaterialDivide::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, dividePosition);
-    QDialog::hideEvent(event);
-}
-
 // --- New frames ---------------------------------------------------------------------------------
 
-DialogMaterialKoma::DialogMaterialKoma(QWidget* parent) : QDialog(parent)
+DialogMaterialKoma::DialogMaterialKoma(QWidget* parent) : PlacedDialog(&komaPosition, parent)
 {
     removeContextHelpButton(this);
     const AppContext* context = AppContext::instance();
@@ -149,7 +127,7 @@ DialogMaterialKoma::DialogMaterialKoma(QWidget* parent) : QDialog(parent)
         positionCombo->addItem(UiText::material(context, id));
     box->addLayout(labelledRow(this, UiText::material(context, 1305), positionCombo));
 
-    box->addLayout(buttonRow(this));
+    addOkCancelRow(this, box);
     connect(widthSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &DialogMaterialKoma::onSpin);
     setWindowTitle(UiText::material(context, 1300));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -193,22 +171,15 @@ void DialogMaterialKoma::onSpin(int value)
 
 void DialogMaterialKoma::showEvent(QShowEvent* event)
 {
-    placeDialog(this, komaPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     widthSpin->setFocus(Qt::OtherFocusReason);
     widthSpin->selectAll();
     onSpin(widthSpin->value());
 }
 
-void DialogMaterialKoma::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, komaPosition);
-    QDialog::hideEvent(event);
-}
-
 // --- Frame properties ---------------------------------------------------------------------------
 
-DialogMaterialProp::DialogMaterialProp(QWidget* parent) : QDialog(parent)
+DialogMaterialProp::DialogMaterialProp(QWidget* parent) : PlacedDialog(&propPosition, parent)
 {
     removeContextHelpButton(this);
     auto* box = new QVBoxLayout(this);
@@ -222,7 +193,7 @@ DialogMaterialProp::DialogMaterialProp(QWidget* parent) : QDialog(parent)
     picker = new WidgetColorGradPlain(this);
     box->addWidget(picker);
     box->addStretch();
-    box->addLayout(buttonRow(this));
+    addOkCancelRow(this, box);
     connect(widthSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &DialogMaterialProp::onSpin);
     setWindowTitle(UiText::material(AppContext::instance(), 1400));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -260,17 +231,10 @@ void DialogMaterialProp::onSpin(int value)
 
 void DialogMaterialProp::showEvent(QShowEvent* event)
 {
-    placeDialog(this, propPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     widthSpin->setFocus(Qt::OtherFocusReason);
     widthSpin->selectAll();
     onSpin(widthSpin->value());
     picker->model.LocateColor(colour_);
     repaint();
-}
-
-void DialogMaterialProp::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, propPosition);
-    QDialog::hideEvent(event);
 }

@@ -5,8 +5,7 @@
 // widths show in pixels and, at the active document's resolution, in
 // millimetres. The callers run the engine operations.
 #include "engine/image/pixel_types.h"
-
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +13,7 @@ class QLabel;
 class QSpinBox;
 class WidgetColorGradBase;
 
-class DialogMaterialDivide : public QDialog {
+class DialogMaterialDivide : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogMaterialDivide(QWidget* parent = nullptr);
@@ -25,10 +24,6 @@ public:
 
     QSpinBox* columnsSpin = nullptr;
     QSpinBox* rowsSpin = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
 // Where new frames go: values of the position list.
@@ -38,7 +33,7 @@ enum EKomaPosition : int {
     kKomaOuter = 2,
 };
 
-class DialogMaterialKoma : public QDialog {
+class DialogMaterialKoma : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogMaterialKoma(QWidget* parent = nullptr);
@@ -62,10 +57,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
-class DialogMaterialProp : public QDialog {
+class DialogMaterialProp : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogMaterialProp(QWidget* parent = nullptr);
@@ -88,7 +82,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     vorn::TBpp32 colour_ = 0xff000000u;

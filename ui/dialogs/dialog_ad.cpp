@@ -5,7 +5,6 @@
 #include "app/interface_utils.h"
 #include "app/web_services.h"
 #include "platform/wait_cursor.h"
-#include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/web_service_requests.h"
 
 #include <QDialogButtonBox>
@@ -30,7 +29,7 @@ void openInBrowser(const QUrl& url)
 
 } // namespace
 
-DialogAd::DialogAd(const QString& installationId, QWidget* parent) : QDialog(parent)
+DialogAd::DialogAd(const QString& installationId, QWidget* parent) : PlacedDialog(nullptr, parent)
 {
     removeContextHelpButton(this);
     setContentsMargins(0, 0, 0, 0);
@@ -76,12 +75,6 @@ DialogAd::~DialogAd()
 void DialogAd::onLink(const QUrl& url)
 {
     openInBrowser(url);
-}
-
-void DialogAd::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, RememberedDialogPosition{});
 }
 
 bool DialogAd::eventFilter(QObject* watched, QEvent* event)

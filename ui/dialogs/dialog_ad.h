@@ -5,14 +5,14 @@
 // (web_service_requests.h); links open in the system's browser, and the
 // caption line under the page opens the maker's web site. With no service
 // address the window sends nothing and stays blank.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QLabel;
 class QUrl;
 class QVBoxLayout;
 class QWebView;
 
-class DialogAd : public QDialog {
+class DialogAd : public PlacedDialog {
     Q_OBJECT
 public:
     // `installationId`: the brace-enclosed id kept in Config.ini.
@@ -28,6 +28,5 @@ public slots:
     void onLink(const QUrl& url);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_bg_color.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_color_plain.h"
 #include "ui/panels/widget_color_choosers.h"
 
@@ -8,8 +9,6 @@
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
 
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +17,7 @@ RememberedDialogPosition bgColorPosition;
 
 } // namespace
 
-DialogBgColor::DialogBgColor(QWidget* context, QWidget* parent) : QDialog(parent)
+DialogBgColor::DialogBgColor(QWidget* context, QWidget* parent) : PlacedDialog(&bgColorPosition, parent)
 {
     removeContextHelpButton(this);
     auto* box = new QVBoxLayout(this);
@@ -30,12 +29,7 @@ DialogBgColor::DialogBgColor(QWidget* context, QWidget* parent) : QDialog(parent
         picker = new WidgetColorGradPlain(this);
         box->addWidget(picker);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addWidget(buttons);
-    box->addLayout(row);
+    addOkCancelRow(this, box);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(UiText::newCanvas(AppContext::instance(), 22));
 }
@@ -57,16 +51,9 @@ vorn::TBpp32 DialogBgColor::selectedColor() const
 
 void DialogBgColor::showEvent(QShowEvent* event)
 {
-    placeDialog(this, bgColorPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     picker->model.LocateColor(colour_);
     repaint();
-}
-
-void DialogBgColor::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, bgColorPosition);
-    QDialog::hideEvent(event);
 }
 
 bool chooseNewCanvasBackground(QWidget*, vorn::TBpp32 initial, vorn::TBpp32& outChosen)

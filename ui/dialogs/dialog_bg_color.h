@@ -4,12 +4,11 @@
 // once, and the caller puts the document's colour back afterwards; opened for
 // a canvas that does not exist yet (no context widget) it previews nowhere.
 #include "engine/image/pixel_types.h"
-
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class WidgetColorGradBase;
 
-class DialogBgColor : public QDialog {
+class DialogBgColor : public PlacedDialog {
     Q_OBJECT
 public:
     DialogBgColor(QWidget* context, QWidget* parent = nullptr);
@@ -24,7 +23,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     vorn::TBpp32 colour_ = 0xffffffffu;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_brush_folder.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -8,7 +9,6 @@
 
 #include "engine/support/clock.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,17 +23,9 @@ namespace {
 RememberedDialogPosition folderPosition;
 RememberedDialogPosition sizePosition;
 
-QDialogButtonBox* okCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 } // namespace
 
-DialogBrushFolder::DialogBrushFolder(QWidget* parent) : QDialog(parent)
+DialogBrushFolder::DialogBrushFolder(QWidget* parent) : PlacedDialog(&folderPosition, parent)
 {
     removeContextHelpButton(this);
     AppContext* context = AppContext::instance();
@@ -44,7 +36,7 @@ DialogBrushFolder::DialogBrushFolder(QWidget* parent) : QDialog(parent)
     nameEdit = new QLineEdit(QString::number(start % 999u), this);
     row->addWidget(nameEdit);
     box->addLayout(row);
-    box->addWidget(okCancel(this));
+    box->addWidget(newOkCancelButtons(this));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(UiText::brushFolder(context, 0));
 }
@@ -66,20 +58,13 @@ void DialogBrushFolder::setName(const QString& name)
 
 void DialogBrushFolder::showEvent(QShowEvent* event)
 {
-    placeDialog(this, folderPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     nameEdit->setFocus(Qt::OtherFocusReason);
     nameEdit->selectAll();
 }
 
-void DialogBrushFolder::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, folderPosition);
-    QDialog::hideEvent(event);
-}
-
 DialogBrushSize::DialogBrushSize(std::vector<double> sizes, QWidget* parent)
-    : QDialog(parent), sizes_(std::move(sizes))
+    : PlacedDialog(&sizePosition, parent), sizes_(std::move(sizes))
 {
     removeContextHelpButton(this);
     AppContext* context = AppContext::instance();
@@ -90,7 +75,7 @@ DialogBrushSize::DialogBrushSize(std::vector<double> sizes, QWidget* parent)
     auto* init = new QPushButton(UiText::general(context, 901), this);
     connect(init, &QPushButton::clicked, this, &DialogBrushSize::onButtonInit);
     box->addWidget(init);
-    box->addWidget(okCancel(this));
+    box->addWidget(newOkCancelButtons(this));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(UiText::general(context, 900));
 }
@@ -132,15 +117,8 @@ void DialogBrushSize::onButtonInit(bool)
 
 void DialogBrushSize::showEvent(QShowEvent* event)
 {
-    placeDialog(this, sizePosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     fill(sizes_);
-}
-
-void DialogBrushSize::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, sizePosition);
-    QDialog::hideEvent(event);
 }
 
 bool runBrushGroupNameDialog(QWidget* parent, QString& name)

@@ -1,14 +1,14 @@
 #pragma once
 // Two small dialogs of the brush panels: the name of a brush group, and the
 // list of preset brush sizes edited as text, one size per line.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 #include <vector>
 
 class QLineEdit;
 class QTextEdit;
 
-class DialogBrushFolder : public QDialog {
+class DialogBrushFolder : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogBrushFolder(QWidget* parent = nullptr);
@@ -22,10 +22,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
-class DialogBrushSize : public QDialog {
+class DialogBrushSize : public PlacedDialog {
     Q_OBJECT
 public:
     // `sizes` fills the text each time the dialog is shown.
@@ -43,7 +42,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void fill(const std::vector<double>& sizes);

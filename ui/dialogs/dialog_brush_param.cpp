@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/dialog_brush_param_tables.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/panels/widget_trackbar_simple.h"
 
 #include "app/app_context.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +91,7 @@ void WidgetBrushEdit::paintEvent(QPaintEvent*)
 
 // --- The dialog ---------------------------------------------------------------------------------------
 
-DialogBrushEdit::DialogBrushEdit(QWidget* parent) : QDialog(parent)
+DialogBrushEdit::DialogBrushEdit(QWidget* parent) : PlacedDialog(&editPosition, parent)
 {
     removeContextHelpButton(this);
     auto* box = new QVBoxLayout(this);
@@ -173,10 +173,7 @@ DialogBrushEdit::DialogBrushEdit(QWidget* parent) : QDialog(parent)
     box->addWidget(optionsGroup);
     box->addStretch();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
 
     setWindowTitle(editText(9));
     timerId = startTimer(kTickMs, Qt::CoarseTimer);
@@ -364,18 +361,6 @@ void DialogBrushEdit::onEditWidthUp()
     renderPreview();
     widthTrackbar->model.SetValue(0, v);
     widthTrackbar->repaint();
-}
-
-void DialogBrushEdit::showEvent(QShowEvent* event)
-{
-    placeDialog(this, editPosition);
-    QDialog::showEvent(event);
-}
-
-void DialogBrushEdit::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, editPosition);
-    QDialog::hideEvent(event);
 }
 
 bool runBrushEditDialog(QWidget*, vorn::CBrushInfo& brush)

@@ -9,8 +9,8 @@
 // released, and option sliders redraw 500 ms after they stop moving.
 #include "engine/brush/brush_info.h"
 #include "engine/image/image_view.h"
+#include "ui/dialogs/placed_dialog.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <array>
@@ -40,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class DialogBrushEdit : public QDialog {
+class DialogBrushEdit : public PlacedDialog {
     Q_OBJECT
 public:
     static constexpr int kOptionRows = 10;
@@ -84,8 +84,6 @@ public slots:
     void onEditWidthUp();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

@@ -10,11 +10,11 @@
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
@@ -59,7 +59,7 @@ RememberedDialogPosition cmsPosition;
 
 } // namespace
 
-DialogCMS::DialogCMS(QWidget* parent) : QDialog(parent)
+DialogCMS::DialogCMS(QWidget* parent) : PlacedDialog(&cmsPosition, parent)
 {
     removeContextHelpButton(this);
     buildUi();
@@ -126,13 +126,8 @@ void DialogCMS::buildUi()
     blackPointCheck_->setObjectName(QStringLiteral("blackPoint"));
     layout->addWidget(blackPointCheck_);
 
-    auto* buttonRow = new QHBoxLayout();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addOkCancelRow(this, layout);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(enableCheck_, &QCheckBox::clicked, this, &DialogCMS::onEnabled);
     connect(proofCheck_, &QCheckBox::clicked, this, &DialogCMS::onProof);
     connect(monitorCheck_, &QCheckBox::clicked, this, &DialogCMS::onCheckMonitor);
@@ -300,16 +295,9 @@ void DialogCMS::onICCFolder(bool)
 
 void DialogCMS::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    placeDialog(this, cmsPosition);
+    PlacedDialog::showEvent(event);
     if (target_.manager && !target_.manager->HasDisplayProfile())
         QMessageBox::warning(this, QString(), Text(815), QMessageBox::Ok);
-}
-
-void DialogCMS::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, cmsPosition);
-    QDialog::hideEvent(event);
 }
 
 bool runColorManagementDialog(const DialogCMSTarget& target, QWidget* parent)

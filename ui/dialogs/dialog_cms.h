@@ -9,7 +9,8 @@
 // its opener fills (the active document's manager, the profile files found
 // at start, the profile folder, and how to redraw), so it is built and
 // tested without a main window. Application thread only.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,7 +38,7 @@ struct DialogCMSTarget {
     std::function<void()> redraw;
 };
 
-class DialogCMS : public QDialog {
+class DialogCMS : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogCMS(QWidget* parent = nullptr);
@@ -62,7 +63,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildUi();

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_comic_guide.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,7 +52,7 @@ QString proposed(double value)
 
 } // namespace
 
-DialogComicGuide::DialogComicGuide(QWidget* parent) : QDialog(parent)
+DialogComicGuide::DialogComicGuide(QWidget* parent) : PlacedDialog(&comicGuidePosition, parent)
 {
     removeContextHelpButton(this);
     const AppContext* context = AppContext::instance();
@@ -97,10 +97,7 @@ DialogComicGuide::DialogComicGuide(QWidget* parent) : QDialog(parent)
     connect(spread, &QCheckBox::toggled, spine, &QLineEdit::setEnabled);
     box->addLayout(lengthRow(this, UiText::newCanvas(context, 30), spine, mm, 0));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
 
     setWindowTitle(UiText::newCanvas(context, 25));
 }
@@ -149,16 +146,4 @@ void DialogComicGuide::writeGuide(vorn::CMangaDocument& document) const
     guide.spineWidth = spine->text().toDouble() / 10.0;
     guide.enabled = true;
     guide.visible = true;
-}
-
-void DialogComicGuide::showEvent(QShowEvent* event)
-{
-    placeDialog(this, comicGuidePosition);
-    QDialog::showEvent(event);
-}
-
-void DialogComicGuide::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, comicGuidePosition);
-    QDialog::hideEvent(event);
 }

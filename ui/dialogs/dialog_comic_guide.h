@@ -3,7 +3,7 @@
 // the safe frame in centimetres, the bleed and the spine of a spread in
 // millimetres. Filled from the document; written back by the caller on OK
 // after it recorded the undo step, which also switches the guide on.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -12,7 +12,7 @@ namespace vorn {
 class CMangaDocument;
 }
 
-class DialogComicGuide : public QDialog {
+class DialogComicGuide : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogComicGuide(QWidget* parent = nullptr);
@@ -31,8 +31,4 @@ public:
     QLineEdit* bleed = nullptr;
     QCheckBox* spread = nullptr;
     QLineEdit* spine = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };

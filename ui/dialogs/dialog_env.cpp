@@ -5,10 +5,10 @@
 #include "engine/support/interface_style.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -51,7 +51,7 @@ QHBoxLayout* addPreferenceRow(QBoxLayout* rows, QWidget* label, QWidget* control
     return row;
 }
 
-DialogEnv::DialogEnv(QWidget* parent) : QDialog(parent)
+DialogEnv::DialogEnv(QWidget* parent) : PlacedDialog(&envPosition, parent)
 {
     removeContextHelpButton(this);
     auto* rows = new QVBoxLayout(this);
@@ -96,12 +96,7 @@ DialogEnv::DialogEnv(QWidget* parent) : QDialog(parent)
     addPreferenceRow(rows, new QLabel(envText(50), this), autoSaveCheck);
 
     rows->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    rows->addLayout(buttonRow);
+    addOkCancelRow(this, rows);
 
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(envText(4));
@@ -157,16 +152,4 @@ EnvPreferences DialogEnv::preferences() const
 QSize DialogEnv::sizeHint() const
 {
     return QSize(static_cast<int>(vorn::UiScale() * kPreferredWidth), 1);
-}
-
-void DialogEnv::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, envPosition);
-}
-
-void DialogEnv::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, envPosition);
-    QDialog::hideEvent(event);
 }

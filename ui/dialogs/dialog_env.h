@@ -5,7 +5,7 @@
 // canvas titles and auto-save. The dialog neither reads nor writes a setting:
 // its opener shows the values it holds (showPreferences), runs it, and after
 // OK takes them back (preferences) and makes them act.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -31,7 +31,7 @@ struct EnvPreferences {
 // (stretch 20); the row is added to `rows` and returned.
 QHBoxLayout* addPreferenceRow(QBoxLayout* rows, QWidget* label, QWidget* control);
 
-class DialogEnv : public QDialog {
+class DialogEnv : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogEnv(QWidget* parent = nullptr);
@@ -62,8 +62,4 @@ public:
     QLabel* pathLabel = nullptr;
     QCheckBox* fullPathCheck = nullptr;
     QCheckBox* autoSaveCheck = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };

@@ -7,11 +7,11 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/panels/widget_brush_gamma.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,7 +32,7 @@ QString envText(int id)
 
 } // namespace
 
-DialogEnvBrush::DialogEnvBrush(QWidget* parent) : QDialog(parent)
+DialogEnvBrush::DialogEnvBrush(QWidget* parent) : PlacedDialog(&envBrushPosition, parent)
 {
     removeContextHelpButton(this);
     auto* rows = new QVBoxLayout(this);
@@ -68,12 +68,7 @@ DialogEnvBrush::DialogEnvBrush(QWidget* parent) : QDialog(parent)
     rows->addLayout(curveRow);
 
     rows->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    rows->addLayout(buttonRow);
+    addOkCancelRow(this, rows);
 
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(envText(60));
@@ -110,16 +105,4 @@ BrushEnvPreferences DialogEnvBrush::preferences() const
 QSize DialogEnvBrush::sizeHint() const
 {
     return QSize(static_cast<int>(vorn::UiScale() * kPreferredWidth), 1);
-}
-
-void DialogEnvBrush::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, envBrushPosition);
-}
-
-void DialogEnvBrush::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, envBrushPosition);
-    QDialog::hideEvent(event);
 }

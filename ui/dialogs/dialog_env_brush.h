@@ -4,7 +4,7 @@
 // a tablet quirk, and the pen-pressure curve. Like the environment dialog it
 // neither reads nor writes a setting: its opener shows its values, runs it
 // and takes them back after OK.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +22,7 @@ struct BrushEnvPreferences {
     double pressureGamma = 1.0;        // env/brushPressureGamma, 0.2 .. 4
 };
 
-class DialogEnvBrush : public QDialog {
+class DialogEnvBrush : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogEnvBrush(QWidget* parent = nullptr);
@@ -43,8 +43,4 @@ public:
     QLabel* penTabletLabel = nullptr;
     QCheckBox* huionCheck = nullptr;
     WidgetBrushGamma* gamma = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };

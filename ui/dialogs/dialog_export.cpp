@@ -6,11 +6,11 @@
 #include "engine/document/manga_document.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -44,7 +44,7 @@ QVariant setting(const ConfigFile* config, const char* key, const QVariant& fall
 } // namespace
 
 DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* document, QWidget* parent)
-    : QDialog(parent), config_(config), document_(document)
+    : PlacedDialog(&remembered.position, parent), config_(config), document_(document)
 {
     removeContextHelpButton(this);
     const int storedWidth = setting(config_, "exportDialog/width", 800).toInt();
@@ -98,10 +98,7 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     transparentBox_->setChecked(storedKeepAlpha);
     layout->addWidget(transparentBox_);
 
-    auto* buttonRow = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addOkCancelRow(this, layout);
     layout->addStretch(0);
 
     // The resolution controls travel in presets only: built, never shown.
@@ -137,8 +134,6 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     setWindowTitle(generalText(100));
     setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred, QSizePolicy::DefaultType));
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogExport::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogExport::reject);
     connect(sizeLimitBox_, &QCheckBox::clicked, this, &DialogExport::onCheckLimit);
     connect(formatList_, QOverload<int>::of(&QComboBox::activated), this, &DialogExport::onFormat);
     connect(jpegOptions_, &WidgetJpegOptions::changed, this, &DialogExport::onOptionChanged);
@@ -260,18 +255,6 @@ QSize DialogExport::sizeHint() const
 void DialogExport::forgetRememberedChoices()
 {
     remembered = RememberedExportChoices();
-}
-
-void DialogExport::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, remembered.position);
-}
-
-void DialogExport::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, remembered.position);
-    QDialog::hideEvent(event);
 }
 
 void DialogExport::onCheckLimit(bool checked)

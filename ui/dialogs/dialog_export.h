@@ -14,7 +14,8 @@
 // The dialog also speaks the dialog-preset format of its own ("format",
 // "sizeLimit", "width", "height", "changeDpi", "dpi", "LC", and "quality"
 // for JPEG or "keepAlpha" for the clipboard) under "dialogSettings/DialogExport/".
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
+
 #include <QJsonObject>
 #include <QMap>
 
@@ -28,7 +29,7 @@ namespace vorn {
 class CMangaDocument;
 }
 
-class DialogExport : public QDialog {
+class DialogExport : public PlacedDialog {
     Q_OBJECT
 public:
     // Format codes, the item data of the format list.
@@ -86,8 +87,6 @@ public:
     WidgetJpegOptions* jpegOptions() const { return jpegOptions_; }
 
 public slots:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void onCheckLimit(bool checked);
     void onFormat(int index);
     void accept() override;

@@ -263,7 +263,7 @@ void WidgetGradColor::mousePressEvent(QMouseEvent*)
 // --- Dialog --------------------------------------------------------------------------------------
 
 DialogGradEdit::DialogGradEdit(std::vector<vorn::TGradient>& gradients, int& currentIndex, QWidget* parent)
-    : QDialog(parent), gradients_(gradients), currentIndex_(currentIndex)
+    : PlacedDialog(&gradEditPosition, parent), gradients_(gradients), currentIndex_(currentIndex)
 {
     removeContextHelpButton(this);
     if (gradients_.empty())
@@ -383,14 +383,7 @@ void DialogGradEdit::onRemove()
 
 void DialogGradEdit::showEvent(QShowEvent* event)
 {
-    placeDialog(this, gradEditPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     properties->updateControl();
     updateMapPreview();
-}
-
-void DialogGradEdit::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, gradEditPosition);
-    QDialog::hideEvent(event);
 }

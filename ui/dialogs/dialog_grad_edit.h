@@ -5,9 +5,9 @@
 // list the editor was given (the main window's); there is no undo. In
 // gradient-map mode the editor also previews the map on the active canvas
 // and the caller applies it to the layer on OK.
+#include "ui/dialogs/placed_dialog.h"
 #include "ui/panels/gradient_views.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <vector>
@@ -85,7 +85,7 @@ private:
     DialogGradEdit& editor_;
 };
 
-class DialogGradEdit : public QDialog {
+class DialogGradEdit : public PlacedDialog {
     Q_OBJECT
 public:
     // An empty list gets one gradient first, so there is always a current one.
@@ -116,7 +116,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     std::vector<vorn::TGradient>& gradients_;

@@ -5,9 +5,9 @@
 #include "engine/support/engine_settings.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +87,7 @@ WidgetGridCm::WidgetGridCm(QWidget* parent) : QWidget(parent)
     setPagePolicy(this);
 }
 
-DialogGrid::DialogGrid(QWidget* parent) : QDialog(parent)
+DialogGrid::DialogGrid(QWidget* parent) : PlacedDialog(&gridPosition, parent)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -98,12 +98,7 @@ DialogGrid::DialogGrid(QWidget* parent) : QDialog(parent)
     tabs_->addTab(cm_, QStringLiteral("Cm"));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addWidget(buttons);
-    layout->addLayout(row);
+    addOkCancelRow(this, layout);
     setWindowTitle(gridText(1800));
 }
 
@@ -140,16 +135,4 @@ void DialogGrid::storeSettings(vorn::CEngineSettings& settings) const
     settings.gridPixelX = std::clamp(intText(pixel_->xEdit), 5, 1000);
     settings.gridPixelY = std::clamp(intText(pixel_->yEdit), 5, 1000);
     settings.gridSub = std::clamp(pixel_->subdivisions->currentIndex() + 1, 1, 10);
-}
-
-void DialogGrid::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, gridPosition);
-}
-
-void DialogGrid::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, gridPosition);
-    QDialog::hideEvent(event);
 }

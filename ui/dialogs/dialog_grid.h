@@ -3,7 +3,8 @@
 // the "Pixel" tab, a centimetre grid on the "Cm" tab. The tab current at OK
 // decides which kind of grid holds from then on; the other tab's values are
 // kept. The grid is a program setting shared by every document.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -35,7 +36,7 @@ public:
     QLineEdit* yEdit = nullptr;
 };
 
-class DialogGrid : public QDialog {
+class DialogGrid : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogGrid(QWidget* parent = nullptr);
@@ -52,10 +53,6 @@ public:
 
     WidgetGridPixel* pixelPage() const { return pixel_; }
     WidgetGridCm* cmPage() const { return cm_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QTabWidget* tabs_ = nullptr;

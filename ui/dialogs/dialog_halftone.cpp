@@ -3,10 +3,10 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -124,9 +124,6 @@ DialogHalftone::DialogHalftone(QWidget* parent) : QDialog(parent)
     auto* box = new QVBoxLayout(this);
     box->addWidget(halftone);
     box->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
     setWindowTitle(UiText::layerProperty(AppContext::instance(), 4));
 }

@@ -4,6 +4,7 @@
 #include "app/interface_utils.h"
 #include "app/window/document_window.h"
 #include "l10n/uitext.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/panels/panel_context.h"
 #include "ui/panels/widget_color_choosers.h"
 #include "ui/panels/widget_image.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -65,7 +65,7 @@ int DialogLayerProp::edgeAlphaOfPercent(int percent)
 
 DialogLayerProp::DialogLayerProp(const vorn::CImage32& preview, vorn::CMangaLayer& layer,
                                  std::function<void()> refresh, QWidget* parent)
-    : QDialog(parent), layer_(layer), refresh_(std::move(refresh))
+    : PlacedDialog(&layerPropPosition, parent), layer_(layer), refresh_(std::move(refresh))
 {
     removeContextHelpButton(this);
     setWindowTitle(propText(2));
@@ -152,10 +152,7 @@ DialogLayerProp::DialogLayerProp(const vorn::CImage32& preview, vorn::CMangaLaye
     }
 
     box->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
 }
 
 QSize DialogLayerProp::sizeHint() const
@@ -306,16 +303,9 @@ void DialogLayerProp::liveChanged()
 
 void DialogLayerProp::showEvent(QShowEvent* event)
 {
-    placeDialog(this, layerPropPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     nameEdit->setFocus(Qt::OtherFocusReason);
     nameEdit->selectAll();
-}
-
-void DialogLayerProp::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, layerPropPosition);
-    QDialog::hideEvent(event);
 }
 
 bool runLayerPropertiesDialog(QWidget* parent, const vorn::CImage32& preview, vorn::CMangaLayer& layer,

@@ -7,9 +7,8 @@
 // layer's values as they were at opening for everything the user did not
 // touch, so an untouched layer comes back bit for bit.
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 #include "ui/panels/widget_layer_list.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -25,7 +24,7 @@ class CImage32;
 class CMangaLayer;
 } // namespace vorn
 
-class DialogLayerProp : public QDialog {
+class DialogLayerProp : public PlacedDialog {
     Q_OBJECT
 public:
     // `refresh` redraws the canvas after a live change; may be empty.
@@ -61,7 +60,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void onComboEffect(int index);

@@ -5,11 +5,10 @@
 #include "engine/support/interface_style.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_new_comic.h"
 #include "ui/dialogs/widget_new_standard.h"
 
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,7 +24,8 @@ QString newCanvasText(int id)
 
 } // namespace
 
-DialogNew::DialogNew(QWidget* parent, int mode, const NewCanvasEnvironment& environment) : QDialog(parent)
+DialogNew::DialogNew(QWidget* parent, int mode, const NewCanvasEnvironment& environment)
+    : PlacedDialog(&newDialogPosition, parent)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -36,13 +36,8 @@ DialogNew::DialogNew(QWidget* parent, int mode, const NewCanvasEnvironment& envi
     tabs_ = new QTabWidget(this);
     tabs_->addTab(standard_, "  " + newCanvasText(10) + "  ");
     tabs_->addTab(comic_, "  " + newCanvasText(11) + "  ");
-    auto* buttonRow = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttonRow->addWidget(buttons);
     layout->addWidget(tabs_);
-    layout->addLayout(buttonRow);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelRow(this, layout);
     setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred, QSizePolicy::DefaultType));
     setWindowTitle(newCanvasText(2));
     initialTab = 0;
@@ -55,16 +50,9 @@ QSize DialogNew::sizeHint() const
 
 void DialogNew::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    placeDialog(this, newDialogPosition);
+    PlacedDialog::showEvent(event);
     tabs_->setCurrentIndex(initialTab);
     standard_->widthField()->setFocus(Qt::OtherFocusReason);
     standard_->widthField()->selectAll();
     standard_->updateDeleteButton();
-}
-
-void DialogNew::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, newDialogPosition);
-    QDialog::hideEvent(event);
 }

@@ -3,9 +3,8 @@
 // history, background, colour profiles) and a comic page (size from page
 // measures). The dialog itself creates nothing; new_canvas_request.h holds
 // what File > New does around it.
+#include "ui/dialogs/placed_dialog.h"
 #include "ui/dialogs/widget_bg.h"
-
-#include <QDialog>
 
 class QTabWidget;
 class WidgetNewComic;
@@ -27,7 +26,7 @@ struct NewCanvasEnvironment {
     BackgroundColorChooser chooseBackground;
 };
 
-class DialogNew : public QDialog {
+class DialogNew : public PlacedDialog {
     Q_OBJECT
 public:
     DialogNew(QWidget* parent, int mode, const NewCanvasEnvironment& environment = {});
@@ -44,7 +43,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QTabWidget* tabs_ = nullptr;

@@ -1,12 +1,12 @@
 #include "ui/dialogs/dialog_palette_name.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -55,7 +55,7 @@ QValidator::State HexValidator::validate(QString& text, int& position) const
     return Invalid;
 }
 
-DialogPaletteName::DialogPaletteName(QWidget* parent) : QDialog(parent)
+DialogPaletteName::DialogPaletteName(QWidget* parent) : PlacedDialog(&paletteNamePosition, parent)
 {
     removeContextHelpButton(this);
     AppContext* context = AppContext::instance();
@@ -105,10 +105,7 @@ DialogPaletteName::DialogPaletteName(QWidget* parent) : QDialog(parent)
     grid->addWidget(currentSwatch, 1, 3);
     box->addLayout(grid);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogPaletteName::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
 }
 
 QSize DialogPaletteName::sizeHint() const
@@ -161,8 +158,7 @@ void DialogPaletteName::accept()
 
 void DialogPaletteName::showEvent(QShowEvent* event)
 {
-    placeDialog(this, paletteNamePosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     syncHexFromRgb();
     const QString hex = hexText();
     previousSwatch->setStyleSheet(swatchStyle(hex));
@@ -170,12 +166,6 @@ void DialogPaletteName::showEvent(QShowEvent* event)
     updateCurrentSwatch();
     nameEdit->setFocus(Qt::OtherFocusReason);
     nameEdit->selectAll();
-}
-
-void DialogPaletteName::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, paletteNamePosition);
-    QDialog::hideEvent(event);
 }
 
 bool runPaletteNameDialog(QWidget* parent, const QString& title, PaletteNameFields& fields)

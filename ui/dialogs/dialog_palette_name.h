@@ -2,9 +2,9 @@
 // The palette entry dialog: a colour's name and value, as three decimal
 // channels or six hexadecimal digits, with swatches of the colour at
 // opening and of the one being edited. The hexadecimal field decides at OK.
+#include "ui/dialogs/placed_dialog.h"
 #include "ui/panels/widget_palette.h"
 
-#include <QDialog>
 #include <QValidator>
 
 class QLabel;
@@ -22,7 +22,7 @@ private:
     int highest_;
 };
 
-class DialogPaletteName : public QDialog {
+class DialogPaletteName : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogPaletteName(QWidget* parent = nullptr);
@@ -49,7 +49,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateCurrentSwatch();

@@ -1,9 +1,9 @@
 #include "ui/dialogs/dialog_placeholder_filters.h"
 
 #include "app/interface_utils.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QBoxLayout>
-#include <QDialogButtonBox>
 
 filter_dialog::RememberedPosition DialogGradMap::lastPosition;
 filter_dialog::RememberedPosition DialogRadialBlur::lastPosition;
@@ -14,13 +14,8 @@ DialogPlaceholderFilter::DialogPlaceholderFilter(const QString& title, filter_di
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout;
-    auto* row = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    row->addWidget(buttons, 0);
-    layout->addLayout(row);
+    addOkCancelRow(this, layout);
     setLayout(layout);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogPlaceholderFilter::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogPlaceholderFilter::reject);
     setWindowTitle(title);
 }
 

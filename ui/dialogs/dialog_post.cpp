@@ -8,13 +8,12 @@
 #include "engine/support/clock.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
-#include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/flat_save_image.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/web_service_requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -72,7 +71,7 @@ QByteArray readWholeFile(const QString& path)
 
 // --- DialogPostParam ---------------------------------------------------------------------
 
-DialogPostParam::DialogPostParam(QWidget* parent) : QDialog(parent)
+DialogPostParam::DialogPostParam(QWidget* parent) : PlacedDialog(nullptr, parent)
 {
     removeContextHelpButton(this);
     setWindowTitle(generalText(10));
@@ -90,12 +89,7 @@ DialogPostParam::DialogPostParam(QWidget* parent) : QDialog(parent)
     transparentCheck = new QCheckBox(generalText(17), this);
     layout->addWidget(transparentCheck);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addOkCancelRow(this, layout);
 }
 
 int DialogPostParam::durationSeconds() const
@@ -109,16 +103,10 @@ bool DialogPostParam::transparentBackground() const
     return transparentCheck->isChecked();
 }
 
-void DialogPostParam::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, RememberedDialogPosition{});
-}
-
 // --- DialogPost ------------------------------------------------------------------------------
 
 DialogPost::DialogPost(vorn::CMangaDocument* posted, const QString& id, QWidget* parent)
-    : QDialog(parent), temporaryFolder(defaultTemporaryFolder()), document(posted), installationId(id)
+    : PlacedDialog(nullptr, parent), temporaryFolder(defaultTemporaryFolder()), document(posted), installationId(id)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -204,8 +192,7 @@ void DialogPost::onPostDone(bool ok)
 
 void DialogPost::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    placeDialog(this, RememberedDialogPosition{});
+    PlacedDialog::showEvent(event);
     (void)postImage(duration);
 }
 

@@ -5,7 +5,7 @@
 // posts it in base64 with a few identifying values (web_service_requests.h)
 // and shows the page the service answers with. runImageSharing is the whole
 // share command. Application thread only.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +16,7 @@ namespace vorn {
 class CMangaDocument;
 }
 
-class DialogPostParam : public QDialog {
+class DialogPostParam : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogPostParam(QWidget* parent = nullptr);
@@ -28,12 +28,9 @@ public:
 
     QComboBox* durationCombo = nullptr;
     QCheckBox* transparentCheck = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
-class DialogPost : public QDialog {
+class DialogPost : public PlacedDialog {
     Q_OBJECT
 public:
     // `document` (may be null) is the picture to post; `installationId` the

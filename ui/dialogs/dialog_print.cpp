@@ -10,12 +10,11 @@
 #include "engine/view/document_render.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/print_layout.h"
 #include "ui/panels/widget_image.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -75,7 +74,7 @@ WidgetPrintAd::WidgetPrintAd(QWidget* parent) : QWidget(parent)
 }
 
 DialogPrint::DialogPrint(const QRect& paperRect, int dpi, vorn::CMangaDocument* shown, QWidget* parent)
-    : QDialog(parent), paper(paperRect), printerDpi(dpi), document(shown)
+    : PlacedDialog(nullptr, parent), paper(paperRect), printerDpi(dpi), document(shown)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -106,10 +105,7 @@ DialogPrint::DialogPrint(const QRect& paperRect, int dpi, vorn::CMangaDocument* 
     scaleRow->addWidget(new QLabel(QStringLiteral("%"), this), 1);
     layout->addLayout(scaleRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addOkCancelRow(this, layout);
 
     ad = new WidgetPrintAd;
     ad->setContentsMargins(0, 0, 0, 0);
@@ -119,8 +115,6 @@ DialogPrint::DialogPrint(const QRect& paperRect, int dpi, vorn::CMangaDocument* 
     connect(modeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DialogPrint::onComboSelect);
     connect(scaleCombo, &QComboBox::editTextChanged, this, &DialogPrint::onComboZoomChange);
     connect(ad->view, &QWebView::linkClicked, this, &DialogPrint::onLink);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updatePreview();
 }
 
@@ -202,11 +196,4 @@ void DialogPrint::onLink(const QUrl& url)
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
     (void)openWithDesktop(url);
     vorn::RestoreCursor(cursor);
-}
-
-void DialogPrint::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // Centred at every show; nothing is remembered.
-    placeDialog(this, RememberedDialogPosition{});
 }

@@ -4,7 +4,8 @@
 // page; the maker's print advert sits below. The dialog prints nothing: the
 // main window reads mode() and zoomPercent() after OK and draws the page
 // (print_layout.h holds the placement both use).
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -28,7 +29,7 @@ public:
     QWebView* view = nullptr;
 };
 
-class DialogPrint : public QDialog {
+class DialogPrint : public PlacedDialog {
     Q_OBJECT
 public:
     static constexpr int kPreviewSize = 250;
@@ -57,9 +58,6 @@ public slots:
     void onComboSelect(int index);
     void onComboZoomChange(const QString& text);
     void onLink(const QUrl& url);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QRect paper;

@@ -6,10 +6,10 @@
 #include "engine/document/manga_document.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,7 +25,7 @@ QString rasterText(int id)
 
 } // namespace
 
-DialogRaster::DialogRaster(QWidget* parent) : QDialog(parent)
+DialogRaster::DialogRaster(QWidget* parent) : PlacedDialog(&rasterPosition, parent)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -52,12 +52,7 @@ DialogRaster::DialogRaster(QWidget* parent) : QDialog(parent)
     areaRow->addWidget(area, 2);
     layout->addLayout(areaRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
+    addOkCancelRow(this, layout);
 
     setWindowTitle(rasterText(0));
     setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred, QSizePolicy::DefaultType));
@@ -68,16 +63,4 @@ void DialogRaster::setDocument(const vorn::CMangaDocument* document)
     const bool open = document && !vorn::DocumentHasSelection(*document) && document->comicGuide.visible;
     areaLabel->setEnabled(open);
     area->setEnabled(open);
-}
-
-void DialogRaster::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, rasterPosition);
-}
-
-void DialogRaster::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, rasterPosition);
-    QDialog::hideEvent(event);
 }

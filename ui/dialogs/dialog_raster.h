@@ -3,7 +3,7 @@
 // two-tone), whether 1- and 8-bit layer colours become black or white,
 // whether text layers are left out, and which area of a shown comic page the
 // copy covers. The dialog keeps nothing between uses.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +13,7 @@ namespace vorn {
 class CMangaDocument;
 }
 
-class DialogRaster : public QDialog {
+class DialogRaster : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogRaster(QWidget* parent = nullptr);
@@ -28,8 +28,4 @@ public:
     QCheckBox* excludeText = nullptr;
     QLabel* areaLabel = nullptr;
     QComboBox* area = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };

@@ -8,6 +8,7 @@
 #include "engine/view/document_render.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -103,7 +104,7 @@ void WidgetResizeImage::paintEvent(QPaintEvent*)
     display.DrawAt(&painter, 0, 0);
 }
 
-DialogResize::DialogResize(QWidget* parent) : QDialog(parent)
+DialogResize::DialogResize(QWidget* parent) : PlacedDialog(&resizePosition, parent)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -143,14 +144,8 @@ DialogResize::DialogResize(QWidget* parent) : QDialog(parent)
     connect(widthEdit_, &QLineEdit::textEdited, this, &DialogResize::onEditWidth);
     connect(heightEdit_, &QLineEdit::textEdited, this, &DialogResize::onEditHeight);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_ = addOkCancelRow(this, layout)->button(QDialogButtonBox::Ok);
     ok_->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
 
     setWindowTitle(resizeText(13));
 }
@@ -221,14 +216,7 @@ void DialogResize::onRadioChange()
 
 void DialogResize::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    placeDialog(this, resizePosition);
+    PlacedDialog::showEvent(event);
     widthEdit_->setFocus(Qt::OtherFocusReason);
     widthEdit_->selectAll();
-}
-
-void DialogResize::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, resizePosition);
-    QDialog::hideEvent(event);
 }

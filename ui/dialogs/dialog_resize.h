@@ -8,8 +8,8 @@
 // never reaches the canvas operation.
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
+#include "ui/dialogs/placed_dialog.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -52,7 +52,7 @@ private:
     int newHeight = 0;
 };
 
-class DialogResize : public QDialog {
+class DialogResize : public PlacedDialog {
     Q_OBJECT
 public:
     // Largest side the edits accept while typing.
@@ -83,7 +83,6 @@ private slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void limitEdit(QLineEdit* edit);

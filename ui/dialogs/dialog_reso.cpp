@@ -4,6 +4,7 @@
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -36,7 +37,7 @@ int decimalText(const QString& text, bool* isNumber = nullptr)
 
 } // namespace
 
-DialogReso::DialogReso(QWidget* parent) : QDialog(parent)
+DialogReso::DialogReso(QWidget* parent) : PlacedDialog(&resoPosition, parent)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -57,11 +58,9 @@ DialogReso::DialogReso(QWidget* parent) : QDialog(parent)
     constrain_->setChecked(true);
     layout->addWidget(constrain_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* buttons = newOkCancelButtons(this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
     ok_->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     connect(widthEdit_, &QLineEdit::textEdited, this, &DialogReso::onEditWidth);
@@ -128,14 +127,7 @@ void DialogReso::updateOk()
 
 void DialogReso::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    placeDialog(this, resoPosition);
+    PlacedDialog::showEvent(event);
     widthEdit_->setFocus(Qt::OtherFocusReason);
     widthEdit_->selectAll();
-}
-
-void DialogReso::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, resoPosition);
-    QDialog::hideEvent(event);
 }

@@ -6,13 +6,13 @@
 // opening. The dialog only collects the values; the canvas window makes the
 // change as one undo step. OK stays disabled while either side reads below 1,
 // so an empty or non-numeric entry never reaches the resampling.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-class DialogReso : public QDialog {
+class DialogReso : public PlacedDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxSide = 20000;
@@ -38,7 +38,6 @@ private slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     // The edited side cut at kMaxSide, the other side following the ratio.

@@ -2,9 +2,9 @@
 
 #include "app/app_context.h"
 #include "l10n/uitext.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -33,10 +33,7 @@ DialogRestoreOption::DialogRestoreOption(const QString& name, QWidget* parent) :
     group->addButton(fullSyncButton);
     group->addButton(appendButton);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(newOkCancelButtons(this));
     setWindowTitle(restoreText(1));
 }
 

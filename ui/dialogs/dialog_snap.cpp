@@ -2,8 +2,8 @@
 
 #include "app/interface_utils.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,7 +14,7 @@ RememberedDialogPosition snapPosition;
 
 } // namespace
 
-DialogSnap::DialogSnap(QWidget* parent) : QDialog(parent)
+DialogSnap::DialogSnap(QWidget* parent) : PlacedDialog(&snapPosition, parent)
 {
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
@@ -23,22 +23,5 @@ DialogSnap::DialogSnap(QWidget* parent) : QDialog(parent)
     nameRow->addWidget(nameEdit);
     layout->addLayout(nameRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(buttons);
-    layout->addLayout(buttonRow);
-}
-
-void DialogSnap::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, snapPosition);
-}
-
-void DialogSnap::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, snapPosition);
-    QDialog::hideEvent(event);
+    addOkCancelRow(this, layout);
 }

@@ -6,10 +6,10 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/view/filter_preview.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/panels/widget_processing.h"
 
 #include <QBoxLayout>
-#include <QDialogButtonBox>
 #include <QTimerEvent>
 
 #include <optional>
@@ -23,12 +23,7 @@ DialogStandAloneFilter::DialogStandAloneFilter(filter_dialog::RememberedPosition
 
 void DialogStandAloneFilter::addButtonRow(QBoxLayout& layout)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    auto* row = new QHBoxLayout;
-    row->addWidget(buttons);
-    layout.addLayout(row);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialogStandAloneFilter::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DialogStandAloneFilter::reject);
+    addOkCancelRow(this, &layout);
 }
 
 bool DialogStandAloneFilter::filtersKind(int kind) const

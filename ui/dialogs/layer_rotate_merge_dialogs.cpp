@@ -1,6 +1,7 @@
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -15,7 +16,6 @@
 #include "engine/support/rect.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,7 +142,8 @@ void WidgetLayerRotate::mouseReleaseEvent(QMouseEvent*)
 
 // --- Rotate dialog ---------------------------------------------------------------------------
 
-DialogLayerRotate::DialogLayerRotate(const vorn::CMangaLayer* layer, QWidget* parent) : QDialog(parent)
+DialogLayerRotate::DialogLayerRotate(const vorn::CMangaLayer* layer, QWidget* parent)
+    : PlacedDialog(&rotatePosition, parent)
 {
     removeContextHelpButton(this);
     const AppContext* context = AppContext::instance();
@@ -158,10 +159,7 @@ DialogLayerRotate::DialogLayerRotate(const vorn::CMangaLayer* layer, QWidget* pa
     box->addLayout(row);
     rotateView = new WidgetLayerRotate(preview_, this);
     box->addWidget(rotateView);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
 
     connect(angleEdit, &QLineEdit::textEdited, this, &DialogLayerRotate::onRotate);
     // The field shows the whole degrees; the drag's exact angle stays.
@@ -185,16 +183,9 @@ void DialogLayerRotate::onRotate(const QString& text)
 
 void DialogLayerRotate::showEvent(QShowEvent* event)
 {
-    placeDialog(this, rotatePosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     angleEdit->setFocus(Qt::OtherFocusReason);
     angleEdit->selectAll();
-}
-
-void DialogLayerRotate::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, rotatePosition);
-    QDialog::hideEvent(event);
 }
 
 // --- Merge all -------------------------------------------------------------------------------
@@ -212,10 +203,7 @@ DialogLayerMerge::DialogLayerMerge(bool canFlatten, QPoint mainWindowCentre, QWi
     box->addWidget(preserveCheck);
     box->addWidget(excludeTextCheck);
     box->addWidget(flattenCheck);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    box->addWidget(newOkCancelButtons(this));
     setWindowTitle(UiText::layerMerge(context, 0));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
 }

@@ -3,6 +3,7 @@
 // layer that the user turns by dragging, and the options of Merge All.
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
+#include "ui/dialogs/placed_dialog.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -48,7 +49,7 @@ private:
     QPoint last_;
 };
 
-class DialogLayerRotate : public QDialog {
+class DialogLayerRotate : public PlacedDialog {
     Q_OBJECT
 public:
     // The preview shows the layer (none: a 1 x 1 preview).
@@ -64,7 +65,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     vorn::CImage32 preview_;

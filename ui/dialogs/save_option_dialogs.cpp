@@ -3,9 +3,9 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -18,17 +18,6 @@ namespace {
 QString saveText(int id)
 {
     return UiText::saveOptions(AppContext::instance(), id);
-}
-
-// The OK / Cancel row at the bottom of each dialog.
-void addButtonRow(QDialog* dialog, QVBoxLayout* layout)
-{
-    auto* row = new QHBoxLayout;
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    row->addWidget(buttons);
-    layout->addLayout(row);
 }
 
 void setDialogSizePolicy(QDialog* dialog)
@@ -80,13 +69,13 @@ void WidgetJpegOptions::onSliderChange(int)
     updateValueLabel();
 }
 
-DialogJpeg::DialogJpeg(QWidget* parent) : QDialog(parent)
+DialogJpeg::DialogJpeg(QWidget* parent) : PlacedDialog(&jpegPosition, parent)
 {
     options_ = new WidgetJpegOptions(this);
     removeContextHelpButton(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(options_);
-    addButtonRow(this, layout);
+    addOkCancelRow(this, layout);
     setDialogSizePolicy(this);
     setWindowTitle(saveText(0));
 }
@@ -106,19 +95,7 @@ QSize DialogJpeg::sizeHint() const
     return {100, 1};
 }
 
-void DialogJpeg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, jpegPosition);
-}
-
-void DialogJpeg::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, jpegPosition);
-    QDialog::hideEvent(event);
-}
-
-DialogPng::DialogPng(QWidget* parent) : QDialog(parent)
+DialogPng::DialogPng(QWidget* parent) : PlacedDialog(&pngPosition, parent)
 {
     removeContextHelpButton(this);
     transparent_ = new QRadioButton(saveText(1), this);
@@ -126,7 +103,7 @@ DialogPng::DialogPng(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(transparent_);
     layout->addWidget(opaque_);
-    addButtonRow(this, layout);
+    addOkCancelRow(this, layout);
     setDialogSizePolicy(this);
     setWindowTitle(saveText(0));
 }
@@ -141,26 +118,14 @@ QSize DialogPng::sizeHint() const
     return {100, 1};
 }
 
-void DialogPng::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, pngPosition);
-}
-
-void DialogPng::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, pngPosition);
-    QDialog::hideEvent(event);
-}
-
-DialogPsd::DialogPsd(QWidget* parent) : QDialog(parent)
+DialogPsd::DialogPsd(QWidget* parent) : PlacedDialog(&psdPosition, parent)
 {
     removeContextHelpButton(this);
     noAlpha_ = new QCheckBox(UiText::general(AppContext::instance(), 1701), this);
     noAlpha_->setChecked(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(noAlpha_);
-    addButtonRow(this, layout);
+    addOkCancelRow(this, layout);
     setDialogSizePolicy(this);
     setWindowTitle(UiText::general(AppContext::instance(), 1700));
 }
@@ -178,16 +143,4 @@ bool DialogPsd::noAlphaChannel() const
 QSize DialogPsd::sizeHint() const
 {
     return {100, 1};
-}
-
-void DialogPsd::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, psdPosition);
-}
-
-void DialogPsd::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, psdPosition);
-    QDialog::hideEvent(event);
 }

@@ -22,8 +22,8 @@
 // is built without a parent, run with exec() and deleted after its values are
 // read; none keeps a value between uses but its position.
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -55,7 +55,7 @@ private:
     QLabel* valueLabel_ = nullptr;
 };
 
-class DialogJpeg : public QDialog {
+class DialogJpeg : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogJpeg(QWidget* parent = nullptr);
@@ -65,15 +65,11 @@ public:
     QSize sizeHint() const override;
     WidgetJpegOptions* options() const { return options_; }
 
-public slots:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     WidgetJpegOptions* options_ = nullptr;
 };
 
-class DialogPng : public QDialog {
+class DialogPng : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogPng(QWidget* parent = nullptr);
@@ -85,16 +81,12 @@ public:
     bool isTransparent() const;
     QSize sizeHint() const override;
 
-public slots:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QRadioButton* transparent_ = nullptr;
     QRadioButton* opaque_ = nullptr;
 };
 
-class DialogPsd : public QDialog {
+class DialogPsd : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogPsd(QWidget* parent = nullptr);
@@ -107,10 +99,6 @@ public:
     bool noAlphaChannel() const;
     QCheckBox* noAlphaBox() const { return noAlpha_; }
     QSize sizeHint() const override;
-
-public slots:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QCheckBox* noAlpha_ = nullptr;

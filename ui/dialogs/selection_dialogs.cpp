@@ -1,6 +1,7 @@
 #include "ui/dialogs/selection_dialogs.h"
 
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -36,16 +36,6 @@ QHBoxLayout* pixelRow(QWidget* parent, QSpinBox* spin)
     return row;
 }
 
-QHBoxLayout* buttonRow(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addWidget(buttons);
-    return row;
-}
-
 } // namespace
 
 // --- Border ---------------------------------------------------------------------------------
@@ -61,7 +51,7 @@ void DialogBorder::storeLastValues(int position, int width, bool roundCorners)
     lastValues() = BorderDialogValues{position, width, roundCorners};
 }
 
-DialogBorder::DialogBorder(QWidget* parent) : QDialog(parent)
+DialogBorder::DialogBorder(QWidget* parent) : PlacedDialog(&borderPosition, parent)
 {
     removeContextHelpButton(this);
     const AppContext* context = AppContext::instance();
@@ -82,7 +72,7 @@ DialogBorder::DialogBorder(QWidget* parent) : QDialog(parent)
     roundCheck = new QCheckBox(UiText::common(context, 150), this);
     roundCheck->setChecked(last.roundCorners);
     box->addWidget(roundCheck);
-    box->addLayout(buttonRow(this));
+    addOkCancelRow(this, box);
 }
 
 int DialogBorder::position() const
@@ -100,18 +90,6 @@ bool DialogBorder::roundCorners() const
     return roundCheck->isChecked();
 }
 
-void DialogBorder::showEvent(QShowEvent* event)
-{
-    placeDialog(this, borderPosition);
-    QDialog::showEvent(event);
-}
-
-void DialogBorder::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, borderPosition);
-    QDialog::hideEvent(event);
-}
-
 // --- Expand and contract --------------------------------------------------------------------
 
 ExpandDialogValues& DialogExpand::lastValues()
@@ -120,7 +98,7 @@ ExpandDialogValues& DialogExpand::lastValues()
     return values;
 }
 
-DialogExpand::DialogExpand(QWidget* parent) : QDialog(parent)
+DialogExpand::DialogExpand(QWidget* parent) : PlacedDialog(&expandPosition, parent)
 {
     removeContextHelpButton(this);
     const ExpandDialogValues& last = lastValues();
@@ -130,7 +108,7 @@ DialogExpand::DialogExpand(QWidget* parent) : QDialog(parent)
     roundCheck = new QCheckBox(UiText::common(AppContext::instance(), 140), this);
     roundCheck->setChecked(last.roundCorners);
     box->addWidget(roundCheck);
-    box->addLayout(buttonRow(this));
+    addOkCancelRow(this, box);
 }
 
 int DialogExpand::width() const
@@ -145,15 +123,13 @@ bool DialogExpand::roundCorners() const
 
 void DialogExpand::showEvent(QShowEvent* event)
 {
-    placeDialog(this, expandPosition);
-    QDialog::showEvent(event);
+    PlacedDialog::showEvent(event);
     widthSpin->setFocus(Qt::OtherFocusReason);
     widthSpin->selectAll();
 }
 
 void DialogExpand::hideEvent(QHideEvent* event)
 {
-    rememberDialogPosition(this, expandPosition);
     lastValues() = ExpandDialogValues{widthSpin->value(), roundCheck->isChecked()};
-    QDialog::hideEvent(event);
+    PlacedDialog::hideEvent(event);
 }

@@ -3,7 +3,7 @@
 // band along the selection's edge, and growing or shrinking the selection.
 // Each presets itself from the values of its last use in this run. The
 // caller runs the engine operation; the dialogs change no document.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +22,7 @@ struct ExpandDialogValues {
     bool roundCorners = false;
 };
 
-class DialogBorder : public QDialog {
+class DialogBorder : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogBorder(QWidget* parent = nullptr);
@@ -39,13 +39,9 @@ public:
     QComboBox* positionList = nullptr;
     QSpinBox* widthSpin = nullptr;
     QCheckBox* roundCheck = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
-class DialogExpand : public QDialog {
+class DialogExpand : public PlacedDialog {
     Q_OBJECT
 public:
     explicit DialogExpand(QWidget* parent = nullptr);

@@ -7,11 +7,11 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_3d.h"
 #include "ui/panels/widget_3d_panel.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,7 +281,7 @@ void Widget3DPanelProp::onButton(bool)
     afterEdit(false);
 }
 
-Dialog3DProp::Dialog3DProp(QWidget* parent) : QDialog(parent)
+Dialog3DProp::Dialog3DProp(QWidget* parent) : PlacedDialog(&namePosition, parent)
 {
     setWindowTitle(text3d(40));
     removeContextHelpButton(this);
@@ -291,10 +291,7 @@ Dialog3DProp::Dialog3DProp(QWidget* parent) : QDialog(parent)
     nameEdit_ = new QLineEdit;
     row->addWidget(nameEdit_, 2);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(newOkCancelButtons(this));
 }
 
 void Dialog3DProp::setName(const QString& name)
@@ -305,16 +302,4 @@ void Dialog3DProp::setName(const QString& name)
 QString Dialog3DProp::name() const
 {
     return nameEdit_->text();
-}
-
-void Dialog3DProp::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    placeDialog(this, namePosition);
-}
-
-void Dialog3DProp::hideEvent(QHideEvent* event)
-{
-    rememberDialogPosition(this, namePosition);
-    QDialog::hideEvent(event);
 }

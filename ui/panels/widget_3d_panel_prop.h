@@ -4,7 +4,8 @@
 // and stored view of the current camera; only the rows of the current
 // object's kind are shown. Dialog3DProp is the small dialog that renames an
 // object. Both act on the tool window's working scene and viewport camera.
-#include <QDialog>
+#include "ui/dialogs/placed_dialog.h"
+
 #include <QWidget>
 
 class Dialog3D;
@@ -68,7 +69,7 @@ private:
     int shownKind_ = 0;
 };
 
-class Dialog3DProp : public QDialog {
+class Dialog3DProp : public PlacedDialog {
     Q_OBJECT
 public:
     explicit Dialog3DProp(QWidget* parent = nullptr);
@@ -77,10 +78,6 @@ public:
     void setName(const QString& name);
     QString name() const;
     QLineEdit* nameEdit() const { return nameEdit_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QLineEdit* nameEdit_ = nullptr;
