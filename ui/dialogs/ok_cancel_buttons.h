@@ -1,9 +1,10 @@
 #pragma once
 // The OK / Cancel buttons at the foot of a dialog: OK calls the dialog's
 // accept(), Cancel its reject(), overrides included.
+#include <QDialogButtonBox>
+
 class QBoxLayout;
 class QDialog;
-class QDialogButtonBox;
 
 // A new box owned by the dialog, for the caller to lay out.
 QDialogButtonBox* newOkCancelButtons(QDialog* dialog);
