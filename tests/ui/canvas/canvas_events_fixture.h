@@ -22,8 +22,9 @@
 
 namespace canvas_events_fixture {
 
+// Public, so that tables of cases can reach the window through the test.
 class CanvasEventsTest : public ::testing::Test {
-protected:
+public:
     // Keys held by an earlier test would turn clicks into other gestures.
     static void releaseKeys()
     {

@@ -129,10 +129,10 @@ TEST_F(CanvasTextToolTest, APenTapPlacesANewTextAsAClickDoes)
 {
     const int layers = doc().LayerCount();
     answer(QStringLiteral("Pen"), true);
-    const QPoint at = at(60, 30);
-    pen(QEvent::TabletPress, at, 0.6);
-    pen(QEvent::TabletMove, at, 0.5);
-    pen(QEvent::TabletRelease, at, 0.0);
+    const QPoint tap = at(60, 30);
+    pen(QEvent::TabletPress, tap, 0.6);
+    pen(QEvent::TabletMove, tap, 0.5);
+    pen(QEvent::TabletRelease, tap, 0.0);
     ASSERT_EQ(doc().LayerCount(), layers + 1);
     const vorn::CMangaLayer& layer = *doc().ActiveLayer();
     EXPECT_EQ(layer.kind, static_cast<std::uint32_t>(vorn::kLayerText));
