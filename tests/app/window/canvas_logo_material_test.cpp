@@ -45,9 +45,7 @@ class CanvasLogoMaterial : public CanvasWindowTest {
 protected:
     WidgetChild* openCanvas(int w, int h)
     {
-        auto* child = new WidgetChild(window.get());
-        EXPECT_TRUE(child->newDocument(w, h, 72, 2));
-        window->addDocumentWindow(child, L"Untitled");
+        WidgetChild* child = addCanvas(w, h, 72, L"Untitled");
         QCoreApplication::processEvents();
         return child;
     }

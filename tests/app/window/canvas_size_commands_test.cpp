@@ -25,9 +25,7 @@ protected:
     // A 60 x 40 colour document at 300 dpi with one marked pixel at (0, 0).
     WidgetChild* markedDocument()
     {
-        auto* child = new WidgetChild(window.get());
-        EXPECT_TRUE(child->newDocument(60, 40, 300, 2));
-        window->addDocumentWindow(child, L"page");
+        WidgetChild* child = addCanvas(60, 40, 300, L"page");
         child->document()->ActiveLayer()->store32.SetPixel(0, 0, kMarker);
         return child;
     }

@@ -18,6 +18,8 @@
 #include "ui/dialogs/widget_new_standard.h"
 #include "ui_main_window.h"
 
+#include "tests/support/layer_pixels.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace canvas_window_fixture {
@@ -56,6 +59,12 @@ protected:
         vorn::ClearHeldKeys();
         vorn::SetEngineBusy(false);
         vorn::GetCurrentTool()->Clear();
+        startWindow();
+    }
+
+    // The main window on the current settings folder, shown.
+    void startWindow()
+    {
         window = std::make_unique<MainWindow>();
         window->resize(1000, 760);
         window->show();
@@ -79,6 +88,16 @@ protected:
         });
         window->ui->action_FileNew->trigger();
         return dynamic_cast<WidgetChild*>(window->currentChild());
+    }
+
+    // A canvas window on a new colour document, added to the main window
+    // under that name.
+    WidgetChild* addCanvas(int w, int h, int dpi, const std::wstring& name)
+    {
+        auto* child = new WidgetChild(window.get());
+        EXPECT_TRUE(child->newDocument(w, h, dpi, 2));
+        window->addDocumentWindow(child, name);
+        return child;
     }
 
     static void mouse(QWidget* w, QEvent::Type type, QPointF p)
@@ -109,14 +128,7 @@ protected:
     // Every pixel of the active layer, row by row.
     static std::vector<vorn::TBpp32> layerPixels(const WidgetChild& child)
     {
-        const vorn::CMangaDocument& doc = *child.document();
-        const vorn::CMangaLayer& layer = *doc.ActiveLayer();
-        std::vector<vorn::TBpp32> pixels;
-        pixels.reserve(static_cast<std::size_t>(doc.width) * doc.height);
-        for (int y = 0; y < doc.height; ++y)
-            for (int x = 0; x < doc.width; ++x)
-                pixels.push_back(layer.store32.GetPixel(x, y));
-        return pixels;
+        return vorn::test::ActiveLayerPixels(*child.document());
     }
 
     static QPoint docPoint(WidgetChild& child, QPointF widgetPoint)

@@ -22,6 +22,7 @@
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_processing.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "tests/support/paste_tile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -502,10 +503,8 @@ TEST_F(CanvasWindowTest, TheNavigatorStepsTheViewThroughTheCanvasWindow)
     EXPECT_FALSE(navi->panel->actionNorot->isEnabled());
 
     QTemporaryDir folder;
-    QImage tile(6, 4, QImage::Format_ARGB32);
-    tile.fill(qRgba(20, 120, 220, 255));
-    const QString tilePath = folder.filePath(QStringLiteral("tile.png"));
-    ASSERT_TRUE(tile.save(tilePath));
+    const QString tilePath = vorn::test::SavePasteTile(folder);
+    ASSERT_FALSE(tilePath.isEmpty());
     WidgetMaterialPaste& bar = *window->central->materialPasteBar;
     bar.beginPaste(10.0, 12.0, tilePath, true);
     ASSERT_TRUE(child->hasPendingMaterialPaste());

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString rgb = folder + QStringLiteral("/screen-rgb.icc");
         const QString cmyk = folder + QStringLiteral("/press-cmyk.icc");
-        ASSERT_TRUE(saveBytes(rgb, vorn::test::MakeSrgbProfile()));
+        ASSERT_TRUE(saveBytes(rgb, vorn::test::SrgbProfileBytes()));
         ASSERT_TRUE(saveBytes(cmyk, vorn::test::MakeCmykProfile()));
         window->iccProfiles.AddFile(rgb.toStdWString());
         window->iccProfiles.AddFile(cmyk.toStdWString());

@@ -2,68 +2,45 @@
 // leaves current decides the kind of grid, the values are held to their
 // limits, Cancel changes nothing, and what OK stored is in Config.ini at once
 // and comes back after a restart.
-#include "canvas_window_fixture.h"
+#include "restart_fixture.h"
 
-#include "app/desktop_opener.h"
 #include "engine/support/engine_settings.h"
 #include "ui/dialogs/dialog_grid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 
 namespace grid_settings_command_test {
 
-using canvas_window_fixture::CanvasWindowTest;
-
-class GridSettingsCommandTest : public CanvasWindowTest {
+class GridSettingsCommandTest : public restart_fixture::RestartTest {
 protected:
     void SetUp() override
     {
-        // A restart before the start-up step has removed the start marker
-        // would open the settings folder in a file browser.
-        setDesktopOpener([](const QUrl&) { return true; });
-        CanvasWindowTest::SetUp();
-        settings().gridUnit = 1;
-        settings().gridPixelX = settings().gridPixelY = 100;
-        settings().gridSub = 1;
-        settings().gridCmX = settings().gridCmY = 1.0;
+        RestartTest::SetUp();
+        resetGrid();
     }
 
     void TearDown() override
     {
-        setDesktopOpener({});
         // The engine's settings outlive a main window; the next test starts
         // from the program's defaults.
-        settings().gridUnit = 1;
-        settings().gridPixelX = settings().gridPixelY = 100;
-        settings().gridSub = 1;
-        settings().gridCmX = settings().gridCmY = 1.0;
-        CanvasWindowTest::TearDown();
+        resetGrid();
+        RestartTest::TearDown();
     }
+
+    // Only the file can bring the values back.
+    void whileClosed() override { resetGrid(); }
 
     static vorn::CEngineSettings& settings() { return *vorn::GetEngineContext()->settings; }
 
-    void restart()
+    static void resetGrid()
     {
-        EXPECT_TRUE(window->close());
-        window.reset();
-        // Only the file can bring the values back.
         settings().gridUnit = 1;
         settings().gridPixelX = settings().gridPixelY = 100;
         settings().gridSub = 1;
         settings().gridCmX = settings().gridCmY = 1.0;
-        window = std::make_unique<MainWindow>();
-        window->resize(1000, 760);
-        window->show();
-        QCoreApplication::processEvents();
-    }
-
-    QVariant stored(const char* key) const
-    {
-        return QSettings(window->paths.configIniPath, QSettings::IniFormat).value(QLatin1String(key));
     }
 
     void runGrid(std::function<void(DialogGrid*)> answer)

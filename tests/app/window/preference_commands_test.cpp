@@ -4,9 +4,7 @@
 // panels, the titles, auto-save, the text engine, the pen, the right button
 // and the pressure curve), Cancel changing nothing, and every value written
 // at once and found again by the next run.
-#include "canvas_window_fixture.h"
-
-#include "app/desktop_opener.h"
+#include "restart_fixture.h"
 
 #include "engine/file/autosave_controller.h"
 #include "engine/history/manga_history.h"
@@ -36,21 +34,10 @@
 
 namespace preference_commands_test {
 
-using canvas_window_fixture::CanvasWindowTest;
-
-class PreferenceCommandsTest : public CanvasWindowTest {
+class PreferenceCommandsTest : public restart_fixture::RestartTest {
 protected:
-    void SetUp() override
-    {
-        // A restart before the start-up step has removed the start marker
-        // would open the settings folder in a file browser.
-        setDesktopOpener([](const QUrl&) { return true; });
-        CanvasWindowTest::SetUp();
-    }
-
     void TearDown() override
     {
-        setDesktopOpener({});
         // The engine's settings outlive a main window; the next test starts
         // from the program's defaults.
         vorn::CEngineContext& engine = *vorn::GetEngineContext();
@@ -58,23 +45,7 @@ protected:
         engine.tools->pressureGamma = 1.0;
         engine.tools->tabletCoordMode = false;
         vorn::UseGdiTextEngine();
-        CanvasWindowTest::TearDown();
-    }
-
-    // Closes the program and starts it again on the same settings folder.
-    void restart()
-    {
-        EXPECT_TRUE(window->close());
-        window.reset();
-        window = std::make_unique<MainWindow>();
-        window->resize(1000, 760);
-        window->show();
-        QCoreApplication::processEvents();
-    }
-
-    QVariant stored(const char* key) const
-    {
-        return QSettings(window->paths.configIniPath, QSettings::IniFormat).value(QLatin1String(key));
+        RestartTest::TearDown();
     }
 
     void runEnv(std::function<void(DialogEnv*)> answer)

@@ -22,9 +22,7 @@ protected:
     // 5..14 and nothing elsewhere.
     WidgetChild* drawnSource()
     {
-        auto* child = new WidgetChild(window.get());
-        EXPECT_TRUE(child->newDocument(40, 30, 300, 2));
-        window->addDocumentWindow(child, L"source");
+        WidgetChild* child = addCanvas(40, 30, 300, L"source");
         vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
         for (int y = 5; y < 15; ++y)
             for (int x = 5; x < 15; ++x)

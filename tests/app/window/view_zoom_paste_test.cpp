@@ -6,8 +6,8 @@
 #include "engine/view/view_transform.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_material_paste.h"
+#include "tests/support/paste_tile.h"
 
-#include <QImage>
 #include <QTemporaryDir>
 
 namespace view_zoom_paste_test {
@@ -19,10 +19,8 @@ TEST_F(CanvasWindowTest, ZoomCommandsWaitWhileAMaterialPasteIsPending)
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
     QTemporaryDir dir;
-    QImage tile(6, 4, QImage::Format_ARGB32);
-    tile.fill(qRgba(20, 120, 220, 255));
-    const QString path = dir.filePath(QStringLiteral("tile.png"));
-    ASSERT_TRUE(tile.save(path));
+    const QString path = vorn::test::SavePasteTile(dir);
+    ASSERT_FALSE(path.isEmpty());
     WidgetMaterialPaste& bar = *window->central->materialPasteBar;
     bar.beginPaste(10.0, 12.0, path, true);
     ASSERT_EQ(bar.target(), child);

@@ -13,10 +13,9 @@
 #include "engine/file/colour_manager.h"
 #include "engine/support/parallel.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/icc_profiles.h"
 
 #include <gtest/gtest.h>
-
-#include <lcms2.h>
 
 #include <cstdlib>
 #include <vector>
@@ -553,29 +552,9 @@ TEST_F(CompositorFixture, DraftAndHiddenLayersAreLeftOut)
     EXPECT_FALSE(std::equal(without.Data(), without.Data() + kDocW * kBandH, with.Data()));
 }
 
-std::vector<std::uint8_t> LinearRgbProfile()
-{
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    std::vector<std::uint8_t> bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
-}
-
 TEST_F(CompositorFixture, DisplayTransformInBandsAndParallelTasks)
 {
-    const std::vector<std::uint8_t> profile = LinearRgbProfile();
+    const std::vector<std::uint8_t> profile = test::LinearRgbProfileBytes();
     ASSERT_FALSE(profile.empty());
     CColorManager& cm = *doc.colorManager;
     ASSERT_TRUE(cm.SetRgbProfileData(profile.data(), static_cast<int>(profile.size())));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "tests/support/icc_profiles.h"
+
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
@@ -19,22 +21,7 @@ namespace colour_manager_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes SaveProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    Bytes bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
-}
-
-Bytes SrgbBytes() { return SaveProfile(cmsCreate_sRGBProfile()); }
-Bytes LabBytes() { return SaveProfile(cmsCreateLab4Profile(nullptr)); }
+Bytes LabBytes() { return test::ProfileBytes(cmsCreateLab4Profile(nullptr)); }
 
 // A printer-like CMYK profile made on the spot: naive CMY+K separation with
 // every chromatic ink held to half coverage, so saturated colours lie
@@ -115,7 +102,7 @@ Bytes CmykBytes()
     cmsDeleteTransform(conv.labToRgb);
     cmsCloseProfile(srgb);
     cmsCloseProfile(lab);
-    return SaveProfile(profile);
+    return test::ProfileBytes(profile);
 }
 
 TBpp32 Argb(int a, int r, int g, int b)
@@ -165,7 +152,7 @@ TEST(ColorManager, FreshManagerIsOffAndLeavesImagesAlone)
 TEST(ColorManager, ProfileSlotsRefuseBadInput)
 {
     CColorManager cm;
-    const Bytes srgb = SrgbBytes();
+    const Bytes srgb = test::SrgbProfileBytes();
     ASSERT_FALSE(srgb.empty());
     EXPECT_FALSE(SetProfile(cm, 4, srgb));
     EXPECT_FALSE(SetProfile(cm, -1, srgb));
@@ -191,7 +178,7 @@ TEST(ColorManager, ProfileSlotsRefuseBadInput)
 TEST(ColorManager, SrgbToSrgbDisplayIsIdentityAndKeepsAlpha)
 {
     CColorManager cm;
-    const Bytes srgb = SrgbBytes();
+    const Bytes srgb = test::SrgbProfileBytes();
     ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, srgb));
     cm.ResetTransforms();
     ASSERT_TRUE(cm.HasDisplayTransform());
@@ -218,7 +205,7 @@ TEST(ColorManager, SrgbToSrgbDisplayIsIdentityAndKeepsAlpha)
 TEST(ColorManager, DisplayConversionStaysInsideTheClippedRectangle)
 {
     CColorManager cm;
-    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, SrgbBytes()));
+    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, test::SrgbProfileBytes()));
     // The proof view visibly changes saturated blue, which shows which
     // pixels were converted.
     ASSERT_TRUE(SetProfile(cm, kColorSlotCmyk, CmykBytes()));
@@ -249,7 +236,7 @@ TEST(ColorManager, CmykProofChangesOutOfGamutColoursAndKeepsAlpha)
     EXPECT_EQ(kind, kIccKindCmyk);
     EXPECT_EQ(name, "Half-ink test CMYK");
 
-    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, SrgbBytes()));
+    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, test::SrgbProfileBytes()));
     ASSERT_TRUE(SetProfile(cm, kColorSlotCmyk, cmyk));
     cm.SetEnabled(true);
     cm.SetCmykView(true);
@@ -295,7 +282,7 @@ TEST(ColorManager, CmykProofChangesOutOfGamutColoursAndKeepsAlpha)
 TEST(ColorManager, ProofFallsBackToDisplayAndExportNeedsTheCmykView)
 {
     CColorManager cm;
-    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, SrgbBytes()));
+    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, test::SrgbProfileBytes()));
     cm.SetEnabled(true);
     cm.SetCmykView(true);
     cm.ResetTransforms();
@@ -330,7 +317,7 @@ TEST(ColorManager, TransformsThatCannotBeBuiltAreMarked)
     EXPECT_FALSE(cm.DoTransform(kColorTransformDisplay, rgb, out, 1));
     EXPECT_EQ(out[0], 9);
     // A new profile clears the mark.
-    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, SrgbBytes()));
+    ASSERT_TRUE(SetProfile(cm, kColorSlotRgb, test::SrgbProfileBytes()));
     EXPECT_TRUE(cm.DoTransform(kColorTransformDisplay, rgb, out, 1));
     EXPECT_LE(std::abs(out[0] - 1), 1);
 }
@@ -346,8 +333,8 @@ TEST(ColorManager, CopyProfilesFromTakesProfilesAndSettings)
     source.SetUseOutputProfile(false);
 
     CColorManager target;
-    ASSERT_TRUE(SetProfile(target, kColorSlotRgb, SrgbBytes()));
-    ASSERT_TRUE(SetProfile(target, kColorSlotOutput, SrgbBytes()));
+    ASSERT_TRUE(SetProfile(target, kColorSlotRgb, test::SrgbProfileBytes()));
+    ASSERT_TRUE(SetProfile(target, kColorSlotOutput, test::SrgbProfileBytes()));
     target.CopyProfilesFrom(source);
     EXPECT_FALSE(target.HasRgbProfile());
     EXPECT_TRUE(target.GetOutputProfileData().empty());
@@ -384,7 +371,7 @@ TEST(IccProfileList, ListsRgbAndCmykFilesOnly)
         return path.toStdWString();
     };
     CIccProfileList list;
-    const std::wstring rgbPath = write("srgb.icc", SrgbBytes());
+    const std::wstring rgbPath = write("srgb.icc", test::SrgbProfileBytes());
     const std::wstring cmykPath = write("cmyk.icm", CmykBytes());
     list.AddFile(rgbPath);
     list.AddFile(cmykPath);

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "tests/support/icc_profiles.h"
+
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
@@ -30,20 +32,8 @@ Bytes RgbProfileWithCurves(int entries)
     for (int i = 0; i < entries; ++i)
         table[static_cast<std::size_t>(i)] = static_cast<cmsUInt16Number>(i * 65535LL / (entries - 1));
     cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries), table.data());
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    const Bytes bytes = test::RgbProfileBytes(curve);
     cmsFreeToneCurve(curve);
-    Bytes bytes;
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
     return bytes;
 }
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 
+#include "tests/support/icc_profiles.h"
+
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
@@ -29,17 +31,6 @@ Bytes RandomBytes(std::size_t n, unsigned seed)
     for (auto& b : out)
         b = static_cast<std::uint8_t>(rng());
     return out;
-}
-
-Bytes SrgbBytes()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 void Put32(Bytes& out, std::uint32_t v)
@@ -162,7 +153,7 @@ const TReader kJpeg = &ReadJpegIccProfile;
 
 TEST(EmbeddedIcc, PngIccpChunkReadsBackExactly)
 {
-    for (const Bytes& profile : {SrgbBytes(), RandomBytes(150000, 1), Bytes(1, 42)}) {
+    for (const Bytes& profile : {test::SrgbProfileBytes(), RandomBytes(150000, 1), Bytes(1, 42)}) {
         const Bytes png = Png({PngChunk("gAMA", {0, 0, 0xb1, 0x8f}), PngChunk("iCCP", IccpData(profile))});
         Bytes out;
         ASSERT_TRUE(ReadFrom(kPng, png, out));
@@ -172,7 +163,7 @@ TEST(EmbeddedIcc, PngIccpChunkReadsBackExactly)
 
 TEST(EmbeddedIcc, PngWithoutUsableIccpLoadsNothing)
 {
-    const Bytes profile = SrgbBytes();
+    const Bytes profile = test::SrgbProfileBytes();
     Bytes iccp = IccpData(profile);
     Bytes corrupt = iccp;
     corrupt[corrupt.size() / 2] ^= 0xff;
@@ -226,7 +217,7 @@ TEST(EmbeddedIcc, JpegSegmentsJoinInSequenceOrder)
         EXPECT_EQ(out, profile) << "layout " << i;
     }
     Bytes out;
-    const Bytes small = SrgbBytes();
+    const Bytes small = test::SrgbProfileBytes();
     ASSERT_TRUE(ReadFrom(kJpeg, Jpeg(IccSegments(small, 65519)), out));
     EXPECT_EQ(out, small);
 }
@@ -266,7 +257,7 @@ TEST(EmbeddedIcc, JpegWithIncompleteOrHostileSegmentsLoadsNothing)
 // Every cut of a valid file either finds the whole profile or fails cleanly.
 TEST(EmbeddedIcc, TruncatedFilesFailCleanly)
 {
-    const Bytes profile = SrgbBytes();
+    const Bytes profile = test::SrgbProfileBytes();
     const Bytes png = Png({PngChunk("iCCP", IccpData(profile))});
     const Bytes jpeg = Jpeg(IccSegments(profile, 1000));
     for (const auto& [reader, file] : {std::pair<TReader, const Bytes&>{kPng, png}, {kJpeg, jpeg}}) {
@@ -287,7 +278,7 @@ TEST(EmbeddedIcc, TruncatedFilesFailCleanly)
 // readers get the same bytes back.
 TEST(EmbeddedIcc, ReadsProfilesWrittenByQt)
 {
-    const Bytes srgb = SrgbBytes();
+    const Bytes srgb = test::SrgbProfileBytes();
     const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(srgb.data()),
                                                                      static_cast<int>(srgb.size())));
     ASSERT_TRUE(space.isValid());
@@ -310,7 +301,7 @@ TEST(EmbeddedIcc, ReadsProfilesWrittenByQt)
 
 TEST(EmbeddedIcc, ManagerLoadsFromFilesAndSwitchesOnWhenItCanDisplay)
 {
-    const Bytes srgb = SrgbBytes();
+    const Bytes srgb = test::SrgbProfileBytes();
     const QString dir = QDir::tempPath();
     const auto write = [&dir](const char* name, const Bytes& bytes) {
         const QString path = dir + QLatin1Char('/') + QLatin1String(name);
@@ -344,12 +335,7 @@ TEST(EmbeddedIcc, ManagerLoadsFromFilesAndSwitchesOnWhenItCanDisplay)
     }
     {
         // A profile that opens but cannot feed the display leaves management off.
-        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(lab, nullptr, &size);
-        Bytes labBytes(size);
-        cmsSaveProfileToMem(lab, labBytes.data(), &size);
-        cmsCloseProfile(lab);
+        const Bytes labBytes = test::ProfileBytes(cmsCreateLab4Profile(nullptr));
         CColorManager cm;
         EXPECT_TRUE(cm.LoadPngIccProfile(write("lab_icc.png", Png({PngChunk("iCCP", IccpData(labBytes))}))));
         EXPECT_TRUE(cm.HasRgbProfile());

@@ -7,6 +7,7 @@
 #include "engine/document/vector_object_list.h"
 #include "engine/file/colour_manager.h"
 #include "engine/support/random.h"
+#include "tests/support/icc_profiles.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -15,21 +16,6 @@
 #include <vector>
 
 namespace vorn::test {
-
-inline std::vector<std::uint8_t> SrgbProfileBytes()
-{
-    std::vector<std::uint8_t> bytes;
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
-}
 
 // Seeded pixels over a rectangle, so stores hold real, incompressible-ish
 // content in some tiles and nothing in others.

@@ -32,7 +32,7 @@ void BuildCmykDocument(CMangaDocument& doc)
     test::Scribble(top->store32, 20, 10, 30, 25, 5u, [](std::uint32_t v) { return (v & 0xffffffu) | 0x80000000u; });
     doc.guides = {TGuide{1, 12.0}};
     CColorManager& cm = *doc.colorManager;
-    const Bytes srgb = test::MakeSrgbProfile();
+    const Bytes srgb = test::SrgbProfileBytes();
     const Bytes cmyk = test::MakeCmykProfile();
     ASSERT_TRUE(cm.SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())));
     ASSERT_TRUE(cm.SetCmykProfileData(cmyk.data(), static_cast<int>(cmyk.size())));
@@ -66,7 +66,7 @@ TEST(PsdCmykExport, PlanesMatchTificcForEveryStoredIntent)
     const QString convert = test::MagickTool("convert");
     const QString srgbPath = dir.filePath(QStringLiteral("srgb.icc"));
     const QString cmykPath = dir.filePath(QStringLiteral("cmyk.icc"));
-    ASSERT_TRUE(test::SaveFileBytes(srgbPath, test::MakeSrgbProfile()));
+    ASSERT_TRUE(test::SaveFileBytes(srgbPath, test::SrgbProfileBytes()));
     ASSERT_TRUE(test::SaveFileBytes(cmykPath, test::MakeCmykProfile()));
 
     // Stored intent -> Little CMS intent.

@@ -75,7 +75,7 @@ void BuildPeerDocument(CMangaDocument& doc)
     top->mode = 11;
     doc.SetActiveLayer(1);
     doc.guides = {TGuide{0, 40.25}, TGuide{1, 7.0}};
-    const Bytes srgb = test::MakeSrgbProfile();
+    const Bytes srgb = test::SrgbProfileBytes();
     ASSERT_TRUE(doc.colorManager->SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())));
 }
 
@@ -433,7 +433,7 @@ TEST_F(PsdPeerTest, CmykThroughItsProfileMatchesLittleCms)
         GTEST_SKIP() << "liblcms2-utils (tificc) is not installed";
     const QString srgbPath = File(QStringLiteral("srgb.icc"));
     const QString cmykPath = File(QStringLiteral("cmyk.icc"));
-    ASSERT_TRUE(test::SaveFileBytes(srgbPath, test::MakeSrgbProfile()));
+    ASSERT_TRUE(test::SaveFileBytes(srgbPath, test::SrgbProfileBytes()));
     ASSERT_TRUE(test::SaveFileBytes(cmykPath, test::MakeCmykProfile()));
     QImage source(40, 24, QImage::Format_RGB32);
     for (int y = 0; y < 24; ++y)

@@ -412,7 +412,7 @@ TEST(PsdReader, CmykProfilesGoToTheColourManager)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const Bytes srgb = test::MakeSrgbProfile();
+    const Bytes srgb = test::SrgbProfileBytes();
     const QString monitor = dir.filePath(QStringLiteral("monitor.icc"));
     ASSERT_TRUE(test::SaveFileBytes(monitor, srgb));
     for (const bool withMonitor : {false, true}) {

@@ -1,7 +1,9 @@
 #pragma once
-// ICC profiles the PSD suites need, made with Little CMS so the tests
-// depend on no profile files: sRGB, and a small CMYK printer profile (a
-// simple ink model with grey-component replacement in both directions).
+// The CMYK printer profile the PSD suites need, made with Little CMS so the
+// tests depend on no profile files: a simple ink model with grey-component
+// replacement in both directions.
+#include "tests/support/icc_profiles.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -9,27 +11,6 @@
 #include <vector>
 
 namespace vorn::test {
-
-inline std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile)
-{
-    std::vector<std::uint8_t> bytes;
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    return bytes;
-}
-
-inline std::vector<std::uint8_t> MakeSrgbProfile()
-{
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    std::vector<std::uint8_t> bytes = SaveProfile(p);
-    if (p)
-        cmsCloseProfile(p);
-    return bytes;
-}
 
 namespace detail {
 
@@ -112,10 +93,10 @@ inline std::vector<std::uint8_t> MakeCmykProfile()
         cmsWriteTag(p, cmsSigBToA0Tag, toCmyk);
         cmsPipelineFree(toLab);
         cmsPipelineFree(toCmyk);
-        bytes = SaveProfile(p);
-    }
-    if (p)
+        bytes = ProfileBytes(p);
+    } else if (p) {
         cmsCloseProfile(p);
+    }
     if (model.rgbToLab)
         cmsDeleteTransform(model.rgbToLab);
     if (model.labToRgb)

@@ -36,6 +36,14 @@ Bytes Sample(std::size_t n, unsigned seed)
     return bytes;
 }
 
+// The block with some bits of one byte flipped: a damaged stream in the
+// middle, a wrong checksum at the end.
+Bytes Flipped(Bytes block, std::size_t at, std::uint8_t bits)
+{
+    block[at] ^= bits;
+    return block;
+}
+
 TEST(ZlibBlock_RoundTrip, PlainStreamWithoutQtPrefix)
 {
     const Bytes zeros(1000, 0);
@@ -98,10 +106,8 @@ TEST(ZlibBlock_Hostile, TruncatedGarbageAndOversizedBlocksFailCleanly)
 {
     const Bytes data = Sample(20000, 4);
     const Bytes block = Compress(data);
-    Bytes corrupt = block;
-    corrupt[corrupt.size() / 2] ^= 0x5a;
-    Bytes badChecksum = block;
-    badChecksum.back() ^= 1;
+    const Bytes corrupt = Flipped(block, block.size() / 2, 0x5a);
+    const Bytes badChecksum = Flipped(block, block.size() - 1, 1);
     Bytes garbage = Sample(300, 5);
     garbage[0] = 0x12;
     const Bytes emptyStream = Compress(Bytes());
@@ -191,10 +197,8 @@ TEST(ZlibBlock_Into, AnswersAsTheCheckedReaderDoes)
     // and for damaged ones; after a true its bytes are the stream's.
     const Bytes data = Sample(20000, 6);
     const Bytes block = Compress(data);
-    Bytes corrupt = block;
-    corrupt[corrupt.size() / 2] ^= 0x5a;
-    Bytes badChecksum = block;
-    badChecksum.back() ^= 1;
+    const Bytes corrupt = Flipped(block, block.size() / 2, 0x5a);
+    const Bytes badChecksum = Flipped(block, block.size() - 1, 1);
     Bytes padded = block;
     padded.insert(padded.end(), 3, 0);
     const struct {

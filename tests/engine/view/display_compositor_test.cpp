@@ -11,8 +11,7 @@
 #include "engine/view/filter_preview.h"
 #include "engine/view/view_transform.h"
 #include "tests/engine/view/view_fixture.h"
-
-#include <lcms2.h>
+#include "tests/support/icc_profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +22,6 @@ namespace display_compositor_test {
 
 using test::kViewDocH;
 using test::kViewDocW;
-
-// A linear-light RGB profile: mid-tones change on the way to sRGB, so a
-// converted image differs visibly from the layers' own colours.
-std::vector<std::uint8_t> LinearRgbProfile()
-{
-    cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    std::vector<std::uint8_t> bytes;
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
-}
 
 class DisplayCompositorTest : public ::testing::Test {
 protected:
@@ -69,7 +46,7 @@ protected:
 // converted for the display exactly like the walked one.
 TEST_F(DisplayCompositorTest, CompleteCacheIsColourManagedLikeTheLayers)
 {
-    const std::vector<std::uint8_t> profile = LinearRgbProfile();
+    const std::vector<std::uint8_t> profile = test::LinearRgbProfileBytes();
     ASSERT_FALSE(profile.empty());
     ASSERT_TRUE(doc.colorManager->SetRgbProfileData(profile.data(), static_cast<int>(profile.size())));
     const CImage32 plain = Compose();

@@ -6,9 +6,12 @@
 // them (keys also through the key-state filter the application installs).
 #include "engine/brush/brush_types.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/material_list.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
+#include "engine/support/engine_settings.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
@@ -19,6 +22,7 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 #include "platform/key_state.h"
+#include "tests/support/plain_pen.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -59,14 +63,7 @@ protected:
         snap.curveByCtrlDrag = false;
         snap.basePointX = snap.basePointY = -1.0;
         CToolSettings& tools = *context->tools;
-        tools.brushDefault = CBrushInfo();
-        tools.brushDefault.SetType(kBrushPen);
-        tools.brushDefault.SetSizeParams(9.0, true, false, 0.2);
-        tools.brushDefault.correction = -1;
-        tools.brushDefault.iriNuki = false;
-        tools.SetCurrentBrush(&tools.brushDefault);
-        tools.stroke.ResetAll();
-        tools.stroke.SetBrush(&tools.brushDefault);
+        UsePlainPen(tools, 9.0);
         tools.ResetColors();
         tools.transparentColor = false;
         tools.usePressure = true;
@@ -154,6 +151,36 @@ protected:
         return history.undo[CMangaHistory::Slot(history.writeIndex - 1)];
     }
 
+    // A box frame over (x0, y0)-(x1, y1) on the active layer, made the
+    // current item.
+    void AddBoxFrame(double x0, double y0, double x1, double y1)
+    {
+        TMaterialState frame;
+        frame.x0 = x0;
+        frame.y0 = y0;
+        frame.x1 = x1;
+        frame.y1 = y1;
+        Layer().materials.AddFrame(frame, true, true);
+    }
+
+    // A text layer above the bottom one whose 30 x 20 black block sits at
+    // (40, 30); the bottom layer stays active.
+    void AddTextBlock(CMangaLayer** textOut = nullptr, int* indexOut = nullptr)
+    {
+        int index = 0;
+        CMangaLayer* text = Document().AddTextLayer(&index, false);
+        if (textOut)
+            *textOut = text;
+        if (indexOut)
+            *indexOut = index;
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->store32.Resize(30, 20));
+        text->store32.FillRect(0, 0, 30, 20, 0xff000000u);
+        text->tofsx = 40;
+        text->tofsy = 30;
+        Document().SetActiveLayer(0);
+    }
+
     std::uint64_t LayerChecksum()
     {
         std::uint64_t h = 1469598103934665603ull;
@@ -175,6 +202,26 @@ protected:
     TTabletState tablet_;
     Qt::KeyboardModifiers modifiers_ = Qt::NoModifier;
     std::unique_ptr<CMangaEditor> editor_;
+};
+
+// A square grid in document pixels shown while this lives; every engine
+// setting is put back afterwards.
+class TPixelGridShown {
+public:
+    TPixelGridShown(int spacing, int subdivisions) : settings_(*GetEngineContext()->settings), kept_(settings_)
+    {
+        settings_.showGrid = true;
+        settings_.gridUnit = 0;
+        settings_.gridPixelX = settings_.gridPixelY = spacing;
+        settings_.gridSub = subdivisions;
+    }
+    ~TPixelGridShown() { settings_ = kept_; }
+    TPixelGridShown(const TPixelGridShown&) = delete;
+    TPixelGridShown& operator=(const TPixelGridShown&) = delete;
+
+private:
+    CEngineSettings& settings_;
+    const CEngineSettings kept_;
 };
 
 } // namespace vorn::test

@@ -82,12 +82,7 @@ TEST_F(MaterialToolTest, DragsMoveOrStretchAsOneStepThatUndoTakesBack)
 
 TEST_F(MaterialToolTest, TheButtonStripTurnsOnlyBitmapsAndDeletesTheCurrentItem)
 {
-    TMaterialState frame;
-    frame.x0 = 60;
-    frame.y0 = 20;
-    frame.x1 = 100;
-    frame.y1 = 50;
-    Layer().materials.AddFrame(frame, true, true);
+    AddBoxFrame(60, 20, 100, 50);
     // The strip the overlay draws under the current item is the one the
     // press reads.
     View().Redraw();
@@ -112,12 +107,7 @@ TEST_F(MaterialToolTest, TheButtonStripTurnsOnlyBitmapsAndDeletesTheCurrentItem)
 
 TEST_F(MaterialToolTest, TheStripIsGoneOnceTheMarksAreNotShown)
 {
-    TMaterialState frame;
-    frame.x0 = 60;
-    frame.y0 = 20;
-    frame.x1 = 100;
-    frame.y1 = 50;
-    Layer().materials.AddFrame(frame, true, true);
+    AddBoxFrame(60, 20, 100, 50);
     View().Redraw();
     ASSERT_FALSE(View().snapOverlay->buttonBarRect.IsNull());
     GetCurrentTool()->SelectBrush();

@@ -288,14 +288,9 @@ class PickedObjectsTest : public EditorTest {};
 
 TEST_F(PickedObjectsTest, ATextLayerPickedByTheTextToolFollowsTheDrag)
 {
+    CMangaLayer* text = nullptr;
     int textIndex = 0;
-    CMangaLayer* text = Document().AddTextLayer(&textIndex, false);
-    ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(text->store32.Resize(30, 20));
-    text->store32.FillRect(0, 0, 30, 20, 0xff000000u);
-    text->tofsx = 40;
-    text->tofsy = 30;
-    Document().SetActiveLayer(0);
+    ASSERT_NO_FATAL_FAILURE(AddTextBlock(&text, &textIndex));
     GetCurrentTool()->SelectText();
     Mouse(QEvent::MouseMove, 45, 35);
     EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 45, 35) & 0x103, 0x103);
@@ -322,12 +317,7 @@ TEST_F(PickedObjectsTest, SelectedVectorObjectsMoveByTheDragAndSnapToTheGrid)
     layer->objects.SelectOnly(0);
     GetCurrentTool()->SelectPath();
     GetCurrentTool()->pathSub = 0;
-    CEngineSettings& settings = *GetEngineContext()->settings;
-    const CEngineSettings kept = settings;
-    settings.showGrid = true;
-    settings.gridUnit = 0;
-    settings.gridPixelX = settings.gridPixelY = 100;
-    settings.gridSub = 4;
+    const TPixelGridShown grid(100, 4);
     for (const bool gridSnap : {false, true}) {
         SCOPED_TRACE(gridSnap ? "grid snap" : "no snap");
         rect->SetRect(50, 25, 40, 30);
@@ -349,7 +339,6 @@ TEST_F(PickedObjectsTest, SelectedVectorObjectsMoveByTheDragAndSnapToTheGrid)
         EXPECT_EQ(rect->box, TRect(50, 25, 40, 30));
     }
     GetEngineContext()->snap->gridSnap = 0;
-    settings = kept;
 }
 
 } // namespace move_tool_test

@@ -116,12 +116,7 @@ TEST_F(SnapOverlayTest, ScriptBrushBasePointIsSetByCtrlClickAndMarked)
 
 TEST_F(SnapOverlayTest, MaterialFramesShowWithThePathToolAndTheirBarOnTop)
 {
-    TMaterialState state;
-    state.x0 = 30;
-    state.y0 = 20;
-    state.x1 = 110;
-    state.y1 = 70;
-    Layer().materials.AddFrame(state, true, true);
+    AddBoxFrame(30, 20, 110, 70);
     ASSERT_TRUE(Layer().materials.HasItems());
     View().snapOverlay->buttonBarRect = TRect();
     View().Redraw();

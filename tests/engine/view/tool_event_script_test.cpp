@@ -44,6 +44,7 @@ struct TScript {
 class ToolEventScriptTest : public EditorTest {
 public:
     // The scripts' steps reach the fixture from outside it.
+    using EditorTest::AddTextBlock;
     using EditorTest::CountPaintedPixels;
     using EditorTest::Document;
     using EditorTest::History;
@@ -134,17 +135,6 @@ public:
         CImage32 image(20, 20);
         (void)image.FillRect(0, 0, 20, 20, 0xff3060a0u);
         EXPECT_TRUE(AddMaterial(Tools().EditContext(), image, 80, 60));
-    }
-    void AddTextLayer()
-    {
-        int index = 0;
-        CMangaLayer* text = Document().AddTextLayer(&index, false);
-        ASSERT_NE(text, nullptr);
-        ASSERT_TRUE(text->store32.Resize(30, 20));
-        text->store32.FillRect(0, 0, 30, 20, 0xff000000u);
-        text->tofsx = 40;
-        text->tofsy = 30;
-        Document().SetActiveLayer(0);
     }
     // The block lifted into a free transform (source rectangle 49, 39,
     // 42 x 32: corners at (49, 39) and (91, 71)).
@@ -273,7 +263,7 @@ std::vector<TScript> Scripts()
          {}, T::Drag(90, 60, 95, 60), kCursorResizeHorizontal, 0x20, "Stretch Material"},
         {"pick a text layer and drag it",
          [](T& t) {
-             t.AddTextLayer();
+             t.AddTextBlock();
              GetCurrentTool()->SelectText();
          },
          {}, T::Drag(45, 35, 55, 40), kCursorMove, 0x103 | 0x123, "Move Text"},

@@ -168,12 +168,7 @@ TEST_F(VectorAnchorToolTest, StrokePointsFollowTheGridOnlyWhileGridSnappingIsOn)
         {"line end turned, grid snapping", kVectorLine, 3, 1, kSnapOff, {60, 40}},
         {"line end turned, a drawing guide only", kVectorLine, 3, 0, kSnapRadial, {57, 43}},
     };
-    CEngineSettings& grid = *GetEngineContext()->settings;
-    const CEngineSettings saved = grid;
-    grid.showGrid = true;
-    grid.gridUnit = 0;
-    grid.gridPixelX = grid.gridPixelY = 10;
-    grid.gridSub = 1;
+    const TPixelGridShown grid(10, 1);
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         TearDown();
@@ -192,7 +187,6 @@ TEST_F(VectorAnchorToolTest, StrokePointsFollowTheGridOnlyWhileGridSnappingIsOn)
         snap.gridSnap = 0;
         snap.snapKind = kSnapOff;
     }
-    grid = saved;
 }
 
 TEST_F(VectorAnchorToolTest, AddingOnASegmentInsertsTheFootPoint)

@@ -18,6 +18,9 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 
+#include "tests/support/layer_pixels.h"
+#include "tests/support/paste_tile.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -38,28 +41,14 @@ constexpr int kDocW = 120;
 constexpr int kDocH = 80;
 constexpr int kSpace = 32;
 
-std::vector<std::uint32_t> LayerPixels(WidgetChild& window)
-{
-    const vorn::CMangaLayer& layer = *window.document()->ActiveLayer();
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < kDocH; ++y)
-        for (int x = 0; x < kDocW; ++x)
-            out.push_back(layer.store32.GetPixel(x, y));
-    return out;
-}
-
 class CanvasMaterialPaste : public ::testing::Test {
 protected:
     void SetUp() override
     {
         vorn::ClearHeldKeys();
         ASSERT_TRUE(dir.isValid());
-        QImage tile(6, 4, QImage::Format_ARGB32);
-        tile.fill(qRgba(20, 120, 220, 255));
-        for (int x = 0; x < 3; ++x)
-            tile.setPixel(x, 1, qRgba(250, 40, 10, 255));
-        tilePath = dir.filePath(QStringLiteral("tile.png"));
-        ASSERT_TRUE(tile.save(tilePath));
+        tilePath = vorn::test::SavePasteTile(dir);
+        ASSERT_FALSE(tilePath.isEmpty());
         for (WidgetChild* w : {&window, &reference}) {
             ASSERT_TRUE(w->newDocument(kDocW, kDocH, 72, 2));
             // Larger than the document at zoom 2: there is room to scroll.
@@ -70,7 +59,7 @@ protected:
         }
         bar.activeWindow = [this] { return &window; };
         ASSERT_EQ(WidgetMaterialPaste::programBar(), &bar);
-        before = LayerPixels(window);
+        before = vorn::test::ActiveLayerPixels(*window.document());
         bar.beginPaste(10.0, 12.0, tilePath, true);
         ASSERT_TRUE(window.hasPendingMaterialPaste());
     }
@@ -111,7 +100,7 @@ protected:
         if (dx != 0.0 || dy != 0.0)
             paste.MoveBy(view, dx, dy, false);
         paste.Apply(reference.editor().Tools()->EditContext());
-        return LayerPixels(reference);
+        return vorn::test::ActiveLayerPixels(*reference.document());
     }
 
     QTemporaryDir dir;
@@ -151,7 +140,7 @@ TEST_F(CanvasMaterialPaste, TheHandScrollsTheViewAndLeavesThePasteWhereItWas)
     key(Qt::Key_Return);
     EXPECT_FALSE(window.hasPendingMaterialPaste());
     EXPECT_EQ(steps(), 1);
-    EXPECT_EQ(LayerPixels(window), pastedAt(0.0, 0.0)) << "the pattern did not follow the hand";
+    EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), pastedAt(0.0, 0.0)) << "the pattern did not follow the hand";
 }
 
 TEST_F(CanvasMaterialPaste, APenToolDragMovesThePatternAndPaintsNothing)
@@ -170,7 +159,7 @@ TEST_F(CanvasMaterialPaste, APenToolDragMovesThePatternAndPaintsNothing)
     EXPECT_EQ(steps(), 0) << "no stroke";
     key(Qt::Key_Return);
     // The pattern moved by the drag's ten by four window pixels.
-    EXPECT_EQ(LayerPixels(window), pastedAt(10.0, 4.0));
+    EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), pastedAt(10.0, 4.0));
 }
 
 TEST_F(CanvasMaterialPaste, ThePenMovesThePasteAsTheMouseDoes)
@@ -190,19 +179,19 @@ TEST_F(CanvasMaterialPaste, ThePenMovesThePasteAsTheMouseDoes)
     EXPECT_EQ(steps(), 0) << "no stroke";
     ASSERT_TRUE(window.hasPendingMaterialPaste());
     key(Qt::Key_Return);
-    const std::vector<std::uint32_t> byPen = LayerPixels(window);
+    const std::vector<std::uint32_t> byPen = vorn::test::ActiveLayerPixels(*window.document());
     EXPECT_NE(byPen, pastedAt(0.0, 0.0)) << "the pattern moved";
 
     // The same drag with the mouse gives the same layer.
     window.undo();
-    ASSERT_EQ(LayerPixels(window), before);
+    ASSERT_EQ(vorn::test::ActiveLayerPixels(*window.document()), before);
     bar.beginPaste(10.0, 12.0, tilePath, true);
     QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &move);
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, to);
     key(Qt::Key_Return);
-    EXPECT_EQ(LayerPixels(window), byPen);
+    EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), byPen);
 }
 
 TEST_F(CanvasMaterialPaste, NeitherTheWheelNorTheZoomCommandsZoomUnderAPaste)
@@ -247,9 +236,9 @@ TEST_F(CanvasMaterialPaste, ReturnAppliesEscapeAndADoubleClickDrop)
         EXPECT_FALSE(window.hasPendingMaterialPaste());
         EXPECT_TRUE(bar.isHidden());
         EXPECT_EQ(steps(), count + (c.applied ? 1 : 0));
-        EXPECT_EQ(LayerPixels(window) != before, c.applied);
+        EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()) != before, c.applied);
     }
-    EXPECT_EQ(LayerPixels(window), pastedAt(0.0, 0.0));
+    EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), pastedAt(0.0, 0.0));
 }
 
 } // namespace canvas_material_paste_test

@@ -2,7 +2,7 @@
 // the rubber band shown during the drag and the pixels or mask committed at
 // the release cover the same box, each drag is one undo step under its
 // English name, and a locked layer records nothing.
-#include "ui/canvas/widget_child.h"
+#include "canvas_events_fixture.h"
 
 #include "tests/support/artifacts.h"
 
@@ -12,15 +12,11 @@
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
-#include "engine/support/held_keys.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
-#include "platform/key_state.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -45,12 +41,11 @@ struct Box {
     bool empty() const { return right < left; }
 };
 
-class CanvasShapeToolsTest : public ::testing::Test {
+class CanvasShapeToolsTest : public canvas_events_fixture::CanvasEventsTest {
 protected:
     void SetUp() override
     {
-        vorn::ClearHeldKeys();
-        vorn::KeyStateService().Clear();
+        releaseKeys();
         vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
         tools.ResetColors();
         tools.transparentColor = false;
@@ -59,64 +54,27 @@ protected:
         tools.fillRound = tools.selectRound = false;
         tools.fillAlpha = 255;
         tools.strokeShape = vorn::kStrokeFreehand;
-        ASSERT_TRUE(window.newDocument(240, 160, 72, 2));
-        window.resize(300, 220);
-        window.setReady(true);
-        window.updateLayout();
+        ASSERT_NO_FATAL_FAILURE(openDocument(240, 160, 300, 220));
     }
     void TearDown() override
     {
         vorn::GetCurrentTool()->Clear();
         vorn::GetEngineContext()->tools->strokeShape = vorn::kStrokeFreehand;
-        vorn::ClearHeldKeys();
-        vorn::KeyStateService().Clear();
+        releaseKeys();
     }
 
-    vorn::CMangaDocument& doc() { return *window.document(); }
-    vorn::CMangaLayer& layer() { return *doc().ActiveLayer(); }
-    const vorn::CMangaHistory& history() { return *window.editor().History(); }
     // Steps that undo would take back (undone ones left out).
     int steps()
     {
         const vorn::CMangaHistory& h = history();
         return h.count + h.undoOffset;
     }
-    std::string lastStep()
-    {
-        const vorn::CMangaHistory& h = history();
-        return h.count > 0 ? h.undo[vorn::CMangaHistory::Slot(h.writeIndex - 1)].name : std::string();
-    }
-    QPoint windowPoint(double docX, double docY)
-    {
-        double vx = 0.0;
-        double vy = 0.0;
-        window.editor().View()->DocToView(docX, docY, vx, vy);
-        return QPoint(static_cast<int>(vx), static_cast<int>(vy));
-    }
-    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, p, window.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &event);
-    }
-    void key(QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers)
-    {
-        QKeyEvent event(type, qtKey, modifiers);
-        QObject target;
-        vorn::CKeyStateFilter filter(vorn::KeyStateService());
-        filter.eventFilter(&target, &event);
-        if (type == QEvent::KeyPress)
-            window.onKeyPress(&event);
-        else
-            window.onKeyRelease(&event);
-    }
     // A drag between document points; returns the rubber band shown at its
     // last move, in document pixels.
     Box drag(double x0, double y0, double x1, double y1)
     {
-        const QPoint a = windowPoint(x0, y0);
-        const QPoint b = windowPoint(x1, y1);
+        const QPoint a = at(x0, y0);
+        const QPoint b = at(x1, y1);
         mouse(QEvent::MouseMove, a, Qt::NoButton);
         mouse(QEvent::MouseButtonPress, a);
         mouse(QEvent::MouseMove, (a + b) / 2);
@@ -159,8 +117,6 @@ protected:
                     box.add(x, y);
         return box;
     }
-
-    WidgetChild window{nullptr};
 };
 
 TEST_F(CanvasShapeToolsTest, TheCommittedShapeCoversTheRubberBandAsOneStep)
@@ -206,12 +162,12 @@ TEST_F(CanvasShapeToolsTest, TheCommittedShapeCoversTheRubberBandAsOneStep)
 TEST_F(CanvasShapeToolsTest, APolygonClickedOutAndDoubleClickedIsOneFill)
 {
     vorn::GetCurrentTool()->SelectFillPolygon();
-    for (const QPoint p : {windowPoint(30, 30), windowPoint(130, 30)}) {
+    for (const QPoint p : {at(30, 30), at(130, 30)}) {
         mouse(QEvent::MouseMove, p, Qt::NoButton);
         mouse(QEvent::MouseButtonPress, p);
         mouse(QEvent::MouseButtonRelease, p);
     }
-    const QPoint last = windowPoint(80, 110);
+    const QPoint last = at(80, 110);
     mouse(QEvent::MouseMove, last, Qt::NoButton);
     mouse(QEvent::MouseButtonPress, last);
     mouse(QEvent::MouseButtonRelease, last);
@@ -229,8 +185,8 @@ TEST_F(CanvasShapeToolsTest, ShiftDraggedLineOfThePenSnapsToTheHorizontal)
 {
     vorn::GetCurrentTool()->SelectDot();
     vorn::GetEngineContext()->tools->strokeShape = vorn::kStrokeLine;
-    const QPoint a = windowPoint(30, 60);
-    const QPoint b = windowPoint(150, 64);
+    const QPoint a = at(30, 60);
+    const QPoint b = at(150, 64);
     mouse(QEvent::MouseMove, a, Qt::NoButton);
     mouse(QEvent::MouseButtonPress, a);
     key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);

@@ -2,7 +2,7 @@
 // spot opens the text dialog for a new text layer at that point (OK one
 // "Layer (Add Text)" step, Cancel and an empty text leave nothing), and a
 // double-click on the text opens it again for editing as one "Text" step.
-#include "ui/canvas/widget_child.h"
+#include "canvas_events_fixture.h"
 
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/modal_driver.h"
@@ -30,12 +30,11 @@
 
 namespace canvas_text_tool_test {
 
-class CanvasTextToolTest : public ::testing::Test {
+class CanvasTextToolTest : public canvas_events_fixture::CanvasEventsTest {
 protected:
     void SetUp() override
     {
-        vorn::ClearHeldKeys();
-        vorn::KeyStateService().Clear();
+        releaseKeys();
         engine.BuildFromListing({{L"DejaVu Sans", 0}, {L"DejaVu Serif", 0}});
         vorn::SetCurrentTextEngine(&engine);
         DialogText::lastFontIndex = 0;
@@ -45,10 +44,7 @@ protected:
         DialogText::lastAntiAlias = true;
         DialogText::lastVertical = false;
         DialogText::positionKnown = false;
-        ASSERT_TRUE(window.newDocument(300, 200, 72, 2));
-        window.resize(340, 240);
-        window.setReady(true);
-        window.updateLayout();
+        ASSERT_NO_FATAL_FAILURE(openDocument(300, 200, 340, 240));
         vorn::GetCurrentTool()->SelectText();
     }
     void TearDown() override
@@ -58,20 +54,6 @@ protected:
         vorn::ClearHeldKeys();
     }
 
-    vorn::CMangaDocument& doc() { return *window.document(); }
-    const vorn::CMangaHistory& history() { return *window.editor().History(); }
-    std::string lastStep()
-    {
-        const vorn::CMangaHistory& h = history();
-        return h.count > 0 ? h.undo[vorn::CMangaHistory::Slot(h.writeIndex - 1)].name : std::string();
-    }
-    QPoint widgetPointOf(double docX, double docY)
-    {
-        double vx = 0.0;
-        double vy = 0.0;
-        window.editor().View()->DocToView(docX, docY, vx, vy);
-        return QPoint(static_cast<int>(vx), static_cast<int>(vy));
-    }
     void pen(QEvent::Type type, QPoint p, double pressure)
     {
         const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
@@ -86,18 +68,6 @@ protected:
         QTest::mouseMove(&window, p);
         QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, p);
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, p);
-    }
-    // A key as the application passes it: the key-state filter first, then
-    // the canvas window.
-    void deliverKey(QKeyEvent& event)
-    {
-        QObject target;
-        vorn::CKeyStateFilter filter(vorn::KeyStateService());
-        filter.eventFilter(&target, &event);
-        if (event.type() == QEvent::KeyPress)
-            window.onKeyPress(&event);
-        else
-            window.onKeyRelease(&event);
     }
     // Types the text (replacing what is there) and closes the dialog.
     static void answer(const QString& text, bool ok)
@@ -116,7 +86,6 @@ protected:
     }
 
     vorn::CTextEngineWin engine;
-    WidgetChild window{nullptr};
 };
 
 TEST_F(CanvasTextToolTest, AClickPlacesANewTextLayerAsOneStepOnlyWhenTextWasTyped)
@@ -137,7 +106,7 @@ TEST_F(CanvasTextToolTest, AClickPlacesANewTextLayerAsOneStepOnlyWhenTextWasType
         const int layers = doc().LayerCount();
         const int steps = history().count;
         answer(row.text, row.ok);
-        click(widgetPointOf(40, 50));
+        click(at(40, 50));
         EXPECT_EQ(doc().LayerCount(), layers + (row.kept ? 1 : 0));
         EXPECT_EQ(history().count, steps + (row.kept ? 1 : 0));
         if (!row.kept) {
@@ -160,10 +129,10 @@ TEST_F(CanvasTextToolTest, APenTapPlacesANewTextAsAClickDoes)
 {
     const int layers = doc().LayerCount();
     answer(QStringLiteral("Pen"), true);
-    const QPoint at = widgetPointOf(60, 30);
-    pen(QEvent::TabletPress, at, 0.6);
-    pen(QEvent::TabletMove, at, 0.5);
-    pen(QEvent::TabletRelease, at, 0.0);
+    const QPoint tap = at(60, 30);
+    pen(QEvent::TabletPress, tap, 0.6);
+    pen(QEvent::TabletMove, tap, 0.5);
+    pen(QEvent::TabletRelease, tap, 0.0);
     ASSERT_EQ(doc().LayerCount(), layers + 1);
     const vorn::CMangaLayer& layer = *doc().ActiveLayer();
     EXPECT_EQ(layer.kind, static_cast<std::uint32_t>(vorn::kLayerText));
@@ -191,7 +160,7 @@ TEST_F(CanvasTextToolTest, AClickWithAKeyHeldPlacesNoText)
                 dialog->reject();
             }
         });
-        click(widgetPointOf(40, 50));
+        click(at(40, 50));
         QTest::qWait(200);
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
         deliverKey(up);
@@ -204,12 +173,12 @@ TEST_F(CanvasTextToolTest, AClickWithAKeyHeldPlacesNoText)
 TEST_F(CanvasTextToolTest, ADoubleClickOnTheTextEditsItAsOneTextStep)
 {
     answer(QStringLiteral("Hello"), true);
-    click(widgetPointOf(40, 50));
+    click(at(40, 50));
     ASSERT_EQ(doc().LayerCount(), 2);
     const int textIndex = doc().ActiveIndex();
     // A click on the text itself opens no second new text.
     const int steps = history().count;
-    const QPoint onText = widgetPointOf(45, 55);
+    const QPoint onText = at(45, 55);
     QString shown;
     test::answerNextModal<DialogText>([&shown](DialogText* d) {
         shown = d->textEdit->toPlainText();

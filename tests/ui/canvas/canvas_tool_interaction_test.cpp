@@ -3,7 +3,7 @@
 // last move, the pointer then only hovers, a held right button no longer
 // counts), and the handles of a box object show the resize cursor of
 // their side.
-#include "ui/canvas/widget_child.h"
+#include "canvas_events_fixture.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -13,22 +13,17 @@
 #include "engine/history/manga_history.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/engine_context.h"
-#include "engine/brush/brush_info.h"
 #include "engine/brush/brush_types.h"
-#include "engine/support/held_keys.h"
 #include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
-#include "platform/key_state.h"
 
 #include "tests/support/artifacts.h"
+#include "tests/support/plain_pen.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -37,21 +32,13 @@
 
 namespace canvas_tool_interaction_test {
 
-class CanvasToolInteractionTest : public ::testing::Test {
+class CanvasToolInteractionTest : public canvas_events_fixture::CanvasEventsTest {
 public:
     void SetUp() override
     {
-        vorn::ClearHeldKeys();
-        vorn::KeyStateService().Clear();
+        releaseKeys();
         vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-        tools.brushDefault = vorn::CBrushInfo();
-        tools.brushDefault.SetType(vorn::kBrushPen);
-        tools.brushDefault.SetSizeParams(5.0, true, false, 0.2);
-        tools.brushDefault.correction = -1;
-        tools.brushDefault.iriNuki = false;
-        tools.SetCurrentBrush(&tools.brushDefault);
-        tools.stroke.ResetAll();
-        tools.stroke.SetBrush(&tools.brushDefault);
+        vorn::test::UsePlainPen(tools, 5.0);
         tools.usePressure = false;
         tools.ResetColors();
         tools.transparentColor = false;
@@ -59,53 +46,19 @@ public:
         tools.selectSquare = tools.selectFromCentre = tools.selectRound = false;
         tools.strokeShape = vorn::kStrokeFreehand;
         vorn::GetEngineContext()->settings->rightSpoit = false;
-        ASSERT_TRUE(window.newDocument(240, 160, 72, 2));
-        window.resize(300, 220);
-        window.setReady(true);
-        window.updateLayout();
+        ASSERT_NO_FATAL_FAILURE(openDocument(240, 160, 300, 220));
     }
     void TearDown() override
     {
         vorn::GetCurrentTool()->Clear();
-        vorn::ClearHeldKeys();
-        vorn::KeyStateService().Clear();
+        releaseKeys();
     }
 
-    vorn::CMangaDocument& doc() { return *window.document(); }
-    vorn::CMangaLayer& layer() { return *doc().ActiveLayer(); }
     vorn::CMangaToolController& tools() { return *window.editor().Tools(); }
-    const vorn::CMangaHistory& history() { return *window.editor().History(); }
-    std::string lastStep()
-    {
-        const vorn::CMangaHistory& h = history();
-        return h.count > 0 ? h.undo[vorn::CMangaHistory::Slot(h.writeIndex - 1)].name : std::string();
-    }
-    QPoint at(double docX, double docY)
-    {
-        double vx = 0.0;
-        double vy = 0.0;
-        window.editor().View()->DocToView(docX, docY, vx, vy);
-        return QPoint(static_cast<int>(vx), static_cast<int>(vy));
-    }
-    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, p, window.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &event);
-    }
     void escape()
     {
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier);
-            QObject target;
-            vorn::CKeyStateFilter filter(vorn::KeyStateService());
-            filter.eventFilter(&target, &event);
-            if (type == QEvent::KeyPress)
-                window.onKeyPress(&event);
-            else
-                window.onKeyRelease(&event);
-        }
+        key(QEvent::KeyPress, Qt::Key_Escape);
+        key(QEvent::KeyRelease, Qt::Key_Escape);
     }
     // Moves with the button held, in even steps from one document point
     // to another (a stroke needs a few samples before it draws).
@@ -117,8 +70,6 @@ public:
     }
     int alphaAt(int x, int y) { return static_cast<int>(layer().store32.GetPixel(x, y) >> 24); }
     bool selected(int x, int y) { return doc().CurrentSelectionMask()->mask.GetPixel(x, y) != 0; }
-
-    WidgetChild window{nullptr};
 };
 
 TEST_F(CanvasToolInteractionTest, EscapeEndsTheDragAsOfTheLastMove)

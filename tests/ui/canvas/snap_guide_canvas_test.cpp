@@ -14,6 +14,7 @@
 #include "engine/view/snap_settings.h"
 #include "platform/key_state.h"
 #include "tests/support/artifacts.h"
+#include "tests/support/plain_pen.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -34,14 +35,7 @@ protected:
         context.settings->selectPenMode = false;
         context.settings->showGrid = false;
         vorn::CToolSettings& tools = *context.tools;
-        tools.brushDefault = vorn::CBrushInfo();
-        tools.brushDefault.SetType(vorn::kBrushPen);
-        tools.brushDefault.SetSizeParams(5.0, true, false, 0.2);
-        tools.brushDefault.correction = -1;
-        tools.brushDefault.iriNuki = false;
-        tools.SetCurrentBrush(&tools.brushDefault);
-        tools.stroke.ResetAll();
-        tools.stroke.SetBrush(&tools.brushDefault);
+        vorn::test::UsePlainPen(tools, 5.0);
         tools.ResetColors();
         tools.strokeShape = vorn::kStrokeFreehand;
         vorn::GetCurrentTool()->Clear();

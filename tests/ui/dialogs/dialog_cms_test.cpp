@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         const QString rgb = dir_.filePath(QStringLiteral("rgb.icc"));
         const QString cmyk = dir_.filePath(QStringLiteral("cmyk.icc"));
-        ASSERT_TRUE(SaveBytes(rgb, vorn::test::MakeSrgbProfile()));
+        ASSERT_TRUE(SaveBytes(rgb, vorn::test::SrgbProfileBytes()));
         ASSERT_TRUE(SaveBytes(cmyk, vorn::test::MakeCmykProfile()));
         list_.AddFile(rgb.toStdWString());
         list_.AddFile(cmyk.toStdWString());
@@ -134,7 +134,7 @@ TEST_F(DialogCMSTest, IntentBlackPointAndMonitorReachTheManager)
     EXPECT_FALSE(manager_.GetBlackPointCompensation());
     EXPECT_EQ(redraws_, 2);
 
-    const std::vector<std::uint8_t> srgb = vorn::test::MakeSrgbProfile();
+    const std::vector<std::uint8_t> srgb = vorn::test::SrgbProfileBytes();
     ASSERT_TRUE(manager_.SetOutputProfileData(srgb.data(), static_cast<int>(srgb.size())));
     dialog.loadSettings(&manager_);
     EXPECT_TRUE(monitor->isEnabled());

@@ -5,6 +5,7 @@
 // their colours as the canvas shows the document's. A picture of the dock
 // goes to build/artifacts.
 #include "support/artifacts.h"
+#include "support/icc_profiles.h"
 #include "panel_window_fixture.h"
 
 #include "ui/panels/widget_color.h"
@@ -21,36 +22,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <lcms2.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace color_dock_test {
-
-// An RGB profile with the sRGB primaries but linear curves: shown through
-// an sRGB display its mid tones come out clearly lighter.
-std::vector<std::uint8_t> linearRgbProfile()
-{
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    std::vector<std::uint8_t> bytes;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size)) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
-}
 
 // What the document's display conversion makes of one colour.
 vorn::TBpp32 shownAs(vorn::CColorManager& manager, vorn::TBpp32 colour)
@@ -201,7 +177,7 @@ TEST_F(ColorDockTest, PickerAndSwatchesShowColoursThroughTheDocumentsColourManag
 {
     openDocument();
     vorn::CColorManager& manager = *doc().colorManager;
-    const std::vector<std::uint8_t> profile = linearRgbProfile();
+    const std::vector<std::uint8_t> profile = vorn::test::LinearRgbProfileBytes();
     ASSERT_FALSE(profile.empty());
     ASSERT_TRUE(manager.SetRgbProfileData(profile.data(), static_cast<int>(profile.size())));
     tools().SetForeColor(0xff808080u);

@@ -116,14 +116,7 @@ TEST_F(LayerDockTest, DraggingARowThroughTheListIsOneUndoStep)
 // it, its middle third below a plain layer and into a folder.
 TEST_F(LayerDockTest, DragsThroughTheListDropByTheThirdsOfTheRowUnderThePointer)
 {
-    const struct {
-        const char* what;
-        int fromY;
-        int toY;
-        std::vector<std::wstring> order;
-        int moved;       // the moved layer's index afterwards
-        int parentIndex; // its folder's index afterwards, -1 top level
-    } kCases[] = {
+    const paneltest::TLayerDrop kCases[] = {
         {"Base onto Mask's upper third: above Mask", 260, 165,
          {L"Clip", L"Mask", L"Base", L"InOpen", L"Open", L"InClosed", L"Closed", L"Top"}, 2, -1},
         {"Top onto Clip's lower third: between Base and its clipping layer", 20, 235,
@@ -152,7 +145,7 @@ TEST_F(LayerDockTest, DragsThroughTheListDropByTheThirdsOfTheRowUnderThePointer)
         EXPECT_TRUE(list->view.dropTargetShown);
         release(list, Qt::LeftButton, QPoint(150, c.toY));
         EXPECT_EQ(LayerNames(doc()), c.order);
-        EXPECT_EQ(doc().GetLayer(c.moved)->parentId, c.parentIndex < 0 ? -1 : doc().GetLayer(c.parentIndex)->id);
+        EXPECT_EQ(doc().GetLayer(c.moved)->parentId, paneltest::ParentIdOf(doc(), c.parentIndex));
         EXPECT_EQ(steps(), count + 1);
         EXPECT_FALSE(list->view.dropTargetShown) << "the indicator goes at the release";
         document->undo();

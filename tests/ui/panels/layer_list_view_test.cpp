@@ -26,6 +26,8 @@ using paneltest::BuildLayerTree;
 using paneltest::kRowLayer;
 using paneltest::kTreeRows;
 using paneltest::LayerNames;
+using paneltest::ParentIdOf;
+using paneltest::TLayerDrop;
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 400;
@@ -200,14 +202,7 @@ TEST_F(LayerListViewTest, ShiftOnAVisibilityBoxFlipsEveryOtherLayer)
 
 TEST_F(LayerListViewTest, EachDropIsOneUndoStepThatUndoRestoresExactly)
 {
-    const struct {
-        const char* what;
-        int fromY;
-        int toY;
-        std::vector<std::wstring> order;
-        int moved;       // index of the moved layer afterwards
-        int parentIndex; // index of its folder afterwards, -1 top level
-    } kCases[] = {
+    const TLayerDrop kCases[] = {
         {"into the closed folder (middle third)", 20, 60,
          {L"Base", L"Clip", L"Mask", L"InOpen", L"Open", L"InClosed", L"Top", L"Closed"}, 6, 7},
         {"between the open and the closed folder: below the closed folder's members", 20, 70,
@@ -229,8 +224,7 @@ TEST_F(LayerListViewTest, EachDropIsOneUndoStepThatUndoRestoresExactly)
         const int steps = historyCount();
         EXPECT_EQ(drag(c.fromY, c.toY), 0x920);
         EXPECT_EQ(LayerNames(doc()), c.order);
-        const vorn::CMangaLayer* moved = doc().GetLayer(c.moved);
-        EXPECT_EQ(moved->parentId, c.parentIndex < 0 ? -1 : doc().GetLayer(c.parentIndex)->id);
+        EXPECT_EQ(doc().GetLayer(c.moved)->parentId, ParentIdOf(doc(), c.parentIndex));
         EXPECT_EQ(historyCount(), steps + 1);
         (void)editor.Undo(nullptr);
         EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);

@@ -72,6 +72,22 @@ inline std::vector<std::wstring> LayerNames(const vorn::CMangaDocument& doc)
     return names;
 }
 
+// A layer dragged in the list from one height to another, and where it
+// must land.
+struct TLayerDrop {
+    const char* what;
+    int fromY;
+    int toY;
+    std::vector<std::wstring> order;
+    int moved;       // the moved layer's index afterwards
+    int parentIndex; // its folder's index afterwards, -1 top level
+};
+
+inline int ParentIdOf(const vorn::CMangaDocument& doc, int parentIndex)
+{
+    return parentIndex < 0 ? -1 : doc.GetLayer(parentIndex)->id;
+}
+
 // A canvas window over a real editor for the panels: records which of its
 // operations the panels called.
 class PanelDocumentWindow : public QWidget, public DocumentWindow {

@@ -68,93 +68,92 @@ protected:
         return add(1, tile, "tile.png");
     }
 
-    // A preview shown at a size, its first rebuild done.
-    void show(MaterialItemPreview& preview, QSize size)
+    // The preview shown at a size, its first rebuild done.
+    void show(QSize size)
     {
         preview.resize(size);
         preview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
     }
 
+    // The preview shown at a size with a material chosen in it.
+    void showItem(MaterialItem* item, QSize size)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_NO_FATAL_FAILURE(show(size));
+        preview.setMaterialItem(item->index());
+    }
+
     // Waits past one tick of the resize timer.
-    static void resizeAndSettle(MaterialItemPreview& preview, QSize size)
+    void resizeAndSettle(QSize size)
     {
         preview.resize(size);
         QTest::qWait(320);
     }
 
-    static QRgb shown(const MaterialItemPreview& preview, int x, int y)
+    QRgb shown(int x, int y) const
     {
         return preview.display().Image()->pixel(x, y);
     }
 
     QTemporaryDir dir;
     std::unique_ptr<MaterialItemModel> model;
+    MaterialItemPreview preview;
 };
 
 TEST_F(MaterialImageViews, AnEmptyViewShowsTheCheckerboardExactly)
 {
-    MaterialItemPreview preview;
-    show(preview, QSize(37, 21));
+    ASSERT_NO_FATAL_FAILURE(show(QSize(37, 21)));
     ASSERT_EQ(preview.display().width, 37);
     ASSERT_EQ(preview.display().height, 21);
     for (int y = 0; y < 21; ++y)
         for (int x = 0; x < 37; ++x)
-            ASSERT_EQ(shown(preview, x, y), Checker(x, y)) << x << "," << y;
+            ASSERT_EQ(shown(x, y), Checker(x, y)) << x << "," << y;
     EXPECT_TRUE(preview.placement().IsNull());
 }
 
 TEST_F(MaterialImageViews, AToneIsFittedAndCentred)
 {
     MaterialItem* tone = addTone();
-    ASSERT_NE(tone, nullptr);
-    MaterialItemPreview preview;
-    show(preview, QSize(300, 200));
-    preview.setMaterialItem(tone->index());
+    ASSERT_NO_FATAL_FAILURE(showItem(tone, QSize(300, 200)));
     EXPECT_EQ(preview.item(), tone);
     EXPECT_EQ(preview.placement(), vorn::TRect(0, 25, 300, 150));
     EXPECT_EQ(preview.prepared().width, 300);
     EXPECT_EQ(preview.prepared().height, 150);
-    EXPECT_EQ(shown(preview, 150, 24), Checker(150, 24));
-    EXPECT_EQ(shown(preview, 0, 25), kToneColour);
-    EXPECT_EQ(shown(preview, 299, 174), kToneColour);
-    EXPECT_EQ(shown(preview, 299, 175), Checker(299, 175));
+    EXPECT_EQ(shown(150, 24), Checker(150, 24));
+    EXPECT_EQ(shown(0, 25), kToneColour);
+    EXPECT_EQ(shown(299, 174), kToneColour);
+    EXPECT_EQ(shown(299, 175), Checker(299, 175));
 }
 
 TEST_F(MaterialImageViews, ATileRepeatsFromTheTopLeftCorner)
 {
     MaterialItem* tile = addTile();
-    ASSERT_NE(tile, nullptr);
-    MaterialItemPreview preview;
-    show(preview, QSize(300, 200));
-    preview.setMaterialItem(tile->index());
+    ASSERT_NO_FATAL_FAILURE(showItem(tile, QSize(300, 200)));
     EXPECT_EQ(preview.placement(), vorn::TRect(0, 0, 300, 200));
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 300; x += 11)
-            ASSERT_EQ(shown(preview, x, y), Marked(x % 64, y % 64)) << x << "," << y;
+            ASSERT_EQ(shown(x, y), Marked(x % 64, y % 64)) << x << "," << y;
 }
 
 TEST_F(MaterialImageViews, AResizePreparesAgainOnlyWhenBothSidesMovedByTenPixels)
 {
     MaterialItem* tone = addTone();
-    ASSERT_NE(tone, nullptr);
-    MaterialItemPreview preview;
-    show(preview, QSize(300, 200));
-    preview.setMaterialItem(tone->index());
+    ASSERT_NO_FATAL_FAILURE(showItem(tone, QSize(300, 200)));
 
     // Wider only: the 300 x 150 picture stays and moves to the middle.
-    resizeAndSettle(preview, QSize(340, 200));
+    resizeAndSettle(QSize(340, 200));
     EXPECT_EQ(preview.display().width, 340);
     EXPECT_EQ(preview.prepared().width, 300);
     EXPECT_EQ(preview.placement(), vorn::TRect(20, 25, 300, 150));
-    EXPECT_EQ(shown(preview, 19, 100), Checker(19, 100));
-    EXPECT_EQ(shown(preview, 20, 100), kToneColour);
+    EXPECT_EQ(shown(19, 100), Checker(19, 100));
+    EXPECT_EQ(shown(20, 100), kToneColour);
 
     // Both sides: fitted again to 340 x 240.
-    resizeAndSettle(preview, QSize(340, 240));
+    resizeAndSettle(QSize(340, 240));
     EXPECT_EQ(preview.placement(), vorn::TRect(0, 35, 340, 170));
-    EXPECT_EQ(shown(preview, 0, 35), kToneColour);
-    EXPECT_EQ(shown(preview, 170, 34), Checker(170, 34));
+    EXPECT_EQ(shown(0, 35), kToneColour);
+    EXPECT_EQ(shown(170, 34), Checker(170, 34));
 }
 
 TEST_F(MaterialImageViews, AFolderOrAMissingPreviewClearsToTheCheckerboard)
@@ -162,8 +161,7 @@ TEST_F(MaterialImageViews, AFolderOrAMissingPreviewClearsToTheCheckerboard)
     MaterialItem* tone = addTone();
     MaterialItem* folder = model->addFolder(model->index(1, 0));
     ASSERT_TRUE(tone && folder);
-    MaterialItemPreview preview;
-    show(preview, QSize(120, 80));
+    ASSERT_NO_FATAL_FAILURE(show(QSize(120, 80)));
 
     struct Case {
         const char* what;
@@ -183,7 +181,7 @@ TEST_F(MaterialImageViews, AFolderOrAMissingPreviewClearsToTheCheckerboard)
         EXPECT_TRUE(preview.placement().IsNull()) << c.what;
         for (int y = 0; y < 80; y += 9)
             for (int x = 0; x < 120; x += 13)
-                ASSERT_EQ(shown(preview, x, y), Checker(x, y)) << c.what << " " << x << "," << y;
+                ASSERT_EQ(shown(x, y), Checker(x, y)) << c.what << " " << x << "," << y;
     }
     // A folder is shown as nothing, and nothing drags out of it.
     preview.setMaterialItem(folder->index());
@@ -195,10 +193,7 @@ TEST_F(MaterialImageViews, AFolderOrAMissingPreviewClearsToTheCheckerboard)
 TEST_F(MaterialImageViews, OnlyALeftPressOnAMaterialDragsItsRecord)
 {
     MaterialItem* tile = addTile();
-    ASSERT_NE(tile, nullptr);
-    MaterialItemPreview preview;
-    show(preview, QSize(120, 80));
-    preview.setMaterialItem(tile->index());
+    ASSERT_NO_FATAL_FAILURE(showItem(tile, QSize(120, 80)));
 
     QTest::mousePress(&preview, Qt::RightButton, Qt::NoModifier, QPoint(60, 40));
     EXPECT_EQ(preview.findChild<QDrag*>(), nullptr);
@@ -219,10 +214,7 @@ TEST_F(MaterialImageViews, OnlyALeftPressOnAMaterialDragsItsRecord)
 TEST_F(MaterialImageViews, ARemovedMaterialLeavesNoDanglingPreview)
 {
     MaterialItem* tone = addTone();
-    ASSERT_NE(tone, nullptr);
-    MaterialItemPreview preview;
-    show(preview, QSize(120, 80));
-    preview.setMaterialItem(tone->index());
+    ASSERT_NO_FATAL_FAILURE(showItem(tone, QSize(120, 80)));
     ASSERT_EQ(preview.item(), tone);
     model->removeRows(tone->row(), 1, tone->parent()->index());
     EXPECT_EQ(preview.item(), nullptr);

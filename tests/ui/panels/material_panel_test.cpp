@@ -6,6 +6,7 @@
 // "Fill (Texture)" step; removing asks first and keeps the files.
 #include "app/window/canvas_window_fixture.h"
 #include "support/artifacts.h"
+#include "support/paste_tile.h"
 
 #include "engine/document/material_item.h"
 #include "engine/document/material_paste.h"
@@ -425,11 +426,7 @@ TEST_F(MaterialPanel, WithoutASelectionTheWholeCanvasIsTaken)
 
 TEST_F(MaterialPanel, PastingATileShowsTheBarAndOkAddsOneFillTextureStep)
 {
-    QImage tile(6, 4, QImage::Format_ARGB32);
-    tile.fill(qRgba(20, 120, 220, 255));
-    for (int x = 0; x < 3; ++x)
-        tile.setPixel(x, 1, qRgba(250, 40, 10, 255));
-    MaterialItem* item = addThroughDialog(0, png("tile.png", tile));
+    MaterialItem* item = addThroughDialog(0, png("tile.png", vorn::test::PasteTile()));
     ASSERT_NE(item, nullptr);
     WidgetChild* child = openCanvas(120, 80);
     ASSERT_TRUE(child->document()->CurrentSelectionMask()->mask.FillRect(20, 10, 40, 30, 255));

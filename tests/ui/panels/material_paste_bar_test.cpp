@@ -15,6 +15,9 @@
 #include "ui/canvas/widget_child.h"
 #include "ui/panels/spin_sliders.h"
 
+#include "tests/support/layer_pixels.h"
+#include "tests/support/paste_tile.h"
+
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
@@ -32,16 +35,6 @@ namespace material_paste_bar_test {
 constexpr int kDocW = 120;
 constexpr int kDocH = 80;
 
-std::vector<std::uint32_t> layerPixels(WidgetChild &window) {
-  const vorn::CMangaLayer &layer = *window.document()->ActiveLayer();
-  std::vector<std::uint32_t> out;
-  out.reserve(kDocW * kDocH);
-  for (int y = 0; y < kDocH; ++y)
-    for (int x = 0; x < kDocW; ++x)
-      out.push_back(layer.store32.GetPixel(x, y));
-  return out;
-}
-
 void prepare(WidgetChild &window) {
   ASSERT_TRUE(window.newDocument(kDocW, kDocH, 72, 2));
   window.resize(kDocW + 20, kDocH + 20);
@@ -53,13 +46,8 @@ class MaterialPasteBar : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    // A 2-colour 6x4 tile, so a shift or a turn changes the filled pixels.
-    QImage tile(6, 4, QImage::Format_ARGB32);
-    tile.fill(qRgba(20, 120, 220, 255));
-    for (int x = 0; x < 3; ++x)
-      tile.setPixel(x, 1, qRgba(250, 40, 10, 255));
-    tilePath = dir.filePath(QStringLiteral("tile.png"));
-    ASSERT_TRUE(tile.save(tilePath));
+    tilePath = vorn::test::SavePasteTile(dir);
+    ASSERT_FALSE(tilePath.isEmpty());
     prepare(window);
     prepare(other);
     bar.activeWindow = [this] { return active; };
@@ -79,7 +67,7 @@ protected:
 
 TEST_F(MaterialPasteBar, OkFillsLikeTheEngineForTheSamePlacementInOneUndoStep) {
   ASSERT_EQ(WidgetMaterialPaste::programBar(), &bar);
-  const std::vector<std::uint32_t> before = layerPixels(window);
+  const std::vector<std::uint32_t> before = vorn::test::ActiveLayerPixels(*window.document());
   bar.beginPaste(10.0, 12.0, tilePath, true);
   ASSERT_TRUE(bar.isPasting());
   EXPECT_EQ(bar.target(), &window);
@@ -108,17 +96,17 @@ TEST_F(MaterialPasteBar, OkFillsLikeTheEngineForTheSamePlacementInOneUndoStep) {
   reference.MoveBy(view, 5.0, 2.0, false);
   reference.SetRotation(view, 30.0 / 180.0 * 3.14159265358979323846, false);
   reference.Apply(other.editor().Tools()->EditContext());
-  const std::vector<std::uint32_t> after = layerPixels(window);
+  const std::vector<std::uint32_t> after = vorn::test::ActiveLayerPixels(*window.document());
   EXPECT_NE(after, before);
-  EXPECT_EQ(after, layerPixels(other));
+  EXPECT_EQ(after, vorn::test::ActiveLayerPixels(*other.document()));
 
   window.undo();
-  EXPECT_EQ(layerPixels(window), before);
+  EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), before);
 }
 
 TEST_F(MaterialPasteBar,
        CancelAnotherWindowOrAnUnreadableFileLeaveTheDocument) {
-  const std::vector<std::uint32_t> before = layerPixels(window);
+  const std::vector<std::uint32_t> before = vorn::test::ActiveLayerPixels(*window.document());
   // Cancel, after a slider change.
   bar.beginPaste(0.0, 0.0, tilePath, true);
   ASSERT_TRUE(bar.isPasting());
@@ -154,8 +142,8 @@ TEST_F(MaterialPasteBar,
 
   EXPECT_EQ(steps(window), 0);
   EXPECT_EQ(steps(other), 0);
-  EXPECT_EQ(layerPixels(window), before);
-  EXPECT_EQ(layerPixels(other), before);
+  EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), before);
+  EXPECT_EQ(vorn::test::ActiveLayerPixels(*other.document()), before);
 }
 
 TEST_F(MaterialPasteBar, TypedAngleAndZoomTurnAndScaleThePattern) {
@@ -183,7 +171,7 @@ TEST_F(MaterialPasteBar, TypedAngleAndZoomTurnAndScaleThePattern) {
   reference.SetRotation(view, 45.0 / 180.0 * 3.14159265358979323846, false);
   reference.SetZoom(view, 1.5, false);
   reference.Apply(other.editor().Tools()->EditContext());
-  EXPECT_EQ(layerPixels(window), layerPixels(other));
+  EXPECT_EQ(vorn::test::ActiveLayerPixels(*window.document()), vorn::test::ActiveLayerPixels(*other.document()));
 
   // Without the typed values the fill differs: the fields really reached it.
   WidgetChild plain{nullptr};
@@ -192,7 +180,7 @@ TEST_F(MaterialPasteBar, TypedAngleAndZoomTurnAndScaleThePattern) {
   ASSERT_TRUE(unturned.Load(tilePath.toStdWString(), true));
   ASSERT_TRUE(unturned.Begin(*plain.editor().View(), 10.0, 12.0));
   unturned.Apply(plain.editor().Tools()->EditContext());
-  EXPECT_NE(layerPixels(plain), layerPixels(window));
+  EXPECT_NE(vorn::test::ActiveLayerPixels(*plain.document()), vorn::test::ActiveLayerPixels(*window.document()));
 }
 
 TEST_F(MaterialPasteBar, ASecondPasteDropsTheFirstAndResetsTheSliders) {
