@@ -709,7 +709,9 @@ TEST_F(MainWindowBarsTest, SnapPresets_SaveNamesTheCurrentGuideAndTheMenuBringsI
     ASSERT_TRUE(window.ui->action_SnapSave->isEnabled());
     test::answerNextModal<DialogSnap>([](DialogSnap* dialog) {
         EXPECT_EQ(dialog->nameEdit->text(), QStringLiteral("Untitled"));
-        EXPECT_TRUE(dialog->nameEdit->hasFocus());
+        // The modal is activated by the window system; a loaded machine may run
+        // this before that, so wait for the focus rather than sample it.
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->nameEdit->hasFocus(); }, 5000));
         dialog->accept();
     });
     window.ui->action_SnapSave->trigger();

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,9 @@ TEST(BrushGroupDialog, TakesTheNameAsTypedAndCancelKeepsIt)
         QString name = QStringLiteral("Untitled");
         test::answerNextModal<DialogBrushFolder>([&typed](DialogBrushFolder* d) {
             EXPECT_EQ(d->name(), "Untitled");
-            EXPECT_TRUE(d->nameEdit->hasFocus());
+            // The modal is activated by the window system; a loaded machine may run
+            // this before that, so wait for the focus rather than sample it.
+            EXPECT_TRUE(QTest::qWaitFor([d] { return d->nameEdit->hasFocus(); }, 5000));
             d->nameEdit->setText(typed);
             d->accept();
         });
