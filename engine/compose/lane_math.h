@@ -119,6 +119,11 @@ struct TLaneOps<4> {
     using H = TU16x8;
 
     static VORN_PIXEL_INLINE int Bits(U mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)); }
+    static VORN_PIXEL_INLINE bool AllZero(U v)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), zero)) == 0xffff;
+    }
     static VORN_PIXEL_INLINE U MulHi257(U v)
     {
         return reinterpret_cast<U>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(v), _mm_set1_epi16(257)));
@@ -173,6 +178,10 @@ struct TLaneOps<8> {
     using F = TF32x8;
 
     static inline int Bits(U mask) { return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)); }
+    static inline bool AllZero(U v)
+    {
+        return _mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v)) != 0;
+    }
     static inline U MulHi257(U v)
     {
         return reinterpret_cast<U>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(v), _mm256_set1_epi16(257)));
@@ -259,11 +268,7 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesMix(typename TLanes<kLanes>::U
 template <int kLanes>
 VORN_PIXEL_INLINE bool AllZero(typename TLanes<kLanes>::U v)
 {
-    const auto w = reinterpret_cast<typename TLanes<kLanes>::W>(v);
-    std::uint64_t any = 0;
-    for (int k = 0; k < kLanes / 2; ++k)
-        any |= w[k];
-    return any == 0;
+    return TLaneOps<kLanes>::AllZero(v);
 }
 
 } // namespace lanes
