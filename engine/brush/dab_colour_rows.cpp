@@ -15,16 +15,12 @@ namespace {
 
 using namespace lanes;
 
-// The colour broadcast to the lanes, and its channels.
+// The colour and its alpha broadcast to the lanes.
 template <int kLanes>
 struct TColourLanes {
     using U = typename TLanes<kLanes>::U;
-    U s, alpha, blue, green, red;
-    explicit TColourLanes(TBpp32 colour)
-        : s(U{} + colour), alpha(U{} + (colour >> 24)), blue(U{} + (colour & 0xffu)),
-          green(U{} + ((colour >> 8) & 0xffu)), red(U{} + ((colour >> 16) & 0xffu))
-    {
-    }
+    U s, alpha;
+    explicit TColourLanes(TBpp32 colour) : s(U{} + colour), alpha(U{} + (colour >> 24)) {}
 };
 
 // Painting over, lane by lane, at weight P = A c (e = div255(P)): the

@@ -240,31 +240,7 @@ struct TLaneOps<8> {
 
 #pragma GCC pop_options
 
-// The same Div255 and mix in GCC's vector operations alone, for kernels
-// without a TLaneOps build of their own.
-template <class U>
-VORN_PIXEL_INLINE U LanesDiv255(U x)
-{
-    return ((x + 1) + ((x + 1) >> 8)) >> 8;
-}
-
-template <int kLanes>
-VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesMix(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s,
-                                                      typename TLanes<kLanes>::U e)
-{
-    using U = typename TLanes<kLanes>::U;
-    using H = typename TLanes<kLanes>::H;
-    const H e2 = reinterpret_cast<H>(e | (e << 16));
-    const H iw2 = 255 - e2;
-    const auto mix = [&](U dc, U sc) {
-        H v = reinterpret_cast<H>(dc) * iw2 + reinterpret_cast<H>(sc) * e2 + 1;
-        return reinterpret_cast<U>((v + (v >> 8)) >> 8);
-    };
-    const U lo = mix(d & 0xff00ffu, s & 0xff00ffu);
-    const U hi = mix((d >> 8) & 0xff00ffu, (s >> 8) & 0xff00ffu);
-    return (lo & 0xff00ffu) | ((hi & 0xffu) << 8) | (d & 0xff000000u);
-}
-
+// True when every lane is 0.
 template <int kLanes>
 VORN_PIXEL_INLINE bool AllZero(typename TLanes<kLanes>::U v)
 {
