@@ -1,14 +1,12 @@
 // The lanes of the colour dab's shading, built twice from lane_math.h: 4
-// lanes for the SSE2 baseline, 8 inside target("avx2") functions.
-//
-// Exactness: the union quotient (Q P + q f) / r, with r <= 65025 and a
-// dividend below 2^25, is estimated in single precision (error well under
-// one) and corrected by one step either way from the integer remainder,
-// which gives the floor the twin's reciprocal gives.
+// lanes for the SSE2 baseline, 8 inside target("avx2,fma") functions. The
+// union where both alphas are partial is the normal rows' exact quotient
+// (over_row_kernels.h), since the rule is theirs.
 #include "engine/brush/dab_colour_rows.h"
 
 #include "engine/compose/lane_math.h"
 #include "engine/compose/normal_over_rows.h"
+#include "engine/compose/over_row_kernels.h"
 
 #include <cstring>
 
@@ -17,77 +15,56 @@ namespace {
 
 using namespace lanes;
 
-// The colour broadcast to the lanes, and its channels.
+// The colour and its alpha broadcast to the lanes.
 template <int kLanes>
 struct TColourLanes {
     using U = typename TLanes<kLanes>::U;
-    U s, alpha, blue, green, red;
-    explicit TColourLanes(TBpp32 colour)
-        : s(U{} + colour), alpha(U{} + (colour >> 24)), blue(U{} + (colour & 0xffu)),
-          green(U{} + ((colour >> 8) & 0xffu)), red(U{} + ((colour >> 16) & 0xffu))
-    {
-    }
+    U s, alpha;
+    explicit TColourLanes(TBpp32 colour) : s(U{} + colour), alpha(U{} + (colour >> 24)) {}
 };
 
-// Painting over, lane by lane, at weight P = A c (e = div255(P)).
+// Painting over, lane by lane, at weight P = A c (e = div255(P)): the
+// union of the normal rows (over_row_kernels.h), an opaque pixel mixed
+// toward the colour by e.
 template <int kLanes>
 VORN_PIXEL_INLINE typename TLanes<kLanes>::U CoverageOver(typename TLanes<kLanes>::U d, const TColourLanes<kLanes>& c,
                                                           typename TLanes<kLanes>::U P, typename TLanes<kLanes>::U e)
 {
     using U = typename TLanes<kLanes>::U;
-    using I = typename TLanes<kLanes>::I;
-    using F = typename TLanes<kLanes>::F;
-    const U dA = d >> 24;
-    const U f = Mul16<kLanes>(255 - e, dA);
-    const U r = P + f;
-    // r is 0 only where the pixel is clear and the coverage 0: such a pixel
-    // takes the colour at alpha 0, settled below.
-    const I rr = reinterpret_cast<I>(r | (reinterpret_cast<U>(r == 0) & 1u));
-    const F rcp = 1.0f / __builtin_convertvector(rr, F);
-    const auto channel = [&](U sc, int shift) {
-        const U dc = (d >> shift) & 0xffu;
-        const I x = reinterpret_cast<I>(sc * P + dc * f);
-        I q = __builtin_convertvector(__builtin_convertvector(x, F) * rcp, I);
-        const I rem = x - q * rr;
-        q -= (rem >= rr);
-        q += (rem < 0);
-        return reinterpret_cast<U>(q) << shift;
-    };
-    U out = (LanesDiv255(r) << 24) | channel(c.blue, 0) | channel(c.green, 8) | channel(c.red, 16);
-    const U empty = reinterpret_cast<U>(r == 0);
+    // A clear pixel under coverage 0 has no union (r = 0): it takes the
+    // colour at alpha 0. Its lanes divide by 1 instead, and are replaced.
+    const U empty = AsLanes<kLanes>((P | (d >> 24)) == 0);
+    U out = over_rows::TNormalMode::Translucent<kLanes>(c.s, d, P | (empty & 1u), e);
     out = (out & ~empty) | (c.s & 0x00ffffffu & empty);
-    const U opaque = reinterpret_cast<U>(dA == 255u);
+    const U opaque = AsLanes<kLanes>((d >> 24) == 255u);
     if (AllZero<kLanes>(opaque))
         return out;
-    return (out & ~opaque) | (LanesMix<kLanes>(d, c.s, e) & opaque);
+    return (out & ~opaque) | (TLaneOps<kLanes>::Mix(d, c.s, e) & opaque);
 }
 
-// One block of lanes; false when it was left to the twin.
+// One block of lanes; the lanes below `from` stay as they are.
 template <int kLanes>
-VORN_PIXEL_INLINE bool BlockLanes(TBpp32* d, const std::uint32_t* coverage, const TColourLanes<kLanes>& c, bool over)
+VORN_PIXEL_INLINE void BlockLanes(TBpp32* d, const std::uint32_t* coverage, const TColourLanes<kLanes>& c, bool over,
+                                  int from = 0)
 {
     using U = typename TLanes<kLanes>::U;
-    U cv, dv;
+    U cv, dv, lane;
     std::memcpy(&cv, coverage, sizeof(U));
     std::memcpy(&dv, d, sizeof(U));
-    const U skip = reinterpret_cast<U>(cv == kDabSkip);
+    for (int k = 0; k < kLanes; ++k)
+        lane[k] = static_cast<std::uint32_t>(k);
+    const U skip = AsLanes<kLanes>(cv == kDabSkip) | AsLanes<kLanes>(lane < static_cast<std::uint32_t>(from));
     if (AllZero<kLanes>(~skip))
-        return true;
+        return;
     const U P = Mul16<kLanes>(c.alpha, cv & 0xffu);
-    const U e = LanesDiv255(P);
+    const U e = TLaneOps<kLanes>::Div255(P);
     U out;
-    if (!over || AllZero<kLanes>(((dv >> 24) ^ 255u) & ~skip)) {
-        out = LanesMix<kLanes>(dv, c.s, e);
-    } else if (kLanes == 4) {
-        // Without AVX2 the 32-bit multiplies of the union quotient cost more
-        // than the twin.
-        return false;
-    } else {
+    if (!over || AllZero<kLanes>(((dv >> 24) ^ 255u) & ~skip))
+        out = TLaneOps<kLanes>::Mix(dv, c.s, e);
+    else
         out = CoverageOver<kLanes>(dv, c, P, e);
-    }
     out = (out & ~skip) | (dv & skip);
     std::memcpy(d, &out, sizeof(U));
-    return true;
 }
 
 template <int kLanes>
@@ -100,23 +77,25 @@ VORN_PIXEL_INLINE void RowLanes(TBpp32* d, const std::uint32_t* coverage, int co
     const TColourLanes<kLanes> c(colour);
     int i = 0;
     for (; i + kLanes <= count; i += kLanes)
-        if (!BlockLanes<kLanes>(d + i, coverage + i, c, over))
-            DabColourRowScalar(d + i, coverage + i, kLanes, colour, over);
+        BlockLanes<kLanes>(d + i, coverage + i, c, over);
     const int rest = count - i;
     if (rest == 0)
         return;
-    // The last pixels as one block padded with skipped lanes: the pixels
-    // past the row are never read from the row nor written to it.
+    // The last pixels as the row's last block, whose lanes already done
+    // stay: they are written back as they now are.
+    if (count >= kLanes) {
+        BlockLanes<kLanes>(d + count - kLanes, coverage + count - kLanes, c, over, kLanes - rest);
+        return;
+    }
+    // A row shorter than a block as one block padded with skipped lanes:
+    // the pixels past the row are never read from the row nor written to it.
     TBpp32 pixels[kLanes];
     std::uint32_t cover[kLanes];
     for (int k = 0; k < kLanes; ++k) {
         pixels[k] = k < rest ? d[i + k] : 0;
         cover[k] = k < rest ? coverage[i + k] : kDabSkip;
     }
-    if (!BlockLanes<kLanes>(pixels, cover, c, over)) {
-        DabColourRowScalar(d + i, coverage + i, rest, colour, over);
-        return;
-    }
+    BlockLanes<kLanes>(pixels, cover, c, over);
     for (int k = 0; k < kLanes; ++k)
         if (k < rest)
             d[i + k] = pixels[k];
@@ -131,13 +110,13 @@ void DabColourRowScalar(TBpp32* d, const std::uint32_t* coverage, int count, TBp
             WriteDabColour(d[i], coverage[i], colour, over);
 }
 
-void DabColourRowSse2(TBpp32* d, const std::uint32_t* coverage, int count, TBpp32 colour, bool over)
+__attribute__((flatten)) void DabColourRowSse2(TBpp32* d, const std::uint32_t* coverage, int count, TBpp32 colour, bool over)
 {
     RowLanes<4>(d, coverage, count, colour, over);
 }
 
-__attribute__((target("avx2"))) void DabColourRowAvx2(TBpp32* d, const std::uint32_t* coverage, int count,
-                                                       TBpp32 colour, bool over)
+__attribute__((target("avx2,fma"), flatten)) void DabColourRowAvx2(TBpp32* d, const std::uint32_t* coverage,
+                                                                    int count, TBpp32 colour, bool over)
 {
     RowLanes<8>(d, coverage, count, colour, over);
 }

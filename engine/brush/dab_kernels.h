@@ -29,11 +29,15 @@
 namespace vorn::dab_detail {
 
 // Scratch rows of the row passes (dab_row_passes.h), owned by whoever draws
-// the rows: a row's coverage, and per edge sub-sample row the largest |sx|
-// inside the circle (-1: none). Kept between dabs so that none allocates.
+// the rows: a row's coverage, per edge sub-sample row the largest |sx|
+// inside the circle (-1: none), and the hard edge's coverage by count of
+// sub-samples inside with the opacity, grid and antialias switch it is for.
+// Kept between dabs so that none allocates.
 struct TDabScratch {
     std::vector<std::uint32_t> coverage;
     std::vector<std::int64_t> subLimits;
+    std::vector<std::uint32_t> edgeCoverage;
+    std::uint64_t edgeCoverageKey = 0;
 };
 
 // n / d rounded down for 0 <= n < 2^52 and d > 0, from inv = 1.0 / d: the

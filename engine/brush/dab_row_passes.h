@@ -115,7 +115,7 @@ void SetSubLimits(TDabTask<TParams>& task, int y)
 // set: per sub-sample row, the steps k = 0, stepX, .. < S with
 // |x S - subCx + k| within the limit. (CountSubSamples, without a square.)
 template <class TParams>
-int SubSamplesInside(const TDabTask<TParams>& task, int x)
+VORN_PIXEL_INLINE int SubSamplesInside(const TDabTask<TParams>& task, int x)
 {
     const std::int64_t* limits = task.scratch->subLimits.data();
     const std::int64_t sx0 = x * std::int64_t{task.subSamples} - task.subCx;
@@ -142,22 +142,47 @@ int SubSamplesInside(const TDabTask<TParams>& task, int x)
     return inside;
 }
 
-// The edge rule on coverage c: the sub-sample share, or the on-off rule
-// without antialiasing; kDabSkip for a pixel left alone.
+// The edge rule on coverage c for a pixel with `inside` of the grid's
+// sub-samples inside: their share, or the on-off rule without
+// antialiasing; kDabSkip for a pixel left alone.
 template <class TParams>
-std::uint32_t EdgeCoverage(const TDabTask<TParams>& task, std::uint32_t c, int x)
+std::uint32_t EdgeCoverageOfCount(const TDabTask<TParams>& task, std::uint32_t c, int inside)
 {
-    const TParams& params = *task.params;
-    if (task.subSamples < 1)
-        return params.antialias ? 0u : kDabSkip;
-    auto f = static_cast<std::uint32_t>(
-        FloorQuotient(std::int64_t{SubSamplesInside(task, x)} * 255, task.subCount, task.subCountInverse));
-    if (!params.antialias) {
+    auto f = static_cast<std::uint32_t>(FloorQuotient(std::int64_t{inside} * 255, task.subCount, task.subCountInverse));
+    if (!task.params->antialias) {
         if (f < 128)
             return kDabSkip;
         f = 255;
     }
     return c * f / 255;
+}
+
+// The edge rule on coverage c at pixel x of the row whose limits are set.
+template <class TParams>
+std::uint32_t EdgeCoverage(const TDabTask<TParams>& task, std::uint32_t c, int x)
+{
+    if (task.subSamples < 1)
+        return task.params->antialias ? 0u : kDabSkip;
+    return EdgeCoverageOfCount(task, c, SubSamplesInside(task, x));
+}
+
+// The edge rule on coverage c for every count of sub-samples inside
+// (0 .. subCount), for grids of at least one sub-sample. Dab after dab
+// keeps the same opacity and grid, so the table stays in the scratch until
+// one of them changes.
+template <class TParams>
+const std::uint32_t* EdgeCoverageByCount(const TDabTask<TParams>& task, std::uint32_t c)
+{
+    TDabScratch& scratch = *task.scratch;
+    const std::uint64_t key = (std::uint64_t{c} << 33) | (static_cast<std::uint64_t>(task.subCount) << 1) |
+                              (task.params->antialias ? 1u : 0u);
+    if (scratch.edgeCoverageKey != key || scratch.edgeCoverage.empty()) {
+        scratch.edgeCoverage.resize(static_cast<std::size_t>(task.subCount) + 1);
+        for (int inside = 0; inside <= task.subCount; ++inside)
+            scratch.edgeCoverage[static_cast<std::size_t>(inside)] = EdgeCoverageOfCount(task, c, inside);
+        scratch.edgeCoverageKey = key;
+    }
+    return scratch.edgeCoverage.data();
 }
 
 // The shading of n pixels from their coverage.
@@ -239,12 +264,18 @@ void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<T
             return;
 
         const bool plainHard = !soft && !mask && !grain;
+        // Plain hard edges at coverage start: the rule looked up by count.
+        const std::uint32_t* edgeByCount =
+            plainHard && task.subSamples >= 1 ? EdgeCoverageByCount(task, start) : nullptr;
+        const auto plainEdge = [&](int x) {
+            return edgeByCount ? edgeByCount[SubSamplesInside(task, x)] : EdgeCoverage(task, start, x);
+        };
         constexpr bool kIsValueRule = TValueRuleTraits<TRule>::kIsValueRule;
         if (kIsValueRule && plainHard && !task.maximumMode) {
             // The fully covered run in flat loops, its edges pixel by pixel.
             const auto edges = [&](int from, int to) {
                 for (int x = from; x < to; ++x) {
-                    const std::uint32_t c = EdgeCoverage(task, start, x);
+                    const std::uint32_t c = plainEdge(x);
                     if (c != kDabSkip)
                         TRule::Write(*pixelRow(x), c, task);
                 }
@@ -266,7 +297,7 @@ void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<T
         if (plainHard) {
             const auto edges = [&](int from, int to) {
                 for (int x = from; x < to; ++x)
-                    coverage[x - x0] = EdgeCoverage(task, start, x);
+                    coverage[x - x0] = plainEdge(x);
             };
             edges(reach0, std::min(full0, reach1));
             if (full0 < full1)

@@ -80,6 +80,25 @@ VORN_PIXEL_INLINE void NormalOverWeighted(TBpp32& d, TBpp32 s, std::uint32_t P)
     d = out;
 }
 
+// One straight-alpha pixel painted over at weight w (0..255): into
+// transparency the colour at alpha Div255(sA w), a full-strength opaque
+// colour replaces, an opaque pixel mixes toward it by Div255(sA w), any
+// other pair unites (NormalOverWeighted). The per-pixel rule of the normal
+// rows and of the colour dabs.
+VORN_PIXEL_INLINE void NormalOverPixel(TBpp32& d, TBpp32 s, std::uint32_t w)
+{
+    const std::uint32_t sA = ChA(s);
+    const std::uint32_t dA = ChA(d);
+    if (dA == 0)
+        d = w == 255 ? s : WithAlpha(s, Div255(sA * w));
+    else if (sA == 255 && w == 255)
+        d = s;
+    else if (dA == 255)
+        d = MixColourKeepAlpha(d, s, Div255(sA * w));
+    else
+        NormalOverWeighted(d, s, sA * w);
+}
+
 template <class M>
 VORN_PIXEL_INLINE void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
 {

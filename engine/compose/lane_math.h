@@ -119,6 +119,11 @@ struct TLaneOps<4> {
     using H = TU16x8;
 
     static VORN_PIXEL_INLINE int Bits(U mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)); }
+    static VORN_PIXEL_INLINE bool AllZero(U v)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), zero)) == 0xffff;
+    }
     static VORN_PIXEL_INLINE U MulHi257(U v)
     {
         return reinterpret_cast<U>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(v), _mm_set1_epi16(257)));
@@ -173,6 +178,10 @@ struct TLaneOps<8> {
     using F = TF32x8;
 
     static inline int Bits(U mask) { return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)); }
+    static inline bool AllZero(U v)
+    {
+        return _mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v)) != 0;
+    }
     static inline U MulHi257(U v)
     {
         return reinterpret_cast<U>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(v), _mm256_set1_epi16(257)));
@@ -231,39 +240,11 @@ struct TLaneOps<8> {
 
 #pragma GCC pop_options
 
-// The same Div255 and mix in GCC's vector operations alone, for kernels
-// without a TLaneOps build of their own.
-template <class U>
-VORN_PIXEL_INLINE U LanesDiv255(U x)
-{
-    return ((x + 1) + ((x + 1) >> 8)) >> 8;
-}
-
-template <int kLanes>
-VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesMix(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s,
-                                                      typename TLanes<kLanes>::U e)
-{
-    using U = typename TLanes<kLanes>::U;
-    using H = typename TLanes<kLanes>::H;
-    const H e2 = reinterpret_cast<H>(e | (e << 16));
-    const H iw2 = 255 - e2;
-    const auto mix = [&](U dc, U sc) {
-        H v = reinterpret_cast<H>(dc) * iw2 + reinterpret_cast<H>(sc) * e2 + 1;
-        return reinterpret_cast<U>((v + (v >> 8)) >> 8);
-    };
-    const U lo = mix(d & 0xff00ffu, s & 0xff00ffu);
-    const U hi = mix((d >> 8) & 0xff00ffu, (s >> 8) & 0xff00ffu);
-    return (lo & 0xff00ffu) | ((hi & 0xffu) << 8) | (d & 0xff000000u);
-}
-
+// True when every lane is 0.
 template <int kLanes>
 VORN_PIXEL_INLINE bool AllZero(typename TLanes<kLanes>::U v)
 {
-    const auto w = reinterpret_cast<typename TLanes<kLanes>::W>(v);
-    std::uint64_t any = 0;
-    for (int k = 0; k < kLanes / 2; ++k)
-        any |= w[k];
-    return any == 0;
+    return TLaneOps<kLanes>::AllZero(v);
 }
 
 } // namespace lanes

@@ -49,22 +49,9 @@ inline void MaskedKeepAlphaBuild(const TBpp32* s, TBpp32* d, int count, std::uin
 
 void NormalOverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {
-    for (int i = 0; i < count; ++i) {
-        TBpp32& dp = d[i];
-        const TBpp32 sp = s[i];
-        const std::uint32_t sA = ChA(sp);
-        if (sA == 0)
-            continue;
-        const std::uint32_t dA = ChA(dp);
-        if (dA == 0)
-            dp = op == 255 ? sp : WithAlpha(sp, Div255(sA * op));
-        else if (sA == 255 && op == 255)
-            dp = sp;
-        else if (dA == 255)
-            dp = MixColourKeepAlpha(dp, sp, Div255(sA * op));
-        else
-            NormalOverWeighted(dp, sp, sA * op);
-    }
+    for (int i = 0; i < count; ++i)
+        if (ChA(s[i]) != 0)
+            NormalOverPixel(d[i], s[i], op);
 }
 
 void NormalKeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
@@ -76,20 +63,9 @@ void NormalKeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32
 void NormalOverMaskedRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op, const std::uint8_t* m)
 {
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t sA = ChA(s[i]);
         const std::uint32_t e = Div255(m[i] * op);
-        if (sA == 0 || e == 0)
-            continue;
-        const std::uint32_t g = sA * e;
-        const std::uint32_t dA = ChA(d[i]);
-        if (dA == 0)
-            d[i] = WithAlpha(s[i], Div255(g));
-        else if (e == 255 && sA == 255)
-            d[i] = s[i];
-        else if (dA == 255)
-            d[i] = MixColourKeepAlpha(d[i], s[i], Div255(g));
-        else
-            NormalOverWeighted(d[i], s[i], g);
+        if (ChA(s[i]) != 0 && e != 0)
+            NormalOverPixel(d[i], s[i], e);
     }
 }
 

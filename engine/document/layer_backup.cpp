@@ -4,9 +4,39 @@
 // just fill values), so they cost the changed tiles and nothing more.
 #include "engine/document/manga_document.h"
 
+#include "engine/support/parallel_indices.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace vorn {
 
 namespace {
+
+// backup.Assign(store) with the tiles copied on every core: a whole layer
+// is copied each time the active layer changes, opening a document
+// included. Each job makes and fills the tile of one position of its own.
+template <class T>
+void AssignOnEveryCore(TiledImage<T>& backup, const TiledImage<T>& store)
+{
+    if (!backup.Resize(store.width, store.height))
+        return;
+    std::vector<int> positions;
+    for (int i = 0; i < store.tileCount; ++i) {
+        backup.fills[i] = store.fills[i];
+        if (store.tiles[i])
+            positions.push_back(i);
+    }
+    ParallelForIndices(static_cast<int>(positions.size()), ParallelThreadCount(), [&](int, int k) {
+        const int position = positions[static_cast<std::size_t>(k)];
+        std::unique_ptr<T> tile(new (std::nothrow) T());
+        // A tile that cannot be copied stays absent, as Assign leaves it.
+        if (tile && tile->Assign(*store.tiles[position]))
+            (void)backup.AdoptTile(position % store.tilesAcross, position / store.tilesAcross, std::move(tile));
+    });
+}
 
 // Store and backup of the layer's depth, as one record per pixel kind.
 template <class TStore>
@@ -38,13 +68,13 @@ void CMangaDocument::SnapshotActiveLayer()
     backup1.Clear();
     switch (layer->kind) {
     case kLayer32bpp:
-        (void)backup32.Assign(layer->store32);
+        AssignOnEveryCore(backup32, layer->store32);
         break;
     case kLayer8bpp:
-        (void)backup8.Assign(layer->store8);
+        AssignOnEveryCore(backup8, layer->store8);
         break;
     case kLayer1bpp:
-        (void)backup1.Assign(layer->store1);
+        AssignOnEveryCore(backup1, layer->store1);
         break;
     default:
         break;

@@ -1,4 +1,5 @@
 #include "engine/document/manga_document.h"
+#include "engine/support/parallel.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,69 @@ TEST(LayerBackup, SwitchingLayersSnapshotsTheNewActiveStoreOnly)
     doc.SetActiveLayerKeepSelection(1);
     EXPECT_EQ(doc.backup32.GetPixel(7, 8), 0xff112233u);
     EXPECT_FALSE(doc.backup8.HasTiles());
+}
+
+// Every pixel and every position's tile or fill of the backup equals the
+// store's.
+template <class T>
+void ExpectSameStore(const TiledImage<T>& backup, const TiledImage<T>& store)
+{
+    ASSERT_EQ(backup.width, store.width);
+    ASSERT_EQ(backup.height, store.height);
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col) {
+            EXPECT_EQ(backup.FindTile(col, row) != nullptr, store.FindTile(col, row) != nullptr) << col << "," << row;
+            EXPECT_EQ(backup.TileFill(col, row), store.TileFill(col, row)) << col << "," << row;
+        }
+    for (int y = 0; y < store.height; ++y)
+        for (int x = 0; x < store.width; ++x)
+            ASSERT_EQ(backup.GetPixel(x, y), store.GetPixel(x, y)) << x << "," << y;
+}
+
+// A layer of more tiles than workers, some painted, some uniform (a fill
+// and no tile), some empty, copied whole with the pool on and off.
+TEST(LayerBackup, SnapshotOnEveryCoreCopiesEveryTileAndFill)
+{
+    class TMultithreading {
+    public:
+        explicit TMultithreading(bool on) : was_(IsMultithreadingEnabled()) { SetMultithreadingEnabled(on); }
+        ~TMultithreading() { SetMultithreadingEnabled(was_); }
+        TMultithreading(const TMultithreading&) = delete;
+        TMultithreading& operator=(const TMultithreading&) = delete;
+
+    private:
+        bool was_;
+    };
+    for (const std::uint32_t kind : {kLayer1bpp, kLayer8bpp, kLayer32bpp})
+        for (const bool threads : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (threads ? " threads" : " serial"));
+            const TMultithreading multithreading(threads);
+            CMangaDocument doc(nullptr, nullptr);
+            BuildLayers(doc, {{kind, 0}}, 1100, 700);
+            CMangaLayer* layer = doc.ActiveLayer();
+            for (int i = 0; i < 600; ++i) {
+                const int x = (i * 37) % 1100;
+                const int y = (i * 53) % 700;
+                layer->store1.SetPixel(x, y, 1);
+                layer->store8.SetPixel(x, y, static_cast<TBpp8>(i % 250 + 1));
+                layer->store32.SetPixel(x, y, 0x80000000u | static_cast<TBpp32>(i * 7919));
+            }
+            layer->store1.fills[3] = 1;
+            layer->store8.fills[3] = 9;
+            layer->store32.fills[3] = 0xff102030u;
+            doc.SnapshotActiveLayer();
+            switch (kind) {
+            case kLayer1bpp:
+                ExpectSameStore(doc.backup1, layer->store1);
+                break;
+            case kLayer8bpp:
+                ExpectSameStore(doc.backup8, layer->store8);
+                break;
+            default:
+                ExpectSameStore(doc.backup32, layer->store32);
+                break;
+            }
+        }
 }
 
 TEST(LayerBackup, LeavingAModifiedLayerRecomputesItsHistograms)
