@@ -216,6 +216,12 @@ TEST(BitmapBrush_Stamp, SelectionKeepsStampsInside)
     EXPECT_EQ(rig.Pixel(45, 40), 0u);
 }
 
+// How far a scatter particle reaches past its centre with the default
+// options on a 20 px brush: 30 % of the diameter is a 6 px particle, turned
+// at random, so half its diagonal (4.25) plus the pixel its corner is
+// truncated into.
+constexpr int kParticleReach = 6;
+
 TEST(ScatterBrush_Particles, FixedSeedRepeatsAndParticlesStayNearTheStroke)
 {
     auto draw = [](std::uint64_t& checksum, TRect& bounds) {
@@ -238,9 +244,9 @@ TEST(ScatterBrush_Particles, FixedSeedRepeatsAndParticlesStayNearTheStroke)
     draw(b, boundsB);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, TStrokeRig(160, 100).Checksum());
-    // Particles of size 4 lie within the radius (10) of the stroke's line.
-    EXPECT_GE(boundsA.y, 50 - 10 - 4);
-    EXPECT_LE(boundsA.y + boundsA.height, 50 + 10 + 4);
+    // Particle centres lie within the radius (10) of the stroke's line.
+    EXPECT_GE(boundsA.y, 50 - 10 - kParticleReach);
+    EXPECT_LE(boundsA.y + boundsA.height, 50 + 10 + kParticleReach);
 }
 
 TEST(ScatterBrush_Particles, StrengthSetsTheParticlesPerDiameter)
@@ -279,11 +285,11 @@ TEST(ScatterBrush_Particles, StrengthSetsTheParticlesPerDiameter)
         rig.renderer.RenderScatter(dab, 0, 2.0, 0.5, drawn);
         EXPECT_EQ(drawn, c.particles > 0);
         EXPECT_NEAR(rig.brush.stampCarry, c.carried, 1e-9);
-        // Every particle lies within the radius of the dab centre.
+        // Every particle's centre lies within the radius of the dab centre.
         const TRect painted = rig.store32.ContentBounds();
         if (c.particles > 0) {
-            EXPECT_GE(painted.x, 100 - 10 - 4);
-            EXPECT_LE(painted.x + painted.width, 100 + 10 + 4);
+            EXPECT_GE(painted.x, 100 - 10 - kParticleReach);
+            EXPECT_LE(painted.x + painted.width, 100 + 10 + kParticleReach);
         }
     }
 }
