@@ -42,11 +42,7 @@ void CPendingColumns::SettleAll()
 
 void CPendingColumns::Blit(TPaintOp32& op, int x, int y, const TiledImage32& src)
 {
-    TBlitRect r;
-    r.width = src.width;
-    r.height = src.height;
-    r.dstX = x;
-    r.dstY = y;
+    TBlitRect r{0, 0, src.width, src.height, x, y};
     if (!ClipBlit(TSize{src.width, src.height}, TSize{target_.width, target_.height}, r))
         return;
     // A slot without a row buffer leaves every row alone, as the blit does.

@@ -74,6 +74,15 @@ VORN_AVX2_INLINE __m256i InRange(__m256i a, __m256i limit)
     return _mm256_and_si256(_mm256_cmpgt_epi32(a, _mm256_set1_epi32(-1)), _mm256_cmpgt_epi32(limit, a));
 }
 
+// The positions of eight pixels in a row, lane k at start + step * k (the
+// caller has checked that all of them fit a lane).
+VORN_AVX2_INLINE __m256i LanePositions(TFixed64 start, TFixed64 step)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)),
+                            _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(step))));
+}
+
 // Red and blue of p weighted by w, in one word.
 VORN_AVX2_INLINE __m256i RedBlueTimes(__m256i p, __m256i w)
 {
@@ -135,11 +144,8 @@ __attribute__((target("avx2"))) void NearestRowAvx2(const TRotatedSource& s, TBp
         return;
     int i = 0;
     if (count >= 8 && FitsLanes(s, count, u, v, du, dv)) {
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
-                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
-        __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
-                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+        __m256i uu = LanePositions(u, du);
+        __m256i vv = LanePositions(v, dv);
         const __m256i du8 = _mm256_set1_epi32(static_cast<int>(du * 8));
         const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(dv * 8));
         const __m256i width = _mm256_set1_epi32(s.width);
@@ -168,11 +174,8 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const TRotatedSource& s, TB
 {
     int i = 0;
     if (count >= 8 && s.width >= 2 && s.height >= 2 && FitsLanes(s, count, u, v, du, dv)) {
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
-                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
-        __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
-                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+        __m256i uu = LanePositions(u, du);
+        __m256i vv = LanePositions(v, dv);
         const __m256i du8 = _mm256_set1_epi32(static_cast<int>(du * 8));
         const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(dv * 8));
         const __m256i limitX = _mm256_set1_epi32(s.width - 1);

@@ -136,60 +136,60 @@ void KeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
             ColourOnlyBlend<typename TLaneMode::Mode>(d[i], s[i], op);
 }
 
-template <class TLaneMode, int kLanes>
-inline void OverBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
-{
-    using Mode = TSeparableMode<TLaneMode>;
-    const auto tail = [&](int i, int n) { OverRowScalar<TLaneMode>(s + i, d + i, n, op); };
-    if (op == 255)
-        OverRow<Mode, TFullWeight, kLanes>(s, d, count, TFullWeight{}, tail);
-    else
-        OverRow<Mode, TOpacityWeight, kLanes>(s, d, count, TOpacityWeight{op}, tail);
-}
+// Which row of a lane mode: full alpha, or the colour only with the
+// destination's alpha kept.
+enum class ERowKind { kOver, kKeepAlpha };
 
-template <class TLaneMode, int kLanes>
-inline void KeepAlphaBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+template <class TLaneMode, ERowKind kKind>
+inline void ScalarRow(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {
-    using Mode = TSeparableMode<TLaneMode>;
-    const auto tail = [&](int i, int n) { KeepAlphaRowScalar<TLaneMode>(s + i, d + i, n, op); };
-    if (op == 255)
-        KeepAlphaRow<Mode, TFullWeight, kLanes>(s, d, count, TFullWeight{}, tail);
-    else
-        KeepAlphaRow<Mode, TOpacityWeight, kLanes>(s, d, count, TOpacityWeight{op}, tail);
-}
-
-// The four builds of a lane mode's full-alpha and colour-only rows.
-template <class TLaneMode>
-struct TSeparableBuilds {
-    static void OverScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
-    {
+    if constexpr (kKind == ERowKind::kOver)
         OverRowScalar<TLaneMode>(s, d, count, op);
-    }
-    static void KeepAlphaScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
-    {
+    else
         KeepAlphaRowScalar<TLaneMode>(s, d, count, op);
-    }
-    __attribute__((flatten)) static void OverSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+}
+
+template <class TLaneMode, ERowKind kKind, int kLanes>
+inline void VectorBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    using Mode = TSeparableMode<TLaneMode>;
+    const auto tail = [&](int i, int n) { ScalarRow<TLaneMode, kKind>(s + i, d + i, n, op); };
+    const auto run = [&](auto weight) {
+        using TWeight = decltype(weight);
+        if constexpr (kKind == ERowKind::kOver)
+            OverRow<Mode, TWeight, kLanes>(s, d, count, weight, tail);
+        else
+            KeepAlphaRow<Mode, TWeight, kLanes>(s, d, count, weight, tail);
+    };
+    if (op == 255)
+        run(TFullWeight{});
+    else
+        run(TOpacityWeight{op});
+}
+
+// The three builds of one row of a lane mode.
+template <class TLaneMode, ERowKind kKind>
+struct TSeparableBuilds {
+    static void Scalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
     {
-        OverBuild<TLaneMode, 4>(s, d, count, op);
+        ScalarRow<TLaneMode, kKind>(s, d, count, op);
     }
-    __attribute__((flatten)) static void KeepAlphaSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    __attribute__((flatten)) static void Sse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
     {
-        KeepAlphaBuild<TLaneMode, 4>(s, d, count, op);
+        VectorBuild<TLaneMode, kKind, 4>(s, d, count, op);
     }
-    __attribute__((target("avx2,fma"), flatten)) static void OverAvx2(const TBpp32* s, TBpp32* d, int count,
-                                                                      std::uint32_t op)
+    __attribute__((target("avx2,fma"), flatten)) static void Avx2(const TBpp32* s, TBpp32* d, int count,
+                                                                 std::uint32_t op)
     {
-        OverBuild<TLaneMode, 8>(s, d, count, op);
+        VectorBuild<TLaneMode, kKind, 8>(s, d, count, op);
     }
-    __attribute__((target("avx2,fma"), flatten)) static void KeepAlphaAvx2(const TBpp32* s, TBpp32* d, int count,
-                                                                           std::uint32_t op)
-    {
-        KeepAlphaBuild<TLaneMode, 8>(s, d, count, op);
-    }
-    static TVectorRowBuilds Over() { return {OverScalar, OverSse2, OverAvx2}; }
-    static TVectorRowBuilds KeepAlpha() { return {KeepAlphaScalar, KeepAlphaSse2, KeepAlphaAvx2}; }
+    static TVectorRowBuilds Builds() { return {Scalar, Sse2, Avx2}; }
 };
+
+template <class TLaneMode>
+using TOverBuilds = TSeparableBuilds<TLaneMode, ERowKind::kOver>;
+template <class TLaneMode>
+using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
 
 } // namespace
 
@@ -197,29 +197,23 @@ TVectorRowBuilds VectorRowBuilds(int mode)
 {
     switch (mode) {
     case 6: return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2};
-    case 8: return TSeparableBuilds<TLaneMultiply>::KeepAlpha();
-    case 10: return TSeparableBuilds<TLaneOverlay>::KeepAlpha();
-    case 11: return TSeparableBuilds<TLaneScreen>::KeepAlpha();
-    case 13: return TSeparableBuilds<TLaneLighten>::KeepAlpha();
-    case 14: return TSeparableBuilds<TLaneDarken>::KeepAlpha();
-    case 15: return TSeparableBuilds<TLaneDifference>::KeepAlpha();
-    case 20: return TSeparableBuilds<TLaneHardLight>::KeepAlpha();
+    case 8: return TKeepAlphaBuilds<TLaneMultiply>::Builds();
+    case 10: return TKeepAlphaBuilds<TLaneOverlay>::Builds();
+    case 11: return TKeepAlphaBuilds<TLaneScreen>::Builds();
+    case 13: return TKeepAlphaBuilds<TLaneLighten>::Builds();
+    case 14: return TKeepAlphaBuilds<TLaneDarken>::Builds();
+    case 15: return TKeepAlphaBuilds<TLaneDifference>::Builds();
+    case 20: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
     case 39: return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2};
-    case 40: return TSeparableBuilds<TLaneMultiply>::Over();
-    case 43: return TSeparableBuilds<TLaneOverlay>::Over();
-    case 44: return TSeparableBuilds<TLaneScreen>::Over();
-    case 46: return TSeparableBuilds<TLaneLighten>::Over();
-    case 47: return TSeparableBuilds<TLaneDarken>::Over();
-    case 48: return TSeparableBuilds<TLaneDifference>::Over();
-    case 53: return TSeparableBuilds<TLaneHardLight>::Over();
+    case 40: return TOverBuilds<TLaneMultiply>::Builds();
+    case 43: return TOverBuilds<TLaneOverlay>::Builds();
+    case 44: return TOverBuilds<TLaneScreen>::Builds();
+    case 46: return TOverBuilds<TLaneLighten>::Builds();
+    case 47: return TOverBuilds<TLaneDarken>::Builds();
+    case 48: return TOverBuilds<TLaneDifference>::Builds();
+    case 53: return TOverBuilds<TLaneHardLight>::Builds();
     default: return {};
     }
-}
-
-TNormalRowFn VectorRow(int mode)
-{
-    const TVectorRowBuilds builds = VectorRowBuilds(mode);
-    return CpuHasAvx2() ? builds.avx2 : builds.sse2;
 }
 
 TMaskedRowBuilds MaskedVectorRowBuilds(int mode)
@@ -229,12 +223,6 @@ TMaskedRowBuilds MaskedVectorRowBuilds(int mode)
     case 39: return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2};
     default: return {};
     }
-}
-
-TMaskedRowFn MaskedVectorRow(int mode)
-{
-    const TMaskedRowBuilds builds = MaskedVectorRowBuilds(mode);
-    return CpuHasAvx2() ? builds.avx2 : builds.sse2;
 }
 
 } // namespace vorn

@@ -12,23 +12,23 @@
 namespace vorn {
 
 // The builds of a paint mode's vector row; all null for a mode without one.
-struct TVectorRowBuilds {
-    TNormalRowFn scalar = nullptr;
-    TNormalRowFn sse2 = nullptr;
-    TNormalRowFn avx2 = nullptr;
+template <class TRowFn>
+struct TRowBuilds {
+    TRowFn scalar = nullptr;
+    TRowFn sse2 = nullptr;
+    TRowFn avx2 = nullptr;
+    // The fastest build on this processor.
+    TRowFn Fastest() const { return CpuHasAvx2() ? avx2 : sse2; }
 };
+
+using TVectorRowBuilds = TRowBuilds<TNormalRowFn>;
 TVectorRowBuilds VectorRowBuilds(int mode);
-// The fastest build of the mode's vector row on this processor; null when
-// the mode has none.
-TNormalRowFn VectorRow(int mode);
+// The fastest build of the mode's vector row; null when the mode has none.
+inline TNormalRowFn VectorRow(int mode) { return VectorRowBuilds(mode).Fastest(); }
 
 // The same for the rows under a mask (6, 39).
-struct TMaskedRowBuilds {
-    TMaskedRowFn scalar = nullptr;
-    TMaskedRowFn sse2 = nullptr;
-    TMaskedRowFn avx2 = nullptr;
-};
+using TMaskedRowBuilds = TRowBuilds<TMaskedRowFn>;
 TMaskedRowBuilds MaskedVectorRowBuilds(int mode);
-TMaskedRowFn MaskedVectorRow(int mode);
+inline TMaskedRowFn MaskedVectorRow(int mode) { return MaskedVectorRowBuilds(mode).Fastest(); }
 
 } // namespace vorn

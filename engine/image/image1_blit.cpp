@@ -11,13 +11,7 @@ namespace vorn {
 
 bool CImage1::BlitRect(const TPaintOp8& op, int dx, int dy, const CImage1& source, int sx, int sy, int w, int h)
 {
-    TBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.width = w;
-    r.height = h;
-    r.dstX = dx;
-    r.dstY = dy;
+    TBlitRect r{sx, sy, w, h, dx, dy};
     if (!ClipBlit(TSize{source.width, source.height}, TSize{width, height}, r))
         return false;
     // After clipping every row of both runs lies inside its image.

@@ -32,13 +32,7 @@ bool ForEachClippedRow(TImage& image, int x, int y, int w, int h, TFn&& fn)
 template <class TDst, class TSrc, class TFn>
 bool ForEachBlitRow(TDst& destination, int dx, int dy, const TSrc& source, int sx, int sy, int w, int h, TFn&& fn)
 {
-    TBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.width = w;
-    r.height = h;
-    r.dstX = dx;
-    r.dstY = dy;
+    TBlitRect r{sx, sy, w, h, dx, dy};
     if (!ClipBlit(TSize{source.width, source.height}, TSize{destination.width, destination.height}, r))
         return false;
     for (int i = 0; i < r.height; ++i) {

@@ -181,13 +181,7 @@ bool TiledImage<T>::BlitRect(const PaintOp& op, int dx, int dy, const TiledImage
 {
     if (&src == this || !rowBuffer || !src.rowBuffer)
         return false;
-    TBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.width = w;
-    r.height = h;
-    r.dstX = dx;
-    r.dstY = dy;
+    TBlitRect r{sx, sy, w, h, dx, dy};
     if (!ClipBlit(TSize{src.width, src.height}, TSize{width, height}, r))
         return false;
     const bool skipEmpty = SkipsEmptySource(op.mode);

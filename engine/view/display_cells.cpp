@@ -177,11 +177,7 @@ void CDisplayCells::Blit(TPaintOp32& op, int x, int y, const TiledImage<TTile>& 
     using Blend = TBlitRowBlend<TTile, CImage32>;
     constexpr bool kColour = std::is_same_v<TTile, CImage32>;
 
-    TBlitRect r;
-    r.width = src.width;
-    r.height = src.height;
-    r.dstX = x;
-    r.dstY = y;
+    TBlitRect r{0, 0, src.width, src.height, x, y};
     if (!ClipBlit(TSize{src.width, src.height}, TSize{image_.width, image_.height}, r))
         return;
     // A slot without a row buffer makes the plain blit skip every row.
