@@ -1,6 +1,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/multithreading_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace vorn {
 namespace layer_backup_test {
 
 using test::BuildLayers;
+using test::TMultithreading;
 
 TEST(LayerBackup, SwitchingLayersSnapshotsTheNewActiveStoreOnly)
 {
@@ -47,16 +49,6 @@ void ExpectSameStore(const TiledImage<T>& backup, const TiledImage<T>& store)
 // and no tile), some empty, copied whole with the pool on and off.
 TEST(LayerBackup, SnapshotOnEveryCoreCopiesEveryTileAndFill)
 {
-    class TMultithreading {
-    public:
-        explicit TMultithreading(bool on) : was_(IsMultithreadingEnabled()) { SetMultithreadingEnabled(on); }
-        ~TMultithreading() { SetMultithreadingEnabled(was_); }
-        TMultithreading(const TMultithreading&) = delete;
-        TMultithreading& operator=(const TMultithreading&) = delete;
-
-    private:
-        bool was_;
-    };
     for (const std::uint32_t kind : {kLayer1bpp, kLayer8bpp, kLayer32bpp})
         for (const bool threads : {false, true}) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << (threads ? " threads" : " serial"));

@@ -9,6 +9,7 @@
 #include "engine/support/zlib_block.h"
 
 #include "pack_test_files.h"
+#include "tests/support/multithreading_switch.h"
 
 #include <random>
 #include <vector>
@@ -83,14 +84,7 @@ int DifferentTiles(const TiledImage8& a, const TiledImage8& b)
     return different;
 }
 
-class TMultithreading {
-public:
-    explicit TMultithreading(bool on) : was_(IsMultithreadingEnabled()) { SetMultithreadingEnabled(on); }
-    ~TMultithreading() { SetMultithreadingEnabled(was_); }
-
-private:
-    bool was_;
-};
+using test::TMultithreading;
 
 TEST_F(TileRecordsBatchesTest, ThreadedSaveWritesTheSerialBytesAndReadsBack)
 {

@@ -4,6 +4,7 @@
 // consumer sees items in order and never more than the window ahead, and a
 // consumer that stops ends the loop.
 #include "engine/support/parallel_indices.h"
+#include "tests/support/multithreading_switch.h"
 
 #include <QThread>
 
@@ -19,16 +20,7 @@
 namespace vorn {
 namespace parallel_indices_test {
 
-class TMultithreading {
-public:
-    explicit TMultithreading(bool on) : was_(IsMultithreadingEnabled()) { SetMultithreadingEnabled(on); }
-    ~TMultithreading() { SetMultithreadingEnabled(was_); }
-    TMultithreading(const TMultithreading&) = delete;
-    TMultithreading& operator=(const TMultithreading&) = delete;
-
-private:
-    bool was_;
-};
+using test::TMultithreading;
 
 std::thread::id reportingThread;
 std::atomic<int> reportsFromOtherThreads{0};
