@@ -382,12 +382,11 @@ void WidgetReferenceMain::requestUrl(const QUrl& url)
 
 bool WidgetReferenceMain::requestRandomImage()
 {
-    const QString address = webServiceAddress();
-    if (address.isEmpty()) {
+    if (webServiceAddress().isEmpty()) {
         showWebServiceUnavailable(this);
         return false;
     }
-    requestUrl(QUrl(address + QStringLiteral("/tl_function/reference_image"), QUrl::TolerantMode));
+    requestUrl(webServiceUrl(QStringLiteral("/tl_function/reference_image")));
     return true;
 }
 
