@@ -1,5 +1,8 @@
 #include "app/web_services.h"
 
+#include "app/desktop_opener.h"
+#include "platform/wait_cursor.h"
+
 #include <QMessageBox>
 #include <QUrl>
 
@@ -39,4 +42,11 @@ void showWebServiceUnavailable(QWidget* parent)
     note->setAttribute(Qt::WA_DeleteOnClose);
     note->setModal(false);
     note->show();
+}
+
+void openInBrowser(const QUrl& url)
+{
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    (void)openWithDesktop(url);
+    vorn::RestoreCursor(cursor);
 }

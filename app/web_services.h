@@ -25,3 +25,7 @@ QUrl webServiceUrl(const QString& pathAndQuery);
 // What a command of the services shows while there is no address: a note
 // that does not block, so the user's work goes on.
 void showWebServiceUnavailable(QWidget* parent);
+
+// A page (a link of the service's pages, or the service's own site) in the
+// desktop's browser, under the wait cursor while the browser starts.
+void openInBrowser(const QUrl& url);

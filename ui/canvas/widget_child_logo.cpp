@@ -4,7 +4,6 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/app_context.h"
-#include "app/desktop_opener.h"
 #include "app/web_services.h"
 #include "app/window/main_window.h"
 #include "engine/document/manga_document.h"
@@ -12,7 +11,6 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
-#include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_post.h"
 
 #include <QAction>
@@ -110,7 +108,5 @@ void WidgetChild::onActPelmoq2(bool)
         showWebServiceUnavailable(this);
         return;
     }
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-    (void)openWithDesktop(page);
-    vorn::RestoreCursor(cursor);
+    openInBrowser(page);
 }

@@ -1,10 +1,8 @@
 #include "ui/dialogs/dialog_ad.h"
 
 #include "app/app_context.h"
-#include "app/desktop_opener.h"
 #include "app/interface_utils.h"
 #include "app/web_services.h"
-#include "platform/wait_cursor.h"
 #include "ui/dialogs/web_service_requests.h"
 
 #include <QDialogButtonBox>
@@ -17,17 +15,6 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
-
-namespace {
-
-void openInBrowser(const QUrl& url)
-{
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-    (void)openWithDesktop(url);
-    vorn::RestoreCursor(cursor);
-}
-
-} // namespace
 
 DialogAd::DialogAd(const QString& installationId, QWidget* parent) : PlacedDialog(nullptr, parent)
 {

@@ -1,7 +1,6 @@
 #include "ui/dialogs/dialog_post.h"
 
 #include "app/app_context.h"
-#include "app/desktop_opener.h"
 #include "app/interface_utils.h"
 #include "app/web_services.h"
 #include "engine/document/manga_document.h"
@@ -49,13 +48,6 @@ QString defaultTemporaryFolder()
 {
     const QString desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
     return !desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::tempPath();
-}
-
-void openInBrowser(const QUrl& url)
-{
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-    (void)openWithDesktop(url);
-    vorn::RestoreCursor(cursor);
 }
 
 // The whole file, or nothing when it cannot be read.

@@ -1,7 +1,6 @@
 #include "ui/dialogs/dialog_print.h"
 
 #include "app/app_context.h"
-#include "app/desktop_opener.h"
 #include "app/interface_utils.h"
 #include "app/web_services.h"
 #include "engine/document/manga_document.h"
@@ -9,7 +8,6 @@
 #include "engine/image/qt_image_exchange.h"
 #include "engine/view/document_render.h"
 #include "l10n/uitext.h"
-#include "platform/wait_cursor.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/print_layout.h"
 #include "ui/panels/widget_image.h"
@@ -193,7 +191,5 @@ void DialogPrint::onComboZoomChange(const QString&)
 
 void DialogPrint::onLink(const QUrl& url)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-    (void)openWithDesktop(url);
-    vorn::RestoreCursor(cursor);
+    openInBrowser(url);
 }
