@@ -89,7 +89,7 @@ void C3DObjectListView::Reset()
     scene = nullptr;
     view = nullptr;
     bar_ = nullptr;
-    hovered_ = pressed_ = -1;
+    pressed_ = -1;
     skipNextPress_ = false;
     (void)image_.Resize(8, 8);
 }
@@ -234,7 +234,6 @@ void C3DObjectListView::OnPointerMove(int x, int y)
 {
     pointerX_ = x;
     pointerY_ = y;
-    hovered_ = x == 99999 && y == 99999 ? -1 : ObjectAt(y);
 }
 
 void C3DObjectListView::OnPointerPress(int x, int y, int button)

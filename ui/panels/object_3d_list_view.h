@@ -79,7 +79,6 @@ public:
     // toggles it instead).
     int OnDoubleClick();
 
-    int HoveredObject() const { return hovered_; }
     const CImageView& Image() const { return image_; }
 
 private:
@@ -94,7 +93,6 @@ private:
     int offsetY_ = 0;
     int pointerX_ = 99999;
     int pointerY_ = 99999;
-    int hovered_ = -1;
     int pressed_ = -1;
     int pressX_ = 0;
     int pressY_ = 0;
