@@ -5,7 +5,10 @@
 #include "engine/support/tool_settings_config.h"
 #include "engine/text/text_engine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace {
@@ -274,4 +277,16 @@ void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, Q
     initial.setIniCodec("UTF-8");
     geometry = initial.value(QStringLiteral("main/geometry")).toByteArray();
     state = initial.value(QStringLiteral("main/windowState")).toByteArray();
+}
+
+QString storedOpenFolder(const ConfigFile* config, const QString& key)
+{
+    const QString stored = config ? config->value(key).toString() : QString();
+    return stored.isEmpty() ? QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0) : stored;
+}
+
+void rememberFolderOf(ConfigFile* config, const QString& key, const QString& filePath)
+{
+    if (config)
+        (void)config->setValue(key, QFileInfo(filePath).dir().path());
 }

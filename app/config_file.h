@@ -132,6 +132,12 @@ private:
     std::unique_ptr<QSettings> settings;
 };
 
+// The folder an open dialog starts in: the one stored under `key`, else the
+// desktop (empty when there is none); the desktop too without a file.
+QString storedOpenFolder(const ConfigFile* config, const QString& key);
+// Stores the folder of `filePath` under `key`; nothing without a file.
+void rememberFolderOf(ConfigFile* config, const QString& key, const QString& filePath);
+
 // Language.ini: "language/index" (0 automatic, 1 English, 2..16 a language).
 bool writeLanguageChoice(const QString& languageIniPath, int choice);
 

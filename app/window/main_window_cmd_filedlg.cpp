@@ -21,11 +21,8 @@
 #include "engine/history/manga_history.h"
 #include "engine/view/editor.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QStandardPaths>
 
 namespace {
 
@@ -88,10 +85,7 @@ void MainWindow::onFileOpenAsLayer()
     WidgetLayer* layers = AppContext::instance()->layerPanel;
     if (!window || !window->editor().Document() || !history || !layers || !layers->list)
         return;
-    QString folder = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
-    const QString stored = config ? config->value(QLatin1String(kOpenAsLayerFolderKey)).toString() : QString();
-    if (!stored.isEmpty())
-        folder = stored;
+    const QString folder = storedOpenFolder(config.get(), QLatin1String(kOpenAsLayerFolderKey));
     const QStringList paths = openFilesDialog(this, QString(), folder,
                                               QStringLiteral("PNG/JPEG/BMP/GIF (*.png *.jpeg *.jpg *.bmp *.gif)"));
     // A cancelled dialog leaves no empty step in the history.
@@ -102,8 +96,7 @@ void MainWindow::onFileOpenAsLayer()
     for (const QString& path : paths)
         (void)layers->list->openImageAsLayer(path, false);
     history->EndGroup(kOpenAsLayerUndoName);
-    if (config)
-        (void)config->setValue(QLatin1String(kOpenAsLayerFolderKey), QFileInfo(paths.last()).dir().path());
+    rememberFolderOf(config.get(), QLatin1String(kOpenAsLayerFolderKey), paths.last());
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
 }
 

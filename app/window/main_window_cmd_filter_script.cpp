@@ -13,10 +13,7 @@
 #include "ui_main_window.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -29,10 +26,7 @@ void logLine(const std::string& line, int)
 
 QString MainWindow::chooseFilterScript()
 {
-    QString folder = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
-    const QString stored = config ? config->value(QStringLiteral("main/openFolder")).toString() : QString();
-    if (!stored.isEmpty())
-        folder = stored;
+    const QString folder = storedOpenFolder(config.get(), QStringLiteral("main/openFolder"));
     return openFileDialog(this, tr("Open Filter Script"), folder,
                           tr("Filter Script") + QStringLiteral(" (*.fs *.lua)"));
 }
@@ -43,8 +37,7 @@ void MainWindow::registerFilterScript()
         const QString path = chooseFilterScript();
         if (path.isEmpty())
             return;
-        if (config)
-            (void)config->setValue(QStringLiteral("main/openFolder"), QFileInfo(path).dir().path());
+        rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return;

@@ -29,7 +29,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -113,10 +112,7 @@ WidgetChild* MainWindow::onFileNew()
 
 QString MainWindow::chooseFileToOpen()
 {
-    QString folder = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
-    const QString stored = config ? config->value(QStringLiteral("main/openFolder")).toString() : QString();
-    if (!stored.isEmpty())
-        folder = stored;
+    const QString folder = storedOpenFolder(config.get(), QStringLiteral("main/openFolder"));
     const QString filter = commonText(56) + QStringLiteral(" (*.kvx *.png *.jpg *.jpeg *.bmp *.gif *.psd)") +
                            QStringLiteral(";;Tobrelunix (*.kvx);;PNG (*.png);;JPEG (*.jpg *.jpeg);;Bitmap (*.bmp)"
                                           ";;GIF (*.gif);;PSD (*.psd)");
@@ -179,8 +175,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     bool invalidContainer = false;
     {
         const WaitCursorScope wait;
-        if (rememberFolder && config)
-            (void)config->setValue(QStringLiteral("main/openFolder"), QFileInfo(path).dir().path());
+        if (rememberFolder)
+            rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {

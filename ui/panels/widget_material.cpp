@@ -22,7 +22,6 @@
 #include "ui/panels/widget_material_paste.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -31,7 +30,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -55,24 +53,11 @@ MainWindow* TheMainWindow()
     return AppContext::instance()->mainWindow;
 }
 
-// Where the add dialog starts: the folder of the last file opened, else the
-// desktop.
-QString OpenFolder()
+// The main window's settings file; null without a main window.
+ConfigFile* TheConfig()
 {
     MainWindow* main = TheMainWindow();
-    const ConfigFile* config = main ? main->configSettings() : nullptr;
-    const QString stored = config ? config->value(QStringLiteral("main/openFolder")).toString() : QString();
-    if (!stored.isEmpty())
-        return stored;
-    const QStringList desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return desktop.isEmpty() ? QString() : desktop.first();
-}
-
-void RememberOpenFolder(const QString& path)
-{
-    MainWindow* main = TheMainWindow();
-    if (ConfigFile* config = main ? main->configSettings() : nullptr)
-        (void)config->setValue(QStringLiteral("main/openFolder"), QFileInfo(path).dir().path());
+    return main ? main->configSettings() : nullptr;
 }
 
 } // namespace
@@ -227,11 +212,14 @@ void WidgetMaterial::activateActions()
 
 void WidgetMaterial::on_mActAddFromLocal_triggered()
 {
-    const QString path = openFileDialog(this, MaterialText(1613), OpenFolder(), QStringLiteral("PNG (*.png)"));
+    // The add dialog starts where the last file was opened.
+    const QString path = openFileDialog(this, MaterialText(1613),
+                                        storedOpenFolder(TheConfig(), QStringLiteral("main/openFolder")),
+                                        QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
     addMaterial(path, QString());
-    RememberOpenFolder(path);
+    rememberFolderOf(TheConfig(), QStringLiteral("main/openFolder"), path);
 }
 
 void WidgetMaterial::addMaterial(const QString& path, const QString& name)
