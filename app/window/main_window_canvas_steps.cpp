@@ -86,7 +86,8 @@ void MainWindow::stepSelectionOutline()
             statusBar()->showMessage(statusText, 0);
         statusDirty = false;
     }
-    const std::int64_t now = outlineClock ? outlineClock() : vorn::ElapsedMs();
+    const auto clock = [this] { return outlineClock ? outlineClock() : vorn::ElapsedMs(); };
+    const std::int64_t now = clock();
     if (static_cast<std::uint64_t>(now - outlineLastTick) < static_cast<std::uint64_t>(outlineInterval))
         return;
     outlineLastTick = now;
@@ -106,11 +107,10 @@ void MainWindow::stepSelectionOutline()
     const int dx = static_cast<int>(std::floor(tools->GetDragDeltaX() + 0.5));
     const int dy = static_cast<int>(std::floor(tools->GetDragDeltaY() + 0.5));
     vorn::GetOverlayQueue().Clear();
-    const std::int64_t start = outlineClock ? outlineClock() : vorn::ElapsedMs();
+    const std::int64_t start = clock();
     if (view->commands->DrawSelectionOutline(nullptr, outlinePhase++, dx, dy, shapes.selectionDragMove != 0)) {
         window->requestPartialRepaint();
-        const std::int64_t end = outlineClock ? outlineClock() : vorn::ElapsedMs();
-        outlineInterval = outlineIntervalAfter(end - start);
+        outlineInterval = outlineIntervalAfter(clock() - start);
     }
     autoSaveTick();
 }
