@@ -28,7 +28,7 @@ public:
     double position() const { return position_; }
     // The value a pointer at widget column x gives.
     double valueAtX(int x) const;
-    // The left button pressed on the bar and not yet released.
+    // A button pressed on the bar and not yet released.
     bool isDragging() const { return dragging_; }
 
     vorn::CBreakpointScale scale;
