@@ -14,7 +14,6 @@
 #include "ui/dialogs/dialog_post.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,16 +24,6 @@ namespace web_services_wiring_test {
 
 using canvas_window_fixture::CanvasWindowTest;
 using test_support::LocalHttpServer;
-
-// Runs the loop until `done` holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return done();
-}
 
 QByteArray field(const QByteArray& body, const QByteArray& name)
 {
@@ -94,7 +83,7 @@ TEST_F(WebServicesWiringTest, WithoutAnAddressStartUpShowsNoAdvertAndRunsToItsEn
             advert = true;
     });
     probe.start(5);
-    EXPECT_TRUE(waitUntil([&marker] { return !QFile::exists(marker); }, 5000)) << "start-up was held up";
+    EXPECT_TRUE(QTest::qWaitFor([&marker] { return !QFile::exists(marker); }, 5000)) << "start-up was held up";
     EXPECT_FALSE(advert);
 }
 
@@ -120,7 +109,7 @@ TEST_F(WebServicesWiringTest, TheAdvertHoldsStartUpUntilClosedAndSendsTheInstall
         dialog->accept();
     });
     window->show();
-    ASSERT_TRUE(waitUntil([&marker] { return !QFile::exists(marker); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&marker] { return !QFile::exists(marker); }, 20000));
     EXPECT_TRUE(markerWhileShown) << "the later steps wait for the advert";
     EXPECT_TRUE(body.startsWith("language="));
     EXPECT_EQ(field(body, "uuid"), window->installationUuid.toUtf8());
@@ -138,7 +127,7 @@ TEST_F(WebServicesWiringTest, SharingWithoutAnAddressOnlySaysTheServiceIsNotAvai
     });
     probe.start(5);
     child->actShareImage->trigger();
-    EXPECT_TRUE(waitUntil([] { return unavailableNotes() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return unavailableNotes() == 1; }, 2000));
     EXPECT_FALSE(asked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the note does not block";
     closeNotes();
