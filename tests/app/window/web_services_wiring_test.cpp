@@ -23,15 +23,8 @@
 namespace web_services_wiring_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using test_support::formField;
 using test_support::LocalHttpServer;
-
-QByteArray field(const QByteArray& body, const QByteArray& name)
-{
-    for (const QByteArray& pair : body.split('&'))
-        if (pair.startsWith(name + '='))
-            return pair.mid(name.size() + 1);
-    return QByteArray();
-}
 
 class WebServicesWiringTest : public CanvasWindowTest {
 protected:
@@ -112,7 +105,7 @@ TEST_F(WebServicesWiringTest, TheAdvertHoldsStartUpUntilClosedAndSendsTheInstall
     ASSERT_TRUE(QTest::qWaitFor([&marker] { return !QFile::exists(marker); }, 20000));
     EXPECT_TRUE(markerWhileShown) << "the later steps wait for the advert";
     EXPECT_TRUE(body.startsWith("language="));
-    EXPECT_EQ(field(body, "uuid"), window->installationUuid.toUtf8());
+    EXPECT_EQ(formField(body, "uuid"), window->installationUuid.toUtf8());
     EXPECT_FALSE(window->installationUuid.isEmpty());
 }
 
@@ -158,9 +151,9 @@ TEST_F(WebServicesWiringTest, SharingPostsThePictureWithTheChosenDurationAndTheI
     child->actShareImage->trigger();
     ASSERT_TRUE(posted);
     const QByteArray body = server.requests[0].body;
-    EXPECT_EQ(field(body, "s"), "10800");
-    EXPECT_EQ(field(body, "uuid"), window->installationUuid.toUtf8());
-    const QImage picture = QImage::fromData(QByteArray::fromBase64(field(body, "base64")), "PNG");
+    EXPECT_EQ(formField(body, "s"), "10800");
+    EXPECT_EQ(formField(body, "uuid"), window->installationUuid.toUtf8());
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(formField(body, "base64")), "PNG");
     ASSERT_EQ(picture.size(), QSize(30, 20));
     EXPECT_EQ(picture.pixel(1, 1), 0xff00ff00u);
 }
