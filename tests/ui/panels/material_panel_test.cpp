@@ -104,9 +104,7 @@ protected:
 
     WidgetChild* openCanvas(int w, int h)
     {
-        auto* child = new WidgetChild(window.get());
-        EXPECT_TRUE(child->newDocument(w, h, 72, 2));
-        window->addDocumentWindow(child, L"Untitled");
+        WidgetChild* child = addCanvas(w, h, 72, L"Untitled");
         QCoreApplication::processEvents();
         EXPECT_EQ(window->currentChild(), child);
         return child;
@@ -141,10 +139,6 @@ protected:
     {
         const vorn::CMangaHistory& h = *child.editor().History();
         return h.undo[vorn::CMangaHistory::Slot(h.writeIndex - 1)];
-    }
-    static std::vector<vorn::TBpp32> pixels(WidgetChild& child)
-    {
-        return layerPixels(child);
     }
     // Where a document point sent to the window in whole window pixels
     // lands again: within a pixel of where it started.
@@ -430,7 +424,7 @@ TEST_F(MaterialPanel, PastingATileShowsTheBarAndOkAddsOneFillTextureStep)
     ASSERT_NE(item, nullptr);
     WidgetChild* child = openCanvas(120, 80);
     ASSERT_TRUE(child->document()->CurrentSelectionMask()->mask.FillRect(20, 10, 40, 30, 255));
-    const std::vector<vorn::TBpp32> before = pixels(*child);
+    const std::vector<vorn::TBpp32> before = layerPixels(*child);
 
     // Where the window will take the selection box's centre (40, 25).
     const QPointF at = roundTrip(*child, 40.0, 25.0);
@@ -458,12 +452,12 @@ TEST_F(MaterialPanel, PastingATileShowsTheBarAndOkAddsOneFillTextureStep)
     ASSERT_TRUE(paste.Load(item->imageFilePath(settings()).toStdWString(), true));
     ASSERT_TRUE(paste.Begin(*reference.editor().View(), at.x(), at.y()));
     paste.Apply(reference.editor().Tools()->EditContext());
-    const std::vector<vorn::TBpp32> after = pixels(*child);
+    const std::vector<vorn::TBpp32> after = layerPixels(*child);
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, pixels(reference));
+    EXPECT_EQ(after, layerPixels(reference));
 
     child->undo();
-    EXPECT_EQ(pixels(*child), before);
+    EXPECT_EQ(layerPixels(*child), before);
 }
 
 TEST_F(MaterialPanel, PastingAnItemPlacesItAtTheCanvasCentreAndPicksTheObjectTool)
