@@ -22,6 +22,7 @@
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_processing.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "tests/support/icc_profiles.h"
 #include "tests/support/paste_tile.h"
 
 #include <QAction>
@@ -40,8 +41,6 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-#include <lcms2.h>
 
 #include <cmath>
 #include <cstdint>
@@ -89,12 +88,8 @@ TEST_F(CanvasWindowTest, TheTitleNamesTheFileItsPathOnRequestAndTheProfileInUse)
     EXPECT_EQ(child->windowTitle(), "page 1.kvx");
 
     vorn::CColorManager& cms = *child->document()->colorManager;
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
-    std::vector<std::uint8_t> bytes(size);
-    ASSERT_TRUE(cmsSaveProfileToMem(srgb, bytes.data(), &size));
-    cmsCloseProfile(srgb);
+    const std::vector<std::uint8_t> bytes = vorn::test::SrgbProfileBytes();
+    ASSERT_FALSE(bytes.empty());
     ASSERT_TRUE(cms.SetRgbProfileData(bytes.data(), static_cast<int>(bytes.size())));
     const QString profile = QString::fromStdString(cms.GetRgbProfileName());
     ASSERT_FALSE(profile.isEmpty());
