@@ -608,11 +608,12 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
     };
     const struct {
         const char* name;
+        bool reports; // progress while it runs
         std::function<void()> run;
     } kSteps[] = {
-        {"rotate left", [&] { menu(window->ui->action_EditRotateLeft); }},
-        {"mirror", [&] { menu(window->ui->action_EditMirror); }},
-        {"canvas size",
+        {"rotate left", true, [&] { menu(window->ui->action_EditRotateLeft); }},
+        {"mirror", true, [&] { menu(window->ui->action_EditMirror); }},
+        {"canvas size", true,
          [&] {
              test::answerNextModal<DialogResize>([&](DialogResize* d) {
                  typeInto(d->widthEdit(), QStringLiteral("300"));
@@ -620,7 +621,7 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
              });
              menu(window->ui->action_EditResize);
          }},
-        {"image size",
+        {"image size", true,
          [&] {
              test::answerNextModal<DialogReso>([&](DialogReso* d) {
                  typeInto(d->widthEdit(), QStringLiteral("200"));
@@ -628,7 +629,7 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
              });
              menu(window->ui->action_EditResolution);
          }},
-        {"trim",
+        {"trim", true,
          [&] {
              vorn::CMangaSelection& selection = *child->document()->CurrentSelectionMask();
              ASSERT_TRUE(selection.mask.FillRect(10, 10, 60, 50, 255));
@@ -636,10 +637,11 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
              test::answerNextModal<QMessageBox>([](QMessageBox* box) { box->done(QMessageBox::Yes); });
              menu(window->ui->action_EditTrimming);
          }},
-        {"save psd", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.psd")))); }},
-        {"save kvx", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.kvx")))); }},
-        {"open psd", [&] { EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.psd")), false), nullptr); }},
-        {"open kvx",
+        {"save psd", true, [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.psd")))); }},
+        {"save kvx", false, [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.kvx")))); }},
+        {"open psd", true,
+         [&] { EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.psd")), false), nullptr); }},
+        {"open kvx", true,
          [&] {
              EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("b.kvx"))));
              EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.kvx")), false), nullptr);
@@ -659,8 +661,7 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
         probe.start();
         step.run();
         probe.stop();
-        const bool reports = std::string(step.name) != "save kvx";
-        EXPECT_EQ(ticksWhileBusy > 0, reports) << step.name;
+        EXPECT_EQ(ticksWhileBusy > 0, step.reports) << step.name;
         EXPECT_FALSE(indicator->active) << step.name;
         EXPECT_TRUE(indicator->isHidden()) << step.name;
     }
