@@ -22,8 +22,6 @@
 #include "ui/panels/widget_material_paste.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFile>
@@ -37,7 +35,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -47,6 +44,7 @@
 namespace material_panel_test {
 
 using canvas_window_fixture::PathProvider;
+using test::ModalWatch;
 
 QRgb Checker(int x, int y)
 {
@@ -70,25 +68,6 @@ QByteArray FileBytes(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Rejects every modal widget that comes up while it lives and names them:
-// a command that should not ask shows here instead of hanging the test.
-class ModalWatch {
-public:
-    ModalWatch()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->reject();
-            }
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList seen;
-};
 
 class MaterialPanel : public canvas_window_fixture::CanvasWindowTest {
 protected:
