@@ -4,19 +4,26 @@
 // answers each with a small page that holds one link. It runs on the test's
 // own event loop and stops with the object; waits are bounded.
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
+#include <QTest>
 
 #include <vector>
 
 namespace test_support {
+
+// The value of a form field of a body whose values are not encoded.
+inline QByteArray formField(const QByteArray& body, const QByteArray& name)
+{
+    for (const QByteArray& pair : body.split('&'))
+        if (pair.startsWith(name + '='))
+            return pair.mid(name.size() + 1);
+    return QByteArray();
+}
 
 struct HttpRequest {
     QByteArray method;
@@ -46,13 +53,7 @@ public:
     // Runs the event loop until `count` requests have arrived or the time is up.
     bool waitForRequests(std::size_t count, int timeoutMs = 15000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (requests.size() < count && clock.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return requests.size() >= count;
+        return QTest::qWaitFor([this, count] { return requests.size() >= count; }, timeoutMs);
     }
 
     std::vector<HttpRequest> requests;

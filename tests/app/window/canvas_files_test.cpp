@@ -26,6 +26,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -444,7 +445,14 @@ TEST_F(CanvasFilesTest, EveryDropTargetFollowsTheDragWhereverThePointerIs)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, png.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetLayerList")), &enter);
     EXPECT_EQ(flags(), QStringList({"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}));
-    QTest::qWait(250);
+    // The overlays poll the flags: wait for their ticks, not a fixed time.
+    QTest::qWaitFor(
+        [&overlays] {
+            return std::all_of(overlays.cbegin(), overlays.cend(), [](WidgetDnDInfoOverlay* overlay) {
+                return overlay->isVisible() == overlay->target->isVisible();
+            });
+        },
+        5000);
     // A hidden dock (the reference view's, at a first start) shows no hint.
     for (WidgetDnDInfoOverlay* overlay : overlays)
         EXPECT_EQ(overlay->isVisible(), overlay->target->isVisible()) << overlay->target->metaObject()->className();
@@ -469,7 +477,12 @@ TEST_F(CanvasFilesTest, EveryDropTargetFollowsTheDragWhereverThePointerIs)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetBrush")), &leave);
     EXPECT_TRUE(flags().isEmpty()) << "a leave clears every flag";
-    QTest::qWait(250);
+    QTest::qWaitFor(
+        [&overlays] {
+            return std::none_of(overlays.cbegin(), overlays.cend(),
+                                [](WidgetDnDInfoOverlay* overlay) { return overlay->isVisible(); });
+        },
+        5000);
     for (WidgetDnDInfoOverlay* overlay : overlays)
         EXPECT_FALSE(overlay->isVisible());
 

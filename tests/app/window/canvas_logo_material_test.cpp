@@ -275,25 +275,17 @@ TEST_F(CanvasLogoMaterial, APendingPasteKeepsTheTextToolFromPlacingText)
     ASSERT_EQ(window->currentChild(), other);
     const int layers = other->document()->LayerCount();
 
-    int dialogs = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ++dialogs;
-            dialog->reject();
-        }
-    });
-    watch.start(5);
+    test::ModalWatch watch;
     mouse(other, QEvent::MouseButtonPress, QPointF(60, 50));
     mouse(other, QEvent::MouseButtonRelease, QPointF(60, 50));
-    EXPECT_EQ(dialogs, 0) << "no text dialog while a paste waits";
+    EXPECT_EQ(watch.seen.size(), 0) << "no text dialog while a paste waits";
     EXPECT_EQ(other->document()->LayerCount(), layers);
 
     // Without the paste the same click asks for a new text.
     bar->cancelPaste();
     mouse(other, QEvent::MouseButtonPress, QPointF(60, 50));
     mouse(other, QEvent::MouseButtonRelease, QPointF(60, 50));
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(watch.seen.size(), 1);
     EXPECT_EQ(other->document()->LayerCount(), layers) << "a cancelled text leaves no layer";
 }
 

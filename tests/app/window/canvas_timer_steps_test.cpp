@@ -21,7 +21,6 @@
 #include "ui/toolbars/option_bar_controls.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QTest>
@@ -386,10 +385,7 @@ TEST_F(CanvasTimerStepsTest, TheEightyMillisecondTimerScrollsWhileTheDragIsHeld)
     pointerTo(edge);
     const double x0 = view().transform->scrollX;
     // Two steps of the 80 ms timer, however late a loaded machine runs it.
-    QElapsedTimer clock;
-    clock.start();
-    while (view().transform->scrollX - x0 < 2.0 * MainWindow::kAutoScrollStep && clock.elapsed() < 3000)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return view().transform->scrollX - x0 >= 2.0 * MainWindow::kAutoScrollStep; }, 3000);
     const double moved = view().transform->scrollX - x0;
     EXPECT_GE(moved, 2.0 * MainWindow::kAutoScrollStep);
     EXPECT_EQ(std::fmod(moved, MainWindow::kAutoScrollStep), 0.0);

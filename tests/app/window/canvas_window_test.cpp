@@ -22,6 +22,7 @@
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_processing.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "tests/support/icc_profiles.h"
 #include "tests/support/paste_tile.h"
 
 #include <QAction>
@@ -40,8 +41,6 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-#include <lcms2.h>
 
 #include <cmath>
 #include <cstdint>
@@ -89,12 +88,8 @@ TEST_F(CanvasWindowTest, TheTitleNamesTheFileItsPathOnRequestAndTheProfileInUse)
     EXPECT_EQ(child->windowTitle(), "page 1.kvx");
 
     vorn::CColorManager& cms = *child->document()->colorManager;
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
-    std::vector<std::uint8_t> bytes(size);
-    ASSERT_TRUE(cmsSaveProfileToMem(srgb, bytes.data(), &size));
-    cmsCloseProfile(srgb);
+    const std::vector<std::uint8_t> bytes = vorn::test::SrgbProfileBytes();
+    ASSERT_FALSE(bytes.empty());
     ASSERT_TRUE(cms.SetRgbProfileData(bytes.data(), static_cast<int>(bytes.size())));
     const QString profile = QString::fromStdString(cms.GetRgbProfileName());
     ASSERT_FALSE(profile.isEmpty());
@@ -613,11 +608,12 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
     };
     const struct {
         const char* name;
+        bool reports; // progress while it runs
         std::function<void()> run;
     } kSteps[] = {
-        {"rotate left", [&] { menu(window->ui->action_EditRotateLeft); }},
-        {"mirror", [&] { menu(window->ui->action_EditMirror); }},
-        {"canvas size",
+        {"rotate left", true, [&] { menu(window->ui->action_EditRotateLeft); }},
+        {"mirror", true, [&] { menu(window->ui->action_EditMirror); }},
+        {"canvas size", true,
          [&] {
              test::answerNextModal<DialogResize>([&](DialogResize* d) {
                  typeInto(d->widthEdit(), QStringLiteral("300"));
@@ -625,7 +621,7 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
              });
              menu(window->ui->action_EditResize);
          }},
-        {"image size",
+        {"image size", true,
          [&] {
              test::answerNextModal<DialogReso>([&](DialogReso* d) {
                  typeInto(d->widthEdit(), QStringLiteral("200"));
@@ -633,7 +629,7 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
              });
              menu(window->ui->action_EditResolution);
          }},
-        {"trim",
+        {"trim", true,
          [&] {
              vorn::CMangaSelection& selection = *child->document()->CurrentSelectionMask();
              ASSERT_TRUE(selection.mask.FillRect(10, 10, 60, 50, 255));
@@ -641,10 +637,11 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
              test::answerNextModal<QMessageBox>([](QMessageBox* box) { box->done(QMessageBox::Yes); });
              menu(window->ui->action_EditTrimming);
          }},
-        {"save psd", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.psd")))); }},
-        {"save kvx", [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.kvx")))); }},
-        {"open psd", [&] { EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.psd")), false), nullptr); }},
-        {"open kvx",
+        {"save psd", true, [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.psd")))); }},
+        {"save kvx", false, [&] { EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("a.kvx")))); }},
+        {"open psd", true,
+         [&] { EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.psd")), false), nullptr); }},
+        {"open kvx", true,
          [&] {
              EXPECT_TRUE(child->saveToPath(folder.filePath(QStringLiteral("b.kvx"))));
              EXPECT_NE(window->openDocument(folder.filePath(QStringLiteral("a.kvx")), false), nullptr);
@@ -664,8 +661,7 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
         probe.start();
         step.run();
         probe.stop();
-        const bool reports = std::string(step.name) != "save kvx";
-        EXPECT_EQ(ticksWhileBusy > 0, reports) << step.name;
+        EXPECT_EQ(ticksWhileBusy > 0, step.reports) << step.name;
         EXPECT_FALSE(indicator->active) << step.name;
         EXPECT_TRUE(indicator->isHidden()) << step.name;
     }

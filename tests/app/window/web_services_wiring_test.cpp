@@ -14,7 +14,6 @@
 #include "ui/dialogs/dialog_post.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,25 +23,8 @@
 namespace web_services_wiring_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using test_support::formField;
 using test_support::LocalHttpServer;
-
-// Runs the loop until `done` holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return done();
-}
-
-QByteArray field(const QByteArray& body, const QByteArray& name)
-{
-    for (const QByteArray& pair : body.split('&'))
-        if (pair.startsWith(name + '='))
-            return pair.mid(name.size() + 1);
-    return QByteArray();
-}
 
 class WebServicesWiringTest : public CanvasWindowTest {
 protected:
@@ -94,7 +76,7 @@ TEST_F(WebServicesWiringTest, WithoutAnAddressStartUpShowsNoAdvertAndRunsToItsEn
             advert = true;
     });
     probe.start(5);
-    EXPECT_TRUE(waitUntil([&marker] { return !QFile::exists(marker); }, 5000)) << "start-up was held up";
+    EXPECT_TRUE(QTest::qWaitFor([&marker] { return !QFile::exists(marker); }, 5000)) << "start-up was held up";
     EXPECT_FALSE(advert);
 }
 
@@ -120,10 +102,10 @@ TEST_F(WebServicesWiringTest, TheAdvertHoldsStartUpUntilClosedAndSendsTheInstall
         dialog->accept();
     });
     window->show();
-    ASSERT_TRUE(waitUntil([&marker] { return !QFile::exists(marker); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&marker] { return !QFile::exists(marker); }, 20000));
     EXPECT_TRUE(markerWhileShown) << "the later steps wait for the advert";
     EXPECT_TRUE(body.startsWith("language="));
-    EXPECT_EQ(field(body, "uuid"), window->installationUuid.toUtf8());
+    EXPECT_EQ(formField(body, "uuid"), window->installationUuid.toUtf8());
     EXPECT_FALSE(window->installationUuid.isEmpty());
 }
 
@@ -138,7 +120,7 @@ TEST_F(WebServicesWiringTest, SharingWithoutAnAddressOnlySaysTheServiceIsNotAvai
     });
     probe.start(5);
     child->actShareImage->trigger();
-    EXPECT_TRUE(waitUntil([] { return unavailableNotes() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return unavailableNotes() == 1; }, 2000));
     EXPECT_FALSE(asked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the note does not block";
     closeNotes();
@@ -169,9 +151,9 @@ TEST_F(WebServicesWiringTest, SharingPostsThePictureWithTheChosenDurationAndTheI
     child->actShareImage->trigger();
     ASSERT_TRUE(posted);
     const QByteArray body = server.requests[0].body;
-    EXPECT_EQ(field(body, "s"), "10800");
-    EXPECT_EQ(field(body, "uuid"), window->installationUuid.toUtf8());
-    const QImage picture = QImage::fromData(QByteArray::fromBase64(field(body, "base64")), "PNG");
+    EXPECT_EQ(formField(body, "s"), "10800");
+    EXPECT_EQ(formField(body, "uuid"), window->installationUuid.toUtf8());
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(formField(body, "base64")), "PNG");
     ASSERT_EQ(picture.size(), QSize(30, 20));
     EXPECT_EQ(picture.pixel(1, 1), 0xff00ff00u);
 }

@@ -13,14 +13,12 @@
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/dialogs/modal_driver.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -185,18 +183,10 @@ TEST(Trim, TheSelectionsBoxAsOneStepAndNoKeepsWhatLiesOutside)
         const int steps = w.history().count;
 
         // A question now would be a fault: any modal box is noted and shut.
-        bool asked = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&asked] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked = true;
-                box->reject();
-            }
-        });
-        watch.start(5);
+        test::ModalWatch watch;
         w.window.trimCanvas();
-        watch.stop();
-        EXPECT_FALSE(asked);
+        watch.timer.stop();
+        EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.join(",").toStdString();
         EXPECT_EQ(w.doc().width, 100);
         EXPECT_EQ(w.history().count, steps);
 

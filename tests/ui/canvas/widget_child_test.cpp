@@ -18,17 +18,14 @@
 #include "ui/dialogs/modal_driver.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -274,19 +271,11 @@ int PsdChannels(const QString& path)
 TEST_F(SaveBySuffix, APsdAsksAboutAlphaOnlyForOneOpaqueLayer)
 {
     // Layered: any dialog now would be a fault, noted and closed.
-    bool asked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&asked] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            asked = true;
-            dialog->reject();
-        }
-    });
-    watch.start(5);
+    test::ModalWatch watch;
     const QString layered = folder.filePath(QStringLiteral("layered.psd"));
     EXPECT_TRUE(window.saveToPath(layered));
-    watch.stop();
-    EXPECT_FALSE(asked);
+    watch.timer.stop();
+    EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.join(",").toStdString();
     EXPECT_EQ(PsdChannels(layered), 4);
     EXPECT_EQ(window.documentName(), layered);
 

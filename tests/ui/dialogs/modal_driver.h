@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,5 +43,24 @@ void answerNextModal(std::function<void(T*)> answer, int timeoutMs = 5000)
     });
     timer->start();
 }
+
+// Rejects every modal dialog that comes up while it lives and names them:
+// a command that should not ask shows here instead of hanging the test.
+class ModalWatch {
+public:
+    ModalWatch()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList seen;
+};
 
 } // namespace test

@@ -34,18 +34,10 @@
 
 namespace web_service_dialogs_test {
 
+using test_support::formField;
 using test_support::LocalHttpServer;
 
 const QString kInstallation = QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}");
-
-// The value of a form field of a body whose values are not encoded.
-QByteArray field(const QByteArray& body, const QByteArray& name)
-{
-    for (const QByteArray& pair : body.split('&'))
-        if (pair.startsWith(name + '='))
-            return pair.mid(name.size() + 1);
-    return QByteArray();
-}
 
 QByteArray md5Hex(const QByteArray& bytes)
 {
@@ -120,7 +112,7 @@ TEST_F(WebServiceTest, TheAdvertPostsItsSignedBodyAndEachStartSignsAFreshId)
         const test_support::HttpRequest& request = server.requests.back();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.target, "/a2/?");
-        const QByteArray random = field(request.body, "random");
+        const QByteArray random = formField(request.body, "random");
         EXPECT_FALSE(QUuid::fromString(QLatin1String(random)).isNull()) << random.constData();
         EXPECT_TRUE(random.startsWith('{') && random.endsWith('}'));
         EXPECT_EQ(request.body, "language=English&country=United States&revision=1121&version=2.1.21&os=win"
@@ -201,7 +193,7 @@ protected:
         const test_support::HttpRequest& request = server.requests.back();
         if (sent)
             *sent = request;
-        const QByteArray base64 = field(request.body, "base64");
+        const QByteArray base64 = formField(request.body, "base64");
         // Standard alphabet, padded, no line breaks: decoding and encoding
         // again gives the same text.
         EXPECT_EQ(QByteArray::fromBase64(base64).toBase64(), base64);
@@ -218,7 +210,7 @@ TEST_F(PostTest, TheBodyCarriesThePictureDurationAndIdentityInOrder)
     const QImage picture = post(2851200, false, &request);
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/p/?");
-    const QByteArray base64 = field(request.body, "base64");
+    const QByteArray base64 = formField(request.body, "base64");
     EXPECT_EQ(request.body, "base64=" + base64 + "&s=2851200&language=English&country=United States&uuid=" +
                                 kInstallation.toUtf8() + "&service=Nivorcast&app=Tobrelunix");
     ASSERT_EQ(picture.size(), QSize(20, 10));
@@ -259,7 +251,7 @@ TEST_F(PostTest, AFailedTemporaryFileIsReportedAndNothingIsPosted)
         box->accept();
     });
     dialog.show();
-    QTest::qWait(300);
+    QTest::qWaitFor([&warning] { return !warning.isEmpty(); }, 5000);
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Failed to save"))) << warning.toStdString();
     EXPECT_TRUE(warning.contains(dialog.temporaryFolder));
     EXPECT_FALSE(server.waitForRequests(1, 500));

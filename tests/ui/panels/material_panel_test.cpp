@@ -22,8 +22,6 @@
 #include "ui/panels/widget_material_paste.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFile>
@@ -37,7 +35,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -47,6 +44,7 @@
 namespace material_panel_test {
 
 using canvas_window_fixture::PathProvider;
+using test::ModalWatch;
 
 QRgb Checker(int x, int y)
 {
@@ -71,25 +69,6 @@ QByteArray FileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Rejects every modal widget that comes up while it lives and names them:
-// a command that should not ask shows here instead of hanging the test.
-class ModalWatch {
-public:
-    ModalWatch()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->reject();
-            }
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList seen;
-};
-
 class MaterialPanel : public canvas_window_fixture::CanvasWindowTest {
 protected:
     void SetUp() override
@@ -104,9 +83,7 @@ protected:
 
     WidgetChild* openCanvas(int w, int h)
     {
-        auto* child = new WidgetChild(window.get());
-        EXPECT_TRUE(child->newDocument(w, h, 72, 2));
-        window->addDocumentWindow(child, L"Untitled");
+        WidgetChild* child = addCanvas(w, h, 72, L"Untitled");
         QCoreApplication::processEvents();
         EXPECT_EQ(window->currentChild(), child);
         return child;
@@ -141,10 +118,6 @@ protected:
     {
         const vorn::CMangaHistory& h = *child.editor().History();
         return h.undo[vorn::CMangaHistory::Slot(h.writeIndex - 1)];
-    }
-    static std::vector<vorn::TBpp32> pixels(WidgetChild& child)
-    {
-        return layerPixels(child);
     }
     // Where a document point sent to the window in whole window pixels
     // lands again: within a pixel of where it started.
@@ -430,7 +403,7 @@ TEST_F(MaterialPanel, PastingATileShowsTheBarAndOkAddsOneFillTextureStep)
     ASSERT_NE(item, nullptr);
     WidgetChild* child = openCanvas(120, 80);
     ASSERT_TRUE(child->document()->CurrentSelectionMask()->mask.FillRect(20, 10, 40, 30, 255));
-    const std::vector<vorn::TBpp32> before = pixels(*child);
+    const std::vector<vorn::TBpp32> before = layerPixels(*child);
 
     // Where the window will take the selection box's centre (40, 25).
     const QPointF at = roundTrip(*child, 40.0, 25.0);
@@ -458,12 +431,12 @@ TEST_F(MaterialPanel, PastingATileShowsTheBarAndOkAddsOneFillTextureStep)
     ASSERT_TRUE(paste.Load(item->imageFilePath(settings()).toStdWString(), true));
     ASSERT_TRUE(paste.Begin(*reference.editor().View(), at.x(), at.y()));
     paste.Apply(reference.editor().Tools()->EditContext());
-    const std::vector<vorn::TBpp32> after = pixels(*child);
+    const std::vector<vorn::TBpp32> after = layerPixels(*child);
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, pixels(reference));
+    EXPECT_EQ(after, layerPixels(reference));
 
     child->undo();
-    EXPECT_EQ(pixels(*child), before);
+    EXPECT_EQ(layerPixels(*child), before);
 }
 
 TEST_F(MaterialPanel, PastingAnItemPlacesItAtTheCanvasCentreAndPicksTheObjectTool)
