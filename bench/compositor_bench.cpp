@@ -19,6 +19,7 @@
 // a third of them clipped onto the layer below, or all but the bottom one
 // clipped onto it; only the bottom layer holds a pixel, so this is the cost
 // of the layer walk itself per band.
+#include "bench/median.h"
 #include "engine/compose/banded_composite.h"
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
@@ -37,6 +38,8 @@
 #include <vector>
 
 namespace {
+
+using bench_support::Median;
 
 using namespace vorn;
 
@@ -363,12 +366,6 @@ BENCHMARK(BM_CompositeLayerKinds)->DenseRange(0, 4)->Unit(benchmark::kMillisecon
 // background's: sparse_share is the sparse layer's cost over the full
 // layer's (at most 5 % wanted), uniform_over_fill the uniform layer's cost
 // over a fill of the target (at most 1 wanted).
-double MedianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_CompositeLayerKindsInterleaved(benchmark::State& state)
 {
     std::vector<std::unique_ptr<CMangaDocument>> docs;
@@ -391,8 +388,8 @@ void BM_CompositeLayerKindsInterleaved(benchmark::State& state)
             }
         }
     }
-    const double full = MedianOf(ms[0]), sparse = MedianOf(ms[1]), uniform = MedianOf(ms[2]);
-    const double background = MedianOf(ms[3]), fill = MedianOf(ms[4]);
+    const double full = Median(ms[0]), sparse = Median(ms[1]), uniform = Median(ms[2]);
+    const double background = Median(ms[3]), fill = Median(ms[4]);
     state.counters["full_ms"] = full;
     state.counters["sparse_ms"] = sparse;
     state.counters["uniform_ms"] = uniform;
@@ -478,12 +475,6 @@ double VipsSeconds(TVipsLayers& layers)
     for (VipsImage* image : in)
         g_object_unref(image);
     return seconds;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void BM_CompositeVersusVips(benchmark::State& state)

@@ -8,6 +8,7 @@
 // With KVX_BENCH_DUMP=<folder> set, the program first writes each layer as
 // raw RGBA for bench/magick_kvx_peer.sh: the rows of the tiles the native
 // file stores (layerN.rgba), and their size as WIDTHxHEIGHT (layerN.size).
+#include "bench/median.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/kvx_container.h"
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using bench_support::Median;
 
 constexpr int kWidth = 4961;
 constexpr int kHeight = 7016;
@@ -208,12 +211,6 @@ double ZlibJobSeconds(const std::vector<unsigned char>& tile, int threads)
         thread.join();
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     return t.count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void BM_KvxThreadsInterleaved(benchmark::State& state)

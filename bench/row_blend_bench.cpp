@@ -12,6 +12,7 @@
 // them) timed in interleaved rounds of 2000 rows, median of 9 rounds each;
 // the copy is included on both sides.
 // Run: build/bench/vorn_bench --benchmark_filter=RowBlend
+#include "bench/median.h"
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
 
@@ -21,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -29,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using bench_support::Median;
 
 constexpr int kRowPixels = 4096;
 
@@ -103,12 +105,6 @@ double MegapixelsPerSecond(TRun run)
         run();
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     return kRowsPerRound * static_cast<double>(kRowPixels) / 1e6 / t.count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Arguments: run length (1 random, 256 runs), our paint mode (39, 40, 44).

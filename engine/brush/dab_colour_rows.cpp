@@ -8,8 +8,6 @@
 #include "engine/compose/normal_over_rows.h"
 #include "engine/compose/over_row_kernels.h"
 
-#include <cstring>
-
 namespace vorn {
 namespace {
 
@@ -48,9 +46,9 @@ VORN_PIXEL_INLINE void BlockLanes(TBpp32* d, const std::uint32_t* coverage, cons
                                   int from = 0)
 {
     using U = typename TLanes<kLanes>::U;
-    U cv, dv, lane;
-    std::memcpy(&cv, coverage, sizeof(U));
-    std::memcpy(&dv, d, sizeof(U));
+    const U cv = LoadLanes<kLanes>(coverage);
+    const U dv = LoadLanes<kLanes>(d);
+    U lane;
     for (int k = 0; k < kLanes; ++k)
         lane[k] = static_cast<std::uint32_t>(k);
     const U skip = AsLanes<kLanes>(cv == kDabSkip) | AsLanes<kLanes>(lane < static_cast<std::uint32_t>(from));
@@ -63,8 +61,7 @@ VORN_PIXEL_INLINE void BlockLanes(TBpp32* d, const std::uint32_t* coverage, cons
         out = TLaneOps<kLanes>::Mix(dv, c.s, e);
     else
         out = CoverageOver<kLanes>(dv, c, P, e);
-    out = (out & ~skip) | (dv & skip);
-    std::memcpy(d, &out, sizeof(U));
+    StoreLanes<kLanes>(d, (out & ~skip) | (dv & skip));
 }
 
 template <int kLanes>

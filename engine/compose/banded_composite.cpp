@@ -4,7 +4,6 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
-#include "engine/image/image32_rows.h"
 #include "engine/support/parallel_indices.h"
 
 namespace vorn {
@@ -148,16 +147,7 @@ void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCom
     ParallelForIndices(
         bands, TParallelFuncParam::kSlotCount,
         [&](int slot, int b) {
-            if (target.height - kBandRows * b >= kBandRows) {
-                CImage32Rows band(target, kBandRows * b, kBandRows);
-                document.compositor->Composite(band, options, b, 0, slot);
-                return;
-            }
-            CImage32* band = nullptr;
-            if (target.height > kBandRows * b && SlotBand(scratch, slot, target.width, band)) {
-                document.compositor->Composite(*band, options, b, 0, slot);
-                (void)target.Copy(0, kBandRows * b, *band);
-            }
+            document.compositor->CompositeBandRows(target, options, b, slot, scratch[static_cast<std::size_t>(slot)]);
         },
         progress);
 }

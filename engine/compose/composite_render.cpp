@@ -6,8 +6,8 @@
 
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
-#include "engine/image/image32_rows.h"
 #include "engine/image/image8.h"
+#include "engine/image/image_band.h"
 
 namespace vorn {
 namespace {
@@ -41,22 +41,26 @@ TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
 
 int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress)
 {
-    // Every band is composited 128 rows high (vector objects are drawn
-    // within the band's size): whole bands in place, a last short one in a
-    // scratch band whose rows inside the target are copied.
     CImage32 scratch;
     const int last = target.height / kBandRows;
     for (int b = 0; b <= last; ++b) {
-        if (target.height - kBandRows * b >= kBandRows) {
-            CImage32Rows band(target, kBandRows * b, kBandRows);
-            Composite(band, options, b, 0, -1);
-        } else if (scratch.Resize(target.width, kBandRows)) {
-            Composite(scratch, options, b, 0, -1);
-            (void)target.Copy(0, kBandRows * b, scratch);
-        }
+        CompositeBandRows(target, options, b, -1, scratch);
         ReportProgressCount(progress, b, last);
     }
     return 1;
+}
+
+void CMangaCompositor::CompositeBandRows(CImage32& target, const TCompositeOptions& options, int band, int slot,
+                                         CImage32& scratch)
+{
+    const int top = kBandRows * band;
+    if (target.height - top >= kBandRows && CImageBand::CanBand(target)) {
+        CImageBand rows(target, top, kBandRows);
+        Composite(rows, options, band, 0, slot);
+    } else if (target.height > top && scratch.Resize(target.width, kBandRows)) {
+        Composite(scratch, options, band, 0, slot);
+        (void)target.Copy(0, top, scratch);
+    }
 }
 
 void CMangaCompositor::CompositeToTiled(TiledImage32& target, const TCompositeOptions& options)

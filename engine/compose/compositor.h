@@ -84,6 +84,12 @@ public:
 
     // The whole document into an image of any size. Returns 1.
     int CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress);
+    // Band `band` into the target's rows from 128 band on, composited 128
+    // rows high (vector objects are drawn within the band's size): in place
+    // when the band lies whole inside a target whose rows lie back to back,
+    // else in `scratch` (sized here) whose rows inside the target are
+    // copied. A band past the target's last row is left out.
+    void CompositeBandRows(CImage32& target, const TCompositeOptions& options, int band, int slot, CImage32& scratch);
     // Over the target's own size, blended (mode 2) into what it holds.
     void CompositeToTiled(TiledImage32& target, const TCompositeOptions& options);
     // CompositeToTiled limited to the bands that meet rows y .. y + height

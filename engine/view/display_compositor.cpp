@@ -12,6 +12,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/free_transform.h"
 #include "engine/file/colour_manager.h"
+#include "engine/image/image_band.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
@@ -19,7 +20,6 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_cells.h"
 #include "engine/view/filter_preview.h"
-#include "engine/view/image_band.h"
 #include "engine/view/transformed_pixel_display.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/view/image_band.h"
+#include "engine/image/image_band.h"
 
 #include <algorithm>
 
