@@ -32,12 +32,6 @@ vorn::CMangaLayer* activeLayerOf(DocumentWindow* window)
     return document ? document->ActiveLayer() : nullptr;
 }
 
-int activeIndexOf(DocumentWindow& window)
-{
-    const vorn::CMangaDocument* document = window.editor().Document();
-    return document && document->LayerCount() > 0 ? document->ActiveIndex() : -1;
-}
-
 WidgetLayerPanel* layerPropertyBar()
 {
     WidgetLayer* dock = AppContext::instance()->layerPanel;

@@ -446,7 +446,7 @@ TEST_F(CanvasFilesTest, EveryDropTargetFollowsTheDragWhereverThePointerIs)
     QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetLayerList")), &enter);
     EXPECT_EQ(flags(), QStringList({"WidgetBrush", "WidgetCentral", "WidgetLayerList", "WidgetReferenceMain"}));
     // The overlays poll the flags: wait for their ticks, not a fixed time.
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&overlays] {
             return std::all_of(overlays.cbegin(), overlays.cend(), [](WidgetDnDInfoOverlay* overlay) {
                 return overlay->isVisible() == overlay->target->isVisible();
@@ -477,7 +477,7 @@ TEST_F(CanvasFilesTest, EveryDropTargetFollowsTheDragWhereverThePointerIs)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(targets.value(QStringLiteral("WidgetBrush")), &leave);
     EXPECT_TRUE(flags().isEmpty()) << "a leave clears every flag";
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&overlays] {
             return std::none_of(overlays.cbegin(), overlays.cend(),
                                 [](WidgetDnDInfoOverlay* overlay) { return overlay->isVisible(); });

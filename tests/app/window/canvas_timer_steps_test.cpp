@@ -385,7 +385,7 @@ TEST_F(CanvasTimerStepsTest, TheEightyMillisecondTimerScrollsWhileTheDragIsHeld)
     pointerTo(edge);
     const double x0 = view().transform->scrollX;
     // Two steps of the 80 ms timer, however late a loaded machine runs it.
-    QTest::qWaitFor([&] { return view().transform->scrollX - x0 >= 2.0 * MainWindow::kAutoScrollStep; }, 3000);
+    (void)QTest::qWaitFor([&] { return view().transform->scrollX - x0 >= 2.0 * MainWindow::kAutoScrollStep; }, 3000);
     const double moved = view().transform->scrollX - x0;
     EXPECT_GE(moved, 2.0 * MainWindow::kAutoScrollStep);
     EXPECT_EQ(std::fmod(moved, MainWindow::kAutoScrollStep), 0.0);

@@ -251,7 +251,7 @@ TEST_F(PostTest, AFailedTemporaryFileIsReportedAndNothingIsPosted)
         box->accept();
     });
     dialog.show();
-    QTest::qWaitFor([&warning] { return !warning.isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&warning] { return !warning.isEmpty(); }, 5000);
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Failed to save"))) << warning.toStdString();
     EXPECT_TRUE(warning.contains(dialog.temporaryFolder));
     EXPECT_FALSE(server.waitForRequests(1, 500));
