@@ -162,8 +162,11 @@ TEST(MainWindow_TitledScreenshot, ADrawingFromTheCommandLineOpensAmongTheBarsAnd
     const QImage picture = test_support::programScreenshot(
         root, freshStartEnvironment(root), {document},
         [&](const QImage& shot) {
+            // The status line is written after the page opens; a loaded
+            // machine may show the page a frame before it.
             const auto [white, black] = whiteAndBlack(shot);
-            return white > area / 2 && black > 200;
+            return white > area / 2 && black > 200 && coloursInRows(shot, 20, 80) > 8
+                && coloursInRows(shot, shot.height() - 18, shot.height()) > 3;
         },
         30, &error);
     ASSERT_FALSE(picture.isNull()) << error.toStdString();
