@@ -44,7 +44,7 @@ WidgetChild* MainWindow::onFileRasterize()
     options.composite.forceBlackOrWhite = dialog.forceBlackOrWhite->isChecked();
     options.composite.excludeText = dialog.excludeText->isChecked();
     options.SetBackgroundFromDocument(*document);
-    if (vorn::DocumentHasSelection(*document))
+    if (vorn::SelectionInUse(document->CurrentSelectionMask()))
         options.cropType = vorn::kCropSelection;
     else if (document->comicGuide.visible)
         options.cropType = kAreaCrops[std::clamp(dialog.area->currentIndex(), 0, 2)];

@@ -63,34 +63,21 @@ struct ActiveState {
     bool hasDocument() const { return document != nullptr; }
     int kind() const { return layer ? static_cast<int>(layer->kind) : -1; }
     bool isRaster() const { return layer && layer->IsRaster(); }
-    // The outline (the marching ants) has at least one edge.
-    bool outline() const { return selection && !selection->outline.edges.empty(); }
-    // A tile of the mask is allocated, or an absent one reads as non-zero.
-    bool maskContent() const
-    {
-        if (!selection)
-            return false;
-        const vorn::TiledImage8& mask = selection->mask;
-        for (int row = 0; row < mask.tilesDown; ++row)
-            for (int col = 0; col < mask.tilesAcross; ++col)
-                if (mask.TileHasContent(col, row))
-                    return true;
-        return false;
-    }
-    bool maskHasTiles() const { return selection && selection->mask.HasTiles(); }
-    bool selected() const { return outline() || maskContent(); }
+    // Something is selected, also when the mask was compacted into fill
+    // values.
+    bool selected() const { return vorn::SelectionInUse(selection); }
     const vorn::CMangaMaterial* material() const { return layer ? layer->materials.GetCurrent() : nullptr; }
 };
 
-// A layer can be flipped when it is raster or vector, or a folder while the
-// selection mask has no allocated tile.
+// A layer can be flipped when it is raster or vector, or a folder while
+// nothing is selected.
 bool canFlipLayer(const ActiveState& s)
 {
     if (!s.layer)
         return false;
     if (s.layer->IsRaster() || s.layer->IsVector())
         return true;
-    return s.layer->IsFolder() && !s.maskHasTiles();
+    return s.layer->IsFolder() && !s.selected();
 }
 
 // A layer can be aligned when it is visible and unlocked, raster, text or a
@@ -151,7 +138,7 @@ void MainWindow::onEditMenu()
         const vorn::CMangaHistory* history = s.window->editor().History();
         ui->action_EditUndo->setEnabled(history && history->CanUndo());
         ui->action_EditRedo->setEnabled(history && history->CanRedo());
-        enableAll({ui->action_EditCut, ui->action_EditTrimming}, s.outline());
+        enableAll({ui->action_EditCut, ui->action_EditTrimming}, s.selected());
         ui->action_EditPaste->setEnabled(vorn::ClipboardHasImage());
         enableAll({ui->action_EditCopy, ui->action_EditResolution, ui->action_EditResize, ui->action_EditRotateLeft,
                     ui->action_EditRotateRight, ui->action_EditMirror},
@@ -187,7 +174,7 @@ void MainWindow::onFilterMenu()
         enable(action, usable && (kind == vorn::kLayer8bpp || kind == vorn::kLayer32bpp));
     for (QAction* action : colour)
         enable(action, usable && kind == vorn::kLayer32bpp);
-    enable(ui->action_FilterChannelOp, usable && kind == vorn::kLayer32bpp && !s.outline());
+    enable(ui->action_FilterChannelOp, usable && kind == vorn::kLayer32bpp && !s.selected());
     for (QAction* action : lines)
         enable(action, usable);
     keepUnbuiltCommandsDisabled();
@@ -273,7 +260,7 @@ void MainWindow::onLayerMenu()
         enableAll({ui->action_LayerVertically, ui->action_LayerHorizontally}, canFlipLayer(s));
         const bool editableRaster = s.isRaster() && !s.layer->locked;
         enableAll({ui->action_LayerFill, ui->action_LayerClear, ui->action_LayerAddKoma}, editableRaster);
-        ui->action_LayerRotateDeg->setEnabled(s.isRaster() && !s.maskContent());
+        ui->action_LayerRotateDeg->setEnabled(s.isRaster() && !s.selected());
 
         const vorn::CMangaMaterial* material = s.isRaster() ? s.material() : nullptr;
         const bool hasItems = s.isRaster() && s.layer->materials.HasItems();

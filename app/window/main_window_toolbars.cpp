@@ -51,20 +51,6 @@ const SnapButtonRow kSnapButtons[kSnapActionCount] = {
     {":/images/snap_setting.png", false, false, 19},
 };
 
-// A selection mask has content when a tile exists with content or an absent
-// tile reads a non-zero fill.
-bool maskHasContent(const vorn::CMangaSelection* selection)
-{
-    if (!selection)
-        return false;
-    const vorn::TiledImage8& mask = selection->mask;
-    for (int row = 0; row < mask.tilesDown; ++row)
-        for (int col = 0; col < mask.tilesAcross; ++col)
-            if (mask.TileHasContent(col, row))
-                return true;
-    return false;
-}
-
 // The bar values kept in Config.ini: each key, how the control shows a
 // stored value and what it stores.
 struct BarSetting {
@@ -302,7 +288,7 @@ void MainWindow::enableToolOptionBars()
     // command is.
     onSelectMenu();
     const bool canDeselect =
-        maskHasContent(document->CurrentSelectionMask()) && ui->action_SelectDeselect->isEnabled();
+        vorn::SelectionInUse(document->CurrentSelectionMask()) && ui->action_SelectDeselect->isEnabled();
     for (QWidget* control : deselect)
         control->setEnabled(canDeselect);
     const bool gridShown = vorn::GetEngineContext()->settings->showGrid;

@@ -154,18 +154,18 @@ void CMangaCompositor::RenderLayerToTiled(TiledImage32& target, CMangaLayer& lay
         break;
     case kLayer1bpp:
         op.mode = 2;
-        if (layer.store1.HasTiles())
+        if (layer.HasPixelContent())
             (void)BlitTiled1To32(op, target, layer.ofsx, layer.ofsy, layer.store1, 0, 0, layer.store1.width,
                                  layer.store1.height);
         break;
     case kLayer8bpp:
         op.mode = 39;
-        if (layer.store8.HasTiles())
+        if (layer.HasPixelContent())
             (void)BlitTiledAll8To32(op, target, layer.ofsx, layer.ofsy, layer.store8);
         break;
     case kLayer32bpp:
         op.mode = 2;
-        if (layer.store32.HasTiles())
+        if (layer.HasPixelContent())
             (void)BlitTiledAll32To32(op, target, layer.ofsx, layer.ofsy, layer.store32);
         break;
     default:

@@ -239,12 +239,6 @@ TRect SelectionBounds(const TiledImage8& mask)
     return TRect(left, top, right - left + 1, bottom - top + 1);
 }
 
-bool DocumentHasSelection(const CMangaDocument& document)
-{
-    const CMangaSelection* selection = document.CurrentSelectionMask();
-    return selection && SelectionBounds(selection->mask).width > 0;
-}
-
 void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options)
 {
     TWaitCursor wait;

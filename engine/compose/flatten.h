@@ -53,9 +53,6 @@ struct TFlattenOptions {
 // Smallest rectangle holding every non-zero value of the mask, clipped to
 // it; empty when nothing is selected (tiles of zeros included).
 TRect SelectionBounds(const TiledImage8& mask);
-// True when the document's current selection selects some pixel, also when
-// its tiles were compacted into fill values.
-bool DocumentHasSelection(const CMangaDocument& document);
 
 // The target becomes the flattened document: the composite, cut to the
 // selection's box (outside and partly selected pixels losing alpha by the

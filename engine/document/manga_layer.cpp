@@ -206,22 +206,15 @@ bool CMangaLayer::IsClippingBase() const
 
 bool CMangaLayer::HasPixelContent() const
 {
-    const auto anyContent = [](const auto& store) {
-        for (int row = 0; row < store.tilesDown; ++row)
-            for (int col = 0; col < store.tilesAcross; ++col)
-                if (store.FindTile(col, row) || store.TileFill(col, row) != 0)
-                    return true;
-        return false;
-    };
     switch (kind) {
     case kLayer1bpp:
-        return anyContent(store1);
+        return store1.HasContent();
     case kLayer8bpp:
-        return anyContent(store8);
+        return store8.HasContent();
     case kLayer32bpp:
-        return anyContent(store32);
+        return store32.HasContent();
     case kLayer64bpp:
-        return anyContent(store64);
+        return store64.HasContent();
     default:
         return false;
     }

@@ -155,8 +155,9 @@ public:
     bool HasPixels32() const { return kind == kLayer32bpp || kind == kLayerText; }
     // Layers above may clip to this one.
     bool IsClippingBase() const;
-    // A tile of the kind's store exists or some fill is not 0 (raster kinds
-    // and 64-bit only).
+    // The one answer to "does this layer hold pixels": some pixel of the
+    // kind's store is not 0, held in a tile or as a fill value (raster kinds
+    // and 64-bit only; false for the others).
     bool HasPixelContent() const;
     bool HasEditableContent() const;
     // Kind 4 only: some object is visible; unlocked with some selected

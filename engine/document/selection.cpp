@@ -28,19 +28,6 @@ std::int64_t AllocatedTiles(const TiledImage8* store)
     return count;
 }
 
-bool HasAllocatedTile(const TiledImage8& store)
-{
-    return AllocatedTiles(&store) > 0;
-}
-
-// Some position has a non-zero fill or an allocated tile: what the mask
-// copies of a crop or resize must carry over.
-bool HasTileContent(const TiledImage8& store)
-{
-    const TRect bounds = store.TileBounds();
-    return bounds.width > 0 && bounds.height > 0;
-}
-
 // Runs write(top, rows) over the rows y .. y + h - 1 cut at tile-row
 // boundaries, compacting each tile row once written: copying a mask made of
 // fills (select all) then never holds more than one tile row of tiles,
@@ -83,18 +70,9 @@ void CMangaSelection::Clear()
     shape = kSelectionNone;
 }
 
-bool CMangaSelection::HasSelection() const
+bool SelectionInUse(const CMangaSelection* selection)
 {
-    if (!outline.edges.empty())
-        return true;
-    for (int row = 0; row < mask.tilesDown; ++row) {
-        for (int col = 0; col < mask.tilesAcross; ++col) {
-            const CImage8* tile = mask.FindTile(col, row);
-            if (tile ? !tile->IsClear() : mask.TileFill(col, row) != 0)
-                return true;
-        }
-    }
-    return false;
+    return selection && selection->mask.HasContent();
 }
 
 bool CMangaSelection::ResizeThumbnail()
@@ -221,7 +199,7 @@ bool CMangaSelection::Resize(int w, int h, TProgressCallback progress)
     // A mask made only of fill values (select all) is scaled like one with
     // tiles: it is still a selection.
     bool scaled = true;
-    if (HasTileContent(mask)) {
+    if (mask.HasContent()) {
         TiledImage8 old;
         if (!old.Assign(mask) || !mask.Resize(w, h))
             return false;
@@ -236,7 +214,7 @@ bool CMangaSelection::Resize(int w, int h, TProgressCallback progress)
         const int y0 = static_cast<int>(fy * content.y);
         const int x1 = static_cast<int>(std::min<long double>(fx * (content.x + content.width) + 2, w));
         const int y1 = static_cast<int>(std::min<long double>(fy * (content.y + content.height) + 2, h));
-        if (HasAllocatedTile(old)) {
+        if (old.HasTiles()) {
             scaled = ScaleTiled8(mask, old, x0, y0, x1 - x0, y1 - y0, kScaleBoxAverage, progress);
         } else {
             WriteCompactedTileRows(mask, x0, y0, x1 - x0, y1 - y0, [&](int top, int rows) {
@@ -256,7 +234,7 @@ bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
         return false;
     // A mask made only of fill values (select all) is carried over like one
     // with tiles: it is still a selection.
-    if (HasTileContent(mask)) {
+    if (mask.HasContent()) {
         TiledImage8 old;
         if (!old.Assign(mask) || !mask.Resize(w, h))
             return false;
@@ -268,7 +246,7 @@ bool CMangaSelection::CropOrExtend(int x, int y, int w, int h)
         const TPaintOp8 copy;
         // Without overlap the new mask stays empty.
         if (ClipBlit(TSize{old.width, old.height}, TSize{w, h}, a)) {
-            if (HasAllocatedTile(old)) {
+            if (old.HasTiles()) {
                 mask.BlitRect(copy, a.dstX, a.dstY, old, a.srcX, a.srcY, a.width, a.height);
             } else {
                 WriteCompactedTileRows(mask, a.dstX, a.dstY, a.width, a.height, [&](int top, int rows) {

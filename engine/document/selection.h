@@ -60,11 +60,6 @@ public:
     // outline's edges, shape 0. The thumbnail is left as it is.
     void Clear();
 
-    // True when some pixel of the mask is selected: the outline has edges,
-    // or a tile position has a non-zero fill or an allocated tile holding a
-    // non-zero pixel.
-    bool HasSelection() const;
-
     // --- Thumbnail ------------------------------------------------------------
     // Sizes the thumbnail to fit the mask into 50 x 50 (pixels undefined).
     [[nodiscard]] bool ResizeThumbnail();
@@ -123,5 +118,11 @@ private:
     // refreshed, outline built from the mask.
     bool RebuildDerivedState();
 };
+
+// The one answer to "is something selected": some pixel of the mask is not
+// 0. A selection compacted into fill values holds no tile and still
+// selects; an allocated tile of zeros selects nothing. Null: false. Every
+// command, filter, preview and menu state asks this, never the tile memory.
+bool SelectionInUse(const CMangaSelection* selection);
 
 } // namespace vorn

@@ -5,7 +5,6 @@
 #include "engine/document/halftone_screen.h"
 #include "engine/document/halftone_screen_render.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/clip.h"
@@ -70,9 +69,51 @@ TRect RecordArea(const TRect& bounds, const CMangaLayer& layer, const CMangaSele
     return r;
 }
 
-template <class TStore, class TOp, class TRecord, class TMasked, class TPlain>
-TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, const TOp& op,
-                   const TiledImage8& coverage, TRecord record, TMasked masked, TPlain plain)
+// The coverage's content (its tile bounds) blended into the store with
+// coverage (0, 0) at (dx, dy), through the mask when one is given. The
+// coverage's tile bounds, empty when it has none.
+template <class TStore, class TOp, class TMasked, class TPlain>
+TRect BlitCoverage(const TOp& op, const TiledImage8& coverage, const TiledImage8* mask, TStore& store, int dx, int dy,
+                   TMasked masked, TPlain plain)
+{
+    const TRect b = coverage.TileBounds();
+    if (b.IsNull())
+        return b;
+    if (mask)
+        (void)masked(op, store, dx + b.x, dy + b.y, coverage, b.x, b.y, b.width, b.height, *mask);
+    else
+        (void)plain(op, store, dx + b.x, dy + b.y, coverage, b.x, b.y, b.width, b.height);
+    return b;
+}
+
+TPaintOp32 CoverageOp32(TBpp32 colour, bool protectAlpha)
+{
+    TPaintOp32 op;
+    op.mode = colour == 0 ? 30 : (protectAlpha ? 6 : 39);
+    op.coverageColour = colour;
+    return op;
+}
+
+TPaintOp8 CoverageOp8(TBpp32 colour)
+{
+    TPaintOp8 op;
+    op.mode = colour == 0 ? 4 : 25;
+    op.coverageColour = static_cast<TBpp8>(255 - AverageOf(colour));
+    return op;
+}
+
+TPaintOp8 OneBitOp(TBpp32 colour)
+{
+    TPaintOp8 op;
+    op.mode = colour != 0 && LuminanceOf(colour) < 128 ? 2 : 4;
+    return op;
+}
+
+// Records the layer under the coverage (cut to the selection), paints, and
+// compacts what was painted.
+template <class TStore, class TRecord, class TPaint>
+TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, const TiledImage8& coverage,
+                   TRecord record, TPaint paint)
 {
     const CMangaSelection* selection = document.CurrentSelectionMask();
     const bool useMask = SelectionInUse(selection);
@@ -81,23 +122,11 @@ TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, 
         return TRect();
     const TRect r = RecordArea(b, layer, selection, useMask);
     record(store, r, document.ActiveIndex());
-    const int dx = b.x - layer.ofsx;
-    const int dy = b.y - layer.ofsy;
     // The whole coverage is blitted even where the record was cut to the
     // selection: the mask keeps everything outside it unchanged.
-    if (useMask)
-        (void)masked(op, store, dx, dy, coverage, b.x, b.y, b.width, b.height, selection->mask);
-    else
-        (void)plain(op, store, dx, dy, coverage, b.x, b.y, b.width, b.height);
-    store.Compact(TRect(dx, dy, b.width, b.height));
+    paint(useMask ? &selection->mask : nullptr, -layer.ofsx, -layer.ofsy);
+    store.Compact(TRect(b.x - layer.ofsx, b.y - layer.ofsy, b.width, b.height));
     return r;
-}
-
-TPaintOp8 OneBitOp(TBpp32 colour)
-{
-    TPaintOp8 op;
-    op.mode = colour != 0 && LuminanceOf(colour) < 128 ? 2 : 4;
-    return op;
 }
 
 } // namespace
@@ -120,19 +149,37 @@ bool BlitTiledMasked8To1(const TPaintOp8& op, TiledImage1& store, int dx, int dy
     return BlitMasked(op, store, dx, dy, coverage, sx, sy, w, h, mask, BlendRowMasked8To1);
 }
 
+void PaintCoverageOnto32(TBpp32 colour, bool protectAlpha, const TiledImage8& coverage, const TiledImage8* mask,
+                         TiledImage32& store, int dx, int dy)
+{
+    (void)BlitCoverage(CoverageOp32(colour, protectAlpha), coverage, mask, store, dx, dy, BlitTiledMasked8To32,
+                       BlitTiled8To32);
+}
+
+void PaintCoverageOnto8(TBpp32 colour, const TiledImage8& coverage, const TiledImage8* mask, TiledImage8& store,
+                        int dx, int dy)
+{
+    (void)BlitCoverage(CoverageOp8(colour), coverage, mask, store, dx, dy, BlitTiledMasked8To8, BlitTiled8To8);
+}
+
+void PaintCoverageOnto1(TBpp32 colour, const TiledImage8& coverage, const TiledImage8* mask, TiledImage1& store,
+                        int dx, int dy)
+{
+    (void)BlitCoverage(OneBitOp(colour), coverage, mask, store, dx, dy, BlitTiledMasked8To1, BlitTiled8To1);
+}
+
 TRect PaintCoverageInto32(TBpp32 colour, const TiledImage8& coverage, CMangaDocument& document,
                           CMangaHistory& history, const std::string& undoName)
 {
     CMangaLayer* layer = LayerOfKind(document, kLayer32bpp);
     if (!layer)
         return TRect();
-    TPaintOp32 op;
-    op.mode = colour == 0 ? 30 : (layer->protectAlpha ? 6 : 39);
-    op.coverageColour = colour;
     return PaintThrough(
-        document, *layer, layer->store32, op, coverage,
+        document, *layer, layer->store32, coverage,
         [&](const TiledImage32& s, const TRect& r, int i) { history.RecordPixels32(s, r, i, undoName); },
-        BlitTiledMasked8To32, BlitTiled8To32);
+        [&](const TiledImage8* mask, int dx, int dy) {
+            PaintCoverageOnto32(colour, layer->protectAlpha, coverage, mask, layer->store32, dx, dy);
+        });
 }
 
 TRect PaintCoverageInto8(TBpp32 colour, const TiledImage8& coverage, CMangaDocument& document,
@@ -141,13 +188,12 @@ TRect PaintCoverageInto8(TBpp32 colour, const TiledImage8& coverage, CMangaDocum
     CMangaLayer* layer = LayerOfKind(document, kLayer8bpp);
     if (!layer)
         return TRect();
-    TPaintOp8 op;
-    op.mode = colour == 0 ? 4 : 25;
-    op.coverageColour = static_cast<TBpp8>(255 - AverageOf(colour));
     return PaintThrough(
-        document, *layer, layer->store8, op, coverage,
+        document, *layer, layer->store8, coverage,
         [&](const TiledImage8& s, const TRect& r, int i) { history.RecordPixels8(s, r, i, undoName); },
-        BlitTiledMasked8To8, BlitTiled8To8);
+        [&](const TiledImage8* mask, int dx, int dy) {
+            PaintCoverageOnto8(colour, coverage, mask, layer->store8, dx, dy);
+        });
 }
 
 TRect PaintCoverageInto1(TBpp32 colour, const TiledImage8& coverage, CMangaDocument& document,
@@ -157,9 +203,11 @@ TRect PaintCoverageInto1(TBpp32 colour, const TiledImage8& coverage, CMangaDocum
     if (!layer)
         return TRect();
     return PaintThrough(
-        document, *layer, layer->store1, OneBitOp(colour), coverage,
+        document, *layer, layer->store1, coverage,
         [&](const TiledImage1& s, const TRect& r, int i) { history.RecordPixels1(s, r, i, undoName); },
-        BlitTiledMasked8To1, BlitTiled8To1);
+        [&](const TiledImage8* mask, int dx, int dy) {
+            PaintCoverageOnto1(colour, coverage, mask, layer->store1, dx, dy);
+        });
 }
 
 TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int ruling, int resolution,

@@ -41,6 +41,18 @@ TRect PaintCoverageInto1(TBpp32 colour, const TiledImage8& coverage, CMangaDocum
 TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int ruling, int resolution,
                                  CMangaDocument& document, CMangaHistory& history, const std::string& undoName);
 
+// The painting of the three entry points above without undo record or
+// compaction, into any store of the depth (the layer's filter preview at its
+// level): coverage and mask (null: no selection; else of the coverage's size)
+// lie in document coordinates, and coverage (0, 0) lands at (dx, dy) of the
+// store. protectAlpha is the layer's flag.
+void PaintCoverageOnto32(TBpp32 colour, bool protectAlpha, const TiledImage8& coverage, const TiledImage8* mask,
+                         TiledImage32& store, int dx, int dy);
+void PaintCoverageOnto8(TBpp32 colour, const TiledImage8& coverage, const TiledImage8* mask, TiledImage8& store,
+                        int dx, int dy);
+void PaintCoverageOnto1(TBpp32 colour, const TiledImage8& coverage, const TiledImage8* mask, TiledImage1& store,
+                        int dx, int dy);
+
 // The coverage's rectangle (sx, sy, w, h) blended into the store at (dx, dy)
 // with op, every pixel weighted by the mask at the coverage's position.
 // Coverage and mask must have one size (else false, nothing drawn). Rows

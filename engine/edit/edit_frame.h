@@ -13,7 +13,6 @@
 namespace vorn {
 
 class CMangaLayer;
-class CMangaSelection;
 struct TEditContext;
 
 // The two bits the dispatcher has no name for, beside EUpdateFlag.
@@ -57,11 +56,6 @@ public:
 
 // The active layer is of a raster kind (1, 8 or 32 bits).
 bool IsActiveLayerRaster(const TEditContext& context);
-
-// Whether a command uses the mask: some pixel of it is selected. A selection
-// whose tiles were compacted into fill values holds no tile yet still
-// selects, so this looks at content, never at allocated tiles. Null: false.
-bool SelectionInUse(const CMangaSelection* selection);
 
 // The layer's index in the context's document, -1 when it is not there.
 int IndexOfLayer(const TEditContext& context, const CMangaLayer* layer);

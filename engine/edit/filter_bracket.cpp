@@ -3,7 +3,6 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
-#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 
 namespace vorn {
@@ -22,11 +21,17 @@ TRect FilterArea(const CMangaDocument& document, const CMangaLayer& layer)
 
 void RecordLayerUndo(const TEditContext& context, const std::string& name)
 {
+    const CMangaLayer* layer = context.document->ActiveLayer();
+    if (layer && layer->IsRaster())
+        RecordLayerUndo(context, name, FilterArea(*context.document, *layer));
+}
+
+void RecordLayerUndo(const TEditContext& context, const std::string& name, const TRect& area)
+{
     CMangaDocument& document = *context.document;
     const CMangaLayer* layer = document.ActiveLayer();
     if (!layer || !layer->IsRaster())
         return;
-    const TRect area = FilterArea(document, *layer);
     const int index = document.ActiveIndex();
     switch (layer->kind) {
     case kLayer32bpp:
@@ -43,6 +48,13 @@ void RecordLayerUndo(const TEditContext& context, const std::string& name)
 
 void CompactCurrentLayer(const TEditContext& context)
 {
+    const CMangaLayer* layer = context.document->ActiveLayer();
+    if (layer && layer->IsRaster())
+        CompactCurrentLayer(context, FilterArea(*context.document, *layer));
+}
+
+void CompactCurrentLayer(const TEditContext& context, const TRect& changed)
+{
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
     if (!layer || !layer->IsRaster())
@@ -58,7 +70,7 @@ void CompactCurrentLayer(const TEditContext& context)
         layer->store1.CompactAll();
         break;
     }
-    NotifyLayerRectChanged(document, *layer, FilterArea(document, *layer));
+    NotifyLayerRectChanged(document, *layer, changed);
 }
 
 } // namespace vorn

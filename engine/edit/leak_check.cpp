@@ -711,7 +711,7 @@ bool AutoSelectLeakComposite(const TEditContext& context, int x, int y, CMangaLa
     TiledImage8 b;
     BuildCompositeBoundary(doc, b, x, y, 1, nullptr, nullptr);
     const CMangaSelection* selection = doc.CurrentSelectionMask();
-    if (markSelection && selection && selection->HasSelection())
+    if (markSelection && SelectionInUse(selection))
         Combine(b, selection->mask, 7);
     b.CompactAll();
     if (out->width != b.width || out->height != b.height)

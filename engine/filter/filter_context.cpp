@@ -6,14 +6,6 @@ namespace vorn {
 
 namespace {
 
-bool HasAllocatedTile(const TiledImage8& mask)
-{
-    for (int i = 0; i < mask.tileCount; ++i)
-        if (mask.tiles[i])
-            return true;
-    return false;
-}
-
 template <class TStore>
 TRect FilterTileRect(const TFilterContext& context, const TStore& target, bool whole)
 {
@@ -49,7 +41,7 @@ void TFilterContext::SetupSize(int width, int height, int ofsX, int ofsY, TiledI
     progress = callback;
     offsetX = ofsX;
     offsetY = ofsY;
-    if (selectionMask && HasAllocatedTile(*selectionMask))
+    if (selectionMask && selectionMask->HasContent())
         mask = selectionMask;
     work.Set(0, 0, width, height);
     if (mask) {

@@ -36,11 +36,11 @@ struct TFilterContext {
     int step = 1;
 
     // Full run of a menu command or a filter program: work is the whole
-    // target, or, when the selection has an allocated tile, the union of the
-    // mask's squares that have a tile or a non-zero fill, moved into target
+    // target, or, when the mask selects some pixel, the union of the mask's
+    // squares that have a tile or a non-zero fill, moved into target
     // coordinates (not clipped: it may reach past the target's last tile).
-    // A mask without any allocated tile is not recorded, even when some fill
-    // values are non-zero. Only the target's size is read.
+    // A mask compacted into fill values selects like one with tiles; a mask
+    // selecting nothing is not recorded. Only the target's size is read.
     void Setup32(const TiledImage32& target, int ofsX, int ofsY, TiledImage8* selectionMask,
                  TProgressCallback callback);
     void Setup8(const TiledImage8& target, int ofsX, int ofsY, TiledImage8* selectionMask,

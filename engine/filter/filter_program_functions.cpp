@@ -12,6 +12,7 @@
 #include "engine/compose/paint_op.h"
 #include "engine/compose/row_blend.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/filter/through_mask.h"
 #include "engine/support/number_format.h"
 
 #include <algorithm>
@@ -182,8 +183,11 @@ int BinaryAuto(lua_State* L)
 }
 int Mask(lua_State* L)
 {
+    // Only on an image the program added: the layer itself changes only
+    // inside the selection, and multiplying it by the selection would clear
+    // everything outside.
     return NoParameter(L, "fs_mask", [](const TCall& c) {
-        if (Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter()))
+        if (c.Count() > 1 && Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter()))
             Apply(c, Ops().maskOpacity32, Ops().maskOpacity8);
     });
 }
@@ -326,14 +330,17 @@ int Blend(lua_State* L)
         TImageEntry& src = c.context->images[static_cast<std::size_t>(s)];
         TImageEntry& dst = c.context->images[static_cast<std::size_t>(d)];
         bool allowed = true;
+        bool throughMask = false;
         if (d == 0 && Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter())) {
             // Only the selected part may reach the target: the source is
             // multiplied by the selection first. Without that filter the
             // blend would paint outside the selection, so it does not run.
+            // An 8-bit row replaces whole rows, zeros included: it goes
+            // through the selection instead.
             if (src.kind == mfp::kImage32 && Ops().maskOpacity32)
                 Ops().maskOpacity32(c.Filter(), *src.image32);
-            else if (src.kind == mfp::kImage8 && Ops().maskOpacity8)
-                Ops().maskOpacity8(c.Filter(), *src.image8);
+            else if (src.kind == mfp::kImage8)
+                throughMask = true;
             else
                 allowed = false;
         }
@@ -351,22 +358,27 @@ int Blend(lua_State* L)
             // Rows whose whole band of source tiles is empty are skipped; any
             // other row replaces the destination row, empty parts included.
             TiledImage8& from = *src.image8;
-            TiledImage8& to = *dst.image8;
-            const int w = std::min(from.width, to.width);
-            const int h = std::min(from.height, to.height);
-            TPaintOp8 op;
-            op.mode = 6;
-            op.opacity = 255;
-            for (int y = 0; y < h && w > 0 && from.rowBuffer && to.rowBuffer && &from != &to; ++y) {
-                if (!from.RowHasContent(0, y, from.width))
-                    continue;
-                const TBpp8* in = from.ReadRow(from.rowBuffer, 0, y, w);
-                TBpp8* out = to.ReadRow(to.rowBuffer, 0, y, w);
-                if (!in || !out)
-                    continue;
-                BlendRow8To8(op, in, 0, out, 0, w);
-                (void)to.WriteRow(out, 0, y, w);
-            }
+            const auto replaceRows = [&from](const TFilterContext&, TiledImage8& to) {
+                const int w = std::min(from.width, to.width);
+                const int h = std::min(from.height, to.height);
+                TPaintOp8 op;
+                op.mode = 6;
+                op.opacity = 255;
+                for (int y = 0; y < h && w > 0 && from.rowBuffer && to.rowBuffer && &from != &to; ++y) {
+                    if (!from.RowHasContent(0, y, from.width))
+                        continue;
+                    const TBpp8* in = from.ReadRow(from.rowBuffer, 0, y, w);
+                    TBpp8* out = to.ReadRow(to.rowBuffer, 0, y, w);
+                    if (!in || !out)
+                        continue;
+                    BlendRow8To8(op, in, 0, out, 0, w);
+                    (void)to.WriteRow(out, 0, y, w);
+                }
+            };
+            if (throughMask)
+                (void)RunThroughMask<CImage8>(*c.Filter(), *dst.image8, replaceRows);
+            else
+                replaceRows(TFilterContext(), *dst.image8);
         }
     }
     c.Finished();

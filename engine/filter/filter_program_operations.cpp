@@ -10,6 +10,7 @@
 #include "engine/filter/mosaic.h"
 #include "engine/filter/opacity_filters.h"
 #include "engine/filter/perlin_filter.h"
+#include "engine/filter/through_mask.h"
 #include "engine/filter/tone_tables.h"
 
 namespace vorn {
@@ -190,11 +191,17 @@ void InstallFilterLibraryOperations(TFilterProgramOperations& ops)
     ops.gaussianBlur8 = [](const TFilterContext* c, TiledImage8& image, double sigma) {
         (void)FastGaussianBlurTiled8(ContextFor(c, image), image, sigma);
     };
-    ops.dilate8 = [](const TFilterContext*, TiledImage8& image, int n) {
-        Morph8(image, n, DilateTiled8PassH, DilateTiled8PassV);
+    // The passes read no context: the selection and the work rectangle
+    // limit them through a copy.
+    ops.dilate8 = [](const TFilterContext* c, TiledImage8& image, int n) {
+        (void)RunThroughMask<CImage8>(ContextFor(c, image), image, [n](const TFilterContext&, TiledImage8& target) {
+            Morph8(target, n, DilateTiled8PassH, DilateTiled8PassV);
+        });
     };
-    ops.erode8 = [](const TFilterContext*, TiledImage8& image, int n) {
-        Morph8(image, n, ErodeTiled8PassH, ErodeTiled8PassV);
+    ops.erode8 = [](const TFilterContext* c, TiledImage8& image, int n) {
+        (void)RunThroughMask<CImage8>(ContextFor(c, image), image, [n](const TFilterContext&, TiledImage8& target) {
+            Morph8(target, n, ErodeTiled8PassH, ErodeTiled8PassV);
+        });
     };
 }
 

@@ -409,25 +409,13 @@ void GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double rad
 
 // --- Blur job ---------------------------------------------------------------------
 
-namespace {
-
-bool HasAllocatedTile(const TiledImage8& mask)
-{
-    for (int i = 0; i < mask.tileCount; ++i)
-        if (mask.tiles[i])
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool CGaussianBlurJob::Setup8(const TiledImage8* selection, int ofsX, int ofsY, const TiledImage8& layer)
 {
     offsetX = ofsX;
     offsetY = ofsY;
     bitDepth = 8;
     (void)copy32.Resize(0, 0);
-    hasMask = selection && HasAllocatedTile(*selection);
+    hasMask = selection && selection->HasContent();
     work = hasMask ? selection->TileBounds() : TRect(0, 0, layer.width, layer.height);
     if (!copy8.Assign(layer))
         return false;
@@ -440,7 +428,7 @@ bool CGaussianBlurJob::Setup32(const TiledImage8* selection, int ofsX, int ofsY,
     offsetY = ofsY;
     bitDepth = 32;
     (void)copy8.Resize(0, 0);
-    hasMask = selection && HasAllocatedTile(*selection);
+    hasMask = selection && selection->HasContent();
     work = hasMask ? selection->TileBounds() : TRect(0, 0, layer.width, layer.height);
     if (!copy32.Assign(layer))
         return false;

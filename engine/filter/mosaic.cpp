@@ -94,6 +94,28 @@ std::int64_t MaskSum(const TFilterContext& context, std::vector<std::uint8_t>& r
     return sum;
 }
 
+// The cells a run processes: rows from the one holding work's top while a
+// cell's top lies above bottom + ch, columns up to the first cell reaching
+// right + cw; only cells holding pixels of the image count. Rows and
+// columns in cell units, end exclusive.
+struct TCellRange {
+    std::int64_t row0 = 0;
+    std::int64_t rowEnd = 0;
+    std::int64_t col0 = 0;
+    std::int64_t colEnd = 0;
+
+    TCellRange(const TRect& work, int cw, int ch, int w, int h)
+    {
+        const std::int64_t bottom = std::int64_t{work.y} + work.height + ch;
+        const std::int64_t right = std::int64_t{work.x} + work.width + cw;
+        row0 = std::max<std::int64_t>(FloorDiv(work.y, ch), 0);
+        col0 = std::max<std::int64_t>(FloorDiv(work.x, cw), 0);
+        rowEnd = std::min<std::int64_t>(-FloorDiv(-bottom, ch), FloorDiv(h - 1, ch) + 1);
+        colEnd = std::min<std::int64_t>(-FloorDiv(-right, cw), FloorDiv(w - 1, cw) + 1);
+    }
+    bool IsEmpty() const { return row0 >= rowEnd || col0 >= colEnd; }
+};
+
 template <class T>
 bool RunMosaic(const TFilterContext& context, const TiledImage<T>& source, TiledImage<T>& destination, int cw,
                int ch, bool perCell)
@@ -105,22 +127,13 @@ bool RunMosaic(const TFilterContext& context, const TiledImage<T>& source, Tiled
         return false;
     const int w = source.width;
     const int h = source.height;
-    const TRect& work = context.work;
-    // Cell rows from the one holding the top edge while the top lies above
-    // bottom + ch; columns up to the first cell reaching right + cw.
-    const std::int64_t rowFirst = FloorDiv(work.y, ch);
-    const std::int64_t colFirst = FloorDiv(work.x, cw);
-    const std::int64_t bottom = std::int64_t{work.y} + work.height + ch;
-    const std::int64_t right = std::int64_t{work.x} + work.width + cw;
-    const std::int64_t rowEnd = -FloorDiv(-bottom, ch);
-    const std::int64_t colEnd = -FloorDiv(-right, cw);
-    // Only cells that hold source pixels matter.
-    const std::int64_t rowLast = std::min<std::int64_t>(rowEnd, FloorDiv(h - 1, ch) + 1);
-    const std::int64_t colLast = std::min<std::int64_t>(colEnd, FloorDiv(w - 1, cw) + 1);
-    const std::int64_t row0 = std::max<std::int64_t>(rowFirst, 0);
-    const std::int64_t col0 = std::max<std::int64_t>(colFirst, 0);
-    if (row0 >= rowLast || col0 >= colLast)
+    const TCellRange cells(context.work, cw, ch, w, h);
+    if (cells.IsEmpty())
         return true;
+    const std::int64_t row0 = cells.row0;
+    const std::int64_t col0 = cells.col0;
+    const std::int64_t rowLast = cells.rowEnd;
+    const std::int64_t colLast = cells.colEnd;
 
     const std::size_t rowPixels = static_cast<std::size_t>(source.tilesAcross + 1) * kTileSize;
     std::vector<Pixel> line(rowPixels);
@@ -174,6 +187,20 @@ bool RunMosaic(const TFilterContext& context, const TiledImage<T>& source, Tiled
 }
 
 } // namespace
+
+TRect MosaicArea(const TRect& work, int cellWidth, int cellHeight, int width, int height)
+{
+    if (cellWidth <= 0 || cellHeight <= 0 || width <= 0 || height <= 0)
+        return TRect();
+    const TCellRange cells(work, cellWidth, cellHeight, width, height);
+    if (cells.IsEmpty())
+        return TRect();
+    const std::int64_t x0 = cells.col0 * cellWidth;
+    const std::int64_t y0 = cells.row0 * cellHeight;
+    const std::int64_t x1 = std::min<std::int64_t>(cells.colEnd * cellWidth, width);
+    const std::int64_t y1 = std::min<std::int64_t>(cells.rowEnd * cellHeight, height);
+    return TRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+}
 
 bool Mosaic32(const TFilterContext& context, const TiledImage32& source, TiledImage32& destination, int cellWidth,
               int cellHeight, bool perCell)

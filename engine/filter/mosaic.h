@@ -20,4 +20,10 @@ bool Mosaic32(const TFilterContext& context, const TiledImage32& source, TiledIm
 bool Mosaic8(const TFilterContext& context, const TiledImage8& source, TiledImage8& destination, int cellWidth,
              int cellHeight, bool perCell);
 
+// Every pixel a run over work can write in an image of width x height: the
+// cells it processes, which reach past work by up to a cell on every side
+// (a cell is replaced whole). The undo record of a mosaic covers this, not
+// only the work rectangle. Empty for a cell size that is not positive.
+TRect MosaicArea(const TRect& work, int cellWidth, int cellHeight, int width, int height);
+
 } // namespace vorn

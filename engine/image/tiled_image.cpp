@@ -207,6 +207,29 @@ bool TiledImage<T>::HasTiles() const
 }
 
 template <class T>
+bool TiledImage<T>::HasContent() const
+{
+    for (int row = 0; row < tilesDown; ++row) {
+        const int rows = std::min(kTileSize, height - row * kTileSize);
+        for (int col = 0; col < tilesAcross; ++col) {
+            const int columns = std::min(kTileSize, width - col * kTileSize);
+            const int position = Position(col, row);
+            const T* tile = tiles[position];
+            if (!tile) {
+                if (Traits::ReadFill(fills[position]) != Pixel{})
+                    return true;
+                continue;
+            }
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < columns; ++x)
+                    if (Traits::GetTilePixel(*tile, x, y) != Pixel{})
+                        return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
 bool TiledImage<T>::AllocateTiles(const TRect& r)
 {
     TRect aligned = r;

@@ -97,7 +97,13 @@ public:
     }
     // The position lies in the grid and has a tile or a non-default fill.
     bool TileHasContent(int col, int row) const;
+    // A question of memory, never of content: at least one tile is
+    // allocated. A store compacted into fill values has none, yet may hold
+    // pixels everywhere; ask HasContent for that.
     bool HasTiles() const;
+    // Some pixel inside the store reads other than 0, through a tile or a
+    // fill value. Stops at the first one found.
+    bool HasContent() const;
     // Creates every absent tile of r widened to whole tiles.
     bool AllocateTiles(const TRect& r);
     // Creates every absent tile and fills it with v; fill values stay.

@@ -28,14 +28,6 @@ namespace {
 // The phase of the marching ants, shared by every front end.
 int outlinePhase = 0;
 
-bool MaskHasTileOrFill(const TiledImage8& mask)
-{
-    for (int i = 0; i < mask.tileCount; ++i)
-        if (mask.tiles[i] || mask.fills[i] != 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 CHeadlessEngine::CHeadlessEngine()
@@ -98,7 +90,7 @@ void CHeadlessEngine::RenderNavigator(int width, int height)
 bool CHeadlessEngine::DrawSelectionOutline(QPainter* target)
 {
     const CMangaSelection* selection = document->CurrentSelectionMask();
-    if (!selection || !MaskHasTileOrFill(selection->mask))
+    if (!SelectionInUse(selection))
         return false;
     // The controller keeps no drag offset of a moved selection in this
     // build: the outline is drawn where the mask lies.

@@ -7,7 +7,6 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
-#include "engine/edit/edit_frame.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"

@@ -66,16 +66,6 @@ const TiledImage8* Level8(const TTilePyramid8& pyramid, const TiledImage8& base,
     return PyramidLevel<TiledImage8>(pyramid, &base, level);
 }
 
-// A mask or ink with anything to show: a tile, or a fill other than 0.
-bool HasContent8(const TiledImage8& image)
-{
-    for (int i = 0; i < image.tileCount; ++i) {
-        if (image.tiles[i] || image.fills[i] != 0)
-            return true;
-    }
-    return false;
-}
-
 // A whole store into the image: through its held cells when it has them.
 template <class TStore>
 void DrawStore(CDisplayCells* cells, TPaintOp32& op, CImage32& dest, int x, int y, const TStore& src)
@@ -223,7 +213,7 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
     } else {
         return;
     }
-    if (!HasContent8(selection->mask))
+    if (!SelectionInUse(selection))
         return;
     const TiledImage8* mask = Level8(selection->levels, selection->mask, level);
     if (mask)

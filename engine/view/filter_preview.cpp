@@ -82,14 +82,7 @@ TRect CFilterPreview::ComputeSelectionRect()
     CMangaSelection* selection = view && view->document ? view->document->CurrentSelectionMask() : nullptr;
     if (!selection || r.IsNull())
         return r;
-    TRect bounds;
-    const TiledImage8& mask = selection->mask;
-    for (int row = 0; row < mask.tilesDown; ++row) {
-        for (int col = 0; col < mask.tilesAcross; ++col) {
-            if (mask.TileHasContent(col, row))
-                bounds.Unite(TRect(col * 128, row * 128, 128, 128));
-        }
-    }
+    TRect bounds = selection->mask.TileBounds();
     if (bounds.IsNull())
         return TRect();
     // The mask lies in document coordinates, the rectangle in the layer's.

@@ -3,7 +3,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/edit/edit_frame.h"
+#include "engine/document/selection.h"
 #include "engine/filter/filter_context.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"

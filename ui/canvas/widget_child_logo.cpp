@@ -29,27 +29,6 @@ void logoButtonAction(int)
         window->showLogoMenu();
 }
 
-template <class Store>
-bool storeHasContent(const Store& store)
-{
-    // A layer compacted into fill values still has pixels to clear.
-    for (int row = 0; row < store.tilesDown; ++row)
-        for (int col = 0; col < store.tilesAcross; ++col)
-            if (store.TileHasContent(col, row))
-                return true;
-    return false;
-}
-
-bool layerHasPixels(const vorn::CMangaLayer& layer)
-{
-    switch (layer.kind) {
-    case vorn::kLayer1bpp: return storeHasContent(layer.store1);
-    case vorn::kLayer8bpp: return storeHasContent(layer.store8);
-    case vorn::kLayer32bpp: return storeHasContent(layer.store32);
-    default: return false;
-    }
-}
-
 } // namespace
 
 void WidgetChild::connectLogoAndMaterialHooks(vorn::TViewButton& logo)
@@ -80,7 +59,7 @@ void WidgetChild::showLogoMenu()
 {
     const vorn::CMangaDocument* doc = engine.Document();
     const vorn::CMangaLayer* layer = doc ? doc->ActiveLayer() : nullptr;
-    actClearLayer->setEnabled(layer && layer->IsRaster() && layerHasPixels(*layer));
+    actClearLayer->setEnabled(layer && layer->IsRaster() && layer->HasPixelContent());
     QMenu menu;
     menu.addAction(actClearLayer);
     menu.addSeparator();

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/colour_adjust.h"
+#include "engine/filter/through_mask.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
@@ -82,7 +83,7 @@ void DialogChannelOp::onReset(bool)
 void DialogChannelOp::previewFilter(filter_dialog::PreviewTarget& target)
 {
     const std::array<int, 4> s = sources();
-    filter_dialog::runThroughMask(target.context, target.preview->preview32,
+    (void)vorn::RunThroughMask<vorn::CImage32>(target.context, target.preview->preview32,
                                   [&s](const vorn::TFilterContext& c, vorn::TiledImage32& image) {
                                       vorn::ChannelOperation32(c, image, s[0], s[1], s[2], s[3]);
                                   });
@@ -92,7 +93,7 @@ void DialogChannelOp::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterConte
 {
     // The engine's operation ignores the selection; the frame keeps it.
     const std::array<int, 4> s = sources();
-    filter_dialog::runThroughMask(context, layer.store32, [&s](const vorn::TFilterContext& c, vorn::TiledImage32& image) {
+    (void)vorn::RunThroughMask<vorn::CImage32>(context, layer.store32, [&s](const vorn::TFilterContext& c, vorn::TiledImage32& image) {
         vorn::ChannelOperation32(c, image, s[0], s[1], s[2], s[3]);
     });
 }

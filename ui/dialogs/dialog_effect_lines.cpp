@@ -8,7 +8,6 @@
 #include "engine/document/selection.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/coverage_paint.h"
-#include "engine/edit/edit_frame.h"
 #include "engine/support/clock.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/engine_context.h"
@@ -27,6 +26,8 @@
 #include <QSlider>
 #include <QTimerEvent>
 
+#include <cmath>
+
 namespace {
 
 constexpr unsigned kStillMs = 150;
@@ -35,7 +36,7 @@ constexpr unsigned kStillMs = 150;
 vorn::TiledImage8* selectionMask(vorn::CMangaDocument& document)
 {
     vorn::CMangaSelection* selection = document.CurrentSelectionMask();
-    return selection && selection->mask.HasTiles() ? &selection->mask : nullptr;
+    return vorn::SelectionInUse(selection) ? &selection->mask : nullptr;
 }
 
 } // namespace
@@ -154,7 +155,7 @@ void DialogEffectLines::reseed() const
 bool DialogEffectLines::selectionBounds(const vorn::CMangaDocument& document, vorn::TRect& bounds)
 {
     const vorn::CMangaSelection* selection = document.CurrentSelectionMask();
-    if (!selection || !selection->mask.HasTiles())
+    if (!vorn::SelectionInUse(selection))
         return false;
     bounds = selection->mask.ContentBounds();
     return true;
@@ -240,29 +241,37 @@ void DialogEffectLines::updatePreview()
         return;
     vorn::CFilterPreview& preview = *view->filterPreview;
     preview.Refresh(32);
+    // The lines are laid out over the whole selection (as OK does) but
+    // drawn only where visible, as coverage in document coordinates at the
+    // preview's level, then painted into the preview as OK paints the layer:
+    // with the fore colour, through the selection at that level.
     EffectLineSetup setup;
     setup.mask = selectionMask(*document);
-    setup.offsetX = layer->ofsx;
-    setup.offsetY = layer->ofsy;
     setup.clip = vorn::GetVisibleDocRect(*view);
+    setup.highQuality = true;
     double scale = 1.0;
     vorn::CFilterPreview::LevelForZoom(view->transform->zoom, scale);
-    vorn::TRect bounds(0, 0, document->width, document->height);
-    const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-    EffectLineTarget target;
-    if (preview.IsActive()) {
-        if (layer->kind == vorn::kLayer32bpp) {
-            target.image32 = &preview.preview32;
-            target.colour = tools.ForeColor();
-        } else if (layer->kind == vorn::kLayer8bpp || (layer->kind == vorn::kLayer1bpp && scale <= 0.5)) {
-            target.image8 = &preview.preview8;
-            target.value = static_cast<std::uint8_t>(tools.ForeInverseGrey());
-        } else if (layer->kind == vorn::kLayer1bpp) {
-            target.image1 = &preview.preview1;
-            target.value = static_cast<std::uint8_t>(tools.ForeAsBit());
-        }
-        if (target.image32 || target.image8 || target.image1)
-            drawLines(setup, target, bounds, scale);
+    (void)preview.ComputeVisibleRect();
+    const vorn::TiledImage8* mask = setup.mask ? preview.maskLevel : nullptr;
+    const int width = mask ? mask->width : static_cast<int>(std::ceil(document->width * scale));
+    const int height = mask ? mask->height : static_cast<int>(std::ceil(document->height * scale));
+    vorn::TiledImage8 coverage;
+    if (preview.IsActive() && coverage.Resize(width, height)) {
+        EffectLineTarget target;
+        target.image8 = &coverage;
+        target.value = 255;
+        vorn::TRect bounds(0, 0, document->width, document->height);
+        drawLines(setup, target, bounds, scale);
+        int dx = 0;
+        int dy = 0;
+        preview.GetLayerOffset(dx, dy);
+        const vorn::TBpp32 colour = vorn::GetEngineContext()->tools->ForeColor();
+        if (layer->kind == vorn::kLayer32bpp)
+            vorn::PaintCoverageOnto32(colour, layer->protectAlpha, coverage, mask, preview.preview32, -dx, -dy);
+        else if (layer->kind == vorn::kLayer8bpp || (layer->kind == vorn::kLayer1bpp && scale <= 0.5))
+            vorn::PaintCoverageOnto8(colour, coverage, mask, preview.preview8, -dx, -dy);
+        else if (layer->kind == vorn::kLayer1bpp)
+            vorn::PaintCoverageOnto1(colour, coverage, mask, preview.preview1, -dx, -dy);
     }
     window->requestFullRepaint();
 }

@@ -102,6 +102,12 @@ void DialogMosaic::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext&
         });
 }
 
+vorn::TRect DialogMosaic::writeArea(const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) const
+{
+    const int cell = sizeSpin->value();
+    return vorn::MosaicArea(context.work, cell, cell, layer.GetWidth(), layer.GetHeight());
+}
+
 QSize DialogMosaic::sizeHint() const
 {
     return QSize(static_cast<int>(200 * vorn::UiScale()), 1);

@@ -2,7 +2,6 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "engine/compose/flatten.h"
 #include "engine/document/manga_document.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
@@ -60,7 +59,7 @@ DialogRaster::DialogRaster(QWidget* parent) : PlacedDialog(&rasterPosition, pare
 
 void DialogRaster::setDocument(const vorn::CMangaDocument* document)
 {
-    const bool open = document && !vorn::DocumentHasSelection(*document) && document->comicGuide.visible;
+    const bool open = document && !vorn::SelectionInUse(document->CurrentSelectionMask()) && document->comicGuide.visible;
     areaLabel->setEnabled(open);
     area->setEnabled(open);
 }

@@ -85,9 +85,10 @@ void DialogStandAloneFilter::applyFilter()
     if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(
             *window, vorn::kLayer32bpp, grey, context,
             options.busyIndicator ? vorn::TProgressCallback(processingProgress) : vorn::NoProgressCallback())) {
-        filter_dialog::recordUndo(*window);
+        const vorn::TRect area = writeArea(*layer, context);
+        filter_dialog::recordUndo(*window, area);
         applyFilterTo(*layer, context);
-        filter_dialog::finishApply(*window);
+        filter_dialog::finishApply(*window, area);
     }
     if (options.busyIndicator)
         endProcessing();

@@ -7,7 +7,6 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
-#include "engine/edit/edit_frame.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
@@ -21,9 +20,6 @@
 #include <QDesktopWidget>
 #include <QTimerEvent>
 #include <QWidget>
-
-#include <algorithm>
-#include <cmath>
 
 namespace filter_dialog {
 
@@ -134,53 +130,24 @@ vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vor
     return layer;
 }
 
-void runThroughMask(const vorn::TFilterContext& context, vorn::TiledImage32& image,
-                    const std::function<void(const vorn::TFilterContext&, vorn::TiledImage32&)>& filter)
-{
-    if (!context.mask) {
-        filter(context, image);
-        return;
-    }
-    vorn::TiledImage32 filtered;
-    if (!filtered.Assign(image))
-        return;
-    filter(context, filtered);
-    const vorn::TiledImage8& mask = *context.mask;
-    const int left = std::max(0, context.work.x);
-    const int top = std::max(0, context.work.y);
-    const int right = std::min(image.width, context.work.x + context.work.width);
-    const int bottom = std::min(image.height, context.work.y + context.work.height);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const int mx = x + context.offsetX;
-            const int my = y + context.offsetY;
-            const int m = mx >= 0 && my >= 0 && mx < mask.width && my < mask.height ? mask.GetPixel(mx, my) : 0;
-            if (m == 0)
-                continue;
-            const vorn::TBpp32 after = filtered.GetPixel(x, y);
-            if (m == 255) {
-                image.SetPixel(x, y, after);
-                continue;
-            }
-            const vorn::TBpp32 before = image.GetPixel(x, y);
-            vorn::TBpp32 mixed = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int a = static_cast<int>((before >> shift) & 0xff);
-                const int b = static_cast<int>((after >> shift) & 0xff);
-                mixed |= static_cast<vorn::TBpp32>(a + (b - a) * m / 255) << shift;
-            }
-            image.SetPixel(x, y, mixed);
-        }
-}
-
 void recordUndo(DocumentWindow& window)
 {
     vorn::RecordLayerUndo(window.editor().Tools()->EditContext(), "");
 }
 
+void recordUndo(DocumentWindow& window, const vorn::TRect& area)
+{
+    vorn::RecordLayerUndo(window.editor().Tools()->EditContext(), "", area);
+}
+
 void finishApply(DocumentWindow& window)
 {
     vorn::CompactCurrentLayer(window.editor().Tools()->EditContext());
+}
+
+void finishApply(DocumentWindow& window, const vorn::TRect& area)
+{
+    vorn::CompactCurrentLayer(window.editor().Tools()->EditContext(), area);
 }
 
 } // namespace filter_dialog

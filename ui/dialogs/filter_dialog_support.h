@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class DocumentWindow;
 class QObject;
@@ -78,17 +77,14 @@ void endPreview(DocumentWindow& window);
 // progress going to callback; null for any other layer.
 vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
                                vorn::TProgressCallback callback);
-// Runs a filter that does not read the selection on a copy of the image and
-// takes its result back through the context's mask, each channel weighted by
-// the mask value; without a mask the filter runs on the image itself. The
-// undo record covers only the selection's area, so nothing outside it may
-// change.
-void runThroughMask(const vorn::TFilterContext& context, vorn::TiledImage32& image,
-                    const std::function<void(const vorn::TFilterContext&, vorn::TiledImage32&)>& filter);
 
 // The layer's undo record before the filter and its compaction after: the
-// filter between them is one undo step with an empty name.
+// filter between them is one undo step with an empty name. Both cover the
+// filter area, or the area given (layer coordinates) for a filter that
+// writes past it.
 void recordUndo(DocumentWindow& window);
+void recordUndo(DocumentWindow& window, const vorn::TRect& area);
 void finishApply(DocumentWindow& window);
+void finishApply(DocumentWindow& window, const vorn::TRect& area);
 
 } // namespace filter_dialog

@@ -297,8 +297,7 @@ void WidgetMaterial::pasteMaterial(MaterialItem* item)
         return;
     int x = document->width / 2;
     int y = document->height / 2;
-    // A selection compacted into fill values still counts as one.
-    if (vorn::DocumentHasSelection(*document)) {
+    if (vorn::SelectionInUse(document->CurrentSelectionMask())) {
         const vorn::TRect box = document->CurrentSelectionMask()->mask.ContentBounds();
         x = box.x + box.width / 2;
         y = box.y + box.height / 2;

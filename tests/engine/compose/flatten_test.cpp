@@ -149,7 +149,7 @@ TEST_F(FlattenSelection, SelectionDecidesTheAutomaticCrop)
     mask().SetPixel(140, 10, 9);
     mask().SetPixel(140, 10, 0);
     ASSERT_TRUE(mask().HasTiles());
-    EXPECT_FALSE(DocumentHasSelection(doc));
+    EXPECT_FALSE(SelectionInUse(doc.CurrentSelectionMask()));
     EXPECT_FALSE(options.ComputeCropRect(doc));
     options.cropType = kCropAuto;
     EXPECT_TRUE(options.ComputeCropRect(doc));

@@ -59,7 +59,7 @@ TEST(MangaDocument, CreateGivesOneActiveSelectedFirstLayer)
     EXPECT_EQ(mask->mask.width, 800);
     EXPECT_EQ(mask->mask.height, 600);
     EXPECT_EQ(mask->levels.levels[0]->width, 400);
-    EXPECT_FALSE(mask->HasSelection());
+    EXPECT_FALSE(SelectionInUse(mask));
     EXPECT_EQ(doc.workBuffer.plane8A.width, 800);
 }
 

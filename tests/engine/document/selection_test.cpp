@@ -95,7 +95,7 @@ TEST(Selection_Lifecycle, NewSelectionHasEmptyLevelsAndThumbnail)
         EXPECT_TRUE(level.TileBounds().IsNull());
     }
     EXPECT_EQ(s.MemoryUse(), 0);
-    EXPECT_FALSE(s.HasSelection());
+    EXPECT_FALSE(SelectionInUse(&s));
 }
 
 TEST(Selection_Thumbnail, SizeFitsTheMaskInto50By50)
@@ -154,7 +154,7 @@ TEST(Selection_Levels, ClearKeepsThumbnailWhileClearAndFillLevelsSetIt)
     EXPECT_TRUE(s.outline.edges.empty());
     EXPECT_EQ(s.shape, kSelectionNone);
     EXPECT_EQ(s.thumbnail.GetPixel(20, 20), 255) << "Clear leaves the thumbnail";
-    EXPECT_FALSE(s.HasSelection());
+    EXPECT_FALSE(SelectionInUse(&s));
 
     s.FillLevels();
     EXPECT_TRUE(ImageIsAll(s.thumbnail, 255));
@@ -262,7 +262,7 @@ TEST(Selection_Content, CompactedSelectAllStillCountsAsSelection)
     s.FillLevels();
     ASSERT_FALSE(s.mask.HasTiles());
     EXPECT_TRUE(s.outline.edges.empty());
-    EXPECT_TRUE(s.HasSelection()) << "fills alone";
+    EXPECT_TRUE(SelectionInUse(&s)) << "fills alone";
     s.outline.Build(s.mask);
     EXPECT_FALSE(s.outline.edges.empty());
 
@@ -272,13 +272,13 @@ TEST(Selection_Content, CompactedSelectAllStillCountsAsSelection)
     ASSERT_TRUE(painted.mask.FillRect(0, 0, 256, 256, 255));
     painted.mask.CompactAll();
     ASSERT_FALSE(painted.mask.HasTiles());
-    EXPECT_TRUE(painted.HasSelection());
+    EXPECT_TRUE(SelectionInUse(&painted));
 
     // Allocated tiles holding nothing are no selection.
     CMangaSelection zeros;
     Prepare(zeros, 300, 200);
     ASSERT_TRUE(zeros.mask.AllocateTiles(TRect(0, 0, 300, 200)));
-    EXPECT_FALSE(zeros.HasSelection());
+    EXPECT_FALSE(SelectionInUse(&zeros));
 }
 
 TEST(Selection_Assign, CopiesMaskLevelsThumbnailOutlineAndShapeOnly)
@@ -385,7 +385,7 @@ TEST(Selection_CropOrExtend, FillOnlySelectAllIsCarriedOver)
 
     ASSERT_TRUE(s.CropOrExtend(-10, -10, 320, 220));
     EXPECT_EQ(s.shape, kSelectionAll);
-    EXPECT_TRUE(s.HasSelection());
+    EXPECT_TRUE(SelectionInUse(&s));
     EXPECT_EQ(s.mask.GetPixel(5, 5), 0);
     EXPECT_EQ(s.mask.GetPixel(10, 10), 255);
     EXPECT_EQ(s.mask.GetPixel(309, 209), 255);
@@ -413,7 +413,7 @@ TEST(Selection_CropOrExtend, FillOnlySelectAllIsCarriedOver)
     ASSERT_TRUE(all.CropOrExtend(128, 0, 256, 384));
     EXPECT_FALSE(all.mask.HasTiles());
     EXPECT_EQ(all.mask.GetPixel(255, 383), 255);
-    EXPECT_TRUE(all.HasSelection());
+    EXPECT_TRUE(SelectionInUse(&all));
     EXPECT_EQ(all.levels.levels[6]->GetPixel(0, 0), 255);
 }
 
@@ -424,7 +424,7 @@ TEST(Selection_CropOrExtend, EmptyMaskAndRefusedSizes)
     ASSERT_TRUE(s.CropOrExtend(5, 5, 100, 50));
     EXPECT_EQ(s.mask.width, 100);
     EXPECT_EQ(s.levels.levels[0]->width, 50);
-    EXPECT_FALSE(s.HasSelection());
+    EXPECT_FALSE(SelectionInUse(&s));
 
     s.mask.SetPixel(3, 3, 255);
     EXPECT_FALSE(s.CropOrExtend(0, 0, -1, 10));
@@ -513,7 +513,7 @@ TEST(Selection_Resize, FillOnlySelectAllStaysSelectAll)
     s.FillLevels();
     ASSERT_TRUE(s.Resize(600, 400, nullptr));
     EXPECT_EQ(s.shape, kSelectionAll);
-    EXPECT_TRUE(s.HasSelection());
+    EXPECT_TRUE(SelectionInUse(&s));
     EXPECT_EQ(s.mask.ContentBounds().width, 600);
     EXPECT_EQ(s.mask.ContentBounds().height, 400);
     for (const TPointCase p : {TPointCase{0, 0}, TPointCase{599, 399}, TPointCase{300, 17}})
@@ -540,7 +540,7 @@ TEST(Selection_Resize, EmptyMaskTakesTheNewSize)
     EXPECT_EQ(s.mask.width, 90);
     EXPECT_EQ(s.mask.height, 60);
     EXPECT_EQ(s.levels.levels[0]->width, 46);
-    EXPECT_FALSE(s.HasSelection());
+    EXPECT_FALSE(SelectionInUse(&s));
     EXPECT_FALSE(s.Resize(-1, 60, nullptr));
     EXPECT_EQ(s.mask.width, 90);
 }

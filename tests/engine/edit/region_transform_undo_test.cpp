@@ -208,7 +208,7 @@ TEST_F(EditFixture, DocumentCommandsRefuseWhatWouldLeaveAnInvalidDocument)
     EXPECT_EQ(TrimToSelection(context, true, nullptr), 0x11);
     EXPECT_EQ(doc->width, 100);
     EXPECT_EQ(doc->height, 50);
-    EXPECT_FALSE(Mask().HasSelection()) << "a rectangle selection is cleared";
+    EXPECT_FALSE(SelectionInUse(&Mask())) << "a rectangle selection is cleared";
 }
 
 TEST_F(EditFixture, ObjectToolPicksByVertexPointAndNearness)

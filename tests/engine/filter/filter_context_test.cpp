@@ -12,37 +12,44 @@ int CallbackStub(TNumberVariant)
     return 1;
 }
 
-TEST(FilterContext, SetupRecordsOnlyAMaskWithAnAllocatedTile)
+// A mask counts by what it selects, never by its tile memory: fill values
+// alone select (a compacted select all), tiles of zeros select nothing.
+TEST(FilterContext, SetupRecordsAMaskThatSelectsSomething)
 {
     TiledImage32 target;
     ASSERT_TRUE(target.Resize(300, 200));
     TiledImage8 mask;
     ASSERT_TRUE(mask.Resize(512, 512));
 
-    // Fills alone do not select: the run covers the whole target.
-    mask.SetTileFill(0, 0, 255);
-    TFilterContext a;
-    a.Setup32(target, 10, 20, &mask, CallbackStub);
-    EXPECT_EQ(a.mask, nullptr);
-    EXPECT_EQ(a.work, TRect(0, 0, 300, 200));
-    EXPECT_EQ(a.offsetX, 10);
-    EXPECT_EQ(a.offsetY, 20);
-    EXPECT_EQ(a.progress, &CallbackStub);
-    EXPECT_EQ(a.step, 1);
-
-    // One allocated tile at (2, 1) and the fill at (0, 0): the union of
-    // both squares, moved by the offset and not clipped.
+    // Nothing selected, a tile of zeros allocated: the run covers the whole
+    // target without a mask.
     ASSERT_NE(mask.GetTile(2, 1), nullptr);
-    TFilterContext b;
-    b.Setup32(target, 10, 20, &mask, nullptr);
-    EXPECT_EQ(b.mask, &mask);
-    EXPECT_EQ(b.work, TRect(-10, -20, 384, 256));
+    TFilterContext none;
+    none.Setup32(target, 10, 20, &mask, CallbackStub);
+    EXPECT_EQ(none.mask, nullptr);
+    EXPECT_EQ(none.work, TRect(0, 0, 300, 200));
+    EXPECT_EQ(none.offsetX, 10);
+    EXPECT_EQ(none.offsetY, 20);
+    EXPECT_EQ(none.progress, &CallbackStub);
+    EXPECT_EQ(none.step, 1);
 
+    // A fill of 255 at (0, 0) selects: the union of its square and the
+    // allocated one, moved by the offset and not clipped.
+    mask.SetTileFill(0, 0, 255);
+    TFilterContext filled;
+    filled.Setup32(target, 10, 20, &mask, nullptr);
+    EXPECT_EQ(filled.mask, &mask);
+    EXPECT_EQ(filled.work, TRect(-10, -20, 384, 256));
+
+    // The fill alone, no tile anywhere.
+    mask.SetTileFill(2, 1, 0);
+    ASSERT_FALSE(mask.HasTiles());
     TiledImage8 target8;
     ASSERT_TRUE(target8.Resize(300, 200));
-    TFilterContext c;
-    c.Setup8(target8, 10, 20, &mask, nullptr);
-    EXPECT_EQ(c.work, b.work);
+    TFilterContext fillsOnly;
+    fillsOnly.Setup8(target8, 10, 20, &mask, nullptr);
+    EXPECT_EQ(fillsOnly.mask, &mask);
+    EXPECT_EQ(fillsOnly.work, TRect(-10, -20, 128, 128));
 }
 
 TEST(FilterContext, SetupWithALayerLeftOfTheDocument)
@@ -51,7 +58,7 @@ TEST(FilterContext, SetupWithALayerLeftOfTheDocument)
     ASSERT_TRUE(target.Resize(600, 200));
     TiledImage8 mask;
     ASSERT_TRUE(mask.Resize(300, 200));
-    ASSERT_NE(mask.GetTile(0, 0), nullptr);
+    mask.SetPixel(5, 5, 255);
     TFilterContext context;
     context.Setup32(target, -300, 0, &mask, nullptr);
     EXPECT_EQ(context.work, TRect(300, 0, 128, 128));

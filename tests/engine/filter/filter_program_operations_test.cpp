@@ -160,7 +160,8 @@ TEST(FilterProgramOperations, FsFunctionsMatchTheirEngineFilters)
 
 TEST(FilterProgramOperations, MaskAndMorphologyReachTheirFilters)
 {
-    // fs_mask weighs by the selection even outside the run's work rectangle.
+    // fs_mask never acts on the layer itself (image 0): multiplying it by
+    // the selection would clear every pixel outside the selection.
     TRun run;
     run.layer.Fill(0xff204060u);
     TiledImage8 mask;
@@ -171,9 +172,8 @@ TEST(FilterProgramOperations, MaskAndMorphologyReachTheirFilters)
     context.Setup32(run.layer, 0, 0, &mask, nullptr);
     context.work = TRect(0, 0, 5, 5);
     ASSERT_TRUE(run.Run32("function main() fs_mask() end", &context));
-    EXPECT_EQ(run.layer.GetPixel(7, 20), 0x80204060u);
-    EXPECT_EQ(run.layer.GetPixel(15, 20), 0xff204060u);
-    EXPECT_EQ(run.layer.GetPixel(30, 20), 0u);
+    EXPECT_EQ(run.layer.GetPixel(7, 20), 0xff204060u);
+    EXPECT_EQ(run.layer.GetPixel(30, 20), 0xff204060u);
 
     // fs_dilation grows ink by n pixels; fs_erosion takes it back.
     TRun grey;

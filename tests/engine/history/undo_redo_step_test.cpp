@@ -777,7 +777,7 @@ TEST(UndoRedoStep, AWholeDocumentUndoKeepsTheCurrentMaskAndSizesTheOthers)
     const CMangaSelection& first = *f.doc->GetSelectionMask(0);
     EXPECT_EQ(first.mask.width, kW);
     EXPECT_EQ(first.mask.height, kH);
-    EXPECT_FALSE(first.HasSelection());
+    EXPECT_FALSE(SelectionInUse(&first));
 }
 
 TEST(HistoryWriters, SnapshotsAreSizedAndFreedWithTheirRecord)

@@ -78,11 +78,11 @@ TEST_F(ShapeToolReleaseTest, BucketPaintsTheForeColourOpaqueAndWandSelects)
     EXPECT_EQ(Layer().store32.GetPixel(0, 0), 0xff3366ccu);
     EXPECT_EQ(Layer().store32.GetPixel(kEditorDocW - 1, kEditorDocH - 1), 0xff3366ccu);
 
-    ASSERT_FALSE(Document().CurrentSelectionMask()->HasSelection());
+    ASSERT_FALSE(SelectionInUse(Document().CurrentSelectionMask()));
     GetCurrentTool()->SelectWand();
     Mouse(QEvent::MouseButtonPress, 5, 5);
     Mouse(QEvent::MouseButtonRelease, 5, 5);
-    EXPECT_TRUE(Document().CurrentSelectionMask()->HasSelection());
+    EXPECT_TRUE(SelectionInUse(Document().CurrentSelectionMask()));
 }
 
 TEST_F(ShapeToolReleaseTest, GradientDrawsBetweenPressAndReleaseOnly)

@@ -1,7 +1,6 @@
 // A filter that ignores the selection, run through the selection mask: only
 // masked pixels take the result, partial mask values mix each channel.
-#include "engine/filter/filter_context.h"
-#include "ui/dialogs/filter_dialog_support.h"
+#include "engine/filter/through_mask.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,7 @@ TEST(FilterThroughMask, OnlyMaskedPixelsChangeAndPartialValuesMixEveryChannel)
     context.Setup32(image, 5, 3, &mask, nullptr);
     context.work = vorn::TRect{0, 0, 40, 30};
     int runs = 0;
-    filter_dialog::runThroughMask(context, image, [&runs](const vorn::TFilterContext& c, vorn::TiledImage32& target) {
+    vorn::RunThroughMask<vorn::CImage32>(context, image, [&runs](const vorn::TFilterContext& c, vorn::TiledImage32& target) {
         ++runs;
         for (int y = 0; y < target.height; ++y)
             for (int x = 0; x < target.width; ++x)
@@ -45,7 +44,7 @@ TEST(FilterThroughMask, OnlyMaskedPixelsChangeAndPartialValuesMixEveryChannel)
     vorn::TFilterContext whole;
     whole.Setup32(image, 0, 0, nullptr, nullptr);
     whole.work = vorn::TRect{0, 0, 40, 30};
-    filter_dialog::runThroughMask(whole, image, [](const vorn::TFilterContext&, vorn::TiledImage32& target) {
+    vorn::RunThroughMask<vorn::CImage32>(whole, image, [](const vorn::TFilterContext&, vorn::TiledImage32& target) {
         target.SetPixel(20, 20, 0xff000000u);
     });
     EXPECT_EQ(image.GetPixel(20, 20), 0xff000000u);
