@@ -2,11 +2,12 @@
 // What the three comic effect-line dialogs (concentration, speed and burst
 // lines) share: one row per parameter (label, slider, value label), "Reset",
 // "Update Randomness" and OK/Cancel; slider values, seed and position kept
-// for the program's run; a preview drawn by the engine's line generator into
-// the canvas's filter preview 150 ms after the last slider movement, at once
-// on a release or a button; on OK the same generator with the same seed
+// for the program's run; a preview drawn by the engine's line generator as
+// coverage at the preview's level and painted into the canvas's filter
+// preview through the selection, 150 ms after the last slider movement, at
+// once on a release or a button; on OK the same generator with the same seed
 // draws full-size coverage that is painted with the fore colour into the
-// layer as one undo step. Preview and OK reseed the engine's random
+// layer through the selection as one undo step. Preview and OK reseed the engine's random
 // sequence before drawing, so they lay out the same lines.
 #include "engine/filter/effect_lines.h"
 #include "ui/dialogs/filter_dialog_support.h"
