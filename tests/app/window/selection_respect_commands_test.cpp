@@ -87,20 +87,19 @@ std::vector<CommandRow> rows()
         {"Levels", &Ui_MainWindow::action_FilterLevel, "DialogLevel", k32 | k8, levels},
         {"Hue", &Ui_MainWindow::action_FilterHue, "DialogHue", k32, firstSlider(120)},
         {"Tone Curve", &Ui_MainWindow::action_FilterToneCurve, "DialogToneCurve", k32 | k8, curves},
-        {"Color Balance", &Ui_MainWindow::action_FilterColorBalance, "DialogColorBalance", k32, firstSlider(-150), 0, true,
-         false},
-        {"Gradation Map", &Ui_MainWindow::action_FilterGradMap, "DialogGradEdit", k32, nullptr, 0, false, false},
+        {"Color Balance", &Ui_MainWindow::action_FilterColorBalance, "DialogColorBalance", k32, firstSlider(-150)},
+        {"Gradation Map", &Ui_MainWindow::action_FilterGradMap, "DialogGradEdit", k32, nullptr, 0, false},
         {"Channel Operation", &Ui_MainWindow::action_FilterChannelOp, "DialogChannelOp", k32,
          [](QDialog& d) { d.findChildren<QComboBox*>().at(1)->setCurrentIndex(3); }},
         {"Chromatic Aberration", &Ui_MainWindow::action_FilterChromaticAberration, "DialogChromaticAbe", k32,
          firstSlider(9)},
-        {"Posterization", &Ui_MainWindow::action_FilterPosterize, "DialogFilterColorPosterization", k32 | k8, spin(2), 0, true, false},
+        {"Posterization", &Ui_MainWindow::action_FilterPosterize, "DialogFilterColorPosterization", k32 | k8, spin(2)},
         {"Opacity Uniform", &Ui_MainWindow::action_FilterOpacityUniform, "DialogFilterOpacityUniform", k32 | k8,
-         firstSlider(60), 0, true, false},
+         firstSlider(60)},
         {"Opacity Grading", &Ui_MainWindow::action_FilterOpacityGrading, "DialogFilterOpacityGrading", k32 | k8,
-         spin(40), 0, true, false},
+         spin(40)},
         {"Opacity Low Cut", &Ui_MainWindow::action_FilterOpacityLowCut, "DialogFilterOpacityLowCut", k32 | k8,
-         spin(200), 0, true, false},
+         spin(200)},
         {"Unsharp Mask", &Ui_MainWindow::action_FilterUnsharpMask, "DialogUnsharpMask", k32 | k8, firstSlider(70), 0,
          false},
         {"Gaussian Blur", &Ui_MainWindow::action_FilterGauss, "DialogGauss", k32 | k8, firstSlider(60), 0, false},
@@ -110,12 +109,12 @@ std::vector<CommandRow> rows()
              emit sliderAt(d, 0).sliderReleased();
          },
          0, false},
-        {"Lens Blur", &Ui_MainWindow::action_FilterLensBlur, "DialogLensBlur", k32, firstSlider(40)},
-        {"Bilateral Blur", &Ui_MainWindow::action_FilterBilateral, "DialogBilateral", k32 | k8, nullptr, 0, true, false},
+        {"Lens Blur", &Ui_MainWindow::action_FilterLensBlur, "DialogLensBlur", k32, firstSlider(40), 0, false},
+        {"Bilateral Blur", &Ui_MainWindow::action_FilterBilateral, "DialogBilateral", k32 | k8, nullptr},
         {"Mosaic", &Ui_MainWindow::action_FilterMosaic, "DialogMosaic", k32 | k8, spin(9), 9},
         {"Extracting Lines", &Ui_MainWindow::action_FilterExtract, "DialogLevel", k32, levels},
         {"Custom Noise", &Ui_MainWindow::action_FilterPerlinNoise, "DialogFilterNoisePerlin", k32 | k8, nullptr, 0,
-         false, false},
+         false},
         {"Cloud", &Ui_MainWindow::action_FilterCloud, nullptr, k32 | k8, nullptr, 0, false},
         {"Sand", &Ui_MainWindow::action_FilterSand, nullptr, k32 | k8, nullptr, 0, false},
         {"Japanese Pattern", &Ui_MainWindow::action_FilterWagara, "DialogWagara", k32 | k8 | k1, nullptr},
@@ -168,8 +167,10 @@ protected:
     bool run(const CommandRow& row, std::vector<vorn::TBpp32>* previewOut)
     {
         showMenus();
+        // An entry retired from the menu is still a command of the window,
+        // run through its slot; a shown one only when the menu enables it.
         QAction* action = window->ui->*row.action;
-        if (!action->isEnabled())
+        if (action->isVisible() && !action->isEnabled())
             return false;
         bool answered = false;
         if (row.dialogClass)
@@ -194,6 +195,7 @@ protected:
         return true;
     }
 
+    // The dialog's preview brought up to date with its controls.
     static void refreshPreview(QDialog& d)
     {
         if (auto* framed = qobject_cast<DialogFilterBase*>(&d))
