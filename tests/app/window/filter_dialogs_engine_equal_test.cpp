@@ -209,6 +209,16 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
             for (int x = 0; x < half; ++x)
                 selection.mask.SetPixel(x, y, 255);
         selection.MarkModified();
+        if (std::string(c.dialogClass) == "DialogChannelOp") {
+            // The menu offers the channel operation only while nothing is
+            // selected: with a selection the command refuses, asking nothing.
+            test::ModalWatch watch;
+            (window->ui->*c.action)->trigger();
+            EXPECT_TRUE(watch.seen.isEmpty());
+            EXPECT_EQ(layerPixels(*child), before);
+            EXPECT_EQ(history.count, steps + 1) << "only the undone step is held";
+            continue;
+        }
         runDialog(c, [](QDialog& d) { d.accept(); });
         const auto after = layerPixels(*child);
         int changedInside = 0;

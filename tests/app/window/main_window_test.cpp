@@ -251,12 +251,15 @@ TEST_F(MainWindowTest, MenuStates_SelectionAndHistoryEnableTheirEntries)
     vorn::CMangaDocument& doc = *document->engine.Document();
     vorn::CMangaSelection* selection = doc.CurrentSelectionMask();
     ASSERT_NE(selection, nullptr);
-    // A selection held only as a fill value: content, but no outline yet.
+    // Nothing selected, a tile of zeros allocated: no selection.
+    ASSERT_NE(selection->mask.GetTile(1, 0), nullptr);
+    openMenu(window.ui->menu_Edit);
+    EXPECT_FALSE(window.ui->action_EditCut->isEnabled()) << "tile memory is no selection";
+    // A selection held only as a fill value, before its outline is built:
+    // what is selected counts, not the outline nor the tile memory.
+    selection->mask.SetTileFill(1, 0, 0);
     selection->mask.SetTileFill(0, 0, 255);
     openMenu(window.ui->menu_Layer);
-    openMenu(window.ui->menu_Edit);
-    EXPECT_FALSE(window.ui->action_EditCut->isEnabled()) << "cut looks at the outline only";
-    selection->outline.Build(selection->mask);
     openMenu(window.ui->menu_Edit);
     EXPECT_TRUE(window.ui->action_EditCut->isEnabled());
     EXPECT_TRUE(window.ui->action_EditTrimming->isEnabled());

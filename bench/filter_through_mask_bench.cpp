@@ -4,10 +4,9 @@
 // half selected (and a soft edge column). Peers in the same run: the engine
 // operation alone on the whole layer (what the selection costs on top), and
 // the engine's own masked greyscale, a filter that reads the mask itself.
-#include "ui/dialogs/filter_dialog_support.h"
-
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
+#include "engine/filter/through_mask.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +55,7 @@ void BM_ChannelOpThroughMask(benchmark::State& state)
     Scene& s = scene();
     const vorn::TFilterContext c = s.context(true);
     for (auto _ : state)
-        filter_dialog::runThroughMask(c, s.layer, swapRedBlue);
+        (void)vorn::RunThroughMask<vorn::CImage32>(c, s.layer, swapRedBlue);
 }
 BENCHMARK(BM_ChannelOpThroughMask)->Unit(benchmark::kMillisecond);
 
