@@ -14,11 +14,19 @@
 #include "engine/view/filter_preview.h"
 #include "engine/view/view_transform.h"
 #include "support/selection_kinds.h"
+#include "ui/dialogs/dialog_channel_op.h"
+#include "ui/dialogs/dialog_chromatic_abe.h"
 #include "ui/dialogs/dialog_effect_lines.h"
+#include "ui/dialogs/dialog_filter_opacity.h"
 #include "ui/dialogs/dialog_filter_base.h"
+#include "ui/dialogs/dialog_gauss.h"
+#include "ui/dialogs/dialog_lens_blur.h"
 #include "ui/dialogs/dialog_level.h"
+#include "ui/dialogs/dialog_mosaic.h"
+#include "ui/dialogs/dialog_motion_blur.h"
 #include "ui/dialogs/dialog_stand_alone_filter.h"
 #include "ui/dialogs/dialog_tone_curve.h"
+#include "ui/dialogs/dialog_unsharp_mask.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include <QComboBox>
@@ -133,8 +141,45 @@ std::vector<CommandRow> rows()
     };
 }
 
+// The values the dialogs remember for the program's run, put back when the
+// test ends: later tests expect their changes to change something.
+struct RememberedValues {
+    int opacity = DialogFilterOpacityUniform::lastOpacity;
+    int levels = DialogFilterColorPosterization::lastLevels;
+    double fraction = DialogFilterOpacityGrading::lastFraction;
+    int threshold = DialogFilterOpacityLowCut::lastThreshold;
+    int amount = DialogUnsharpMask::lastAmount;
+    int sharpRadius = DialogUnsharpMask::lastRadiusPosition;
+    int mosaic = DialogMosaic::lastSize;
+    int gauss = DialogGauss::lastValue;
+    int distance = DialogMotionBlur::lastDistance;
+    int lens = DialogLensBlur::lastRadiusValue;
+    int offsetX = DialogChromaticAbe::lastOffsetX;
+    int offsetY = DialogChromaticAbe::lastOffsetY;
+    std::array<int, 4> sources = DialogChannelOp::lastSources;
+
+    ~RememberedValues()
+    {
+        DialogFilterOpacityUniform::lastOpacity = opacity;
+        DialogFilterColorPosterization::lastLevels = levels;
+        DialogFilterOpacityGrading::lastFraction = fraction;
+        DialogFilterOpacityLowCut::lastThreshold = threshold;
+        DialogUnsharpMask::lastAmount = amount;
+        DialogUnsharpMask::lastRadiusPosition = sharpRadius;
+        DialogMosaic::lastSize = mosaic;
+        DialogGauss::lastValue = gauss;
+        DialogMotionBlur::lastDistance = distance;
+        DialogLensBlur::lastRadiusValue = lens;
+        DialogChromaticAbe::lastOffsetX = offsetX;
+        DialogChromaticAbe::lastOffsetY = offsetY;
+        DialogChannelOp::lastSources = sources;
+    }
+};
+
 class SelectionRespectCommandsTest : public CanvasWindowTest {
 protected:
+    RememberedValues remembered;
+
     void SetUp() override
     {
         CanvasWindowTest::SetUp();
