@@ -13,6 +13,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/view/filter_preview.h"
 #include "engine/view/view_transform.h"
+#include "support/artifacts.h"
 #include "support/selection_kinds.h"
 #include "ui/dialogs/dialog_channel_op.h"
 #include "ui/dialogs/dialog_chromatic_abe.h"
@@ -227,6 +228,8 @@ protected:
                 refreshPreview(*d);
                 if (previewOut)
                     *previewOut = previewPixels();
+                if (!screenshotName.isEmpty())
+                    EXPECT_TRUE(window->grab().save(test_support::artifactsFolder() + QLatin1Char('/') + screenshotName));
                 visible = vorn::GetVisibleDocRect(*child->editor().View());
                 d->accept();
             });
@@ -303,6 +306,11 @@ protected:
             for (int x = 0; x < doc.width; ++x)
                 selectedBefore.push_back(vorn::test::SelectedAt(doc, x, y));
         std::vector<vorn::TBpp32> preview;
+        // A picture of the concentration lines previewed inside the lasso.
+        screenshotName = row.action == &Ui_MainWindow::action_FilterLineConcent && depth == k32
+                && kind == ESelectionKind::Lasso
+            ? QStringLiteral("selection_effect_lines_preview.png")
+            : QString();
         const bool ran = run(row, &preview);
         const std::vector<vorn::TBpp32> after = vorn::test::StorePixels(layer);
         if (!ran || !(row.depths & depth)) {
@@ -340,6 +348,9 @@ protected:
     int layerOfDepth[3] = {0, 0, 0};
     // The document's visible part when the preview was taken.
     vorn::TRect visible;
+    // The window with the preview showing is kept under this name (none:
+    // no picture).
+    QString screenshotName;
     std::vector<int> selectedBefore;
 };
 
