@@ -238,8 +238,9 @@ protected:
         else
             QMetaObject::invokeMethod(window.get(),
                                       (QStringLiteral("on") + action->objectName().mid(7)).toLatin1().constData());
-        if (row.dialogClass)
+        if (row.dialogClass) {
             EXPECT_TRUE(answered) << row.name;
+        }
         return true;
     }
 
@@ -361,8 +362,9 @@ TEST_F(SelectionRespectCommandsTest, EveryCommandKeepsToTheSelectionAndUndoesExa
         for (int depth : {k32, k8, k1})
             for (ESelectionKind kind : vorn::test::kAllSelectionKinds)
                 changed += check(row, depth, kind) ? 1 : 0;
-        if (row.changes)
+        if (row.changes) {
             EXPECT_GT(changed, 0) << row.name << " never changed a pixel: the row tests nothing";
+        }
     }
 }
 

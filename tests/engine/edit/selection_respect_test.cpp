@@ -120,8 +120,9 @@ public:
                     ADD_FAILURE() << label << ": pixel (" << x << ", " << y << ") outside the selection changed";
             }
         EXPECT_EQ(outsideChanged, 0) << label;
-        if (command.changes)
+        if (command.changes) {
             EXPECT_GT(changed, 0) << label << ": the command changed nothing";
+        }
         int kind = 0;
         ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind), 0) << label;
         EXPECT_TRUE(StorePixels(layer) == before) << label << ": undo did not restore the layer";
