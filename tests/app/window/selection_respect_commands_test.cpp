@@ -228,8 +228,10 @@ protected:
                 refreshPreview(*d);
                 if (previewOut)
                     *previewOut = previewPixels();
-                if (!screenshotName.isEmpty())
-                    EXPECT_TRUE(window->grab().save(test_support::artifactsFolder() + QLatin1Char('/') + screenshotName));
+                if (!screenshotName.isEmpty()) {
+                    EXPECT_TRUE(
+                        window->grab().save(test_support::artifactsFolder() + QLatin1Char('/') + screenshotName));
+                }
                 visible = vorn::GetVisibleDocRect(*child->editor().View());
                 d->accept();
             });
