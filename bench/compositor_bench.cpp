@@ -23,6 +23,7 @@
 #include "engine/compose/banded_composite.h"
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/support/parallel.h"
 
 #ifdef VORN_BENCH_HAS_VIPS
 #include <vips/vips.h>
@@ -30,8 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -402,117 +406,211 @@ void BM_CompositeLayerKindsInterleaved(benchmark::State& state)
 BENCHMARK(BM_CompositeLayerKindsInterleaved)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef VORN_BENCH_HAS_VIPS
-// --- In-process libvips on the same pixels ------------------------------------------
+// --- In-process libvips on the same pixels, by thread count -------------------------
 
 // The full page of BM_CompositeFullLayers composited by us and by libvips
-// (vips_composite in memory on a copy of the same layer pixels, R and B
-// swapped into RGBA), interleaved round by round, median of 5 rounds each.
-// libvips has neither folders nor clipping groups, so folder members are
-// blended straight onto the page and clipped layers "atop": the same number
-// of blends of the same size. Argument: 0 one thread, 1 all cores (ours
-// CompositeAllParallel; libvips at its default concurrency, one thread per
-// core).
+// (vips_composite in memory on copies of the layer pixels, R and B swapped
+// into RGBA), interleaved round by round, median of 5 rounds each, both on
+// the same number of threads: ours CompositeAllParallel with Qt's pool held
+// to threads - 1 beside the calling thread, libvips with
+// vips_concurrency_set(threads). libvips has neither folders nor clipping
+// groups, so folder members are blended straight onto the page and clipped
+// layers "atop": the same number of blends of the same size. Arguments:
+// layer-table entries, threads (0: one per core).
+//
+// What made the earlier peer unfair: vips_image_write_to_memory allocates
+// the result anew each time, so every run first-touched a fresh page-sized
+// buffer, tens of thousands of page faults that cost this machine (a
+// paravirtualised guest, where each fault is a trip through the
+// hypervisor) about 0.9 s of CPU per run and run through the kernel's
+// memory lock rather than in parallel, while ours wrote into a target
+// faulted in once. Both now write into a buffer allocated and touched
+// before the rounds (libvips through vips_image_write into a memory image
+// over it, the pipeline it runs in parallel); the cast to bytes is gone
+// (the composite of byte images is already bytes) and the operation cache
+// is off so no round is served from the last. busy_* is the process CPU
+// time over the wall time of a run: how many threads each side kept busy,
+// which on a loaded machine shows the share of cores the run really had.
 struct TVipsLayers {
     std::vector<std::vector<std::uint8_t>> pixels;
     std::vector<int> modes;
+    // Layer k of the stack reads pixels[source[k]].
+    std::vector<int> source;
 };
 
+constexpr int kVipsDistinct = 5;
+
+std::vector<std::uint8_t> VipsRgba(CMangaLayer& layer)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kW) * kH * 4);
+    std::vector<TBpp32> row(static_cast<std::size_t>(layer.store32.tilesAcross) * 128);
+    for (int y = 0; y < kH; ++y) {
+        const TBpp32* from = layer.store32.ReadRow(row.data(), 0, y, kW);
+        std::uint8_t* to = rgba.data() + static_cast<std::size_t>(y) * kW * 4;
+        for (int x = 0; x < kW; ++x, to += 4) {
+            const TBpp32 p = from ? from[x] : 0;
+            to[0] = static_cast<std::uint8_t>(p >> 16);
+            to[1] = static_cast<std::uint8_t>(p >> 8);
+            to[2] = static_cast<std::uint8_t>(p);
+            to[3] = static_cast<std::uint8_t>(p >> 24);
+        }
+    }
+    return rgba;
+}
+
+// The background and the first kVipsDistinct - 1 raster layers are copied;
+// later layers reuse those copies in turn (a blend's cost in libvips does
+// not depend on which pixels it reads), which keeps a 30-layer page within
+// memory.
 TVipsLayers VipsCopy(CMangaDocument& doc)
 {
     TVipsLayers out;
+    int k = 0;
     for (int i = 0; i < doc.LayerCount(); ++i) {
         CMangaLayer& layer = *doc.GetLayer(i);
         if (layer.kind != kLayer32bpp)
             continue;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kW) * kH * 4);
-        std::vector<TBpp32> row(static_cast<std::size_t>(layer.store32.tilesAcross) * 128);
-        for (int y = 0; y < kH; ++y) {
-            const TBpp32* from = layer.store32.ReadRow(row.data(), 0, y, kW);
-            std::uint8_t* to = rgba.data() + static_cast<std::size_t>(y) * kW * 4;
-            for (int x = 0; x < kW; ++x, to += 4) {
-                const TBpp32 p = from ? from[x] : 0;
-                to[0] = static_cast<std::uint8_t>(p >> 16);
-                to[1] = static_cast<std::uint8_t>(p >> 8);
-                to[2] = static_cast<std::uint8_t>(p);
-                to[3] = static_cast<std::uint8_t>(p >> 24);
-            }
+        if (k < kVipsDistinct) {
+            out.pixels.push_back(VipsRgba(layer));
+            out.source.push_back(k);
+        } else {
+            out.source.push_back(1 + (k - 1) % (kVipsDistinct - 1));
         }
-        if (!out.pixels.empty())
+        if (k > 0)
             out.modes.push_back(layer.clipping ? VIPS_BLEND_MODE_ATOP
                                 : layer.mode == 2 ? VIPS_BLEND_MODE_MULTIPLY
                                                   : VIPS_BLEND_MODE_OVER);
-        out.pixels.push_back(std::move(rgba));
+        ++k;
     }
     return out;
 }
 
-double VipsSeconds(TVipsLayers& layers)
+double ProcessCpuSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct TRun {
+    double seconds = -1;
+    double busy = 0;
+};
+
+template <class TBody>
+TRun TimeRun(TBody&& body)
+{
+    const double cpu = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
+    const bool ok = body();
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    if (!ok)
+        return {};
+    return {t.count(), (ProcessCpuSeconds() - cpu) / t.count()};
+}
+
+bool VipsComposite(TVipsLayers& layers, std::vector<std::uint8_t>& result)
+{
     std::vector<VipsImage*> in;
-    for (auto& p : layers.pixels) {
+    for (int k : layers.source) {
+        auto& p = layers.pixels[static_cast<std::size_t>(k)];
         VipsImage* image = vips_image_new_from_memory(p.data(), p.size(), kW, kH, 4, VIPS_FORMAT_UCHAR);
         image->Type = VIPS_INTERPRETATION_sRGB;
         in.push_back(image);
     }
     VipsImage* out = nullptr;
-    VipsImage* bytes = nullptr;
-    double seconds = -1;
-    if (vips_composite(in.data(), &out, static_cast<int>(in.size()), layers.modes.data(), nullptr) == 0 &&
-        vips_cast_uchar(out, &bytes, nullptr) == 0) {
-        std::size_t size = 0;
-        if (void* result = vips_image_write_to_memory(bytes, &size)) {
-            benchmark::DoNotOptimize(result);
-            g_free(result);
-            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
-            seconds = t.count();
-        }
-    }
-    if (bytes)
-        g_object_unref(bytes);
+    VipsImage* sink =
+        vips_image_new_from_memory(result.data(), result.size(), kW, kH, 4, VIPS_FORMAT_UCHAR);
+    const bool ok = vips_composite(in.data(), &out, static_cast<int>(in.size()), layers.modes.data(), nullptr) == 0
+        && out->BandFmt == VIPS_FORMAT_UCHAR && vips_image_write(out, sink) == 0;
+    benchmark::DoNotOptimize(result.data());
+    g_object_unref(sink);
     if (out)
         g_object_unref(out);
     for (VipsImage* image : in)
         g_object_unref(image);
-    return seconds;
+    return ok;
 }
+
+// Holds our worker pool to `threads` (the calling thread and threads - 1
+// pool threads) until destroyed.
+class CThreadLimit {
+public:
+    explicit CThreadLimit(int threads)
+        : was_(QThreadPool::globalInstance()->maxThreadCount()), wasOn_(IsMultithreadingEnabled())
+    {
+        SetMultithreadingEnabled(threads > 1);
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, threads - 1));
+    }
+    ~CThreadLimit()
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(was_);
+        SetMultithreadingEnabled(wasOn_);
+    }
+    CThreadLimit(const CThreadLimit&) = delete;
+    CThreadLimit& operator=(const CThreadLimit&) = delete;
+
+private:
+    int was_;
+    bool wasOn_;
+};
 
 void BM_CompositeVersusVips(benchmark::State& state)
 {
-    const bool parallel = state.range(0) != 0;
+    const int entries = static_cast<int>(state.range(0));
+    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : IdealThreadCount();
     if (VIPS_INIT("vorn_bench") != 0) {
         state.SkipWithError("libvips did not start");
         return;
     }
     vips_cache_set_max(0);
-    vips_concurrency_set(parallel ? 0 : 1);
-    TFullPage page = MakeFullPage(10);
+    vips_concurrency_set(threads);
+    TFullPage page = MakeFullPage(entries);
     CMangaDocument& doc = *page.doc;
     TVipsLayers layers = VipsCopy(doc);
     TCompositeOptions options;
     CImage32 target(kW, kH);
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            if (parallel)
-                CompositeAllParallel(target, doc, options, nullptr);
-            else
-                doc.compositor->CompositeAll(target, options, nullptr);
-            benchmark::DoNotOptimize(target.Data());
-            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
-            ours.push_back(t.count());
-            theirs.push_back(VipsSeconds(layers));
+    target.Fill(0);
+    std::vector<std::uint8_t> result(static_cast<std::size_t>(kW) * kH * 4, 0);
+    std::vector<double> ours, theirs, oursBusy, theirsBusy;
+    {
+        CThreadLimit limit(threads);
+        for (auto _ : state) {
+            for (int round = 0; round < 5; ++round) {
+                const TRun a = TimeRun([&] {
+                    CompositeAllParallel(target, doc, options, nullptr);
+                    benchmark::DoNotOptimize(target.Data());
+                    return true;
+                });
+                const TRun b = TimeRun([&] { return VipsComposite(layers, result); });
+                if (b.seconds < 0) {
+                    state.SkipWithError("vips_composite failed");
+                    return;
+                }
+                ours.push_back(a.seconds);
+                oursBusy.push_back(a.busy);
+                theirs.push_back(b.seconds);
+                theirsBusy.push_back(b.busy);
+            }
         }
     }
     const double a = Median(ours), b = Median(theirs);
     state.counters["ours_ms"] = a * 1e3;
     state.counters["vips_ms"] = b * 1e3;
     state.counters["vips_over_ours"] = b / a;
-    state.counters["ours_x_memcpy"] = a / MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4);
-    state.SetLabel(std::string("10 layers, libvips in process, ") + (parallel ? "all cores" : "one thread"));
+    state.counters["busy_ours"] = Median(oursBusy);
+    state.counters["busy_vips"] = Median(theirsBusy);
+    if (threads == 1)
+        state.counters["ours_x_memcpy"] = a / MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4);
+    state.SetLabel(std::to_string(entries) + " layers (" + std::to_string(page.rasterLayers)
+                   + " raster), libvips in process, " + std::to_string(threads) + " thread(s)");
 }
-BENCHMARK(BM_CompositeVersusVips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CompositeVersusVips)
+    ->ArgsProduct({{10}, {1, 2, 4, 0}})
+    ->Args({30, 1})
+    ->Args({30, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 #endif
 
 } // namespace
