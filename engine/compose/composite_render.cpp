@@ -6,8 +6,12 @@
 
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
 #include "engine/image/image8.h"
 #include "engine/image/image_band.h"
+#include "engine/support/parallel_indices.h"
+
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -35,6 +39,46 @@ TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
     options.folderId = folder.id;
     options.rasterOnly = rasterOnly;
     return options;
+}
+
+// The bands that meet rows y .. y + height composited one by one into a
+// scratch band each and handed to put(slot, band index, pixels), which
+// writes them into the target's tile row of that band; the bands are
+// shared out from one counter over every core, each task with its own slot.
+template <class TStore, class TPut>
+void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompositeOptions& options, int y, int height,
+                     TProgressCallback progress, TPut&& put)
+{
+    const int last = target.height / kBandRows;
+    std::vector<int> bands;
+    for (int b = 0; b <= last; ++b)
+        if (BandMeetsRows(b, y, height))
+            bands.push_back(b);
+    // A folder's render switches the folder's flags while it runs, so it
+    // keeps to the calling thread; everything else takes every core.
+    const int maxWorkers = options.folderId == -1 ? TParallelFuncParam::kSlotCount : 1;
+    if (maxWorkers > 1 && options.applyColorTransform && compositor.document && compositor.document->colorManager)
+        compositor.document->colorManager->PrepareTransforms();
+    std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
+    const int count = static_cast<int>(bands.size());
+    ParallelForIndices(count, maxWorkers, [&](int worker, int i) {
+        const int b = bands[static_cast<std::size_t>(i)];
+        if (worker == 0)
+            ReportProgressCount(progress, b, last);
+        const int slot = maxWorkers > 1 ? worker : -1;
+        CImage32& band = scratch[static_cast<std::size_t>(worker)];
+        if (!band.Resize(target.width, kBandRows))
+            return;
+        compositor.Composite(band, options, b, 0, slot);
+        put(slot, b, band);
+        // Each task drops the uniform tiles of its own tile row only.
+        for (int col = 0; col < target.tilesAcross; ++col)
+            target.CompactTile(col, b);
+    });
+    // The row under the last band, which the band-by-band loop visited too.
+    if (!bands.empty())
+        for (int col = 0; col < target.tilesAcross; ++col)
+            target.CompactTile(col, bands.back() + 1);
 }
 
 } // namespace
@@ -71,36 +115,24 @@ void CMangaCompositor::CompositeToTiled(TiledImage32& target, const TCompositeOp
 int CMangaCompositor::CompositeToTiledWithProgress(TiledImage32& target, const TCompositeOptions& options, int y,
                                                    int height, TProgressCallback progress)
 {
-    CImage32 scratch(target.width, kBandRows);
-    TPaintOp32 op;
-    op.mode = 2;
-    const int last = target.height / kBandRows;
-    for (int b = 0; b <= last; ++b) {
-        ReportProgressCount(progress, b, last);
-        if (!BandMeetsRows(b, y, height))
-            continue;
-        Composite(scratch, options, b, 0, -1);
-        (void)BlitImage32ToTiled32All(op, target, 0, kBandRows * b, scratch);
-        target.Compact(TRect(0, kBandRows * b, target.width, kBandRows));
-    }
+    ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
+        TPaintOp32 op;
+        op.mode = 2;
+        op.workerSlot = slot;
+        (void)BlitImage32ToTiled32All(op, target, 0, kBandRows * b, band);
+    });
     return 1;
 }
 
 int CMangaCompositor::CompositeInkToTiled8(TiledImage8& target, const TCompositeOptions& options, int y, int height,
                                            TProgressCallback progress)
 {
-    CImage32 scratch(target.width, kBandRows);
-    TPaintOp8 op;
-    op.mode = 28;
-    const int last = target.height / kBandRows;
-    for (int b = 0; b <= last; ++b) {
-        ReportProgressCount(progress, b, last);
-        if (!BandMeetsRows(b, y, height))
-            continue;
-        Composite(scratch, options, b, 0, -1);
-        (void)BlitImage32ToTiled8(op, target, 0, kBandRows * b, scratch, 0, 0, scratch.width, scratch.height);
-        target.Compact(TRect(0, kBandRows * b, target.width, kBandRows));
-    }
+    ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
+        TPaintOp8 op;
+        op.mode = 28;
+        op.workerSlot = slot;
+        (void)BlitImage32ToTiled8(op, target, 0, kBandRows * b, band, 0, 0, band.width, band.height);
+    });
     return 1;
 }
 

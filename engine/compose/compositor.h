@@ -77,7 +77,7 @@ public:
     // left untouched.
     void CompositeTile(CImage32& target, const TCompositeOptions& options, int col, int row);
 
-    // --- Renders built on Composite, band by band (128 rows), slot -1 ---------
+    // --- Renders built on Composite, band by band (128 rows) ------------------
     // Band b covers document rows 128 b .. 128 b + 127; the loops run b = 0 ..
     // height / 128 inclusive. After each band the tiled targets drop the
     // uniform tiles of that band (their colour kept as fill values).
@@ -90,7 +90,9 @@ public:
     // else in `scratch` (sized here) whose rows inside the target are
     // copied. A band past the target's last row is left out.
     void CompositeBandRows(CImage32& target, const TCompositeOptions& options, int band, int slot, CImage32& scratch);
-    // Over the target's own size, blended (mode 2) into what it holds.
+    // Over the target's own size, blended (mode 2) into what it holds. These
+    // tiled renders take their bands on every core (slots 0..11), except a
+    // folder's render, which keeps to the calling thread.
     void CompositeToTiled(TiledImage32& target, const TCompositeOptions& options);
     // CompositeToTiled limited to the bands that meet rows y .. y + height
     // (a band whose bottom edge touches y included). Returns 1.

@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/image/image8.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/multithreading_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace vorn {
 namespace composite_render_test {
 
 using test::BuildLayers;
+using test::TMultithreading;
 
 // A 200 x 400 document: a bottom 32-bit layer with a few marks, a 1-bit
 // layer, an 8-bit layer and a folder holding one 32-bit layer.
@@ -94,6 +96,40 @@ TEST_F(CompositeRenders, InkIsDarknessTimesAlpha)
     ink.Clear();
     (void)doc.compositor->CompositeInkToTiled8(ink, options, 0, 400, nullptr);
     EXPECT_EQ(ink.GetPixel(100, 100), 0) << "white carries no ink";
+}
+
+// The tiled renders share their bands out over every core; each task
+// compacts its own tile row. Both must leave exactly the tiles, fill values
+// and pixels of the one-thread loop, also over a target that already holds
+// pixels (the composite is blended into them).
+TEST_F(CompositeRenders, EveryCoreLeavesTheOneThreadTiles)
+{
+    options.background = 0;
+    const auto render = [&](bool threads, TiledImage32& colour, TiledImage8& ink) {
+        const TMultithreading multithreading(threads);
+        ASSERT_TRUE(colour.Resize(200, 400));
+        colour.FillRect(0, 250, 200, 20, 0x80ff0000u);
+        doc.compositor->CompositeToTiled(colour, options);
+        ASSERT_TRUE(ink.Resize(200, 400));
+        (void)doc.compositor->CompositeInkToTiled8(ink, options, 0, 400, nullptr);
+    };
+    TiledImage32 serial32, parallel32;
+    TiledImage8 serial8, parallel8;
+    render(false, serial32, serial8);
+    render(true, parallel32, parallel8);
+    for (int row = 0; row < serial32.tilesDown; ++row)
+        for (int col = 0; col < serial32.tilesAcross; ++col) {
+            EXPECT_EQ(serial32.FindTile(col, row) != nullptr, parallel32.FindTile(col, row) != nullptr)
+                << col << ", " << row;
+            EXPECT_EQ(serial8.FindTile(col, row) != nullptr, parallel8.FindTile(col, row) != nullptr)
+                << col << ", " << row;
+        }
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(serial32.GetPixel(x, y), parallel32.GetPixel(x, y)) << x << ", " << y;
+            ASSERT_EQ(serial8.GetPixel(x, y), parallel8.GetPixel(x, y)) << x << ", " << y;
+        }
+    EXPECT_EQ(parallel32.FindTile(0, 3), nullptr) << "a uniform tile becomes a fill value";
 }
 
 TEST_F(CompositeRenders, OneBandIntoOneTileRow)
