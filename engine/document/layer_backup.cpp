@@ -6,7 +6,7 @@
 
 #include "engine/support/parallel_indices.h"
 
-#include <atomic>
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -15,38 +15,66 @@ namespace vorn {
 
 namespace {
 
-// backup.Assign(store) with the tiles copied on every core: a whole layer
-// is copied each time the active layer changes, opening a document
-// included. Each job makes and fills the tile of one position of its own.
+// The backup takes the store's fills and tiles over tile columns
+// [col0, col1) and rows [row0, row1), the pixels copied on every core once
+// the copy is large enough to pay for the threads: a whole layer is copied
+// each time the active layer changes (opening a document included) and
+// after each whole-layer undo or redo. A tile the backup already holds is
+// overwritten in place; a missing one is made by the job of its position.
+// A tile that cannot be copied leaves the position as the store's fill.
 template <class T>
-void AssignOnEveryCore(TiledImage<T>& backup, const TiledImage<T>& store)
+void CopyTilesOnEveryCore(TiledImage<T>& backup, const TiledImage<T>& store, int col0, int row0, int col1, int row1)
 {
-    if (!backup.Resize(store.width, store.height))
-        return;
+    constexpr int kSerialTiles = 32;
     std::vector<int> positions;
-    for (int i = 0; i < store.tileCount; ++i) {
-        backup.fills[i] = store.fills[i];
-        if (store.tiles[i])
-            positions.push_back(i);
+    for (int row = row0; row < row1; ++row) {
+        for (int col = col0; col < col1; ++col) {
+            const int position = row * store.tilesAcross + col;
+            if (store.tiles[position])
+                positions.push_back(position);
+            else
+                backup.SetTileFill(col, row, store.fills[position]);
+        }
     }
-    ParallelForIndices(static_cast<int>(positions.size()), ParallelThreadCount(), [&](int, int k) {
+    const int count = static_cast<int>(positions.size());
+    ParallelForIndices(count, count < kSerialTiles ? 1 : ParallelThreadCount(), [&](int, int k) {
         const int position = positions[static_cast<std::size_t>(k)];
+        const int col = position % store.tilesAcross;
+        const int row = position / store.tilesAcross;
+        backup.fills[position] = store.fills[position];
+        const T& from = *store.tiles[position];
+        if (T* tile = backup.tiles[position]) {
+            if (!tile->Assign(from))
+                backup.SetTileFill(col, row, store.fills[position]);
+            return;
+        }
         std::unique_ptr<T> tile(new (std::nothrow) T());
-        // A tile that cannot be copied stays absent, as Assign leaves it.
-        if (tile && tile->Assign(*store.tiles[position]))
-            (void)backup.AdoptTile(position % store.tilesAcross, position / store.tilesAcross, std::move(tile));
+        if (tile && tile->Assign(from))
+            (void)backup.AdoptTile(col, row, std::move(tile));
     });
 }
 
 // Store and backup of the layer's depth, as one record per pixel kind.
-template <class TStore>
-void RefreshBackupRect(TStore& backup, const TStore& store, const TRect& r)
+template <class T>
+void RefreshBackupRect(TiledImage<T>& backup, const TiledImage<T>& store, const TRect& r)
 {
     if (r.IsFullArea(store.width, store.height)) {
-        (void)backup.Assign(store);
+        if ((backup.width != store.width || backup.height != store.height) && !backup.Resize(store.width, store.height))
+            return;
+        CopyTilesOnEveryCore(backup, store, 0, 0, store.tilesAcross, store.tilesDown);
         return;
     }
-    backup.CopyRegion(store, &r);
+    if (r.IsNull() || backup.width != store.width || backup.height != store.height)
+        return;
+    TRect aligned = r;
+    aligned.AlignToGridSquare(kTileSize);
+    const int col0 = std::max(aligned.x / kTileSize, 0);
+    const int row0 = std::max(aligned.y / kTileSize, 0);
+    const int col1 = static_cast<int>(
+        std::min<std::int64_t>((std::int64_t{aligned.x} + aligned.width) / kTileSize, store.tilesAcross));
+    const int row1 = static_cast<int>(
+        std::min<std::int64_t>((std::int64_t{aligned.y} + aligned.height) / kTileSize, store.tilesDown));
+    CopyTilesOnEveryCore(backup, store, col0, row0, col1, row1);
 }
 
 template <class TStore>
@@ -68,13 +96,13 @@ void CMangaDocument::SnapshotActiveLayer()
     backup1.Clear();
     switch (layer->kind) {
     case kLayer32bpp:
-        AssignOnEveryCore(backup32, layer->store32);
+        RefreshBackupRect(backup32, layer->store32, TRect(0, 0, layer->store32.width, layer->store32.height));
         break;
     case kLayer8bpp:
-        AssignOnEveryCore(backup8, layer->store8);
+        RefreshBackupRect(backup8, layer->store8, TRect(0, 0, layer->store8.width, layer->store8.height));
         break;
     case kLayer1bpp:
-        AssignOnEveryCore(backup1, layer->store1);
+        RefreshBackupRect(backup1, layer->store1, TRect(0, 0, layer->store1.width, layer->store1.height));
         break;
     default:
         break;

@@ -2,13 +2,16 @@
 
 #include "engine/support/parallel_indices.h"
 
-#include <QFuture>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 namespace vorn {
 
@@ -18,6 +21,59 @@ constexpr int kThreadedSerialBase = 1000000;
 constexpr int kSerialSerialBase = 3000000;
 
 std::atomic<bool> multithreading{true};
+
+// Runs run(0) .. run(n - 1), each exactly once, and returns when all have
+// finished: run(0) on the calling thread, the others queued on Qt's pool.
+// Once its own item is done the calling thread runs every queued item that
+// no pool thread has started yet, and then waits only for those that have:
+// so the loop finishes even when the pool is busy elsewhere or cannot start
+// a thread at all (no memory for a thread's stack), where waiting for the
+// queued tasks would hang. A task that starts after the calling thread took
+// its item finds it taken and returns without touching the caller's data;
+// the shared record it reads is kept alive by the task itself.
+void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
+{
+    if (n < 1)
+        return;
+    enum : char { kQueued, kOnPool, kTaken };
+    struct TShared {
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::vector<char> state;
+        int running = 0;
+        const std::function<void(int)>* run = nullptr;
+    };
+    auto shared = std::make_shared<TShared>();
+    shared->state.assign(static_cast<std::size_t>(n), kQueued);
+    shared->run = &run;
+    for (int i = 1; i < n; ++i) {
+        QThreadPool::globalInstance()->start([shared, i] {
+            {
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                if (shared->state[static_cast<std::size_t>(i)] != kQueued)
+                    return;
+                shared->state[static_cast<std::size_t>(i)] = kOnPool;
+                ++shared->running;
+            }
+            (*shared->run)(i);
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            --shared->running;
+            shared->finished.notify_all();
+        });
+    }
+    run(0);
+    for (int i = 1; i < n; ++i) {
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->state[static_cast<std::size_t>(i)] != kQueued)
+                continue;
+            shared->state[static_cast<std::size_t>(i)] = kTaken;
+        }
+        run(i);
+    }
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->running == 0; });
+}
 
 } // namespace
 
@@ -45,18 +101,15 @@ void ParallelForThreaded(TParallelFunc fn, const std::vector<void*>& items, TPro
     const int count = static_cast<int>(items.size());
     const int batches = (count + kBatch - 1) / kBatch;
     std::array<TParallelFuncParam, kBatch> records;
-    std::array<QFuture<void>, kBatch> futures;
     for (int b = 0; b < batches; ++b) {
         const int inBatch = std::min(kBatch, count - b * kBatch);
         for (int k = 0; k < inBatch; ++k) {
             const int index = b * kBatch + k;
             records[k] = TParallelFuncParam{k, kBatch, kThreadedSerialBase + index, items[index]};
-            futures[k] = QtConcurrent::run(fn, static_cast<void*>(&records[k]));
         }
         // The records are reused by the next batch, so every task of this one
-        // must have finished first.
-        for (int k = 0; k < inBatch; ++k)
-            futures[k].waitForFinished();
+        // has finished when this returns.
+        RunOnPoolAndCaller(inBatch, [&](int k) { fn(&records[k]); });
         ReportProgress(progress, b, batches);
     }
 }
@@ -81,26 +134,14 @@ void ParallelRun(int n, TParallelRunFunc fn, const std::vector<void*>& items)
         fn(items[0]);
         return;
     }
-    // Sized by n rather than a fixed twelve, so a larger n cannot overrun.
-    std::vector<QFuture<void*>> futures;
-    futures.reserve(n);
-    for (int i = 0; i < n; ++i)
-        futures.push_back(QtConcurrent::run(fn, items[i]));
-    for (QFuture<void*>& future : futures)
-        future.waitForFinished();
+    RunOnPoolAndCaller(n, [&](int i) { (void)fn(items[static_cast<std::size_t>(i)]); });
 }
 
 void ParallelRunWithCaller(int n, TParallelRunFunc fn, const std::vector<void*>& items)
 {
     if (n < 1 || !fn || items.size() < static_cast<std::size_t>(n))
         return;
-    std::vector<QFuture<void*>> futures;
-    futures.reserve(static_cast<std::size_t>(n - 1));
-    for (int i = 1; i < n; ++i)
-        futures.push_back(QtConcurrent::run(fn, items[static_cast<std::size_t>(i)]));
-    fn(items[0]);
-    for (QFuture<void*>& future : futures)
-        future.waitForFinished();
+    RunOnPoolAndCaller(n, [&](int i) { (void)fn(items[static_cast<std::size_t>(i)]); });
 }
 
 int RowBandCount(int height)

@@ -41,8 +41,10 @@ void ParallelForThreaded(TParallelFunc fn, const std::vector<void*>& items, TPro
 // Every item in order on the calling thread, slot 0, progress after each.
 void ParallelForSerial(TParallelFunc fn, const std::vector<void*>& items, TProgressCallback progress);
 
-// Runs fn on the first n items, one task each, and waits for all of them;
-// n == 1 runs on the calling thread. Does nothing for n < 1, a null fn or
+// Runs fn on the first n items, one task each, and waits for all of them:
+// item 0 on the calling thread, the others on pool threads (or on the
+// calling thread, when no pool thread has taken them by the time it is
+// free). Does nothing for n < 1, a null fn or
 // fewer than n items. Callers pass n = RowBandCount(height) and cut the
 // image's rows with RowBand, one work item per band.
 void ParallelRun(int n, TParallelRunFunc fn, const std::vector<void*>& items);

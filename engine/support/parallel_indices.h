@@ -23,7 +23,8 @@ inline int ParallelWorkersFor(int count, int maxWorkers)
 }
 
 // Runs fn(items[k]) for k = 1 .. n-1 on pool threads and fn(items[0]) on
-// the calling thread, and returns when all have finished.
+// the calling thread, and returns when all have finished; items no pool
+// thread has started by the time the calling thread is free run there.
 void ParallelRunWithCaller(int n, TParallelRunFunc fn, const std::vector<void*>& items);
 
 // Calls body(worker, index) once per index, with worker in 0 .. workers-1

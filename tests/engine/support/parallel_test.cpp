@@ -1,11 +1,15 @@
 #include "engine/support/parallel.h"
+#include "engine/support/parallel_indices.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -204,6 +208,56 @@ TEST(Parallel_Run, RunsEachPreparedItemOnceOnDisjointRows)
         }
     }
     ParallelRun(2, nullptr, {nullptr, nullptr});  // a null function is refused
+}
+
+// Every pool thread is held busy until the loops return: the calling thread
+// must then run every item itself, each exactly once, rather than wait for
+// tasks no thread will start (as when the system cannot give the pool a
+// thread). The held tasks, started later, find their items taken.
+TEST(Parallel_Run, ItemsNoPoolThreadStartsRunOnTheCallingThread)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> held{0};
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([&] {
+            ++held;
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [&] { return release; });
+        });
+    while (held.load() < threads)
+        QThread::msleep(1);
+
+    std::vector<int> rows(64, 0);
+    std::vector<TBandItem> items(4);
+    std::vector<void*> pointers;
+    for (int i = 0; i < 4; ++i) {
+        items[i].rows = &rows;
+        items[i].band = RowBand(64, 4, i);
+        pointers.push_back(&items[i]);
+    }
+    ParallelRun(4, FillBand, pointers);
+    std::atomic<int> loopRuns{0};
+    ParallelRunWithCaller(3, [](void* item) -> void* {
+        ++*static_cast<std::atomic<int>*>(item);
+        return nullptr;
+    }, {&loopRuns, &loopRuns, &loopRuns});
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    pool.waitForDone();
+
+    for (const TBandItem& item : items) {
+        EXPECT_EQ(item.runs, 1);
+        EXPECT_EQ(item.thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 64);
+    EXPECT_EQ(loopRuns.load(), 3);
 }
 
 TEST(Parallel_Run, RowBandsCoverTheRowsTopToBottomTallerFirst)
