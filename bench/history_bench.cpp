@@ -2,17 +2,24 @@
 // every tile non-uniform): recording the layer's pixels as a step, and
 // undoing and redoing that step (the undo captures the redo state, then
 // restores; the redo restores). Snappy (method 2) and raw (method 0).
-// Throughput counts the layer's pixel bytes once per record, and three
-// times per undo-and-redo pair (capture, restore, restore).
+// Throughput counts the layer's pixel bytes once per record.
 #include "engine/document/manga_document.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 
+#include "bench/median.h"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 #include <memory>
 
 namespace {
+
+using bench_support::Median;
 
 constexpr int kWidth = 4961;
 constexpr int kHeight = 7016;
@@ -64,6 +71,9 @@ BENCHMARK(BM_HistoryRecordLayer32)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Undo and redo of the whole-layer step, each timed on its own, medians of
+// 7 rounds, beside one single-thread memcpy of the layer's bytes (the floor
+// a restore of the raw pixels would meet on one core).
 void BM_HistoryUndoRedoLayer32(benchmark::State& state)
 {
     auto doc = BuildPageDocument();
@@ -74,24 +84,44 @@ void BM_HistoryUndoRedoLayer32(benchmark::State& state)
     auto history = std::make_unique<vorn::CMangaHistory>();
     history->compression = static_cast<std::int32_t>(state.range(0));
     history->RecordPixels32(doc->GetLayer(0)->store32, vorn::TRect(0, 0, kWidth, kHeight), 0, "Brush");
+    std::vector<std::uint8_t> from(static_cast<std::size_t>(kLayerBytes), 1), to(static_cast<std::size_t>(kLayerBytes), 0);
+    std::vector<double> undo, redo, copy;
+    const auto seconds = [](auto&& body) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     int kind = 0;
     for (auto _ : state) {
-        bool undone = false;
-        bool redone = false;
-        (void)vorn::UndoRedoStep(0, nullptr, doc.get(), nullptr, history.get(), &kind, &undone);
-        (void)vorn::UndoRedoStep(1, nullptr, doc.get(), nullptr, history.get(), &kind, &redone);
-        if (!undone || !redone) {
-            state.SkipWithError("undo or redo incomplete");
-            return;
+        for (int round = 0; round < 7; ++round) {
+            bool undone = false;
+            bool redone = false;
+            undo.push_back(seconds([&] {
+                (void)vorn::UndoRedoStep(0, nullptr, doc.get(), nullptr, history.get(), &kind, &undone);
+            }));
+            redo.push_back(seconds([&] {
+                (void)vorn::UndoRedoStep(1, nullptr, doc.get(), nullptr, history.get(), &kind, &redone);
+            }));
+            copy.push_back(seconds([&] {
+                std::memcpy(to.data(), from.data(), to.size());
+                benchmark::DoNotOptimize(to.data());
+            }));
+            if (!undone || !redone) {
+                state.SkipWithError("undo or redo incomplete");
+                return;
+            }
         }
     }
-    state.SetBytesProcessed(state.iterations() * kLayerBytes * 3);
+    state.counters["undo_ms"] = Median(undo) * 1e3;
+    state.counters["redo_ms"] = Median(redo) * 1e3;
+    state.counters["memcpy_ms"] = Median(copy) * 1e3;
     state.SetLabel(Label(state));
 }
 BENCHMARK(BM_HistoryUndoRedoLayer32)
     ->Arg(vorn::kTileStreamSnappy)
     ->Arg(vorn::kTileStreamRaw)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 } // namespace

@@ -2,15 +2,19 @@
 
 #include "engine/image/memory.h"
 #include "engine/support/bit_buffer.h"
+#include "engine/support/parallel_indices.h"
 
 #include <snappy.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -18,9 +22,10 @@ namespace {
 constexpr std::uint32_t kCodeAbsent = 128;
 constexpr std::uint32_t kCodeUniform = 255;
 constexpr int kEntryHeaderBytes = 12;
-// The stream is assembled in one block that grows by 1 MiB, then copied once
-// into the stream's own buffer, which grows by 1,024 bytes.
-constexpr int kAssemblyGrowStep = 1 << 20;
+// The stream is assembled in blocks of a few tiles each that grow by 256
+// KiB, then copied once into the stream's own buffer, which grows by 1,024
+// bytes.
+constexpr int kAssemblyGrowStep = 1 << 18;
 constexpr int kStreamGrowStep = 1024;
 // Entries beyond what an int-sized buffer can hold are refused up front
 // rather than discovered after gigabytes of writing.
@@ -89,6 +94,14 @@ bool WriteEntry(CBitBuffer& out, const TiledImage<T>& source, int col, int row, 
     return WriteValue<T>(out, fill);
 }
 
+// Entries are written in chunks of this many tiles, each chunk by its own
+// job into its own block, the blocks then laid end to end: every entry is a
+// multiple of 4 bytes long, so the joined blocks are the bytes one pass
+// would write.
+constexpr int kChunkTiles = 32;
+// Below this many entries one thread writes the stream.
+constexpr std::int64_t kSerialEntries = 64;
+
 template <class T>
 bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* r)
 {
@@ -108,30 +121,59 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     if (count > kMaxEntries)
         return false;
 
+    const int chunks = static_cast<int>((count + kChunkTiles - 1) / kChunkTiles);
+    std::vector<std::unique_ptr<CBitBuffer>> blocks(static_cast<std::size_t>(chunks));
+    std::atomic<bool> ok{true};
     const std::size_t scratchBytes = snappy::MaxCompressedLength(TStreamKind<T>::kTileBytes);
-    char* scratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)));
-    if (!scratch)
-        return false;
-    CBitBuffer local(kAssemblyGrowStep);
-    // A raw stream of stored tiles has a known upper size; reserving it
-    // spares the step-wise growth from copying a large layer's bytes over
-    // and over. Uniform tiles take far less, so a bound that cannot be had
-    // only falls back to growing.
-    const std::int64_t rawBound = 4 + count * (kEntryHeaderBytes + 12 + std::int64_t{TStreamKind<T>::kTileBytes});
-    if (stream.compression == kTileStreamRaw && rawBound <= std::numeric_limits<int>::max())
-        (void)local.Reserve(static_cast<int>(rawBound));
-    bool ok = local.WriteU32(static_cast<std::uint32_t>(count));
-    for (std::int64_t row = area.y; ok && row < area.y + down; ++row)
-        for (std::int64_t col = area.x; ok && col < area.x + across; ++col)
-            ok = WriteEntry(local, source, static_cast<int>(col), static_cast<int>(row), stream.compression, scratch);
-    Free(scratch);
-
-    if (ok && !stream.data->WriteBytes(local.data, local.bytePos)) {
-        stream.data->Reset();
-        ok = false;
-    }
+    const int workers = count < kSerialEntries ? 1 : ParallelThreadCount();
+    std::vector<char*> scratch(static_cast<std::size_t>(workers), nullptr);
+    ParallelForIndices(chunks, workers, [&](int worker, int c) {
+        char*& tileScratch = scratch[static_cast<std::size_t>(worker)];
+        if (!ok || (!tileScratch && !(tileScratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)))))) {
+            ok = false;
+            return;
+        }
+        const std::int64_t first = std::int64_t{c} * kChunkTiles;
+        const std::int64_t last = std::min(count, first + kChunkTiles);
+        // A raw chunk of stored tiles has a known upper size; reserving it
+        // spares the step-wise growth from copying the tiles over and over.
+        const std::int64_t rawBound =
+            (last - first) * (kEntryHeaderBytes + 12 + std::int64_t{TStreamKind<T>::kTileBytes});
+        auto block = std::unique_ptr<CBitBuffer>(new (std::nothrow) CBitBuffer(kAssemblyGrowStep));
+        bool written = block && (stream.compression != kTileStreamRaw || block->Reserve(static_cast<int>(rawBound)));
+        for (std::int64_t k = first; written && k < last; ++k)
+            written = WriteEntry(*block, source, static_cast<int>(area.x + k % across),
+                                 static_cast<int>(area.y + k / across), stream.compression, tileScratch);
+        if (!written)
+            ok = false;
+        blocks[static_cast<std::size_t>(c)] = std::move(block);
+    });
+    for (char* p : scratch)
+        Free(p);
     if (!ok)
         return false;
+
+    std::int64_t total = 4;
+    std::vector<std::int64_t> at(static_cast<std::size_t>(chunks));
+    for (int c = 0; c < chunks; ++c) {
+        at[static_cast<std::size_t>(c)] = total;
+        total += blocks[static_cast<std::size_t>(c)]->bytePos;
+    }
+    CBitBuffer& out = *stream.data;
+    if (total > std::numeric_limits<int>::max() || !out.Reserve(static_cast<int>(total))
+        || !out.WriteU32(static_cast<std::uint32_t>(count))) {
+        out.Reset();
+        return false;
+    }
+    ParallelForIndices(chunks, workers, [&](int, int c) {
+        const CBitBuffer& block = *blocks[static_cast<std::size_t>(c)];
+        if (block.bytePos > 0)
+            std::memcpy(out.data + at[static_cast<std::size_t>(c)], block.data, static_cast<std::size_t>(block.bytePos));
+    });
+    if (!out.SkipBytes(static_cast<int>(total - 4))) {
+        out.Reset();
+        return false;
+    }
     stream.present = true;
     return true;
 }
@@ -227,12 +269,25 @@ bool ParseEntry(CStreamCursor& in, TStreamEntry<T>& e)
     }
 }
 
+// Expands a checked pixel entry into a tile of its own; false when the
+// block does not decompress.
+template <class T>
+bool ExpandEntry(const TStreamEntry<T>& e, T& tile)
+{
+    using Kind = TStreamKind<T>;
+    if (e.code == kTileStreamRaw) {
+        std::memcpy(Kind::Bytes(tile), e.payload, Kind::kTileBytes);
+        return true;
+    }
+    return snappy::RawUncompress(reinterpret_cast<const char*>(e.payload), e.length,
+                                 reinterpret_cast<char*>(Kind::Bytes(tile)));
+}
+
 // Applies one checked entry; false when its tile cannot be allocated or its
 // block does not decompress.
 template <class T>
 bool ApplyEntry(TiledImage<T>& target, const TStreamEntry<T>& e)
 {
-    using Kind = TStreamKind<T>;
     if (!target.IsInGrid(e.col, e.row))
         return true;
     if (e.code == kCodeAbsent) {
@@ -246,12 +301,7 @@ bool ApplyEntry(TiledImage<T>& target, const TStreamEntry<T>& e)
     T* tile = target.GetTile(e.col, e.row);
     if (!tile)
         return false;
-    if (e.code == kTileStreamRaw) {
-        std::memcpy(Kind::Bytes(*tile), e.payload, Kind::kTileBytes);
-        return true;
-    }
-    if (snappy::RawUncompress(reinterpret_cast<const char*>(e.payload), e.length,
-                              reinterpret_cast<char*>(Kind::Bytes(*tile))))
+    if (ExpandEntry(e, *tile))
         return true;
     target.ClearTile(e.col, e.row);
     return false;
@@ -266,23 +316,51 @@ bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
     // it (the rest of the capacity) are never entries.
     const CBitBuffer& buffer = *stream.data;
     const std::int64_t written = std::int64_t{buffer.bytePos} + (buffer.bitPos != 0 ? 1 : 0);
-    const CStreamCursor start(buffer.data, std::min<std::int64_t>(written, buffer.capacity));
+    CStreamCursor in(buffer.data, std::min<std::int64_t>(written, buffer.capacity));
     std::uint32_t count = 0;
-    CStreamCursor check = start;
-    if (!check.ReadU32(count) || count > check.Remaining() / kEntryHeaderBytes)
+    if (!in.ReadU32(count) || count > in.Remaining() / kEntryHeaderBytes)
         return false;
     // The whole stream is checked before the first tile changes, so a
     // malformed one leaves the target as it was.
-    TStreamEntry<T> entry;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (!ParseEntry(check, entry))
+    std::vector<TStreamEntry<T>> entries(count);
+    for (TStreamEntry<T>& entry : entries)
+        if (!ParseEntry(in, entry))
             return false;
-    CStreamCursor in = start;
-    (void)in.ReadU32(count);
+
+    // The pixel entries are expanded on every core, each into a new tile of
+    // its own, then put in place in stream order: a block that does not
+    // decompress still stops the restore with only the entries before it
+    // applied. An entry whose new tile cannot be had is expanded into the
+    // target in order instead.
+    std::vector<int> pixelEntries;
     for (std::uint32_t i = 0; i < count; ++i) {
-        (void)ParseEntry(in, entry);
-        if (!ApplyEntry(target, entry))
+        const TStreamEntry<T>& e = entries[i];
+        if ((e.code == kTileStreamRaw || e.code == kTileStreamSnappy) && target.IsInGrid(e.col, e.row))
+            pixelEntries.push_back(static_cast<int>(i));
+    }
+    const int expandCount = static_cast<int>(pixelEntries.size());
+    std::vector<std::unique_ptr<T>> expanded(count);
+    std::vector<char> expandedOk(count, 0);
+    ParallelForIndices(expandCount, expandCount < kSerialEntries ? 1 : ParallelThreadCount(), [&](int, int k) {
+        const auto i = static_cast<std::size_t>(pixelEntries[static_cast<std::size_t>(k)]);
+        std::unique_ptr<T> tile(new (std::nothrow) T());
+        if (!tile || !tile->Resize(kTileSize, kTileSize))
+            return;
+        expandedOk[i] = ExpandEntry(entries[i], *tile) ? 1 : 0;
+        expanded[i] = std::move(tile);
+    });
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const TStreamEntry<T>& e = entries[i];
+        if (!expanded[i]) {
+            if (!ApplyEntry(target, e))
+                return false;
+            continue;
+        }
+        if (!expandedOk[i]) {
+            target.ClearTile(e.col, e.row);
             return false;
+        }
+        (void)target.AdoptTile(e.col, e.row, std::move(expanded[i]));
     }
     return true;
 }

@@ -23,7 +23,9 @@
 // that cannot be allocated, is found while applying; the read then stops
 // with the entries before it applied and reports false.
 //
-// One thread at a time; a stream is never shared between records.
+// One thread at a time, which shares a large stream's tiles out over the
+// worker pool while it writes or restores; a stream is never shared between
+// records.
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 

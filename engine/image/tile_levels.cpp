@@ -157,12 +157,23 @@ void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, i
 // Rewrites the quadrants fed by source tiles col0..col1 x row0..row1 (both
 // ends inclusive, inside the source grid). The other quadrants of those
 // destination tiles depend on unchanged source tiles and stay as they are.
+// The two source rows that feed one destination row go to one task, so the
+// rows are shared out over the cores as in ReduceTiles.
 template <class TSrc, class TDst>
 void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1)
 {
-    for (int sr = row0; sr <= row1; ++sr)
-        for (int sc = col0; sc <= col1; ++sc)
-            WriteQuadrant(dst, sc, sr, TQuadSource<TSrc, TDst>(src, sc, sr, false));
+    if (row0 > row1 || col0 > col1)
+        return;
+    const int first = row0 >> 1;
+    const int rows = (row1 >> 1) - first + 1;
+    const int workers =
+        std::int64_t{row1 - row0 + 1} * (col1 - col0 + 1) >= 4 * kParallelTiles ? ParallelThreadCount() : 1;
+    ParallelForIndices(rows, workers, [&](int, int k) {
+        const int dr = first + k;
+        for (int sr = std::max(row0, 2 * dr); sr <= std::min(row1, 2 * dr + 1); ++sr)
+            for (int sc = col0; sc <= col1; ++sc)
+                WriteQuadrant(dst, sc, sr, TQuadSource<TSrc, TDst>(src, sc, sr, false));
+    });
 }
 
 template <class TSrc, class TDst>
