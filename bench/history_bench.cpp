@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -92,6 +94,12 @@ void BM_HistoryUndoRedoLayer32(benchmark::State& state)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     int kind = 0;
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_minflt);
+    };
+    const double faultsBefore = faults();
     for (auto _ : state) {
         for (int round = 0; round < 7; ++round) {
             bool undone = false;
@@ -112,6 +120,8 @@ void BM_HistoryUndoRedoLayer32(benchmark::State& state)
             }
         }
     }
+    // First touches of memory (page faults) per undo-and-redo pair.
+    state.counters["faults_per_pair"] = (faults() - faultsBefore) / static_cast<double>(undo.size());
     state.counters["undo_ms"] = Median(undo) * 1e3;
     state.counters["redo_ms"] = Median(redo) * 1e3;
     state.counters["memcpy_ms"] = Median(copy) * 1e3;

@@ -22,10 +22,10 @@ namespace {
 constexpr std::uint32_t kCodeAbsent = 128;
 constexpr std::uint32_t kCodeUniform = 255;
 constexpr int kEntryHeaderBytes = 12;
-// The stream is assembled in blocks of a few tiles each that grow by 256
-// KiB, then copied once into the stream's own buffer, which grows by 1,024
-// bytes.
-constexpr int kAssemblyGrowStep = 1 << 18;
+// The stream is assembled in blocks of a few tiles each, sized for them at
+// once (and growing by 1 MiB past that), then copied once into the stream's
+// own buffer, which grows by 1,024 bytes.
+constexpr int kAssemblyGrowStep = 1 << 20;
 constexpr int kStreamGrowStep = 1024;
 // Entries beyond what an int-sized buffer can hold are refused up front
 // rather than discovered after gigabytes of writing.
@@ -121,59 +121,81 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     if (count > kMaxEntries)
         return false;
 
+    // Each worker writes its chunks into one block of its own, grown once,
+    // and keeps each chunk's bytes in a block of exactly their size.
+    struct TWorker {
+        char* tileScratch = nullptr;
+        std::unique_ptr<CBitBuffer> block;
+    };
+    struct TChunk {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        int size = 0;
+    };
     const int chunks = static_cast<int>((count + kChunkTiles - 1) / kChunkTiles);
-    std::vector<std::unique_ptr<CBitBuffer>> blocks(static_cast<std::size_t>(chunks));
+    std::vector<TChunk> written(static_cast<std::size_t>(chunks));
     std::atomic<bool> ok{true};
     const std::size_t scratchBytes = snappy::MaxCompressedLength(TStreamKind<T>::kTileBytes);
     const int workers = count < kSerialEntries ? 1 : ParallelThreadCount();
-    std::vector<char*> scratch(static_cast<std::size_t>(workers), nullptr);
+    std::vector<TWorker> state(static_cast<std::size_t>(workers));
     ParallelForIndices(chunks, workers, [&](int worker, int c) {
-        char*& tileScratch = scratch[static_cast<std::size_t>(worker)];
-        if (!ok || (!tileScratch && !(tileScratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)))))) {
+        TWorker& w = state[static_cast<std::size_t>(worker)];
+        if (!ok)
+            return;
+        if (!w.block) {
+            // A chunk's upper size: reserving it spares the step-wise growth
+            // from copying the tiles over and over.
+            const std::int64_t bound = kChunkTiles * (kEntryHeaderBytes + 12 + static_cast<std::int64_t>(scratchBytes));
+            w.tileScratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)));
+            w.block.reset(new (std::nothrow) CBitBuffer(kAssemblyGrowStep));
+            if (!w.tileScratch || !w.block || !w.block->Reserve(static_cast<int>(bound))) {
+                ok = false;
+                return;
+            }
+        }
+        CBitBuffer& block = *w.block;
+        (void)block.Rewind();
+        const std::int64_t first = std::int64_t{c} * kChunkTiles;
+        const std::int64_t last = std::min(count, first + kChunkTiles);
+        bool done = true;
+        for (std::int64_t k = first; done && k < last; ++k)
+            done = WriteEntry(block, source, static_cast<int>(area.x + k % across),
+                              static_cast<int>(area.y + k / across), stream.compression, w.tileScratch);
+        TChunk& chunk = written[static_cast<std::size_t>(c)];
+        chunk.bytes.reset(done ? new (std::nothrow) std::uint8_t[static_cast<std::size_t>(block.bytePos) + 1] : nullptr);
+        if (!chunk.bytes) {
             ok = false;
             return;
         }
-        const std::int64_t first = std::int64_t{c} * kChunkTiles;
-        const std::int64_t last = std::min(count, first + kChunkTiles);
-        // A raw chunk of stored tiles has a known upper size; reserving it
-        // spares the step-wise growth from copying the tiles over and over.
-        const std::int64_t rawBound =
-            (last - first) * (kEntryHeaderBytes + 12 + std::int64_t{TStreamKind<T>::kTileBytes});
-        auto block = std::unique_ptr<CBitBuffer>(new (std::nothrow) CBitBuffer(kAssemblyGrowStep));
-        bool written = block && (stream.compression != kTileStreamRaw || block->Reserve(static_cast<int>(rawBound)));
-        for (std::int64_t k = first; written && k < last; ++k)
-            written = WriteEntry(*block, source, static_cast<int>(area.x + k % across),
-                                 static_cast<int>(area.y + k / across), stream.compression, tileScratch);
-        if (!written)
-            ok = false;
-        blocks[static_cast<std::size_t>(c)] = std::move(block);
+        chunk.size = block.bytePos;
+        std::memcpy(chunk.bytes.get(), block.data, static_cast<std::size_t>(chunk.size));
     });
-    for (char* p : scratch)
-        Free(p);
+    for (TWorker& w : state)
+        Free(w.tileScratch);
+    state.clear();
     if (!ok)
         return false;
 
-    std::int64_t total = 4;
+    // The chunks laid end to end after the count, copied on every core.
+    std::int64_t total = 0;
     std::vector<std::int64_t> at(static_cast<std::size_t>(chunks));
     for (int c = 0; c < chunks; ++c) {
         at[static_cast<std::size_t>(c)] = total;
-        total += blocks[static_cast<std::size_t>(c)]->bytePos;
+        total += written[static_cast<std::size_t>(c)].size;
     }
     CBitBuffer& out = *stream.data;
-    if (total > std::numeric_limits<int>::max() || !out.Reserve(static_cast<int>(total))
-        || !out.WriteU32(static_cast<std::uint32_t>(count))) {
+    std::uint8_t* bytes =
+        total + 4 <= std::numeric_limits<int>::max() ? out.ClaimBytes(static_cast<int>(total + 4)) : nullptr;
+    if (!bytes) {
         out.Reset();
         return false;
     }
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(count) >> (8 * i));
+    bytes += 4;
     ParallelForIndices(chunks, workers, [&](int, int c) {
-        const CBitBuffer& block = *blocks[static_cast<std::size_t>(c)];
-        if (block.bytePos > 0)
-            std::memcpy(out.data + at[static_cast<std::size_t>(c)], block.data, static_cast<std::size_t>(block.bytePos));
+        const TChunk& chunk = written[static_cast<std::size_t>(c)];
+        std::memcpy(bytes + at[static_cast<std::size_t>(c)], chunk.bytes.get(), static_cast<std::size_t>(chunk.size));
     });
-    if (!out.SkipBytes(static_cast<int>(total - 4))) {
-        out.Reset();
-        return false;
-    }
     stream.present = true;
     return true;
 }
@@ -327,11 +349,13 @@ bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
         if (!ParseEntry(in, entry))
             return false;
 
-    // The pixel entries are expanded on every core, each into a new tile of
-    // its own, then put in place in stream order: a block that does not
-    // decompress still stops the restore with only the entries before it
-    // applied. An entry whose new tile cannot be had is expanded into the
-    // target in order instead.
+    // The pixel entries are expanded on every core: into the tile the target
+    // holds, or into a new tile made by the entry's job and put in place in
+    // stream order. Before any tile changes, every Snappy block is checked
+    // and every new tile made, so the first entry whose block does not
+    // decompress or whose tile cannot be had is known: the entries before it
+    // are applied as one pass would apply them, and from it on the entries
+    // are applied one by one in order, stopping at the failure.
     std::vector<int> pixelEntries;
     for (std::uint32_t i = 0; i < count; ++i) {
         const TStreamEntry<T>& e = entries[i];
@@ -339,28 +363,51 @@ bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
             pixelEntries.push_back(static_cast<int>(i));
     }
     const int expandCount = static_cast<int>(pixelEntries.size());
-    std::vector<std::unique_ptr<T>> expanded(count);
-    std::vector<char> expandedOk(count, 0);
-    ParallelForIndices(expandCount, expandCount < kSerialEntries ? 1 : ParallelThreadCount(), [&](int, int k) {
+    const int workers = expandCount < kSerialEntries ? 1 : ParallelThreadCount();
+    std::vector<std::unique_ptr<T>> fresh(count);
+    std::vector<char> ready(count, 0);
+    ParallelForIndices(expandCount, workers, [&](int, int k) {
         const auto i = static_cast<std::size_t>(pixelEntries[static_cast<std::size_t>(k)]);
-        std::unique_ptr<T> tile(new (std::nothrow) T());
-        if (!tile || !tile->Resize(kTileSize, kTileSize))
+        const TStreamEntry<T>& e = entries[i];
+        if (e.code == kTileStreamSnappy
+            && !snappy::IsValidCompressedBuffer(reinterpret_cast<const char*>(e.payload), e.length))
             return;
-        expandedOk[i] = ExpandEntry(entries[i], *tile) ? 1 : 0;
-        expanded[i] = std::move(tile);
+        if (!target.FindTile(e.col, e.row)) {
+            std::unique_ptr<T> tile(new (std::nothrow) T());
+            if (!tile || !tile->Resize(kTileSize, kTileSize))
+                return;
+            fresh[i] = std::move(tile);
+        }
+        ready[i] = 1;
+    });
+    std::uint32_t stop = count;
+    for (const int i : pixelEntries)
+        if (!ready[static_cast<std::size_t>(i)]) {
+            stop = static_cast<std::uint32_t>(i);
+            break;
+        }
+    ParallelForIndices(expandCount, workers, [&](int, int k) {
+        const auto i = static_cast<std::size_t>(pixelEntries[static_cast<std::size_t>(k)]);
+        if (i >= stop)
+            return;
+        const TStreamEntry<T>& e = entries[i];
+        T* tile = fresh[i] ? fresh[i].get() : target.tiles[e.row * target.tilesAcross + e.col];
+        ready[i] = ExpandEntry(e, *tile) ? 1 : 0;
     });
     for (std::uint32_t i = 0; i < count; ++i) {
         const TStreamEntry<T>& e = entries[i];
-        if (!expanded[i]) {
+        const bool pixels = (e.code == kTileStreamRaw || e.code == kTileStreamSnappy) && target.IsInGrid(e.col, e.row);
+        if (i >= stop || !pixels) {
             if (!ApplyEntry(target, e))
                 return false;
             continue;
         }
-        if (!expandedOk[i]) {
+        if (!ready[i]) {
             target.ClearTile(e.col, e.row);
             return false;
         }
-        (void)target.AdoptTile(e.col, e.row, std::move(expanded[i]));
+        if (fresh[i])
+            (void)target.AdoptTile(e.col, e.row, std::move(fresh[i]));
     }
     return true;
 }

@@ -2,7 +2,10 @@
 
 #include "engine/support/bit_runs.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,6 +16,22 @@ namespace {
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 // Unaligned byte runs are shifted in pieces whose bit count fits an int.
 constexpr std::int64_t kPieceBytes = 1 << 24;
+
+// A block of several megabytes (a whole layer's tile stream in the undo
+// history) asks for huge pages: written in 4 KiB pages its first touch costs
+// one page fault per page, tens of thousands per record.
+void PreferHugePages(void* block, std::int64_t bytes)
+{
+    constexpr std::int64_t kHugePage = std::int64_t{2} << 20;
+    constexpr std::uintptr_t kPage = 4096;
+    if (bytes < 4 * kHugePage)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(bytes)) & ~(kPage - 1);
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 } // namespace
 
@@ -38,7 +57,7 @@ bool CBitBuffer::Reserve(int n)
     return ReserveBytes(n);
 }
 
-bool CBitBuffer::ReserveBytes(std::int64_t n)
+bool CBitBuffer::ReserveBytes(std::int64_t n, bool zeroed)
 {
     const std::int64_t partial = bitPos != 0 ? 1 : 0;
     const std::int64_t need = bytePos + n + partial;
@@ -57,7 +76,9 @@ bool CBitBuffer::ReserveBytes(std::int64_t n)
     if (!block)
         return false;
     data = static_cast<std::uint8_t*>(block);
-    std::memset(data + capacity, 0, static_cast<std::size_t>(step));
+    PreferHugePages(data, newCapacity);
+    if (zeroed)
+        std::memset(data + capacity, 0, static_cast<std::size_t>(step));
     capacity = static_cast<int>(newCapacity);
     return true;
 }
@@ -299,6 +320,15 @@ bool CBitBuffer::WriteBytes(const void* src, int len)
     std::memcpy(data + bytePos, in, static_cast<std::size_t>(len));
     bytePos += len;
     return true;
+}
+
+std::uint8_t* CBitBuffer::ClaimBytes(int n)
+{
+    if (n < 0 || bitPos != 0 || !ReserveBytes(n, false))
+        return nullptr;
+    std::uint8_t* start = data + bytePos;
+    bytePos += n;
+    return start;
 }
 
 bool CBitBuffer::PadToEven(bool ones)

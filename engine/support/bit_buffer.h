@@ -71,13 +71,19 @@ public:
     [[nodiscard]] bool WriteU16(std::uint16_t v);
     [[nodiscard]] bool WriteU32(std::uint32_t v);
     [[nodiscard]] bool WriteBytes(const void* src, int len);
+    // For a writer that fills n bytes from the current byte position itself
+    // (several threads may fill parts of them at once): moves the position
+    // n bytes on and returns where they start, or null, without moving,
+    // when memory runs out or the position is not at a byte boundary. Room
+    // gained here is not zeroed first, since every byte of it is written.
+    std::uint8_t* ClaimBytes(int n);
     // Fills to the byte boundary, then pads with 0xff (ones) or 0x00 bytes
     // to an even or a multiple-of-4 byte position.
     [[nodiscard]] bool PadToEven(bool ones);
     [[nodiscard]] bool PadTo4(bool ones);
 
 private:
-    bool ReserveBytes(std::int64_t n);
+    bool ReserveBytes(std::int64_t n, bool zeroed = true);
     void AdvanceBits(std::int64_t count);
     void CopyOut(std::uint8_t* dst, std::int64_t len);
     void CopyIn(const std::uint8_t* src, std::int64_t len);

@@ -3,6 +3,7 @@
 #include "engine/support/bit_buffer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <snappy.h>
 #include <sys/resource.h>
 
@@ -455,6 +456,10 @@ TEST(TileStream, RandomDamageNeverReadsOutOfBounds)
 // the tiles it did restore are right.
 [[noreturn]] void RestoreUnderAddressLimit()
 {
+    // Tiles get their own mappings, so neither the blocks the writer freed
+    // nor the worker threads' heaps can hold the restored tiles.
+    if (mallopt(M_MMAP_THRESHOLD, 32 * 1024) != 1)
+        std::_Exit(5);
     auto* src = new TiledImage32;
     auto* dst = new TiledImage32;
     TTileStream s(kTileStreamRaw);

@@ -220,6 +220,32 @@ TEST(BitBuffer_Growth, StepsAndReset)
     EXPECT_EQ(partial.capacity, 8);
 }
 
+// Claimed bytes are the caller's to fill: the position moves past them and
+// growth takes the usual steps; a claim at a bit position or past the int
+// range is refused without moving.
+TEST(BitBuffer_Growth, ClaimedBytesFollowThePosition)
+{
+    CBitBuffer b(1024);
+    ASSERT_TRUE(b.WriteU32(0x04030201u));
+    std::uint8_t* claimed = b.ClaimBytes(3000);
+    ASSERT_EQ(claimed, b.data + 4);
+    EXPECT_EQ(b.bytePos, 3004);
+    EXPECT_EQ(b.capacity, 4096);
+    claimed[0] = 9;
+    claimed[2999] = 7;
+    EXPECT_EQ(Written(b)[4], 9);
+    EXPECT_EQ(Written(b)[3003], 7);
+    EXPECT_EQ(Written(b)[0], 1) << "bytes before the claim keep their values";
+
+    ASSERT_TRUE(b.WriteValue(1, 3));
+    EXPECT_EQ(b.ClaimBytes(4), nullptr);
+    EXPECT_EQ(b.bytePos, 3004);
+    CBitBuffer aligned(1024);
+    EXPECT_EQ(aligned.ClaimBytes(INT_MAX), nullptr);
+    EXPECT_EQ(aligned.ClaimBytes(-1), nullptr);
+    EXPECT_EQ(aligned.bytePos, 0);
+}
+
 TEST(BitBuffer_Growth, CapacityPastTheIntRangeFailsCleanly)
 {
     CBitBuffer b(1024);
