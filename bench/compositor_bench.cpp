@@ -19,19 +19,21 @@
 // a third of them clipped onto the layer below, or all but the bottom one
 // clipped onto it; only the bottom layer holds a pixel, so this is the cost
 // of the layer walk itself per band.
+// libvips' headers come before Qt's: GLib names a member `signals`, which
+// Qt defines as a keyword.
+#ifdef VORN_BENCH_HAS_VIPS
+#include <vips/vips.h>
+#endif
+
 #include "bench/median.h"
+#include "bench/thread_limit.h"
 #include "engine/compose/banded_composite.h"
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel.h"
 
-#ifdef VORN_BENCH_HAS_VIPS
-#include <vips/vips.h>
-#endif
-
 #include <benchmark/benchmark.h>
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -532,29 +534,6 @@ bool VipsComposite(TVipsLayers& layers, std::vector<std::uint8_t>& result)
     return ok;
 }
 
-// Holds our worker pool to `threads` (the calling thread and threads - 1
-// pool threads) until destroyed.
-class CThreadLimit {
-public:
-    explicit CThreadLimit(int threads)
-        : was_(QThreadPool::globalInstance()->maxThreadCount()), wasOn_(IsMultithreadingEnabled())
-    {
-        SetMultithreadingEnabled(threads > 1);
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, threads - 1));
-    }
-    ~CThreadLimit()
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(was_);
-        SetMultithreadingEnabled(wasOn_);
-    }
-    CThreadLimit(const CThreadLimit&) = delete;
-    CThreadLimit& operator=(const CThreadLimit&) = delete;
-
-private:
-    int was_;
-    bool wasOn_;
-};
-
 void BM_CompositeVersusVips(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
@@ -574,7 +553,7 @@ void BM_CompositeVersusVips(benchmark::State& state)
     std::vector<std::uint8_t> result(static_cast<std::size_t>(kW) * kH * 4, 0);
     std::vector<double> ours, theirs, oursBusy, theirsBusy;
     {
-        CThreadLimit limit(threads);
+        bench_support::CThreadLimit limit(threads);
         for (auto _ : state) {
             for (int round = 0; round < 5; ++round) {
                 const TRun a = TimeRun([&] {

@@ -5,15 +5,25 @@
 // set to a folder the source is written there as raw RGBA, and
 // bench/vips_transform.sh times `vips affine` and `vips mapim` on it in the
 // same run.
+// libvips' headers come before Qt's: GLib names a member `signals`, which
+// Qt defines as a keyword.
+#ifdef VORN_BENCH_HAS_VIPS
+#include <vips/vips.h>
+#endif
+
+#include "bench/median.h"
+#include "bench/thread_limit.h"
 #include "engine/edit/transform_kernels.h"
 #include "engine/image/tiled_image.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,5 +122,100 @@ void BM_TransformPerspective(benchmark::State& state)
     Rate(state);
 }
 BENCHMARK(BM_TransformPerspective)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef VORN_BENCH_HAS_VIPS
+// The 30 degree turn about the centre and the scale to 0.7, bicubic, by us
+// (MapAffine32 into a fresh store) and by libvips in process (vips_affine
+// with its bicubic interpolator on the same pixels as RGBA in memory, the
+// same transform, written into a 4000 x 4000 buffer faulted in once),
+// interleaved round by round, median of 5 rounds each, both held to the
+// same number of threads. Arguments: 0 turn, 1 scale; threads (0: one per
+// core).
+void BM_TransformVersusVips(benchmark::State& state)
+{
+    const bool turn = state.range(0) == 0;
+    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : vorn::IdealThreadCount();
+    if (VIPS_INIT("vorn_bench") != 0) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    vips_cache_set_max(0);
+    vips_concurrency_set(threads);
+    const vorn::TiledImage32& src = Source();
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const vorn::TBpp32 p = src.GetPixel(x, y);
+            std::uint8_t* to = rgba.data() + (static_cast<std::size_t>(y) * kSide + x) * 4;
+            to[0] = static_cast<std::uint8_t>(p >> 16);
+            to[1] = static_cast<std::uint8_t>(p >> 8);
+            to[2] = static_cast<std::uint8_t>(p);
+            to[3] = static_cast<std::uint8_t>(p >> 24);
+        }
+    std::vector<std::uint8_t> result(rgba.size(), 0);
+    // Ours: the source's centre lands on (cx, cy). libvips: out = M in +
+    // (odx, ody), with the same centre mapping.
+    const double angle = turn ? 30 * kPi / 180 : 0.0;
+    const double scale = turn ? 1.0 : 0.7;
+    const double cx = turn ? kSide / 2.0 : kSide * 0.35, cy = cx;
+    const double a = scale * std::cos(angle), b = -scale * std::sin(angle);
+    const double c = scale * std::sin(angle), d = scale * std::cos(angle);
+    const double odx = cx - (a * kSide / 2.0 + b * kSide / 2.0);
+    const double ody = cy - (c * kSide / 2.0 + d * kSide / 2.0);
+    vorn::TMapOptions o;
+    o.interpolation = 2;
+    VipsInterpolate* bicubic = vips_interpolate_new("bicubic");
+    std::vector<double> ours, theirs;
+    {
+        bench_support::CThreadLimit limit(threads);
+        for (auto _ : state) {
+            for (int round = 0; round < 5; ++round) {
+                auto start = std::chrono::steady_clock::now();
+                {
+                    vorn::TiledImage32 dst;
+                    if (!dst.Resize(kSide, kSide))
+                        state.SkipWithError("no store");
+                    (void)vorn::MapAffine32(dst, cx, cy, angle, scale, scale, false, src, o);
+                    benchmark::DoNotOptimize(dst.tiles);
+                }
+                ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                start = std::chrono::steady_clock::now();
+                VipsImage* in = vips_image_new_from_memory(rgba.data(), rgba.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+                VipsImage* out = nullptr;
+                VipsImage* sink =
+                    vips_image_new_from_memory(result.data(), result.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+                int area[4] = {0, 0, kSide, kSide};
+                VipsArrayInt* oarea = vips_array_int_new(area, 4);
+                const bool ok = vips_affine(in, &out, a, b, c, d, "interpolate", bicubic, "odx", odx, "ody", ody,
+                                            "oarea", oarea, nullptr) == 0
+                    && vips_image_write(out, sink) == 0;
+                theirs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                vips_area_unref(VIPS_AREA(oarea));
+                if (out)
+                    g_object_unref(out);
+                g_object_unref(sink);
+                g_object_unref(in);
+                if (!ok) {
+                    state.SkipWithError("vips_affine failed");
+                    g_object_unref(bicubic);
+                    return;
+                }
+            }
+        }
+    }
+    g_object_unref(bicubic);
+    const double mine = bench_support::Median(ours), peer = bench_support::Median(theirs);
+    state.counters["ours_ms"] = mine * 1e3;
+    state.counters["vips_ms"] = peer * 1e3;
+    state.counters["vips_over_ours"] = peer / mine;
+    state.SetLabel(std::string(turn ? "turn 30 deg" : "scale 0.7") + " bicubic 4000 x 4000, libvips in process, "
+                   + std::to_string(threads) + " thread(s)");
+}
+BENCHMARK(BM_TransformVersusVips)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+#endif
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "engine/image/bilinear.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/support/line.h"
+#include "engine/support/parallel_indices.h"
 #include "engine/support/point_queries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace vorn {
@@ -237,7 +239,7 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
     TMapPen pen;
     pen.opacity = options.opacity;
     pen.interpolation = options.interpolation;
-    for (int y = y0; y <= y1; ++y) {
+    const auto fillRow = [&](int y) {
         const double line = y + 0.5;
         double hx[2], hu[2], hv[2];
         int hits = 0;
@@ -245,13 +247,13 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
             if (edges.IntersectRow(e, line, hx[hits], hu[hits], hv[hits]))
                 ++hits;
         if (hits < 2 || hx[0] == hx[1])
-            continue;
+            return;
         const int l = hx[0] < hx[1] ? 0 : 1, r = 1 - l;
         double xL = hx[l], uL = hu[l], vL = hv[l];
         const double span = hx[r] - xL;
         const double du = (hu[r] - uL) / span, dv = (hv[r] - vL) / span;
         if (std::fabs(du) > 1000.0 || std::fabs(dv) > 1000.0)
-            continue;
+            return;
         int first;
         double b;
         if (xL < 0.0) {
@@ -273,14 +275,25 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
         }
         if (mask == nullptr) {
             FillSpan<D>(dst, src, y, first, end, u, v, stepU, stepV, options, pen);
-            continue;
+            return;
         }
         for (int x = first; x < end; ++x, u += stepU, v += stepV) {
             const std::uint8_t m = mask->GetPixel(maskX + x, maskY + y);
             if (m != 0)
                 D::Write(dst, x, y, D::Sample(src, u, v, options.interpolation), m, pen);
         }
-    }
+    };
+    // Rows of one tile row write only that row's tiles, so tile rows are
+    // shared out over the cores once the quad is large enough to pay for it.
+    constexpr std::int64_t kParallelPixels = 1 << 18;
+    const int firstBand = y0 / kTileSize;
+    const int bands = y1 / kTileSize - firstBand + 1;
+    const std::int64_t pixels = std::int64_t{y1 - y0 + 1} * dst.width;
+    ParallelForIndices(bands, pixels >= kParallelPixels ? ParallelThreadCount() : 1, [&](int, int k) {
+        const int band = firstBand + k;
+        for (int y = std::max(y0, band * kTileSize); y <= std::min(y1, band * kTileSize + kTileSize - 1); ++y)
+            fillRow(y);
+    });
     return true;
 }
 
