@@ -10,6 +10,8 @@
 // rectangle, scaled from the page (Qt's scribble example, grown to a page).
 #include "ui/canvas/widget_child.h"
 
+#include "bench/canvas/fitted_window.h"
+
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/support/engine_context.h"
@@ -116,11 +118,7 @@ bool preparePage(WidgetChild& window)
         (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
     }
     vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
-    window.resize(kWidth, kHeight);
-    window.setReady(true);
-    window.show();
-    QCoreApplication::processEvents();
-    window.zoomToFit();
+    bench_support::ShowFitted(window, kWidth, kHeight);
     return true;
 }
 
@@ -158,11 +156,7 @@ void BM_CanvasSampleToRepaint(benchmark::State& state)
         (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
     }
     vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
-    window.resize(kWidth, kHeight);
-    window.setReady(true);
-    window.show();
-    QCoreApplication::processEvents();
-    window.zoomToFit();
+    bench_support::ShowFitted(window, kWidth, kHeight);
     std::vector<double> all;
     for (auto _ : state) {
         std::vector<double> ms = stroke(window);

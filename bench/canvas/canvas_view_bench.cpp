@@ -13,6 +13,8 @@
 // 30 Hz (33 ms).
 #include "ui/canvas/widget_child.h"
 
+#include "bench/canvas/fitted_window.h"
+
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/change_notify.h"
@@ -82,11 +84,7 @@ bool preparePage(WidgetChild& window)
         vorn::NotifyLayerChanged(doc, *layer, true);
     }
     doc.SetActiveLayer(kLayers / 2);
-    window.resize(kWidth, kHeight);
-    window.setReady(true);
-    window.show();
-    QCoreApplication::processEvents();
-    window.zoomToFit();
+    bench_support::ShowFitted(window, kWidth, kHeight);
     return true;
 }
 

@@ -22,10 +22,11 @@ namespace {
 constexpr std::uint32_t kCodeAbsent = 128;
 constexpr std::uint32_t kCodeUniform = 255;
 constexpr int kEntryHeaderBytes = 12;
-// The stream is assembled in blocks of a few tiles each, sized for them at
-// once (and growing by 1 MiB past that), then copied once into the stream's
-// own buffer, which grows by 1,024 bytes.
+// The stream is assembled in one block per worker that grows by 1 MiB, by
+// 8 MiB once it holds that much (steps large enough for huge pages), then
+// is copied once into the stream's own buffer, which grows by 1,024 bytes.
 constexpr int kAssemblyGrowStep = 1 << 20;
+constexpr int kLargeAssemblyGrowStep = 8 << 20;
 constexpr int kStreamGrowStep = 1024;
 // Entries beyond what an int-sized buffer can hold are refused up front
 // rather than discovered after gigabytes of writing.
@@ -121,14 +122,15 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     if (count > kMaxEntries)
         return false;
 
-    // Each worker writes its chunks into one block of its own, grown once,
-    // and keeps each chunk's bytes in a block of exactly their size.
+    // Each worker appends the chunks it takes to one block of its own; a
+    // chunk is known by its worker and its place in that block.
     struct TWorker {
         char* tileScratch = nullptr;
         std::unique_ptr<CBitBuffer> block;
     };
     struct TChunk {
-        std::unique_ptr<std::uint8_t[]> bytes;
+        int worker = 0;
+        int offset = 0;
         int size = 0;
     };
     const int chunks = static_cast<int>((count + kChunkTiles - 1) / kChunkTiles);
@@ -142,36 +144,31 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
         if (!ok)
             return;
         if (!w.block) {
-            // A chunk's upper size: reserving it spares the step-wise growth
-            // from copying the tiles over and over.
-            const std::int64_t bound = kChunkTiles * (kEntryHeaderBytes + 12 + static_cast<std::int64_t>(scratchBytes));
             w.tileScratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)));
             w.block.reset(new (std::nothrow) CBitBuffer(kAssemblyGrowStep));
-            if (!w.tileScratch || !w.block || !w.block->Reserve(static_cast<int>(bound))) {
+            if (!w.tileScratch || !w.block) {
                 ok = false;
                 return;
             }
         }
         CBitBuffer& block = *w.block;
-        (void)block.Rewind();
+        if (block.capacity >= kLargeAssemblyGrowStep)
+            block.growStep = kLargeAssemblyGrowStep;
+        TChunk& chunk = written[static_cast<std::size_t>(c)];
+        chunk.worker = worker;
+        chunk.offset = block.bytePos;
         const std::int64_t first = std::int64_t{c} * kChunkTiles;
         const std::int64_t last = std::min(count, first + kChunkTiles);
         bool done = true;
         for (std::int64_t k = first; done && k < last; ++k)
             done = WriteEntry(block, source, static_cast<int>(area.x + k % across),
                               static_cast<int>(area.y + k / across), stream.compression, w.tileScratch);
-        TChunk& chunk = written[static_cast<std::size_t>(c)];
-        chunk.bytes.reset(done ? new (std::nothrow) std::uint8_t[static_cast<std::size_t>(block.bytePos) + 1] : nullptr);
-        if (!chunk.bytes) {
+        chunk.size = block.bytePos - chunk.offset;
+        if (!done)
             ok = false;
-            return;
-        }
-        chunk.size = block.bytePos;
-        std::memcpy(chunk.bytes.get(), block.data, static_cast<std::size_t>(chunk.size));
     });
     for (TWorker& w : state)
         Free(w.tileScratch);
-    state.clear();
     if (!ok)
         return false;
 
@@ -194,7 +191,9 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     bytes += 4;
     ParallelForIndices(chunks, workers, [&](int, int c) {
         const TChunk& chunk = written[static_cast<std::size_t>(c)];
-        std::memcpy(bytes + at[static_cast<std::size_t>(c)], chunk.bytes.get(), static_cast<std::size_t>(chunk.size));
+        const CBitBuffer& block = *state[static_cast<std::size_t>(chunk.worker)].block;
+        std::memcpy(bytes + at[static_cast<std::size_t>(c)], block.data + chunk.offset,
+                    static_cast<std::size_t>(chunk.size));
     });
     stream.present = true;
     return true;

@@ -456,9 +456,10 @@ TEST(TileStream, RandomDamageNeverReadsOutOfBounds)
 // the tiles it did restore are right.
 [[noreturn]] void RestoreUnderAddressLimit()
 {
-    // Tiles get their own mappings, so neither the blocks the writer freed
-    // nor the worker threads' heaps can hold the restored tiles.
-    if (mallopt(M_MMAP_THRESHOLD, 32 * 1024) != 1)
+    // Tiles get their own mappings, and every thread allocates from the one
+    // heap the cap limits: neither the blocks the writer freed nor heaps the
+    // worker threads reserved earlier can hold the restored tiles.
+    if (mallopt(M_MMAP_THRESHOLD, 32 * 1024) != 1 || mallopt(M_ARENA_MAX, 1) != 1)
         std::_Exit(5);
     auto* src = new TiledImage32;
     auto* dst = new TiledImage32;

@@ -23,8 +23,10 @@ namespace undo_memory_test {
 [[noreturn]] void UndoUnderAddressLimit()
 {
     // Tiles get their own mappings, so the cleared ones go back to the
-    // system instead of waiting in the heap for the restore.
-    if (mallopt(M_MMAP_THRESHOLD, 32 * 1024) != 1)
+    // system instead of waiting in the heap for the restore, and every
+    // thread allocates from the one heap the cap limits (the restore makes
+    // its tiles on worker threads, whose own heaps are reserved up front).
+    if (mallopt(M_MMAP_THRESHOLD, 32 * 1024) != 1 || mallopt(M_ARENA_MAX, 1) != 1)
         std::_Exit(5);
     auto* doc = new CMangaDocument(nullptr, nullptr);
     auto* history = new CMangaHistory();
