@@ -6,6 +6,7 @@
 #include "engine/compose/onion_skin.h"
 #include "engine/compose/top_image_list.h"
 #include "engine/file/colour_manager.h"
+#include "engine/image/tile_memory.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
@@ -35,15 +36,6 @@ void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
     pyramid.base = base;
     for (TiledImage<TLevel>*& level : pyramid.levels)
         level = new TiledImage<TLevel>();
-}
-
-template <class T>
-std::int64_t AllocatedTiles(const TiledImage<T>& store)
-{
-    std::int64_t n = 0;
-    for (int i = 0; i < store.tileCount; ++i)
-        n += store.tiles[i] ? 1 : 0;
-    return n;
 }
 
 // Copies a plain image into a tiled store of its size at (0, 0), row by

@@ -2,6 +2,7 @@
 // and thumbnail sizes.
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/image/tile_memory.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/support/engine_settings.h"
@@ -15,15 +16,6 @@ namespace {
 constexpr int kTileSide = 128;
 constexpr int kDefaultThumbnailSize = 36;
 constexpr int kHistogramLevelSide = 768;
-
-template <class T>
-std::int64_t AllocatedTiles(const TiledImage<T>& store)
-{
-    std::int64_t n = 0;
-    for (int i = 0; i < store.tileCount; ++i)
-        n += store.tiles[i] ? 1 : 0;
-    return n;
-}
 
 template <class TBase, class TLevel>
 std::int64_t AllocatedLevelTiles(const TTilePyramid<TBase, TLevel>& pyramid)

@@ -1,5 +1,6 @@
 #include "engine/document/selection.h"
 
+#include "engine/image/tile_memory.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/support/clip.h"
 #include "engine/support/clock.h"
@@ -16,16 +17,6 @@ TRect AlignToTiles(int x, int y, int w, int h)
     TRect r(x, y, w, h);
     r.AlignToGridSquare(128);
     return r;
-}
-
-std::int64_t AllocatedTiles(const TiledImage8* store)
-{
-    std::int64_t count = 0;
-    if (store && store->tiles)
-        for (int i = 0; i < store->tileCount; ++i)
-            if (store->tiles[i])
-                ++count;
-    return count;
 }
 
 // Runs write(top, rows) over the rows y .. y + h - 1 cut at tile-row
@@ -166,9 +157,9 @@ void CMangaSelection::MarkModified()
 
 std::int64_t CMangaSelection::MemoryUse() const
 {
-    std::int64_t tiles = AllocatedTiles(&mask);
+    std::int64_t tiles = AllocatedTiles(mask);
     for (const TiledImage8* level : levels.levels)
-        tiles += AllocatedTiles(level);
+        tiles += level ? AllocatedTiles(*level) : 0;
     return tiles * kTileBytes;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/document/selection.h"
 
+#include "engine/image/tile_memory.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/support/clock.h"
 
@@ -18,14 +19,6 @@ void Prepare(CMangaSelection& s, int w, int h)
     ASSERT_TRUE(ResizeLevels8(s.levels));
     ASSERT_TRUE(s.ResizeThumbnail());
     s.ClearThumbnail();
-}
-
-std::int64_t AllocatedTiles(const TiledImage8& store)
-{
-    std::int64_t n = 0;
-    for (int i = 0; i < store.tileCount; ++i)
-        n += store.tiles[i] ? 1 : 0;
-    return n;
 }
 
 void ExpectSamePixels(const TiledImage8& a, const TiledImage8& b, const char* what)

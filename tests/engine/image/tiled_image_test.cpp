@@ -1,5 +1,6 @@
 #include "engine/image/tiled_image.h"
 
+#include "engine/image/tile_memory.h"
 #include "engine/support/parallel.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,6 @@ struct Kind<CImage64> {
     static TBpp64 Get(const TBpp64* buffer, int x) { return buffer[x]; }
     static void Set(TBpp64* buffer, int x, TBpp64 v) { buffer[x] = v; }
 };
-
-template <class T>
-int TileCountOf(const TiledImage<T>& store)
-{
-    int n = 0;
-    for (int i = 0; i < store.tileCount; ++i)
-        n += store.tiles[i] != nullptr;
-    return n;
-}
 
 // A plain model of the store: one value per pixel.
 template <class T>
@@ -165,7 +157,7 @@ TYPED_TEST(TiledImageKinds, PixelWritesCreateTilesOnlyWhereTheyChangeTheStore)
     EXPECT_EQ(store.GetPixel(-1, 0), 0);
 
     store.SetPixel(10, 10, K::A());
-    EXPECT_EQ(TileCountOf(store), 1);
+    EXPECT_EQ(AllocatedTiles(store), 1);
     EXPECT_NE(store.FindTile(0, 0), nullptr);
     EXPECT_EQ(store.GetPixel(10, 10), K::A());
     EXPECT_EQ(store.GetPixel(11, 10), 0);
@@ -181,7 +173,7 @@ TYPED_TEST(TiledImageKinds, PixelWritesCreateTilesOnlyWhereTheyChangeTheStore)
     store.SetPixel(299, 199, K::B());
     EXPECT_FALSE(store.HasTiles());
     store.SetPixel(299, 199, 0);
-    EXPECT_EQ(TileCountOf(store), 1);
+    EXPECT_EQ(AllocatedTiles(store), 1);
     EXPECT_NE(store.FindTile(2, 1), nullptr);
     EXPECT_EQ(store.GetPixel(299, 199), 0);
     EXPECT_EQ(store.GetPixel(298, 199), K::B());
@@ -215,17 +207,17 @@ TYPED_TEST(TiledImageKinds, TileMembers)
 
     // Whole tiles around the rectangle, clipped to the grid.
     EXPECT_TRUE(store.AllocateTiles(TRect(100, 100, 200, 200)));
-    EXPECT_EQ(TileCountOf(store), 6);
+    EXPECT_EQ(AllocatedTiles(store), 6);
     store.Clear();
     EXPECT_TRUE(store.AllocateTiles(TRect(130, 10, 1, 1)));
-    EXPECT_EQ(TileCountOf(store), 1);
+    EXPECT_EQ(AllocatedTiles(store), 1);
     EXPECT_NE(store.FindTile(1, 0), nullptr);
 
     // Absent tiles are created with v; present ones and fills stay.
     store.SetPixel(1, 1, K::A());
     store.SetTileFill(2, 1, K::B());
     EXPECT_TRUE(store.FillAbsentTiles(K::A()));
-    EXPECT_EQ(TileCountOf(store), 6);
+    EXPECT_EQ(AllocatedTiles(store), 6);
     EXPECT_EQ(store.GetPixel(0, 0), 0);
     EXPECT_EQ(store.GetPixel(1, 1), K::A());
     EXPECT_EQ(store.GetPixel(131, 1), 0);
@@ -307,7 +299,7 @@ TYPED_TEST(TiledImageKinds, WriteRowStoresOnlySegmentsThatDifferFromTheFill)
     // Zeros over a filled store make the touched tiles; their other rows keep
     // the fill.
     EXPECT_TRUE(store.WriteRow(zeros.data(), 0, 130, 200));
-    EXPECT_EQ(TileCountOf(store), 2);
+    EXPECT_EQ(AllocatedTiles(store), 2);
     EXPECT_NE(store.FindTile(0, 1), nullptr);
     EXPECT_NE(store.FindTile(1, 1), nullptr);
     EXPECT_EQ(store.GetPixel(10, 130), 0);
@@ -419,7 +411,7 @@ TYPED_TEST(TiledImageKinds, CompactionDropsUniformTilesAndKeepsTheirValue)
     EXPECT_EQ(store.FindTile(2, 3), nullptr);
     store.CompactAll();
     EXPECT_NE(store.FindTile(3, 3), nullptr);
-    EXPECT_EQ(TileCountOf(store), 1);
+    EXPECT_EQ(AllocatedTiles(store), 1);
 }
 
 TYPED_TEST(TiledImageKinds, CopiesTakeTilesAndFills)
@@ -435,7 +427,7 @@ TYPED_TEST(TiledImageKinds, CopiesTakeTilesAndFills)
     ASSERT_TRUE(copy.Resize(10, 10));
     ASSERT_TRUE(copy.Assign(src));
     EXPECT_EQ(copy.width, 300);
-    EXPECT_EQ(TileCountOf(copy), 2);
+    EXPECT_EQ(AllocatedTiles(copy), 2);
     EXPECT_NE(copy.FindTile(0, 0), src.FindTile(0, 0));
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 300; x += 5)
@@ -463,7 +455,7 @@ TYPED_TEST(TiledImageKinds, CopiesTakeTilesAndFills)
     EXPECT_EQ(region.GetPixel(140, 150), K::A());
     EXPECT_EQ(region.GetPixel(255, 255 - 100), 0);
     EXPECT_EQ(region.GetPixel(5, 5), K::B());
-    EXPECT_EQ(TileCountOf(region), 1);
+    EXPECT_EQ(AllocatedTiles(region), 1);
     const TRect otherSize(0, 0, 300, 200);
     TiledImage<TypeParam> wrongSize;
     ASSERT_TRUE(wrongSize.Resize(300, 201));
