@@ -276,7 +276,7 @@ bool CMangaMaterialPaste::UpdatePreview(CMangaView& view, bool live)
     if (!document || !document->ActiveLayer() || rect.IsNull())
         return true;
     const CMangaLayer& layer = *document->ActiveLayer();
-    const TiledImage8* mask = SelectionInUse(document->CurrentSelectionMask()) ? preview.maskLevel : nullptr;
+    const TiledImage8* mask = preview.maskLevel;
     TTextureParams params;
     if (!PreviewParams(view, live, params))
         return true;

@@ -131,12 +131,11 @@ bool CMangaFilterProgram::RunOnPreview(CMangaView* view, const TBpp32* fore, con
     CFilterPreview& preview = *view->filterPreview;
     preview.Refresh(32);
     TFilterContext filter;
-    filter.work = preview.ComputeVisibleRect();
+    filter.work = preview.ComputeSelectionRect();
     filter.step = static_cast<int>(std::lround(1.0 / preview.scale));
-    if (SelectionInUse(document->CurrentSelectionMask())) {
-        filter.mask = preview.maskLevel;
+    filter.mask = preview.maskLevel;
+    if (filter.mask)
         preview.GetLayerOffset(filter.offsetX, filter.offsetY);
-    }
     return layer->kind == kLayer32bpp
                ? Run32(&filter, &preview.preview32, document->GetResolution(), fore, back)
                : Run8(&filter, &preview.preview8, document->GetResolution(), fore, back);

@@ -40,10 +40,8 @@ bool CHeadlessEngine::PreviewContext(TFilterContext& context)
     if (!preview.IsActive())
         return false;
     context = TFilterContext();
-    context.work = preview.ComputeVisibleRect();
-    const CMangaSelection* selection = document->CurrentSelectionMask();
-    if (SelectionInUse(selection))
-        context.mask = preview.maskLevel;
+    context.work = preview.ComputeSelectionRect();
+    context.mask = preview.maskLevel;
     preview.GetLayerOffset(context.offsetX, context.offsetY);
     context.step = 1;
     return true;

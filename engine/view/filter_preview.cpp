@@ -1,6 +1,8 @@
 #include "engine/view/filter_preview.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/selection.h"
+#include "engine/image/tile_memory.h"
 #include "engine/support/clip.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
@@ -70,7 +72,8 @@ TRect CFilterPreview::ComputeVisibleRect()
     const TRect r(static_cast<int>(c * (v.x - layer->ofsx)), static_cast<int>(c * (v.y - layer->ofsy)),
                   static_cast<int>(c * (v.width + 128)), static_cast<int>(c * (v.height + 128)));
     maskLevel = nullptr;
-    if (CMangaSelection* selection = view->document->CurrentSelectionMask())
+    CMangaSelection* selection = view->document->CurrentSelectionMask();
+    if (SelectionInUse(selection))
         maskLevel = level == 0 ? &selection->mask : selection->levels.levels[level - 1];
     scale = c;
     return r;
@@ -79,12 +82,10 @@ TRect CFilterPreview::ComputeVisibleRect()
 TRect CFilterPreview::ComputeSelectionRect()
 {
     TRect r = ComputeVisibleRect();
-    CMangaSelection* selection = view && view->document ? view->document->CurrentSelectionMask() : nullptr;
-    if (!selection || r.IsNull())
+    if (!maskLevel || r.IsNull())
         return r;
+    const CMangaSelection* selection = view->document->CurrentSelectionMask();
     TRect bounds = selection->mask.TileBounds();
-    if (bounds.IsNull())
-        return TRect();
     // The mask lies in document coordinates, the rectangle in the layer's.
     const CMangaLayer* layer = CurrentLayer();
     bounds.x -= layer->ofsx;
@@ -155,15 +156,10 @@ void CFilterPreview::Clear()
 
 std::int64_t CFilterPreview::MemoryUse() const
 {
-    auto tiles = [](const auto& image) {
-        std::int64_t n = 0;
-        for (int i = 0; i < image.tileCount; ++i)
-            n += image.tiles[i] ? 1 : 0;
-        return n;
-    };
-    std::int64_t bytes = tiles(preview32) * 65536 + tiles(preview8) * 16384 + tiles(preview1) * 2048;
+    std::int64_t bytes = AllocatedTiles(preview32) * 65536 + AllocatedTiles(preview8) * 16384
+        + AllocatedTiles(preview1) * 2048;
     if (maskLevel)
-        bytes += tiles(*maskLevel) * 16384;
+        bytes += AllocatedTiles(*maskLevel) * 16384;
     return bytes;
 }
 

@@ -27,9 +27,13 @@ public:
     void Refresh(int margin);
     // The visible document part in the current layer's coordinates at the
     // preview level (128 document pixels more to the right and below); sets
-    // maskLevel and scale. The empty rectangle without a current layer.
+    // scale, and maskLevel to the selection's mask at that level while a
+    // selection is in use (null otherwise). The empty rectangle without a
+    // current layer.
     TRect ComputeVisibleRect();
-    // The rectangle limited to the current selection's tiles with content.
+    // The part of it a filter works on, as OK does: limited to the
+    // selection's tiles while a selection is in use, so a filter that reads
+    // neighbours stops at the same edge in the preview as on the layer.
     TRect ComputeSelectionRect();
     void GetLayerOffset(int& outX, int& outY) const;
     void Clear();

@@ -3,7 +3,6 @@
 #include "ui/canvas/widget_child.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/document/selection.h"
 #include "engine/filter/filter_context.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
@@ -18,8 +17,8 @@ bool WidgetChild::captureFilterTarget(vorn::TFilterContext& context)
     if (!view || !document || !view->filterPreview)
         return false;
     vorn::CFilterPreview& preview = *view->filterPreview;
-    context.work = preview.ComputeVisibleRect();
-    context.mask = vorn::SelectionInUse(document->CurrentSelectionMask()) ? preview.maskLevel : nullptr;
+    context.work = preview.ComputeSelectionRect();
+    context.mask = preview.maskLevel;
     preview.GetLayerOffset(context.offsetX, context.offsetY);
     const double scale = preview.scale > 0.0 ? preview.scale : 1.0;
     // 1 / scale rounded half away from zero; a level scale is a power of two.

@@ -252,7 +252,7 @@ void DialogEffectLines::updatePreview()
     double scale = 1.0;
     vorn::CFilterPreview::LevelForZoom(view->transform->zoom, scale);
     (void)preview.ComputeVisibleRect();
-    const vorn::TiledImage8* mask = setup.mask ? preview.maskLevel : nullptr;
+    const vorn::TiledImage8* mask = preview.maskLevel;
     const int width = mask ? mask->width : static_cast<int>(std::ceil(document->width * scale));
     const int height = mask ? mask->height : static_cast<int>(std::ceil(document->height * scale));
     vorn::TiledImage8 coverage;

@@ -132,6 +132,11 @@ TEST_F(DisplayCompositorTest, FilterPreviewRectangleAndLevel)
     const TRect r = preview.ComputeVisibleRect();
     EXPECT_EQ(r, TRect(visible.x - 8, visible.y + 16, visible.width + 128, visible.height + 128));
     EXPECT_EQ(preview.scale, 1.0);
+    // An empty selection selects nothing: no mask, the whole rectangle.
+    EXPECT_EQ(preview.maskLevel, nullptr);
+    EXPECT_EQ(preview.ComputeSelectionRect(), r);
+    doc.CurrentSelectionMask()->mask.SetPixel(130, 20, 255);
+    (void)preview.ComputeVisibleRect();
     EXPECT_EQ(preview.maskLevel, &doc.CurrentSelectionMask()->mask);
     preview.Refresh(32);
     EXPECT_TRUE(preview.preview1.HasTiles());
@@ -153,8 +158,6 @@ TEST_F(DisplayCompositorTest, FilterPreviewRectangleAndLevel)
 
     // Limited to the selection's tiles, in the layer's coordinates.
     view.transform->SetZoom(1.0);
-    EXPECT_TRUE(preview.ComputeSelectionRect().IsNull());
-    doc.CurrentSelectionMask()->mask.SetPixel(130, 20, 255);
     const TRect all = preview.ComputeVisibleRect();
     TRect expected(128 - 8, 0 + 16, 128, 128);
     expected.SetIntersection(expected, all);
