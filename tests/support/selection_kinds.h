@@ -7,6 +7,7 @@
 // fingerprints of a layer's store.
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/material_item.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/history/manga_history.h"
@@ -39,21 +40,31 @@ inline const char* SelectionKindName(ESelectionKind kind)
 // A ragged star around (150, 100): eleven points at radii alternating
 // between 35 and 90 pixels, filled even-odd, so its edges cross tile lines
 // at odd places.
-inline bool InsideLasso(int x, int y)
-{
-    constexpr int kPoints = 22;
+struct TLassoStar {
+    static constexpr int kPoints = 22;
     double px[kPoints];
     double py[kPoints];
-    for (int i = 0; i < kPoints; ++i) {
-        const double a = 6.283185307179586 * i / kPoints + 0.13;
-        const double r = i % 2 ? 35.0 + 3 * (i % 5) : 90.0 - 4 * (i % 3);
-        px[i] = 150 + r * std::cos(a);
-        py[i] = 100 + r * std::sin(a);
+
+    TLassoStar()
+    {
+        for (int i = 0; i < kPoints; ++i) {
+            const double a = 6.283185307179586 * i / kPoints + 0.13;
+            const double r = i % 2 ? 35.0 + 3 * (i % 5) : 90.0 - 4 * (i % 3);
+            px[i] = 150 + r * std::cos(a);
+            py[i] = 100 + r * std::sin(a);
+        }
     }
+};
+
+inline bool InsideLasso(int x, int y)
+{
+    static const TLassoStar star;
+    const double* px = star.px;
+    const double* py = star.py;
     bool inside = false;
     const double cx = x + 0.5;
     const double cy = y + 0.5;
-    for (int i = 0, j = kPoints - 1; i < kPoints; j = i++)
+    for (int i = 0, j = TLassoStar::kPoints - 1; i < TLassoStar::kPoints; j = i++)
         if ((py[i] > cy) != (py[j] > cy) && cx < (px[j] - px[i]) * (cy - py[i]) / (py[j] - py[i]) + px[i])
             inside = !inside;
     return inside;
@@ -129,6 +140,84 @@ inline std::vector<TBpp32> StorePixels(const CMangaLayer& layer)
                              : layer.kind == kLayer8bpp ? TBpp32{layer.store8.GetPixel(x, y)}
                                                         : TBpp32{layer.store1.GetPixel(x, y)});
     return pixels;
+}
+
+// One layer as a command leaves it: kind, place and size of its store,
+// every pixel of the store of its kind and where its material items sit.
+struct TLayerPrint {
+    int kind = 0;
+    int ofsx = 0;
+    int ofsy = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<TBpp32> pixels;
+    std::vector<double> materials;
+
+    bool operator==(const TLayerPrint& o) const
+    {
+        return kind == o.kind && ofsx == o.ofsx && ofsy == o.ofsy && width == o.width && height == o.height
+            && pixels == o.pixels && materials == o.materials;
+    }
+    // The pixel at a document position; 0 off the store.
+    TBpp32 At(int x, int y) const
+    {
+        x -= ofsx;
+        y -= ofsy;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
+};
+
+// The whole document byte for byte, as far as commands change it: its
+// size, its layers, the active one and the current selection's mask.
+struct TDocumentPrint {
+    int width = 0;
+    int height = 0;
+    int active = -1;
+    std::vector<TLayerPrint> layers;
+    std::vector<TBpp8> selection;
+
+    bool operator==(const TDocumentPrint& o) const
+    {
+        return width == o.width && height == o.height && active == o.active && layers == o.layers
+            && selection == o.selection;
+    }
+    TBpp8 SelectedAt(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : selection[static_cast<std::size_t>(y) * width + x];
+    }
+};
+
+inline TLayerPrint LayerPrint(const CMangaLayer& layer)
+{
+    TLayerPrint print;
+    print.kind = layer.kind;
+    print.ofsx = layer.ofsx;
+    print.ofsy = layer.ofsy;
+    print.width = layer.GetWidth();
+    print.height = layer.GetHeight();
+    print.pixels = StorePixels(layer);
+    for (int i = 0; i < layer.materials.Count(); ++i) {
+        print.materials.push_back(layer.materials.Get(i)->state.x);
+        print.materials.push_back(layer.materials.Get(i)->state.y);
+    }
+    return print;
+}
+
+inline TDocumentPrint DocumentPrint(const CMangaDocument& doc)
+{
+    TDocumentPrint print;
+    print.width = doc.width;
+    print.height = doc.height;
+    print.active = doc.ActiveIndex();
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        print.layers.push_back(LayerPrint(*doc.GetLayer(i)));
+    if (const CMangaSelection* selection = doc.CurrentSelectionMask())
+        for (int y = 0; y < doc.height; ++y)
+            for (int x = 0; x < doc.width; ++x)
+                print.selection.push_back(selection->mask.GetPixel(x, y));
+    return print;
 }
 
 // A pattern every command changes: colour and alpha ramps with transparent

@@ -28,6 +28,9 @@ public:
     QSize sizeHint() const override;
     // The job has work left on the preview.
     bool isRunning() const { return running; }
+    // The preview shows the blur of the current values to its last row: no
+    // restart waits for the sliders to rest and the job has no rows left.
+    bool previewFinished() const { return !running && !stillness.dirty; }
 
     QSlider* radiusSlider = nullptr;
     QLabel* radiusLabel = nullptr;
