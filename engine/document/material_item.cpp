@@ -1,5 +1,6 @@
 #include "engine/document/material_item.h"
 
+#include "engine/image/tile_memory.h"
 #include "engine/support/point_queries.h"
 
 #include <cmath>
@@ -11,10 +12,7 @@ namespace {
 
 std::int64_t TileBytes(const TiledImage32& image)
 {
-    std::int64_t tiles = 0;
-    for (int i = 0; i < image.tileCount; ++i)
-        tiles += image.tiles[i] != nullptr;
-    return tiles * kTileSize * kTileSize * static_cast<std::int64_t>(sizeof(TBpp32));
+    return AllocatedTiles(image) * kTileSize * kTileSize * static_cast<std::int64_t>(sizeof(TBpp32));
 }
 
 // Whole-number corners, halves away from zero.

@@ -2,6 +2,7 @@
 
 #include "engine/document/vector_object.h"
 #include "engine/history/tile_stream.h"
+#include "engine/image/tile_memory.h"
 
 #include <cassert>
 
@@ -18,12 +19,7 @@ void FreeOwned(T*& p)
 template <class T>
 std::int64_t PresentTiles(const TiledImage<T>* image)
 {
-    if (!image || !image->tiles)
-        return 0;
-    std::int64_t n = 0;
-    for (int i = 0; i < image->tileCount; ++i)
-        n += image->tiles[i] != nullptr;
-    return n;
+    return image ? AllocatedTiles(*image) : 0;
 }
 
 std::int64_t StreamBytes(const TTileStream* stream)

@@ -1,6 +1,7 @@
 #include "engine/image/tile_levels.h"
 
 #include "engine/compose/average2x2.h"
+#include "engine/image/tile_memory.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel_indices.h"
 
@@ -503,9 +504,7 @@ std::int64_t LevelsMemory32(const TTilePyramid32& pyramid)
 {
     std::int64_t tiles = 0;
     for (const TiledImage32* level : pyramid.levels)
-        if (level)
-            for (int i = 0; i < level->tileCount; ++i)
-                tiles += level->tiles[i] != nullptr;
+        tiles += level ? AllocatedTiles(*level) : 0;
     return tiles * kTileSize * kTileSize * static_cast<std::int64_t>(sizeof(TBpp32));
 }
 

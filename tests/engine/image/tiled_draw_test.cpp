@@ -2,6 +2,7 @@
 
 #include "engine/compose/row_blend.h"
 #include "engine/image/image32.h"
+#include "engine/image/tile_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,7 @@ TEST(TiledDraw, AllZeroBitmapCopiedIntoEmptyStoresMakesNoTile)
     bits.SetPixel(250, 150, 1);
     EXPECT_TRUE(BlitImage1ToTiled8(op, store8, 20, 30, bits, 0, 0, 300, 200));
     EXPECT_EQ(store8.GetPixel(270, 180), 255);
-    int made = 0;
-    for (int i = 0; i < store8.tileCount; ++i)
-        made += store8.tiles[i] != nullptr;
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(AllocatedTiles(store8), 1);
     EXPECT_NE(store8.FindTile(2, 1), nullptr);
 }
 
