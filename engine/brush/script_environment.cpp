@@ -4,5 +4,6 @@ namespace vorn {
 
 std::string g_languageCode;
 std::wstring g_brushScriptFolder;
+TLuaLimits g_brushScriptLimits;
 
 } // namespace vorn

@@ -2,6 +2,8 @@
 // Entry points of the brush-script host that live outside the renderer: the
 // registration of the bs_ functions into a state, and the reading of a
 // script brush's user parameters from its script.
+#include "engine/brush/lua_sandbox.h"
+
 #include <string>
 
 struct lua_State;
@@ -17,10 +19,11 @@ void RegisterBrushScriptFunctions(lua_State* L);
 // script's "param1".."param10", the use-base flag from "use_base" and, when
 // resetValues is set, the option values, size and minimum-size ratio from
 // the script's defaults. Returns the script's load error (empty when none);
-// any other type is left alone.
+// any other type is left alone. The script is loaded once for all of it,
+// and all of it shares one call's budget.
 std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues);
 
 // The largest script file the host reads.
-constexpr long long kMaxScriptFileBytes = 8ll * 1024 * 1024;
+constexpr long long kMaxScriptFileBytes = static_cast<long long>(kMaxLuaChunkBytes);
 
 } // namespace vorn

@@ -56,8 +56,11 @@ void UseScript(TStrokeRig& rig, ScriptFolder& folder, const std::string& text)
 {
     rig.SetType(kBrushProgram);
     rig.brush.script = folder.Write(text);
-    rig.renderer.scriptLimits.timeBudgetMs = 150;
-    rig.renderer.scriptLimits.memoryBytes = 16u << 20;
+    TLuaLimits limits;
+    limits.timeBudgetMs = 150;
+    limits.totalBudgetMs = 400;
+    limits.memoryBytes = 16u << 20;
+    rig.renderer.scriptLimits = limits;
 }
 
 const std::vector<TRecordedSample> kWave = {
@@ -173,6 +176,35 @@ TEST(ScriptHost_Sandbox, SafeLibraryPartsStillWork)
                                             "loadstring('return 7')(), table.getn({1, 2, 3}), "
                                             "string.find('brush 42', '%d+'), #(('x'):rep(50000):gsub('x', 'yy'))");
     EXPECT_EQ(ok, (std::vector<double>{2, 6, 2, 7, 3, 7, 100000}));
+    // The guarded library functions keep their meaning: sort with and
+    // without an order, anchors, plain finds, gmatch, load from a reader,
+    // and the trimming idiom on a line of text.
+    const std::vector<double> guarded = Evaluate(
+        rig, folder,
+        "local t = {3, 1, 2} table.sort(t) local u = {3, 1, 2} table.sort(u, function(a, b) return a > b end) "
+        "local n = 0 for w in ('a b c'):gmatch('%a') do n = n + 1 end "
+        "local parts = {'return ', '5'} local reader = function() return table.remove(parts, 1) end "
+        "local line = string.rep(' ', 40) .. 'x y' .. string.rep(' ', 40) "
+        "| t[1] * 100 + t[2] * 10 + t[3], u[1] * 100 + u[2] * 10 + u[3], select(2, string.gsub('aaa', '^a', 'b')), "
+        "string.find('a.b', '.', 1, true), n, load(reader)(), #line:match('^%s*(.-)%s*$'), "
+        "select(2, ('k=v, k2=v2'):gsub('(%w+)=(%w+)', '%2=%1'))");
+    EXPECT_EQ(guarded, (std::vector<double>{123, 321, 1, 2, 3, 5, 3, 2}));
+}
+
+TEST(ScriptHost_Sandbox, ChunksLargerThanAScriptFileAreRefused)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(8, 8);
+    UseScript(rig, folder, "local f, e = loadstring(string.rep(' ', 8 * 1024 * 1024 + 1)) E = e");
+    TLuaLimits roomy = *rig.renderer.scriptLimits;
+    roomy.memoryBytes = 64u << 20;
+    rig.renderer.scriptLimits = roomy;
+    rig.renderer.LoadScript(rig.path);
+    ASSERT_TRUE(rig.renderer.scriptLoaded) << rig.renderer.scriptError;
+    lua_State* L = rig.renderer.scriptState->State();
+    lua_getglobal(L, "E");
+    EXPECT_EQ(LuaValueText(L, -1), "the chunk is larger than a script may be");
+    lua_settop(L, 0);
 }
 
 TEST(ScriptHost_Load, ErrorTextsHaveTheStringChunkForm)
