@@ -3,6 +3,7 @@
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_renderer.h"
 #include "engine/brush/brush_types.h"
+#include "engine/brush/script_environment.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/image/image32.h"
 #include "engine/image/tiled_draw.h"
@@ -60,8 +61,7 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     {
         CBrushRenderer renderer;
         renderer.seedFromClock = false;
-        if (scriptLimits)
-            renderer.scriptLimits = *scriptLimits;
+        renderer.scriptLimits = scriptLimits ? *scriptLimits : BrushScriptChoiceLimits();
         renderer.strokeSeed = static_cast<std::uint32_t>(seed);
         TStrokeDrawParams params;
         params.colour = 0xff000000u;

@@ -307,6 +307,11 @@ public:
     // nothing drawn, when the shape is past the fill bounds below.
     [[nodiscard]] bool FillPath(const TPointList& points, TBpp32 colour, int alpha);
     [[nodiscard]] bool FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha);
+    // The size of the current target; 0 x 0 without one.
+    TSize TargetSize() const;
+    // Marks what a script primitive touched, cut to the target: nothing
+    // outside it can change, and a far rectangle would make every later
+    // step over the dirty area as large.
     void AddDirtyPoint(int x, int y);
     void AddDirtyRect(const TRect& r);
     // The cells marked by script drawing span more than 1000 pixels.

@@ -6,4 +6,11 @@ std::string g_languageCode;
 std::wstring g_brushScriptFolder;
 TLuaLimits g_brushScriptLimits;
 
+TLuaLimits BrushScriptChoiceLimits()
+{
+    TLuaLimits limits = g_brushScriptLimits;
+    limits.totalBudgetMs = limits.timeBudgetMs;
+    return limits;
+}
+
 } // namespace vorn

@@ -16,8 +16,12 @@ extern std::string g_languageCode;
 extern std::wstring g_brushScriptFolder;
 
 // The limits of brush scripts: one call, one stroke (the total), memory. A
-// renderer may carry its own instead; reading a brush's settings from its
-// script gets one call's budget for all of it. Tests shorten them.
+// renderer may carry its own instead. Tests shorten them.
 extern TLuaLimits g_brushScriptLimits;
+
+// g_brushScriptLimits with the total cut to one call's budget: for the work
+// of choosing a brush (reading its settings, drawing its preview), which a
+// slow script must not stretch to a stroke's budget.
+TLuaLimits BrushScriptChoiceLimits();
 
 } // namespace vorn

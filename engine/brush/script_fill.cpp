@@ -253,12 +253,8 @@ bool CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
     const TRect bounds(left, top, Clamped(x1) + 3 - left, Clamped(y1) + 3 - top);
     const int mode = g_brushScriptMode;
     const bool antialias = scriptAntiAlias;
-    const TiledImage32* t32 = depth == 32 ? store32 : nullptr;
-    const TiledImage8* t8 = depth == 8 ? store8 : nullptr;
-    const TiledImage1* t1 = depth == 1 ? store1 : nullptr;
-    const int targetWidth = t32 ? t32->width : t8 ? t8->width : t1 ? t1->width : 0;
-    const int targetHeight = t32 ? t32->height : t8 ? t8->height : t1 ? t1->height : 0;
-    if (FillWork(lists, count, bounds, targetWidth, targetHeight, antialias) > kMaxScriptFillWork)
+    const TSize target = TargetSize();
+    if (FillWork(lists, count, bounds, target.width, target.height, antialias) > kMaxScriptFillWork)
         return false;
     alpha = std::clamp(alpha, 0, 255);
     TiledImage8* selection = Selection();

@@ -59,22 +59,6 @@ int RoundedInt(lua_State* L, int index)
     return static_cast<int>(r);
 }
 
-int TargetWidth(const CBrushRenderer& r)
-{
-    return r.depth == 32 && r.store32 ? r.store32->width
-        : r.depth == 8 && r.store8    ? r.store8->width
-        : r.depth == 1 && r.store1    ? r.store1->width
-                                      : 0;
-}
-
-int TargetHeight(const CBrushRenderer& r)
-{
-    return r.depth == 32 && r.store32 ? r.store32->height
-        : r.depth == 8 && r.store8    ? r.store8->height
-        : r.depth == 1 && r.store1    ? r.store1->height
-                                      : 0;
-}
-
 } // namespace
 
 void CBrushRenderer::ScriptLog(const std::string& line)
@@ -97,8 +81,8 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
         scriptParams[i] = brush ? brush->options.value[i] : 0;
     scriptPolygon.Clear();
     scriptPath.Reset();
-    if (TargetWidth(*this) > 0)
-        scriptCells.Create(TargetWidth(*this), TargetHeight(*this), 128);
+    if (const TSize target = TargetSize(); target.width > 0)
+        scriptCells.Create(target.width, target.height, 128);
 
     scriptLoaded = false;
     scriptError.clear();
@@ -356,9 +340,7 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
     CBrushRenderer renderer;
     // One load serves every reading, and all of them share one call's
     // budget: choosing a brush costs its script one budget at most.
-    TLuaLimits limits = g_brushScriptLimits;
-    limits.totalBudgetMs = limits.timeBudgetMs;
-    renderer.scriptLimits = limits;
+    renderer.scriptLimits = BrushScriptChoiceLimits();
     renderer.LoadScript(path);
     for (int index = 0; index < TBrushOptions::kCapacity; ++index) {
         std::wstring name;

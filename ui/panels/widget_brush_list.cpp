@@ -8,6 +8,7 @@
 #include "ui/panels/panel_context.h"
 #include "ui/panels/panel_drawing.h"
 #include "ui/panels/panel_resources.h"
+#include "ui/panels/script_error_box.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/widget_brush_control.h"
@@ -171,6 +172,7 @@ void WidgetBrushList::repaintAppList()
 
 void WidgetBrushList::applySelectedBrush()
 {
+    scriptFailure.clear();
     vorn::CToolSettings& tools = engineTools();
     const int n = static_cast<int>(brushes.size());
     const int selected = view.selected;
@@ -188,7 +190,7 @@ void WidgetBrushList::applySelectedBrush()
         tools.stroke.SetBrush(&brush);
         if (brush.UsesImageFile())
             loadBrushTips(brush);
-        (void)vorn::LoadScriptBrushParams(brush, false);
+        scriptFailure = vorn::LoadScriptBrushParams(brush, false);
     }
     if (vorn::GetCurrentTool()->IsEraser()) {
         tools.SetCurrentBrush(&tools.brushEraser);
@@ -200,7 +202,9 @@ void WidgetBrushList::applySelectedBrush()
         context->brushControlPanel->updateControl();
     if (context->brushPreviewPanel) {
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-        context->brushPreviewPanel->renderBrushTip();
+        const std::string previewFailure = context->brushPreviewPanel->renderBrushTip(scriptFailure.empty());
+        if (scriptFailure.empty())
+            scriptFailure = previewFailure;
         context->brushPreviewPanel->updatePreview();
         vorn::RestoreCursor(cursor);
     }
@@ -325,6 +329,13 @@ void WidgetBrushList::mouseReleaseEvent(QMouseEvent* event)
         // another brush, and the list file must follow.
         applySelectedBrush();
         (void)saveList();
+    }
+    // The chosen brush's script failed: said once, now that the click is
+    // over (a box opened during the press would swallow the release).
+    if (!scriptFailure.empty()) {
+        const std::string message = scriptFailure;
+        scriptFailure.clear();
+        showScriptError(this, message);
     }
     if (result.code == 1 && lastButton != 2) {
         updateLayout();

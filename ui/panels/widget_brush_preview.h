@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 class WidgetBrushPreview : public QWidget {
     Q_OBJECT
 public:
@@ -17,8 +19,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Redraws the sample stroke (no repaint).
-    void renderBrushTip();
+    // Redraws the sample stroke (no repaint); for a script brush, the error
+    // that stopped its script (load or stroke), else empty. Without
+    // runScript a script brush's stroke is left out: its script just failed
+    // and is not run again.
+    std::string renderBrushTip(bool runScript = true);
     // Redraws the size picture, composes both pictures and repaints.
     void updatePreview();
     // The zoom of the active canvas window, 1 without one.

@@ -238,6 +238,10 @@ TEST_F(HostileBrushScripts, LibraryLoopsInCMeetTheBudget)
 
 TEST_F(HostileBrushScripts, HostListsAndFillsHaveBounds)
 {
+    // Growing a list to its bound takes a while under a sanitiser; these
+    // cases are about the bounds, not the clock.
+    g_brushScriptLimits.timeBudgetMs = 1000;
+    g_brushScriptLimits.totalBudgetMs = 1500;
     const TCase cases[] = {
         {"polygon in one call", "function main() for i = 1, 1e7 do bs_polygon(i, i) end end", {ERoute::kStroke},
          "bs_polygon: the polygon already holds 100000 points"},

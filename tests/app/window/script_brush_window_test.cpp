@@ -1,0 +1,210 @@
+// Hostile brush scripts through the real window, the way a shared brush file
+// reaches a user: a .kvz carrying the script is dropped on the brush panel,
+// its brush is clicked in the list, and a stroke is drawn on a canvas. Each
+// script must end in one "Script Error" box per step with its message in
+// Lua's [string "..."]:n: form, leave the canvas as it was, and leave the
+// program working: a pen stroke afterwards paints. The script limits are
+// shortened for the tests, as the host allows.
+#include "canvas_window_fixture.h"
+
+#include "engine/brush/brush_file.h"
+#include "engine/brush/brush_info.h"
+#include "engine/brush/brush_types.h"
+#include "engine/brush/script_environment.h"
+#include "engine/support/clock.h"
+#include "ui/panels/widget_brush.h"
+#include "ui/panels/widget_brush_list.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace script_brush_window_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+constexpr int kCallBudgetMs = 150;
+
+class ScriptBrushWindowTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        oldLimits = vorn::g_brushScriptLimits;
+        vorn::TLuaLimits limits;
+        limits.timeBudgetMs = kCallBudgetMs;
+        limits.totalBudgetMs = 400;
+        limits.memoryBytes = 16u << 20;
+        vorn::g_brushScriptLimits = limits;
+        CanvasWindowTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        dock = AppContext::instance()->brushPanel;
+        ASSERT_NE(dock, nullptr);
+        list = dock->brushList;
+        list->resize(220, 600);
+        list->updateLayout();
+        child = addCanvas(300, 200, 300, L"page");
+        child->resize(500, 400);
+        child->updateLayout();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        CanvasWindowTest::TearDown();
+        vorn::g_brushScriptLimits = oldLimits;
+    }
+
+    // A brush file carrying the script, as another user would share it.
+    QString brushFileWith(const std::string& script)
+    {
+        const QString name = QStringLiteral("shared%1").arg(++made);
+        const QString scriptPath = window->paths.brushScriptFolder + name + QStringLiteral(".bs");
+        QFile out(scriptPath);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(script.data(), static_cast<qint64>(script.size()));
+        out.close();
+        vorn::CBrushInfo brush;
+        brush.SetTypeProgram();
+        brush.name = name.toStdWString();
+        brush.script = (name + QStringLiteral(".bs")).toStdWString();
+        brush.size = brush.R = 12.0;
+        const QString kvz = files.filePath(name + QStringLiteral(".kvz"));
+        EXPECT_TRUE(vorn::ExportBrushFile(kvz.toStdWString(), brush, window->paths.brushBitmapFolder.toStdWString()));
+        // Only the brush file has the script now; the import brings it in.
+        QFile::remove(scriptPath);
+        return kvz;
+    }
+
+    // A press and release on the list row of the brush.
+    void clickBrush(int index)
+    {
+        list->updateLayout();
+        list->view.ScrollToEnd();
+        const int rowH = list->view.RowHeight();
+        const int y = list->view.topOffset - list->view.ScrollOffset() + list->view.RowOf(index) * rowH + rowH / 2;
+        const QPoint p(60, y);
+        QMouseEvent press(QEvent::MouseButtonPress, p, list->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &release);
+    }
+
+    // The widget point over a document point.
+    QPointF over(double x, double y) const
+    {
+        double wx = 0.0;
+        double wy = 0.0;
+        child->editor().View()->DocToWidget(x, y, wx, wy);
+        return QPointF(wx, wy);
+    }
+
+    // A stroke across the middle of the document.
+    void strokeAcross() { drag(child, over(40, 80), over(260, 120)); }
+
+    // Runs the step and returns the texts of the warning boxes it showed;
+    // every box is answered, so a second one fails the "once" expectations
+    // rather than hanging.
+    template <class TStep>
+    QStringList boxesOf(TStep&& step, std::int64_t& outMs)
+    {
+        QStringList texts;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&texts] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        const std::int64_t start = vorn::ElapsedMs();
+        step();
+        outMs = vorn::ElapsedMs() - start;
+        return texts;
+    }
+
+    QTemporaryDir files;
+    vorn::TLuaLimits oldLimits;
+    WidgetBrush* dock = nullptr;
+    WidgetBrushList* list = nullptr;
+    WidgetChild* child = nullptr;
+    int made = 0;
+};
+
+void expectOneScriptError(const QStringList& boxes, const char* message)
+{
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" || ")).toStdString();
+    const QString text = boxes.front();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Script Error\n\n[string \""))) << text.toStdString();
+    bool found = false;
+    for (const QString& part : QString::fromLatin1(message).split(QLatin1Char('|')))
+        found = found || text.contains(part);
+    EXPECT_TRUE(found) << text.toStdString();
+}
+
+TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndStroke)
+{
+    const std::string main = "function main(x, y, p) end\n";
+    const std::string busy = "local function busy() local t = bs_ms() while bs_ms() - t < "
+        + std::to_string(kCallBudgetMs * 9 / 10) + " do end end\n";
+    const struct {
+        const char* what;
+        std::string script;
+        // At the choice (settings and preview) and at the stroke.
+        const char* atChoice;
+        const char* atStroke;
+    } cases[] = {
+        {"__index raising", main + "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})",
+         "no global param1", "no global last"},
+        {"__index looping", main + "setmetatable(_G, {__index = function() while true do end end})", "time budget",
+         "time budget"},
+        {"__index hoarding",
+         main + "setmetatable(_G, {__index = function() local t = {} for i = 1, 1e9 do t[i] = i end end})",
+         "not enough memory|time budget", "not enough memory|time budget"},
+        {"slow main", busy + "function main(x, y, p) busy() end", "together", "together"},
+        {"endless main", "function main(x, y, p) while true do end end", "time budget", "time budget"},
+        {"backtracking pattern", "function main() string.find(string.rep('a', 100000), '.-.-.-b') end",
+         "pattern too costly", "pattern too costly"},
+        {"growing polygon", "function main(x, y) for i = 1, 30000 do bs_polygon(x, y) end end",
+         "the polygon already holds", "the polygon already holds"},
+        {"huge bezier fill",
+         "function main() bs_bezier_begin(0, 0) bs_bezier_c(0, 1e9, 1e9, 1e9, 1e9, 0) bs_fill(0, 0, 0, 255) end",
+         "too large to fill", "too large to fill"},
+        {"not-a-number dabs", "function main(x, y) bs_air(0/0, y, 1/0, 0/0, 0, 0, 0, 255) "
+                              "bs_rect(2^31, -2^31, 2^31, 2^31, 0, 0, 0, 255) error('reached') end",
+         "reached", "reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString kvz = brushFileWith(c.script);
+        const std::size_t before = list->brushes.size();
+        std::int64_t ms = 0;
+        const QStringList atImport = boxesOf([&] { dock->addDroppedFiles({kvz}); }, ms);
+        EXPECT_TRUE(atImport.isEmpty()) << atImport.join(QStringLiteral(" || ")).toStdString();
+        ASSERT_EQ(list->brushes.size(), before + 1);
+        EXPECT_LT(ms, 2000);
+
+        const int index = static_cast<int>(before);
+        expectOneScriptError(boxesOf([&] { clickBrush(index); }, ms), c.atChoice);
+        EXPECT_EQ(list->selectedIndex(), index);
+        EXPECT_LT(ms, 2000);
+
+        const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
+        expectOneScriptError(boxesOf([&] { strokeAcross(); }, ms), c.atStroke);
+        EXPECT_LT(ms, 2000);
+        EXPECT_TRUE(layerPixels(*child) == pixels) << "the canvas is as it was";
+    }
+
+    // The program is still working: the first brush paints.
+    std::int64_t ms = 0;
+    EXPECT_TRUE(boxesOf([&] { list->selectBrush(0); }, ms).isEmpty());
+    const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
+    EXPECT_TRUE(boxesOf([&] { strokeAcross(); }, ms).isEmpty());
+    EXPECT_FALSE(layerPixels(*child) == pixels) << "a pen stroke paints";
+}
+
+} // namespace script_brush_window_test
