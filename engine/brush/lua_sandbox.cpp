@@ -301,26 +301,20 @@ std::int64_t CLuaSandbox::RemainingMs() const
     return std::max<std::int64_t>(0, deadlineMs_ - ElapsedMs());
 }
 
-void CLuaSandbox::CheckBudget(lua_State* L)
+bool CLuaSandbox::OutOfTime(lua_State* L)
 {
     CLuaSandbox* self = Of(L);
     if (!self || !self->enforce_)
-        return;
+        return false;
     if (!self->timedOut_ && ElapsedMs() < self->deadlineMs_)
-        return;
+        return false;
     self->timedOut_ = true;
-    // The position of the innermost script function running, as Lua's own
-    // messages give it.
-    lua_Debug ar;
-    bool placed = false;
-    for (int level = 0; level < 4 && !placed && lua_getstack(L, level, &ar); ++level) {
-        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) {
-            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
-            placed = true;
-        }
-    }
-    if (!placed)
-        lua_pushliteral(L, "");
+    return true;
+}
+
+void CLuaSandbox::RaiseBudgetError(lua_State* L)
+{
+    const CLuaSandbox* self = Of(L);
     if (self->totalBound_)
         lua_pushfstring(L, "script stopped: its calls ran longer than their time budget of %d ms together",
                         self->limits_.totalBudgetMs);
@@ -329,6 +323,23 @@ void CLuaSandbox::CheckBudget(lua_State* L)
                         self->limits_.timeBudgetMs);
     lua_concat(L, 2);
     lua_error(L);
+}
+
+void CLuaSandbox::CheckBudget(lua_State* L)
+{
+    if (!OutOfTime(L))
+        return;
+    // The position of the innermost script function running, as Lua's own
+    // messages give it.
+    lua_Debug ar;
+    for (int level = 0; level < 4 && lua_getstack(L, level, &ar); ++level) {
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+            RaiseBudgetError(L);
+        }
+    }
+    lua_pushliteral(L, "");
+    RaiseBudgetError(L);
 }
 
 void CLuaSandbox::Hook(lua_State* L, lua_Debug*)
@@ -591,15 +602,23 @@ int CLuaSandbox::Call(int nargs, int nresults)
 
 int CLuaSandbox::CallNamed(lua_State* L)
 {
-    // A state whose shared budget is spent runs nothing more, not even the
-    // lookup.
-    CheckBudget(L);
     const auto* call = static_cast<const TGlobalCall*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     lua_getfield(L, LUA_GLOBALSINDEX, call->name);
     if (call->optional && !lua_isfunction(L, -1)) {
         Of(L)->missing_ = true;
         return 0;
+    }
+    // A state whose shared budget is spent runs nothing more; no script line
+    // is running, so the message names where the function was defined.
+    if (OutOfTime(L)) {
+        lua_Debug ar;
+        lua_pushvalue(L, -1);
+        if (lua_isfunction(L, -1) && lua_getinfo(L, ">S", &ar) && ar.linedefined > 0)
+            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.linedefined);
+        else
+            lua_pushliteral(L, "");
+        RaiseBudgetError(L);
     }
     luaL_checkstack(L, call->nargs, "too many arguments");
     for (int i = 0; i < call->nargs; ++i)

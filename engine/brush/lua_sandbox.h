@@ -111,7 +111,12 @@ private:
     static int CheckedLess(lua_State* L);
     static int GuardedPattern(lua_State* L);
     static int NoPrint(lua_State* L);
-    // Raises the budget error when the running call is out of time.
+    // True (and from then on) once the running call is out of time.
+    static bool OutOfTime(lua_State* L);
+    // Raises the budget error after the position text on top of the stack.
+    static void RaiseBudgetError(lua_State* L);
+    // Raises the budget error, at the running script line, when the running
+    // call is out of time.
     static void CheckBudget(lua_State* L);
     // Milliseconds the running call has left (its whole budget outside one).
     std::int64_t RemainingMs() const;

@@ -220,7 +220,7 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
                              QMessageBox::Ok);
         return false;
     };
-    if (vorn::ElapsedMs() - t0 > kScriptTestBudgetMs)
+    if (vorn::ElapsedMs() - t0 >= kScriptTestBudgetMs)
         return refuseHighLoad();
     if (!loaded) {
         showScriptError(this, loadError);
@@ -236,7 +236,7 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
         (void)vorn::RenderBrushPreview(test, sample, 0, true, 0, &limits);
         vorn::RestoreCursor(cursor);
-        if (vorn::ElapsedMs() - s0 > kScriptTestBudgetMs)
+        if (vorn::ElapsedMs() - s0 >= kScriptTestBudgetMs)
             return refuseHighLoad();
     }
 

@@ -7,6 +7,8 @@
 // shortened for the tests, as the host allows.
 #include "canvas_window_fixture.h"
 
+#include "support/artifacts.h"
+
 #include "engine/brush/brush_file.h"
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_types.h"
@@ -14,6 +16,7 @@
 #include "engine/support/clock.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_list.h"
+#include "ui/panels/widget_brush_preview.h"
 
 #include <QApplication>
 #include <QFile>
@@ -114,9 +117,13 @@ protected:
         QStringList texts;
         QTimer answer;
         answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&texts] {
+        QObject::connect(&answer, &QTimer::timeout, [this, &texts] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
                 texts << box->text();
+                if (!shotName.isEmpty()) {
+                    EXPECT_TRUE(box->grab().save(test_support::artifactsFolder() + QLatin1Char('/') + shotName));
+                    shotName.clear();
+                }
                 box->accept();
             }
         });
@@ -133,7 +140,20 @@ protected:
     WidgetBrushList* list = nullptr;
     WidgetChild* child = nullptr;
     int made = 0;
+    // When set, the next box is saved under this name among the artifacts.
+    QString shotName;
 };
+
+// Ink in the brush preview's sample stroke.
+int darkPreviewPixels()
+{
+    const WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel;
+    int dark = 0;
+    for (int y = 0; preview && y < preview->strokeImage.height; ++y)
+        for (int x = 0; x < preview->strokeImage.width; ++x)
+            dark += (preview->strokeImage.GetPixel(x, y) & 0xffu) < 0x80 ? 1 : 0;
+    return dark;
+}
 
 void expectOneScriptError(const QStringList& boxes, const char* message)
 {
@@ -148,7 +168,9 @@ void expectOneScriptError(const QStringList& boxes, const char* message)
 
 TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndStroke)
 {
-    const std::string main = "function main(x, y, p) end\n";
+    // Marks the brush preview only, so a preview that ran it shows.
+    const std::string main =
+        "function main(x, y, p) if bs_preview() then bs_rect(x - 4, y - 4, 8, 8, 0, 0, 0, 255) end end\n";
     const std::string busy = "local function busy() local t = bs_ms() while bs_ms() - t < "
         + std::to_string(kCallBudgetMs * 9 / 10) + " do end end\n";
     const struct {
@@ -157,14 +179,16 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
         // At the choice (settings and preview) and at the stroke.
         const char* atChoice;
         const char* atStroke;
+        // Reading the brush's settings fails already.
+        bool failsInSettings = false;
     } cases[] = {
         {"__index raising", main + "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})",
-         "no global param1", "no global last"},
+         "no global param1", "no global last", true},
         {"__index looping", main + "setmetatable(_G, {__index = function() while true do end end})", "time budget",
-         "time budget"},
+         "time budget", true},
         {"__index hoarding",
          main + "setmetatable(_G, {__index = function() local t = {} for i = 1, 1e9 do t[i] = i end end})",
-         "not enough memory|time budget", "not enough memory|time budget"},
+         "not enough memory|time budget", "not enough memory|time budget", true},
         {"slow main", busy + "function main(x, y, p) busy() end", "together", "together"},
         {"endless main", "function main(x, y, p) while true do end end", "time budget", "time budget"},
         {"backtracking pattern", "function main() string.find(string.rep('a', 100000), '.-.-.-b') end",
@@ -192,8 +216,15 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
         expectOneScriptError(boxesOf([&] { clickBrush(index); }, ms), c.atChoice);
         EXPECT_EQ(list->selectedIndex(), index);
         EXPECT_LT(ms, 2000);
+        if (c.failsInSettings) {
+            // Its script is not run again for the preview: the sample stroke
+            // (which "main" would mark) stays empty.
+            EXPECT_EQ(darkPreviewPixels(), 0);
+        }
 
         const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
+        if (c.script == cases[0].script)
+            shotName = QStringLiteral("script_error_after_stroke.png");
         expectOneScriptError(boxesOf([&] { strokeAcross(); }, ms), c.atStroke);
         EXPECT_LT(ms, 2000);
         EXPECT_TRUE(layerPixels(*child) == pixels) << "the canvas is as it was";
@@ -202,6 +233,7 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
     // The program is still working: the first brush paints.
     std::int64_t ms = 0;
     EXPECT_TRUE(boxesOf([&] { list->selectBrush(0); }, ms).isEmpty());
+    EXPECT_GT(darkPreviewPixels(), 0) << "the preview shows the pen's stroke";
     const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
     EXPECT_TRUE(boxesOf([&] { strokeAcross(); }, ms).isEmpty());
     EXPECT_FALSE(layerPixels(*child) == pixels) << "a pen stroke paints";

@@ -304,6 +304,31 @@ TEST_F(HostileBrushScripts, HugeAndNotANumberArgumentsToEveryFunction)
     }
 }
 
+// Choosing a brush reads all its settings from one load: a script whose
+// top level takes most of a call's budget is read in about that time, not
+// twelve times over, and every setting still arrives.
+TEST_F(HostileBrushScripts, SettingsAreReadFromOneLoad)
+{
+    const int loadMs = kCallBudgetMs * 2 / 3;
+    std::string script = "local t = bs_ms() while bs_ms() - t < " + std::to_string(loadMs) + " do end\n";
+    for (int i = 1; i <= 10; ++i)
+        script += "function param" + std::to_string(i) + "() return 'p" + std::to_string(i) + "', 0, 100, "
+            + std::to_string(i) + " end\n";
+    script += "function use_base() return true end\nfunction default_size() return 42, 0.25 end\n";
+    CBrushInfo brush;
+    brush.SetType(kBrushProgram);
+    brush.script = Write(script);
+    const std::int64_t start = ElapsedMs();
+    EXPECT_EQ(LoadScriptBrushParams(brush, true), "");
+    EXPECT_LT(ElapsedMs() - start, 6 * loadMs);
+    EXPECT_EQ(brush.options.count, 10);
+    EXPECT_EQ(brush.options.name[9], L"p10");
+    EXPECT_EQ(brush.options.value[9], 10);
+    EXPECT_TRUE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 42.0);
+    EXPECT_DOUBLE_EQ(brush.minR, 0.25);
+}
+
 // The bounds are far beyond what brushes draw: the scripts that come with
 // the program draw a long stroke at every depth without meeting any.
 TEST_F(HostileBrushScripts, BuiltInScriptsMeetNoBound)
