@@ -62,9 +62,11 @@ bool HasOneOf(const std::string& text, const std::string& alternatives)
     return false;
 }
 
-// limitMs: the budget stops hostile code within 2 s; the arguments of the
-// fs_ functions only bound the filters' own work, which for the coarsest
-// halftone screen takes a good part of a second on a busy machine.
+// limitMs: the budget stops hostile code within 2 s. The fs_ arguments only
+// bound the filters' own work, which the budget cannot cut short: the
+// coarsest halftone screen (any ruling below about two lines per inch)
+// takes about a second to build, several under a sanitiser, so there the
+// limit is a guard against hangs.
 void ExpectStopped(const TOutcome& out, const std::string& message, std::int64_t limitMs = 2000)
 {
     EXPECT_FALSE(out.ran);
@@ -147,11 +149,11 @@ TEST(FilterProgram_Hostile, HugeTinyAndNotANumberArgumentsToEveryFunction)
             TiledImage32 layer;
             ASSERT_TRUE(layer.Resize(40, 30));
             layer.Fill(0xc0336699u);
-            ExpectStopped(RunProgram(text, layer), "reached", 5000);
+            ExpectStopped(RunProgram(text, layer), "reached", 10000);
             TiledImage8 grey;
             ASSERT_TRUE(grey.Resize(40, 30));
             grey.Fill(90);
-            ExpectStopped(RunProgram(text, grey), "reached", 5000);
+            ExpectStopped(RunProgram(text, grey), "reached", 10000);
         }
     }
 }
