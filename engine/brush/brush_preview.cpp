@@ -26,7 +26,8 @@ struct TFlagScope {
 } // namespace
 
 std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
-                               const TLuaLimits* scriptLimits, std::string* runError)
+                               const TLuaLimits* scriptLimits, std::string* runError,
+                               std::unique_ptr<CLuaSandbox> loadedScript)
 {
     if (runError)
         runError->clear();
@@ -63,6 +64,8 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
         renderer.seedFromClock = false;
         renderer.scriptLimits = scriptLimits ? *scriptLimits : BrushScriptChoiceLimits();
         renderer.strokeSeed = static_cast<std::uint32_t>(seed);
+        if (copy.type == kBrushProgram)
+            renderer.scriptAdopted = std::move(loadedScript);
         TStrokeDrawParams params;
         params.colour = 0xff000000u;
         params.colour2 = 0xffffffffu;

@@ -4,13 +4,15 @@
 // the real stroke renderer into a private layer and shown over a light
 // checkerboard. The same brush, size and seed give the same picture.
 // Application thread only; must not run while a stroke is being drawn.
+#include "engine/brush/lua_sandbox.h"
+
+#include <memory>
 #include <string>
 
 namespace vorn {
 
 class CBrushInfo;
 class CImage32;
-struct TLuaLimits;
 
 // Draws into image (its size is the preview's); nothing for a side of 0 or
 // less. limitSize holds the brush size to half the image height; amplitude
@@ -20,8 +22,11 @@ struct TLuaLimits;
 // (BrushScriptChoiceLimits: the whole stroke within one call's budget).
 // runError, when given, receives the error that stopped the script's "main"
 // or "last" during the stroke (the stroke goes on without the script; the
-// error is not in the returned text).
+// error is not in the returned text). loadedScript, when given, is the
+// brush's script as LoadScriptBrushParams left it loaded: the stroke runs on
+// it instead of loading the file again.
 std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
-                               const TLuaLimits* scriptLimits = nullptr, std::string* runError = nullptr);
+                               const TLuaLimits* scriptLimits = nullptr, std::string* runError = nullptr,
+                               std::unique_ptr<CLuaSandbox> loadedScript = nullptr);
 
 } // namespace vorn

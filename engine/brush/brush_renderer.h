@@ -229,16 +229,9 @@ public:
     void LoadScript(TStrokePath& path);
     // Load, call "main"(0, 0, 1), close: true when both worked.
     bool TestScriptMain(TStrokePath& path);
-    // Load, call "use_base"(), close; false (outUseBase untouched) on failure.
-    bool CallUseBase(TStrokePath& path, bool& outUseBase);
-    // Load, call "default_size"(); on success size into 0.1..1000 and
-    // minRatio into 0..1, else both untouched. Always 0.
-    int CallDefaultSize(TStrokePath& path, double& size, double& minRatio);
-    // Load, call "param<index + 1>"() for (name, min, max, default), close.
-    bool CallParam(TStrokePath& path, int index, std::wstring& outName, int& outMin, int& outMax,
-                   int& outDefault);
-    // The same three readings on the script already loaded, so one load
-    // serves all of a brush's settings. A missing function reads as false
+    // The readings of a brush's settings ("param1".."param10", "use_base",
+    // "default_size") on the script already loaded, so one load serves all
+    // of them. A missing function reads as false
     // and leaves the outputs; a failing one stops the script.
     bool ReadParam(int index, std::wstring& outName, int& outMin, int& outMax, int& outDefault);
     bool ReadUseBase(bool& outUseBase);
@@ -410,6 +403,10 @@ public:
 
     // Script host state. The sandbox exists while a script is open.
     std::unique_ptr<CLuaSandbox> scriptState;
+    // A state that already holds this brush's script, loaded for the
+    // reading of its settings: the next load takes it instead of reading
+    // and running the file again, so choosing a brush runs its script once.
+    std::unique_ptr<CLuaSandbox> scriptAdopted;
     bool scriptLoaded = false;
     // The script was loaded once in this stroke: a failed load is not
     // retried at every candidate of a stroke that never starts drawing.
@@ -510,5 +507,7 @@ CBrushRenderer* CurrentScriptRenderer();
 void SetCurrentScriptRenderer(CBrushRenderer* renderer);
 // The stroke counter scripts read; raised by BeginStroke for type 9.
 int ScriptStrokeCount();
+// Script files read and run by LoadScript since the start.
+int ScriptLoadCount();
 
 } // namespace vorn

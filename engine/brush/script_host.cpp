@@ -28,6 +28,8 @@ namespace vorn {
 
 namespace {
 
+int g_scriptLoadCount = 0;
+
 // Missing, unreadable and empty files all read as no text (an empty chunk).
 bool ReadScriptText(const std::wstring& path, std::string& outText, std::string& outError)
 {
@@ -61,6 +63,11 @@ int RoundedInt(lua_State* L, int index)
 
 } // namespace
 
+int ScriptLoadCount()
+{
+    return g_scriptLoadCount;
+}
+
 void CBrushRenderer::ScriptLog(const std::string& line)
 {
     if (scriptLog.size() >= kScriptLogLines)
@@ -87,6 +94,11 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     scriptLoaded = false;
     scriptError.clear();
     scriptRunError.clear();
+    if (scriptAdopted) {
+        scriptState = std::move(scriptAdopted);
+        scriptLoaded = true;
+        return;
+    }
     scriptState = std::make_unique<CLuaSandbox>(scriptLimits ? *scriptLimits : g_brushScriptLimits);
     if (!scriptState->IsOpen()
         || !scriptState->Setup(
@@ -110,6 +122,7 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     std::string text;
     if (!ReadScriptText(name, text, scriptError))
         return;
+    ++g_scriptLoadCount;
     int status = scriptState->LoadText(text.c_str(), text.size());
     if (status == 0)
         status = scriptState->Call(0, LUA_MULTRET);
@@ -204,31 +217,6 @@ bool CBrushRenderer::ReadParam(int index, std::wstring& outName, int& outMin, in
     outMin = std::max(lo, 0);
     outMax = std::min(hi, 100);
     return true;
-}
-
-bool CBrushRenderer::CallUseBase(TStrokePath& path, bool& outUseBase)
-{
-    LoadScript(path);
-    const bool ok = ReadUseBase(outUseBase);
-    CloseScript();
-    return ok;
-}
-
-int CBrushRenderer::CallDefaultSize(TStrokePath& path, double& size, double& minRatio)
-{
-    LoadScript(path);
-    ReadDefaultSize(size, minRatio);
-    CloseScript();
-    return 0;
-}
-
-bool CBrushRenderer::CallParam(TStrokePath& path, int index, std::wstring& outName, int& outMin, int& outMax,
-                               int& outDefault)
-{
-    LoadScript(path);
-    const bool ok = ReadParam(index, outName, outMin, outMax, outDefault);
-    CloseScript();
-    return ok;
 }
 
 void CBrushRenderer::RunScriptMainIfScript(TDabState& state, int i, double d, double t, bool& dabDrawn)
@@ -330,7 +318,7 @@ void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& p
         CompositeStroke1(brush, params, scriptDirty);
 }
 
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::unique_ptr<CLuaSandbox>* keepLoaded)
 {
     if (brush.type != kBrushProgram)
         return std::string();
@@ -367,6 +355,8 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
         brush.R = size;
         brush.minR = minRatio;
     }
+    if (keepLoaded && renderer.scriptLoaded)
+        *keepLoaded = std::move(renderer.scriptState);
     renderer.CloseScript();
     return renderer.scriptError;
 }

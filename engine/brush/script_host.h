@@ -4,6 +4,7 @@
 // script brush's user parameters from its script.
 #include "engine/brush/lua_sandbox.h"
 
+#include <memory>
 #include <string>
 
 struct lua_State;
@@ -20,8 +21,11 @@ void RegisterBrushScriptFunctions(lua_State* L);
 // resetValues is set, the option values, size and minimum-size ratio from
 // the script's defaults. Returns the script's load error (empty when none);
 // any other type is left alone. The script is loaded once for all of it,
-// and all of it shares one call's budget.
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues);
+// and all of it shares one call's budget. With keepLoaded, a script that
+// loaded and read without error leaves its state there, for the brush's
+// preview stroke to run on (CBrushRenderer::scriptAdopted).
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues,
+                                  std::unique_ptr<CLuaSandbox>* keepLoaded = nullptr);
 
 // The largest script file the host reads.
 constexpr long long kMaxScriptFileBytes = static_cast<long long>(kMaxLuaChunkBytes);

@@ -173,6 +173,10 @@ void WidgetBrushList::repaintAppList()
 void WidgetBrushList::applySelectedBrush()
 {
     scriptFailure.clear();
+    // The state that read the chosen brush's settings; its preview stroke
+    // runs on it, so choosing a brush runs the script once.
+    std::unique_ptr<vorn::CLuaSandbox> loadedScript;
+    const vorn::CBrushInfo* loadedFor = nullptr;
     vorn::CToolSettings& tools = engineTools();
     const int n = static_cast<int>(brushes.size());
     const int selected = view.selected;
@@ -190,7 +194,8 @@ void WidgetBrushList::applySelectedBrush()
         tools.stroke.SetBrush(&brush);
         if (brush.UsesImageFile())
             loadBrushTips(brush);
-        scriptFailure = vorn::LoadScriptBrushParams(brush, false);
+        scriptFailure = vorn::LoadScriptBrushParams(brush, false, &loadedScript);
+        loadedFor = &brush;
     }
     if (vorn::GetCurrentTool()->IsEraser()) {
         tools.SetCurrentBrush(&tools.brushEraser);
@@ -202,7 +207,10 @@ void WidgetBrushList::applySelectedBrush()
         context->brushControlPanel->updateControl();
     if (context->brushPreviewPanel) {
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-        const std::string previewFailure = context->brushPreviewPanel->renderBrushTip(scriptFailure.empty());
+        if (appCurrentBrush() != loadedFor)
+            loadedScript.reset();
+        const std::string previewFailure
+            = context->brushPreviewPanel->renderBrushTip(scriptFailure.empty(), std::move(loadedScript));
         if (scriptFailure.empty())
             scriptFailure = previewFailure;
         context->brushPreviewPanel->updatePreview();

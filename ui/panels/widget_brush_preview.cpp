@@ -58,7 +58,7 @@ void WidgetBrushPreview::paintEvent(QPaintEvent*)
     view.DrawAt(&painter, 0, 0);
 }
 
-std::string WidgetBrushPreview::renderBrushTip(bool runScript)
+std::string WidgetBrushPreview::renderBrushTip(bool runScript, std::unique_ptr<vorn::CLuaSandbox> loadedScript)
 {
     const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
     if (!brush)
@@ -71,7 +71,7 @@ std::string WidgetBrushPreview::renderBrushTip(bool runScript)
     std::string runError;
     const std::string loadError = vorn::RenderBrushPreview(runScript ? *brush : withoutScript, strokeImage, 0, true,
                                                            static_cast<int>(13 * vorn::UiScale()), nullptr,
-                                                           &runError);
+                                                           &runError, std::move(loadedScript));
     return loadError.empty() ? runError : loadError;
 }
 

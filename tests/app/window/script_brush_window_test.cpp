@@ -11,6 +11,7 @@
 
 #include "engine/brush/brush_file.h"
 #include "engine/brush/brush_info.h"
+#include "engine/brush/brush_renderer.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/script_environment.h"
 #include "engine/support/clock.h"
@@ -237,6 +238,34 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
     const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
     EXPECT_TRUE(boxesOf([&] { strokeAcross(); }, ms).isEmpty());
     EXPECT_FALSE(layerPixels(*child) == pixels) << "a pen stroke paints";
+}
+
+TEST_F(ScriptBrushWindowTest, ChoosingAScriptBrushRunsItsScriptOnce)
+{
+    // Settings, use_base and default_size all answer, and the preview stroke
+    // is marked: one run of the file must serve the list, the settings and
+    // the preview.
+    const QString kvz = brushFileWith("function param1() return 'width', 0, 100, 40 end\n"
+                                      "function param2() return 'gap', 0, 10, 3 end\n"
+                                      "function use_base() return false end\n"
+                                      "function default_size() return 12, 0.5 end\n"
+                                      "function main(x, y, p) bs_rect(x - 3, y - 3, 6, 6, 0, 0, 0, 255) end\n");
+    std::int64_t ms = 0;
+    EXPECT_TRUE(boxesOf([&] { dock->addDroppedFiles({kvz}); }, ms).isEmpty());
+    const int index = static_cast<int>(list->brushes.size()) - 1;
+
+    const int loads = vorn::ScriptLoadCount();
+    EXPECT_TRUE(boxesOf([&] { clickBrush(index); }, ms).isEmpty());
+    ASSERT_EQ(list->selectedIndex(), index);
+    EXPECT_EQ(vorn::ScriptLoadCount(), loads + 1);
+    EXPECT_EQ(list->brushes[static_cast<std::size_t>(index)].options.count, 2);
+    EXPECT_GT(darkPreviewPixels(), 0) << "the preview ran the script's main";
+
+    // A stroke loads it afresh, once, and paints.
+    const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
+    EXPECT_TRUE(boxesOf([&] { strokeAcross(); }, ms).isEmpty());
+    EXPECT_EQ(vorn::ScriptLoadCount(), loads + 2);
+    EXPECT_FALSE(layerPixels(*child) == pixels);
 }
 
 } // namespace script_brush_window_test

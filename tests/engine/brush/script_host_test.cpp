@@ -453,6 +453,52 @@ TEST(ScriptHost_Params, ParameterFunctionsFillTheOptionBlock)
     EXPECT_EQ(brush.options.count, 0);
 }
 
+TEST(ScriptHost_Params, ChoosingABrushRunsTheFileOnceForSettingsAndPreview)
+{
+    ScriptFolder folder;
+    CBrushInfo brush;
+    brush.SetType(kBrushProgram);
+    brush.script = folder.Write("function param1() return 'Ink', 0, 100, 70 end\n"
+                                "function param2() return 'Gap', 0, 10, 4 end\n"
+                                "function use_base() return true end\n"
+                                "function default_size() return 9, 0.5 end\n"
+                                "function main(x, y, p) bs_rect(x, y, 3, 3, 0, 0, 0, bs_param1()) end\n");
+    CImage32 fresh;
+    CImage32 shared;
+    ASSERT_TRUE(fresh.Resize(100, 40));
+    ASSERT_TRUE(shared.Resize(100, 40));
+
+    int loads = ScriptLoadCount();
+    std::unique_ptr<CLuaSandbox> loaded;
+    EXPECT_EQ(LoadScriptBrushParams(brush, true, &loaded), "");
+    EXPECT_EQ(ScriptLoadCount(), loads + 1) << "all readings of the settings share one load";
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(brush.options.count, 2);
+    EXPECT_TRUE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 9.0);
+
+    EXPECT_EQ(RenderBrushPreview(brush, shared, 3, true, 0, nullptr, nullptr, std::move(loaded)), "");
+    EXPECT_EQ(ScriptLoadCount(), loads + 1) << "the preview runs on the state the settings left";
+    EXPECT_EQ(RenderBrushPreview(brush, fresh, 3, true, 0), "");
+    EXPECT_EQ(ScriptLoadCount(), loads + 2);
+    int differing = 0;
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x) {
+            differing += fresh.GetPixel(x, y) != shared.GetPixel(x, y) ? 1 : 0;
+            dark += (shared.GetPixel(x, y) & 0xffu) < 0x80 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0) << "the same picture as a fresh load";
+    EXPECT_GT(dark, 50);
+
+    // A script that fails in its settings hands out no state to run again.
+    brush.script = folder.Write("function param2() error('bad gap') end", L"bad.lua");
+    loads = ScriptLoadCount();
+    EXPECT_NE(LoadScriptBrushParams(brush, false, &loaded).find("bad gap"), std::string::npos);
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(ScriptLoadCount(), loads + 1);
+}
+
 const char* kDrawingScript =
     "function main(x, y, p)\n"
     "  bs_setmode(MODE)\n"
