@@ -8,6 +8,7 @@
 #include "canvas_window_fixture.h"
 
 #include "support/artifacts.h"
+#include "support/one_of.h"
 
 #include "engine/brush/brush_file.h"
 #include "engine/brush/brush_info.h"
@@ -161,10 +162,7 @@ void expectOneScriptError(const QStringList& boxes, const char* message)
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" || ")).toStdString();
     const QString text = boxes.front();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Script Error\n\n[string \""))) << text.toStdString();
-    bool found = false;
-    for (const QString& part : QString::fromLatin1(message).split(QLatin1Char('|')))
-        found = found || text.contains(part);
-    EXPECT_TRUE(found) << text.toStdString();
+    EXPECT_TRUE(test_support::HasOneOf(text.toStdString(), message)) << text.toStdString();
 }
 
 TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndStroke)

@@ -1,5 +1,6 @@
 // The brush-script host: loading, the sandbox against hostile scripts, the
 // bs_ functions, the parameter calls, and strokes drawn by scripts.
+#include "script_folder.h"
 #include "stroke_rig.h"
 
 #include "engine/brush/brush_preview.h"
@@ -25,32 +26,6 @@ extern "C" {
 
 namespace vorn::test {
 namespace script_host_test {
-
-// A script folder of its own for each test, restored afterwards.
-class ScriptFolder {
-public:
-    ScriptFolder() : old_(g_brushScriptFolder)
-    {
-        g_brushScriptFolder = dir_.path().toStdWString() + L"/";
-    }
-    ~ScriptFolder()
-    {
-        g_brushScriptFolder = old_;
-        g_brushScriptMode = 0;
-    }
-    // Writes the script under name and returns the name.
-    std::wstring Write(const std::string& text, const std::wstring& name = L"test.lua")
-    {
-        QFile f(QString::fromStdWString(g_brushScriptFolder + name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.data(), static_cast<qint64>(text.size()));
-        return name;
-    }
-
-private:
-    QTemporaryDir dir_;
-    std::wstring old_;
-};
 
 void UseScript(TStrokeRig& rig, ScriptFolder& folder, const std::string& text)
 {

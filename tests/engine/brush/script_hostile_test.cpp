@@ -5,7 +5,9 @@
 // bounded, report its error once in Lua's [string "..."]:n: form, and leave
 // the layer as it was. The limits are shortened for the tests, as the host
 // allows.
+#include "script_folder.h"
 #include "stroke_rig.h"
+#include "support/one_of.h"
 #include "support/peak_memory.h"
 
 #include "engine/brush/brush_types.h"
@@ -48,29 +50,17 @@ public:
     void SetUp() override
     {
         oldLimits_ = g_brushScriptLimits;
-        oldFolder_ = g_brushScriptFolder;
         g_brushScriptLimits = ShortLimits();
-        g_brushScriptFolder = dir_.path().toStdWString() + L"/";
     }
-    void TearDown() override
-    {
-        g_brushScriptLimits = oldLimits_;
-        g_brushScriptFolder = oldFolder_;
-        g_brushScriptMode = 0;
-    }
+    void TearDown() override { g_brushScriptLimits = oldLimits_; }
     std::wstring Write(const std::string& text)
     {
-        const std::wstring name = L"hostile" + std::to_wstring(++written_) + L".lua";
-        QFile f(QString::fromStdWString(g_brushScriptFolder + name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.data(), static_cast<qint64>(text.size()));
-        return name;
+        return folder_.Write(text, L"hostile" + std::to_wstring(++written_) + L".lua");
     }
 
 private:
-    QTemporaryDir dir_;
+    ScriptFolder folder_;
     TLuaLimits oldLimits_;
-    std::wstring oldFolder_;
     int written_ = 0;
 };
 
@@ -122,19 +112,6 @@ TOutcome Run(ERoute route, const std::wstring& script)
     return out;
 }
 
-// True when the text holds one of the '|'-separated alternatives.
-bool HasOneOf(const std::string& text, const std::string& alternatives)
-{
-    std::size_t from = 0;
-    while (from <= alternatives.size()) {
-        const std::size_t bar = std::min(alternatives.find('|', from), alternatives.size());
-        if (text.find(alternatives.substr(from, bar - from)) != std::string::npos)
-            return true;
-        from = bar + 1;
-    }
-    return false;
-}
-
 struct TCase {
     std::string what;
     std::string script;
@@ -148,7 +125,7 @@ void Check(HostileBrushScripts& fixture, const TCase& c)
     for (ERoute route : c.routes) {
         SCOPED_TRACE(c.what + " via " + RouteName(route));
         const TOutcome out = Run(route, fixture.Write(c.script));
-        EXPECT_TRUE(HasOneOf(out.message, c.message)) << out.message;
+        EXPECT_TRUE(test_support::HasOneOf(out.message, c.message)) << out.message;
         EXPECT_EQ(out.message.rfind("[string \"", 0), 0u) << out.message;
         EXPECT_TRUE(out.reportedOnce);
         EXPECT_TRUE(out.layerUnchanged);

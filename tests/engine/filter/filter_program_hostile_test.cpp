@@ -8,6 +8,7 @@
 #include "engine/filter/filter_program.h"
 
 #include "engine/support/clock.h"
+#include "support/one_of.h"
 #include "support/peak_memory.h"
 
 #include <gtest/gtest.h>
@@ -50,18 +51,6 @@ TOutcome RunProgram(const std::string& text, TImage& image)
     return out;
 }
 
-bool HasOneOf(const std::string& text, const std::string& alternatives)
-{
-    std::size_t from = 0;
-    while (from <= alternatives.size()) {
-        const std::size_t bar = std::min(alternatives.find('|', from), alternatives.size());
-        if (text.find(alternatives.substr(from, bar - from)) != std::string::npos)
-            return true;
-        from = bar + 1;
-    }
-    return false;
-}
-
 // limitMs: the budget stops hostile code within 2 s. The fs_ arguments only
 // bound the filters' own work, which the budget cannot cut short: the
 // coarsest halftone screen (any ruling below about two lines per inch)
@@ -70,7 +59,7 @@ bool HasOneOf(const std::string& text, const std::string& alternatives)
 void ExpectStopped(const TOutcome& out, const std::string& message, std::int64_t limitMs = 2000)
 {
     EXPECT_FALSE(out.ran);
-    EXPECT_TRUE(HasOneOf(out.error, message)) << out.error;
+    EXPECT_TRUE(test_support::HasOneOf(out.error, message)) << out.error;
     EXPECT_EQ(out.error.rfind("[string \"", 0), 0u) << out.error;
     EXPECT_LT(out.ms, limitMs);
     EXPECT_LT(out.peakGrowthKiB, 64 * 1024);
