@@ -3,6 +3,7 @@
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_renderer.h"
 #include "engine/brush/brush_types.h"
+#include "engine/brush/script_environment.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/image/image32.h"
 #include "engine/image/tiled_draw.h"
@@ -25,7 +26,8 @@ struct TFlagScope {
 } // namespace
 
 std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
-                               const TLuaLimits* scriptLimits, std::string* runError)
+                               const TLuaLimits* scriptLimits, std::string* runError,
+                               std::unique_ptr<CLuaSandbox> loadedScript)
 {
     if (runError)
         runError->clear();
@@ -60,9 +62,10 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     {
         CBrushRenderer renderer;
         renderer.seedFromClock = false;
-        if (scriptLimits)
-            renderer.scriptLimits = *scriptLimits;
+        renderer.scriptLimits = scriptLimits ? *scriptLimits : BrushScriptChoiceLimits();
         renderer.strokeSeed = static_cast<std::uint32_t>(seed);
+        if (copy.type == kBrushProgram)
+            renderer.scriptAdopted = std::move(loadedScript);
         TStrokeDrawParams params;
         params.colour = 0xff000000u;
         params.colour2 = 0xffffffffu;

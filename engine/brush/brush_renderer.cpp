@@ -320,10 +320,26 @@ void CBrushRenderer::AddDirtyPoint(int x, int y)
     AddDirtyRect(TRect(x, y, 1, 1));
 }
 
+TSize CBrushRenderer::TargetSize() const
+{
+    if (depth == 32 && store32)
+        return TSize{store32->width, store32->height};
+    if (depth == 8 && store8)
+        return TSize{store8->width, store8->height};
+    if (depth == 1 && store1)
+        return TSize{store1->width, store1->height};
+    return TSize{};
+}
+
 void CBrushRenderer::AddDirtyRect(const TRect& r)
 {
-    scriptDirty.Unite(r);
-    scriptCells.MarkRect(r);
+    TRect inside = r;
+    const TSize size = TargetSize();
+    inside.ClipToSize(size.width, size.height);
+    if (inside.width <= 0 || inside.height <= 0)
+        return;
+    scriptDirty.Unite(inside);
+    scriptCells.MarkRect(inside);
 }
 
 bool CBrushRenderer::ScriptAreaLarge() const

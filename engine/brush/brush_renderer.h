@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,25 +218,34 @@ public:
     void RenderRoller(TDabState& state, double d, double t, bool& dabDrawn);
 
     // --- Brush-script host (script_host.cpp) ---------------------------------
+    // Every entry into the script is a protected call under the limits; an
+    // error or an overrun anywhere (the chunk, the lookup of a function, the
+    // function itself) stops the script: it runs no more until the next load,
+    // and the message stays in scriptError (load, settings, test) or
+    // scriptRunError (stroke).
+    //
     // A fresh sandboxed state with the path's brush script loaded and run;
     // scriptLoaded and scriptError tell the outcome.
     void LoadScript(TStrokePath& path);
     // Load, call "main"(0, 0, 1), close: true when both worked.
     bool TestScriptMain(TStrokePath& path);
-    // Load, call "use_base"(), close; false (outUseBase untouched) on failure.
-    bool CallUseBase(TStrokePath& path, bool& outUseBase);
-    // Load, call "default_size"(); on success size into 0.1..1000 and
-    // minRatio into 0..1, else both untouched. Always 0.
-    int CallDefaultSize(TStrokePath& path, double& size, double& minRatio);
-    // Load, call "param<index + 1>"() for (name, min, max, default), close.
-    bool CallParam(TStrokePath& path, int index, std::wstring& outName, int& outMin, int& outMax,
-                   int& outDefault);
+    // The readings of a brush's settings ("param1".."param10", "use_base",
+    // "default_size") on the script already loaded, so one load serves all
+    // of them. A missing function reads as false
+    // and leaves the outputs; a failing one stops the script.
+    bool ReadParam(int index, std::wstring& outName, int& outMin, int& outMax, int& outDefault);
+    bool ReadUseBase(bool& outUseBase);
+    void ReadDefaultSize(double& size, double& minRatio);
     // "main"(x, y, pressure) for one dab candidate of a script stroke.
     void RunScriptMain(TDabState& state, int i, double d, double t, bool& dabDrawn);
     void RunScriptMainIfScript(TDabState& state, int i, double d, double t, bool& dabDrawn);
     // "last"(x, y, pressure) at the end of a script stroke, then the mode 1
     // coverage composited once more.
     void RunScriptLast(TStrokePath& path, const TStrokeDrawParams& params, double x, double y, double pressure);
+    // The message that stopped the script of the last script stroke (its
+    // load or a call), handed out once: empty afterwards and when the
+    // stroke's script ran cleanly.
+    std::string TakeScriptFailure();
     // A line for the script log (kept short: the newest lines win).
     void ScriptLog(const std::string& line);
 
@@ -277,15 +287,24 @@ public:
                            const TiledImage8* selection) const;
 
     // --- Script drawing primitives (target coordinates) ---------------------
+    // Any int or double a script passes is safe: rectangles are cut to
+    // kScriptCoordLimit before their ends are computed, and a dab that is not
+    // a number or lies past that limit draws and marks nothing.
     void DrawRect(int x, int y, int w, int h, TBpp32 colour, int alpha);
     void DrawEllipseDab(double x, double y, double r, TBpp32 colour, int alpha, bool ellipse, double softness);
     void PixelSet(int x, int y, int r, int g, int b, int alpha);
     // The script's polygon and path fills into the current target: one
     // closed list, or several lists filled together by the even-odd rule so
     // inner lists cut holes. Routed by target depth and script mode like the
-    // other primitives; no limit on the crossings of a scanline.
-    void FillPath(const TPointList& points, TBpp32 colour, int alpha);
-    void FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha);
+    // other primitives; no limit on the crossings of a scanline. False, with
+    // nothing drawn, when the shape is past the fill bounds below.
+    [[nodiscard]] bool FillPath(const TPointList& points, TBpp32 colour, int alpha);
+    [[nodiscard]] bool FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha);
+    // The size of the current target; 0 x 0 without one.
+    TSize TargetSize() const;
+    // Marks what a script primitive touched, cut to the target: nothing
+    // outside it can change, and a far rectangle would make every later
+    // step over the dirty area as large.
     void AddDirtyPoint(int x, int y);
     void AddDirtyRect(const TRect& r);
     // The cells marked by script drawing span more than 1000 pixels.
@@ -376,18 +395,26 @@ public:
     double viewAngle = 0.0;
     double baseX = -1.0;
     double baseY = -1.0;
+    // The error of the last load, settings reading or test call.
     std::string scriptError;
-    // The first error of "main" or "last" in the current stroke; such errors
-    // do not stop the stroke and do not count as a load error.
+    // The error that stopped "main" or "last" in the current stroke; the
+    // stroke goes on without its script.
     std::string scriptRunError;
 
     // Script host state. The sandbox exists while a script is open.
     std::unique_ptr<CLuaSandbox> scriptState;
+    // A state that already holds this brush's script, loaded for the
+    // reading of its settings: the next load takes it instead of reading
+    // and running the file again, so choosing a brush runs its script once.
+    std::unique_ptr<CLuaSandbox> scriptAdopted;
     bool scriptLoaded = false;
     // The script was loaded once in this stroke: a failed load is not
     // retried at every candidate of a stroke that never starts drawing.
     bool scriptLoadTried = false;
-    TLuaLimits scriptLimits;
+    // A stroke's script failed and TakeScriptFailure has not handed it out.
+    bool scriptFailurePending = false;
+    // Limits of this renderer's scripts; g_brushScriptLimits when not set.
+    std::optional<TLuaLimits> scriptLimits;
     // Diagnostics of the bs_ functions (calls refused for missing
     // arguments); at most kScriptLogLines, oldest dropped.
     static constexpr std::size_t kScriptLogLines = 64;
@@ -417,7 +444,7 @@ private:
     bool WalkSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first, int last,
                      TStrokeRestart restart);
     void CallRenderers(TDabState& state, int i, double d, double t, bool& dabDrawn);
-    void FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha);
+    bool FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha);
     // One stamp of a tip level rotated and scaled into the tip's scratch
     // (mask or image); outW/outH its size, outAngle the final rotation.
     struct TStampShape {
@@ -432,9 +459,14 @@ private:
     void PaintWatercolourStamp(const TDabState& state, TBrushTip& tip, bool viaImage, int left, int top,
                                const TStampShape& shape);
     void PickUpStampColour(const TDabState& state, CBrushInfo& brush, int mixSlot, int refillSlot);
-    // Calls the global function on top of the stack (args pushed after it)
-    // under the sandbox; the status.
-    int CallScript(int nargs, int nresults);
+    // Calls the script's global function under the sandbox; the status, or
+    // CLuaSandbox::kMissing for an optional function the script lacks. A
+    // failure stops the script with its message (see StopScript).
+    int CallScript(const char* name, std::initializer_list<double> args, int nresults, bool optional,
+                   bool inStroke);
+    // Closes the state after an error: the message goes to scriptRunError
+    // (the first of a stroke) or scriptError.
+    void StopScript(const std::string& message, bool inStroke);
     void UniteDabBox(TDabState& state) const;
     bool DrawEdgeDabs(TDabState& state, double innerRadius);
     TiledImage8* CoveragePlane() const;
@@ -451,6 +483,20 @@ private:
     void FingerCommonStart(TDabState& state);
 };
 
+// Bounds of what a brush script can make the host hold or do in one call,
+// far beyond what drawing a brush needs; a script that reaches one is
+// stopped with an error.
+// Points of the script's polygon, and segments of its path.
+constexpr std::size_t kMaxScriptPoints = 100000;
+// Points of one fill, after a path is flattened.
+constexpr std::size_t kMaxScriptFillPoints = std::size_t{1} << 20;
+// One fill's work: the pixels of its box inside the target plus the rows its
+// edges cross there (four per row with anti-aliasing). Each costs some tens
+// of nanoseconds, so one fill stays within a fraction of a call's budget.
+constexpr double kMaxScriptFillWork = static_cast<double>(1 << 23);
+// Script coordinates beyond this lie far outside any store.
+constexpr int kScriptCoordLimit = 1 << 28;
+
 // 255 minus the plain mean of the colour's blue, green and red.
 std::uint8_t InkLevel8(TBpp32 c);
 // 1 for a dark colour (mean below 128).
@@ -461,5 +507,7 @@ CBrushRenderer* CurrentScriptRenderer();
 void SetCurrentScriptRenderer(CBrushRenderer* renderer);
 // The stroke counter scripts read; raised by BeginStroke for type 9.
 int ScriptStrokeCount();
+// Script files read and run by LoadScript since the start.
+int ScriptLoadCount();
 
 } // namespace vorn

@@ -107,10 +107,17 @@ struct TProfileKey {
     }
 };
 
+// The hardness the profile uses: 1..100, and 1 for a value that is not a
+// number (a script may pass anything).
+double ProfileHardness(double hardness)
+{
+    return hardness >= 1.0 ? std::min(hardness, 100.0) : 1.0;
+}
+
 TProfileKey ProfileKey(double radius, int scale, double hardness, std::int64_t divisor)
 {
     return TProfileKey{SoftEdgeProfileScale(radius), std::max(0, static_cast<int>(4.0 * (radius + 5.0))), scale,
-                       std::clamp(hardness, 1.0, 100.0), divisor};
+                       ProfileHardness(hardness), divisor};
 }
 
 constexpr std::int64_t kLargestKeptKeys = 65536;
@@ -120,7 +127,7 @@ constexpr std::int64_t kLargestKeptKeys = 65536;
 std::vector<int> BuildSoftEdgeProfile(double radius, int scale, double hardness)
 {
     const int n = SoftEdgeProfileScale(radius);
-    const double h = std::clamp(hardness, 1.0, 100.0);
+    const double h = ProfileHardness(hardness);
     const int count = std::max(0, static_cast<int>(4.0 * (radius + 5.0)));
     std::vector<int> profile(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

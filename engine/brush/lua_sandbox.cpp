@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,10 +21,10 @@ namespace vorn {
 namespace {
 
 constexpr int kHookInstructionCount = 1000;
+// table.sort looks at the clock once per this many comparisons.
+constexpr unsigned kComparisonsPerCheck = 1024;
 
-// Calls the C function in upvalue 1 with the arguments, then stops the
-// script when its budget ran out meanwhile: pcall, xpcall and
-// coroutine.resume would otherwise swallow the budget error.
+// Calls the C function in upvalue 1 with the arguments.
 int Guarded(lua_State* L)
 {
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -32,86 +33,185 @@ int Guarded(lua_State* L)
     return lua_gettop(L);
 }
 
-void WrapGlobal(lua_State* L, int table, const char* name, lua_CFunction wrapper)
+// Replaces table[name] by a closure of wrapper over the old value and the
+// extra upvalue, when given.
+void WrapGlobal(lua_State* L, int table, const char* name, lua_CFunction wrapper, int extra = -1)
 {
     lua_getfield(L, table, name);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         return;
     }
-    lua_pushcclosure(L, wrapper, 1);
+    int upvalues = 1;
+    if (extra >= 0) {
+        lua_pushinteger(L, extra);
+        ++upvalues;
+    }
+    lua_pushcclosure(L, wrapper, upvalues);
     lua_setfield(L, table, name);
 }
 
-// Lua's pattern matcher backtracks inside C, where no hook reaches it: a
-// subject of n bytes and a pattern with k repeated items can cost about
-// n^(k+1) steps. Calls whose bound passes this many steps are refused.
-constexpr double kMaxPatternSteps = 1e10;
+// --- Pattern matching ----------------------------------------------------------
+// Lua's matcher backtracks inside C, where no hook reaches it, and recurses
+// once per quantified item and capture. Before a call runs, its worst case
+// is bounded from the subject's length n and the pattern's items: every
+// start position, every step of the pattern, the ways k items that can
+// backtrack (a repeat that is not the last item, a balance %b, a
+// back-reference) can share out the subject, at most C(n + k, k), and two for
+// each optional item.
 
-double PatternCost(const char* p, std::size_t plen, std::size_t subjectLength)
+enum EPatternFunction { kFind, kMatch, kGmatch, kGsub };
+
+// Matcher steps per millisecond assumed when a call's worst case is held
+// against the time it has left (the matcher makes 1e5 to 2e5 on this
+// machine; the bound above overcounts them).
+constexpr double kPatternStepsPerMs = 100000.0;
+// Quantified items and captures each hold a C frame of the matcher while the
+// rest of the pattern is tried.
+constexpr int kMaxPatternDepth = 200;
+
+// The index after the [set] that starts at i (Lua's rules: a ']' right
+// after '[' or "[^" belongs to the set; '%' escapes the next byte).
+std::size_t SetEnd(const char* p, std::size_t plen, std::size_t i)
 {
-    int repeats = 0;
-    int optionals = 0;
+    std::size_t j = i + 1;
+    if (j < plen && p[j] == '^')
+        ++j;
+    do {
+        if (j >= plen)
+            return plen;
+        if (p[j++] == '%' && j < plen)
+            ++j;
+    } while (j < plen && p[j] != ']');
+    return std::min(plen, j + 1);
+}
+
+std::size_t ClassEnd(const char* p, std::size_t plen, std::size_t i)
+{
+    if (p[i] == '%')
+        return std::min(plen, i + 2);
+    if (p[i] == '[')
+        return SetEnd(p, plen, i);
+    return i + 1;
+}
+
+struct TPatternCost {
+    double steps = 0.0;
+    int depth = 0;
+};
+
+TPatternCost PatternCost(const char* p, std::size_t plen, std::size_t subjectLength, bool anchorAllowed)
+{
+    const double subject = static_cast<double>(subjectLength) + 1.0;
+    double starts = subject;
     std::size_t i = 0;
+    if (anchorAllowed && plen > 0 && p[0] == '^') {
+        starts = 1.0;
+        i = 1;
+    }
+    int multiplying = 0;
+    int optionals = 0;
+    TPatternCost cost;
     while (i < plen) {
         const char c = p[i];
-        std::size_t next = i + 1;
-        if (c == '%' && i + 1 < plen) {
-            next = i + 2;
-            if ((p[i + 1] == 'b') && i + 3 < plen + 1)
-                next = std::min(plen, i + 4);
-        } else if (c == '[') {
-            std::size_t j = i + 1;
-            if (j < plen && p[j] == '^')
-                ++j;
-            if (j < plen && p[j] == ']')
-                ++j;
-            while (j < plen && p[j] != ']')
-                j += p[j] == '%' ? 2 : 1;
-            next = std::min(plen, j + 1);
+        if (c == '(' || c == ')') {
+            ++cost.depth;
+            ++i;
+            continue;
         }
+        if (c == '$' && i + 1 == plen) {
+            ++i;
+            continue;
+        }
+        if (c == '%' && i + 1 < plen) {
+            const char e = p[i + 1];
+            if (e == 'b') {
+                ++multiplying;
+                i = std::min(plen, i + 4);
+                continue;
+            }
+            if (e == 'f') {
+                i = i + 2 < plen && p[i + 2] == '[' ? SetEnd(p, plen, i + 2) : i + 2;
+                continue;
+            }
+            if (e >= '0' && e <= '9') {
+                ++multiplying;
+                i += 2;
+                continue;
+            }
+        }
+        std::size_t next = ClassEnd(p, plen, i);
         if (next < plen) {
             const char q = p[next];
+            // The last item, once reached, ends the match: its repeat runs
+            // over the subject once, not once per backtracking step.
+            const bool last = next + 1 == plen;
             if (q == '*' || q == '+' || q == '-') {
-                ++repeats;
+                ++cost.depth;
+                multiplying += last ? 0 : 1;
                 ++next;
             } else if (q == '?') {
-                ++optionals;
+                ++cost.depth;
+                optionals += last ? 0 : 1;
                 ++next;
             }
         }
         i = next;
     }
-    return std::pow(static_cast<double>(subjectLength) + 1.0, repeats + 1) * std::pow(2.0, optionals);
+    double shares = 1.0;
+    for (int k = 1; k <= multiplying; ++k)
+        shares *= (subject + k) / k;
+    cost.steps = starts * (static_cast<double>(plen) + 1.0) * shares * std::pow(2.0, optionals) + subject;
+    return cost;
 }
 
-// Checks the subject and pattern of string.find, match, gmatch and gsub,
-// then calls the library function in upvalue 1.
-int GuardedPattern(lua_State* L)
+// A pattern without Lua's special characters is searched by plain memory
+// comparison in string.find.
+bool HasSpecials(const char* p, std::size_t plen)
 {
-    std::size_t slen = 0;
-    std::size_t plen = 0;
-    const char* subject = lua_tolstring(L, 1, &slen);
-    const char* pattern = lua_tolstring(L, 2, &plen);
-    const bool plain = lua_toboolean(L, 4) != 0;
-    if (subject && pattern && !plain && PatternCost(pattern, plen, slen) > kMaxPatternSteps)
-        return luaL_error(L, "pattern too costly for a subject of %d bytes", static_cast<int>(slen));
-    return Guarded(L);
+    for (std::size_t i = 0; i < plen; ++i)
+        if (p[i] != '\0' && std::strchr("^$*+?.([%-", p[i]))
+            return true;
+    return false;
+}
+
+// Formats a Lua number as Lua 5.1 does, without asking the state.
+std::string NumberText(double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14g", v);
+    return buffer;
 }
 
 } // namespace
+
+std::string LuaValueText(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+        return NumberText(lua_tonumber(L, index));
+    if (lua_type(L, index) != LUA_TSTRING)
+        return std::string();
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, index, &len);
+    return std::string(s, len);
+}
 
 std::string LuaErrorText(lua_State* L)
 {
     if (lua_gettop(L) == 0)
         return std::string();
-    std::size_t len = 0;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        const char* s = lua_tolstring(L, -1, &len);
-        return std::string(s, len);
-    }
+    const int type = lua_type(L, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+        return LuaValueText(L, -1);
     return "(error object is not a string)";
 }
+
+struct CLuaSandbox::TGlobalCall {
+    const char* name = nullptr;
+    const double* args = nullptr;
+    int nargs = 0;
+    bool optional = false;
+};
 
 CLuaSandbox::CLuaSandbox(const TLuaLimits& limits)
     : limits_(limits)
@@ -156,7 +256,8 @@ void* CLuaSandbox::Allocate(void* ud, void* ptr, std::size_t osize, std::size_t 
         return nullptr;
     }
     if (nsize > osize && self->enforce_ && self->used_ - osize + nsize > self->limits_.memoryBytes) {
-        self->memoryRefused_ = true;
+        if (!self->memoryRefused_)
+            self->NoteRefusal();
         return nullptr;
     }
     void* p = std::realloc(ptr, nsize);
@@ -166,22 +267,79 @@ void* CLuaSandbox::Allocate(void* ud, void* ptr, std::size_t osize, std::size_t 
     return p;
 }
 
-void CLuaSandbox::CheckBudget(lua_State* L)
+void CLuaSandbox::NoteRefusal()
+{
+    memoryRefused_ = true;
+    refusedAt_[0] = '\0';
+    if (!state_)
+        return;
+    // Reads the call records only: no allocation, no Lua code.
+    lua_Debug ar;
+    for (int level = 0; level < 4 && lua_getstack(state_, level, &ar); ++level) {
+        if (lua_getinfo(state_, "Sl", &ar) && ar.currentline > 0) {
+            std::snprintf(refusedAt_, sizeof refusedAt_, "%s:%d: ", ar.short_src, ar.currentline);
+            return;
+        }
+    }
+}
+
+std::string CLuaSandbox::ErrorText() const
+{
+    if (!state_)
+        return "not enough memory";
+    const std::string text = LuaErrorText(state_);
+    if (!memoryRefused_ || text != "not enough memory")
+        return text;
+    return std::string(refusedAt_) + "not enough memory: a script may hold at most "
+        + std::to_string(limits_.memoryBytes >> 20) + " MiB";
+}
+
+std::int64_t CLuaSandbox::RemainingMs() const
+{
+    if (!enforce_)
+        return limits_.timeBudgetMs;
+    return std::max<std::int64_t>(0, deadlineMs_ - ElapsedMs());
+}
+
+bool CLuaSandbox::OutOfTime(lua_State* L)
 {
     CLuaSandbox* self = Of(L);
     if (!self || !self->enforce_)
-        return;
-    if (!self->timedOut_ && ElapsedMs() <= self->deadlineMs_)
-        return;
+        return false;
+    if (!self->timedOut_ && ElapsedMs() < self->deadlineMs_)
+        return false;
     self->timedOut_ = true;
-    lua_Debug ar;
-    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
-        lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+    return true;
+}
+
+void CLuaSandbox::RaiseBudgetError(lua_State* L)
+{
+    const CLuaSandbox* self = Of(L);
+    if (self->totalBound_)
+        lua_pushfstring(L, "script stopped: its calls ran longer than their time budget of %d ms together",
+                        self->limits_.totalBudgetMs);
     else
-        lua_pushliteral(L, "");
-    lua_pushfstring(L, "script stopped: it ran longer than its time budget of %d ms", self->limits_.timeBudgetMs);
+        lua_pushfstring(L, "script stopped: it ran longer than its time budget of %d ms",
+                        self->limits_.timeBudgetMs);
     lua_concat(L, 2);
     lua_error(L);
+}
+
+void CLuaSandbox::CheckBudget(lua_State* L)
+{
+    if (!OutOfTime(L))
+        return;
+    // The position of the innermost script function running, as Lua's own
+    // messages give it.
+    lua_Debug ar;
+    for (int level = 0; level < 4 && lua_getstack(L, level, &ar); ++level) {
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+            RaiseBudgetError(L);
+        }
+    }
+    lua_pushliteral(L, "");
+    RaiseBudgetError(L);
 }
 
 void CLuaSandbox::Hook(lua_State* L, lua_Debug*)
@@ -189,6 +347,8 @@ void CLuaSandbox::Hook(lua_State* L, lua_Debug*)
     CheckBudget(L);
 }
 
+// pcall, xpcall and coroutine.resume would otherwise swallow the budget
+// error: once it is raised, the script stops when the protected call returns.
 int CLuaSandbox::SafePcall(lua_State* L)
 {
     Guarded(L);
@@ -196,13 +356,67 @@ int CLuaSandbox::SafePcall(lua_State* L)
     return lua_gettop(L);
 }
 
-int CLuaSandbox::SafeXpcall(lua_State* L)
-{
-    return SafePcall(L);
-}
-
 int CLuaSandbox::NoPrint(lua_State*)
 {
+    return 0;
+}
+
+int CLuaSandbox::GuardedPattern(lua_State* L)
+{
+    std::size_t slen = 0;
+    std::size_t plen = 0;
+    const char* subject = lua_tolstring(L, 1, &slen);
+    const char* pattern = lua_tolstring(L, 2, &plen);
+    const auto function = static_cast<EPatternFunction>(lua_tointeger(L, lua_upvalueindex(2)));
+    if (subject && pattern) {
+        TPatternCost cost;
+        if (function == kFind && (lua_toboolean(L, 4) || !HasSpecials(pattern, plen))) {
+            // memchr and memcmp: far cheaper per byte than a matcher step.
+            cost.steps = (static_cast<double>(slen) + 1.0) * (static_cast<double>(plen) / 64.0 + 1.0);
+        } else {
+            cost = PatternCost(pattern, plen, slen, function != kGmatch);
+        }
+        if (cost.depth > kMaxPatternDepth)
+            return luaL_error(L, "pattern too complex: more than %d repeats and captures", kMaxPatternDepth);
+        const CLuaSandbox* self = Of(L);
+        const double allowed = static_cast<double>(self ? self->RemainingMs() : 0) * kPatternStepsPerMs;
+        if (cost.steps > allowed)
+            return luaL_error(L, "pattern too costly for a subject of %d bytes in the time left",
+                              static_cast<int>(std::min<std::size_t>(slen, 0x7fffffff)));
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// table.sort compares in C; each comparison goes through here, so a sort of
+// a large or hostile table still meets the clock.
+int CLuaSandbox::CheckedLess(lua_State* L)
+{
+    if (CLuaSandbox* self = Of(L); self && ++self->comparisons_ % kComparisonsPerCheck == 0)
+        CheckBudget(L);
+    if (lua_isnil(L, lua_upvalueindex(1))) {
+        lua_pushboolean(L, lua_lessthan(L, 1, 2));
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+int CLuaSandbox::SafeSort(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    if (!lua_isnoneornil(L, 2))
+        luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, &CLuaSandbox::CheckedLess, 1);
+    lua_call(L, 2, 0);
     return 0;
 }
 
@@ -214,6 +428,11 @@ int CLuaSandbox::SafeLoadString(lua_State* L)
     if (len > 0 && s[0] == LUA_SIGNATURE[0]) {
         lua_pushnil(L);
         lua_pushliteral(L, "binary chunks are not allowed");
+        return 2;
+    }
+    if (len > kMaxLuaChunkBytes) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "the chunk is larger than a script may be");
         return 2;
     }
     if (luaL_loadbuffer(L, s, len, name) == 0)
@@ -228,7 +447,6 @@ int CLuaSandbox::SafeLoad(lua_State* L)
     if (lua_type(L, 1) == LUA_TSTRING)
         return SafeLoadString(L);
     luaL_checktype(L, 1, LUA_TFUNCTION);
-    const char* name = luaL_optstring(L, 2, "=(load)");
     lua_settop(L, 2);
     luaL_Buffer b;
     luaL_buffinit(L, &b);
@@ -248,18 +466,13 @@ int CLuaSandbox::SafeLoad(lua_State* L)
         luaL_addvalue(&b);
     }
     luaL_pushresult(&b);
-    std::size_t len = 0;
-    const char* s = lua_tolstring(L, -1, &len);
-    if (len > 0 && s[0] == LUA_SIGNATURE[0]) {
-        lua_pushnil(L);
-        lua_pushliteral(L, "binary chunks are not allowed");
-        return 2;
+    // The text now stands where loadstring expects it, the chunk name after.
+    lua_replace(L, 1);
+    if (lua_isnoneornil(L, 2)) {
+        lua_pushliteral(L, "=(load)");
+        lua_replace(L, 2);
     }
-    if (luaL_loadbuffer(L, s, len, name) == 0)
-        return 1;
-    lua_pushnil(L);
-    lua_insert(L, -2);
-    return 2;
+    return SafeLoadString(L);
 }
 
 int CLuaSandbox::SafeStringRep(lua_State* L)
@@ -287,6 +500,7 @@ int CLuaSandbox::SafeStringRep(lua_State* L)
 
 int CLuaSandbox::OpenLibraries(lua_State* L)
 {
+    auto* self = static_cast<CLuaSandbox*>(lua_touserdata(L, 1));
     const lua_CFunction openers[] = {luaopen_base, luaopen_math, luaopen_string, luaopen_table};
     const char* names[] = {"", LUA_MATHLIBNAME, LUA_STRLIBNAME, LUA_TABLIBNAME};
     for (int i = 0; i < 4; ++i) {
@@ -295,6 +509,9 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
         lua_call(L, 1, 0);
     }
     lua_settop(L, 0);
+    lua_pushcfunction(L, &CLuaSandbox::CallNamed);
+    self->callNamedRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     const int g = lua_gettop(L);
     // newproxy is the one way a script makes a userdata with a finaliser,
@@ -310,23 +527,36 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
     lua_pushcfunction(L, &CLuaSandbox::SafeLoad);
     lua_setfield(L, g, "load");
     WrapGlobal(L, g, "pcall", &CLuaSandbox::SafePcall);
-    WrapGlobal(L, g, "xpcall", &CLuaSandbox::SafeXpcall);
+    WrapGlobal(L, g, "xpcall", &CLuaSandbox::SafePcall);
 
     lua_getfield(L, g, "coroutine");
     if (lua_istable(L, -1))
         WrapGlobal(L, lua_gettop(L), "resume", &CLuaSandbox::SafePcall);
     lua_pop(L, 1);
 
+    lua_getfield(L, g, LUA_TABLIBNAME);
+    WrapGlobal(L, lua_gettop(L), "sort", &CLuaSandbox::SafeSort);
+    lua_pop(L, 1);
+
     lua_getfield(L, g, LUA_STRLIBNAME);
     const int str = lua_gettop(L);
     lua_pushnil(L);
     lua_setfield(L, str, "dump");
-    for (const char* name : {"find", "match", "gmatch", "gsub"})
-        WrapGlobal(L, str, name, &GuardedPattern);
+    const struct {
+        const char* name;
+        EPatternFunction function;
+    } patterns[] = {{"find", kFind}, {"match", kMatch}, {"gmatch", kGmatch}, {"gsub", kGsub}};
+    for (const auto& p : patterns)
+        WrapGlobal(L, str, p.name, &CLuaSandbox::GuardedPattern, p.function);
     lua_pushcfunction(L, &CLuaSandbox::SafeStringRep);
     lua_setfield(L, str, "rep");
     lua_settop(L, 0);
     return 0;
+}
+
+bool CLuaSandbox::Setup(int (*step)(lua_State*), void* data)
+{
+    return state_ && lua_cpcall(state_, step, data) == 0;
 }
 
 int CLuaSandbox::LoadText(const char* text, std::size_t len)
@@ -337,8 +567,13 @@ int CLuaSandbox::LoadText(const char* text, std::size_t len)
         lua_pushliteral(state_, "binary chunks are not allowed");
         return LUA_ERRSYNTAX;
     }
+    if (len > kMaxLuaChunkBytes) {
+        lua_pushliteral(state_, "the script is larger than 8 MiB");
+        return LUA_ERRSYNTAX;
+    }
     enforce_ = true;
     timedOut_ = false;
+    memoryRefused_ = false;
     const int status = luaL_loadbuffer(state_, text, len, text);
     enforce_ = false;
     return status;
@@ -350,12 +585,65 @@ int CLuaSandbox::Call(int nargs, int nresults)
         return LUA_ERRMEM;
     timedOut_ = false;
     memoryRefused_ = false;
-    deadlineMs_ = ElapsedMs() + limits_.timeBudgetMs;
-    if (limits_.deadlineMs != 0 && limits_.deadlineMs < deadlineMs_)
+    const std::int64_t start = ElapsedMs();
+    const std::int64_t left = std::max<std::int64_t>(0, limits_.totalBudgetMs - spentMs_);
+    totalBound_ = left < limits_.timeBudgetMs;
+    deadlineMs_ = start + std::min<std::int64_t>(limits_.timeBudgetMs, left);
+    if (limits_.deadlineMs != 0 && limits_.deadlineMs < deadlineMs_) {
         deadlineMs_ = limits_.deadlineMs;
+        totalBound_ = false;
+    }
     enforce_ = true;
     const int status = lua_pcall(state_, nargs, nresults, 0);
     enforce_ = false;
+    spentMs_ += ElapsedMs() - start;
+    return status;
+}
+
+int CLuaSandbox::CallNamed(lua_State* L)
+{
+    const auto* call = static_cast<const TGlobalCall*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_getfield(L, LUA_GLOBALSINDEX, call->name);
+    if (call->optional && !lua_isfunction(L, -1)) {
+        Of(L)->missing_ = true;
+        return 0;
+    }
+    // A state whose shared budget is spent runs nothing more; no script line
+    // is running, so the message names where the function was defined.
+    if (OutOfTime(L)) {
+        lua_Debug ar;
+        lua_pushvalue(L, -1);
+        if (lua_isfunction(L, -1) && lua_getinfo(L, ">S", &ar) && ar.linedefined > 0)
+            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.linedefined);
+        else
+            lua_pushliteral(L, "");
+        RaiseBudgetError(L);
+    }
+    luaL_checkstack(L, call->nargs, "too many arguments");
+    for (int i = 0; i < call->nargs; ++i)
+        lua_pushnumber(L, call->args[i]);
+    lua_call(L, call->nargs, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int CLuaSandbox::CallGlobal(const char* name, std::initializer_list<double> args, int nresults, bool optional)
+{
+    if (!state_)
+        return LUA_ERRMEM;
+    TGlobalCall call;
+    call.name = name;
+    call.args = args.begin();
+    call.nargs = static_cast<int>(args.size());
+    call.optional = optional;
+    missing_ = false;
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, callNamedRef_);
+    lua_pushlightuserdata(state_, &call);
+    const int status = Call(1, nresults);
+    if (status == 0 && missing_) {
+        lua_pop(state_, nresults);
+        return kMissing;
+    }
     return status;
 }
 

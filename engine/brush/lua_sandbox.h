@@ -6,18 +6,30 @@
 //   - only the base, math, string and table libraries are opened; dofile,
 //     loadfile, print and string.dump are gone; load and loadstring accept
 //     text only (a binary chunk is refused before Lua's loader sees it, since
-//     Lua 5.1 does not verify bytecode);
+//     Lua 5.1 does not verify bytecode) and no more of it than a script file
+//     may hold;
 //   - every allocation goes through a counting allocator that refuses to grow
 //     past the memory cap while script code runs (Lua reports "not enough
 //     memory");
-//   - a count hook checks the clock; a call that runs past its time budget
-//     stops with an error, and pcall/xpcall inside the script cannot catch
-//     it: once the budget is spent every protected call rethrows;
-//   - string.rep refuses results above the memory cap up front (the C loop
-//     behind it would otherwise run for seconds without a hook).
+//   - the host enters Lua only through protected calls made here (CallGlobal,
+//     Call, Setup), so even the lookup of a global runs under the limits: a
+//     metatable on the globals whose __index raises, loops or hoards is
+//     stopped like any other script code;
+//   - a count hook checks the clock; a call that runs past its own budget, or
+//     past what is left of the budget all calls of this state share (one
+//     stroke, one reading of a brush's settings), stops with an error, and
+//     pcall/xpcall inside the script cannot catch it: once the budget is
+//     spent every protected call rethrows;
+//   - the library loops that run in C, where no hook reaches, are bounded up
+//     front or checked from inside: string.rep refuses results above the
+//     memory cap, the pattern functions refuse a subject and pattern whose
+//     worst case would not fit in the time left (and patterns nested deeper
+//     than the C stack allows), and table.sort checks the clock from its
+//     comparisons.
 // Application thread only; one sandbox per script, made fresh for each.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 struct lua_State;
@@ -30,13 +42,23 @@ struct TLuaLimits {
     std::size_t memoryBytes = 64u * 1024u * 1024u;
     // Wall-clock milliseconds one protected call may run.
     int timeBudgetMs = 1000;
+    // Wall-clock milliseconds all protected calls of one state may run
+    // together.
+    int totalBudgetMs = 5000;
     // When not 0, the ElapsedMs time no call may run past, whatever its own
     // budget: a whole test of a script (many calls) stays within one limit.
     std::int64_t deadlineMs = 0;
 };
 
+// The largest chunk the state compiles, from a file or from loadstring.
+constexpr std::size_t kMaxLuaChunkBytes = 8u * 1024u * 1024u;
+
 class CLuaSandbox {
 public:
+    // CallGlobal's status when the global is not a function and the call was
+    // optional: nothing ran, nothing is on the stack.
+    static constexpr int kMissing = -1;
+
     explicit CLuaSandbox(const TLuaLimits& limits = TLuaLimits());
     ~CLuaSandbox();
     CLuaSandbox(const CLuaSandbox&) = delete;
@@ -47,47 +69,83 @@ public:
     bool IsOpen() const { return state_ != nullptr; }
     const TLuaLimits& Limits() const { return limits_; }
 
+    // Runs a set-up step of the host (registering functions and values) in
+    // protected mode with data as its one light-userdata argument; false when
+    // it raised (out of memory).
+    bool Setup(int (*step)(lua_State*), void* data);
     // Compiles text (len bytes) as a chunk named by Lua's string-chunk rule
     // (the text itself), so messages read [string "first line..."]:n:.
-    // The status of luaL_loadbuffer; a binary chunk gives LUA_ERRSYNTAX with
-    // a message on the stack.
+    // The status of luaL_loadbuffer; a binary or oversized chunk gives
+    // LUA_ERRSYNTAX with a message on the stack.
     int LoadText(const char* text, std::size_t len);
-    // lua_pcall under the time budget and the memory cap; the status, with
-    // the error value on the stack on failure.
+    // lua_pcall of the function below the nargs values on top, under the
+    // budgets and the memory cap; the status, with the nresults results or
+    // the error value on the stack.
     int Call(int nargs, int nresults);
-    // True when the last Call was stopped by the time budget.
-    bool TimedOut() const { return timedOut_; }
-    // True when the last Call ran out of time or was refused memory: a
-    // script that hits a limit would hit it again on the next call.
-    bool HitLimit() const { return timedOut_ || memoryRefused_; }
+    // Looks the global `name` up and calls it with the numbers, all inside
+    // one protected call under the limits. With `optional`, a global that
+    // is not a function gives kMissing; otherwise calling it is Lua's error.
+    // The results or the error value are on the stack as after Call.
+    int CallGlobal(const char* name, std::initializer_list<double> args, int nresults, bool optional);
+
+    // The error of the last failed LoadText or call as text: the message on
+    // top of the stack, and for memory the cap refused, with the script
+    // position where it was refused in Lua's form.
+    std::string ErrorText() const;
 
     // The sandbox of a state made here (null for any other state).
     static CLuaSandbox* Of(lua_State* L);
 
 private:
+    struct TGlobalCall;
+
     static void* Allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize);
     static void Hook(lua_State* L, lua_Debug* ar);
     static int OpenLibraries(lua_State* L);
+    static int CallNamed(lua_State* L);
     static int SafePcall(lua_State* L);
-    static int SafeXpcall(lua_State* L);
     static int SafeLoadString(lua_State* L);
     static int SafeLoad(lua_State* L);
     static int SafeStringRep(lua_State* L);
+    static int SafeSort(lua_State* L);
+    static int CheckedLess(lua_State* L);
+    static int GuardedPattern(lua_State* L);
     static int NoPrint(lua_State* L);
-    // Raises the budget error when the running call is out of time.
+    // True (and from then on) once the running call is out of time.
+    static bool OutOfTime(lua_State* L);
+    // Raises the budget error after the position text on top of the stack.
+    static void RaiseBudgetError(lua_State* L);
+    // Raises the budget error, at the running script line, when the running
+    // call is out of time.
     static void CheckBudget(lua_State* L);
+    // Milliseconds the running call has left (its whole budget outside one).
+    std::int64_t RemainingMs() const;
+    // Notes where the running script asked for the memory it was refused.
+    void NoteRefusal();
 
     TLuaLimits limits_;
     lua_State* state_ = nullptr;
     std::size_t used_ = 0;
     bool enforce_ = false;
     bool timedOut_ = false;
+    // The running call's deadline comes from what is left of the total.
+    bool totalBound_ = false;
+    bool missing_ = false;
     bool memoryRefused_ = false;
+    // "[string "..."]:n: " of the refused allocation; written without
+    // allocating, inside the allocator.
+    char refusedAt_[96] = {};
     std::int64_t deadlineMs_ = 0;
+    std::int64_t spentMs_ = 0;
+    int callNamedRef_ = 0;
+    unsigned comparisons_ = 0;
 };
 
-// The message Lua left on top of the stack as text (empty when it is not a
-// string or number).
+// The message Lua left on top of the stack as text (empty when the stack is
+// empty). Reads without running Lua code or allocating in the state.
 std::string LuaErrorText(lua_State* L);
+// The value at index as text when it is a string or a number, else empty;
+// reads like LuaErrorText.
+std::string LuaValueText(lua_State* L, int index);
 
 } // namespace vorn

@@ -17,6 +17,7 @@
 #include "engine/support/pixel_values.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorn {
 
@@ -30,6 +31,24 @@ bool EnsureSized(std::unique_ptr<TStore>& image, int w, int h)
     if (image->width == w && image->height == h && image->tiles)
         return true;
     return image->Resize(w, h);
+}
+
+// The rectangle cut to the script coordinate limit, its ends computed in
+// 64 bits: the same rectangle for any that can reach a store.
+TRect CutRect(long long x, long long y, long long w, long long h)
+{
+    const auto cut = [](long long v) {
+        return std::clamp<long long>(v, -kScriptCoordLimit, kScriptCoordLimit);
+    };
+    const long long x0 = cut(x);
+    const long long y0 = cut(y);
+    return TRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(cut(x + w) - x0),
+                 static_cast<int>(cut(y + h) - y0));
+}
+
+bool Drawable(double v)
+{
+    return std::fabs(v) < kScriptCoordLimit;
 }
 
 int LuminanceOf(TBpp32 c)
@@ -53,9 +72,13 @@ bool CBrushRenderer::EnsureScratch()
     return false;
 }
 
-void CBrushRenderer::DrawRect(int x, int y, int w, int h, TBpp32 colour, int alpha)
+void CBrushRenderer::DrawRect(int left, int top, int w0, int h0, TBpp32 colour, int alpha)
 {
-    const TRect rect(x, y, w, h);
+    const TRect rect = CutRect(left, top, w0, h0);
+    const int x = rect.x;
+    const int y = rect.y;
+    const int w = rect.width;
+    const int h = rect.height;
     const std::uint8_t op = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
     const int ox = layerOffsetX;
     const int oy = layerOffsetY;
@@ -148,6 +171,8 @@ void CBrushRenderer::DrawRect(int x, int y, int w, int h, TBpp32 colour, int alp
 void CBrushRenderer::DrawEllipseDab(double x, double y, double r, TBpp32 colour, int alpha, bool ellipse,
                                     double softness)
 {
+    if (!Drawable(x) || !Drawable(y) || !Drawable(r))
+        return;
     const int q = r < 2.0 ? 9 : r < 3.0 ? 7 : r < 5.0 ? 5 : 4;
     const TRect dirty(static_cast<int>(x - r - 1.0), static_cast<int>(y - r - 1.0), static_cast<int>(2.0 * r + 2.0),
                       static_cast<int>(2.0 * r + 2.0));
@@ -221,6 +246,9 @@ void CBrushRenderer::PixelSet(int x, int y, int r, int g, int b, int alpha)
     int a = std::clamp(alpha, 0, 255);
     const int mode = g_brushScriptMode;
     TiledImage8* selection = Selection();
+    // A pixel past the limit is outside every store and every selection.
+    if (!Drawable(x) || !Drawable(y))
+        return;
     const int sx = x + layerOffsetX;
     const int sy = y + layerOffsetY;
     if (depth == 1 && store1 && (mode == 0 || mode == 1)) {

@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide facts the brush scripts see, set once by the start-up of the
 // application and read by the script host on the application thread.
+#include "engine/brush/lua_sandbox.h"
+
 #include <string>
 
 namespace vorn {
@@ -12,5 +14,14 @@ extern std::string g_languageCode;
 // The user's brush-script folder, ending in "/"; empty until the settings
 // folder is set up. Script file names of brushes resolve against it.
 extern std::wstring g_brushScriptFolder;
+
+// The limits of brush scripts: one call, one stroke (the total), memory. A
+// renderer may carry its own instead. Tests shorten them.
+extern TLuaLimits g_brushScriptLimits;
+
+// g_brushScriptLimits with the total cut to one call's budget: for the work
+// of choosing a brush (reading its settings, drawing its preview), which a
+// slow script must not stretch to a stroke's budget.
+TLuaLimits BrushScriptChoiceLimits();
 
 } // namespace vorn

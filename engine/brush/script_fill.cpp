@@ -6,7 +6,9 @@
 //
 // The scanline keeps its crossings in a growable list: a script can hand
 // over any outline, so a scanline meeting thousands of edges is filled like
-// any other instead of ending the fill.
+// any other instead of ending the fill. What one fill may cost is bounded
+// instead (points, and pixels plus edge rows inside the target), checked
+// before anything is drawn.
 //
 // Coverage: with anti-aliasing (the stroke's switch) each row is sampled on
 // four sub-scanlines whose span ends cover fractional pixels, and the
@@ -28,9 +30,6 @@ namespace vorn {
 namespace {
 
 constexpr int kSubScanlines = 4;
-// Coordinates beyond this are clamped before they become ints; far outside
-// any image, so what is drawn does not change.
-constexpr double kCoordLimit = 1 << 28;
 
 struct TFillEdge {
     double x0 = 0.0;
@@ -80,12 +79,18 @@ void BuildEdges(const TPointList* const* lists, int count, int height, std::vect
 }
 
 // Crossings of scanline y (already shifted) with the active edges, sorted.
-void Crossings(const std::vector<const TFillEdge*>& active, double y, std::vector<double>& xs)
+// Only where a crossing lies against [0, width] counts, so each is cut to
+// [-1, width + 1]; a nearly flat edge between far points, whose slope
+// overflows, gives no number and is taken as left of the target.
+void Crossings(const std::vector<const TFillEdge*>& active, double y, int width, std::vector<double>& xs)
 {
     xs.clear();
+    const double right = width + 1.0;
     for (const TFillEdge* e : active) {
-        if (y >= e->top && y < e->bottom)
-            xs.push_back(e->x0 + (y - e->y0) * e->slope);
+        if (y >= e->top && y < e->bottom) {
+            const double x = e->x0 + (y - e->y0) * e->slope;
+            xs.push_back(x == x ? std::clamp(x, -1.0, right) : -1.0);
+        }
     }
     std::sort(xs.begin(), xs.end());
 }
@@ -103,8 +108,10 @@ void ScanFill(const TPointList* const* lists, int count, int width, int height, 
     BuildEdges(lists, count, height, edges, minY, maxY);
     if (edges.empty() || minY >= height || maxY < 0.0)
         return;
-    const int firstRow = std::max(std::max(static_cast<int>(minY), 0) - 1, 0);
-    const int lastRow = std::min(std::min(static_cast<int>(maxY), height - 1) + 1, height - 1);
+    // minY < height and maxY >= 0 here; cut to the rows before the
+    // conversion, which a far point would overflow.
+    const int firstRow = std::max(static_cast<int>(std::max(minY, 0.0)) - 1, 0);
+    const int lastRow = std::min(static_cast<int>(std::min(maxY, height - 1.0)) + 1, height - 1);
 
     std::vector<const TFillEdge*> active;
     std::vector<double> xs;
@@ -121,7 +128,7 @@ void ScanFill(const TPointList* const* lists, int count, int width, int height, 
             int left = width;
             int right = -1;
             for (int k = 0; k < kSubScanlines; ++k) {
-                Crossings(active, y + (k + 0.5) / kSubScanlines + kScanlineShift, xs);
+                Crossings(active, y + (k + 0.5) / kSubScanlines + kScanlineShift, width, xs);
                 for (std::size_t j = 0; j + 1 < xs.size(); j += 2) {
                     const double x0 = std::max(xs[j], 0.0);
                     const double x1 = std::min(xs[j + 1], static_cast<double>(width));
@@ -144,7 +151,7 @@ void ScanFill(const TPointList* const* lists, int count, int width, int height, 
                     plot(c, y, cover);
             }
         } else {
-            Crossings(active, y + kScanlineShift, xs);
+            Crossings(active, y + kScanlineShift, width, xs);
             if (xs.empty() || xs.size() % 2 != 0)
                 continue;
             for (std::size_t j = 0; j + 1 < xs.size(); j += 2) {
@@ -164,30 +171,59 @@ bool Finite(const TPointD& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Far outside any image, so what is drawn does not change.
 int Clamped(double v)
 {
-    return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+    return static_cast<int>(std::clamp(v, -double{kScriptCoordLimit}, double{kScriptCoordLimit}));
+}
+
+// The fill's work: its box's pixels inside the target plus the rows there
+// that its edges cross, once per sub-scanline.
+double FillWork(const TPointList* const* lists, int count, const TRect& bounds, int width, int height,
+                bool antialias)
+{
+    TRect inside = bounds;
+    inside.ClipToSize(width, height);
+    double work = inside.width > 0 && inside.height > 0 ? static_cast<double>(inside.width) * inside.height : 0.0;
+    const double perRow = antialias ? kSubScanlines : 1.0;
+    for (int l = 0; l < count; ++l) {
+        const TPointList& list = *lists[l];
+        const std::size_t n = list.Size();
+        for (std::size_t i = 0; n >= 3 && i < n; ++i) {
+            const double a = list[i].y;
+            const double b = list[(i + 1) % n].y;
+            const double top = std::clamp(std::min(a, b), 0.0, static_cast<double>(height));
+            const double bottom = std::clamp(std::max(a, b), 0.0, static_cast<double>(height));
+            work += (bottom - top + 1.0) * perRow;
+        }
+    }
+    return work;
 }
 
 } // namespace
 
-void CBrushRenderer::FillPath(const TPointList& points, TBpp32 colour, int alpha)
+bool CBrushRenderer::FillPath(const TPointList& points, TBpp32 colour, int alpha)
 {
     const TPointList* list = &points;
-    FillShape(&list, 1, colour, alpha);
+    return FillShape(&list, 1, colour, alpha);
 }
 
-void CBrushRenderer::FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha)
+bool CBrushRenderer::FillPolygon(const std::vector<TPointList>& lists, TBpp32 colour, int alpha)
 {
     std::vector<const TPointList*> pointers;
     pointers.reserve(lists.size());
     for (const TPointList& l : lists)
         pointers.push_back(&l);
-    FillShape(pointers.data(), static_cast<int>(pointers.size()), colour, alpha);
+    return FillShape(pointers.data(), static_cast<int>(pointers.size()), colour, alpha);
 }
 
-void CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha)
+bool CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32 colour, int alpha)
 {
+    std::size_t points = 0;
+    for (int l = 0; l < count; ++l)
+        points += lists[l]->Size();
+    if (points > kMaxScriptFillPoints)
+        return false;
     bool any = false;
     double x0 = 0.0;
     double y0 = 0.0;
@@ -198,7 +234,7 @@ void CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
             // A script may compute NaN or infinite points; such an outline
             // has no area to fill.
             if (!Finite(p))
-                return;
+                return true;
             if (!any) {
                 x0 = x1 = p.x;
                 y0 = y1 = p.y;
@@ -211,12 +247,15 @@ void CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
         }
     }
     if (!any)
-        return;
+        return true;
     const int left = Clamped(x0) - 2;
     const int top = Clamped(y0) - 2;
     const TRect bounds(left, top, Clamped(x1) + 3 - left, Clamped(y1) + 3 - top);
     const int mode = g_brushScriptMode;
     const bool antialias = scriptAntiAlias;
+    const TSize target = TargetSize();
+    if (FillWork(lists, count, bounds, target.width, target.height, antialias) > kMaxScriptFillWork)
+        return false;
     alpha = std::clamp(alpha, 0, 255);
     TiledImage8* selection = Selection();
     const int ox = layerOffsetX;
@@ -318,6 +357,7 @@ void CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
         }
     }
     AddDirtyRect(bounds);
+    return true;
 }
 
 } // namespace vorn

@@ -1,9 +1,14 @@
 // The 60 bs_ functions of brush scripts. Each acts on the renderer of the
-// running script and never raises a Lua error. A function reads the last n
-// values of its call (extra leading arguments are ignored); called with
-// fewer than it needs, or with no running script, it changes nothing,
-// returns its usual number of results as zeros and, when a renderer is
-// there, logs the refusal. Integers are rounded to nearest (ties to even).
+// running script. A function reads the last n values of its call (extra
+// leading arguments are ignored); called with fewer than it needs, or with
+// no running script, it changes nothing, returns its usual number of results
+// as zeros and, when a renderer is there, logs the refusal. Integers are
+// rounded to nearest (ties to even); any number is safe to pass.
+//
+// The one Lua error they raise is a bound of the host reached (the points of
+// the polygon or the path, what one fill may cost): such a script would
+// otherwise grow the host's memory or hold the program in C, where the time
+// budget cannot stop it. The error ends the script like any other.
 //
 // Lua errors unwind by longjmp: nothing here keeps an object with a
 // destructor alive across a Lua call that can raise.
@@ -21,6 +26,7 @@
 #include <string>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -284,6 +290,13 @@ int Rect(lua_State* L)
     return 0;
 }
 
+int FillTooLarge(lua_State* L, const char* name)
+{
+    return luaL_error(L, "%s: the shape is too large to fill (more than %d points, or more than %d pixels and "
+                         "edge rows inside the layer)",
+                      name, static_cast<int>(kMaxScriptFillPoints), static_cast<int>(kMaxScriptFillWork));
+}
+
 int Ellipse(lua_State* L)
 {
     TArgs a;
@@ -296,14 +309,15 @@ int Ellipse(lua_State* L)
     const double h = a.Num(3);
     const TBpp32 colour = ColourOf(a.Int(5), a.Int(6), a.Int(7));
     const int alpha = a.Int(8) & 255;
+    bool filled = true;
     if (w == h && w <= 1000.0) {
         r->DrawEllipseDab(x, y, w * 0.5, colour, alpha, true, 1.0);
     } else {
         TPointList outline;
         outline.MakeEllipse(x, y, w, h, a.Num(4));
-        r->FillPath(outline, colour, alpha);
+        filled = r->FillPath(outline, colour, alpha);
     }
-    return 0;
+    return filled ? 0 : FillTooLarge(L, "bs_ellipse");
 }
 
 int Air(lua_State* L)
@@ -366,11 +380,21 @@ struct TBox {
     }
 };
 
+int ListFull(lua_State* L, const char* name, const char* list)
+{
+    return luaL_error(L, "%s: the %s already holds %d points, the most a script may build", name, list,
+                      static_cast<int>(kMaxScriptPoints));
+}
+
 int Polygon(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_polygon", 2, 0, a))
-        r->scriptPolygon.Push(a.Num(0), a.Num(1));
+    CBrushRenderer* r = Begin(L, "bs_polygon", 2, 0, a);
+    if (!r)
+        return 0;
+    if (r->scriptPolygon.Size() >= kMaxScriptPoints)
+        return ListFull(L, "bs_polygon", "polygon");
+    r->scriptPolygon.Push(a.Num(0), a.Num(1));
     return 0;
 }
 
@@ -455,6 +479,20 @@ int PolygonClear(lua_State* L)
     return 0;
 }
 
+// A path command that adds a segment, refused once the path is full.
+template <class TAdd>
+int GrowPath(lua_State* L, const char* name, int needed, TAdd&& add)
+{
+    TArgs a;
+    CBrushRenderer* r = Begin(L, name, needed, 0, a);
+    if (!r)
+        return 0;
+    if (static_cast<std::size_t>(r->scriptPath.SegmentCount()) >= kMaxScriptPoints)
+        return ListFull(L, name, "path");
+    add(r, a);
+    return 0;
+}
+
 int BezierBegin(lua_State* L)
 {
     TArgs a;
@@ -467,42 +505,37 @@ int BezierBegin(lua_State* L)
 
 int BezierM(lua_State* L)
 {
-    TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_m", 2, 0, a))
+    return GrowPath(L, "bs_bezier_m", 2, [](CBrushRenderer* r, const TArgs& a) {
         r->scriptPath.MoveTo(a.Num(0), a.Num(1));
-    return 0;
+    });
 }
 
 int BezierC(lua_State* L)
 {
-    TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_c", 6, 0, a))
+    return GrowPath(L, "bs_bezier_c", 6, [](CBrushRenderer* r, const TArgs& a) {
         r->scriptPath.CubicTo(a.Num(0), a.Num(1), a.Num(2), a.Num(3), a.Num(4), a.Num(5));
-    return 0;
+    });
 }
 
 int BezierV(lua_State* L)
 {
-    TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_v", 4, 0, a))
+    return GrowPath(L, "bs_bezier_v", 4, [](CBrushRenderer* r, const TArgs& a) {
         r->scriptPath.CurveToStartHandle(a.Num(0), a.Num(1), a.Num(2), a.Num(3));
-    return 0;
+    });
 }
 
 int BezierY(lua_State* L)
 {
-    TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_y", 4, 0, a))
+    return GrowPath(L, "bs_bezier_y", 4, [](CBrushRenderer* r, const TArgs& a) {
         r->scriptPath.CurveToEndHandle(a.Num(0), a.Num(1), a.Num(2), a.Num(3));
-    return 0;
+    });
 }
 
 int BezierL(lua_State* L)
 {
-    TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_l", 2, 0, a))
+    return GrowPath(L, "bs_bezier_l", 2, [](CBrushRenderer* r, const TArgs& a) {
         r->scriptPath.LineTo(a.Num(0), a.Num(1));
-    return 0;
+    });
 }
 
 int BezierMove(lua_State* L)
@@ -563,6 +596,46 @@ int BezierClear(lua_State* L)
     return 0;
 }
 
+// Points the path flattens to; counted before anything is made, since a
+// long segment flattens to a million points.
+std::size_t FlattenedPoints(const CCurvePath& path)
+{
+    std::size_t points = 1;
+    for (int i = 0; i < path.SegmentCount(); ++i) {
+        const bool straight = path.XSegments()[static_cast<std::size_t>(i)].IsStraight()
+            && path.YSegments()[static_cast<std::size_t>(i)].IsStraight();
+        points += straight ? 1 : static_cast<std::size_t>(path.SampleCount(i));
+    }
+    return points;
+}
+
+// The polygon and the path filled; false when one of them was too large
+// (both are emptied all the same).
+bool FillPolygonAndPath(CBrushRenderer& r, TBpp32 colour, int alpha)
+{
+    bool filled = true;
+    if (!r.scriptPolygon.Empty())
+        filled = r.FillPath(r.scriptPolygon, colour, alpha);
+    r.scriptPolygon.Clear();
+    CCurvePath& path = r.scriptPath;
+    if (filled && path.SegmentCount() > 0) {
+        path.SetKind(1);
+        if (FlattenedPoints(path) > kMaxScriptFillPoints) {
+            filled = false;
+        } else if (path.HasCorner()) {
+            std::vector<TPointList> lists;
+            path.FlattenSubpaths(lists);
+            filled = r.FillPolygon(lists, colour, alpha);
+        } else {
+            TPointList list;
+            path.Flatten(list);
+            filled = r.FillPath(list, colour, alpha);
+        }
+    }
+    path.Reset();
+    return filled;
+}
+
 int Fill(lua_State* L)
 {
     TArgs a;
@@ -571,24 +644,7 @@ int Fill(lua_State* L)
         return 0;
     const TBpp32 colour = ColourOf(a.Int(0), a.Int(1), a.Int(2));
     const int alpha = a.Int(3) & 255;
-    if (!r->scriptPolygon.Empty())
-        r->FillPath(r->scriptPolygon, colour, alpha);
-    r->scriptPolygon.Clear();
-    CCurvePath& path = r->scriptPath;
-    if (path.SegmentCount() > 0) {
-        path.SetKind(1);
-        if (path.HasCorner()) {
-            std::vector<TPointList> lists;
-            path.FlattenSubpaths(lists);
-            r->FillPolygon(lists, colour, alpha);
-        } else {
-            TPointList list;
-            path.Flatten(list);
-            r->FillPath(list, colour, alpha);
-        }
-    }
-    path.Reset();
-    return 0;
+    return FillPolygonAndPath(*r, colour, alpha) ? 0 : FillTooLarge(L, "bs_fill");
 }
 
 struct TEntry {

@@ -1,11 +1,11 @@
-// The brush-script host: one sandboxed Lua state per stroke (and per
-// configuration call), the script's "main" called for every dab candidate
-// and "last" at the stroke's end. Errors never leave the host: a failed load
-// leaves its message in scriptError and the stroke draws nothing; a failing
-// "main" or "last" is skipped and the stroke goes on. A call stopped by the
-// time budget or the memory cap ends the script for the rest of the stroke,
-// so a looping or hoarding script costs one budget per stroke, not one per
-// dab.
+// The brush-script host: one sandboxed Lua state per stroke (and one for
+// reading a brush's settings), the script's "main" called for every dab
+// candidate and "last" at the stroke's end. Errors never leave the host: a
+// failed load leaves its message in scriptError and the stroke draws
+// nothing; an error or an overrun of "main" or "last" ends the script for the
+// rest of the stroke with its message in scriptRunError, handed to the user
+// once through TakeScriptFailure. A stroke's calls share one total budget,
+// so a slow or looping script costs one budget per stroke, not one per dab.
 #include "engine/brush/brush_renderer.h"
 
 #include "engine/brush/brush_types.h"
@@ -27,6 +27,8 @@ extern "C" {
 namespace vorn {
 
 namespace {
+
+int g_scriptLoadCount = 0;
 
 // Missing, unreadable and empty files all read as no text (an empty chunk).
 bool ReadScriptText(const std::wstring& path, std::string& outText, std::string& outError)
@@ -59,23 +61,12 @@ int RoundedInt(lua_State* L, int index)
     return static_cast<int>(r);
 }
 
-int TargetWidth(const CBrushRenderer& r)
-{
-    return r.depth == 32 && r.store32 ? r.store32->width
-        : r.depth == 8 && r.store8    ? r.store8->width
-        : r.depth == 1 && r.store1    ? r.store1->width
-                                      : 0;
-}
-
-int TargetHeight(const CBrushRenderer& r)
-{
-    return r.depth == 32 && r.store32 ? r.store32->height
-        : r.depth == 8 && r.store8    ? r.store8->height
-        : r.depth == 1 && r.store1    ? r.store1->height
-                                      : 0;
-}
-
 } // namespace
+
+int ScriptLoadCount()
+{
+    return g_scriptLoadCount;
+}
 
 void CBrushRenderer::ScriptLog(const std::string& line)
 {
@@ -97,20 +88,30 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
         scriptParams[i] = brush ? brush->options.value[i] : 0;
     scriptPolygon.Clear();
     scriptPath.Reset();
-    if (TargetWidth(*this) > 0)
-        scriptCells.Create(TargetWidth(*this), TargetHeight(*this), 128);
+    if (const TSize target = TargetSize(); target.width > 0)
+        scriptCells.Create(target.width, target.height, 128);
 
     scriptLoaded = false;
     scriptError.clear();
     scriptRunError.clear();
-    scriptState = std::make_unique<CLuaSandbox>(scriptLimits);
-    if (!scriptState->IsOpen()) {
+    if (scriptAdopted) {
+        scriptState = std::move(scriptAdopted);
+        scriptLoaded = true;
+        return;
+    }
+    scriptState = std::make_unique<CLuaSandbox>(scriptLimits ? *scriptLimits : g_brushScriptLimits);
+    if (!scriptState->IsOpen()
+        || !scriptState->Setup(
+            [](lua_State* L) {
+                RegisterBrushScriptFunctions(L);
+                return 0;
+            },
+            nullptr)) {
         scriptState.reset();
         scriptError = "not enough memory";
         return;
     }
     lua_State* L = scriptState->State();
-    RegisterBrushScriptFunctions(L);
 
     std::wstring name = brush ? brush->script : std::wstring();
     if (name.empty())
@@ -121,114 +122,100 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     std::string text;
     if (!ReadScriptText(name, text, scriptError))
         return;
+    ++g_scriptLoadCount;
     int status = scriptState->LoadText(text.c_str(), text.size());
     if (status == 0)
         status = scriptState->Call(0, LUA_MULTRET);
     if (status != 0)
-        scriptError = LuaErrorText(L);
+        StopScript(scriptState->ErrorText(), false);
     else
         scriptLoaded = true;
-    lua_settop(L, 0);
+    if (scriptState)
+        lua_settop(L, 0);
 }
 
-int CBrushRenderer::CallScript(int nargs, int nresults)
+void CBrushRenderer::StopScript(const std::string& message, bool inStroke)
 {
-    const int status = scriptState->Call(nargs, nresults);
-    if (status != 0 && scriptState->HitLimit()) {
-        // Further calls would each spend the whole budget or fill the
-        // memory cap again.
-        scriptLoaded = false;
-        scriptError = LuaErrorText(scriptState->State());
+    // The state goes at once: a script that failed would fail again, and a
+    // hoarding one gives its memory back.
+    scriptState.reset();
+    scriptLoaded = false;
+    if (!inStroke) {
+        scriptError = message;
+        return;
     }
+    if (scriptRunError.empty())
+        scriptRunError = message;
+    scriptFailurePending = true;
+}
+
+int CBrushRenderer::CallScript(const char* name, std::initializer_list<double> args, int nresults, bool optional,
+                               bool inStroke)
+{
+    const int status = scriptState->CallGlobal(name, args, nresults, optional);
+    if (status != 0 && status != CLuaSandbox::kMissing)
+        StopScript(scriptState->ErrorText(), inStroke);
     return status;
+}
+
+std::string CBrushRenderer::TakeScriptFailure()
+{
+    if (!scriptFailurePending)
+        return std::string();
+    scriptFailurePending = false;
+    return scriptRunError.empty() ? scriptError : scriptRunError;
 }
 
 bool CBrushRenderer::TestScriptMain(TStrokePath& path)
 {
     LoadScript(path);
-    if (scriptLoaded) {
-        lua_State* L = scriptState->State();
-        lua_getglobal(L, "main");
-        lua_pushnumber(L, 0.0);
-        lua_pushnumber(L, 0.0);
-        lua_pushnumber(L, 1.0);
-        if (CallScript(3, 1) != 0) {
-            scriptError = LuaErrorText(L);
-            CloseScript();
-            return false;
-        }
+    if (scriptLoaded && CallScript("main", {0.0, 0.0, 1.0}, 1, false, false) != 0) {
+        CloseScript();
+        return false;
     }
     const bool loaded = scriptLoaded;
     CloseScript();
     return loaded;
 }
 
-bool CBrushRenderer::CallUseBase(TStrokePath& path, bool& outUseBase)
+bool CBrushRenderer::ReadUseBase(bool& outUseBase)
 {
-    LoadScript(path);
-    bool ok = false;
-    if (scriptLoaded) {
-        lua_State* L = scriptState->State();
-        lua_getglobal(L, "use_base");
-        if (CallScript(0, 1) == 0) {
-            outUseBase = lua_toboolean(L, -1) != 0;
-            ok = true;
-        }
-    }
-    CloseScript();
-    return ok;
-}
-
-int CBrushRenderer::CallDefaultSize(TStrokePath& path, double& size, double& minRatio)
-{
-    LoadScript(path);
-    if (scriptLoaded) {
-        lua_State* L = scriptState->State();
-        lua_getglobal(L, "default_size");
-        if (CallScript(0, 2) == 0) {
-            const double s = lua_tonumber(L, -2);
-            const double m = lua_tonumber(L, -1);
-            size = std::clamp(s == s ? s : 0.1, 0.1, 1000.0);
-            minRatio = std::clamp(m == m ? m : 0.0, 0.0, 1.0);
-        }
-    }
-    CloseScript();
-    return 0;
-}
-
-bool CBrushRenderer::CallParam(TStrokePath& path, int index, std::wstring& outName, int& outMin, int& outMax,
-                               int& outDefault)
-{
-    LoadScript(path);
-    if (!scriptLoaded) {
-        CloseScript();
+    if (!scriptLoaded || CallScript("use_base", {}, 1, true, false) != 0)
         return false;
-    }
     lua_State* L = scriptState->State();
+    outUseBase = lua_toboolean(L, -1) != 0;
+    lua_settop(L, 0);
+    return true;
+}
+
+void CBrushRenderer::ReadDefaultSize(double& size, double& minRatio)
+{
+    if (!scriptLoaded || CallScript("default_size", {}, 2, true, false) != 0)
+        return;
+    lua_State* L = scriptState->State();
+    const double s = lua_tonumber(L, -2);
+    const double m = lua_tonumber(L, -1);
+    size = std::clamp(s == s ? s : 0.1, 0.1, 1000.0);
+    minRatio = std::clamp(m == m ? m : 0.0, 0.0, 1.0);
+    lua_settop(L, 0);
+}
+
+bool CBrushRenderer::ReadParam(int index, std::wstring& outName, int& outMin, int& outMax, int& outDefault)
+{
     char name[24];
     std::snprintf(name, sizeof name, "param%d", index + 1);
-    lua_getglobal(L, name);
-    if (CallScript(0, 4) != 0) {
-        CloseScript();
+    if (!scriptLoaded || CallScript(name, {}, 4, true, false) != 0)
         return false;
-    }
-    const int t = lua_type(L, -4);
-    if (t == LUA_TSTRING || t == LUA_TNUMBER) {
-        std::size_t len = 0;
-        const char* s = lua_tolstring(L, -4, &len);
-        outName = Utf8ToWide(std::string(s, len));
-    } else {
-        outName.clear();
-    }
+    lua_State* L = scriptState->State();
+    outName = Utf8ToWide(LuaValueText(L, -4));
     int lo = RoundedInt(L, -3);
     int hi = RoundedInt(L, -2);
     outDefault = RoundedInt(L, -1);
-    lua_pop(L, 4);
+    lua_settop(L, 0);
     if (hi < lo)
         std::swap(lo, hi);
     outMin = std::max(lo, 0);
     outMax = std::min(hi, 100);
-    CloseScript();
     return true;
 }
 
@@ -253,6 +240,7 @@ void CBrushRenderer::RunScriptMain(TDabState& state, int i, double d, double t, 
     if (firstDab && !scriptLoadTried) {
         LoadScript(path);
         scriptLoadTried = true;
+        scriptFailurePending = !scriptError.empty();
     }
     if (!scriptLoaded || !scriptState)
         return;
@@ -288,14 +276,8 @@ void CBrushRenderer::RunScriptMain(TDabState& state, int i, double d, double t, 
     scriptDirty.Clear();
 
     dabDrawn = true;
-    lua_State* L = scriptState->State();
-    lua_getglobal(L, "main");
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    lua_pushnumber(L, pressure);
-    if (CallScript(3, 1) != 0 && scriptRunError.empty())
-        scriptRunError = LuaErrorText(L);
-    lua_settop(L, 0);
+    if (CallScript("main", {x, y, pressure}, 1, false, true) == 0)
+        lua_settop(scriptState->State(), 0);
 
     if (firstDab && scriptDirty.IsNull())
         scriptDirty = TRect(static_cast<int>(x), static_cast<int>(y), 1, 1);
@@ -305,8 +287,10 @@ void CBrushRenderer::RunScriptMain(TDabState& state, int i, double d, double t, 
 void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& params, double x, double y,
                                    double pressure)
 {
-    if (firstDab)
+    if (firstDab) {
         LoadScript(path);
+        scriptFailurePending = !scriptError.empty();
+    }
     if (const CBrushInfo* brush = path.GetBrush()) {
         scriptWidth = scriptWidthMax = brush->PressureSize(1.0);
         scriptWidthMin = brush->PressureSize(0.0);
@@ -318,18 +302,11 @@ void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& p
     if (!scriptLoaded || !scriptState)
         return;
     SetCurrentScriptRenderer(this);
-    lua_State* L = scriptState->State();
-    lua_getglobal(L, "last");
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_settop(L, 0);
+    const int status = CallScript("last", {x, y, pressure}, 1, true, true);
+    if (status == CLuaSandbox::kMissing)
         return;
-    }
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    lua_pushnumber(L, pressure);
-    if (CallScript(3, 1) != 0 && scriptRunError.empty())
-        scriptRunError = LuaErrorText(L);
-    lua_settop(L, 0);
+    if (status == 0)
+        lua_settop(scriptState->State(), 0);
     if (g_brushScriptMode != 1 || scriptDirty.IsNull() || !path.GetBrush())
         return;
     const CBrushInfo& brush = *path.GetBrush();
@@ -341,21 +318,24 @@ void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& p
         CompositeStroke1(brush, params, scriptDirty);
 }
 
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::unique_ptr<CLuaSandbox>* keepLoaded)
 {
-    std::string result;
     if (brush.type != kBrushProgram)
-        return result;
+        return std::string();
     brush.options.count = 0;
     TStrokePath path;
     path.SetBrush(&brush);
     CBrushRenderer renderer;
+    // One load serves every reading, and all of them share one call's
+    // budget: choosing a brush costs its script one budget at most.
+    renderer.scriptLimits = BrushScriptChoiceLimits();
+    renderer.LoadScript(path);
     for (int index = 0; index < TBrushOptions::kCapacity; ++index) {
         std::wstring name;
         int lo = 0;
         int hi = 0;
         int def = 0;
-        if (renderer.CallParam(path, index, name, lo, hi, def)) {
+        if (renderer.ReadParam(index, name, lo, hi, def)) {
             brush.options.name[index] = name;
             brush.options.min[index] = lo;
             brush.options.max[index] = hi;
@@ -363,26 +343,22 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
             if (resetValues)
                 brush.options.value[index] = def;
         }
-        result = renderer.scriptError;
-        // A script that does not load fails every later call the same way;
-        // stop rather than spend its time budget a dozen times.
-        if (!result.empty() && index == 0 && brush.options.count == 0)
-            break;
     }
     brush.options.ClampValues();
-    const bool unloadable = !result.empty() && brush.options.count == 0;
     bool useBase = false;
-    brush.useBase = !unloadable && renderer.CallUseBase(path, useBase) ? useBase : false;
+    brush.useBase = renderer.ReadUseBase(useBase) ? useBase : false;
     if (resetValues) {
         double size = 10.0;
         double minRatio = 0.0;
-        if (!unloadable)
-            renderer.CallDefaultSize(path, size, minRatio);
+        renderer.ReadDefaultSize(size, minRatio);
         brush.size = size;
         brush.R = size;
         brush.minR = minRatio;
     }
-    return result;
+    if (keepLoaded && renderer.scriptLoaded)
+        *keepLoaded = std::move(renderer.scriptState);
+    renderer.CloseScript();
+    return renderer.scriptError;
 }
 
 } // namespace vorn

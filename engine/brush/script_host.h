@@ -2,6 +2,9 @@
 // Entry points of the brush-script host that live outside the renderer: the
 // registration of the bs_ functions into a state, and the reading of a
 // script brush's user parameters from its script.
+#include "engine/brush/lua_sandbox.h"
+
+#include <memory>
 #include <string>
 
 struct lua_State;
@@ -17,10 +20,14 @@ void RegisterBrushScriptFunctions(lua_State* L);
 // script's "param1".."param10", the use-base flag from "use_base" and, when
 // resetValues is set, the option values, size and minimum-size ratio from
 // the script's defaults. Returns the script's load error (empty when none);
-// any other type is left alone.
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues);
+// any other type is left alone. The script is loaded once for all of it,
+// and all of it shares one call's budget. With keepLoaded, a script that
+// loaded and read without error leaves its state there, for the brush's
+// preview stroke to run on (CBrushRenderer::scriptAdopted).
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues,
+                                  std::unique_ptr<CLuaSandbox>* keepLoaded = nullptr);
 
 // The largest script file the host reads.
-constexpr long long kMaxScriptFileBytes = 8ll * 1024 * 1024;
+constexpr long long kMaxScriptFileBytes = static_cast<long long>(kMaxLuaChunkBytes);
 
 } // namespace vorn

@@ -50,8 +50,13 @@ class CPass {
 public:
     using Store = TByteStore<T>;
 
+    // A window wider than the image along the pass sees the whole line and
+    // the outside from every pixel, as one exactly as wide does: the radius
+    // is cut to the line's length, which keeps the spans it reads (and their
+    // ends) small whatever radius a caller passes.
     CPass(const TiledImage<T>& src, TiledImage<T>& dst, int radius, EKind kind, bool horizontal)
-        : src_(src), dst_(dst), radius_(radius), kind_(kind), horizontal_(horizontal), outside_(OutsideOf(kind))
+        : src_(src), dst_(dst), radius_(std::min(radius, horizontal ? src.width : src.height)), kind_(kind),
+          horizontal_(horizontal), outside_(OutsideOf(kind))
     {
     }
 

@@ -16,6 +16,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -234,10 +235,20 @@ private:
     int levels_ = 1;
 };
 
+// A disc at least as wide as the image's diagonal holds the whole image and
+// reaches outside from every pixel, as one of exactly that radius does: the
+// radius is cut to it, which bounds the spans and rings the stage builds.
+int DiscRadius(const TiledImage8& image, int radius)
+{
+    const double diagonal = std::ceil(std::hypot(static_cast<double>(image.width), static_cast<double>(image.height)));
+    return static_cast<int>(std::min(static_cast<double>(radius), diagonal));
+}
+
 } // namespace
 
 bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progress)
 {
+    radius = DiscRadius(image, radius);
     if (radius <= 0)
         return true;
     // The square is the horizontal pass followed by the vertical one, the
@@ -261,6 +272,7 @@ bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progres
 
 bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCallback progress)
 {
+    radius = DiscRadius(image, radius);
     if (radius <= 0)
         return true;
     const bool alt = prefilter == 2;

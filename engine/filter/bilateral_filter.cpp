@@ -69,7 +69,8 @@ void StoreFilteredArea32(const TFilterContext& context, TiledImage32& target, co
 
 bool BilateralFilter32(const TFilterContext& context, TiledImage32& target, const TBilateralParams& params)
 {
-    if (params.spatialStep < 1 || params.rangeStep < 1)
+    // Usable parameters also keep the margin of two steps inside int range.
+    if (!params.Usable())
         return false;
     const TRect area = GetFilterTileRect(context, target, false);
     if (!area.IsNull()) {
@@ -117,7 +118,8 @@ bool BilateralFilter32(const TFilterContext& context, TiledImage32& target, cons
 
 bool BilateralFilter8(const TFilterContext& context, TiledImage8& target, const TBilateralParams& params)
 {
-    if (params.spatialStep < 1 || params.rangeStep < 1)
+    // Usable parameters also keep the margin of two steps inside int range.
+    if (!params.Usable())
         return false;
     const TRect area = GetFilterTileRect(context, target, false);
     if (!area.IsNull()) {

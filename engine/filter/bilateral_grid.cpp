@@ -10,12 +10,9 @@ namespace vorn {
 
 namespace {
 
-// Grids beyond this many cells are refused rather than attempted.
-constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 31;
-
 bool ValidInput(int width, int height, const TBilateralParams& p)
 {
-    return width >= 1 && height >= 1 && p.spatialStep >= 1 && p.rangeStep >= 1;
+    return width >= 1 && height >= 1 && p.Usable();
 }
 
 // Cell of a coordinate: quotient plus the two margin cells, plus one when
@@ -249,7 +246,7 @@ bool TBilateralGrid<TCell>::Allocate(int width, int height, int keySpan, int spa
     sizeX = (width - 1) / spatialStep + 5;
     sizeZ = keySpan / rangeStep + 5;
     const std::int64_t total = static_cast<std::int64_t>(sizeY) * sizeX * sizeZ;
-    if (total > kMaxGridCells)
+    if (total > static_cast<std::int64_t>(kMaxBilateralGridBytes / sizeof(TCell)))
         return false;
     try {
         cells.assign(static_cast<std::size_t>(total), TCell{});
@@ -338,6 +335,10 @@ void SliceColourGridRowsAverage(CImage32& image, const TBilateralGrid<TColourGri
 
 bool BilateralFilterPlane(CImage8& plane, const TBilateralParams& params)
 {
+    if (params.iterations < 1)
+        return true;
+    if (!params.Usable())
+        return false;
     for (int pass = 0; pass < params.iterations; ++pass)
         if (!PlanePass(plane, params))
             return false;

@@ -5,11 +5,12 @@
 // along each axis), and every pixel reads the blurred grid back at its own
 // position and key by trilinear interpolation. Pixels average only with
 // pixels near them in the image and close in value, so edges survive.
-// Integer arithmetic throughout; grid sums are 64-bit, so any step the
-// callers pass is safe. Only the read-back is split over the filter threads.
+// Integer arithmetic throughout; grid sums are 64-bit and counts 32-bit,
+// which every Usable step keeps in range. Only the read-back is split over the filter threads.
 //
-// Every filter returns false on bad input (an empty image, a step below 1)
-// or when its grids cannot be allocated, true otherwise.
+// Every filter returns false on bad input (an empty image, parameters that
+// are not Usable) or when its grids cannot be allocated or would be larger
+// than kMaxBilateralGridBytes, true otherwise.
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 
@@ -25,6 +26,15 @@ enum EBilateralMode : int {
     BilateralAverageKey = 3,
 };
 
+// Steps beyond this add nothing an image can show and would carry the grid's
+// sums past their integer types; passes beyond the most the dialog offers
+// only multiply the time. Parameters outside make every filter refuse.
+constexpr int kMaxBilateralStep = 1000;
+constexpr int kMaxBilateralIterations = 16;
+// The most one grid may take; a bigger one (small steps over a large area)
+// is refused rather than attempted.
+constexpr std::size_t kMaxBilateralGridBytes = std::size_t{512} << 20;
+
 struct TBilateralParams {
     int spatialStep = 16;  // pixels per grid cell along rows and columns
     int rangeStep = 24;    // key values per grid level
@@ -37,6 +47,13 @@ struct TBilateralParams {
     {
     }
     bool DiffersFrom(const TBilateralParams& o) const { return !Equals(o); }
+    // Steps of 1..kMaxBilateralStep and at most kMaxBilateralIterations
+    // passes (fewer than one pass: nothing to do).
+    bool Usable() const
+    {
+        return spatialStep >= 1 && spatialStep <= kMaxBilateralStep && rangeStep >= 1
+            && rangeStep <= kMaxBilateralStep && iterations <= kMaxBilateralIterations;
+    }
     bool Equals(const TBilateralParams& o) const
     {
         return spatialStep == o.spatialStep && rangeStep == o.rangeStep && iterations == o.iterations

@@ -103,6 +103,31 @@ void CMangaFilterProgram::Log(const std::string& line) const
         logCallback(line, logArgument);
 }
 
+namespace {
+
+// Set-up steps, run protected by the sandbox with their pointer as argument.
+int RegisterProgram(lua_State* L)
+{
+    void* program = lua_touserdata(L, 1);
+    lua_pushlightuserdata(L, program);
+    lua_setfield(L, LUA_REGISTRYINDEX, kProgramKey);
+    RegisterFilterProgramFunctions(L);
+    return 0;
+}
+
+int RegisterContext(lua_State* L)
+{
+    void* context = lua_touserdata(L, 1);
+    if (context)
+        lua_pushlightuserdata(L, context);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kContextKey);
+    return 0;
+}
+
+} // namespace
+
 bool CMangaFilterProgram::Load(const char* text)
 {
     Close();
@@ -111,23 +136,26 @@ bool CMangaFilterProgram::Load(const char* text)
         return false;
     sandbox = std::move(fresh);
     lua_State* L = sandbox->State();
-    lua_pushlightuserdata(L, this);
-    lua_setfield(L, LUA_REGISTRYINDEX, kProgramKey);
     lua_atpanic(L, &FilterProgramPanic);
-    RegisterFilterProgramFunctions(L);
+    if (!sandbox->Setup(&RegisterProgram, this)) {
+        lastStatus = LUA_ERRMEM;
+        errorText = "Memory Error on Load";
+        Close();
+        return false;
+    }
 
     const std::size_t len = text ? std::strlen(text) : 0;
     lastStatus = sandbox->LoadText(text ? text : "", len);
     if (lastStatus != 0) {
         errorText = lua_gettop(L) > 0
-            ? LuaErrorText(L)
+            ? sandbox->ErrorText()
             : StatusText(lastStatus, "Undefined Error on Load: ", nullptr, "Memory Error on Load", nullptr);
         Close();
         return false;
     }
     lastStatus = sandbox->Call(0, LUA_MULTRET);
     if (lastStatus != 0) {
-        errorText = lua_gettop(L) > 0 ? LuaErrorText(L)
+        errorText = lua_gettop(L) > 0 ? sandbox->ErrorText()
                                       : StatusText(lastStatus, "Undefined Error on Evaluate: ",
                                                    "Running Error on Evaluate", "Memory Error on Evaluate",
                                                    "Error Handler's Error on Evaluate");
@@ -144,22 +172,25 @@ bool CMangaFilterProgram::RunMain(manga_filter_program::TRunContext* context)
         return false;
     }
     lua_State* L = sandbox->State();
-    lua_getglobal(L, "main");
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        errorText = "function 'main' is not defined";
-        lua_pop(L, 1);
+    if (!sandbox->Setup(&RegisterContext, context)) {
+        lastStatus = LUA_ERRMEM;
+        errorText = "Memory Error";
         return false;
     }
-    lua_pushlightuserdata(L, context);
-    lua_setfield(L, LUA_REGISTRYINDEX, kContextKey);
-    lastStatus = sandbox->Call(0, 0);
+    // The lookup of main runs protected too: a metatable on the globals may
+    // raise, loop or hoard there.
+    const int status = sandbox->CallGlobal("main", {}, 0, true);
     // The context dies with the run; nothing may find it afterwards.
-    lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, kContextKey);
+    (void)sandbox->Setup(&RegisterContext, nullptr);
+    if (status == CLuaSandbox::kMissing) {
+        errorText = "function 'main' is not defined";
+        return false;
+    }
+    lastStatus = status;
     if (lastStatus == 0)
         return true;
     errorText = lua_gettop(L) > 0
-        ? LuaErrorText(L)
+        ? sandbox->ErrorText()
         : StatusText(lastStatus, "Undefined Error: ", "Running Error", "Memory Error", "Error Handler's Error");
     lua_settop(L, 0);
     return false;

@@ -110,8 +110,8 @@ public:
     TFilterLogCallback logCallback = nullptr;
     int logArgument = 0;
     // Filter programs may run real filters over large images: a generous
-    // budget, still finite.
-    TLuaLimits limits{256u * 1024u * 1024u, 60000};
+    // budget, still finite, for the load and the run together.
+    TLuaLimits limits{256u * 1024u * 1024u, 60000, 60000};
 };
 
 // The program and the run context registered in the state; the result is

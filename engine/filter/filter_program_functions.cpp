@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 extern "C" {
@@ -319,7 +320,8 @@ int Blend(lua_State* L)
         d = c.Count() - 2;
     } else if (c.n == 1) {
         s = RoundedInt(L, -1);
-        d = s - 1;
+        // The image before s; the lowest int has none (and no image).
+        d = s > std::numeric_limits<int>::min() ? s - 1 : s;
     } else {
         s = RoundedInt(L, -2);
         d = RoundedInt(L, -1);

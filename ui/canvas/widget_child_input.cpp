@@ -23,6 +23,7 @@
 #include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
+#include "ui/panels/script_error_box.h"
 #include "ui/panels/widget_material_paste.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
@@ -173,6 +174,11 @@ void WidgetChild::afterRelease(int flags)
                 (*step)();
     }
     clearViewCache();
+    // A brush script stopped during the stroke: its message, once per stroke,
+    // after the stroke is done.
+    const std::string scriptFailure = engine.Tools()->strokeTool->renderer.TakeScriptFailure();
+    if (!scriptFailure.empty())
+        showScriptError(this, scriptFailure);
 }
 
 bool WidgetChild::event(QEvent* e)

@@ -1,6 +1,7 @@
 #include "ui/panels/widget_brush.h"
 
 #include "ui/panels/widget_brush_bottom.h"
+#include "ui/panels/script_error_box.h"
 #include "ui/panels/widget_brush_list.h"
 
 #include "app/app_context.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kScriptTestBudgetMs = 1000;
 constexpr int kHighLoadTextId = 6;   // brushBottom
-constexpr int kScriptErrorTextId = 7; // brushList
 constexpr int kDropHintTextId = 1705; // general
 
 QString lowerSuffix(const QString& path)
@@ -220,13 +220,10 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
                              QMessageBox::Ok);
         return false;
     };
-    if (vorn::ElapsedMs() - t0 > kScriptTestBudgetMs)
+    if (vorn::ElapsedMs() - t0 >= kScriptTestBudgetMs)
         return refuseHighLoad();
     if (!loaded) {
-        QMessageBox::warning(this, QString(),
-                             UiText::brushList(AppContext::instance(), kScriptErrorTextId) + QStringLiteral("\n\n")
-                                 + QString::fromStdString(loadError),
-                             QMessageBox::Ok);
+        showScriptError(this, loadError);
         return false;
     }
 
@@ -239,7 +236,7 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
         (void)vorn::RenderBrushPreview(test, sample, 0, true, 0, &limits);
         vorn::RestoreCursor(cursor);
-        if (vorn::ElapsedMs() - s0 > kScriptTestBudgetMs)
+        if (vorn::ElapsedMs() - s0 >= kScriptTestBudgetMs)
             return refuseHighLoad();
     }
 

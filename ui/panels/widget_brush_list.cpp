@@ -8,6 +8,7 @@
 #include "ui/panels/panel_context.h"
 #include "ui/panels/panel_drawing.h"
 #include "ui/panels/panel_resources.h"
+#include "ui/panels/script_error_box.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/widget_brush_control.h"
@@ -171,6 +172,11 @@ void WidgetBrushList::repaintAppList()
 
 void WidgetBrushList::applySelectedBrush()
 {
+    scriptFailure.clear();
+    // The state that read the chosen brush's settings; its preview stroke
+    // runs on it, so choosing a brush runs the script once.
+    std::unique_ptr<vorn::CLuaSandbox> loadedScript;
+    const vorn::CBrushInfo* loadedFor = nullptr;
     vorn::CToolSettings& tools = engineTools();
     const int n = static_cast<int>(brushes.size());
     const int selected = view.selected;
@@ -188,7 +194,8 @@ void WidgetBrushList::applySelectedBrush()
         tools.stroke.SetBrush(&brush);
         if (brush.UsesImageFile())
             loadBrushTips(brush);
-        (void)vorn::LoadScriptBrushParams(brush, false);
+        scriptFailure = vorn::LoadScriptBrushParams(brush, false, &loadedScript);
+        loadedFor = &brush;
     }
     if (vorn::GetCurrentTool()->IsEraser()) {
         tools.SetCurrentBrush(&tools.brushEraser);
@@ -200,7 +207,12 @@ void WidgetBrushList::applySelectedBrush()
         context->brushControlPanel->updateControl();
     if (context->brushPreviewPanel) {
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-        context->brushPreviewPanel->renderBrushTip();
+        if (appCurrentBrush() != loadedFor)
+            loadedScript.reset();
+        const std::string previewFailure
+            = context->brushPreviewPanel->renderBrushTip(scriptFailure.empty(), std::move(loadedScript));
+        if (scriptFailure.empty())
+            scriptFailure = previewFailure;
         context->brushPreviewPanel->updatePreview();
         vorn::RestoreCursor(cursor);
     }
@@ -325,6 +337,13 @@ void WidgetBrushList::mouseReleaseEvent(QMouseEvent* event)
         // another brush, and the list file must follow.
         applySelectedBrush();
         (void)saveList();
+    }
+    // The chosen brush's script failed: said once, now that the click is
+    // over (a box opened during the press would swallow the release).
+    if (!scriptFailure.empty()) {
+        const std::string message = scriptFailure;
+        scriptFailure.clear();
+        showScriptError(this, message);
     }
     if (result.code == 1 && lastButton != 2) {
         updateLayout();

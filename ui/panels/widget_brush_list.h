@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +62,10 @@ public:
     // the engine's current brush (the eraser record while the eraser is on).
     static vorn::CBrushInfo* appCurrentBrush();
     static void repaintAppList();
+    // Hands the chosen brush to the engine and the other panels. For a
+    // script brush its script is read once (its settings); when that works
+    // the preview runs it once more, else the preview leaves it out. What
+    // stopped it waits in scriptFailure for the click that chose it.
     void applySelectedBrush();
     void selectBrush(int n);
     void repaintList();
@@ -147,6 +153,9 @@ protected:
 private:
     // While the built-in set is built the list file is written once, at the end.
     bool deferSave = false;
+    // The error of the script brush the last applySelectedBrush chose; shown
+    // once when the click that chose it ends.
+    std::string scriptFailure;
     void showContextMenu(const QPoint& globalPos);
     void removeBrush(int index);
     void addBitmapBrushFromFile(const QString& fileName, const QString& baseName);

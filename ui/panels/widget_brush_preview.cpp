@@ -58,12 +58,21 @@ void WidgetBrushPreview::paintEvent(QPaintEvent*)
     view.DrawAt(&painter, 0, 0);
 }
 
-void WidgetBrushPreview::renderBrushTip()
+std::string WidgetBrushPreview::renderBrushTip(bool runScript, std::unique_ptr<vorn::CLuaSandbox> loadedScript)
 {
     const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
     if (!brush)
-        return;
-    (void)vorn::RenderBrushPreview(*brush, strokeImage, 0, true, static_cast<int>(13 * vorn::UiScale()));
+        return std::string();
+    vorn::CBrushInfo withoutScript;
+    if (!runScript) {
+        withoutScript = *brush;
+        withoutScript.script.clear();
+    }
+    std::string runError;
+    const std::string loadError = vorn::RenderBrushPreview(runScript ? *brush : withoutScript, strokeImage, 0, true,
+                                                           static_cast<int>(13 * vorn::UiScale()), nullptr,
+                                                           &runError, std::move(loadedScript));
+    return loadError.empty() ? runError : loadError;
 }
 
 void WidgetBrushPreview::updatePreview()

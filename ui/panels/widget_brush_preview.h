@@ -3,10 +3,14 @@
 // discs (full and smallest size, at the active canvas's zoom), on the right
 // a sample stroke drawn by the brush engine. A click puts the brush back to
 // its registered size. GUI thread only.
+#include "engine/brush/lua_sandbox.h"
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
 
 #include <QWidget>
+
+#include <memory>
+#include <string>
 
 class WidgetBrushPreview : public QWidget {
     Q_OBJECT
@@ -17,8 +21,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Redraws the sample stroke (no repaint).
-    void renderBrushTip();
+    // Redraws the sample stroke (no repaint); for a script brush, the error
+    // that stopped its script (load or stroke), else empty. Without
+    // runScript a script brush's stroke is left out: its script just failed
+    // and is not run again. loadedScript: the current brush's script as the
+    // reading of its settings left it loaded, run instead of a fresh load.
+    std::string renderBrushTip(bool runScript = true, std::unique_ptr<vorn::CLuaSandbox> loadedScript = nullptr);
     // Redraws the size picture, composes both pictures and repaints.
     void updatePreview();
     // The zoom of the active canvas window, 1 without one.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace vorn::test {
 namespace script_draw_test {
 
@@ -157,6 +160,46 @@ TEST(ScriptDraw_Ellipse, DrawsARoundDabIntoTargetOrCoverage)
         EXPECT_EQ(rig.store1.GetPixel(32, 50) & 1, 1);
         EXPECT_EQ(rig.store1.GetPixel(32, 55) & 1, 0);
     }
+}
+
+// Any int or double a script passes: rectangles whose ends would overflow,
+// dabs centred past any store, radii and hardness that are not numbers.
+// Whatever is drawn lies inside the target, and so does the dirty area.
+TEST(ScriptDraw_Limits, FarAndNotANumberInputStaysInsideTheTarget)
+{
+    TScriptMode mode(0);
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    TStrokeRig rig(64, 48);
+    Attach(rig, 32);
+    rig.renderer.DrawRect(INT_MAX, INT_MIN, INT_MAX, INT_MAX, 0xff000000u, 255);
+    rig.renderer.DrawRect(INT_MIN, 10, INT_MAX, 4, 0xff000000u, 255);
+    rig.renderer.PixelSet(INT_MAX, INT_MIN, 0, 0, 0, 255);
+    for (double v : {nan, inf, -inf, 1e300, -1e300, 3e8})
+        rig.renderer.DrawEllipseDab(v, v, 5.0, 0xff000000u, 255, false, 1.0);
+    rig.renderer.DrawEllipseDab(30.0, 20.0, nan, 0xff000000u, 255, false, 1.0);
+    rig.renderer.DrawEllipseDab(30.0, 20.0, 1e8, 0xff000000u, 255, true, 1.0);
+    EXPECT_EQ(rig.Checksum(), TStrokeRig(64, 48).Checksum());
+    // The far rectangle and the huge dab lie outside; the dirty area is cut
+    // to the target all the same.
+    EXPECT_TRUE(TRect(0, 0, 64, 48).ContainsRect(rig.renderer.scriptDirty));
+
+    // A rectangle from the left edge to a far right end covers every column
+    // of its rows.
+    rig.renderer.scriptDirty.Clear();
+    rig.renderer.DrawRect(-5, 20, INT_MAX, 2, 0xff000000u, 255);
+    EXPECT_EQ(rig.store32.GetPixel(63, 21), 0xff000000u);
+    EXPECT_EQ(rig.renderer.scriptDirty, TRect(0, 20, 64, 2));
+
+    // A soft dab's hardness that is not a number is the profile's 1.
+    TStrokeRig soft(64, 48);
+    TStrokeRig one(64, 48);
+    Attach(soft, 32);
+    Attach(one, 32);
+    soft.renderer.DrawEllipseDab(30.0, 20.0, 8.0, 0xff000000u, 255, false, nan);
+    one.renderer.DrawEllipseDab(30.0, 20.0, 8.0, 0xff000000u, 255, false, 1.0);
+    EXPECT_NE(soft.Checksum(), TStrokeRig(64, 48).Checksum());
+    EXPECT_EQ(soft.Checksum(), one.Checksum());
 }
 
 TEST(ScriptDraw_Release, RestoresTheSavedPixelsAndForgetsTheDirtyArea)

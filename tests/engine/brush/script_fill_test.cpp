@@ -49,7 +49,7 @@ TEST(ScriptFill_Polygon, HoleListIsLeftUnfilledAtEveryDepth)
         SCOPED_TRACE(depth);
         TStrokeRig rig(32, 32);
         Attach(rig, depth, false);
-        rig.renderer.FillPolygon(lists, 0xff000000u, 255);
+        EXPECT_TRUE(rig.renderer.FillPolygon(lists, 0xff000000u, 255));
         const std::uint32_t ink = depth == 32 ? 0xff000000u : depth == 8 ? 255u : 1u;
         EXPECT_EQ(rig.Pixel(6, 6), ink);
         EXPECT_EQ(rig.Pixel(15, 15), 0u);
@@ -74,7 +74,7 @@ TEST(ScriptFill_Polygon, NoFixedLimitOnCrossings)
     comb.Push(2, 12);
     TStrokeRig rig(1210, 16);
     Attach(rig, 32, false);
-    rig.renderer.FillPath(comb, 0xff000000u, 255);
+    EXPECT_TRUE(rig.renderer.FillPath(comb, 0xff000000u, 255));
     // Every tooth and every gap-bottom is filled down to the last row.
     int teeth = 0;
     for (int i = 0; i < 300; ++i)
@@ -89,7 +89,7 @@ TEST(ScriptFill_Polygon, OneBitTakesPixelsHalfCovered)
     TStrokeRig rig(16, 16);
     Attach(rig, 1, true);
     // Columns 4 (3/4 inside) and 10 (1/4 inside).
-    rig.renderer.FillPath(Rect(3.25, 2, 10.25, 8), 0xff000000u, 255);
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(3.25, 2, 10.25, 8), 0xff000000u, 255));
     EXPECT_EQ(rig.Pixel(3, 4), 1u);
     EXPECT_EQ(rig.Pixel(10, 4), 0u);
     EXPECT_EQ(rig.Pixel(9, 4), 1u);
@@ -106,7 +106,7 @@ TEST(ScriptFill_Polygon, EraseAndProtectAlphaOnAColourLayer)
     erase.store32.Fill(0xff00ff00u);
     Attach(erase, 32, false);
     erase.renderer.SetEraseMode(true);
-    erase.renderer.FillPath(triangle, 0xffff0000u, 255);
+    EXPECT_TRUE(erase.renderer.FillPath(triangle, 0xffff0000u, 255));
     EXPECT_EQ(erase.Pixel(4, 4) >> 24, 0u);
     EXPECT_EQ(erase.Pixel(28, 28), 0xff00ff00u);
 
@@ -114,7 +114,7 @@ TEST(ScriptFill_Polygon, EraseAndProtectAlphaOnAColourLayer)
     ASSERT_TRUE(protect.store32.FillRect(0, 0, 8, 32, 0xff00ff00u));
     Attach(protect, 32, false);
     protect.renderer.SetProtectAlpha(true);
-    protect.renderer.FillPath(triangle, 0xffff0000u, 255);
+    EXPECT_TRUE(protect.renderer.FillPath(triangle, 0xffff0000u, 255));
     EXPECT_EQ(protect.Pixel(4, 4), 0xffff0000u);
     EXPECT_EQ(protect.Pixel(12, 4) >> 24, 0u);
 }
@@ -129,7 +129,7 @@ TEST(ScriptFill_Polygon, SelectionLimitsTheFill)
         SCOPED_TRACE(depth);
         TStrokeRig rig(32, 32);
         Attach(rig, depth, false, &selection);
-        rig.renderer.FillPath(Rect(4, 4, 28, 28), 0xff000000u, 255);
+        EXPECT_TRUE(rig.renderer.FillPath(Rect(4, 4, 28, 28), 0xff000000u, 255));
         EXPECT_NE(rig.Pixel(8, 8), 0u);
         EXPECT_EQ(rig.Pixel(20, 8), 0u);
     }
@@ -140,8 +140,8 @@ TEST(ScriptFill_Polygon, ModeOneCombinesFillsByMaximum)
     TScriptMode mode(1);
     TStrokeRig rig(32, 32);
     Attach(rig, 32, false);
-    rig.renderer.FillPath(Rect(2, 2, 20, 20), 0xff000000u, 128);
-    rig.renderer.FillPath(Rect(10, 10, 30, 30), 0xff000000u, 128);
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(2, 2, 20, 20), 0xff000000u, 128));
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(10, 10, 30, 30), 0xff000000u, 128));
     const TiledImage8& coverage = rig.work.plane8A;
     EXPECT_EQ(coverage.GetPixel(5, 5), 128);
     EXPECT_EQ(coverage.GetPixel(15, 15), 128);
@@ -158,15 +158,18 @@ TEST(ScriptFill_Polygon, DegenerateAndFarAwayShapes)
     TPointList two;
     two.Push(1, 1);
     two.Push(20, 20);
-    rig.renderer.FillPath(two, 0xff000000u, 255);
-    rig.renderer.FillPath(Rect(-100, -100, -50, -50), 0xff000000u, 255);
-    rig.renderer.FillPath(Rect(1e300, 1e300, -1e300, 5), 0xff000000u, 255);
+    EXPECT_TRUE(rig.renderer.FillPath(two, 0xff000000u, 255));
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(-100, -100, -50, -50), 0xff000000u, 255));
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(1e300, 1e300, 2e300, -1e300), 0xff000000u, 255));
     TPointList nan = Rect(0, 0, 10, 10);
     nan[1].x = std::nan("");
-    rig.renderer.FillPath(nan, 0xff000000u, 255);
+    EXPECT_TRUE(rig.renderer.FillPath(nan, 0xff000000u, 255));
     EXPECT_EQ(rig.Checksum(), TStrokeRig(32, 32).Checksum());
+    // Far corners, but the shape holds rows 5 and down of the image.
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(1e300, 1e300, -1e300, 5), 0xff000000u, 255));
+    EXPECT_EQ(CountPixels(rig, 0xff000000u), 32 * 27);
     // A huge shape covering the image fills it whole.
-    rig.renderer.FillPath(Rect(-1e9, -1e9, 1e9, 1e9), 0xff000000u, 255);
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(-1e9, -1e9, 1e9, 1e9), 0xff000000u, 255));
     EXPECT_EQ(CountPixels(rig, 0xff000000u), 32 * 32);
 }
 
@@ -175,7 +178,7 @@ TEST(ScriptFill_Polygon, AntiAliasedEdgesArePartial)
     TScriptMode mode(0);
     TStrokeRig rig(16, 16);
     Attach(rig, 8, true);
-    rig.renderer.FillPath(Rect(2.5, 2, 8, 8), 0xff000000u, 255);
+    EXPECT_TRUE(rig.renderer.FillPath(Rect(2.5, 2, 8, 8), 0xff000000u, 255));
     EXPECT_EQ(rig.Pixel(4, 4), 255u);
     const std::uint32_t edge = rig.Pixel(2, 4);
     EXPECT_GT(edge, 100u);

@@ -1,5 +1,6 @@
 // The brush-script host: loading, the sandbox against hostile scripts, the
 // bs_ functions, the parameter calls, and strokes drawn by scripts.
+#include "script_folder.h"
 #include "stroke_rig.h"
 
 #include "engine/brush/brush_preview.h"
@@ -26,38 +27,15 @@ extern "C" {
 namespace vorn::test {
 namespace script_host_test {
 
-// A script folder of its own for each test, restored afterwards.
-class ScriptFolder {
-public:
-    ScriptFolder() : old_(g_brushScriptFolder)
-    {
-        g_brushScriptFolder = dir_.path().toStdWString() + L"/";
-    }
-    ~ScriptFolder()
-    {
-        g_brushScriptFolder = old_;
-        g_brushScriptMode = 0;
-    }
-    // Writes the script under name and returns the name.
-    std::wstring Write(const std::string& text, const std::wstring& name = L"test.lua")
-    {
-        QFile f(QString::fromStdWString(g_brushScriptFolder + name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.data(), static_cast<qint64>(text.size()));
-        return name;
-    }
-
-private:
-    QTemporaryDir dir_;
-    std::wstring old_;
-};
-
 void UseScript(TStrokeRig& rig, ScriptFolder& folder, const std::string& text)
 {
     rig.SetType(kBrushProgram);
     rig.brush.script = folder.Write(text);
-    rig.renderer.scriptLimits.timeBudgetMs = 150;
-    rig.renderer.scriptLimits.memoryBytes = 16u << 20;
+    TLuaLimits limits;
+    limits.timeBudgetMs = 150;
+    limits.totalBudgetMs = 400;
+    limits.memoryBytes = 16u << 20;
+    rig.renderer.scriptLimits = limits;
 }
 
 const std::vector<TRecordedSample> kWave = {
@@ -173,6 +151,35 @@ TEST(ScriptHost_Sandbox, SafeLibraryPartsStillWork)
                                             "loadstring('return 7')(), table.getn({1, 2, 3}), "
                                             "string.find('brush 42', '%d+'), #(('x'):rep(50000):gsub('x', 'yy'))");
     EXPECT_EQ(ok, (std::vector<double>{2, 6, 2, 7, 3, 7, 100000}));
+    // The guarded library functions keep their meaning: sort with and
+    // without an order, anchors, plain finds, gmatch, load from a reader,
+    // and the trimming idiom on a line of text.
+    const std::vector<double> guarded = Evaluate(
+        rig, folder,
+        "local t = {3, 1, 2} table.sort(t) local u = {3, 1, 2} table.sort(u, function(a, b) return a > b end) "
+        "local n = 0 for w in ('a b c'):gmatch('%a') do n = n + 1 end "
+        "local parts = {'return ', '5'} local reader = function() return table.remove(parts, 1) end "
+        "local line = string.rep(' ', 40) .. 'x y' .. string.rep(' ', 40) "
+        "| t[1] * 100 + t[2] * 10 + t[3], u[1] * 100 + u[2] * 10 + u[3], select(2, string.gsub('aaa', '^a', 'b')), "
+        "string.find('a.b', '.', 1, true), n, load(reader)(), #line:match('^%s*(.-)%s*$'), "
+        "select(2, ('k=v, k2=v2'):gsub('(%w+)=(%w+)', '%2=%1'))");
+    EXPECT_EQ(guarded, (std::vector<double>{123, 321, 1, 2, 3, 5, 3, 2}));
+}
+
+TEST(ScriptHost_Sandbox, ChunksLargerThanAScriptFileAreRefused)
+{
+    ScriptFolder folder;
+    TStrokeRig rig(8, 8);
+    UseScript(rig, folder, "local f, e = loadstring(string.rep(' ', 8 * 1024 * 1024 + 1)) E = e");
+    TLuaLimits roomy = *rig.renderer.scriptLimits;
+    roomy.memoryBytes = 64u << 20;
+    rig.renderer.scriptLimits = roomy;
+    rig.renderer.LoadScript(rig.path);
+    ASSERT_TRUE(rig.renderer.scriptLoaded) << rig.renderer.scriptError;
+    lua_State* L = rig.renderer.scriptState->State();
+    lua_getglobal(L, "E");
+    EXPECT_EQ(LuaValueText(L, -1), "the chunk is larger than a script may be");
+    lua_settop(L, 0);
 }
 
 TEST(ScriptHost_Load, ErrorTextsHaveTheStringChunkForm)
@@ -419,6 +426,52 @@ TEST(ScriptHost_Params, ParameterFunctionsFillTheOptionBlock)
     LoadScriptBrushParams(brush, false);
     EXPECT_LT(ElapsedMs() - start, 30000);
     EXPECT_EQ(brush.options.count, 0);
+}
+
+TEST(ScriptHost_Params, ChoosingABrushRunsTheFileOnceForSettingsAndPreview)
+{
+    ScriptFolder folder;
+    CBrushInfo brush;
+    brush.SetType(kBrushProgram);
+    brush.script = folder.Write("function param1() return 'Ink', 0, 100, 70 end\n"
+                                "function param2() return 'Gap', 0, 10, 4 end\n"
+                                "function use_base() return true end\n"
+                                "function default_size() return 9, 0.5 end\n"
+                                "function main(x, y, p) bs_rect(x, y, 3, 3, 0, 0, 0, bs_param1()) end\n");
+    CImage32 fresh;
+    CImage32 shared;
+    ASSERT_TRUE(fresh.Resize(100, 40));
+    ASSERT_TRUE(shared.Resize(100, 40));
+
+    int loads = ScriptLoadCount();
+    std::unique_ptr<CLuaSandbox> loaded;
+    EXPECT_EQ(LoadScriptBrushParams(brush, true, &loaded), "");
+    EXPECT_EQ(ScriptLoadCount(), loads + 1) << "all readings of the settings share one load";
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(brush.options.count, 2);
+    EXPECT_TRUE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 9.0);
+
+    EXPECT_EQ(RenderBrushPreview(brush, shared, 3, true, 0, nullptr, nullptr, std::move(loaded)), "");
+    EXPECT_EQ(ScriptLoadCount(), loads + 1) << "the preview runs on the state the settings left";
+    EXPECT_EQ(RenderBrushPreview(brush, fresh, 3, true, 0), "");
+    EXPECT_EQ(ScriptLoadCount(), loads + 2);
+    int differing = 0;
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x) {
+            differing += fresh.GetPixel(x, y) != shared.GetPixel(x, y) ? 1 : 0;
+            dark += (shared.GetPixel(x, y) & 0xffu) < 0x80 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0) << "the same picture as a fresh load";
+    EXPECT_GT(dark, 50);
+
+    // A script that fails in its settings hands out no state to run again.
+    brush.script = folder.Write("function param2() error('bad gap') end", L"bad.lua");
+    loads = ScriptLoadCount();
+    EXPECT_NE(LoadScriptBrushParams(brush, false, &loaded).find("bad gap"), std::string::npos);
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(ScriptLoadCount(), loads + 1);
 }
 
 const char* kDrawingScript =

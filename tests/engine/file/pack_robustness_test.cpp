@@ -10,8 +10,7 @@
 #include "engine/support/file.h"
 
 #include "pack_test_files.h"
-
-#include <sys/resource.h>
+#include "support/peak_memory.h"
 
 #include <random>
 #include <string>
@@ -66,13 +65,6 @@ bool DecodeAsStore(int depth, const std::vector<std::uint8_t>& data)
     default:
         return true;
     }
-}
-
-long PeakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 void Damage(std::vector<std::uint8_t>& bytes, std::mt19937& rng, std::size_t& outCut)
@@ -131,7 +123,7 @@ TEST_F(PackRobustnessTest, DamagedPacksFailCleanly)
         ASSERT_EQ(original.size(), entryEnds.back());
     }
 
-    [[maybe_unused]] const long peakBefore = PeakResidentKiB();
+    [[maybe_unused]] const long peakBefore = test_support::PeakResidentKiB();
     int cases = 0;
     int failures = 0;
     for (; cases < 2500; ++cases) {
@@ -169,7 +161,7 @@ TEST_F(PackRobustnessTest, DamagedPacksFailCleanly)
 #if !defined(__SANITIZE_ADDRESS__)
     // The largest honest allocation is a few hundred KiB; a size field
     // taken at its word would ask for up to 4 GiB.
-    EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024) << "KiB";
+    EXPECT_LT(test_support::PeakResidentKiB() - peakBefore, 64 * 1024) << "KiB";
 #endif
 }
 

@@ -1,0 +1,186 @@
+// Hostile filter programs: metatables on the globals where the host looks
+// for main, slow and endless code, the C loops of the library, and every fs_
+// function with huge, negative, tiny and not-a-number arguments on both
+// image kinds. Each must end within two seconds with its error in Lua's
+// [string "..."]:n: form and keep the memory it makes the program hold
+// bounded; the layer keeps what the arguments say (unchanged where they are
+// refused).
+#include "engine/filter/filter_program.h"
+
+#include "engine/support/clock.h"
+#include "support/one_of.h"
+#include "support/peak_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace filter_program_hostile_test {
+
+void Quiet(const std::string&, int) {}
+
+constexpr int kCallBudgetMs = 150;
+
+struct TOutcome {
+    bool ran = false;
+    std::string error;
+    std::int64_t ms = 0;
+    long peakGrowthKiB = 0;
+};
+
+// One load and run of the text over the image (32- or 8-bit).
+template <class TImage>
+TOutcome RunProgram(const std::string& text, TImage& image)
+{
+    CMangaFilterProgram program(&Quiet, 0);
+    program.SetLimits(TLuaLimits{16u << 20, kCallBudgetMs, 400});
+    TOutcome out;
+    const long peak = test_support::PeakResidentKiB();
+    const std::int64_t start = ElapsedMs();
+    if (program.Load(text.c_str())) {
+        if constexpr (std::is_same_v<TImage, TiledImage32>)
+            out.ran = program.Run32(nullptr, &image, 600, nullptr, nullptr);
+        else
+            out.ran = program.Run8(nullptr, &image, 600, nullptr, nullptr);
+    }
+    out.ms = ElapsedMs() - start;
+    out.peakGrowthKiB = test_support::PeakResidentKiB() - peak;
+    out.error = program.GetErrorText();
+    return out;
+}
+
+// limitMs: the budget stops hostile code within 2 s. The fs_ arguments only
+// bound the filters' own work, which the budget cannot cut short: the
+// coarsest halftone screen (any ruling below about two lines per inch)
+// takes about a second to build, several under a sanitiser, so there the
+// limit is a guard against hangs.
+void ExpectStopped(const TOutcome& out, const std::string& message, std::int64_t limitMs = 2000)
+{
+    EXPECT_FALSE(out.ran);
+    EXPECT_TRUE(test_support::HasOneOf(out.error, message)) << out.error;
+    EXPECT_EQ(out.error.rfind("[string \"", 0), 0u) << out.error;
+    EXPECT_LT(out.ms, limitMs);
+    EXPECT_LT(out.peakGrowthKiB, 64 * 1024);
+}
+
+TEST(FilterProgram_Hostile, ProgramsAreStoppedAtLoadAndAtTheLookUpOfMain)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})", "no global main"},
+        {"setmetatable(_G, {__index = function() while true do end end})", "time budget"},
+        {"setmetatable(_G, {__index = function() local t = {} for i = 1, 1e9 do t[i] = i end end})",
+         "not enough memory|time budget"},
+        {"setmetatable(_G, {__index = function() return function() while true do end end end})", "time budget"},
+        {"setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end}) local x = y", "no global y"},
+        {"function main() local t = bs_ms end setmetatable(_G, {__newindex = function() while true do end end}) "
+         "z = 1",
+         "time budget"},
+        {"function main() local t = os and 1 or 0 while true do t = t + 1 end end", "time budget"},
+        {"function main() string.find(string.rep('a', 100000), '.-.-.-b') end", "pattern too costly"},
+        {"function main() string.gsub(string.rep('a', 20000), 'a*a*b', '', 1) end", "pattern too costly"},
+        {"function main() local t = {} for i = 1, 400000 do t[i] = (i * 7919) % 400009 end "
+         "for k = 1, 100 do table.sort(t) end end",
+         "time budget"},
+        // Slow calls: the load and main share what is left of the total.
+        {"local t = os and 0 or 0 local function busy() local s = 0 for i = 1, 2e6 do s = s + i end end "
+         "for i = 1, 2 do busy() end function main() while true do busy() end end",
+         "time budget"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TiledImage32 layer;
+        ASSERT_TRUE(layer.Resize(40, 30));
+        layer.Fill(0xff336699u);
+        ExpectStopped(RunProgram(c.text, layer), c.message);
+        EXPECT_EQ(layer.GetPixel(5, 5), 0xff336699u);
+    }
+}
+
+// Every fs_ function with each hostile value in every argument it reads,
+// over a 32-bit and an 8-bit image; the program then raises its own error,
+// which shows that the call returned.
+TEST(FilterProgram_Hostile, HugeTinyAndNotANumberArgumentsToEveryFunction)
+{
+    const char* values[] = {"0/0", "1/0", "-1/0", "2^31", "-2^31 - 1", "1e308", "-1e308", "1e-300", "-1", "0"};
+    const char* calls[] = {
+        "fs_param1(V) fs_size(V) fs_create(V)",
+        "fs_duplicate(V) fs_remove(V) fs_blend(V) fs_blend(V, V) fs_create() fs_blend(1, V) fs_blend(V, 0)",
+        "fs_grayscale_avg(V) fs_grayscale_y(V) fs_transparent(V) fs_opaque(V) fs_inverse(V) fs_binary_auto(V) "
+        "fs_mask(V)",
+        "fs_binary(V)",
+        "fs_posterize(V)",
+        "fs_opacity_lowcut(V) fs_opacity_homogen(V)",
+        "fs_opacity_posterize(V)",
+        "fs_hsv(V, V, V) fs_hsv(90, V, 1) fs_hsv(90, 1, V)",
+        "fs_level(V, V, V, V, V) fs_level(V) fs_level(1, V, 255, V, 255) fs_extract_line(V, V, V, V, V) "
+        "fs_extract_line(V)",
+        "fs_binary_halftone(V, V) fs_binary_halftone(1, V) fs_binary_halftone(2, V) fs_binary_halftone(3, V)",
+        "fs_bilateral(V, V, V, V) fs_bilateral(V) fs_bilateral(16, V) fs_bilateral(16, 24, V) "
+        "fs_bilateral(4, 4, 1, V)",
+        "fs_perlin(V, V, V, V, V, V, V, V, V, V) fs_perlin(1, 1, V, V, V, V, V, V, 0, 1) "
+        "fs_perlin(1, 0, 1, 1, 1, V, V, V, 0.5, 1) fs_perlin(4, 1, 3, 3, V, 0, 2, 0.5, V, V)",
+        "fs_mosaic(V)",
+        "fs_gaussian_blur(V)",
+        "fs_dilation(V) fs_erosion(V)",
+    };
+    for (const char* call : calls) {
+        for (const char* value : values) {
+            std::string body = call;
+            for (std::size_t at = body.find('V'); at != std::string::npos; at = body.find('V', at))
+                body.replace(at, 1, std::string("(") + value + ")");
+            SCOPED_TRACE(body);
+            const std::string text = "function main()\n" + body + "\nerror('reached')\nend";
+            TiledImage32 layer;
+            ASSERT_TRUE(layer.Resize(40, 30));
+            layer.Fill(0xc0336699u);
+            ExpectStopped(RunProgram(text, layer), "reached", 10000);
+            TiledImage8 grey;
+            ASSERT_TRUE(grey.Resize(40, 30));
+            grey.Fill(90);
+            ExpectStopped(RunProgram(text, grey), "reached", 10000);
+        }
+    }
+}
+
+TEST(FilterProgram_Hostile, MorphologyAndBilateralArgumentsAreBounded)
+{
+    // A radius past the image grows or shrinks by the whole image, quickly
+    // and in little memory.
+    TiledImage8 grey;
+    ASSERT_TRUE(grey.Resize(300, 200));
+    grey.SetPixel(150, 100, 200);
+    const TOutcome dilated = RunProgram("function main() fs_dilation(1e9) end", grey);
+    EXPECT_TRUE(dilated.ran) << dilated.error;
+    EXPECT_LT(dilated.peakGrowthKiB, 64 * 1024);
+    EXPECT_EQ(grey.GetPixel(0, 0), 200);
+    EXPECT_EQ(grey.GetPixel(299, 199), 200);
+    const TOutcome eroded = RunProgram("function main() fs_erosion(2^31) end", grey);
+    EXPECT_TRUE(eroded.ran) << eroded.error;
+    EXPECT_EQ(grey.GetPixel(150, 100), 0);
+
+    // Steps whose margin overflowed an int, more passes than the filter
+    // allows, and grids far larger than the bound are refused: the image
+    // stays as it was.
+    TiledImage32 layer;
+    ASSERT_TRUE(layer.Resize(1500, 1500));
+    layer.Fill(0xff808080u);
+    ASSERT_TRUE(layer.FillRect(0, 0, 700, 1500, 0xff101010u));
+    for (const char* call : {"fs_bilateral(2^31 - 1, 2^31 - 1, 1)", "fs_bilateral(2^30, 24, 1, 0)",
+                             "fs_bilateral(16, 24, 1e9)", "fs_bilateral(1, 1, 1, 2)"}) {
+        SCOPED_TRACE(call);
+        const TOutcome out = RunProgram(std::string("function main() ") + call + " end", layer);
+        EXPECT_TRUE(out.ran) << out.error;
+        EXPECT_LT(out.ms, 2000);
+        EXPECT_LT(out.peakGrowthKiB, 128 * 1024);
+        EXPECT_EQ(layer.GetPixel(650, 10), 0xff101010u);
+        EXPECT_EQ(layer.GetPixel(750, 10), 0xff808080u);
+    }
+}
+
+} // namespace filter_program_hostile_test
+} // namespace vorn
