@@ -388,6 +388,9 @@ public:
     // retried at every candidate of a stroke that never starts drawing.
     bool scriptLoadTried = false;
     TLuaLimits scriptLimits;
+    // The script's text when it is not its brush's file yet (a brush file
+    // being imported): loaded instead of the file. Not owned; may be null.
+    const std::string* scriptText = nullptr;
     // Diagnostics of the bs_ functions (calls refused for missing
     // arguments); at most kScriptLogLines, oldest dropped.
     static constexpr std::size_t kScriptLogLines = 64;

@@ -119,7 +119,9 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
         && name.find(L'/') == std::wstring::npos)
         name = g_brushScriptFolder + name;
     std::string text;
-    if (!ReadScriptText(name, text, scriptError))
+    if (scriptText)
+        text = *scriptText;
+    else if (!ReadScriptText(name, text, scriptError))
         return;
     int status = scriptState->LoadText(text.c_str(), text.size());
     if (status == 0)
@@ -341,7 +343,7 @@ void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& p
         CompositeStroke1(brush, params, scriptDirty);
 }
 
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, const std::string* scriptText)
 {
     std::string result;
     if (brush.type != kBrushProgram)
@@ -350,6 +352,7 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues)
     TStrokePath path;
     path.SetBrush(&brush);
     CBrushRenderer renderer;
+    renderer.scriptText = scriptText;
     for (int index = 0; index < TBrushOptions::kCapacity; ++index) {
         std::wstring name;
         int lo = 0;

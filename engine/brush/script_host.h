@@ -16,9 +16,11 @@ void RegisterBrushScriptFunctions(lua_State* L);
 // For a script brush (type 9): names and ranges of its options from the
 // script's "param1".."param10", the use-base flag from "use_base" and, when
 // resetValues is set, the option values, size and minimum-size ratio from
-// the script's defaults. Returns the script's load error (empty when none);
-// any other type is left alone.
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues);
+// the script's defaults. The script is the brush's file in the script
+// folder, or `scriptText` when given (a script not written there yet).
+// Returns the script's load error (empty when none); any other type is left
+// alone.
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, const std::string* scriptText = nullptr);
 
 // The largest script file the host reads.
 constexpr long long kMaxScriptFileBytes = 8ll * 1024 * 1024;
