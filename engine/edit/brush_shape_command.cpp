@@ -142,7 +142,7 @@ void BrushShapeSamples(const std::vector<TPointD>& points, bool fade, bool smoot
 void DrawBrushShape(CMangaToolController& tools, const std::vector<TPointD>& points, bool fade, bool smooth)
 {
     CMangaDocument* document = tools.Document();
-    if (GetEngineBusy() || points.size() < 2 || !document || !tools.toolSettings || !tools.history
+    if (EditingRefused(tools.EditContext()) || points.size() < 2 || !tools.toolSettings || !tools.history
         || !tools.strokeTool)
         return;
     CMangaLayer* layer = PaintableActiveLayer(*document);

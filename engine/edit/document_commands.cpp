@@ -100,7 +100,7 @@ bool Hits(const CMangaVectorObject& o, double x, double y)
 
 void SelectVectorObjects(const TEditContext& context, int x, int y, int width, int height, int mode)
 {
-    if (GetEngineBusy())
+    if (EditingRefused(context))
         return;
     if (width < 0) {
         x += width;
@@ -159,6 +159,8 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 
 int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
@@ -190,6 +192,8 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 
 int CenterVectorObjects(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
@@ -226,6 +230,8 @@ int CenterVectorObjects(const TEditContext& context)
 
 int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     struct TCode {
@@ -260,6 +266,8 @@ bool HasDeletableDrafts(const TEditContext& context)
 
 int DeleteDraftLayers(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history || !HasDeletableDrafts(context))
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
@@ -295,7 +303,7 @@ int DeleteDraftLayers(const TEditContext& context)
 
 int TrimToSelection(const TEditContext& context, bool option, TProgressCallback progress)
 {
-    if (!context.document || GetEngineBusy())
+    if (EditingRefused(context))
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaSelection* selection = doc.CurrentSelectionMask();
@@ -314,7 +322,7 @@ int TrimToSelection(const TEditContext& context, bool option, TProgressCallback 
 
 void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressCallback progress)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return;
     const CEngineBusyScope busy;
     CMangaDocument& doc = *context.document;

@@ -108,6 +108,8 @@ void EmptyStore(CMangaLayer& layer)
 
 int FillSelection(const TEditContext& context, TBpp32 colour)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history || context.pressInProgress)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
@@ -155,6 +157,8 @@ int FillSelectionForeColor(const TEditContext& context)
 
 int ClearSelectionArea(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
@@ -184,6 +188,8 @@ int ClearSelectionArea(const TEditContext& context)
 
 int ClearSelectionAreaLayers(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     CMangaDocument& document = *context.document;

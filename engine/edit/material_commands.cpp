@@ -19,6 +19,8 @@ namespace {
 // The active raster layer that may change, or null.
 CMangaLayer* RasterTarget(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return nullptr;
     if (!context.document || !context.history)
         return nullptr;
     CMangaLayer* layer = PaintableActiveLayer(*context.document);
@@ -191,7 +193,7 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
 void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
                    const TiledImage1* pattern1, TTextureParams& params)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();

@@ -116,6 +116,8 @@ void TurnObjects(CMangaLayer& layer, bool horizontal)
 
 int TurnLayer(const TEditContext& context, bool horizontal)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;

@@ -29,7 +29,7 @@ struct TTarget {
 TTarget Resolve(const TEditContext& context)
 {
     TTarget t;
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return t;
     t.document = context.document;
     t.selection = context.document->CurrentSelectionMask();
@@ -316,6 +316,8 @@ void SelectMove(const TEditContext& context, int dx, int dy)
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     if (!context.document || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
