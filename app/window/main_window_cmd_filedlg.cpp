@@ -52,6 +52,8 @@ void MainWindow::onFilePrint()
     const QRectF printable = printer->pageRect(QPrinter::DevicePixel);
     const QSize page(static_cast<int>(printable.width()), static_cast<int>(printable.height()));
 
+    if (!window->prepareForOutput())
+        return;
     QImage flat;
     bool flattened = false;
     {
@@ -78,9 +80,8 @@ void MainWindow::onFilePrint()
 
 void MainWindow::onFileOpenAsLayer()
 {
-    if (!guardSlot(sender(), ui->action_FileOpenAsLayer, &MainWindow::onFileMenu))
-        return;
-    DocumentWindow* window = currentChild();
+    // The layers it adds are one undo step: the whole common road first.
+    DocumentWindow* window = documentCommandTarget(sender(), ui->action_FileOpenAsLayer, &MainWindow::onFileMenu);
     vorn::CMangaHistory* history = window ? window->editor().History() : nullptr;
     WidgetLayer* layers = AppContext::instance()->layerPanel;
     if (!window || !window->editor().Document() || !history || !layers || !layers->list)

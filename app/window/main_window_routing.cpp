@@ -60,18 +60,9 @@ bool MainWindow::hasDocumentWindow() const
 
 bool MainWindow::isMenuForbidden() const
 {
+    // Without a document the engine's flag is not consulted.
     DocumentWindow* window = currentChild();
-    if (!window)
-        return false;
-    const vorn::CMangaToolController* tools = window->editor().Tools();
-    if (tools && tools->strokeTool && tools->strokeTool->strokePending)
-        return true;
-    if (tools && tools->shapeTools && tools->shapeTools->pointerDown)
-        return true;
-    const vorn::CMangaDocument* document = window->editor().Document();
-    if (document && document->documentLock)
-        return true;
-    return vorn::GetEngineBusy();
+    return window && window->isBusy();
 }
 
 bool MainWindow::guardSlot(QObject* sender, QAction* own, MenuHandler handler)

@@ -288,6 +288,17 @@ int CMangaEditor::Redo(void* context)
     return UndoRedoStep(1, context, document.get(), view.get(), history.get(), &kind);
 }
 
+bool CMangaEditor::IsBusy() const
+{
+    if (tools && tools->strokeTool && tools->strokeTool->strokePending)
+        return true;
+    if (tools && tools->shapeTools && tools->shapeTools->pointerDown)
+        return true;
+    if (document && document->documentLock)
+        return true;
+    return GetEngineBusy();
+}
+
 bool CMangaEditor::CanUndo() const
 {
     return history->CanUndo();
