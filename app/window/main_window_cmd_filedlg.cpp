@@ -38,7 +38,7 @@ void MainWindow::onFilePrint()
         return;
     DocumentWindow* window = currentChild();
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-    if (!document)
+    if (!document || !window->prepareForOutput())
         return;
     const std::unique_ptr<QPrinter> printer = obtainPrinter();
     if (!printer) {
@@ -52,8 +52,6 @@ void MainWindow::onFilePrint()
     const QRectF printable = printer->pageRect(QPrinter::DevicePixel);
     const QSize page(static_cast<int>(printable.width()), static_cast<int>(printable.height()));
 
-    if (!window->prepareForOutput())
-        return;
     QImage flat;
     bool flattened = false;
     {

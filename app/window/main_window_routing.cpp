@@ -87,8 +87,10 @@ void MainWindow::cancelPendingTransform()
 
 bool MainWindow::applyPendingTransform()
 {
+    // The bars' OK ends the transform either way: not in the middle of a
+    // handle drag, a lock or a busy engine.
     DocumentWindow* window = currentChild();
-    if (!window || !window->isTransformFloating())
+    if (!window || !window->isTransformFloating() || window->isBusy())
         return false;
     const bool changed = window->transformHasChange();
     if (changed)

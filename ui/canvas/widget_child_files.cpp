@@ -118,6 +118,8 @@ bool WidgetChild::save()
 
 bool WidgetChild::saveAs()
 {
+    if (!prepareForOutput())
+        return false;
     QString start = storedFolder(mainWindow, "main/saveFolder");
     const QString name = documentName();
     if (name != QLatin1String("Untitled")) {
