@@ -273,6 +273,18 @@ public:
         return [key, modifiers](CommandGuardTest& t) { t.shortcut(key, modifiers); };
     }
 
+    // A check box of the layer property bar clicked: its state flipped,
+    // then its handler.
+    static std::function<void(CommandGuardTest&)> clickBox(QCheckBox* WidgetLayerPanel::*box,
+                                                           void (WidgetLayerPanel::*handler)())
+    {
+        return [box, handler](CommandGuardTest& t) {
+            WidgetLayerPanel& bar = *t.layerDock().panel;
+            (bar.*box)->setChecked(!(bar.*box)->isChecked());
+            (bar.*handler)();
+        };
+    }
+
     // An 8-bit layer active, for the commands made for one.
     static void addGreyLayer(CommandGuardTest& t)
     {
@@ -453,24 +465,9 @@ TEST_F(CommandGuardTest, DockControlsAndBarsRefuseWhileBusy)
              bar.applyOpacity();
          }},
         {"layer properties: blend mode", [](auto& t) { t.layerDock().panel->modeChange(3); }},
-        {"layer properties: protect alpha",
-         [](auto& t) {
-             WidgetLayerPanel& bar = *t.layerDock().panel;
-             bar.protectBox->setChecked(!bar.protectBox->isChecked());
-             bar.onProtect();
-         }},
-        {"layer properties: lock",
-         [](auto& t) {
-             WidgetLayerPanel& bar = *t.layerDock().panel;
-             bar.lockBox->setChecked(!bar.lockBox->isChecked());
-             bar.onLock();
-         }},
-        {"layer properties: clipping",
-         [](auto& t) {
-             WidgetLayerPanel& bar = *t.layerDock().panel;
-             bar.clipBox->setChecked(!bar.clipBox->isChecked());
-             bar.onClip();
-         }},
+        {"layer properties: protect alpha", clickBox(&WidgetLayerPanel::protectBox, &WidgetLayerPanel::onProtect)},
+        {"layer properties: lock", clickBox(&WidgetLayerPanel::lockBox, &WidgetLayerPanel::onLock)},
+        {"layer properties: clipping", clickBox(&WidgetLayerPanel::clipBox, &WidgetLayerPanel::onClip)},
         {"layer list: layer colour from the fore colour",
          [](auto& t) {
              t.layerDock().list->contextLayer = t.document().ActiveIndex();
