@@ -17,9 +17,6 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
-#include "engine/view/shape_tool.h"
-#include "engine/view/stroke_tool.h"
-#include "engine/view/tool_controller.h"
 
 #include <QAction>
 #include <QMdiArea>

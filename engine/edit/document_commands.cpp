@@ -159,9 +159,7 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 
 int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 {
-    if (EditingRefused(context))
-        return kUpdateNone;
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -192,9 +190,7 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 
 int CenterVectorObjects(const TEditContext& context)
 {
-    if (EditingRefused(context))
-        return kUpdateNone;
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -230,9 +226,7 @@ int CenterVectorObjects(const TEditContext& context)
 
 int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress)
 {
-    if (EditingRefused(context))
-        return kUpdateNone;
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     struct TCode {
         const char* name;
@@ -266,9 +260,7 @@ bool HasDeletableDrafts(const TEditContext& context)
 
 int DeleteDraftLayers(const TEditContext& context)
 {
-    if (EditingRefused(context))
-        return kUpdateNone;
-    if (!context.document || !context.history || !HasDeletableDrafts(context))
+    if (EditingRefused(context) || !context.history || !HasDeletableDrafts(context))
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     // A layer that is no draft itself still goes with a draft folder; keep

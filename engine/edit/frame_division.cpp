@@ -299,9 +299,7 @@ bool DivideFrameByLine(const TEditContext& context, int x0, int y0, int x1, int 
 
 bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int x1, int y1)
 {
-    if (EditingRefused(context))
-        return false;
-    if (!context.document || !context.history || (x0 == x1 && y0 == y1))
+    if (EditingRefused(context) || !context.history || (x0 == x1 && y0 == y1))
         return false;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -487,9 +485,7 @@ bool DivideFrameGrid(const TEditContext& context, int x, int y, int rows, int co
 
 bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
 {
-    if (EditingRefused(context))
-        return false;
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return false;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();

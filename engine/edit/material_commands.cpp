@@ -19,9 +19,7 @@ namespace {
 // The active raster layer that may change, or null.
 CMangaLayer* RasterTarget(const TEditContext& context)
 {
-    if (EditingRefused(context))
-        return nullptr;
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return nullptr;
     CMangaLayer* layer = PaintableActiveLayer(*context.document);
     return layer && layer->IsRaster() ? layer : nullptr;

@@ -316,9 +316,7 @@ void SelectMove(const TEditContext& context, int dx, int dy)
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
 {
-    if (EditingRefused(context))
-        return kUpdateNone;
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
