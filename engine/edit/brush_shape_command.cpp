@@ -4,6 +4,7 @@
 #include "engine/brush/stroke_sample.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/change_notify.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/catmull_rom.h"

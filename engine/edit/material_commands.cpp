@@ -5,6 +5,7 @@
 #include "engine/document/material_quad.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/filter/texture_fill.h"

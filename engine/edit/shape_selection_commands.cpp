@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/shape_coverage.h"
 #include "engine/edit/view_angle.h"
