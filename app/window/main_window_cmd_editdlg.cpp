@@ -199,17 +199,10 @@ void MainWindow::onViewOnionPlay()
 
 void MainWindow::onLayerAddHalftone()
 {
-    if (!guardSlot(sender(), ui->action_LayerAddHalftone, &MainWindow::onLayerMenu))
-        return;
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window =
+        documentCommandTarget(sender(), ui->action_LayerAddHalftone, &MainWindow::onLayerMenu);
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
     if (!document || document->LayerCount() >= vorn::kMaxLayerCount)
-        return;
-    cancelPendingTransform();
-    if (isTransformBarShown())
-        return;
-    cancelMaterialPaste();
-    if (isMenuForbidden())
         return;
     DialogHalftone dialog;
     if (dialog.exec() != QDialog::Accepted)

@@ -1,6 +1,8 @@
 #include "engine/view/editor.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/image/image_view.h"
@@ -288,15 +290,20 @@ int CMangaEditor::Redo(void* context)
     return UndoRedoStep(1, context, document.get(), view.get(), history.get(), &kind);
 }
 
+bool CMangaEditor::ToolOperationRuns() const
+{
+    return tools
+        && ((tools->strokeTool && tools->strokeTool->strokePending)
+            || (tools->shapeTools && tools->shapeTools->pointerDown));
+}
+
 bool CMangaEditor::IsBusy() const
 {
-    if (tools && tools->strokeTool && tools->strokeTool->strokePending)
+    if (ToolOperationRuns())
         return true;
-    if (tools && tools->shapeTools && tools->shapeTools->pointerDown)
-        return true;
-    if (document && document->documentLock)
-        return true;
-    return GetEngineBusy();
+    TEditContext context;
+    context.document = document.get();
+    return EditingRefused(context);
 }
 
 bool CMangaEditor::CanUndo() const
