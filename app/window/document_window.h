@@ -85,6 +85,17 @@ public:
     virtual void finishTransform(bool ask) = 0;
     // Applies the floating transform as one undo step.
     virtual void applyTransform() = 0;
+    // Its commands refuse now (vorn::CMangaEditor::IsBusy): a tool operation
+    // runs, the document is locked or the engine is busy.
+    bool isBusy();
+    // The rule of every path that writes the document's pixels out (save,
+    // export, print, rasterize, numbered frames, posting, the close
+    // question). While the window is busy it refuses (false): a stroke or a
+    // moved selection is only half in the layers. Otherwise nothing floats
+    // outside the layers afterwards: a transform with a change is applied as
+    // its bar's OK would (one undo step); one without a change, or one its
+    // layer refuses (hidden or locked), is put back where it was lifted.
+    [[nodiscard]] bool prepareForOutput();
 
     // --- Edit commands (each records its undo step and refreshes itself) -----
     virtual void undo() = 0;

@@ -9,8 +9,6 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
-#include "engine/view/stroke_tool.h"
-#include "engine/view/tool_controller.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/auto_save_messages.h"
 
@@ -26,9 +24,7 @@ void MainWindow::autoSaveTick()
     if (!document || !editor.History())
         return;
     vorn::TAutoSaveGates gates;
-    if (const vorn::CMangaToolController* tools = editor.Tools())
-        gates.toolPressActive = (tools->shapeTools && tools->shapeTools->pointerDown) ||
-                                (tools->strokeTool && tools->strokeTool->strokePending);
+    gates.toolPressActive = editor.ToolOperationRuns();
     gates.keysHeld = vorn::AutoSaveKeysHeld();
     gates.transformFloating = window->isTransformFloating();
     const vorn::CMangaView* view = editor.View();

@@ -250,12 +250,13 @@ void MainWindow::onLayerRemove()
 
 namespace {
 
+// The whole common road: a conversion changes the kind of the layer a
+// floating transform was lifted from, so that transform ends first, and
+// the conversion waits for a stroke, a lock or a busy engine to end.
 template <class Operation>
 void runLayerConversion(MainWindow& main, QObject* sender, QAction* own, Operation operation)
 {
-    if (!main.guardSlot(sender, own, &MainWindow::onLayerMenu))
-        return;
-    DocumentWindow* window = main.currentChild();
+    DocumentWindow* window = main.documentCommandTarget(sender, own, &MainWindow::onLayerMenu);
     if (!window)
         return;
     operation(editContextOf(*window));
@@ -307,17 +308,17 @@ void convertMasking(DocumentWindow* window, int type)
 
 void MainWindow::onLayerConvertMask()
 {
-    convertMasking(currentChild(), 0);
+    convertMasking(documentCommandTarget(nullptr, nullptr, nullptr), 0);
 }
 
 void MainWindow::onLayerConvertStencil()
 {
-    convertMasking(currentChild(), 1);
+    convertMasking(documentCommandTarget(nullptr, nullptr, nullptr), 1);
 }
 
 void MainWindow::onLayerAlign(int code)
 {
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
     if (!window)
         return;
     vorn::AlignLayers(editContextOf(*window), code);

@@ -91,10 +91,7 @@ void MainWindow::connectEditDialogCommands()
 
 void MainWindow::onSelectBorder()
 {
-    if (!guardSlot(sender(), ui->action_SelectBorder, &MainWindow::onSelectMenu))
-        return;
-    cancelMaterialPaste();
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window = documentCommandTarget(sender(), ui->action_SelectBorder, &MainWindow::onSelectMenu);
     if (!window)
         return;
     DialogBorder dialog;
@@ -171,7 +168,7 @@ void MainWindow::onViewBG()
 
 void MainWindow::onViewComicSettings()
 {
-    if (!guardSlot(sender(), ui->action_ViewComicSettings, &MainWindow::onViewMenu))
+    if (!guardSlot(sender(), ui->action_ViewComicSettings, &MainWindow::onViewMenu) || isMenuForbidden())
         return;
     DocumentWindow* window = currentChild();
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
@@ -202,17 +199,10 @@ void MainWindow::onViewOnionPlay()
 
 void MainWindow::onLayerAddHalftone()
 {
-    if (!guardSlot(sender(), ui->action_LayerAddHalftone, &MainWindow::onLayerMenu))
-        return;
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window =
+        documentCommandTarget(sender(), ui->action_LayerAddHalftone, &MainWindow::onLayerMenu);
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
     if (!document || document->LayerCount() >= vorn::kMaxLayerCount)
-        return;
-    cancelPendingTransform();
-    if (isTransformBarShown())
-        return;
-    cancelMaterialPaste();
-    if (isMenuForbidden())
         return;
     DialogHalftone dialog;
     if (dialog.exec() != QDialog::Accepted)
@@ -312,10 +302,7 @@ void MainWindow::onLayerMaterialDivide()
 
 void MainWindow::onLayerMaterialAddKoma()
 {
-    if (!guardSlot(sender(), ui->action_LayerAddKoma, &MainWindow::onLayerMenu))
-        return;
-    cancelMaterialPaste();
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerAddKoma, &MainWindow::onLayerMenu);
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
     if (!document || !window->editor().History())
         return;

@@ -38,7 +38,7 @@ void MainWindow::onFilePrint()
         return;
     DocumentWindow* window = currentChild();
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-    if (!document)
+    if (!document || !window->prepareForOutput())
         return;
     const std::unique_ptr<QPrinter> printer = obtainPrinter();
     if (!printer) {
@@ -78,9 +78,8 @@ void MainWindow::onFilePrint()
 
 void MainWindow::onFileOpenAsLayer()
 {
-    if (!guardSlot(sender(), ui->action_FileOpenAsLayer, &MainWindow::onFileMenu))
-        return;
-    DocumentWindow* window = currentChild();
+    // The layers it adds are one undo step: the whole common road first.
+    DocumentWindow* window = documentCommandTarget(sender(), ui->action_FileOpenAsLayer, &MainWindow::onFileMenu);
     vorn::CMangaHistory* history = window ? window->editor().History() : nullptr;
     WidgetLayer* layers = AppContext::instance()->layerPanel;
     if (!window || !window->editor().Document() || !history || !layers || !layers->list)

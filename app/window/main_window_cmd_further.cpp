@@ -60,6 +60,8 @@ void MainWindow::onFileSerial()
     auto* window = dynamic_cast<WidgetChild*>(currentChild());
     if (!window || !window->document())
         return;
+    if (!window->prepareForOutput())
+        return;
     const QString folder = directoryDialog(this, QString(), QString());
     if (folder.isEmpty())
         return;

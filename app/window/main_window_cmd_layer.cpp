@@ -99,7 +99,7 @@ void MainWindow::toggleLayerProperty(QAction* own, int which)
     if (!guardSlot(sender(), own, &MainWindow::onLayerMenu))
         return;
     WidgetLayerPanel* bar = layerPropertyBar();
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window = isMenuForbidden() ? nullptr : currentChild();
     if (const vorn::CMangaLayer* layer = activeLayerOf(window)) {
         const std::uint8_t flags[] = {layer->protectAlpha, layer->clipping, layer->locked};
         const bool wanted = !flags[which];
@@ -156,10 +156,8 @@ void MainWindow::onLayerMaterial0Degree()
 
 void MainWindow::onLayerMaterialRasterize()
 {
-    if (!guardSlot(sender(), ui->action_LayerRasterizeMaterial, &MainWindow::onLayerMenu))
-        return;
-    cancelMaterialPaste();
-    DocumentWindow* window = currentChild();
+    DocumentWindow* window =
+        documentCommandTarget(sender(), ui->action_LayerRasterizeMaterial, &MainWindow::onLayerMenu);
     if (!window)
         return;
     vorn::RasterizeMaterials(editContextOf(*window), "Merge Material");

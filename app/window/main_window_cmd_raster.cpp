@@ -35,6 +35,8 @@ WidgetChild* MainWindow::onFileRasterize()
     vorn::CMangaDocument* document = source ? source->editor().Document() : nullptr;
     if (!document)
         return nullptr;
+    if (!source->prepareForOutput())
+        return nullptr;
     DialogRaster dialog;
     dialog.setDocument(document);
     if (dialog.exec() != QDialog::Accepted)

@@ -153,7 +153,9 @@ void MainWindow::onSnapSettingButton()
 
 void MainWindow::drawAlongSnapCurve(bool fade)
 {
-    DocumentWindow* window = currentChild();
+    // The slots have passed the guard; the stroke along the curve is an
+    // undo step like any other.
+    DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
     if (!window || !window->editor().Tools())
         return;
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();

@@ -17,9 +17,6 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
-#include "engine/view/shape_tool.h"
-#include "engine/view/stroke_tool.h"
-#include "engine/view/tool_controller.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -60,18 +57,9 @@ bool MainWindow::hasDocumentWindow() const
 
 bool MainWindow::isMenuForbidden() const
 {
+    // Without a document the engine's flag is not consulted.
     DocumentWindow* window = currentChild();
-    if (!window)
-        return false;
-    const vorn::CMangaToolController* tools = window->editor().Tools();
-    if (tools && tools->strokeTool && tools->strokeTool->strokePending)
-        return true;
-    if (tools && tools->shapeTools && tools->shapeTools->pointerDown)
-        return true;
-    const vorn::CMangaDocument* document = window->editor().Document();
-    if (document && document->documentLock)
-        return true;
-    return vorn::GetEngineBusy();
+    return window && window->isBusy();
 }
 
 bool MainWindow::guardSlot(QObject* sender, QAction* own, MenuHandler handler)
@@ -96,8 +84,10 @@ void MainWindow::cancelPendingTransform()
 
 bool MainWindow::applyPendingTransform()
 {
+    // The bars' OK ends the transform either way: not in the middle of a
+    // handle drag, a lock or a busy engine.
     DocumentWindow* window = currentChild();
-    if (!window || !window->isTransformFloating())
+    if (!window || !window->isTransformFloating() || window->isBusy())
         return false;
     const bool changed = window->transformHasChange();
     if (changed)

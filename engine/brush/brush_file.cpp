@@ -122,15 +122,17 @@ bool FirstInt32(const std::vector<std::uint8_t>& data, std::int32_t& out)
     return true;
 }
 
-// A file name taken from a stranger's brush file: a bare name only.
-bool IsBareFileName(const std::wstring& name)
+// A file name taken from a stranger's brush file names a file in our own
+// folders: whatever folder or drive it was written with (either separator),
+// only its last part counts. Empty when nothing usable is left ("..", ".",
+// a trailing separator, a NUL).
+std::wstring BareFileName(const std::wstring& name)
 {
-    if (name.empty())
-        return true;
-    if (name == L"." || name == L"..")
-        return false;
-    return name.find(L'/') == std::wstring::npos && name.find(L'\\') == std::wstring::npos
-        && name.find(L':') == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
+    const std::size_t cut = name.find_last_of(L"/\\:");
+    std::wstring bare = cut == std::wstring::npos ? name : name.substr(cut + 1);
+    if (bare == L"." || bare == L".." || bare.find(L'\0') != std::wstring::npos)
+        bare.clear();
+    return bare;
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::vector<std::uint8_t>& data)
@@ -193,17 +195,18 @@ void WriteBrushProperties(TiXmlElement* e, const CBrushInfo& brush)
     }
 }
 
-bool ReadBrushProperties(const TiXmlElement* e, CBrushInfo& brush, int version)
+bool ReadBrushProperties(const TiXmlElement* e, CBrushInfo& brush, int version, const std::string* scriptText)
 {
     brush.name = Utf8ToWide(Attribute(e, "name"));
     const std::string keyword = Attribute(e, "type");
     SetTypeByKeyword(brush, keyword);
+    const std::wstring file = BareFileName(Utf8ToWide(Attribute(e, "file")));
     if (keyword == "program") {
-        brush.script = Utf8ToWide(Attribute(e, "file"));
-        LoadScriptBrushParams(brush, false);
+        brush.script = file;
+        LoadScriptBrushParams(brush, false, nullptr, scriptText);
     } else if (keyword == "bitmap" || keyword == "bitmapwc" || keyword == "scatter" || keyword == "scatterwc"
                || keyword == "pattern" || keyword == "roller") {
-        brush.bitmapFile = Utf8ToWide(Attribute(e, "file"));
+        brush.bitmapFile = file;
     }
     brush.pressWidth = Attribute(e, "pressWidth") == "true";
     brush.pressTrans = Attribute(e, "pressTrans") == "true";
@@ -329,12 +332,10 @@ bool ImportBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wst
         const TiXmlElement* element = xml.Error() ? nullptr : xml.FirstChildElement();
         if (!element || std::strcmp(element->Value(), "Brush") != 0)
             return fail("the brush file's properties cannot be read");
-        // The "file" attribute names a file in our own folders: a stranger's
-        // file must not steer where we read or write.
-        const char* fileName = element->Attribute("file");
-        if (fileName && !IsBareFileName(Utf8ToWide(fileName)))
-            return fail("the brush file names a file outside the brush folders: \"" + std::string(fileName) + "\"");
-        if (!ReadBrushProperties(element, result, version))
+        // The option names come from the script this file carries, never
+        // from an older script of the same name in the folder.
+        const std::string scriptText(script.begin(), script.end());
+        if (!ReadBrushProperties(element, result, version, hasScript ? &scriptText : nullptr))
             return fail("the brush file holds a number that cannot be read");
         result.ClampSizes();
         result.SetMinSizeRatio(result.minR);

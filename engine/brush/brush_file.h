@@ -4,10 +4,11 @@
 // the bytes of that script or tip image.
 //
 // A brush file comes from anywhere, so the reader checks the pack's whole
-// structure before it uses any entry, takes only the bare file name of the
-// "file" attribute (names with folders, "..", or absolute names refuse the
-// file), works on a copy of the record and writes the script or image only
-// when everything else succeeded: a refused file changes nothing.
+// structure before it uses any entry, keeps only the last part of the
+// "file" attribute (a folder, drive or ".." in front of it is dropped, so
+// nothing is ever read or written outside the brush folders), works on a
+// copy of the record and writes the script or image only when everything
+// else succeeded: a refused file changes nothing.
 // Application thread only (the reader may run the brush script's
 // parameter functions in the sandbox).
 #include <string>
@@ -34,8 +35,11 @@ class CBrushInfo;
 // The attribute mapping of the "Brush" element.
 void WriteBrushProperties(TiXmlElement* element, const CBrushInfo& brush);
 // Reads the attributes in order; a number that does not parse stops there
-// with false (fields already read keep their new values).
-[[nodiscard]] bool ReadBrushProperties(const TiXmlElement* element, CBrushInfo& brush, int version);
+// with false (fields already read keep their new values). A script brush
+// asks its script for the option names and ranges: `scriptText` when given,
+// else the file of that name in the script folder.
+[[nodiscard]] bool ReadBrushProperties(const TiXmlElement* element, CBrushInfo& brush, int version,
+                                       const std::string* scriptText = nullptr);
 
 // The largest brush file the reader looks at.
 constexpr long long kMaxBrushFileBytes = 256ll * 1024 * 1024;

@@ -415,6 +415,9 @@ public:
     bool scriptFailurePending = false;
     // Limits of this renderer's scripts; g_brushScriptLimits when not set.
     std::optional<TLuaLimits> scriptLimits;
+    // The script's text when it is not its brush's file yet (a brush file
+    // being imported): loaded instead of the file. Not owned; may be null.
+    const std::string* scriptText = nullptr;
     // Diagnostics of the bs_ functions (calls refused for missing
     // arguments); at most kScriptLogLines, oldest dropped.
     static constexpr std::size_t kScriptLogLines = 64;

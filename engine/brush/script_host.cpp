@@ -120,7 +120,9 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
         && name.find(L'/') == std::wstring::npos)
         name = g_brushScriptFolder + name;
     std::string text;
-    if (!ReadScriptText(name, text, scriptError))
+    if (scriptText)
+        text = *scriptText;
+    else if (!ReadScriptText(name, text, scriptError))
         return;
     ++g_scriptLoadCount;
     int status = scriptState->LoadText(text.c_str(), text.size());
@@ -318,7 +320,8 @@ void CBrushRenderer::RunScriptLast(TStrokePath& path, const TStrokeDrawParams& p
         CompositeStroke1(brush, params, scriptDirty);
 }
 
-std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::unique_ptr<CLuaSandbox>* keepLoaded)
+std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::unique_ptr<CLuaSandbox>* keepLoaded,
+                                  const std::string* scriptText)
 {
     if (brush.type != kBrushProgram)
         return std::string();
@@ -326,6 +329,7 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::uniq
     TStrokePath path;
     path.SetBrush(&brush);
     CBrushRenderer renderer;
+    renderer.scriptText = scriptText;
     // One load serves every reading, and all of them share one call's
     // budget: choosing a brush costs its script one budget at most.
     renderer.scriptLimits = BrushScriptChoiceLimits();

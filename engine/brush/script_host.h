@@ -19,13 +19,16 @@ void RegisterBrushScriptFunctions(lua_State* L);
 // For a script brush (type 9): names and ranges of its options from the
 // script's "param1".."param10", the use-base flag from "use_base" and, when
 // resetValues is set, the option values, size and minimum-size ratio from
-// the script's defaults. Returns the script's load error (empty when none);
-// any other type is left alone. The script is loaded once for all of it,
-// and all of it shares one call's budget. With keepLoaded, a script that
-// loaded and read without error leaves its state there, for the brush's
-// preview stroke to run on (CBrushRenderer::scriptAdopted).
+// the script's defaults. The script is the brush's file in the script
+// folder, or `scriptText` when given (a script not written there yet).
+// Returns the script's load error (empty when none); any other type is left
+// alone. The script is loaded once for all of it, and all of it shares one
+// call's budget. With keepLoaded, a script that loaded and read without
+// error leaves its state there, for the brush's preview stroke to run on
+// (CBrushRenderer::scriptAdopted).
 std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues,
-                                  std::unique_ptr<CLuaSandbox>* keepLoaded = nullptr);
+                                  std::unique_ptr<CLuaSandbox>* keepLoaded = nullptr,
+                                  const std::string* scriptText = nullptr);
 
 // The largest script file the host reads.
 constexpr long long kMaxScriptFileBytes = static_cast<long long>(kMaxLuaChunkBytes);

@@ -100,7 +100,7 @@ void CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const
 
 bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expand, TProgressCallback progress)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return false;
     const CEngineBusyScope busy;
     CMangaDocument& doc = *context.document;
@@ -159,7 +159,7 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
 bool SelectAutoBitLayer(const TEditContext& context, int x, int y, int combine, int expand,
                         TProgressCallback progress)
 {
-    if (!context.document || GetEngineBusy())
+    if (EditingRefused(context))
         return false;
     const CEngineBusyScope busy;
     CMangaDocument& doc = *context.document;

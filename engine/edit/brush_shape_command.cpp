@@ -4,6 +4,7 @@
 #include "engine/brush/stroke_sample.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/change_notify.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/catmull_rom.h"
@@ -142,7 +143,7 @@ void BrushShapeSamples(const std::vector<TPointD>& points, bool fade, bool smoot
 void DrawBrushShape(CMangaToolController& tools, const std::vector<TPointD>& points, bool fade, bool smooth)
 {
     CMangaDocument* document = tools.Document();
-    if (GetEngineBusy() || points.size() < 2 || !document || !tools.toolSettings || !tools.history
+    if (EditingRefused(tools.EditContext()) || points.size() < 2 || !tools.toolSettings || !tools.history
         || !tools.strokeTool)
         return;
     CMangaLayer* layer = PaintableActiveLayer(*document);

@@ -117,7 +117,7 @@ void BucketFill(const TEditContext& context, int x, int y, TBpp32 colour)
     const CToolSettings& settings = context.toolSettings ? *context.toolSettings : defaults;
     if (settings.bucketPointCheck && !IsKeyHeld(kVkControl) && IsBlack(doc.PickCompositeColor(x, y)))
         return;
-    if (GetEngineBusy())
+    if (EditingRefused(context))
         return;
     const CEngineBusyScope busy;
     CMangaLayer* layer = doc.ActiveLayer();

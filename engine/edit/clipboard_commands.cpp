@@ -269,6 +269,8 @@ void PasteAsObject(const TEditContext& context, CMangaLayer& layer, const TImage
 template <class TImage>
 int PasteAt(const TEditContext& context, const TImage& image, int depth, int x, int y, const std::string& undoName)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     CMangaLayer* active = document.ActiveLayer();
@@ -366,6 +368,8 @@ void CopyMerged(const TEditContext& context)
 
 int CutSelection(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     CMangaLayer* layer = document.ActiveLayer();

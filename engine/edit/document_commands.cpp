@@ -100,7 +100,7 @@ bool Hits(const CMangaVectorObject& o, double x, double y)
 
 void SelectVectorObjects(const TEditContext& context, int x, int y, int width, int height, int mode)
 {
-    if (GetEngineBusy())
+    if (EditingRefused(context))
         return;
     if (width < 0) {
         x += width;
@@ -159,7 +159,7 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 
 int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -190,7 +190,7 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 
 int CenterVectorObjects(const TEditContext& context)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -226,7 +226,7 @@ int CenterVectorObjects(const TEditContext& context)
 
 int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     struct TCode {
         const char* name;
@@ -260,7 +260,7 @@ bool HasDeletableDrafts(const TEditContext& context)
 
 int DeleteDraftLayers(const TEditContext& context)
 {
-    if (!context.document || !context.history || !HasDeletableDrafts(context))
+    if (EditingRefused(context) || !context.history || !HasDeletableDrafts(context))
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     // A layer that is no draft itself still goes with a draft folder; keep
@@ -295,7 +295,7 @@ int DeleteDraftLayers(const TEditContext& context)
 
 int TrimToSelection(const TEditContext& context, bool option, TProgressCallback progress)
 {
-    if (!context.document || GetEngineBusy())
+    if (EditingRefused(context))
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaSelection* selection = doc.CurrentSelectionMask();
@@ -314,7 +314,7 @@ int TrimToSelection(const TEditContext& context, bool option, TProgressCallback 
 
 void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressCallback progress)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return;
     const CEngineBusyScope busy;
     CMangaDocument& doc = *context.document;

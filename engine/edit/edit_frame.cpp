@@ -5,14 +5,19 @@
 
 namespace vorn {
 
-CEngineBusyScope::CEngineBusyScope()
+CEngineBusyScope::CEngineBusyScope() : previous_(GetEngineBusy())
 {
     SetEngineBusy(true);
 }
 
 CEngineBusyScope::~CEngineBusyScope()
 {
-    SetEngineBusy(false);
+    SetEngineBusy(previous_);
+}
+
+bool EditingRefused(const TEditContext& context)
+{
+    return !context.document || GetEngineBusy() || context.document->documentLock != 0;
 }
 
 bool IsActiveLayerRaster(const TEditContext& context)

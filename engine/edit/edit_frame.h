@@ -45,14 +45,24 @@ private:
     TCursorHandle previous_;
 };
 
-// Sets the engine-busy flag and clears it again on leaving.
+// Sets the engine-busy flag and puts it back as it was found on leaving,
+// so a nested section never clears the flag of the one around it.
 class CEngineBusyScope {
 public:
     CEngineBusyScope();
     ~CEngineBusyScope();
     CEngineBusyScope(const CEngineBusyScope&) = delete;
     CEngineBusyScope& operator=(const CEngineBusyScope&) = delete;
+
+private:
+    bool previous_;
 };
+
+// An operation started while the engine is busy (a long operation keeps the
+// event loop turning for its progress) or while a whole-document operation
+// holds the document's lock refuses before it records or changes anything.
+// True, too, without a document.
+bool EditingRefused(const TEditContext& context);
 
 // The active layer is of a raster kind (1, 8 or 32 bits).
 bool IsActiveLayerRaster(const TEditContext& context);

@@ -108,7 +108,7 @@ void EmptyStore(CMangaLayer& layer)
 
 int FillSelection(const TEditContext& context, TBpp32 colour)
 {
-    if (!context.document || !context.history || context.pressInProgress)
+    if (EditingRefused(context) || !context.history || context.pressInProgress)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = PaintableActiveLayer(document);
@@ -155,7 +155,7 @@ int FillSelectionForeColor(const TEditContext& context)
 
 int ClearSelectionArea(const TEditContext& context)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = PaintableActiveLayer(document);
@@ -184,7 +184,7 @@ int ClearSelectionArea(const TEditContext& context)
 
 int ClearSelectionAreaLayers(const TEditContext& context)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
     // Hidden, locked and non-raster layers are left out before recording, so

@@ -4,6 +4,7 @@
 #include "engine/document/material_list.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/line.h"
@@ -228,7 +229,7 @@ bool FindFrameRectAt(const TEditContext& context, int x, int y, int* index)
 
 bool DivideFramesAlongLine(const TEditContext& context, int x0, int y0, int x1, int y1, bool noGap)
 {
-    if (!context.document || GetEngineBusy() || (x0 == x1 && y0 == y1))
+    if (EditingRefused(context) || (x0 == x1 && y0 == y1))
         return false;
     if (ActiveVectorLayer(context))
         return DivideFrameByLine(context, x0, y0, x1, y1, noGap);
@@ -237,6 +238,8 @@ bool DivideFramesAlongLine(const TEditContext& context, int x0, int y0, int x1, 
 
 bool DivideFrameByLine(const TEditContext& context, int x0, int y0, int x1, int y1, bool noGap)
 {
+    if (EditingRefused(context))
+        return false;
     CMangaLayer* layer = ActiveVectorLayer(context);
     if (!layer || !context.history)
         return false;
@@ -296,7 +299,7 @@ bool DivideFrameByLine(const TEditContext& context, int x0, int y0, int x1, int 
 
 bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int x1, int y1)
 {
-    if (!context.document || !context.history || (x0 == x1 && y0 == y1))
+    if (EditingRefused(context) || !context.history || (x0 == x1 && y0 == y1))
         return false;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -434,7 +437,7 @@ bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int 
 bool DivideFrameAt(const TEditContext& context, int x, int y, int rows, int columns, int gapX, int gapY,
                    bool gapsInPixels)
 {
-    if (!context.document || GetEngineBusy())
+    if (EditingRefused(context))
         return false;
     if (ActiveVectorLayer(context))
         return DivideFrameGrid(context, x, y, rows, columns, gapX, gapY, gapsInPixels);
@@ -444,6 +447,8 @@ bool DivideFrameAt(const TEditContext& context, int x, int y, int rows, int colu
 bool DivideFrameGrid(const TEditContext& context, int x, int y, int rows, int columns, int gapX, int gapY,
                      bool gapsInPixels)
 {
+    if (EditingRefused(context))
+        return false;
     int index = -1;
     if (!context.history || !FindFrameRectAt(context, x, y, &index) || rows <= 0 || columns <= 0)
         return false;
@@ -480,7 +485,7 @@ bool DivideFrameGrid(const TEditContext& context, int x, int y, int rows, int co
 
 bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return false;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
@@ -523,7 +528,7 @@ bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
 bool DivideFrameRectAt(const TEditContext& context, int x, int y, bool horizontalCut)
 {
     int index = -1;
-    if (!context.document || !context.history || GetEngineBusy() || !FindFrameRectAt(context, x, y, &index))
+    if (EditingRefused(context) || !context.history || !FindFrameRectAt(context, x, y, &index))
         return false;
     CMangaDocument& doc = *context.document;
     CMangaLayer& layer = *doc.ActiveLayer();

@@ -30,7 +30,7 @@ struct TSetup {
 
 bool Resolve(const TEditContext& context, int x0, int y0, int x1, int y1, TSetup& out)
 {
-    if (!context.document || !context.history || !context.toolSettings || (x0 == x1 && y0 == y1) || GetEngineBusy())
+    if (EditingRefused(context) || !context.history || !context.toolSettings || (x0 == x1 && y0 == y1))
         return false;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = PaintableActiveLayer(document);

@@ -210,6 +210,8 @@ void MoveLayersBy(const TEditContext& context, int dx, int dy)
 
 void AlignLayers(const TEditContext& context, int position)
 {
+    if (EditingRefused(context) || !context.history)
+        return;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
     const int index = document.ActiveIndex();

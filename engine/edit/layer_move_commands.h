@@ -31,7 +31,8 @@ void MoveLayersBy(const TEditContext& context, int dx, int dy);
 // unlocked layers) moved to one of nine places of the canvas, 0..8 row by
 // row from the top-left: "Align Layer", "Align Text" (kind 23), or for a
 // folder "Move Layers". Nothing is recorded when it already sits there, for
-// vector layers, or for a layer hidden or locked in the tree.
+// vector layers, for a layer hidden or locked in the tree, or while the
+// engine is busy or the document locked.
 void AlignLayers(const TEditContext& context, int position);
 
 } // namespace vorn

@@ -86,6 +86,8 @@ void LeaveParentFolder(CMangaDocument& document, CMangaLayer& layer)
 
 void CombineLayersInFolder(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const std::vector<int> selection = document.GetSelectedLayerIndices();
     if (selection.empty() || document.LayerCount() >= kMaxLayerCount)
@@ -131,6 +133,8 @@ int MoveLayersTo(const TEditContext& context, int destination, int source, int p
 
 void MoveLayerTo(const TEditContext& context, int destination, int source, int parentId)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const int count = document.LayerCount();
     CMangaLayer* layer = document.GetLayer(source);
@@ -164,6 +168,8 @@ void MoveLayerTo(const TEditContext& context, int destination, int source, int p
 
 void MoveSelectedLayersTo(const TEditContext& context, int destination, int parentId)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const std::vector<int> selection = document.GetSelectedLayerIndices();
     if (selection.empty())
@@ -209,6 +215,8 @@ void MoveSelectedLayersTo(const TEditContext& context, int destination, int pare
 
 void MoveActiveLayerDown(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const int d = document.ActiveIndex();
     CMangaLayer* layer = document.ActiveLayer();
@@ -244,6 +252,8 @@ void MoveActiveLayerDown(const TEditContext& context)
 
 void MoveActiveLayerUp(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const int d = document.ActiveIndex();
     CMangaLayer* layer = document.ActiveLayer();

@@ -28,6 +28,8 @@ template <class TSet>
 bool SetLayerProperty(const TEditContext& context, const char* singleName, const char* multiName, bool onlyOpen,
                       TSet&& set)
 {
+    if (EditingRefused(context))
+        return false;
     CMangaDocument& document = *context.document;
     CMangaLayer* active = document.ActiveLayer();
     if (!active)
@@ -83,6 +85,8 @@ void SetLayerOpacityOp(const TEditContext& context, std::uint8_t value)
 
 void ToggleClipping(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const CMangaLayer* active = document.ActiveLayer();
     if (!active)

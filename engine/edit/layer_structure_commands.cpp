@@ -114,6 +114,8 @@ bool ConversionApplies(const CMangaLayer& layer, std::uint32_t target)
 template <class TConvert>
 void ConvertActiveLayer(const TEditContext& context, std::uint32_t target, const char* undoName, TConvert&& convert)
 {
+    if (EditingRefused(context) || !context.history)
+        return;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
     const int index = document.ActiveIndex();
@@ -131,6 +133,8 @@ void ConvertActiveLayer(const TEditContext& context, std::uint32_t target, const
 
 void AddLayerByKind(const TEditContext& context, int code)
 {
+    if (EditingRefused(context))
+        return;
     const char* undoName = nullptr;
     for (const TAddLayerKind& kind : kAddLayerKinds)
         if (kind.code == code)
@@ -148,6 +152,8 @@ void AddLayerByKind(const TEditContext& context, int code)
 
 void AddHalftoneLayer(const TEditContext& context, int screenType, int lines, int densityType, int densityValue)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     int index = -1;
     CMangaLayer* layer = document.AddLayer8(&index, true, 0);
@@ -161,6 +167,8 @@ void AddHalftoneLayer(const TEditContext& context, int screenType, int lines, in
 
 void DuplicateLayers(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     if (!document.CanDuplicate())
         return;
@@ -174,6 +182,8 @@ void DuplicateLayers(const TEditContext& context)
 
 void DuplicateSingleLayer(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     if (!document.ActiveLayer())
         return;
@@ -192,6 +202,8 @@ void DuplicateSingleLayer(const TEditContext& context)
 
 void DuplicateLayerSelection(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     if (document.GetSelectedLayerIndices().empty())
         return;
@@ -202,6 +214,8 @@ void DuplicateLayerSelection(const TEditContext& context)
 
 void DeleteLayers(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     if (!document.CanDeleteLayer())
         return;
@@ -214,6 +228,8 @@ void DeleteLayers(const TEditContext& context)
 
 void DeleteSingleLayer(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const CMangaLayer* layer = document.ActiveLayer();
     if (!layer)
@@ -233,6 +249,8 @@ void DeleteSingleLayer(const TEditContext& context)
 
 void DeleteLayerSelection(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     if (document.GetSelectedLayerIndices().empty())
         return;
@@ -243,6 +261,8 @@ void DeleteLayerSelection(const TEditContext& context)
 
 void MergeDown(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     const int index = document.ActiveIndex();
     const CMangaLayer* upper = document.ActiveLayer();
@@ -259,6 +279,8 @@ void MergeDown(const TEditContext& context)
 
 void MergeFolder(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return;
     CMangaDocument& document = *context.document;
     if (!document.CanMergeFolder() || document.IsLockedInTree(document.ActiveIndex()))
         return;
@@ -270,6 +292,8 @@ void MergeFolder(const TEditContext& context)
 
 int MergeAllLayers(const TEditContext& context)
 {
+    if (EditingRefused(context))
+        return kUpdateNone;
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     // Text layers do not enter the composite; their copies are made before

@@ -65,8 +65,8 @@ void MergeFolder(const TEditContext& context);
 int MergeAllLayers(const TEditContext& context);
 
 // The active layer's store converted to another depth, recorded as the
-// whole layer first. Refused (nothing recorded) for a layer locked in the
-// tree and for a layer the conversion does not apply to (already of that
+// whole layer first. Refused (nothing recorded) while the engine is busy or
+// the document locked, for a layer locked in the tree and for a layer the conversion does not apply to (already of that
 // depth, a kind without a rule, an 8-bit halftone layer asked for 1 bit).
 void ConvertLayerTo1bpp(const TEditContext& context);
 void ConvertLayerTo8bpp(const TEditContext& context, bool useLayerColorGrey);

@@ -329,7 +329,7 @@ void MakeTransformMesh(TMeshRows& out, const CFreeTransform& transform, double w
 
 int TransformLayer(const TEditContext& context, CFreeTransform& transform, int interpolation)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();

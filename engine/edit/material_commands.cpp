@@ -5,6 +5,7 @@
 #include "engine/document/material_quad.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/filter/texture_fill.h"
@@ -19,7 +20,7 @@ namespace {
 // The active raster layer that may change, or null.
 CMangaLayer* RasterTarget(const TEditContext& context)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return nullptr;
     CMangaLayer* layer = PaintableActiveLayer(*context.document);
     return layer && layer->IsRaster() ? layer : nullptr;
@@ -191,7 +192,7 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
 void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
                    const TiledImage1* pattern1, TTextureParams& params)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();

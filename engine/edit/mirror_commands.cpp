@@ -116,7 +116,7 @@ void TurnObjects(CMangaLayer& layer, bool horizontal)
 
 int TurnLayer(const TEditContext& context, bool horizontal)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();

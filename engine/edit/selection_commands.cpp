@@ -29,7 +29,7 @@ struct TTarget {
 TTarget Resolve(const TEditContext& context)
 {
     TTarget t;
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return t;
     t.document = context.document;
     t.selection = context.document->CurrentSelectionMask();
@@ -316,7 +316,7 @@ void SelectMove(const TEditContext& context, int dx, int dy)
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();

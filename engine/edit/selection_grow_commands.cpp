@@ -17,7 +17,7 @@ namespace {
 
 CMangaSelection* MaskToChange(const TEditContext& context)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return nullptr;
     return context.document->CurrentSelectionMask();
 }
@@ -78,7 +78,7 @@ bool BorderBand(const TiledImage8& mask, int position, int width, bool round, TP
 void ChangeLayer(const TEditContext& context, bool grow, int radius, TProgressCallback progress,
                  const std::string& name)
 {
-    if (!context.document || !context.history || GetEngineBusy())
+    if (EditingRefused(context) || !context.history)
         return;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = PaintableActiveLayer(document);
@@ -132,7 +132,7 @@ void SelectShrink(const TEditContext& context, int radius, bool round, TProgress
 int FillBorder(const TEditContext& context, TBpp32 colour, int position, int width, bool round,
                TProgressCallback progress)
 {
-    if (!context.document || !context.history)
+    if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = PaintableActiveLayer(document);

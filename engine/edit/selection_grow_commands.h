@@ -23,15 +23,16 @@ enum EBorderPosition : int {
     kBorderOnEdge = 2,
 };
 
-// "Select (Extend)", "Select (Shrink)". Refused while the engine is busy.
+// "Select (Extend)", "Select (Shrink)". Refused while the engine is busy or
+// the document locked (EditingRefused).
 void SelectExtend(const TEditContext& context, int radius, bool round, TProgressCallback progress);
 void SelectShrink(const TEditContext& context, int radius, bool round, TProgressCallback progress);
 // "Fill (Border)": the colour painted into the active layer through a band
 // of `width` pixels inside, outside or across the selection's edge; a soft
 // edge gives a band of partial coverage. 8-bit layers take 255 minus the
 // luminance, 1-bit layers set bits where the band reaches 128. Returns 0x221,
-// or 0 when refused: no active layer, hidden, locked or vector layer,
-// nothing selected. Text layers and folders change nothing (0x221).
+// or 0 when refused: busy engine or locked document, no active layer,
+// hidden, locked or vector layer, nothing selected. Text layers and folders change nothing (0x221).
 int FillBorder(const TEditContext& context, TBpp32 colour, int position, int width, bool round,
                TProgressCallback progress);
 // "Layer (Extend)", "Layer (Shrink)": the square passes over the active 8-bit

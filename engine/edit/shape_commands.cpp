@@ -57,7 +57,7 @@ void PaintShape(const TEditContext& context, TBpp32 colour, int opacity, const s
 
 bool CanRun(const TEditContext& context)
 {
-    return context.document && context.history && context.toolSettings && !GetEngineBusy()
+    return !EditingRefused(context) && context.history && context.toolSettings
         && IsActiveLayerRaster(context);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/shape_coverage.h"
 #include "engine/edit/view_angle.h"
@@ -51,7 +52,7 @@ void RecordMask(const TEditContext& context, const CMangaSelection& selection, c
 void SelectBox(const TEditContext& context, EBox box, double x, double y, double w, double h, double rw, double rh,
                int mode)
 {
-    if (!context.document || !context.history || !context.toolSettings || GetEngineBusy())
+    if (EditingRefused(context) || !context.history || !context.toolSettings)
         return;
     CMangaDocument& document = *context.document;
     CMangaSelection* selection = document.CurrentSelectionMask();
@@ -146,7 +147,7 @@ void SelectEllipse(const TEditContext& context, double x, double y, double w, do
 
 void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
 {
-    if (!context.document || !context.history || !context.toolSettings || GetEngineBusy())
+    if (EditingRefused(context) || !context.history || !context.toolSettings)
         return;
     CMangaDocument& document = *context.document;
     CMangaSelection* selection = document.CurrentSelectionMask();

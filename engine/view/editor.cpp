@@ -1,6 +1,8 @@
 #include "engine/view/editor.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/image/image_view.h"
@@ -286,6 +288,22 @@ int CMangaEditor::Redo(void* context)
 {
     int kind = -1;
     return UndoRedoStep(1, context, document.get(), view.get(), history.get(), &kind);
+}
+
+bool CMangaEditor::ToolOperationRuns() const
+{
+    return tools
+        && ((tools->strokeTool && tools->strokeTool->strokePending)
+            || (tools->shapeTools && tools->shapeTools->pointerDown));
+}
+
+bool CMangaEditor::IsBusy() const
+{
+    if (ToolOperationRuns())
+        return true;
+    TEditContext context;
+    context.document = document.get();
+    return EditingRefused(context);
 }
 
 bool CMangaEditor::CanUndo() const

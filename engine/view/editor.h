@@ -75,6 +75,17 @@ public:
     int Redo(void* context);
     bool CanUndo() const;
     bool CanRedo() const;
+    // A command that records an undo step, or writes the document out,
+    // refuses while this holds: a tool operation runs (a stroke from its
+    // first sample to its end, or another tool's press and drag), a
+    // whole-document operation holds the document's lock, or the engine is
+    // busy (the last two are the engine commands' own refusal,
+    // EditingRefused). The one test behind every command's entry, whether a
+    // menu, a shortcut, a dock control or a dialog leads to it.
+    bool IsBusy() const;
+    // A stroke runs from its first sample to its end, or another tool's
+    // press and drag.
+    bool ToolOperationRuns() const;
     const CImage32& RenderSnapshot(int width, int height);
     void SnapshotPlacement(double& outScale, double& outX, double& outY) const;
     bool PendingPaintBounds(TRect& outRect) const;

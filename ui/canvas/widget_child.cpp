@@ -318,6 +318,12 @@ void WidgetChild::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A moved or distorted selection still floating is a change like any
+    // other: applied, it counts for the question and goes into the save.
+    if (!prepareForOutput()) {
+        event->ignore();
+        return;
+    }
     if (hasUnsavedChanges() || unsavedExtraChange) {
         QMessageBox box(QMessageBox::Question, QString(),
                         UiText::documentWindow(AppContext::instance(), 0) + QStringLiteral("\n\n") + documentName(),

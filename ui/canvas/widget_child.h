@@ -144,6 +144,9 @@ public:
     void rotateViewLeft() override;
 
     // --- Saving and export (widget_child_files.cpp) --------------------------
+    // Each of these first passes DocumentWindow::prepareForOutput: refused
+    // (false) while the window is busy, and a floating transform ended, so
+    // no file misses the lifted pixels.
     // Saves to the document's file (through saveAs while it has none). True
     // only when a file was written; false when cancelled or failed (the
     // failure shown to the user).

@@ -1,7 +1,9 @@
 // Saving and exporting the canvas window's document. Every writer puts its
 // bytes in a temporary file beside the target that replaces it only when
 // complete, so a failed save leaves the old file as it was; failures are
-// shown with the path and never reported as success.
+// shown with the path and never reported as success. Each path first ends a
+// floating transform (prepareForOutput), so no lifted pixel is left out of
+// what it writes.
 #include "ui/canvas/widget_child.h"
 
 #include "app/app_context.h"
@@ -116,6 +118,8 @@ bool WidgetChild::save()
 
 bool WidgetChild::saveAs()
 {
+    if (!prepareForOutput())
+        return false;
     QString start = storedFolder(mainWindow, "main/saveFolder");
     const QString name = documentName();
     if (name != QLatin1String("Untitled")) {
@@ -140,6 +144,8 @@ bool WidgetChild::saveAs()
 
 bool WidgetChild::saveToPath(const QString& path, bool asked)
 {
+    if (!prepareForOutput())
+        return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
     vorn::CMangaDocument& doc = *engine.Document();
     const bool flat = suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||
@@ -245,6 +251,8 @@ bool WidgetChild::writeNative(const QString& path)
 
 bool WidgetChild::exportImage()
 {
+    if (!prepareForOutput())
+        return false;
     vorn::CMangaDocument& doc = *engine.Document();
     DialogExport dialog(mainWindow ? mainWindow->configSettings() : nullptr, &doc, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -289,6 +297,8 @@ bool WidgetChild::exportImage()
 
 bool WidgetChild::exportCmyk()
 {
+    if (!prepareForOutput())
+        return false;
     vorn::CMangaDocument& doc = *engine.Document();
     vorn::CColorManager* colours = doc.colorManager.get();
     if (!colours || !colours->IsEnabled() || !colours->IsCmykView() || !colours->IsProofReady()) {

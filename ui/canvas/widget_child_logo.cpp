@@ -76,6 +76,8 @@ void WidgetChild::onActPelmoq0(bool)
 
 void WidgetChild::onActPelmoq1(bool)
 {
+    if (!prepareForOutput())
+        return;
     runImageSharing(document(), mainWindow ? mainWindow->installationUuid : QString());
 }
 

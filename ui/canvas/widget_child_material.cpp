@@ -59,6 +59,9 @@ void WidgetChild::onUiPixelRatioChanged() {
 }
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
+  // Placing an item records an undo step; a tone or tile paste leads to one.
+  if (isBusy())
+    return;
   MaterialItem item;
   // Drag bytes from another program may be anything.
   if (!item.fromByteArray(data))

@@ -33,7 +33,9 @@ bool WidgetChild::transformHasChange() const
 
 void WidgetChild::applyTransform()
 {
-    if (!isTransformFloating())
+    // Its undo step waits, like every other, for the tool operation, the
+    // lock or the busy engine to end.
+    if (!isTransformFloating() || isBusy())
         return;
     vorn::CMangaView& view = *engine.View();
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();

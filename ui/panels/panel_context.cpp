@@ -20,6 +20,12 @@ DocumentWindow* activeDocumentWindow()
     return main ? main->currentChild() : nullptr;
 }
 
+DocumentWindow* commandDocumentWindow()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    return window && !window->isBusy() ? window : nullptr;
+}
+
 vorn::CMangaDocument* documentOf(DocumentWindow* window)
 {
     return window ? window->editor().Document() : nullptr;

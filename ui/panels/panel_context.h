@@ -21,6 +21,11 @@ class CMangaView;
 MainWindow* panelMainWindow();
 // The canvas window of the active sub-window, or null.
 DocumentWindow* activeDocumentWindow();
+// The active canvas window when its document may take a command that
+// records an undo step: null without one and while it is busy (a tool
+// operation runs, the document is locked or the engine is busy), the same
+// test the main window's commands pass.
+DocumentWindow* commandDocumentWindow();
 
 // The parts of a canvas window the panels use; null for a null window.
 vorn::CMangaDocument* documentOf(DocumentWindow* window);

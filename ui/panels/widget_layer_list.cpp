@@ -302,7 +302,7 @@ void WidgetLayerList::refreshSiblings()
 
 void WidgetLayerList::selectFromLayerPixels(int layerIndex, bool add)
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     if (!window)
         return;
     WaitCursor wait;
@@ -343,6 +343,10 @@ void WidgetLayerList::mousePress(vorn::CMangaView* current, int x, int y, int bu
 void WidgetLayerList::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    // Reordering, the eyes and the thumbnails record undo steps: the list
+    // waits while the document is busy, as the commands do.
+    if (DocumentWindow* window = activeDocumentWindow(); window && window->isBusy())
         return;
     contextLayer = -1;
     const int button = event->button() == Qt::RightButton ? 2 : 1;
@@ -398,6 +402,8 @@ void WidgetLayerList::mouseReleaseEvent(QMouseEvent* event)
 void WidgetLayerList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     DocumentWindow* window = activeDocumentWindow();
+    if (window && window->isBusy())
+        return;
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaView* current = viewOf(window);
     const QPoint p = roundedPosition(event);
@@ -501,7 +507,7 @@ QMenu* WidgetLayerList::buildContextMenu(QWidget* parent)
 
 void WidgetLayerList::onMenuFore2Lc()
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaLayer* layer = document ? document->GetLayer(contextLayer) : nullptr;
     if (!layer)
@@ -528,7 +534,7 @@ void WidgetLayerList::onMenuLc2Fore()
 
 void WidgetLayerList::onMenuEntrenchEffect()
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaLayer* layer = document ? document->GetLayer(contextLayer) : nullptr;
     if (!layer)
@@ -549,7 +555,7 @@ void WidgetLayerList::onMenuEntrenchEffect()
 
 void WidgetLayerList::onMenuCombineInFolder()
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     if (!window || !documentOf(window))
         return;
     vorn::CombineLayersInFolder(panelEditContext(*window));
@@ -578,7 +584,7 @@ void WidgetLayerList::onMenuImportAsSelectionAdd()
 
 void WidgetLayerList::openLayerProperties(int layerIndex)
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;
     if (!layer)
@@ -637,7 +643,7 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
 
 void WidgetLayerList::editTextLayer(int layerIndex, int objectIndex)
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaHistory* history = historyOf(window);
     vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;
@@ -705,7 +711,7 @@ void WidgetLayerList::dropEvent(QDropEvent* event)
 
 bool WidgetLayerList::openImageAsLayer(const QString& path, bool refresh)
 {
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     if (!window || !documentOf(window) || !isLayerImageSuffix(path))
         return false;
     {

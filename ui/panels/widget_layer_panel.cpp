@@ -194,9 +194,11 @@ void WidgetLayerPanel::syncFromCurrentLayer()
 void WidgetLayerPanel::applyOpacity()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = activeDocumentWindow();
-    if (!window || !activeLayerOf(window))
+    DocumentWindow* window = commandDocumentWindow();
+    if (!window || !activeLayerOf(window)) {
+        syncFromCurrentLayer();
         return;
+    }
     {
         WaitCursor wait;
         const double value = opacityBar->model.GetValue(0);
@@ -213,11 +215,13 @@ void WidgetLayerPanel::applyOpacity()
 void WidgetLayerPanel::modeChange(int index)
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaLayer* layer = activeLayerOf(window);
-    if (!layer)
+    if (!layer) {
+        syncFromCurrentLayer();
         return;
+    }
     if (vorn::CMangaHistory* history = historyOf(window))
         history->RecordLayerProperties(document->ActiveIndex(), *layer, layer->name, std::string());
     layer->mode = blendIdForIndex(index, layer->IsFolder());
@@ -230,9 +234,11 @@ void WidgetLayerPanel::modeChange(int index)
 void WidgetLayerPanel::onProtect()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = activeDocumentWindow();
-    if (!window || !activeLayerOf(window))
+    DocumentWindow* window = commandDocumentWindow();
+    if (!window || !activeLayerOf(window)) {
+        syncFromCurrentLayer();
         return;
+    }
     vorn::ToggleProtectAlpha(panelEditContext(*window));
     refreshUndoButtons();
     syncFromCurrentLayer();
@@ -241,9 +247,11 @@ void WidgetLayerPanel::onProtect()
 void WidgetLayerPanel::onLock()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = activeDocumentWindow();
-    if (!window || !activeLayerOf(window))
+    DocumentWindow* window = commandDocumentWindow();
+    if (!window || !activeLayerOf(window)) {
+        syncFromCurrentLayer();
         return;
+    }
     vorn::ToggleLocked(panelEditContext(*window));
     if (list)
         list->repaintList();
@@ -256,10 +264,12 @@ void WidgetLayerPanel::onLock()
 void WidgetLayerPanel::onClip()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = activeDocumentWindow();
+    DocumentWindow* window = commandDocumentWindow();
     const vorn::CMangaLayer* layer = activeLayerOf(window);
-    if (!layer)
+    if (!layer) {
+        syncFromCurrentLayer();
         return;
+    }
     {
         WaitCursor wait;
         // Clipping inside a pass-through folder does not work as the user

@@ -207,6 +207,9 @@ int WidgetMaterialPaste::rotationDegrees() const { return mRot->value(); }
 void WidgetMaterialPaste::applyPaste() {
   if (!guard())
     return;
+  // The paste stays pending until its window may take an undo step.
+  if (targetWindow->isBusy())
+    return;
   WidgetChild *window = targetWindow;
   vorn::BeginDialogWait();
   paste->Apply(window->editor().Tools()->EditContext());

@@ -5,7 +5,10 @@
 #include "canvas_window_fixture.h"
 
 #include "engine/file/autosave_controller.h"
+#include "engine/file/kvx_container.h"
 #include "engine/history/manga_history.h"
+#include "ui/canvas/transform_bars.h"
+#include "ui/canvas/widget_central.h"
 #include "ui/dialogs/flat_save_image.h"
 
 #include <QAbstractButton>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -157,6 +161,48 @@ TEST_F(AutoSaveWiringTest, ASavedDocumentLeavesNoAutoSaveAndTheSwitchIsReadFromT
     ASSERT_NE(quiet, nullptr);
     drag(quiet, QPointF(40, 40), QPointF(90, 70));
     EXPECT_FALSE(tickUntilSaved(*quiet));
+}
+
+
+// Pixels lifted by a free transform are in no layer: no auto-save is
+// written while they float, and none marks the document clean. Applied,
+// they are in the next one.
+TEST_F(AutoSaveWiringTest, NothingIsWrittenWhileATransformFloatsAndNothingIsMarkedClean)
+{
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(child->width() * 0.35, child->height() * 0.35),
+         QPointF(child->width() * 0.55, child->height() * 0.5));
+    // The 200 ms step after a switch of documents puts a floating transform
+    // back: it runs now, before the lift.
+    window->syncActiveDocument();
+    window->ui->action_SelectAll->trigger();
+    window->ui->action_SelectTransform->trigger();
+    ASSERT_TRUE(child->isTransformFloating());
+    const QPointF from(child->width() * 0.45, child->height() * 0.42);
+    drag(child, from, from + QPointF(40, 25));
+    ASSERT_TRUE(child->transformHasChange());
+
+    vorn::CAutoSaveWriter& writer = child->autoSaveSession()->Writer();
+    dueStatusTick();
+    writer.firstChangeMs -= vorn::CAutoSaveWriter::kFirstChangeDelayMs;
+    writer.lastActivityMs -= vorn::CAutoSaveWriter::kQuietMs;
+    for (int i = 0; i < 20; ++i)
+        dueStatusTick();
+    child->autoSaveSession()->WaitForPublish();
+    EXPECT_FALSE(QFile::exists(containerOf(*window, *child)));
+    EXPECT_TRUE(child->isTransformFloating());
+    EXPECT_TRUE(child->hasUnsavedChanges());
+
+    window->central->transformBar->okButton->click();
+    ASSERT_FALSE(child->isTransformFloating());
+    ASSERT_TRUE(tickUntilSaved(*child));
+    EXPECT_TRUE(child->hasUnsavedChanges()) << "an auto-save is no save";
+    auto saved = vorn::GetEngineContext()->NewDocument();
+    vorn::TKvxReadInfo info;
+    ASSERT_TRUE(vorn::LoadKvxDocument(*saved, containerOf(*window, *child).toStdWString(), nullptr, info, nullptr));
+    saved->SetActiveLayer(child->document()->ActiveIndex());
+    EXPECT_TRUE(vorn::test::ActiveLayerPixels(*saved) == layerPixels(*child)) << "the moved stroke is saved";
 }
 
 } // namespace autosave_wiring_test

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -244,15 +245,6 @@ TEST_F(BrushFileTest, HostileFilesAreRefusedAndChangeNothing)
         const char* message;
     };
     const TCase cases[] = {
-        {"parent folder", MakePack({{"_Property_", Property("type=\"bitmap\" R=\"5\" file=\"../evil.png\"")},
-                                    {"_ImageFile_", "x"}}),
-         "outside the brush folders"},
-        {"absolute name", MakePack({{"_Property_", Property("type=\"program\" R=\"5\" file=\"/etc/passwd\"")},
-                                    {"_BrushScript_", "x"}}),
-         "outside the brush folders"},
-        {"backslash folder",
-         MakePack({{"_Property_", Property("type=\"bitmap\" R=\"5\" file=\"..\\\\x.png\"")}, {"_ImageFile_", "x"}}),
-         "outside the brush folders"},
         {"truncated entry", truncated, "truncated"},
         {"raw size lies", lyingRaw, "inconsistent sizes"},
         {"inflated size lies", lyingZlib, "too large"},
@@ -286,6 +278,89 @@ TEST_F(BrushFileTest, HostileFilesAreRefusedAndChangeNothing)
     }
     CBrushInfo fresh;
     EXPECT_FALSE(ImportBrushFile(PathOf("missing.kvz"), fresh, images_));
+}
+
+// The "file" attribute as other programs and other systems write it: only
+// its last part names the tip or script, which lands in its brush folder
+// whatever folder, drive or ".." stood in front of it.
+TEST_F(BrushFileTest, FolderPartsOfTheFileNameAreDroppedAndTheFileStaysInItsFolder)
+{
+    struct TCase {
+        const char* type;
+        const char* file;
+        const wchar_t* expected;
+    };
+    const TCase cases[] = {
+        {"bitmap", "tips\\ink.png", L"ink.png"},
+        {"scatter", "tips/ink.png", L"ink.png"},
+        {"pattern", "C:\\Brushes\\tips\\ink.png", L"ink.png"},
+        {"roller", "C:ink.png", L"ink.png"},
+        {"bitmapwc", "../ink.png", L"ink.png"},
+        {"scatterwc", "..\\..\\..\\ink.png", L"ink.png"},
+        {"bitmap", "/etc/ink.png", L"ink.png"},
+        {"program", "../evil.lua", L"evil.lua"},
+        {"program", "..\\..\\scripts\\evil.lua", L"evil.lua"},
+        {"program", "/tmp/evil.lua", L"evil.lua"},
+        {"bitmap", "..", L""},
+        {"bitmap", "tips/", L""},
+    };
+    const QString outside = dir_.path();
+    const QStringList before = QDir(outside).entryList(QDir::Files);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bool script = std::string(c.type) == "program";
+        const std::string bytes = script ? "function main(x, y, p) end\n" : "\x89PNG the tip";
+        const std::wstring file = PathOf("moved.kvz");
+        WriteFile(file, MakePack({{"_Property_", Property(std::string("type=\"") + c.type + "\" name=\"N\" R=\"8\" file=\""
+                                                          + c.file + "\"")},
+                                  {script ? "_BrushScript_" : "_ImageFile_", bytes}}));
+        CBrushInfo brush;
+        std::string message;
+        ASSERT_TRUE(ImportBrushFile(file, brush, images_, &message)) << message;
+        EXPECT_EQ(brush.name, L"N");
+        const std::wstring& named = script ? brush.script : brush.bitmapFile;
+        const std::wstring folder = script ? g_brushScriptFolder : images_;
+        EXPECT_EQ(named, c.expected);
+        if (!named.empty()) {
+            EXPECT_EQ(ReadFile(folder + named), bytes);
+            QFile::remove(QString::fromStdWString(folder + named));
+        }
+        EXPECT_TRUE(FolderContents().isEmpty()) << FolderContents().join(",").toStdString();
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), before + QStringList{"moved.kvz"});
+        QFile::remove(QString::fromStdWString(file));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(outside).filePath("../ink.png")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(outside).filePath("../evil.lua")));
+}
+
+// A script brush asks its script for the names and ranges of its options:
+// the script the brush file carries, not an older one of the same name that
+// already sits in the script folder.
+TEST_F(BrushFileTest, AScriptBrushTakesItsOptionsFromTheImportedScript)
+{
+    const std::string stale = "function param1() return 'Old', 0, 5, 1 end\nfunction main(x, y, p) end\n";
+    const std::string fresh = "function param1() return 'Density', 10, 90, 50 end\n"
+                              "function param2() return 'Spread', 0, 100, 0 end\nfunction main(x, y, p) end\n";
+    WriteFile(g_brushScriptFolder + L"dots.lua", stale);
+    const std::wstring file = PathOf("script.kvz");
+    WriteFile(file, MakePack({{"_Version_", Int32Bytes(1)},
+                              {"_Property_", Property("type=\"program\" name=\"S\" R=\"6\" file=\"dots.lua\" "
+                                                      "option0=\"80\" option1=\"70\"")},
+                              {"_BrushScript_", fresh}}));
+    CBrushInfo brush;
+    std::string message;
+    ASSERT_TRUE(ImportBrushFile(file, brush, images_, &message)) << message;
+    EXPECT_EQ(brush.script, L"dots_2.lua");
+    EXPECT_EQ(ReadFile(g_brushScriptFolder + L"dots_2.lua"), fresh);
+    EXPECT_EQ(ReadFile(g_brushScriptFolder + L"dots.lua"), stale) << "the older script is left alone";
+    ASSERT_EQ(brush.options.count, 2);
+    EXPECT_EQ(brush.options.name[0], L"Density");
+    EXPECT_EQ(brush.options.name[1], L"Spread");
+    EXPECT_EQ(brush.options.min[0], 10);
+    EXPECT_EQ(brush.options.max[0], 90);
+    // The stale range (0..5) would have cut these down.
+    EXPECT_EQ(brush.options.value[0], 80);
+    EXPECT_EQ(brush.options.value[1], 70);
 }
 
 TEST_F(BrushFileTest, ValuesAreClampedAndMissingSizeIsSound)
