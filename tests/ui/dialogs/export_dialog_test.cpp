@@ -572,7 +572,7 @@ TEST(ExportImage_Screenshot, TheDialogIsGrabbedForALook)
     const QString folder = test_support::artifactsFolder();
     DialogExport dialog(nullptr, nullptr);
     dialog.show();
-    for (int position : {0, 2, 4}) {
+    for (int position : {0, 2, 4, 5}) {
         choose(dialog.formatList(), position);
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog.grab().toImage().save(folder + QString("/export_dialog_%1.png").arg(position)));
