@@ -2,13 +2,13 @@
 
 #include "engine/support/config_values.h"
 #include "engine/support/engine_settings_config.h"
+#include "engine/support/file_system.h"
 #include "engine/support/tool_settings_config.h"
 #include "engine/text/text_engine.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUuid>
 
 namespace {
@@ -282,7 +282,7 @@ void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, Q
 QString storedOpenFolder(const ConfigFile* config, const QString& key)
 {
     const QString stored = config ? config->value(key).toString() : QString();
-    return stored.isEmpty() ? QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0) : stored;
+    return vorn::ExistingFolderOrDefault(stored);
 }
 
 void rememberFolderOf(ConfigFile* config, const QString& key, const QString& filePath)

@@ -184,9 +184,6 @@ public:
     void drawAlongSnapCurve(bool fade);
 
     // --- View (main_window_cmd_view.cpp) -------------------------------------------------
-    // The angle (degrees, 0..360) one rotation step on from `degrees`: the
-    // next multiple of `step` in the direction.
-    static double nextViewRotation(double degrees, int step, bool clockwise);
     void toggleOnionSkinOption(int option);
     void stepOnionFrame(int direction);
 

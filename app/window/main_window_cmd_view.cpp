@@ -24,28 +24,6 @@
 
 #include <QAction>
 
-#include <cmath>
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-// Angles a hair off a multiple of the step count as that multiple.
-constexpr double kStepSlack = 1e-6;
-
-} // namespace
-
-double MainWindow::nextViewRotation(double degrees, int step, bool clockwise)
-{
-    if (step <= 0)
-        return degrees;
-    const double steps = degrees / step;
-    const double next = clockwise ? std::floor(steps + kStepSlack) + 1.0 : std::ceil(steps - kStepSlack) - 1.0;
-    double result = std::fmod(next * step, 360.0);
-    if (result < 0.0)
-        result += 360.0;
-    return result;
-}
-
 DocumentWindow* MainWindow::viewCommandTarget(QAction* own, bool guarded, bool busyTest)
 {
     if (guarded && !guardSlot(sender(), own, &MainWindow::onViewMenu))
@@ -124,14 +102,11 @@ void MainWindow::rotateView(QAction* own, bool right)
     DocumentWindow* window = viewCommandTarget(own, true, true);
     if (!window)
         return;
-    vorn::CMangaView& view = *window->editor().View();
-    // A mirrored view turns the other way on screen.
-    const bool clockwise = view.transform->IsMirrored() ? !right : right;
-    const double degrees = view.transform->angle * 180.0 / kPi;
-    const double next = nextViewRotation(degrees, vorn::GetEngineContext()->settings->rotateStep, clockwise);
-    view.commands->SetAngle(next * kPi / 180.0, true);
-    window->requestFullRepaint();
-    updatePanels(UpdateFlags::NAVI_R);
+    // The window turns its view and refreshes the panels and navigator.
+    if (right)
+        window->rotateViewRight();
+    else
+        window->rotateViewLeft();
 }
 
 void MainWindow::onViewRight() { rotateView(ui->action_ViewRight, true); }

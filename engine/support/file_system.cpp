@@ -124,9 +124,15 @@ std::wstring TempDir()
     return ToWide(QStandardPaths::standardLocations(QStandardPaths::TempLocation).value(0) + QLatin1Char('/'));
 }
 
-QString DesktopFolder()
+QString DefaultFileFolder()
 {
-    return QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+QString ExistingFolderOrDefault(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : DefaultFileFolder();
 }
 
 void SetDefaultPath(const std::wstring& path)

@@ -37,7 +37,13 @@ void MakePath(const std::wstring& path);
 void RemoveDir(const std::wstring& path);
 // The temporary-files folder, ending in "/".
 std::wstring TempDir();
-QString DesktopFolder();
+// Where a file dialog starts when it has no folder of its own: the user's
+// Pictures folder when it exists, else the home folder. Not the desktop:
+// many homes have none, and a dialog told to start in a missing folder
+// offers that folder's name as the file name.
+QString DefaultFileFolder();
+// `folder` when it is an existing folder, else DefaultFileFolder().
+QString ExistingFolderOrDefault(const QString& folder);
 
 // Program-wide paths, empty until set at start-up. Safe to use from any thread.
 void SetDefaultPath(const std::wstring& path);

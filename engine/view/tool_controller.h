@@ -152,6 +152,11 @@ public:
     void RedrawQuickOnce(void* context);
     void FinishViewChange(void* context);
     void EndViewChange(void* context) { FinishViewChange(context); }
+    // Turns the view to the next multiple of the step: kRotateViewRight one
+    // step clockwise on the screen, kRotateViewLeft counter-clockwise (the
+    // angle falls for clockwise unless the view is mirrored).
+    static constexpr int kRotateViewLeft = 0;
+    static constexpr int kRotateViewRight = 1;
     int RotateViewStep(void* context, int direction, int stepDegrees);
     int WheelZoomIn(void* context);
     int WheelZoomOut(void* context);

@@ -67,7 +67,7 @@ TEST(TextTables_Shape, IdCountsAndRanges)
         {"menuEdit", 12, 0, 11}, {"menuFile", 22, 0, 104}, {"menuHelp", 9, 0, 120}, {"menuLayerFilter", 72, 0, 71},
         {"menuSelect", 12, 0, 11}, {"menuSnap", 14, 0, 13}, {"menuTool", 19, 0, 18}, {"menuView", 30, 0, 29},
         {"menuWindow", 14, 0, 13}, {"mosaic", 2, 0, 1}, {"navigator", 8, 0, 7}, {"newCanvas", 58, 0, 57},
-        {"palette", 3, 0, 2}, {"paletteName", 5, 0, 4}, {"saveOptions", 7, 0, 14}, {"print", 4, 0, 3},
+        {"palette", 3, 0, 2}, {"paletteName", 5, 0, 4}, {"saveOptions", 10, 0, 17}, {"print", 4, 0, 3},
         {"rasterize", 11, 0, 10}, {"reference", 12, 0, 11}, {"resize", 15, 0, 16}, {"resolution", 13, 0, 14},
         {"restoreOption", 5, 1, 5}, {"rotateDegree", 3, 0, 2}, {"shortcut", 11, 0, 10}, {"textDialog", 32, 0, 31},
         {"transform", 15, 0, 16},
@@ -83,7 +83,7 @@ TEST(TextTables_Shape, IdCountsAndRanges)
         EXPECT_EQ(data->ids[data->count - 1], c.last);
         total += data->count;
     }
-    EXPECT_EQ(total, 639 + 453 + 3);
+    EXPECT_EQ(total, 639 + 453 + 6);
 }
 
 TEST(TextTables_Shape, GapsStayGaps)
@@ -212,7 +212,7 @@ TEST(TextTables_Totals, ConventionsOfTheEnglishTexts)
             trailingBlanks += text.endsWith(QLatin1Char(' ')) ? 1 : 0;
         }
     }
-    EXPECT_EQ(rows, 452);
+    EXPECT_EQ(rows, 455);
     EXPECT_EQ(mnemonics, 107);
     EXPECT_EQ(parenthesised, 100);
     EXPECT_EQ(dots, 57);

@@ -247,6 +247,7 @@ private:
     void wheelZoomStep(bool backward);
     // A view command's common end: scroll bars, repaint, navigator.
     void finishViewCommand(int flags);
+    void rotateViewStep(int direction);
     void afterInput(int flags, bool release);
     // With "use tablet and mouse at the same time": the pen drives the
     // window's own press, move and release as the mouse does (material

@@ -37,7 +37,6 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +45,12 @@ namespace {
 
 constexpr int kThumbnailBox = 112;
 
-QString desktopFolder()
-{
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return desktops.isEmpty() ? QDir::homePath() : desktops.first();
-}
-
+// The folder a dialog last used; empty when none is stored (the dialog then
+// starts in the default folder, see suggestedSavePath).
 QString storedFolder(const MainWindow* window, const char* key)
 {
     const ConfigFile* config = window ? window->configSettings() : nullptr;
-    const QString folder = config ? config->value(QLatin1String(key)).toString() : QString();
-    return folder.isEmpty() ? desktopFolder() : folder;
+    return config ? config->value(QLatin1String(key)).toString() : QString();
 }
 
 void storeFolder(MainWindow* window, const char* key, const QString& path)
@@ -120,12 +114,13 @@ bool WidgetChild::saveAs()
 {
     if (!prepareForOutput())
         return false;
-    QString start = storedFolder(mainWindow, "main/saveFolder");
+    // A document from a file is offered under its own name beside it; a
+    // new one as "Untitled" where the last save went.
     const QString name = documentName();
-    if (name != QLatin1String("Untitled")) {
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        start = dot > 0 ? name.left(dot) : name;
-    }
+    const QFileInfo file(name);
+    const QString start = name == QLatin1String("Untitled")
+                              ? suggestedSavePath(storedFolder(mainWindow, "main/saveFolder"), name)
+                              : suggestedSavePath(file.absolutePath(), file.completeBaseName());
     const QString filter = QStringLiteral("Tobrelunix (*.kvx);;PNG (*.png);;JPEG (*.jpg);;Bitmap (*.bmp);;PSD (*.psd)");
     QString path = saveFileDialog(this, UiText::documentWindow(AppContext::instance(), 2), start, filter);
     if (path.isEmpty())
@@ -272,21 +267,24 @@ bool WidgetChild::exportImage()
         showFileError(5, QString());
         return false;
     }
-    const QString path = saveFileDialog(this, UiText::general(AppContext::instance(), 103),
-                                        storedFolder(mainWindow, "main/exportFolder"), exportFileFilter(choice.format));
+    const QString start =
+        suggestedSavePath(storedFolder(mainWindow, "main/exportFolder"), exportFileName(documentName(), choice.format));
+    QString path = saveFileDialog(this, UiText::general(AppContext::instance(), 103), start,
+                                  exportFileFilter(choice.format));
     if (path.isEmpty())
         return false;
+    const ExportChoice file = exportChoiceForFile(choice, path);
     QImage image;
     {
         const WaitCursorScope wait;
-        if (!exportQImage(picture, choice, image)) {
+        if (!exportQImage(picture, file, image)) {
             showFileError(5, QString());
             return false;
         }
     }
     // The picture keeps the document's resolution, so it prints at its size.
     vorn::SetQImageResolution(image, doc.GetResolution());
-    if (!writeExportFile(image, path, choice)) {
+    if (!writeExportFile(image, path, file)) {
         // A failed export says so: the user must not believe the file is there.
         showFileError(3, path);
         return false;
@@ -305,8 +303,9 @@ bool WidgetChild::exportCmyk()
         showFileError(9, QString());
         return false;
     }
-    const QString path = saveFileDialog(this, UiText::documentWindow(AppContext::instance(), 8), desktopFolder(),
-                                        QStringLiteral("PSD (*.psd)"));
+    const QString start = suggestedSavePath(QString(), QFileInfo(documentName()).completeBaseName() + ".psd");
+    const QString path =
+        saveFileDialog(this, UiText::documentWindow(AppContext::instance(), 8), start, QStringLiteral("PSD (*.psd)"));
     if (path.isEmpty())
         return false;
     bool written = false;

@@ -226,20 +226,20 @@ void WidgetChild::resetViewRotation()
 
 void WidgetChild::rotateViewRight()
 {
-    int flags = 0;
-    {
-        const WaitCursorScope wait;
-        flags = engine.Tools()->RotateViewStep(this, 0, engine.View()->Settings().rotateStep);
-    }
-    finishViewCommand(flags);
+    rotateViewStep(vorn::CMangaToolController::kRotateViewRight);
 }
 
 void WidgetChild::rotateViewLeft()
 {
+    rotateViewStep(vorn::CMangaToolController::kRotateViewLeft);
+}
+
+void WidgetChild::rotateViewStep(int direction)
+{
     int flags = 0;
     {
         const WaitCursorScope wait;
-        flags = engine.Tools()->RotateViewStep(this, 1, engine.View()->Settings().rotateStep);
+        flags = engine.Tools()->RotateViewStep(this, direction, engine.View()->Settings().rotateStep);
     }
     finishViewCommand(flags);
 }

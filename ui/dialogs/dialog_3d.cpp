@@ -15,13 +15,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -32,8 +30,8 @@ static void registerScene3DResources()
     Q_INIT_RESOURCE(scene3d);
 }
 
-bool Dialog3D::geometrySaved_ = false;
-QRect Dialog3D::savedGeometry_;
+RememberedDialogPosition Dialog3D::savedPosition_;
+QSize Dialog3D::savedSize_;
 
 namespace {
 
@@ -206,15 +204,9 @@ void Dialog3D::onActionGround(bool)
 
 void Dialog3D::showEvent(QShowEvent* event)
 {
-    if (geometrySaved_) {
-        move(savedGeometry_.topLeft());
-        resize(savedGeometry_.size());
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        const QRect w = frameGeometry();
-        move((s.left() + s.right()) / 2 - (w.right() - w.left()) / 2,
-             (s.top() + s.bottom()) / 2 - (w.bottom() - w.top()) / 2);
-    }
+    if (savedPosition_.stored)
+        resize(savedSize_);
+    placeDialog(this, savedPosition_);
     QDialog::showEvent(event);
     updateStatusText();
     Widget3D::wheelAccumulator = 0;
@@ -224,8 +216,8 @@ void Dialog3D::showEvent(QShowEvent* event)
 
 void Dialog3D::hideEvent(QHideEvent* event)
 {
-    savedGeometry_ = QRect(pos(), size());
-    geometrySaved_ = true;
+    rememberDialogPosition(this, savedPosition_);
+    savedSize_ = size();
     select_->setEnabled(true);
     move_->setEnabled(true);
     rotate_->setEnabled(true);

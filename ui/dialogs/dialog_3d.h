@@ -6,6 +6,8 @@
 // camera, which goes back into the object only when the user leaves with
 // "Ok". One window per process, created on first use and hidden, not
 // destroyed, when it closes; its geometry and the Merge state carry over.
+#include "ui/dialogs/dialog_placement.h"
+
 #include <QDialog>
 
 class QAction;
@@ -70,8 +72,8 @@ private:
     QAction* merge_ = nullptr;
     QAction* ground_ = nullptr;
 
-    static bool geometrySaved_;
-    static QRect savedGeometry_;
+    static RememberedDialogPosition savedPosition_;
+    static QSize savedSize_;
 };
 
 // The single tool window, made without a parent on the first call and never

@@ -287,14 +287,14 @@ void DialogBS::onImport()
 
 void DialogBS::onImport2()
 {
-    const QString path = openFileDialog(this, generalText(2006), vorn::DesktopFolder(), generalText(2023));
+    const QString path = openFileDialog(this, generalText(2006), vorn::DefaultFileFolder(), generalText(2023));
     if (!path.isEmpty())
         installScriptFile(path, workFilePath());
 }
 
 void DialogBS::onSaveAs()
 {
-    const QString path = saveFileDialog(this, generalText(2024), vorn::DesktopFolder(), generalText(2023));
+    const QString path = saveFileDialog(this, generalText(2024), vorn::DefaultFileFolder(), generalText(2023));
     if (path.isEmpty())
         return;
     QFile work(workFilePath());

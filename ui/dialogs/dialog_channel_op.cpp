@@ -14,7 +14,7 @@
 #include <QPushButton>
 
 std::array<int, 4> DialogChannelOp::lastSources = {0, 1, 2, 3};
-filter_dialog::RememberedPosition DialogChannelOp::lastPosition;
+RememberedDialogPosition DialogChannelOp::lastPosition;
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
 
     // The identity (each channel from itself) at program start.
     static std::array<int, 4> lastSources;
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onComboChanged(int index);

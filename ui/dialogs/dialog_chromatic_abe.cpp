@@ -20,7 +20,7 @@
 
 int DialogChromaticAbe::lastOffsetX = 5;
 int DialogChromaticAbe::lastOffsetY = 0;
-filter_dialog::RememberedPosition DialogChromaticAbe::lastPosition;
+RememberedDialogPosition DialogChromaticAbe::lastPosition;
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
 
     static int lastOffsetX;
     static int lastOffsetY;
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onValueChange(int value);

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-filter_dialog::RememberedPosition DialogColorBalance::lastPosition;
+RememberedDialogPosition DialogColorBalance::lastPosition;
 
 namespace colour_balance_dialog {
 

@@ -26,7 +26,7 @@ public:
     std::array<QSlider*, 3> sliders{};
     std::array<QLabel*, 3> valueLabels{};
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onSlider1Change(int value);

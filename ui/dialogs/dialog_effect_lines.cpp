@@ -206,7 +206,7 @@ void DialogEffectLines::onPushSeed()
 void DialogEffectLines::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    memory.position.place(*this);
+    placeDialog(this, memory.position);
     updatePreview();
     updateLabels();
     if (timerId == 0) {
@@ -219,7 +219,7 @@ void DialogEffectLines::showEvent(QShowEvent* event)
 void DialogEffectLines::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    memory.position.remember(*this);
+    rememberDialogPosition(this, memory.position);
 }
 
 void DialogEffectLines::timerEvent(QTimerEvent* event)

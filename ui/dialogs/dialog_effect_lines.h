@@ -38,7 +38,7 @@ struct EffectLineRow {
 struct EffectLineMemory {
     std::vector<int> values;
     int seed = 0;
-    filter_dialog::RememberedPosition position;
+    RememberedDialogPosition position;
 };
 
 // How a draw is framed: lines wholly outside clip (document pixels; empty:

@@ -6,6 +6,7 @@
 #include "engine/document/manga_document.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/export_format_options.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
@@ -25,6 +26,10 @@ namespace {
 struct RememberedExportChoices {
     int formatPosition = 0;
     int jpegQuality = 90;
+    int webpQuality = 90;
+    bool webpLossless = false;
+    bool webpKeepAlpha = false;
+    int tiffCompression = WidgetTiffOptions::kNone;
     bool sizeLimit = true;
     RememberedDialogPosition position;
 };
@@ -94,6 +99,16 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     jpegOptions_->setQuality(remembered.jpegQuality);
     layout->addWidget(jpegOptions_);
 
+    webpOptions_ = new WidgetWebpOptions(this);
+    webpOptions_->setQuality(remembered.webpQuality);
+    webpOptions_->setLossless(remembered.webpLossless);
+    webpOptions_->setKeepAlpha(remembered.webpKeepAlpha);
+    layout->addWidget(webpOptions_);
+
+    tiffOptions_ = new WidgetTiffOptions(this);
+    tiffOptions_->setCompression(remembered.tiffCompression);
+    layout->addWidget(tiffOptions_);
+
     transparentBox_ = new QCheckBox(generalText(601), this);
     transparentBox_->setChecked(storedKeepAlpha);
     layout->addWidget(transparentBox_);
@@ -123,8 +138,8 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     optionWidgets_.insert(kFormatPngAlpha, nullptr);
     optionWidgets_.insert(kFormatJpeg, jpegOptions_);
     optionWidgets_.insert(kFormatBmp, nullptr);
-    optionWidgets_.insert(kFormatTiff, nullptr);
-    optionWidgets_.insert(kFormatWebp, nullptr);
+    optionWidgets_.insert(kFormatTiff, tiffOptions_);
+    optionWidgets_.insert(kFormatWebp, webpOptions_);
     optionWidgets_.insert(kFormatClipboard, transparentBox_);
 
     for (QWidget* w : std::initializer_list<QWidget*>{widthField_, heightField_, resolutionList_})
@@ -137,6 +152,8 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     connect(sizeLimitBox_, &QCheckBox::clicked, this, &DialogExport::onCheckLimit);
     connect(formatList_, QOverload<int>::of(&QComboBox::activated), this, &DialogExport::onFormat);
     connect(jpegOptions_, &WidgetJpegOptions::changed, this, &DialogExport::onOptionChanged);
+    connect(webpOptions_, &WidgetWebpOptions::changed, this, &DialogExport::onOptionChanged);
+    connect(tiffOptions_, &WidgetTiffOptions::changed, this, &DialogExport::onOptionChanged);
     connect(changeDpiBox_, &QCheckBox::clicked, this, &DialogExport::onChangeDpiChanged);
 }
 
@@ -149,8 +166,9 @@ bool DialogExport::keepAlpha() const
 {
     switch (format()) {
     case kFormatPngAlpha:
-    case kFormatTiff:
         return true;
+    case kFormatWebp:
+        return webpOptions_->keepAlpha();
     case kFormatClipboard:
         return transparentBox_->isChecked();
     default:
@@ -160,7 +178,29 @@ bool DialogExport::keepAlpha() const
 
 int DialogExport::quality() const
 {
-    return format() == kFormatJpeg ? remembered.jpegQuality : -1;
+    switch (format()) {
+    case kFormatJpeg:
+        return jpegQuality();
+    case kFormatWebp:
+        return webpQuality();
+    default:
+        return -1;
+    }
+}
+
+int DialogExport::jpegQuality() const
+{
+    return remembered.jpegQuality;
+}
+
+int DialogExport::webpQuality() const
+{
+    return webpOptions_->writerQuality();
+}
+
+int DialogExport::tiffCompression() const
+{
+    return tiffOptions_->compression();
 }
 
 bool DialogExport::forceBlackWhite() const
@@ -211,7 +251,13 @@ QJsonObject DialogExport::toJson() const
     };
     if (format() == kFormatJpeg)
         json.insert("quality", quality());
-    if (format() == kFormatClipboard)
+    if (format() == kFormatWebp) {
+        json.insert("quality", webpOptions_->quality());
+        json.insert("lossless", webpOptions_->lossless());
+    }
+    if (format() == kFormatTiff)
+        json.insert("compression", tiffCompression());
+    if (format() == kFormatClipboard || format() == kFormatWebp)
         json.insert("keepAlpha", keepAlpha());
     return json;
 }
@@ -241,10 +287,17 @@ void DialogExport::fromJson(const QJsonObject& json)
     else
         resolutionList_->setEditText(dpi);
     layerColorBox_->setChecked(json.value("LC").toBool());
-    if (code == kFormatJpeg)
+    if (code == kFormatJpeg) {
         jpegOptions_->setQuality(json.value("quality").toInt());
-    else if (code == kFormatClipboard)
+    } else if (code == kFormatWebp) {
+        webpOptions_->setQuality(json.value("quality").toInt());
+        webpOptions_->setLossless(json.value("lossless").toBool());
+        webpOptions_->setKeepAlpha(json.value("keepAlpha").toBool());
+    } else if (code == kFormatTiff) {
+        tiffOptions_->setCompression(json.value("compression").toInt());
+    } else if (code == kFormatClipboard) {
         transparentBox_->setChecked(json.value("keepAlpha").toBool());
+    }
 }
 
 QSize DialogExport::sizeHint() const
@@ -279,6 +332,10 @@ void DialogExport::accept()
 void DialogExport::onOptionChanged()
 {
     remembered.jpegQuality = jpegOptions_->quality();
+    remembered.webpQuality = webpOptions_->quality();
+    remembered.webpLossless = webpOptions_->lossless();
+    remembered.webpKeepAlpha = webpOptions_->keepAlpha();
+    remembered.tiffCompression = tiffOptions_->compression();
 }
 
 void DialogExport::onChangeDpiChanged()

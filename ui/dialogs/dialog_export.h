@@ -1,19 +1,24 @@
 #pragma once
 // The modal dialog behind File > Export: what the flattened picture becomes
-// (24-bit PNG, transparent PNG, JPEG with a quality, BMP, or a copy on the
-// clipboard), whether it is shrunk to fit a width and height, and whether the
-// colours of 1- and 8-bit layers are forced to black or white. The dialog
-// only collects the choices; export_image.h computes the picture.
+// (24-bit PNG, transparent PNG, JPEG with a quality, BMP, TIFF with a
+// compression, WebP lossless or with a quality and with or without
+// transparency, or a copy on the clipboard), whether it is shrunk to fit a
+// width and height, and whether the colours of 1- and 8-bit layers are
+// forced to black or white. The dialog only collects the choices;
+// export_image.h computes the picture.
 //
 // Remembered for the life of the process (one copy for all dialogs): the
-// format, the JPEG quality (90 at first) and the size-limit switch (on at
-// first); in Config.ini: "exportDialog/width", "exportDialog/height" (800),
+// format, the JPEG quality (90 at first), the WebP options (quality 90,
+// lossy, no transparency at first), the TIFF compression (none at first)
+// and the size-limit switch (on at first); in Config.ini: "exportDialog/width", "exportDialog/height" (800),
 // "exportDialog/clipBoardKeepAlpha" (true), and the preset-only resolution
 // keys "exportDialog/changeDpi" (false) and "exportDialog/dpi" (72).
 //
 // The dialog also speaks the dialog-preset format of its own ("format",
 // "sizeLimit", "width", "height", "changeDpi", "dpi", "LC", and "quality"
-// for JPEG or "keepAlpha" for the clipboard) under "dialogSettings/DialogExport/".
+// for JPEG, "quality", "lossless" and "keepAlpha" for WebP, "compression"
+// for TIFF or "keepAlpha" for the clipboard) under
+// "dialogSettings/DialogExport/".
 #include "ui/dialogs/placed_dialog.h"
 
 #include <QJsonObject>
@@ -24,6 +29,8 @@ class QComboBox;
 class ConfigFile;
 class QLineEdit;
 class WidgetJpegOptions;
+class WidgetTiffOptions;
+class WidgetWebpOptions;
 
 namespace vorn {
 class CMangaDocument;
@@ -37,7 +44,6 @@ public:
     static constexpr int kFormatPngAlpha = 1;
     static constexpr int kFormatJpeg = 2;
     static constexpr int kFormatBmp = 3;
-    // TIFF keeps the alpha channel; WebP is flattened over the background.
     static constexpr int kFormatTiff = 4;
     static constexpr int kFormatWebp = 5;
     static constexpr int kFormatClipboard = 7;
@@ -50,11 +56,17 @@ public:
 
     // --- Results, read after exec() returned Accepted ---
     int format() const;
-    // True for the transparent PNG; for the clipboard the state of "Make
-    // Background Transparent"; else false.
+    // True for the transparent PNG; for WebP and the clipboard the state of
+    // their "Make Background Transparent"; else false.
     bool keepAlpha() const;
-    // The remembered JPEG quality for JPEG, else -1.
+    // What the image writer is given: the JPEG quality for JPEG, the WebP
+    // quality (100 when lossless) for WebP, else -1.
     int quality() const;
+    // The remembered values whatever the format.
+    int jpegQuality() const;
+    int webpQuality() const;
+    // The TIFF compression (WidgetTiffOptions' values).
+    int tiffCompression() const;
     bool forceBlackWhite() const;
     // False when the size-limit box is off, or when either field is no whole
     // number above 0 (no limit then). Otherwise the two numbers, which are
@@ -72,8 +84,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // Back to the values of a fresh start (first format, quality 90, limit
-    // on, no remembered position).
+    // Back to the values of a fresh start (first format, qualities 90, WebP
+    // lossy and opaque, TIFF uncompressed, limit on, no remembered position).
     static void forgetRememberedChoices();
 
     QComboBox* formatList() const { return formatList_; }
@@ -85,6 +97,8 @@ public:
     QComboBox* resolutionList() const { return resolutionList_; }
     QCheckBox* transparentBox() const { return transparentBox_; }
     WidgetJpegOptions* jpegOptions() const { return jpegOptions_; }
+    WidgetWebpOptions* webpOptions() const { return webpOptions_; }
+    WidgetTiffOptions* tiffOptions() const { return tiffOptions_; }
 
 public slots:
     void onCheckLimit(bool checked);
@@ -111,4 +125,6 @@ private:
     QComboBox* resolutionList_ = nullptr;
     QCheckBox* transparentBox_ = nullptr;
     WidgetJpegOptions* jpegOptions_ = nullptr;
+    WidgetWebpOptions* webpOptions_ = nullptr;
+    WidgetTiffOptions* tiffOptions_ = nullptr;
 };

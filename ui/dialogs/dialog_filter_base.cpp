@@ -19,7 +19,7 @@
 
 #include <typeinfo>
 
-QHash<QString, QPoint> DialogFilterBase::windowPositions;
+QHash<QString, RememberedDialogPosition> DialogFilterBase::windowPositions;
 
 DialogFilterBase::DialogFilterBase(QWidget* parent) : DialogSettingRestorableBase(parent)
 {
@@ -103,15 +103,10 @@ void DialogFilterBase::showEvent(QShowEvent* event)
     if (!layoutPending)
         return;
     buildLayout();
-    const auto known = windowPositions.constFind(positionKey);
-    if (known != windowPositions.constEnd()) {
-        move(*known);
-    } else if (const AppContext* context = AppContext::instance(); context && context->mainWindow) {
-        const QRect main = context->mainWindow->geometry();
-        const QRect own = geometry();
-        move((main.left() + main.right()) / 2 - (own.right() - own.left()) / 2,
-             (main.top() + main.bottom()) / 2 - (own.bottom() - own.top()) / 2);
-    }
+    // A first opening is centred on the main window rather than the screen.
+    const AppContext* context = AppContext::instance();
+    placeDialog(this, windowPositions.value(positionKey),
+                context && context->mainWindow ? context->mainWindow->geometry() : QRect());
     if (documentWindow)
         refreshPreview();
     layoutPending = false;
@@ -120,7 +115,7 @@ void DialogFilterBase::showEvent(QShowEvent* event)
 void DialogFilterBase::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    windowPositions[positionKey] = pos();
+    rememberDialogPosition(this, windowPositions[positionKey]);
 }
 
 void DialogFilterBase::accept()

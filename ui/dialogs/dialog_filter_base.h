@@ -12,7 +12,6 @@
 #include "ui/dialogs/filter_dialog_support.h"
 
 #include <QHash>
-#include <QPoint>
 #include <QString>
 
 class DocumentWindow;
@@ -37,7 +36,7 @@ public:
     void applyFilter();
 
     // Where each dialog class last was; forgotten when the program exits.
-    static QHash<QString, QPoint> windowPositions;
+    static QHash<QString, RememberedDialogPosition> windowPositions;
 
 public slots:
     void accept() override;

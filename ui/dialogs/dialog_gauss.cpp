@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QSlider>
 
-filter_dialog::RememberedPosition DialogGauss::lastPosition;
+RememberedDialogPosition DialogGauss::lastPosition;
 int DialogGauss::lastValue = 0;
 
 namespace {
@@ -44,7 +44,7 @@ DialogGauss::DialogGauss(QWidget* parent) : DialogStandAloneFilter(lastPosition,
     row->addWidget(new QLabel(UiText::gauss(texts, 1)), 1);
     row->addWidget(valueSlider, 5);
     row->addWidget(valueLabel, 1);
-    if (lastPosition.known) {
+    if (lastPosition.stored) {
         valueSlider->setValue(lastValue);
     } else {
         lastValue = static_cast<int>(radiusCurve.Map(1.0, valueSlider->maximum()));

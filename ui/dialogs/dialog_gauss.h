@@ -28,7 +28,7 @@ public:
     QCheckBox* previewCheck = nullptr;
 
     // Kept for the run of the program: where the dialog was and its slider.
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
     static int lastValue;
 
 public slots:

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QSlider>
 
-filter_dialog::RememberedPosition DialogHue::lastPosition;
+RememberedDialogPosition DialogHue::lastPosition;
 
 namespace {
 

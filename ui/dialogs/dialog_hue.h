@@ -31,7 +31,7 @@ public:
     QLabel* saturationLabel = nullptr;
     QLabel* brightnessLabel = nullptr;
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onHueChange(int value);

@@ -23,7 +23,7 @@
 
 #include <cmath>
 
-filter_dialog::RememberedPosition DialogLensBlur::lastPosition;
+RememberedDialogPosition DialogLensBlur::lastPosition;
 int DialogLensBlur::lastRadiusValue = 0;
 
 namespace {
@@ -49,7 +49,7 @@ DialogLensBlur::DialogLensBlur(QWidget* parent) : QDialog(parent)
     radiusRow->addWidget(new QLabel(UiText::general(texts, 1401)), 2);
     radiusRow->addWidget(radiusSlider, 5);
     radiusRow->addWidget(radiusLabel, 1);
-    if (lastPosition.known) {
+    if (lastPosition.stored) {
         radiusSlider->setValue(lastRadiusValue);
     } else {
         // Radius 4 for a first opening.
@@ -165,7 +165,7 @@ void DialogLensBlur::onPreviewChecked(bool)
 void DialogLensBlur::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    lastPosition.place(*this);
+    placeDialog(this, lastPosition);
     if (constructed) {
         if (previewTimerId == 0)
             previewTimerId = startTimer(50, Qt::CoarseTimer);
@@ -178,7 +178,7 @@ void DialogLensBlur::showEvent(QShowEvent* event)
 void DialogLensBlur::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    lastPosition.remember(*this);
+    rememberDialogPosition(this, lastPosition);
     job.Clear();
 }
 

@@ -38,7 +38,7 @@ public:
     QLabel* brightnessLabel = nullptr;
     QCheckBox* previewCheck = nullptr;
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
     static int lastRadiusValue;
 
 public slots:

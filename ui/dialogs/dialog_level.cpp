@@ -12,7 +12,7 @@
 #include <QJsonArray>
 #include <QLabel>
 
-filter_dialog::RememberedPosition DialogLevel::lastPosition;
+RememberedDialogPosition DialogLevel::lastPosition;
 
 namespace {
 

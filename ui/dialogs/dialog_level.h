@@ -31,7 +31,7 @@ public:
     WidgetLevelTrackbar* outputBar = nullptr;
     const int mode;
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 protected:
     void showEvent(QShowEvent* event) override;

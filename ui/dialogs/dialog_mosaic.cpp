@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-filter_dialog::RememberedPosition DialogMosaic::lastPosition;
+RememberedDialogPosition DialogMosaic::lastPosition;
 int DialogMosaic::lastSize = 16;
 
 namespace mosaic_dialog {

@@ -18,7 +18,7 @@ public:
 
     QSpinBox* sizeSpin = nullptr;
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
     static int lastSize;
 
 public slots:

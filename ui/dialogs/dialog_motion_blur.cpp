@@ -29,7 +29,7 @@
 
 DialogMotionBlur* DialogMotionBlur::current = nullptr;
 int DialogMotionBlur::lastDistance = 10;
-filter_dialog::RememberedPosition DialogMotionBlur::lastPosition;
+RememberedDialogPosition DialogMotionBlur::lastPosition;
 
 namespace motion_blur_dialog {
 

@@ -84,7 +84,7 @@ public:
     // The dialog most recently made: the two widgets reach it through this.
     static DialogMotionBlur* current;
     static int lastDistance;
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onSliderPx(int value);

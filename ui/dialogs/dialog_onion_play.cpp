@@ -15,10 +15,8 @@
 #include "engine/support/clock.h"
 #include "engine/support/rect.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopWidget>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -246,10 +244,8 @@ void DialogOnionPlay::onCheckHQ()
 
 void DialogOnionPlay::showEvent(QShowEvent* event)
 {
-    const QRect screen = QApplication::desktop()->screenGeometry(-1);
-    const QRect own = geometry();
-    move((screen.left() + screen.right()) / 2 - (own.right() - own.left()) / 2,
-         (screen.top() + screen.bottom()) / 2 - (own.bottom() - own.top()) / 2);
+    // Centred at every showing; nothing is remembered.
+    placeDialog(this, RememberedDialogPosition());
     QDialog::showEvent(event);
 }
 

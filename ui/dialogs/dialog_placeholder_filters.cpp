@@ -5,10 +5,10 @@
 
 #include <QBoxLayout>
 
-filter_dialog::RememberedPosition DialogGradMap::lastPosition;
-filter_dialog::RememberedPosition DialogRadialBlur::lastPosition;
+RememberedDialogPosition DialogGradMap::lastPosition;
+RememberedDialogPosition DialogRadialBlur::lastPosition;
 
-DialogPlaceholderFilter::DialogPlaceholderFilter(const QString& title, filter_dialog::RememberedPosition& position,
+DialogPlaceholderFilter::DialogPlaceholderFilter(const QString& title, RememberedDialogPosition& position,
                                                  QWidget* parent)
     : QDialog(parent), position(position)
 {
@@ -21,12 +21,12 @@ DialogPlaceholderFilter::DialogPlaceholderFilter(const QString& title, filter_di
 
 void DialogPlaceholderFilter::showEvent(QShowEvent*)
 {
-    position.place(*this);
+    placeDialog(this, position);
 }
 
 void DialogPlaceholderFilter::hideEvent(QHideEvent*)
 {
-    position.remember(*this);
+    rememberDialogPosition(this, position);
 }
 
 DialogGradMap::DialogGradMap(QWidget* parent)

@@ -9,13 +9,13 @@
 class DialogPlaceholderFilter : public QDialog {
     Q_OBJECT
 protected:
-    DialogPlaceholderFilter(const QString& title, filter_dialog::RememberedPosition& position, QWidget* parent);
+    DialogPlaceholderFilter(const QString& title, RememberedDialogPosition& position, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    filter_dialog::RememberedPosition& position;
+    RememberedDialogPosition& position;
 };
 
 class DialogGradMap : public DialogPlaceholderFilter {
@@ -23,7 +23,7 @@ class DialogGradMap : public DialogPlaceholderFilter {
 public:
     explicit DialogGradMap(QWidget* parent = nullptr);
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 };
 
 class DialogRadialBlur : public DialogPlaceholderFilter {
@@ -31,5 +31,5 @@ class DialogRadialBlur : public DialogPlaceholderFilter {
 public:
     explicit DialogRadialBlur(QWidget* parent = nullptr);
 
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 };

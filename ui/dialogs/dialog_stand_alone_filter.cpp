@@ -14,7 +14,7 @@
 
 #include <optional>
 
-DialogStandAloneFilter::DialogStandAloneFilter(filter_dialog::RememberedPosition& position, const Options& options,
+DialogStandAloneFilter::DialogStandAloneFilter(RememberedDialogPosition& position, const Options& options,
                                                QWidget* parent)
     : DialogSettingRestorableBase(parent), options(options), position(position)
 {
@@ -33,7 +33,7 @@ bool DialogStandAloneFilter::filtersKind(int kind) const
 
 void DialogStandAloneFilter::showEvent(QShowEvent* event)
 {
-    position.place(*this);
+    placeDialog(this, position);
     if (options.previewAtShow)
         updatePreview();
     if (options.stillMs > 0)
@@ -44,7 +44,7 @@ void DialogStandAloneFilter::showEvent(QShowEvent* event)
 void DialogStandAloneFilter::hideEvent(QHideEvent* event)
 {
     DialogSettingRestorableBase::hideEvent(event);
-    position.remember(*this);
+    rememberDialogPosition(this, position);
 }
 
 void DialogStandAloneFilter::timerEvent(QTimerEvent* event)

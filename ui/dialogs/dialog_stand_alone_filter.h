@@ -46,7 +46,7 @@ public:
 
 protected:
     // position: the class's own, kept for the program's run.
-    DialogStandAloneFilter(filter_dialog::RememberedPosition& position, const Options& options, QWidget* parent);
+    DialogStandAloneFilter(RememberedDialogPosition& position, const Options& options, QWidget* parent);
 
     // The Ok/Cancel row at the bottom of the dialog's layout.
     void addButtonRow(QBoxLayout& layout);
@@ -79,6 +79,6 @@ protected:
     const Options options;
 
 private:
-    filter_dialog::RememberedPosition& position;
+    RememberedDialogPosition& position;
     filter_dialog::StillnessTimer stillness;
 };

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QJsonDocument>
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -68,8 +66,7 @@ bool DialogText::lastAntiAlias = true;
 bool DialogText::lastVertical = false;
 int DialogText::lastCharSpacing = 0;
 int DialogText::lastLineSpacing = 0;
-QPoint DialogText::lastPosition;
-bool DialogText::positionKnown = false;
+RememberedDialogPosition DialogText::lastPosition;
 
 DialogText::DialogText(ConfigFile* config, QWidget* parent) : DialogSettingRestorableBase(parent), config_(config)
 {
@@ -447,22 +444,14 @@ void DialogText::timerEvent(QTimerEvent* event)
 void DialogText::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (positionKnown) {
-        move(lastPosition);
-        return;
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        move((g.left() + g.right()) / 2 - (width() - 1) / 2, (g.top() + g.bottom()) / 2 - (height() - 1) / 2);
-    }
+    placeDialog(this, lastPosition);
 }
 
 void DialogText::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     lastFontEngine = textEngine;
-    lastPosition = pos();
-    positionKnown = true;
+    rememberDialogPosition(this, lastPosition);
     if (config_)
         config_->setValue(QString::fromLatin1(kFontIndexKey), lastFontIndex);
 }

@@ -16,10 +16,10 @@
 // ("textDialog/fontIndex"). Application thread only.
 #include "engine/image/pixel_types.h"
 #include "engine/text/text_style.h"
+#include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/dialog_settings_presets.h"
 
 #include <QJsonObject>
-#include <QPoint>
 
 #include <cstdint>
 #include <functional>
@@ -97,8 +97,7 @@ public:
     static bool lastVertical;
     static int lastCharSpacing;
     static int lastLineSpacing;
-    static QPoint lastPosition;
-    static bool positionKnown;
+    static RememberedDialogPosition lastPosition;
 
     // --- Controls (read by the tests) ---------------------------------------------
     QComboBox* fontCombo = nullptr;

@@ -19,7 +19,7 @@
 #include <QPushButton>
 
 DialogToneCurve* DialogToneCurve::current = nullptr;
-filter_dialog::RememberedPosition DialogToneCurve::lastPosition;
+RememberedDialogPosition DialogToneCurve::lastPosition;
 
 namespace tone_curve_dialog {
 

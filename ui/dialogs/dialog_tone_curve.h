@@ -46,7 +46,7 @@ public:
     QComboBox* channelCombo = nullptr;
 
     static DialogToneCurve* current;
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onComboSelect(int index);

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QSlider>
 
-filter_dialog::RememberedPosition DialogUnsharpMask::lastPosition;
+RememberedDialogPosition DialogUnsharpMask::lastPosition;
 int DialogUnsharpMask::lastAmount = 100;
 int DialogUnsharpMask::lastRadiusPosition = 1;
 
@@ -53,7 +53,7 @@ DialogUnsharpMask::DialogUnsharpMask(QWidget* parent) : DialogStandAloneFilter(l
     previewCheck->setChecked(true);
     layout->addWidget(previewCheck);
     addButtonRow(*layout);
-    if (!lastPosition.known)
+    if (!lastPosition.stored)
         lastRadiusPosition = static_cast<int>(radiusCurve.Map(1.0, radiusSlider->maximum()));
     radiusSlider->setValue(lastRadiusPosition);
     connect(radiusSlider, &QSlider::valueChanged, this, &DialogUnsharpMask::onValueChange);

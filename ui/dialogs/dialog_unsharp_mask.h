@@ -26,7 +26,7 @@ public:
     QCheckBox* previewCheck = nullptr;
 
     // Kept for the run of the program.
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
     static int lastAmount;
     static int lastRadiusPosition;
 

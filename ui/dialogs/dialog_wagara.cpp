@@ -39,7 +39,7 @@
 int DialogWagara::lastType = 0;
 int DialogWagara::lastSize = 32;
 int DialogWagara::lastDensity = 40;
-filter_dialog::RememberedPosition DialogWagara::lastPosition;
+RememberedDialogPosition DialogWagara::lastPosition;
 
 namespace wagara_dialog {
 
@@ -233,7 +233,7 @@ void DialogWagara::onButtonRandom(bool)
 void DialogWagara::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    lastPosition.place(*this);
+    placeDialog(this, lastPosition);
     if (timerWanted) {
         stillness.start(*this);
         const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
@@ -246,7 +246,7 @@ void DialogWagara::showEvent(QShowEvent* event)
 void DialogWagara::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    lastPosition.remember(*this);
+    rememberDialogPosition(this, lastPosition);
 }
 
 void DialogWagara::timerEvent(QTimerEvent* event)

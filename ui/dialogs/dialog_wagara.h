@@ -51,7 +51,7 @@ public:
     static int lastType;
     static int lastSize;
     static int lastDensity;
-    static filter_dialog::RememberedPosition lastPosition;
+    static RememberedDialogPosition lastPosition;
 
 public slots:
     void onSizeChange(int value);

@@ -8,15 +8,58 @@
 #include "ui/dialogs/dialog_export.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 constexpr vorn::TBpp32 kOpaqueWhite = 0xFFFFFFFFu;
+
+// The files the export writes, one row per format code. The first suffix is
+// the one a name without a known suffix gets; the others are also known.
+struct ExportFileFormat {
+    int code;
+    const char* filter;
+    const char* suffixes[2];
+    const char* writer;
+    bool holdsAlpha;
+};
+
+constexpr ExportFileFormat kFileFormats[] = {
+    {DialogExport::kFormatPng24, "PNG (*.png)", {"png", nullptr}, "png", false},
+    {DialogExport::kFormatPngAlpha, "PNG (*.png)", {"png", nullptr}, "png", true},
+    {DialogExport::kFormatJpeg, "JPEG (*.jpg)", {"jpg", "jpeg"}, "jpg", false},
+    {DialogExport::kFormatBmp, "Bitmap (*.bmp)", {"bmp", nullptr}, "bmp", false},
+    {DialogExport::kFormatTiff, "TIFF (*.tif)", {"tif", "tiff"}, "tiff", true},
+    {DialogExport::kFormatWebp, "WebP (*.webp)", {"webp", nullptr}, "webp", true},
+};
+
+const ExportFileFormat* fileFormat(int code)
+{
+    for (const ExportFileFormat& format : kFileFormats)
+        if (format.code == code)
+            return &format;
+    return nullptr;
+}
+
+// The format a typed suffix names; of the two PNGs the one that keeps the
+// picture's transparency when it has some.
+const ExportFileFormat* fileFormatForSuffix(const QString& suffix, bool alpha)
+{
+    for (const ExportFileFormat& format : kFileFormats) {
+        const bool named = std::any_of(std::begin(format.suffixes), std::end(format.suffixes),
+                                       [&suffix](const char* s) { return s && suffix == QLatin1String(s); });
+        if (named && (format.code != DialogExport::kFormatPng24 || !alpha) &&
+            (format.code != DialogExport::kFormatPngAlpha || alpha))
+            return &format;
+    }
+    return nullptr;
+}
 
 // Every pixel over opaque white. Absent tiles change their fill value only,
 // so a large export allocates no tile for an empty area.
@@ -45,6 +88,9 @@ ExportChoice exportChoice(DialogExport& dialog)
     choice.keepAlpha = dialog.keepAlpha();
     choice.forceBlackWhite = dialog.forceBlackWhite();
     choice.quality = dialog.quality();
+    choice.jpegQuality = dialog.jpegQuality();
+    choice.webpQuality = dialog.webpQuality();
+    choice.tiffCompression = dialog.tiffCompression();
     choice.limitSize = dialog.sizeLimit(choice.limitWidth, choice.limitHeight);
     return choice;
 }
@@ -85,11 +131,13 @@ bool renderExportImage(vorn::CMangaDocument& document, const ExportChoice& choic
     return out.Assign(scaled);
 }
 
-bool exportQImage(const vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out)
+bool exportQImage(vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out)
 {
     QImage image(picture.width, picture.height, choice.keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     if (image.isNull())
         return false;
+    if (choice.flattenOverWhite)
+        compositeOverWhite(picture);
     vorn::TiledImageToQImage(picture, image, -1);
     out = image;
     return true;
@@ -97,61 +145,57 @@ bool exportQImage(const vorn::TiledImage32& picture, const ExportChoice& choice,
 
 QString exportFileFilter(int format)
 {
-    switch (format) {
-    case DialogExport::kFormatPng24:
-    case DialogExport::kFormatPngAlpha:
-        return QStringLiteral("PNG (*.png)");
-    case DialogExport::kFormatJpeg:
-        return QStringLiteral("JPEG (*.jpg)");
-    case DialogExport::kFormatBmp:
-        return QStringLiteral("Bitmap (*.bmp)");
-    case DialogExport::kFormatTiff:
-        return QStringLiteral("TIFF (*.tif)");
-    case DialogExport::kFormatWebp:
-        return QStringLiteral("WebP (*.webp)");
-    default:
-        return {};
+    const ExportFileFormat* file = fileFormat(format);
+    return file ? QLatin1String(file->filter) : QString();
+}
+
+QString exportFileName(const QString& documentName, int format)
+{
+    QString name = QFileInfo(documentName).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    const ExportFileFormat* file = fileFormat(format);
+    return file ? name + QLatin1Char('.') + QLatin1String(file->suffixes[0]) : name;
+}
+
+ExportChoice exportChoiceForFile(const ExportChoice& chosen, QString& path)
+{
+    const ExportFileFormat* typed = fileFormatForSuffix(QFileInfo(path).suffix().toLower(), chosen.keepAlpha);
+    if (!typed) {
+        if (const ExportFileFormat* file = fileFormat(chosen.format)) {
+            if (!path.endsWith(QLatin1Char('.')))
+                path += QLatin1Char('.');
+            path += QLatin1String(file->suffixes[0]);
+        }
+        return chosen;
     }
+    ExportChoice file = chosen;
+    file.format = typed->code;
+    file.keepAlpha = chosen.keepAlpha && typed->holdsAlpha;
+    file.flattenOverWhite = chosen.flattenOverWhite || (chosen.keepAlpha && !file.keepAlpha);
+    file.quality = typed->code == DialogExport::kFormatJpeg   ? chosen.jpegQuality
+                   : typed->code == DialogExport::kFormatWebp ? chosen.webpQuality
+                                                               : -1;
+    return file;
 }
 
 bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice)
 {
-    const char* format = nullptr;
-    int quality = -1;
-    switch (choice.format) {
-    case DialogExport::kFormatPng24:
-    case DialogExport::kFormatPngAlpha:
-        format = "png";
-        break;
-    case DialogExport::kFormatJpeg:
-        format = "jpg";
-        quality = choice.quality;
-        break;
-    case DialogExport::kFormatBmp:
-        format = "bmp";
-        break;
-    case DialogExport::kFormatTiff:
-        format = "tiff";
-        break;
-    case DialogExport::kFormatWebp:
-        format = "webp";
-        quality = choice.quality;
-        break;
-    default:
+    const ExportFileFormat* file = fileFormat(choice.format);
+    if (!file || image.isNull() || path.isEmpty())
         return false;
-    }
-    if (image.isNull() || path.isEmpty())
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    writer.setQuality(quality);
+    QImageWriter writer(&target, file->writer);
+    writer.setQuality(choice.quality);
+    if (choice.format == DialogExport::kFormatTiff)
+        writer.setCompression(choice.tiffCompression);
     if (!writer.write(image)) {
-        file.cancelWriting();
+        target.cancelWriting();
         return false;
     }
-    return file.commit();
+    return target.commit();
 }
 
 bool copyExportToClipboard(const vorn::TiledImage32& picture)

@@ -30,12 +30,22 @@ class CMangaDocument;
 
 struct ExportChoice {
     // DialogExport's format codes: 0 24-bit PNG, 1 transparent PNG, 2 JPEG,
-    // 3 BMP, 7 clipboard.
+    // 3 BMP, 4 TIFF, 5 WebP, 7 clipboard.
     int format = 0;
     bool keepAlpha = false;
     bool forceBlackWhite = false;
-    // JPEG only; -1 otherwise.
+    // What the writer is given: JPEG's quality, WebP's (100, lossless, when
+    // the dialog asked for lossless); -1 for the other formats.
     int quality = -1;
+    // TIFF only: 0 none, 1 LZW.
+    int tiffCompression = 0;
+    // The dialog's JPEG and WebP qualities whatever the format, for a file
+    // name whose suffix chooses the other one.
+    int jpegQuality = 90;
+    int webpQuality = 90;
+    // The picture was made with transparency that the file cannot hold: it
+    // goes over white before it is written.
+    bool flattenOverWhite = false;
     // The size limit; off unless both sides are above 0.
     bool limitSize = false;
     int limitWidth = 0;
@@ -61,17 +71,29 @@ QSize exportImageSize(int documentWidth, int documentHeight, const ExportChoice&
                                      vorn::TiledImage32& out);
 
 // The pixels in a QImage without a resolution: ARGB32 when alpha is kept,
-// else RGB888. False when the image cannot be allocated.
-[[nodiscard]] bool exportQImage(const vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out);
+// else RGB888 (first put over white when the choice says so, which changes
+// `picture`). False when the image cannot be allocated.
+[[nodiscard]] bool exportQImage(vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out);
 
-// "PNG (*.png)" for both PNGs, "JPEG (*.jpg)", "Bitmap (*.bmp)"; empty for
-// the clipboard.
+// "PNG (*.png)" for both PNGs, "JPEG (*.jpg)", "Bitmap (*.bmp)",
+// "TIFF (*.tif)", "WebP (*.webp)"; empty for the clipboard.
 QString exportFileFilter(int format);
 
+// The name the export's file dialog suggests: the document's file name
+// without its suffix ("Untitled" for a document without one) with the
+// format's suffix.
+QString exportFileName(const QString& documentName, int format);
+
+// The file the export writes once the user named it. A suffix the export
+// knows chooses the format ("page.jpg" is a JPEG whatever the dialog said),
+// keeping the transparency of the picture where that format can hold it;
+// any other name gets the chosen format's suffix added to `path`.
+ExportChoice exportChoiceForFile(const ExportChoice& chosen, QString& path);
+
 // Writes the picture in the choice's format ("png", "jpg" with the quality,
-// "bmp") through a temporary file that replaces the target only when
-// complete, so a failed export never damages an existing file. False on any
-// failure.
+// "bmp", "tiff" with the compression, "webp" with the quality) through a
+// temporary file that replaces the target only when complete, so a failed
+// export never damages an existing file. False on any failure.
 [[nodiscard]] bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice);
 
 // Puts the picture on the clipboard as an ARGB32 image. False, with nothing

@@ -1,5 +1,8 @@
 #include "ui/dialogs/file_dialogs.h"
 
+#include "engine/support/file_system.h"
+
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -74,6 +77,11 @@ QString saveFileDialog(QWidget* parent, const QString& caption, const QString& f
 QString directoryDialog(QWidget* parent, const QString& caption, const QString& folder)
 {
     return currentProvider->directory(parent, caption, folder);
+}
+
+QString suggestedSavePath(const QString& folder, const QString& fileName)
+{
+    return QDir(vorn::ExistingFolderOrDefault(folder)).filePath(fileName);
 }
 
 workaroundColorDialog::workaroundColorDialog(QWidget* parent) : QColorDialog(parent) {}

@@ -57,6 +57,13 @@ QString saveFileDialog(QWidget* parent, const QString& caption, const QString& f
 // Folders only.
 QString directoryDialog(QWidget* parent, const QString& caption, const QString& folder);
 
+// What a save dialog starts with: the suggested file name in `folder` (the
+// folder last used for that dialog) when that folder exists, else in the
+// user's Pictures folder, else in the home folder. A folder that does not
+// exist must never reach the dialog: it would offer the folder's name as the
+// file name.
+QString suggestedSavePath(const QString& folder, const QString& fileName);
+
 // The colour dialog used wherever a colour is chosen outside the colour
 // panel's pickers. The caller makes it without a parent, sets the current
 // colour, runs exec() and takes selectedColor() only when it was accepted.

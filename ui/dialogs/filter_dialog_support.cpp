@@ -16,8 +16,6 @@
 #include "engine/filter/slider_curve.h"
 #include "engine/support/clock.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QTimerEvent>
 #include <QWidget>
 
@@ -27,24 +25,6 @@ DocumentWindow* activeWindow()
 {
     const AppContext* context = AppContext::instance();
     return context && context->mainWindow ? context->mainWindow->currentChild() : nullptr;
-}
-
-void RememberedPosition::place(QWidget& dialog) const
-{
-    if (known) {
-        dialog.move(position);
-        return;
-    }
-    const QRect screen = QApplication::desktop()->screenGeometry(-1);
-    const QRect own = dialog.geometry();
-    dialog.move((screen.left() + screen.right()) / 2 - (own.right() - own.left()) / 2,
-                (screen.top() + screen.bottom()) / 2 - (own.bottom() - own.top()) / 2);
-}
-
-void RememberedPosition::remember(const QWidget& dialog)
-{
-    position = dialog.pos();
-    known = true;
 }
 
 void addRadiusKnots(vorn::TSliderCurve& curve)

@@ -1,11 +1,11 @@
 #pragma once
 // What the stand-alone filter dialogs share: the active canvas window they
 // work on (looked up afresh each time), the preview and apply contexts of a
-// filter run, and the window position each dialog class keeps for the rest
-// of the program's run. Application thread only.
+// filter run; each dialog class keeps its window position through
+// dialog_placement.h. Application thread only.
 #include "engine/filter/filter_context.h"
+#include "ui/dialogs/dialog_placement.h"
 
-#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -25,16 +25,6 @@ namespace filter_dialog {
 
 // The main window's active canvas window; null when there is none.
 DocumentWindow* activeWindow();
-
-// Where a dialog class was when it last hid; unknown at start-up.
-struct RememberedPosition {
-    QPoint position;
-    bool known = false;
-
-    // Moves the dialog to the remembered point, or centres it on the screen.
-    void place(QWidget& dialog) const;
-    void remember(const QWidget& dialog);
-};
 
 // The radius scale of the blur and sharpening sliders (0 to 200): 0.5 to
 // 300 pixels, fine steps below 10. Radius 1.0 sits at slider position 4.

@@ -28,8 +28,9 @@
 namespace {
 
 RememberedDialogPosition rotatePosition;
-// (0, 0) means not stored: the dialog then opens at the main window's centre.
-QPoint mergePosition;
+// A dialog left in the screen's top-left corner counts as never placed: it
+// opens at the main window's centre again.
+RememberedDialogPosition mergePosition;
 
 constexpr int kPreviewBox = 260;
 constexpr int kDisplayMargin = 20;
@@ -210,7 +211,7 @@ DialogLayerMerge::DialogLayerMerge(bool canFlatten, QPoint mainWindowCentre, QWi
 
 void DialogLayerMerge::showEvent(QShowEvent* event)
 {
-    move(mergePosition.isNull() ? mainWindowCentre_ : mergePosition);
+    moveDialogTo(this, mergePosition.stored ? mergePosition.position : mainWindowCentre_);
     flattenCheck->setEnabled(canFlatten_);
     if (!canFlatten_)
         flattenCheck->setChecked(false);
@@ -219,6 +220,7 @@ void DialogLayerMerge::showEvent(QShowEvent* event)
 
 void DialogLayerMerge::hideEvent(QHideEvent* event)
 {
-    mergePosition = pos();
+    rememberDialogPosition(this, mergePosition);
+    mergePosition.stored = !pos().isNull();
     QDialog::hideEvent(event);
 }

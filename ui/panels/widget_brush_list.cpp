@@ -34,6 +34,7 @@
 #include "engine/file/kvx_container.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/current_tool.h"
+#include "engine/support/file_system.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/snap_settings.h"
@@ -50,7 +51,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -78,12 +78,6 @@ QPoint roundedPosition(const QMouseEvent* event)
 QString listText(int id)
 {
     return UiText::brushList(AppContext::instance(), id);
-}
-
-QString desktopFolder()
-{
-    const QStringList places = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return places.isEmpty() ? QString() : places.first();
 }
 
 vorn::CToolSettings& engineTools()
@@ -570,7 +564,7 @@ bool WidgetBrushList::checkBitmapBrushFile(const QString& path, bool showMessage
 void WidgetBrushList::addBitmapBrush()
 {
     const QString path =
-        openFileDialog(this, QString(), desktopFolder(), QStringLiteral("PNG/KVX (*.png *.kvx)"));
+        openFileDialog(this, QString(), vorn::DefaultFileFolder(), QStringLiteral("PNG/KVX (*.png *.kvx)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("kvx") && !checkBitmapBrushFile(path, true))
@@ -598,7 +592,7 @@ void WidgetBrushList::addBitmapBrushFromFile(const QString& fileName, const QStr
 
 void WidgetBrushList::addScriptBrush()
 {
-    const QString path = openFileDialog(this, QString(), desktopFolder(), QStringLiteral("Brush Script (*.bs)"));
+    const QString path = openFileDialog(this, QString(), vorn::DefaultFileFolder(), QStringLiteral("Brush Script (*.bs)"));
     if (path.isEmpty())
         return;
     WidgetBrush* target = dock ? dock : AppContext::instance()->brushPanel;
@@ -674,7 +668,7 @@ void WidgetBrushList::onMenuExport()
     if (!brush)
         return;
     const QString path = saveFileDialog(this, listText(31),
-                                        desktopFolder() + QLatin1Char('/') + QString::fromStdWString(brush->name),
+                                        suggestedSavePath(vorn::DefaultFileFolder(), QString::fromStdWString(brush->name)),
                                         listText(30));
     if (path.isEmpty())
         return;
@@ -684,7 +678,7 @@ void WidgetBrushList::onMenuExport()
 
 void WidgetBrushList::onMenuImport()
 {
-    const QStringList paths = openFilesDialog(this, listText(32), desktopFolder(), listText(30));
+    const QStringList paths = openFilesDialog(this, listText(32), vorn::DefaultFileFolder(), listText(30));
     if (!paths.isEmpty())
         importBrushFiles(paths);
 }

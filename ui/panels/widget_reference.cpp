@@ -18,6 +18,7 @@
 #include "engine/support/clock.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
+#include "engine/support/file_system.h"
 #include "engine/support/numeric.h"
 #include "engine/support/tool_settings.h"
 #include "platform/wait_cursor.h"
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -328,10 +328,9 @@ void WidgetReferenceMain::showImage(const vorn::CImage32& picture)
 
 void WidgetReferenceMain::showOpenDialog()
 {
-    const QStringList desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     const QString filter = QStringLiteral("All (*.png *.jpg *.jpeg *.bmp *.gif *.kvx);;PNG (*.png);;JPEG (*.jpg *.jpeg)"
                                           ";;BMP (*.bmp);;GIF (*.gif);;KVX (*.kvx)");
-    const QString path = openFileDialog(this, QString(), desktop.isEmpty() ? QString() : desktop.first(), filter);
+    const QString path = openFileDialog(this, QString(), vorn::DefaultFileFolder(), filter);
     if (!path.isEmpty())
         openFile(path);
 }

@@ -1,5 +1,6 @@
 // File > Export from the real main window: each format ImageMagick reads
-// back with the document's size and resolution and the right alpha; the
+// back with the document's size and resolution and the right alpha (only
+// the transparent PNG keeps it by default); the
 // size limit shrinks but never enlarges; formats without alpha show white
 // where nothing was drawn on a transparent background.
 #include "canvas_window_fixture.h"
@@ -87,7 +88,7 @@ TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
     } kCases[] = {
         {DialogExport::kFormatPng24, "a.png", false}, {DialogExport::kFormatPngAlpha, "b.png", true},
         {DialogExport::kFormatJpeg, "c.jpg", false},  {DialogExport::kFormatBmp, "d.bmp", false},
-        {DialogExport::kFormatWebp, "e.webp", false}, {DialogExport::kFormatTiff, "f.tif", true},
+        {DialogExport::kFormatWebp, "e.webp", false}, {DialogExport::kFormatTiff, "f.tif", false},
     };
     for (const auto& c : kCases) {
         ASSERT_TRUE(exportAs(*child, c.format, 0, 0, QLatin1String(c.name))) << c.name;

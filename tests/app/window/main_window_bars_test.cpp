@@ -602,22 +602,6 @@ TEST_F(MainWindowBarsTest, View_GlobalFlagsFlipWithoutADocumentAndZoomSteps)
     EXPECT_FALSE(view.IsMirrored());
 }
 
-TEST(ViewRotation, NextMultipleOfTheStepInEachDirection)
-{
-    // degrees, step, clockwise, result
-    const struct {
-        double degrees;
-        int step;
-        bool clockwise;
-        double result;
-    } kCases[] = {{0, 30, true, 30},   {0, 30, false, 330}, {10, 30, true, 30},  {10, 30, false, 0},
-                  {30, 30, true, 60},  {30, 30, false, 0},  {345, 30, true, 0},  {350, 90, true, 0},
-                  {90, 45, false, 45}, {29.9999999, 30, true, 60}, {0, 15, true, 15}};
-    for (const auto& c : kCases)
-        EXPECT_NEAR(MainWindow::nextViewRotation(c.degrees, c.step, c.clockwise), c.result, 1e-9)
-            << c.degrees << " " << c.step << " " << c.clockwise;
-}
-
 vorn::TSnapRuler radialAt(int x, const wchar_t* name)
 {
     vorn::TSnapRuler preset;

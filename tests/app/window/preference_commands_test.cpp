@@ -232,9 +232,10 @@ TEST_F(PreferenceCommandsTest, EnvironmentValuesActAtOnce)
         dialog->accept();
     });
 
-    // The next view rotation turns by the new step.
+    // The next view rotation turns by the new step (clockwise: the angle
+    // falls below 0 and wraps).
     window->ui->action_ViewRight->trigger();
-    EXPECT_NEAR(child->editor().View()->transform->angle * 180.0 / M_PI, 45.0, 1e-6);
+    EXPECT_NEAR(child->editor().View()->transform->angle * 180.0 / M_PI, 315.0, 1e-6);
     // A notch away from the user now zooms in.
     const double zoom = child->editor().View()->transform->zoom;
     QWheelEvent wheel(QPointF(100, 100), child->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),

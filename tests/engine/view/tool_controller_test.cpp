@@ -218,7 +218,11 @@ TEST_F(ToolControllerTest, WheelAndRotationStepsMoveTheView)
         int direction;
         int toDegrees;
     };
-    const TRow rows[] = {{45, 1, 30}, {45, 0, 60}, {30, 1, 0}, {30, 0, 60}};
+    // Right (clockwise on the screen) lowers the angle; both ways wrap.
+    constexpr int kRight = CMangaToolController::kRotateViewRight;
+    constexpr int kLeft = CMangaToolController::kRotateViewLeft;
+    const TRow rows[] = {{45, kRight, 30}, {45, kLeft, 60}, {30, kRight, 0},
+                         {30, kLeft, 60},  {0, kRight, 330}, {345, kLeft, 0}};
     constexpr double kDeg = 3.14159265358979323846 / 180.0;
     for (const TRow& row : rows) {
         View().transform->SetAngle(row.fromDegrees * kDeg);
@@ -229,7 +233,7 @@ TEST_F(ToolControllerTest, WheelAndRotationStepsMoveTheView)
     // A mirrored view swaps the two ways.
     View().transform->mirrorX = -1.0;
     View().transform->SetAngle(45 * kDeg);
-    Tools().RotateViewStep(nullptr, 1, 30);
+    Tools().RotateViewStep(nullptr, kRight, 30);
     EXPECT_NEAR(View().transform->angle / kDeg, 60.0, 1e-9);
 }
 

@@ -43,7 +43,7 @@ protected:
         DialogText::lastUnitIndex = 0;
         DialogText::lastAntiAlias = true;
         DialogText::lastVertical = false;
-        DialogText::positionKnown = false;
+        DialogText::lastPosition = {};
         ASSERT_NO_FATAL_FAILURE(openDocument(300, 200, 340, 240));
         vorn::GetCurrentTool()->SelectText();
     }

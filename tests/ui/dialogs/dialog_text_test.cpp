@@ -54,7 +54,7 @@ public:
         DialogText::lastVertical = false;
         DialogText::lastCharSpacing = 0;
         DialogText::lastLineSpacing = 0;
-        DialogText::positionKnown = false;
+        DialogText::lastPosition = {};
     }
     void TearDown() override { SetCurrentTextEngine(nullptr); }
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_export.h"
 #include "support/artifacts.h"
+#include "ui/dialogs/export_format_options.h"
 #include "ui/dialogs/export_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
 
@@ -129,25 +130,53 @@ TEST_F(ExportDialog, EachFormatShowsItsOptionAndGivesItsResults)
     dialog.show();
     struct Case {
         int position;
-        bool jpegShown;
-        bool transparentShown;
+        QWidget* shown;
         bool keepAlpha;
         int quality;
     };
-    const Case cases[] = {{0, false, false, false, -1}, {1, false, false, true, -1}, {2, true, false, false, 90},
-                          {3, false, false, false, -1}, {4, false, false, true, -1},  {5, false, false, false, -1},
-                          {6, false, true, true, -1}};
+    const Case cases[] = {{0, nullptr, false, -1},
+                          {1, nullptr, true, -1},
+                          {2, dialog.jpegOptions(), false, 90},
+                          {3, nullptr, false, -1},
+                          {4, dialog.tiffOptions(), false, -1},
+                          {5, dialog.webpOptions(), false, 90},
+                          {6, dialog.transparentBox(), true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         choose(dialog.formatList(), c.position);
-        EXPECT_EQ(dialog.jpegOptions()->isVisible(), c.jpegShown);
-        EXPECT_EQ(dialog.transparentBox()->isVisible(), c.transparentShown);
+        for (QWidget* option : std::initializer_list<QWidget*>{dialog.jpegOptions(), dialog.tiffOptions(),
+                                                               dialog.webpOptions(), dialog.transparentBox()})
+            EXPECT_EQ(option->isVisible(), option == c.shown);
         EXPECT_EQ(dialog.keepAlpha(), c.keepAlpha);
         EXPECT_EQ(dialog.quality(), c.quality);
     }
     dialog.transparentBox()->setChecked(false);
     EXPECT_FALSE(dialog.keepAlpha());
+
+    // WebP: lossless is quality 100 whatever the slider says; its own
+    // transparency box, apart from the clipboard's.
+    choose(dialog.formatList(), 5);
+    dialog.webpOptions()->qualitySlider()->setValue(40);
+    EXPECT_EQ(dialog.quality(), 40);
+    dialog.webpOptions()->losslessBox()->click();
+    EXPECT_EQ(dialog.quality(), 100);
+    EXPECT_FALSE(dialog.webpOptions()->qualitySlider()->isEnabled());
+    dialog.webpOptions()->transparentBox()->click();
+    EXPECT_TRUE(dialog.keepAlpha());
+    // TIFF: no compression, or LZW.
+    choose(dialog.formatList(), 4);
+    EXPECT_EQ(dialog.tiffCompression(), WidgetTiffOptions::kNone);
+    dialog.tiffOptions()->compressionList()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.tiffCompression(), WidgetTiffOptions::kLzw);
     dialog.hide();
+
+    // All of it is what the next dialog of the run starts with.
+    DialogExport again(config.get(), &doc);
+    EXPECT_EQ(again.format(), DialogExport::kFormatTiff);
+    EXPECT_EQ(again.tiffCompression(), WidgetTiffOptions::kLzw);
+    EXPECT_EQ(again.webpQuality(), 100);
+    EXPECT_EQ(again.webpOptions()->quality(), 40);
+    EXPECT_TRUE(again.webpOptions()->keepAlpha());
 }
 
 TEST_F(ExportDialog, FormatQualityAndLimitSwitchAreRememberedAlsoAfterCancel)
@@ -239,6 +268,29 @@ TEST_F(ExportDialog, PresetsRoundTripAndForeignValuesAreHandled)
     EXPECT_EQ(other.toJson(), before);
     other.fromJson(QJsonObject{{"format", 2}, {"quality", 0}});
     EXPECT_EQ(other.quality(), 5);
+
+    // WebP and TIFF carry their own options.
+    choose(other.formatList(), 5);
+    other.webpOptions()->setQuality(55);
+    other.webpOptions()->setLossless(true);
+    other.webpOptions()->setKeepAlpha(true);
+    const QJsonObject webp = other.toJson();
+    EXPECT_EQ(webp.value("quality").toInt(), 55);
+    EXPECT_TRUE(webp.value("lossless").toBool());
+    EXPECT_TRUE(webp.value("keepAlpha").toBool());
+    choose(other.formatList(), 4);
+    other.tiffOptions()->setCompression(WidgetTiffOptions::kLzw);
+    const QJsonObject tiff = other.toJson();
+    EXPECT_EQ(tiff.value("compression").toInt(), WidgetTiffOptions::kLzw);
+    DialogExport fresh(config.get(), &doc);
+    fresh.webpOptions()->setLossless(false);
+    fresh.tiffOptions()->setCompression(WidgetTiffOptions::kNone);
+    fresh.fromJson(webp);
+    EXPECT_EQ(fresh.quality(), 100);
+    EXPECT_EQ(fresh.webpOptions()->quality(), 55);
+    EXPECT_TRUE(fresh.keepAlpha());
+    fresh.fromJson(tiff);
+    EXPECT_EQ(fresh.tiffCompression(), WidgetTiffOptions::kLzw);
 
     config->setValue("exportDialog/dpi", 150);
     DialogExport stored(config.get(), &doc);
@@ -409,6 +461,81 @@ TEST(ExportImage_Files, AFailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_EQ(exportFileFilter(DialogExport::kFormatBmp), "Bitmap (*.bmp)");
 }
 
+TEST(ExportImage_Files, ATypedSuffixChoosesTheFormatAndAnyOtherNameGetsTheChosenOne)
+{
+    ExportChoice png24;
+    png24.jpegQuality = 70;
+    png24.webpQuality = 100;
+    ExportChoice pngAlpha = png24;
+    pngAlpha.format = DialogExport::kFormatPngAlpha;
+    pngAlpha.keepAlpha = true;
+    ExportChoice jpeg = png24;
+    jpeg.format = DialogExport::kFormatJpeg;
+    jpeg.quality = 70;
+    ExportChoice webp = png24;
+    webp.format = DialogExport::kFormatWebp;
+    webp.quality = 100;
+    ExportChoice bmp = png24;
+    bmp.format = DialogExport::kFormatBmp;
+    struct Case {
+        const ExportChoice* chosen;
+        const char* typed;
+        const char* path;
+        int format;
+        bool keepAlpha;
+        bool flatten;
+        int quality;
+    };
+    const Case cases[] = {
+        {&png24, "/d/page.jpg", "/d/page.jpg", DialogExport::kFormatJpeg, false, false, 70},
+        {&png24, "/d/page.TIFF", "/d/page.TIFF", DialogExport::kFormatTiff, false, false, -1},
+        {&png24, "/d/page.webp", "/d/page.webp", DialogExport::kFormatWebp, false, false, 100},
+        {&png24, "/d/page", "/d/page.png", DialogExport::kFormatPng24, false, false, -1},
+        {&pngAlpha, "/d/page.Png", "/d/page.Png", DialogExport::kFormatPngAlpha, true, false, -1},
+        {&pngAlpha, "/d/page.jpeg", "/d/page.jpeg", DialogExport::kFormatJpeg, false, true, 70},
+        {&pngAlpha, "/d/page.tif", "/d/page.tif", DialogExport::kFormatTiff, true, false, -1},
+        {&pngAlpha, "/d/page.bmp", "/d/page.bmp", DialogExport::kFormatBmp, false, true, -1},
+        {&jpeg, "/d/page.png", "/d/page.png", DialogExport::kFormatPng24, false, false, -1},
+        {&jpeg, "/d/page.txt", "/d/page.txt.jpg", DialogExport::kFormatJpeg, false, false, 70},
+        {&webp, "/d/page", "/d/page.webp", DialogExport::kFormatWebp, false, false, 100},
+        {&bmp, "/d/page.", "/d/page.bmp", DialogExport::kFormatBmp, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString path = QString::fromUtf8(c.typed);
+        const ExportChoice file = exportChoiceForFile(*c.chosen, path);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(file.format, c.format);
+        EXPECT_EQ(file.keepAlpha, c.keepAlpha);
+        EXPECT_EQ(file.flattenOverWhite, c.flatten);
+        EXPECT_EQ(file.quality, c.quality);
+    }
+
+    EXPECT_EQ(exportFileName("/x/y/My.Drawing.kvx", DialogExport::kFormatPng24), "My.Drawing.png");
+    EXPECT_EQ(exportFileName("Untitled", DialogExport::kFormatTiff), "Untitled.tif");
+    EXPECT_EQ(exportFileName(QString(), DialogExport::kFormatWebp), "Untitled.webp");
+    EXPECT_EQ(exportFileFilter(DialogExport::kFormatTiff), "TIFF (*.tif)");
+    EXPECT_EQ(exportFileFilter(DialogExport::kFormatClipboard), QString());
+}
+
+// A picture made with transparency and written where none is kept goes over
+// white, as a picture made without it would.
+TEST(ExportImage_Files, TransparencyTheFileCannotKeepIsPutOverWhite)
+{
+    vorn::TiledImage32 picture;
+    ASSERT_TRUE(picture.Resize(300, 200));
+    ASSERT_TRUE(picture.FillRect(0, 0, 150, 200, 0x80FF0000u));
+    ExportChoice flat;
+    flat.flattenOverWhite = true;
+    QImage image;
+    ASSERT_TRUE(exportQImage(picture, flat, image));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.pixel(250, 100), 0xFFFFFFFFu);
+    const QRgb half = image.pixel(50, 100);
+    EXPECT_EQ(qRed(half), 255);
+    EXPECT_NEAR(qGreen(half), 127, 1);
+}
+
 // The clipboard gets the picture, or, when no image of that size can be
 // made, nothing, and the failure is reported instead of an empty image.
 TEST(ExportImage_Clipboard, ThePictureOrAReportedFailure)
@@ -445,7 +572,7 @@ TEST(ExportImage_Screenshot, TheDialogIsGrabbedForALook)
     const QString folder = test_support::artifactsFolder();
     DialogExport dialog(nullptr, nullptr);
     dialog.show();
-    for (int position : {0, 2, 4}) {
+    for (int position : {0, 2, 4, 5}) {
         choose(dialog.formatList(), position);
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog.grab().toImage().save(folder + QString("/export_dialog_%1.png").arg(position)));

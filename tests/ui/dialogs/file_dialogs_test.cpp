@@ -1,5 +1,6 @@
 #include "ui/dialogs/file_dialogs.h"
 
+#include "support/scoped_home.h"
 #include "tests/ui/dialogs/modal_driver.h"
 
 #include <QDir>
@@ -122,6 +123,34 @@ TEST_F(FileDialogs_Qt, SaveGivesTheTypedPathWithoutAddingASuffixAndCancelGivesNo
         d->reject();
     });
     EXPECT_TRUE(saveFileDialog(nullptr, "Export Image", dir.path(), "PNG (*.png);;JPEG (*.jpg)").isEmpty());
+}
+
+// A save dialog starts in the folder last used, else Pictures, else home,
+// with the suggested name in its name field: never in a folder that does
+// not exist, which the dialog would offer as the file's name.
+TEST_F(FileDialogs_Qt, ASuggestedNameStartsInAFolderThatExists)
+{
+    const test_support::ScopedHome bare;
+    ASSERT_TRUE(bare.isValid());
+    EXPECT_EQ(suggestedSavePath(QString(), "Untitled"), bare.filePath("Untitled"));
+    EXPECT_EQ(suggestedSavePath(bare.filePath("Desktop"), "Untitled.png"), bare.filePath("Untitled.png"));
+    EXPECT_EQ(suggestedSavePath(dir.filePath("sub"), "page.jpg"), dir.filePath("sub/page.jpg"));
+    {
+        const test_support::ScopedHome pictures({"Pictures"});
+        EXPECT_EQ(suggestedSavePath(QString(), "Untitled"), pictures.filePath("Pictures/Untitled"));
+        EXPECT_EQ(suggestedSavePath(dir.filePath("gone"), "x.tif"), pictures.filePath("Pictures/x.tif"));
+    }
+
+    // What the user sees: the name in the name field, the folder listed.
+    const QString start = suggestedSavePath(bare.filePath("Desktop"), "Untitled.png");
+    test::answerNextModal<QFileDialog>([&bare](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "Untitled.png");
+        EXPECT_EQ(d->directory().canonicalPath(), QDir(bare.path()).canonicalPath());
+        d->reject();
+    });
+    EXPECT_TRUE(saveFileDialog(nullptr, "Export Image", start, "PNG (*.png)").isEmpty());
 }
 
 TEST_F(FileDialogs_Qt, OpenReturnsExistingFilesInTheDialogsOrderAndFoldersOnlyForTheFolderDialog)

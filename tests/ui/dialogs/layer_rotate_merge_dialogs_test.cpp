@@ -235,7 +235,7 @@ TEST_F(LayerRotateMergeTest, MergeDialogReopensWhereLeftOrAtTheWindowCentre)
         d.reject();
     });
     runCommand<DialogLayerMerge>(window->ui->action_LayerMergeAll, [&](DialogLayerMerge& d) {
-        EXPECT_EQ(d.pos(), window->geometry().center()) << "a dialog left at (0, 0) comes back there";
+        EXPECT_EQ(d.geometry().topLeft(), window->geometry().center()) << "a dialog left at (0, 0) comes back there";
         d.reject();
     });
 }

@@ -18,7 +18,7 @@ TEST(PlacedDialog, ComesBackWhereItWasLeftAndRemembersPerMemory)
     {
         PlacedDialog first(&memory, nullptr);
         first.show();
-        EXPECT_EQ(first.pos(), centredOnScreen(first));
+        EXPECT_EQ(first.geometry().topLeft(), centredOnScreen(first));
         EXPECT_FALSE(memory.stored) << "nothing is remembered before the first hiding";
         first.move(first.pos() + QPoint(29, 13));
         first.hide();
@@ -26,13 +26,13 @@ TEST(PlacedDialog, ComesBackWhereItWasLeftAndRemembersPerMemory)
     ASSERT_TRUE(memory.stored);
     PlacedDialog second(&memory, nullptr);
     second.show();
-    EXPECT_EQ(second.pos(), centredOnScreen(second) + QPoint(29, 13));
+    EXPECT_EQ(second.geometry().topLeft(), centredOnScreen(second) + QPoint(29, 13));
     second.hide();
 
     RememberedDialogPosition otherMemory;
     PlacedDialog other(&otherMemory, nullptr);
     other.show();
-    EXPECT_EQ(other.pos(), centredOnScreen(other));
+    EXPECT_EQ(other.geometry().topLeft(), centredOnScreen(other));
     other.hide();
 }
 
@@ -41,7 +41,7 @@ TEST(PlacedDialog, WithoutMemoryIsCentredAtEveryShowing)
     PlacedDialog dialog(nullptr, nullptr);
     for (int showing = 0; showing < 2; ++showing) {
         dialog.show();
-        EXPECT_EQ(dialog.pos(), centredOnScreen(dialog)) << "showing " << showing;
+        EXPECT_EQ(dialog.geometry().topLeft(), centredOnScreen(dialog)) << "showing " << showing;
         dialog.move(dialog.pos() + QPoint(41, 7));
         dialog.hide();
     }

@@ -108,22 +108,22 @@ TEST(SaveOptions_Dialogs, ExecAcceptsTheUsersChoiceAndCancelReportsRejected)
 TEST(SaveOptions_Placement, FirstShowIsCentredAndLaterShowsComeBackWhereTheDialogWasLeft)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(centredDialogPosition(QRect(0, 0, 1920, 1080), QSize(301, 200)), QPoint(960 - 150, 540 - 99));
+    EXPECT_EQ(centredDialogPosition(QRect(0, 0, 1920, 1080), QSize(301, 200)), QPoint(959 - 150, 539 - 99));
     {
         DialogPng first;
         first.show();
-        EXPECT_EQ(first.pos(), centredDialogPosition(screen, first.size()));
+        EXPECT_EQ(first.geometry().topLeft(), centredDialogPosition(screen, first.size()));
         first.move(first.pos() + QPoint(37, 21));
         first.hide();
     }
     DialogPng second;
     second.show();
-    EXPECT_EQ(second.pos(), centredDialogPosition(screen, second.size()) + QPoint(37, 21));
+    EXPECT_EQ(second.geometry().topLeft(), centredDialogPosition(screen, second.size()) + QPoint(37, 21));
     second.hide();
     // Each class remembers its own place.
     DialogPsd other;
     other.show();
-    EXPECT_EQ(other.pos(), centredDialogPosition(screen, other.size()));
+    EXPECT_EQ(other.geometry().topLeft(), centredDialogPosition(screen, other.size()));
     other.hide();
 }
 

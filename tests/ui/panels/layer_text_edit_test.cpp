@@ -51,7 +51,7 @@ protected:
         vorn::SetCurrentTextEngine(&engine);
         DialogText::lastFontIndex = 0;
         DialogText::lastFontEngine = nullptr;
-        DialogText::positionKnown = false;
+        DialogText::lastPosition = {};
         openDocument();
         dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*window)));
         doc().SetActiveLayer(7);

@@ -117,8 +117,8 @@ public:
     // The view steps act on the engine's view as the canvas window's do.
     void zoomIn() override { view("zoomIn", [](vorn::CMangaView& v) { v.commands->ZoomIn(); }); }
     void zoomOut() override { view("zoomOut", [](vorn::CMangaView& v) { v.commands->ZoomOut(); }); }
-    void rotateViewLeft() override { rotateStep("rotateViewLeft", 1); }
-    void rotateViewRight() override { rotateStep("rotateViewRight", 0); }
+    void rotateViewLeft() override { rotateStep("rotateViewLeft", vorn::CMangaToolController::kRotateViewLeft); }
+    void rotateViewRight() override { rotateStep("rotateViewRight", vorn::CMangaToolController::kRotateViewRight); }
     void resetViewRotation() override
     {
         view("resetViewRotation", [](vorn::CMangaView& v) { v.commands->ResetRotation(); });

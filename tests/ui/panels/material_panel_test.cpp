@@ -7,6 +7,7 @@
 #include "app/window/canvas_window_fixture.h"
 #include "support/artifacts.h"
 #include "support/paste_tile.h"
+#include "support/scoped_home.h"
 
 #include "engine/document/material_item.h"
 #include "engine/document/material_paste.h"
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -259,15 +259,16 @@ public:
 TEST_F(MaterialPanel, TheAddDialogStartsInTheLastFolderAndACancelChangesNothing)
 {
     FolderProvider provider;
+    // No folder used yet: the Pictures folder (a home without a Desktop).
+    const test_support::ScopedHome home({"Pictures"});
     {
         ScopedFileDialogProvider scoped(&provider);
         panel->mActAddFromLocal->trigger();
     }
     EXPECT_EQ(panel->model()->item(0)->rowCount(), 0);
     EXPECT_FALSE(window->configSettings()->value("main/openFolder").isValid());
-    const QStringList desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     ASSERT_EQ(provider.asked.size(), 1);
-    EXPECT_EQ(provider.asked[0], "Select Material|" + (desktop.isEmpty() ? QString() : desktop.first()) + "|PNG (*.png)");
+    EXPECT_EQ(provider.asked[0], "Select Material|" + home.filePath("Pictures") + "|PNG (*.png)");
 
     ASSERT_NE(addThroughDialog(0, solidPng("a.png", 4, 4, 0xFF000000u)), nullptr);
     {
