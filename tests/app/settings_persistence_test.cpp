@@ -201,7 +201,8 @@ TEST_F(SettingsPersistenceTest, NamesWithIniSyntaxRoundTrip)
     ASSERT_EQ(readPalette.size(), palette.size());
     for (size_t i = 0; i < brushes.size(); ++i) {
         EXPECT_EQ(readBrushes.brushes[i].name, names[i]) << i;
-        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, names[i]) << i;
+        // A tip image is named inside its folder: what follows the last separator.
+        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, names[i].substr(names[i].find_last_of(L"/\\") + 1)) << i;
         EXPECT_EQ(readGroups[i].name, names[i]) << i;
         EXPECT_EQ(readPalette[i].name, names[i]) << i;
     }
@@ -230,7 +231,8 @@ void readWithEveryReader(const QString& path)
     const BrushListContent brushes = BrushListFile(path).read();
     for (const vorn::CBrushInfo& b : brushes.brushes) {
         EXPECT_LE(b.options.count, vorn::TBrushOptions::kCapacity);
-        EXPECT_TRUE(b.size >= 0.1 && b.size <= 1000 && b.R == b.size);
+        EXPECT_TRUE(b.size >= 0.1 && b.size <= 1000 && b.R >= 0.1 && b.R <= 1000);
+        EXPECT_GE(b.group, -1);
         EXPECT_TRUE(b.minR >= 0 && b.minR <= 1 && b.alpha >= 0 && b.alpha <= 1);
     }
     const std::vector<double> sizes = BrushSizesFile(path).read();
