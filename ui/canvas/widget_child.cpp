@@ -15,6 +15,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/image/image1.h"
 #include "engine/image/image8.h"
+#include "engine/image/picture_file.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/file_system.h"
@@ -113,6 +114,20 @@ bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
     auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage32& i) {
         return d.NewFromImage32(i);
     });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::newFromPicture(QImage picture, int dpi)
+{
+    vorn::CPictureRows rows(picture);
+    auto fresh = documentFromImage(picture, dpi, [&rows](vorn::CMangaDocument& d, const QImage& p) {
+        return d.NewFromRows32(p.width(), p.height(), [&rows](int y, vorn::TBpp32* row) { return rows.Read(y, row); });
+    });
+    picture = QImage();
     if (!fresh)
         return false;
     engine.ReplaceDocument(std::move(fresh));
