@@ -41,7 +41,8 @@ double unitValue(const QVariant& value)
 std::wstring bareFileName(const QVariant& value)
 {
     const QString text = value.toString();
-    const QString name = text.mid(std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const int separator = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
+    const QString name = text.mid(separator + 1);
     return name == QLatin1String(".") || name == QLatin1String("..") ? std::wstring() : name.toStdWString();
 }
 

@@ -151,9 +151,9 @@ bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sou
     CImage32 image;
     CImage32 icon;
     CImage32 preview;
-    const bool made = ReadPictureImage(folder + name, image) == EPictureRead::Ok && MakeMaterialIcon(icon, image, kind) &&
-                      SavePng(icon, folder + "icons/", name) && MakeMaterialPreview(preview, image, kind) &&
-                      SavePng(preview, folder + "previews/", name);
+    const bool made = ReadPictureImage(folder + name, image) == EPictureRead::Ok &&
+                      MakeMaterialIcon(icon, image, kind) && SavePng(icon, folder + "icons/", name) &&
+                      MakeMaterialPreview(preview, image, kind) && SavePng(preview, folder + "previews/", name);
     if (!made) {
         // Half-added materials would otherwise pile up unseen in the folder.
         QFile::remove(folder + name);

@@ -122,13 +122,12 @@ bool ClipboardGetImage(CImage32& image32, CImage8& mask8, CImage1& image1, int& 
     QImage qimage = ClipboardPicture(*data);
     if (qimage.isNull())
         return false;
-    if (qimage.depth() > 8) {
-        if (!PictureToImage(qimage, image32))
+    switch (qimage.depth()) {
+    case 32:
+        if (!QImageToImage(qimage, image32))
             return false;
         outDepth = 32;
         return true;
-    }
-    switch (qimage.depth()) {
     case 1:
         // Our own 1-bit images go out as index 1 - b.
         qimage.invertPixels();

@@ -19,14 +19,14 @@ void ClipboardClear();
 [[nodiscard]] bool ClipboardSetImage1(const TiledImage1& bitmap);
 bool ClipboardHasImage();
 bool ClipboardHasText();
-// Reads the clipboard image by its depth: more than 8 bits into image32
-// (straight alpha; premultiplied content is unpremultiplied), 1 bit into
-// image1 (the indices inverted, so the program's own 1-bit images come back
-// as they went), any other depth into mask8 as 255 - luminance; outDepth
-// becomes 32, 1 or 8. Another program's picture is decoded through
-// picture_file.h, so one declaring a size past the limit is not decoded.
-// False when there is no image or reading it fails; the images that do not
-// match the depth, and outDepth on failure, stay untouched.
+// Reads the clipboard image by its depth: 32 bits into image32 (straight
+// alpha; premultiplied content is unpremultiplied), 1 bit into image1 (the
+// indices inverted, so the program's own 1-bit images come back as they
+// went), any other depth into mask8 as 255 - luminance; outDepth becomes 32,
+// 1 or 8. Another program's picture is decoded through picture_file.h, so
+// one declaring a size past the limit is not decoded. False when there is no
+// image or reading it fails; the images that do not match the depth, and
+// outDepth on failure, stay untouched.
 [[nodiscard]] bool ClipboardGetImage(CImage32& image32, CImage8& mask8, CImage1& image1, int& outDepth);
 // The clipboard never offers a bitmap of the other kinds.
 inline bool ClipboardNoBitmap() { return false; }

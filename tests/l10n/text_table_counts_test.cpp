@@ -83,7 +83,9 @@ TEST(TextTables_Shape, IdCountsAndRanges)
         EXPECT_EQ(data->ids[data->count - 1], c.last);
         total += data->count;
     }
-    EXPECT_EQ(total, 639 + 453 + 3);
+    // Beyond the two shares: the three auto-save failure texts and the
+    // refusal of a picture past the size limit.
+    EXPECT_EQ(total, 639 + 453 + 4);
 }
 
 TEST(TextTables_Shape, GapsStayGaps)

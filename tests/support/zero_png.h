@@ -24,10 +24,9 @@ inline void appendChunk(QByteArray& png, const char type[4], const QByteArray& d
     QByteArray body(type, 4);
     body += data;
     png += body;
+    const uLong sum = ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
     std::uint8_t crc[4];
-    qToBigEndian<quint32>(static_cast<quint32>(
-                              ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))),
-                          crc);
+    qToBigEndian<quint32>(static_cast<quint32>(sum), crc);
     png.append(reinterpret_cast<const char*>(crc), 4);
 }
 

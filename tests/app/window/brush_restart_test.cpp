@@ -7,6 +7,7 @@
 #include "restart_fixture.h"
 
 #include "app/brush_list_file.h"
+#include "support/brush_rows.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_brush_list.h"
@@ -46,18 +47,7 @@ protected:
     WidgetBrushControl& control() const { return *AppContext::instance()->brushControlPanel; }
     vorn::CToolSettings& tools() const { return *vorn::GetEngineContext()->tools; }
 
-    // A click on a row of the brush list, as the user makes it.
-    void clickRow(int row)
-    {
-        WidgetBrushList* l = &list();
-        const QPoint p(60, row * 20 + 5);
-        QMouseEvent press(QEvent::MouseButtonPress, p, l->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(l, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, l->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(l, &release);
-    }
+    void clickRow(int row) { test::clickBrushRow(&list(), row); }
 
     void typeSize(const QString& size)
     {

@@ -7,6 +7,7 @@
 #include "engine/support/file.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
+#include "support/ended_process.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -250,17 +251,6 @@ TEST_F(AutoSaveControllerTest, SixthBackupEvictsTheOldestWindowButNeverItself)
     }
 }
 
-// A process id that no process has: a child that has ended and been reaped.
-pid_t EndedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 // A process killed while it copies a backup leaves the previous backup
 // whole (the copy waits in a temporary) and a temporary that no rotation
 // counts; the next start and the next backup take away what no running
@@ -291,7 +281,7 @@ TEST_F(AutoSaveControllerTest, CopiesAKilledProcessLeftAreClearedAndTheOldBackup
     const QStringList left = QDir(controller.BackupDir()).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
 
-    const QString ended = QString::number(EndedProcessId());
+    const QString ended = QString::number(::test::endedProcessId());
     const QString mine = QString::number(::getpid());
     const struct {
         QString name;
