@@ -2,6 +2,7 @@
 
 #include "app/settings_ini.h"
 #include "engine/brush/brush_types.h"
+#include "engine/support/file_system.h"
 
 #include <QFile>
 #include <QSettings>
@@ -36,14 +37,12 @@ double unitValue(const QVariant& value)
     return std::clamp(settings_ini::toNumber(value, 0.0), 0.0, 1.0);
 }
 
-// A tip image or script lies in its brush folder: only the last part of a
-// stored path names it, so no file outside the folder is read or deleted.
+// A tip image or script lies in its brush folder: a stored name that would
+// reach outside it names no file, so nothing outside is read or deleted.
 std::wstring bareFileName(const QVariant& value)
 {
-    const QString text = value.toString();
-    const int separator = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
-    const QString name = text.mid(separator + 1);
-    return name == QLatin1String(".") || name == QLatin1String("..") ? std::wstring() : name.toStdWString();
+    const std::wstring name = value.toString().toStdWString();
+    return vorn::IsBareFileName(name) ? name : std::wstring();
 }
 
 bool everyBrush(const vorn::CBrushInfo&)

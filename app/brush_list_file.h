@@ -44,9 +44,9 @@ public:
     // held to its field's range: sizes 0.1..1000, the minimum size ratio and
     // the opacity 0..1, numbers that are not finite as 0 before that, the
     // group -1 or more, options within their preset's ranges (a script's
-    // within int), tip image and script by their bare file name. A missing
-    // or unreadable file gives no brush; the caller then builds the
-    // built-in set.
+    // within int), a tip image or script whose name would reach out of its
+    // folder as no file. A missing or unreadable file gives no brush; the
+    // caller then builds the built-in set.
     BrushListContent read() const;
 
     // Replaces the file's content by the list, the selected index and the

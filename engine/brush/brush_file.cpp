@@ -122,17 +122,6 @@ bool FirstInt32(const std::vector<std::uint8_t>& data, std::int32_t& out)
     return true;
 }
 
-// A file name taken from a stranger's brush file: a bare name only.
-bool IsBareFileName(const std::wstring& name)
-{
-    if (name.empty())
-        return true;
-    if (name == L"." || name == L"..")
-        return false;
-    return name.find(L'/') == std::wstring::npos && name.find(L'\\') == std::wstring::npos
-        && name.find(L':') == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
-}
-
 bool WriteFileBytes(const std::wstring& path, const std::vector<std::uint8_t>& data)
 {
     CFile file;

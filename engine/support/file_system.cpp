@@ -51,6 +51,14 @@ std::wstring FileNameOf(const std::wstring& path)
     return ToWide(QFileInfo(ToQString(path)).fileName());
 }
 
+bool IsBareFileName(const std::wstring& name)
+{
+    if (name == L"." || name == L"..")
+        return false;
+    return name.find(L'/') == std::wstring::npos && name.find(L'\\') == std::wstring::npos
+        && name.find(L':') == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
+}
+
 std::wstring ExtensionOf(const std::wstring& path)
 {
     const std::wstring name = FileNameOf(path);

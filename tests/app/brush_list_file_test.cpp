@@ -164,16 +164,17 @@ TEST_F(BrushListFileTest, HostileValuesAreHeldToTheirRanges)
         EXPECT_DOUBLE_EQ(c.field(read.brushes[0]), c.expected);
     }
 
-    // Tip images and scripts are named inside their folders, whatever path
-    // the file gives: removing the brush can delete nothing outside them.
+    // Tip images and scripts lie in their folders: a stored path that
+    // reaches elsewhere names no file, so removing the brush deletes nothing
+    // outside them and choosing it reads nothing outside them.
     const struct {
         const char* text;
         const wchar_t* name;
-    } names[] = {{"../../../home/user/thesis.png", L"thesis.png"},
-                 {"C:\\\\Users\\\\a\\\\tip.png", L"tip.png"},
-                 {"/etc/passwd", L"passwd"},
+    } names[] = {{"../../../home/user/thesis.png", L""},
+                 {"C:\\\\Users\\\\a\\\\tip.png", L""},
+                 {"/etc/passwd", L""},
                  {"..", L""},
-                 {"sub/..", L""},
+                 {"sub/tip.png", L""},
                  {"plain.png", L"plain.png"}};
     for (const auto& n : names) {
         SCOPED_TRACE(n.text);

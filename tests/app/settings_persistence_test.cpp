@@ -6,6 +6,7 @@
 #include "app/palette_file.h"
 #include "app/settings_folder.h"
 #include "app/shortcut_table.h"
+#include "engine/support/file_system.h"
 #include "app/settings_ini.h"
 
 #include <QCoreApplication>
@@ -201,8 +202,8 @@ TEST_F(SettingsPersistenceTest, NamesWithIniSyntaxRoundTrip)
     ASSERT_EQ(readPalette.size(), palette.size());
     for (size_t i = 0; i < brushes.size(); ++i) {
         EXPECT_EQ(readBrushes.brushes[i].name, names[i]) << i;
-        // A tip image is named inside its folder: what follows the last separator.
-        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, names[i].substr(names[i].find_last_of(L"/\\") + 1)) << i;
+        // A tip image lies in its folder: a name that would reach out of it names none.
+        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, vorn::IsBareFileName(names[i]) ? names[i] : L"") << i;
         EXPECT_EQ(readGroups[i].name, names[i]) << i;
         EXPECT_EQ(readPalette[i].name, names[i]) << i;
     }
