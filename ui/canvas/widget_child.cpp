@@ -123,9 +123,20 @@ bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
 
 bool WidgetChild::newFromPicture(QImage picture, int dpi)
 {
+    const int w = picture.width();
+    const int h = picture.height();
     vorn::CPictureRows rows(picture);
-    auto fresh = documentFromImage(picture, dpi, [&rows](vorn::CMangaDocument& d, const QImage& p) {
-        return d.NewFromRows32(p.width(), p.height(), [&rows](int y, vorn::TBpp32* row) { return rows.Read(y, row); });
+    auto fresh = documentFromImage(picture, dpi, [&](vorn::CMangaDocument& d, const QImage&) {
+        return d.NewFromRows32(w, h, [&](int y, vorn::TBpp32* row) {
+            if (!rows.Read(y, row))
+                return false;
+            // The decoded pixels go with their last row, before the layer's
+            // display levels and its untouched copy are made: those would
+            // otherwise sit beside a whole second picture.
+            if (y + 1 == h)
+                picture = QImage();
+            return true;
+        });
     });
     picture = QImage();
     if (!fresh)
