@@ -2,11 +2,13 @@
 
 #include "app/settings_ini.h"
 #include "engine/brush/brush_types.h"
+#include "engine/support/file_system.h"
 
 #include <QFile>
 #include <QSettings>
 
 #include <algorithm>
+#include <climits>
 
 using settings_ini::key;
 
@@ -30,6 +32,78 @@ void migrateOlderOptions(const QString& typeText, vorn::TBrushOptions& options)
         options.MigrateBitmapWc();
 }
 
+double unitValue(const QVariant& value)
+{
+    return std::clamp(settings_ini::toNumber(value, 0.0), 0.0, 1.0);
+}
+
+// A tip image or script lies in its brush folder: a stored name that would
+// reach outside it names no file, so nothing outside is read or deleted.
+std::wstring bareFileName(const QVariant& value)
+{
+    const std::wstring name = value.toString().toStdWString();
+    return vorn::IsBareFileName(name) ? name : std::wstring();
+}
+
+bool everyBrush(const vorn::CBrushInfo&)
+{
+    return true;
+}
+
+// One key of a brush's section, in writing order: the brushes that carry
+// it (also the condition for reading it), how a stored value goes into the
+// record, held to the field's range, and the value written (none: the key
+// is left out). A key that is absent leaves the record's default, which the
+// type's preset set.
+struct BrushKey {
+    const char* name;
+    bool (*carries)(const vorn::CBrushInfo&);
+    void (*read)(vorn::CBrushInfo&, const QVariant&);
+    QVariant (*write)(const vorn::CBrushInfo&);
+};
+
+const BrushKey kBrushKeys[] = {
+    {"group", everyBrush,
+     // No group is -1; the group table is read later, so only the lower end is known here.
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.group = std::max(v.toInt(), -1); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.group); }},
+    {"width", everyBrush,
+     [](vorn::CBrushInfo& b, const QVariant& v) {
+         b.R = b.size = settings_ini::toNumber(v, 0.0);
+         b.ClampSizes();
+     },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.R); }},
+    // The working size, when the user changed it from the registered one.
+    {"size", everyBrush,
+     [](vorn::CBrushInfo& b, const QVariant& v) {
+         b.size = settings_ini::toNumber(v, 0.0);
+         b.ClampSizes();
+     },
+     [](const vorn::CBrushInfo& b) { return b.size != b.R ? QVariant(b.size) : QVariant(); }},
+    {"min", everyBrush, [](vorn::CBrushInfo& b, const QVariant& v) { b.SetMinSizeRatio(unitValue(v)); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.minR); }},
+    {"opacity", everyBrush, [](vorn::CBrushInfo& b, const QVariant& v) { b.alpha = unitValue(v); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.alpha); }},
+    {"pSize", everyBrush,
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.pressWidth = settings_ini::toBool(v, b.pressWidth); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.pressWidth); }},
+    {"pAlpha", everyBrush,
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.pressTrans = settings_ini::toBool(v, b.pressTrans); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.pressTrans); }},
+    {"pEdge", [](const vorn::CBrushInfo& b) { return b.HasSoftEdgeOption(); },
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.softEdge = settings_ini::toBool(v, b.softEdge); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.softEdge); }},
+    {"bitmapFile", [](const vorn::CBrushInfo& b) { return b.UsesImageFile(); },
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.bitmapFile = bareFileName(v); },
+     [](const vorn::CBrushInfo& b) { return QVariant(QString::fromStdWString(b.bitmapFile)); }},
+    {"script", [](const vorn::CBrushInfo& b) { return b.type == vorn::kBrushProgram; },
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.script = bareFileName(v); },
+     [](const vorn::CBrushInfo& b) { return QVariant(QString::fromStdWString(b.script)); }},
+    {"iriNuki", [](const vorn::CBrushInfo& b) { return b.SupportsIriNuki(); },
+     [](vorn::CBrushInfo& b, const QVariant& v) { b.iriNuki = settings_ini::toBool(v, b.iriNuki); },
+     [](const vorn::CBrushInfo& b) { return QVariant(b.iriNuki); }},
+};
+
 vorn::CBrushInfo readBrush(const QSettings& settings, int n, bool olderFile)
 {
     vorn::CBrushInfo brush;
@@ -43,41 +117,27 @@ vorn::CBrushInfo readBrush(const QSettings& settings, int n, bool olderFile)
         if (t >= 0)
             brush.SetType(t);
     }
-
-    brush.group = settings.value(key(n, "group"), brush.group).toInt();
-    brush.R = settings_ini::toNumber(settings.value(key(n, "width")), brush.R);
-    brush.size = brush.R;
-    brush.minR = settings_ini::toNumber(settings.value(key(n, "min")), brush.minR);
-    brush.alpha = settings_ini::toNumber(settings.value(key(n, "opacity")), brush.alpha);
-    // The program only ever stores values inside the record's ranges; a
-    // hand-edited or damaged file must not hand the stroke renderer a size or
-    // ratio it cannot draw with.
-    brush.ClampSizes();
-    brush.SetMinSizeRatio(brush.minR);
-    brush.alpha = std::clamp(brush.alpha, 0.0, 1.0);
-    brush.pressWidth = settings_ini::toBool(settings.value(key(n, "pSize")), brush.pressWidth);
-    brush.pressTrans = settings_ini::toBool(settings.value(key(n, "pAlpha")), brush.pressTrans);
-
+    // Water is soft unless its file says otherwise.
     if (brush.type == vorn::kBrushWatercolor)
         brush.softEdge = true;
-    if (brush.HasSoftEdgeOption())
-        brush.softEdge = settings_ini::toBool(settings.value(key(n, "pEdge")), brush.softEdge);
-    if (brush.SupportsIriNuki())
-        brush.iriNuki = settings_ini::toBool(settings.value(key(n, "iriNuki")), brush.iriNuki);
-    if (brush.UsesImageFile())
-        brush.bitmapFile = settings.value(key(n, "bitmapFile")).toString().toStdWString();
-    if (brush.type == vorn::kBrushProgram)
-        brush.script = settings.value(key(n, "script")).toString().toStdWString();
+
+    for (const BrushKey& k : kBrushKeys) {
+        const QVariant value = settings.value(key(n, k.name));
+        if (value.isValid() && k.carries(brush))
+            k.read(brush, value);
+    }
 
     // A script brush's options come from its script, so any of the ten keys
-    // may be there; the other types look only at their preset's options.
+    // may be there, their ranges known only once the script runs; the other
+    // types look only at their preset's options and are held to its ranges.
     const bool script = brush.type == vorn::kBrushProgram;
     const int looked = script ? vorn::TBrushOptions::kCapacity : brush.options.count;
     int found = 0;
     for (int i = 0; i < looked && i < vorn::TBrushOptions::kCapacity; ++i) {
         const QVariant value = settings.value(optionKey(n, i));
         if (value.isValid()) {
-            brush.options.value[i] = value.toInt();
+            const double number = settings_ini::toNumber(value, 0.0);
+            brush.options.value[i] = static_cast<int>(std::clamp(number, double{INT_MIN}, double{INT_MAX}));
             ++found;
         }
     }
@@ -85,6 +145,8 @@ vorn::CBrushInfo readBrush(const QSettings& settings, int n, bool olderFile)
         migrateOlderOptions(typeText, brush.options);
     if (script)
         brush.options.count = found;
+    else
+        brush.options.ClampValues();
     return brush;
 }
 
@@ -128,30 +190,28 @@ BrushListContent BrushListFile::read() const
 bool BrushListFile::write(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex) const
 {
     settings_ini::Rewrite rewrite(path_);
-    QSettings* settings = &rewrite.settings();
+    for (const auto& [name, value] : brushListRecord(brushes, activeIndex))
+        rewrite.settings().setValue(name, value);
+    return rewrite.commit();
+}
+
+BrushListRecord brushListRecord(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex)
+{
+    BrushListRecord record;
     for (int n = 0; n < static_cast<int>(brushes.size()); ++n) {
         const vorn::CBrushInfo& brush = brushes[static_cast<size_t>(n)];
-        settings->setValue(key(n, "name"), QString::fromStdWString(brush.name));
-        settings->setValue(key(n, "type"), brushListFileTypeName(brush.type));
-        settings->setValue(key(n, "group"), brush.group);
-        settings->setValue(key(n, "width"), brush.R);
-        settings->setValue(key(n, "min"), brush.minR);
-        settings->setValue(key(n, "opacity"), brush.alpha);
-        settings->setValue(key(n, "pSize"), brush.pressWidth);
-        settings->setValue(key(n, "pAlpha"), brush.pressTrans);
-        if (brush.HasSoftEdgeOption())
-            settings->setValue(key(n, "pEdge"), brush.softEdge);
-        if (brush.UsesImageFile())
-            settings->setValue(key(n, "bitmapFile"), QString::fromStdWString(brush.bitmapFile));
-        if (brush.type == vorn::kBrushProgram)
-            settings->setValue(key(n, "script"), QString::fromStdWString(brush.script));
-        if (brush.SupportsIriNuki())
-            settings->setValue(key(n, "iriNuki"), brush.iriNuki);
+        record.emplace_back(key(n, "name"), QString::fromStdWString(brush.name));
+        record.emplace_back(key(n, "type"), brushListFileTypeName(brush.type));
+        for (const BrushKey& k : kBrushKeys) {
+            const QVariant value = k.carries(brush) ? k.write(brush) : QVariant();
+            if (value.isValid())
+                record.emplace_back(key(n, k.name), value);
+        }
         const int count = std::min(std::max(brush.options.count, 0), vorn::TBrushOptions::kCapacity);
         for (int i = 0; i < count; ++i)
-            settings->setValue(optionKey(n, i), brush.options.value[i]);
+            record.emplace_back(optionKey(n, i), brush.options.value[i]);
     }
-    settings->setValue(QStringLiteral("activeIndex"), activeIndex);
-    settings->setValue(QStringLiteral("version"), kVersion);
-    return rewrite.commit();
+    record.emplace_back(QStringLiteral("activeIndex"), activeIndex);
+    record.emplace_back(QStringLiteral("version"), BrushListFile::kVersion);
+    return record;
 }

@@ -4,13 +4,19 @@
 // images and scripts stay in the brush folders; a brush names them by bare
 // file name.
 //
+// Besides the registered size ("width") a brush keeps its working size
+// ("size") when the user changed it, so both come back after a restart.
+//
 // The brush panel owns the list; it reads the file once at start-up and
-// writes it after every change of the list (see brush_list_append.h for
-// keeping the engine's current brush valid while the list grows).
+// writes it after every change of the list, its selection or a brush's
+// values (see brush_list_append.h for keeping the engine's current brush
+// valid while the list grows).
 #include "engine/brush/brush_info.h"
 
 #include <QString>
+#include <QVariant>
 
+#include <utility>
 #include <vector>
 
 // What a read yields.
@@ -34,10 +40,13 @@ public:
     // ".tl1523" appended. Made once, never overwritten.
     QString backupPath() const { return path_ + QStringLiteral(".tl1523"); }
 
-    // The brushes up to the first section without "name". Sizes, the
-    // minimum size ratio and the opacity are held to the brush record's
-    // ranges (0.1..1000, 0..1, 0..1). A missing or unreadable file gives no
-    // brush; the caller then builds the built-in set.
+    // The brushes up to the first section without "name". Every value is
+    // held to its field's range: sizes 0.1..1000, the minimum size ratio and
+    // the opacity 0..1, numbers that are not finite as 0 before that, the
+    // group -1 or more, options within their preset's ranges (a script's
+    // within int), a tip image or script whose name would reach out of its
+    // folder as no file. A missing or unreadable file gives no brush; the
+    // caller then builds the built-in set.
     BrushListContent read() const;
 
     // Replaces the file's content by the list, the selected index and the
@@ -47,6 +56,11 @@ public:
 private:
     QString path_;
 };
+
+// Every key and value the file holds for a list, in writing order: two
+// lists the file would store alike give equal records.
+using BrushListRecord = std::vector<std::pair<QString, QVariant>>;
+BrushListRecord brushListRecord(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex);
 
 // The name under which the file stores a type: the brush list's names, but
 // "pen" for the second edge type and for any number outside 0..15.

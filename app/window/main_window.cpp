@@ -23,7 +23,7 @@
 #include "engine/file/autosave_controller.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/clock.h"
 #include "engine/support/held_keys.h"
@@ -224,7 +224,7 @@ void MainWindow::loadSnapGuideImages()
                    {":/images/curve_updown.png", 1},
                    {":/images/curve_rotate.png", 3}};
     for (const auto& image : kImages)
-        (void)vorn::LoadImageFile(QString::fromLatin1(image.path).toStdWString(), snap.curveButtons[image.button].icon);
+        (void)vorn::ReadPictureImage(QString::fromLatin1(image.path), snap.curveButtons[image.button].icon);
 }
 
 void MainWindow::scanIccProfiles()

@@ -19,11 +19,16 @@ void MainWindow::loadBrushList()
     // Assigned before anything points into it; the selection below makes
     // the engine point at the right brush.
     list.brushes = content.brushes;
+    list.setSavedList(content.brushes, content.activeIndex);
     if (list.brushes.empty())
         list.buildDefaultBrushes();
     list.selectBrush(list.brushes.size() == content.brushes.size() && !content.brushes.empty() ? content.activeIndex
                                                                                                  : 0);
     list.updateLayout();
+    // A crash before the first change must find the brush that is chosen
+    // now, not the last one the built-in set appended, nor a value the
+    // reading held to its range.
+    (void)list.followList();
 }
 
 void MainWindow::loadBrushGroups()

@@ -10,7 +10,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
@@ -21,11 +21,11 @@
 #include "ui/dialogs/dialog_new.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/new_canvas_request.h"
+#include "ui/dialogs/picture_refusal.h"
 #include "ui_main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -47,21 +47,16 @@ QString commonText(int id)
     return UiText::common(AppContext::instance(), id);
 }
 
-// A flat picture read into a new window; null when it cannot be read.
-WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix)
+// A flat picture read into a new window; null when it cannot be read or is
+// refused, the reader's outcome then in `picture`.
+WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix, vorn::TPicture& picture)
 {
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull())
+    picture = vorn::ReadPicture(path);
+    if (picture.result != vorn::EPictureRead::Ok)
         return nullptr;
-    if (image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32);
-    vorn::CImage32 pixels;
-    if (!vorn::QImageToImage(image, pixels))
-        return nullptr;
-    const int dpi = static_cast<int>(std::lround(image.dotsPerMeterX() / kDotsPerMetrePerDpi));
+    const int dpi = static_cast<int>(std::lround(picture.image.dotsPerMeterX() / kDotsPerMetrePerDpi));
     auto* window = new WidgetChild(owner);
-    if (!window->newFromImage32(pixels, dpi)) {
+    if (!window->newFromPicture(std::move(picture.image), dpi)) {
         delete window;
         return nullptr;
     }
@@ -173,6 +168,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     }
     WidgetChild* window = nullptr;
     bool invalidContainer = false;
+    vorn::TPicture picture;
     {
         const WaitCursorScope wait;
         if (rememberFolder)
@@ -180,7 +176,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
-            window = openPicture(this, path, suffix);
+            window = openPicture(this, path, suffix, picture);
         } else if (suffix == QLatin1String("kvx")) {
             invalidContainer = !vorn::IsCompleteKvxFile(path.toStdWString());
             if (!invalidContainer) {
@@ -206,7 +202,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         return nullptr;
     }
     if (!window) {
-        warn(this, commonText(67) + QStringLiteral("\n\n") + path);
+        warn(this, withPictureRefusal(commonText(67) + QStringLiteral("\n\n") + path, picture));
         return nullptr;
     }
     addDocumentWindow(window, path.toStdWString());

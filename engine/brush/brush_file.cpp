@@ -122,19 +122,6 @@ bool FirstInt32(const std::vector<std::uint8_t>& data, std::int32_t& out)
     return true;
 }
 
-// A file name taken from a stranger's brush file names a file in our own
-// folders: whatever folder or drive it was written with (either separator),
-// only its last part counts. Empty when nothing usable is left ("..", ".",
-// a trailing separator, a NUL).
-std::wstring BareFileName(const std::wstring& name)
-{
-    const std::size_t cut = name.find_last_of(L"/\\:");
-    std::wstring bare = cut == std::wstring::npos ? name : name.substr(cut + 1);
-    if (bare == L"." || bare == L".." || bare.find(L'\0') != std::wstring::npos)
-        bare.clear();
-    return bare;
-}
-
 bool WriteFileBytes(const std::wstring& path, const std::vector<std::uint8_t>& data)
 {
     CFile file;

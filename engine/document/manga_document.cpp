@@ -38,24 +38,40 @@ void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
         level = new TiledImage<TLevel>();
 }
 
-// Copies a plain image into a tiled store of its size at (0, 0), row by
-// row through the store's row interface, so uniform rows equal to the fill
-// create no tile.
-template <class TImage, class TStore>
-void CopyRowsIntoStore(const TImage& src, TStore& store)
+// Fills a tiled store at (0, 0) row by row through the store's row interface:
+// row(y, buffer) writes the w pixels of row y into the buffer, w no more
+// than the store's width. Uniform rows equal to the fill create no tile, and
+// each band of tile rows is compacted once it is complete, so uniform tiles
+// of any value go too.
+template <class TStore, class TRow>
+bool CopyRowsIntoStore(TStore& store, int w, int h, TRow&& row)
 {
     using Pixel = typename TStore::Pixel;
-    Pixel* row = store.RowBuffer();
-    if (!row)
-        return;
-    const int w = std::min(src.width, store.width);
-    const int h = std::min(src.height, store.height);
+    Pixel* buffer = store.RowBuffer();
+    if (!buffer || w > store.width)
+        return false;
+    h = std::min(h, store.height);
     for (int y = 0; y < h; ++y) {
-        store.ReadRow(row, 0, y, w);
-        const Pixel* s = src.Data() + static_cast<std::ptrdiff_t>(y) * src.width;
-        std::copy(s, s + w, row);
-        store.WriteRow(row, 0, y, w);
+        store.ReadRow(buffer, 0, y, w);
+        if (!row(y, buffer))
+            return false;
+        store.WriteRow(buffer, 0, y, w);
+        if ((y + 1) % kTileSize == 0 || y + 1 == h)
+            for (int col = 0; col < store.tilesAcross; ++col)
+                store.CompactTile(col, y / kTileSize);
     }
+    return true;
+}
+
+template <class TImage, class TStore>
+bool CopyImageIntoStore(const TImage& src, TStore& store)
+{
+    const int w = std::min(src.width, store.width);
+    return CopyRowsIntoStore(store, w, src.height, [&src, w](int y, typename TStore::Pixel* row) {
+        const auto* s = src.Data() + static_cast<std::ptrdiff_t>(y) * src.width;
+        std::copy(s, s + w, row);
+        return true;
+    });
 }
 
 } // namespace
@@ -162,10 +178,10 @@ bool CMangaDocument::Create(int w, int h, int kind)
 
 namespace {
 
-template <class TSource, class TCopy>
-bool NewFrom(CMangaDocument& doc, const TSource& src, int kind, TCopy&& copy)
+template <class TCopy>
+bool NewFrom(CMangaDocument& doc, int w, int h, int kind, TCopy&& copy)
 {
-    if (!doc.Create(src.width, src.height, kind))
+    if (!doc.Create(w, h, kind))
         return false;
     CMangaLayer* layer = doc.ActiveLayer();
     bool ok = true;
@@ -177,6 +193,12 @@ bool NewFrom(CMangaDocument& doc, const TSource& src, int kind, TCopy&& copy)
     }
     doc.SetActiveLayer(doc.ActiveIndex());
     return ok;
+}
+
+template <class TSource, class TCopy>
+bool NewFrom(CMangaDocument& doc, const TSource& src, int kind, TCopy&& copy)
+{
+    return NewFrom(doc, src.width, src.height, kind, std::forward<TCopy>(copy));
 }
 
 } // namespace
@@ -198,18 +220,20 @@ bool CMangaDocument::NewFromTiled1(const TiledImage1& src)
 
 bool CMangaDocument::NewFromImage32(const CImage32& src)
 {
-    return NewFrom(*this, src, kLayer32bpp, [&src](CMangaLayer& l) {
-        CopyRowsIntoStore(src, l.store32);
-        return true;
-    });
+    return NewFrom(*this, src, kLayer32bpp, [&src](CMangaLayer& l) { return CopyImageIntoStore(src, l.store32); });
 }
 
 bool CMangaDocument::NewFromImage8(const CImage8& src)
 {
-    return NewFrom(*this, src, kLayer8bpp, [&src](CMangaLayer& l) {
-        CopyRowsIntoStore(src, l.store8);
-        return true;
-    });
+    return NewFrom(*this, src, kLayer8bpp, [&src](CMangaLayer& l) { return CopyImageIntoStore(src, l.store8); });
+}
+
+bool CMangaDocument::NewFromRows32(int w, int h, const TRowSource32& rows)
+{
+    // The source writes whole rows: a size the document would clamp cannot be taken.
+    if (w != ClampSide(w) || h != ClampSide(h))
+        return false;
+    return NewFrom(*this, w, h, kLayer32bpp, [&](CMangaLayer& l) { return CopyRowsIntoStore(l.store32, w, h, rows); });
 }
 
 bool CMangaDocument::NewFromImage1(const CImage1& src)

@@ -27,6 +27,7 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,12 @@ public:
     [[nodiscard]] bool NewFromImage32(const CImage32& src);
     [[nodiscard]] bool NewFromImage8(const CImage8& src);
     [[nodiscard]] bool NewFromImage1(const CImage1& src);
+    // One 32-bit layer of w x h whose rows the source writes (y, then a row
+    // of w words to fill). Areas that come out uniform keep no tiles, so a
+    // picture that is mostly one colour costs little whatever its size.
+    // False when the document cannot be made or the source fails a row.
+    using TRowSource32 = std::function<bool(int y, TBpp32* row)>;
+    [[nodiscard]] bool NewFromRows32(int w, int h, const TRowSource32& rows);
     // The other document's structure (settings, size, as many empty layers),
     // not its content.
     void Assign(const CMangaDocument& src);

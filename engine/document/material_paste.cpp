@@ -5,6 +5,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/material_commands.h"
 #include "engine/filter/texture_fill.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
@@ -106,10 +107,8 @@ void CMangaMaterialPaste::Reset()
 
 bool CMangaMaterialPaste::Load(const std::wstring& file, bool isTile)
 {
-    QImage image;
-    if (!image.load(QString::fromStdWString(file)))
-        return false;
-    return LoadImage(image, file, isTile);
+    const TPicture picture = ReadPicture(QString::fromStdWString(file), kMaxMaterialSide);
+    return picture.result == EPictureRead::Ok && LoadImage(picture.image, file, isTile);
 }
 
 bool CMangaMaterialPaste::LoadImage(const QImage& source, const std::wstring& name, bool isTile)

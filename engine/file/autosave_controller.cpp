@@ -113,6 +113,13 @@ void CAutoSaveController::SetFolders(const QString& base)
     QDir().mkpath(backupDir_);
     autoSaveDir_ += QLatin1Char('/');
     backupDir_ += QLatin1Char('/');
+    RemoveStaleBackupCopies();
+}
+
+void CAutoSaveController::RemoveStaleBackupCopies() const
+{
+    if (!backupDir_.isEmpty())
+        (void)RemoveStaleWriteTemporariesIn(NativePath(Wide(backupDir_.chopped(1))), ".kvx");
 }
 
 TAutoSavePaths CAutoSaveController::FilePaths(const QString& name) const
@@ -151,6 +158,9 @@ bool CAutoSaveController::MakeBackup(const QString& name) const
     const std::wstring target = Wide(backupDir_ + name + QStringLiteral(".kvx"));
     if (!IsCompleteKvxFile(source))
         return false;
+    // A process killed in the middle of a copy leaves its temporary, which
+    // the rotation below, counting backups only, would never reach.
+    RemoveStaleBackupCopies();
     // The copy waits in a temporary until it is whole, so the previous
     // backup of this window survives a failed copy.
     bool copied = false;

@@ -152,7 +152,8 @@ public:
     CAutoSaveController(const CAutoSaveController&) = delete;
     CAutoSaveController& operator=(const CAutoSaveController&) = delete;
 
-    // base is the settings folder, ending with "/". Creates both folders.
+    // base is the settings folder, ending with "/". Creates both folders and
+    // clears the backup folder of copies a killed process left half-written.
     void SetFolders(const QString& base);
     const QString& AutoSaveDir() const { return autoSaveDir_; }
     const QString& BackupDir() const { return backupDir_; }
@@ -165,6 +166,7 @@ public:
     // Copies the folder's container to the backup folder as name + ".kvx"
     // (through a temporary and a rename) and, past five backups, removes
     // the one of the oldest window (the smallest number) other than this one.
+    // Copies that a killed process left half-written go first.
     bool MakeBackup(const QString& name) const;
 
     // Closes the completed run's binary part (when given), joins the parts
@@ -204,6 +206,8 @@ private:
     // Reports a finished publish of the session into tick; true while one
     // still runs.
     bool CollectPublish(CAutoSaveSession& session, TAutoSaveTick& tick);
+    // Temporaries of backup copies whose writer no longer runs.
+    void RemoveStaleBackupCopies() const;
 
     QString autoSaveDir_;
     QString backupDir_;

@@ -2,6 +2,7 @@
 
 #include "engine/image/image32.h"
 #include "engine/image/material_images.h"
+#include "engine/image/picture_file.h"
 #include "engine/image/qt_image_exchange.h"
 
 #include <QDir>
@@ -123,17 +124,6 @@ TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defau
     return kind;
 }
 
-bool LoadMaterialImage(const QString& path, CImage32& out)
-{
-    QImage q(path);
-    if (q.isNull())
-        return false;
-    q = q.convertToFormat(QImage::Format_ARGB32);
-    if (q.isNull())
-        return false;
-    return QImageToImage(q, out);
-}
-
 bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sourcePath, const QString& label,
                      TMaterialRecord& out, const QDateTime& utc)
 {
@@ -161,9 +151,9 @@ bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sou
     CImage32 image;
     CImage32 icon;
     CImage32 preview;
-    const bool made = LoadMaterialImage(folder + name, image) && MakeMaterialIcon(icon, image, kind) &&
-                      SavePng(icon, folder + "icons/", name) && MakeMaterialPreview(preview, image, kind) &&
-                      SavePng(preview, folder + "previews/", name);
+    const bool made = ReadPictureImage(folder + name, image) == EPictureRead::Ok &&
+                      MakeMaterialIcon(icon, image, kind) && SavePng(icon, folder + "icons/", name) &&
+                      MakeMaterialPreview(preview, image, kind) && SavePng(preview, folder + "previews/", name);
     if (!made) {
         // Half-added materials would otherwise pile up unseen in the folder.
         QFile::remove(folder + name);

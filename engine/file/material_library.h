@@ -46,9 +46,6 @@ bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind);
 // a folder without a label gets defaultFolderLabel.
 TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defaultFolderLabel);
 
-// Reads any image Qt reads into out as 32-bit ARGB; out untouched on failure.
-bool LoadMaterialImage(const QString& path, CImage32& out);
-
 // Copies source into the kind folder under a fresh time-stamp name, reads it
 // back and writes its icon and preview. A name taken by an earlier add (two
 // adds in one millisecond) moves on to the next millisecond. On any failure

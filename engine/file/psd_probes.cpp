@@ -1,9 +1,10 @@
 #include "engine/file/psd_probes.h"
 
 #include "engine/file/psd_structure.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/bit_table.h"
 
-#include <QImage>
+#include <QByteArray>
 
 #include <algorithm>
 #include <array>
@@ -185,15 +186,11 @@ bool ReadPsdMergedImageMono(const std::wstring& path, CImage8* grey, CImage1* bi
 
 bool DecodePsdJpegThumbnail(CImage32& image, const std::uint8_t* data, int size)
 {
-    QImage picture;
-    if (!picture.loadFromData(data, size, "JPEG"))
+    if (!data || size <= 0)
         return false;
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull() || !image.Resize(picture.width(), picture.height()))
-        return false;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(image.PixelPtr(0, y), picture.constScanLine(y), static_cast<std::size_t>(picture.width()) * 4);
-    return true;
+    const TPicture picture =
+        ReadPictureBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data), size));
+    return picture.result == EPictureRead::Ok && PictureToImage(picture.image, image);
 }
 
 } // namespace vorn

@@ -1,7 +1,6 @@
 #include "engine/image/qt_image_exchange.h"
 
 #include "engine/support/bit_table.h"
-#include "engine/support/file_system.h"
 #include "engine/support/pixel_values.h"
 
 #include <QImage>
@@ -235,11 +234,6 @@ bool QImageToBitmap(const QImage& qimage, CImage1& bitmap)
         }
     }
     return true;
-}
-
-bool LoadImageFile(const std::wstring& path, CImage32& image)
-{
-    return QImageToImage(QImage(ToQString(path)), image);
 }
 
 } // namespace vorn

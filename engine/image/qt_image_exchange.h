@@ -1,6 +1,7 @@
 #pragma once
-// Conversions between the engine's images and QImage, for export and saving,
-// opening images and the clipboard. User-interface thread only.
+// Conversions between the engine's images and QImage, for export and saving
+// and the clipboard (files from outside are read through picture_file.h).
+// User-interface thread only.
 //
 // Across the boundary:
 //   TBpp32 <-> QRgb: the same word 0xAARRGGBB, straight alpha.
@@ -19,8 +20,6 @@
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
-
-#include <string>
 
 class QImage;
 
@@ -63,7 +62,5 @@ void BitmapToQImage(const TiledImage1& bitmap, QImage& qimage, double dpi);
 // Format_Mono (whose table is white, black). Bits past the width in a row's last byte
 // repeat its last pixel.
 [[nodiscard]] bool QImageToBitmap(const QImage& qimage, CImage1& bitmap);
-// Reads an image file that Qt can decode; false when it cannot.
-[[nodiscard]] bool LoadImageFile(const std::wstring& path, CImage32& image);
 
 } // namespace vorn

@@ -1,5 +1,6 @@
 #include "engine/image/qt_image_exchange_clipboard.h"
 
+#include "engine/image/picture_file.h"
 #include "engine/image/qt_image_exchange.h"
 
 #include <QClipboard>
@@ -33,6 +34,26 @@ bool PlaceImage(const QImage& qimage)
         return false;
     clipboard->setImage(qimage, QClipboard::Clipboard);
     return true;
+}
+
+// Another program's picture arrives as encoded bytes, decoded here only once
+// its declared size has passed the check; a picture this program placed is
+// already a whole image.
+QImage ClipboardPicture(const QMimeData& data)
+{
+    for (const QString& format : data.formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        const QByteArray bytes = data.data(format);
+        if (bytes.isEmpty())
+            continue;
+        TPicture picture = ReadPictureBytes(bytes);
+        if (picture.result == EPictureRead::TooLarge)
+            return QImage();
+        if (picture.result == EPictureRead::Ok)
+            return std::move(picture.image);
+    }
+    return qvariant_cast<QImage>(data.imageData());
 }
 
 QVector<QRgb> GreyTable()
@@ -95,10 +116,10 @@ bool ClipboardHasText()
 
 bool ClipboardGetImage(CImage32& image32, CImage8& mask8, CImage1& image1, int& outDepth)
 {
-    QClipboard* clipboard = SystemClipboard();
-    if (!clipboard || !ClipboardHasImage())
+    const QMimeData* data = ClipboardData();
+    if (!data || !data->hasImage())
         return false;
-    QImage qimage = clipboard->image(QClipboard::Clipboard);
+    QImage qimage = ClipboardPicture(*data);
     if (qimage.isNull())
         return false;
     switch (qimage.depth()) {

@@ -92,6 +92,32 @@ bool ReadDecimal(const std::string& text, std::size_t& at, long& out)
     return at > start;
 }
 
+// Deletes the plain files of the folder whose names the test picks; the
+// number deleted.
+template <class TStale>
+int RemoveStaleTemporaries(const std::string& folder, TStale&& isStale)
+{
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (isStale(name))
+            stale.push_back(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        // Only plain files: a folder or link that happens to match stays.
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 std::string WriteTemporaryPrefix(const std::string& target)
@@ -133,25 +159,18 @@ int RemoveStaleWriteTemporaries(const std::string& target)
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     const std::string prefix = WriteTemporaryPrefix(target);
-    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
-    if (!dir)
-        return 0;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (IsStaleWriteTemporary(name, prefix))
-            stale.push_back(name);
-    }
-    ::closedir(dir);
-    int removed = 0;
-    for (const std::string& name : stale) {
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        // Only plain files: a folder or link that happens to match stays.
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
-            ++removed;
-    }
-    return removed;
+    return RemoveStaleTemporaries(folder, [&prefix](const std::string& name) {
+        return IsStaleWriteTemporary(name, prefix);
+    });
+}
+
+int RemoveStaleWriteTemporariesIn(const std::string& folder, const std::string& targetSuffix)
+{
+    const std::string marker = targetSuffix + ".tmp";
+    return RemoveStaleTemporaries(folder, [&marker](const std::string& name) {
+        const std::size_t at = name.rfind(marker);
+        return at != std::string::npos && IsStaleWriteTemporary(name, name.substr(0, at + marker.size()));
+    });
 }
 
 CFile::~CFile()

@@ -35,6 +35,9 @@ std::string ResolveWriteTarget(const std::string& native);
 // Deletes the stale temporaries beside target (a resolved native path);
 // the number deleted.
 int RemoveStaleWriteTemporaries(const std::string& target);
+// Deletes the stale temporaries in folder (a native path) of every target
+// whose name ends in targetSuffix, such as ".kvx"; the number deleted.
+int RemoveStaleWriteTemporariesIn(const std::string& folder, const std::string& targetSuffix);
 
 class CFile {
 public:

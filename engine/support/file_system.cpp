@@ -51,6 +51,20 @@ std::wstring FileNameOf(const std::wstring& path)
     return ToWide(QFileInfo(ToQString(path)).fileName());
 }
 
+std::wstring BareFileName(const std::wstring& name)
+{
+    const std::size_t cut = name.find_last_of(L"/\\:");
+    std::wstring bare = cut == std::wstring::npos ? name : name.substr(cut + 1);
+    if (bare == L"." || bare == L".." || bare.find(L'\0') != std::wstring::npos)
+        bare.clear();
+    return bare;
+}
+
+bool IsBareFileName(const std::wstring& name)
+{
+    return BareFileName(name) == name;
+}
+
 std::wstring ExtensionOf(const std::wstring& path)
 {
     const std::wstring name = FileNameOf(path);

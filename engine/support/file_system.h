@@ -13,6 +13,15 @@ QString ToQString(const std::wstring& path);
 std::string NativePath(const std::wstring& path);
 
 std::wstring FileNameOf(const std::wstring& path);
+// A name that stays inside the folder it is joined to: no separator of
+// either kind, no drive colon, not "." or ".."; the empty name is one too.
+// Names of files in the program's own folders that come from a file (a
+// brush file, the brush list) must pass this before they are used.
+bool IsBareFileName(const std::wstring& name);
+// What is left of a name from a stranger's file once every folder or drive
+// part (either separator) is cut off; empty when nothing usable is left
+// ("..", ".", a trailing separator, a NUL).
+std::wstring BareFileName(const std::wstring& name);
 // The file name's text from its last "." on, dot included; empty without one.
 std::wstring ExtensionOf(const std::wstring& path);
 // Absolute path of the file's folder, ending in "/".

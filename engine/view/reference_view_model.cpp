@@ -2,6 +2,7 @@
 
 #include "engine/compose/blend_kernels.h"
 #include "engine/compose/quad_map.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
 
@@ -18,6 +19,16 @@ CReferenceViewModel::CReferenceViewModel()
 bool CReferenceViewModel::SetPicture(const CImage32& picture)
 {
     if (picture.width <= 0 || picture.height <= 0 || !image.Assign(picture)) {
+        ClearPicture();
+        return false;
+    }
+    RebuildLevels();
+    return true;
+}
+
+bool CReferenceViewModel::SetDecodedPicture(const QImage& picture)
+{
+    if (!PictureToImage(picture, image)) {
         ClearPicture();
         return false;
     }

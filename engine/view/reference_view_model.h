@@ -8,6 +8,8 @@
 
 #include <array>
 
+class QImage;
+
 namespace vorn {
 
 class CReferenceViewModel {
@@ -21,6 +23,9 @@ public:
     // Copies the picture in and rebuilds the levels; false, and the view
     // cleared, for an empty picture or one that cannot be allocated.
     bool SetPicture(const CImage32& picture);
+    // The same for a decoded picture file (picture_file.h), converted
+    // straight into the model's own image.
+    bool SetDecodedPicture(const QImage& picture);
     // A 4 x 4 transparent picture and matching levels.
     void ClearPicture();
     void RebuildLevels();

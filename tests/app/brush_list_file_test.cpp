@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+
 namespace brush_list_file_test {
 
 class BrushListFileTest : public ::testing::Test {
@@ -45,7 +50,7 @@ void expectSameStoredFields(const vorn::CBrushInfo& read, const vorn::CBrushInfo
     EXPECT_EQ(read.type, written.type) << what;
     EXPECT_EQ(read.group, written.group) << what;
     EXPECT_DOUBLE_EQ(read.R, written.R) << what;
-    EXPECT_DOUBLE_EQ(read.size, written.R) << what;
+    EXPECT_DOUBLE_EQ(read.size, written.size) << what;
     EXPECT_DOUBLE_EQ(read.minR, written.minR) << what;
     EXPECT_DOUBLE_EQ(read.alpha, written.alpha) << what;
     EXPECT_EQ(read.pressWidth, written.pressWidth) << what;
@@ -77,7 +82,9 @@ TEST_F(BrushListFileTest, EveryTypeRoundTrips)
         brush.name = QStringLiteral("Brush %1 ÄÖ 筆").arg(type).toStdWString();
         brush.group = type % 3 - 1;
         brush.R = 0.5 + type * 7.25;
-        brush.size = 1.0; // the working size does not survive, R does
+        // A working size the user changed comes back as well as the
+        // registered one.
+        brush.size = type % 2 == 0 ? brush.R : 1.0 + type;
         brush.minR = 0.125 * (type % 8);
         brush.alpha = 1.0 - type / 32.0;
         brush.pressWidth = type % 2 == 0;
@@ -88,8 +95,14 @@ TEST_F(BrushListFileTest, EveryTypeRoundTrips)
         brush.script = L"pencil.bs";
         if (type == vorn::kBrushProgram)
             brush.options.count = 10;
-        for (int i = 0; i < brush.options.count; ++i)
-            brush.options.value[i] = 3 + i * 11 + type;
+        // Values spread over each option's range (a script's range is its
+        // own, unknown to the file).
+        for (int i = 0; i < brush.options.count; ++i) {
+            const int spread = 3 + i * 11 + type;
+            const vorn::TBrushOptions& o = brush.options;
+            brush.options.value[i] =
+                type == vorn::kBrushProgram ? spread : o.min[i] + spread % (o.max[i] - o.min[i] + 1);
+        }
         brushes.push_back(brush);
     }
     const BrushListFile file(path());
@@ -102,6 +115,76 @@ TEST_F(BrushListFileTest, EveryTypeRoundTrips)
     for (size_t i = 0; i < brushes.size(); ++i)
         expectSameStoredFields(read.brushes[i], brushes[i]);
     EXPECT_FALSE(QFile::exists(file.backupPath()));
+}
+
+// A hand-edited or hostile file: every value comes back inside the range
+// its field allows, whatever text stands in the file.
+TEST_F(BrushListFileTest, HostileValuesAreHeldToTheirRanges)
+{
+    struct Case {
+        const char* type;
+        const char* key;
+        const char* text;
+        std::function<double(const vorn::CBrushInfo&)> field;
+        double expected;
+    };
+    const auto R = [](const vorn::CBrushInfo& b) { return b.R; };
+    const auto size = [](const vorn::CBrushInfo& b) { return b.size; };
+    const auto minR = [](const vorn::CBrushInfo& b) { return b.minR; };
+    const auto alpha = [](const vorn::CBrushInfo& b) { return b.alpha; };
+    const auto group = [](const vorn::CBrushInfo& b) { return double(b.group); };
+    const auto option = [](int i) { return [i](const vorn::CBrushInfo& b) { return double(b.options.value[i]); }; };
+    vorn::CBrushInfo edge;
+    edge.SetType(vorn::kBrushEdge);
+    const double edgeMax = edge.options.max[0];
+    const double edgeMin = edge.options.min[0];
+    const Case cases[] = {
+        {"pen", "width", "1e308", R, 1000},       {"pen", "width", "1e308", size, 1000},
+        {"pen", "width", "-1e308", R, 0.1},       {"pen", "width", "nan", R, 0.1},
+        {"pen", "width", "-inf", size, 0.1},      {"pen", "width", "1e-300", R, 0.1},
+        {"pen", "width", "0x40", R, 0.1},         {"pen", "size", "1e308", size, 1000},
+        {"pen", "size", "nan", size, 0.1},        {"pen", "size", "-7", size, 0.1},
+        {"pen", "size", "1e308", R, 10},          {"pen", "min", "1e308", minR, 1},
+        {"pen", "min", "nan", minR, 0},           {"pen", "min", "-0.5", minR, 0},
+        {"pen", "opacity", "1e308", alpha, 1},    {"pen", "opacity", "-inf", alpha, 0},
+        {"pen", "opacity", "nan", alpha, 0},      {"pen", "group", "-99999", group, -1},
+        {"pen", "group", "-2", group, -1},        {"pen", "group", "1e308", group, 0},
+        {"edge", "option", "99999999999", option(0), edgeMax},
+        {"edge", "option", "-1e308", option(0), edgeMin},
+        {"edge", "option", "nan", option(0), std::clamp(0.0, edgeMin, edgeMax)},
+        {"program", "option", "1e308", option(0), double(INT_MAX)},
+        {"program", "option2", "-1e308", option(1), double(INT_MIN)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.key + "=" + c.text);
+        const std::string ini =
+            std::string("version=1\n[0]\nname=hostile\ntype=") + c.type + "\n" + c.key + "=" + c.text + "\n";
+        const BrushListContent read = raw(ini.c_str()).read();
+        ASSERT_EQ(read.brushes.size(), 1u);
+        EXPECT_DOUBLE_EQ(c.field(read.brushes[0]), c.expected);
+    }
+
+    // Tip images and scripts lie in their folders: a stored path that
+    // reaches elsewhere names no file, so removing the brush deletes nothing
+    // outside them and choosing it reads nothing outside them.
+    const struct {
+        const char* text;
+        const wchar_t* name;
+    } names[] = {{"../../../home/user/thesis.png", L""},
+                 {"C:\\\\Users\\\\a\\\\tip.png", L""},
+                 {"/etc/passwd", L""},
+                 {"..", L""},
+                 {"sub/tip.png", L""},
+                 {"plain.png", L"plain.png"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.text);
+        const std::string ini = std::string("version=1\n[0]\nname=b\ntype=bitmap\nbitmapFile=\"") + n.text +
+                                "\"\n[1]\nname=s\ntype=program\nscript=\"" + n.text + "\"\n";
+        const BrushListContent read = raw(ini.c_str()).read();
+        ASSERT_EQ(read.brushes.size(), 2u);
+        EXPECT_EQ(read.brushes[0].bitmapFile, n.name);
+        EXPECT_EQ(read.brushes[1].script, n.name);
+    }
 }
 
 TEST_F(BrushListFileTest, WrittenKeysFollowTheType)
@@ -268,20 +351,25 @@ TEST_F(BrushListFileTest, ReadingCases)
 
 TEST_F(BrushListFileTest, OlderFileConvertsTipOptionsAndKeepsOneBackup)
 {
-    const char* section = "[0]\nname=b\ntype=bitmap\noption=11\noption2=12\noption3=2\noption4=4\n"
-                          "[1]\nname=s\ntype=scatter\noption4=3\n";
+    // The older layout: a bitmap brush's fourth option was the random
+    // rotation check box, now a percentage after a new angle option.
+    const char* section = "[0]\nname=b\ntype=bitmap\noption=11\noption2=1\noption3=1\noption4=0\n"
+                          "[1]\nname=s\ntype=scatter\noption4=1\n";
     BrushListFile older = raw(section);
     const BrushListContent converted = older.read();
     ASSERT_TRUE(converted.olderFile);
     ASSERT_EQ(converted.brushes.size(), 2u);
     EXPECT_EQ(converted.brushes[0].options.value[0], 11);
-    EXPECT_EQ(converted.brushes[0].options.value[1], 12);
+    EXPECT_EQ(converted.brushes[0].options.value[1], 1);
     EXPECT_EQ(converted.brushes[0].options.value[2], 50);
-    EXPECT_EQ(converted.brushes[0].options.value[3], 200);
-    EXPECT_EQ(converted.brushes[0].options.value[4], 4);
+    EXPECT_EQ(converted.brushes[0].options.value[3], 100);
+    EXPECT_EQ(converted.brushes[0].options.value[4], 0);
     EXPECT_EQ(converted.brushes[1].options.value[3], 0);
     EXPECT_EQ(converted.brushes[1].options.value[4], 50);
-    EXPECT_EQ(converted.brushes[1].options.value[5], 300);
+    EXPECT_EQ(converted.brushes[1].options.value[5], 100);
+    // A converted value past its new range is held to it like any other.
+    const BrushListContent far = raw("[0]\nname=b\ntype=bitmap\noption3=7\n").read();
+    EXPECT_EQ(far.brushes[0].options.value[3], 100);
 
     QFile backup(older.backupPath());
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
@@ -298,8 +386,8 @@ TEST_F(BrushListFileTest, OlderFileConvertsTipOptionsAndKeepsOneBackup)
 
     // The same section in a current file keeps its values.
     const BrushListContent current = raw((std::string("version=1\n") + section).c_str()).read();
-    EXPECT_EQ(current.brushes[0].options.value[2], 2);
-    EXPECT_EQ(current.brushes[0].options.value[3], 4);
+    EXPECT_EQ(current.brushes[0].options.value[2], 1);
+    EXPECT_EQ(current.brushes[0].options.value[3], 0);
 }
 
 TEST_F(BrushListFileTest, MissingFileReadsEmptyAndMakesNoBackup)

@@ -6,6 +6,7 @@
 #include "app/palette_file.h"
 #include "app/settings_folder.h"
 #include "app/shortcut_table.h"
+#include "engine/support/file_system.h"
 #include "app/settings_ini.h"
 
 #include <QCoreApplication>
@@ -201,7 +202,8 @@ TEST_F(SettingsPersistenceTest, NamesWithIniSyntaxRoundTrip)
     ASSERT_EQ(readPalette.size(), palette.size());
     for (size_t i = 0; i < brushes.size(); ++i) {
         EXPECT_EQ(readBrushes.brushes[i].name, names[i]) << i;
-        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, names[i]) << i;
+        // A tip image lies in its folder: a name that would reach out of it names none.
+        EXPECT_EQ(readBrushes.brushes[i].bitmapFile, vorn::IsBareFileName(names[i]) ? names[i] : L"") << i;
         EXPECT_EQ(readGroups[i].name, names[i]) << i;
         EXPECT_EQ(readPalette[i].name, names[i]) << i;
     }
@@ -230,7 +232,8 @@ void readWithEveryReader(const QString& path)
     const BrushListContent brushes = BrushListFile(path).read();
     for (const vorn::CBrushInfo& b : brushes.brushes) {
         EXPECT_LE(b.options.count, vorn::TBrushOptions::kCapacity);
-        EXPECT_TRUE(b.size >= 0.1 && b.size <= 1000 && b.R == b.size);
+        EXPECT_TRUE(b.size >= 0.1 && b.size <= 1000 && b.R >= 0.1 && b.R <= 1000);
+        EXPECT_GE(b.group, -1);
         EXPECT_TRUE(b.minR >= 0 && b.minR <= 1 && b.alpha >= 0 && b.alpha <= 1);
     }
     const std::vector<double> sizes = BrushSizesFile(path).read();

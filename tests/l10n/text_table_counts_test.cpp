@@ -63,7 +63,7 @@ TEST(TextTables_Shape, IdCountsAndRanges)
         {"environment", 43, 0, 63}, {"perspective3d", 28, 0, 41}, {"selectBorder", 4, 0, 3},
         {"filterBase", 49, 0, 553}, {"gauss", 3, 0, 2}, {"hue", 4, 0, 3}, {"level", 4, 0, 3},
         {"layerBottom", 11, 0, 10}, {"layerList", 7, 0, 6}, {"layerPanel", 24, 0, 28}, {"layerMerge", 4, 0, 3},
-        {"layerProperty", 18, 0, 17}, {"common", 121, 1, 174}, {"material", 38, 0, 1617}, {"menuColor", 7, 0, 6},
+        {"layerProperty", 18, 0, 17}, {"common", 122, 1, 180}, {"material", 38, 0, 1617}, {"menuColor", 7, 0, 6},
         {"menuEdit", 12, 0, 11}, {"menuFile", 22, 0, 104}, {"menuHelp", 9, 0, 120}, {"menuLayerFilter", 72, 0, 71},
         {"menuSelect", 12, 0, 11}, {"menuSnap", 14, 0, 13}, {"menuTool", 19, 0, 18}, {"menuView", 30, 0, 29},
         {"menuWindow", 14, 0, 13}, {"mosaic", 2, 0, 1}, {"navigator", 8, 0, 7}, {"newCanvas", 58, 0, 57},
@@ -83,7 +83,9 @@ TEST(TextTables_Shape, IdCountsAndRanges)
         EXPECT_EQ(data->ids[data->count - 1], c.last);
         total += data->count;
     }
-    EXPECT_EQ(total, 639 + 453 + 6);
+    // Beyond the two shares: the three auto-save failure texts, the three
+    // export format options and the refusal of a picture past the size limit.
+    EXPECT_EQ(total, 639 + 453 + 7);
 }
 
 TEST(TextTables_Shape, GapsStayGaps)

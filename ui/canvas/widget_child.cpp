@@ -15,6 +15,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/image/image1.h"
 #include "engine/image/image8.h"
+#include "engine/image/picture_file.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/file_system.h"
@@ -113,6 +114,31 @@ bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
     auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage32& i) {
         return d.NewFromImage32(i);
     });
+    if (!fresh)
+        return false;
+    engine.ReplaceDocument(std::move(fresh));
+    finishSetup();
+    return true;
+}
+
+bool WidgetChild::newFromPicture(QImage picture, int dpi)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    vorn::CPictureRows rows(picture);
+    auto fresh = documentFromImage(picture, dpi, [&](vorn::CMangaDocument& d, const QImage&) {
+        return d.NewFromRows32(w, h, [&](int y, vorn::TBpp32* row) {
+            if (!rows.Read(y, row))
+                return false;
+            // The decoded pixels go with their last row, before the layer's
+            // display levels and its untouched copy are made: those would
+            // otherwise sit beside a whole second picture.
+            if (y + 1 == h)
+                picture = QImage();
+            return true;
+        });
+    });
+    picture = QImage();
     if (!fresh)
         return false;
     engine.ReplaceDocument(std::move(fresh));

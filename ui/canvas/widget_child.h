@@ -31,6 +31,7 @@
 
 class MainWindow;
 class QAction;
+class QImage;
 class QScrollBar;
 class QTabletEvent;
 class ViewSliderAdapter;
@@ -59,6 +60,10 @@ public:
     [[nodiscard]] bool newDocument(int width, int height, int dpi, int layerKind);
     // One 32-bit layer holding a copy of the image.
     [[nodiscard]] bool newFromImage32(const vorn::CImage32& image, int dpi);
+    // One 32-bit layer from a decoded picture (engine/image/picture_file.h),
+    // taken over row by row and released before the window is set up, so a
+    // large picture is never held twice.
+    [[nodiscard]] bool newFromPicture(QImage picture, int dpi);
     // One 8-bit (grey) or 1-bit layer holding a copy of the image.
     [[nodiscard]] bool newFromImage8(const vorn::CImage8& image, int dpi);
     [[nodiscard]] bool newFromImage1(const vorn::CImage1& image, int dpi);

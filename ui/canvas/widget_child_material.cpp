@@ -11,7 +11,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/material_commands.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
@@ -21,7 +21,6 @@
 #include "ui/panels/panel_drawing.h"
 #include "ui/panels/widget_material_paste.h"
 
-#include <QImage>
 
 #include <algorithm>
 #include <iterator>
@@ -50,7 +49,7 @@ void WidgetChild::onUiPixelRatioChanged() {
     const QString path = pixelRatioImagePath(QString::fromLatin1(kStripIcons[slot]), scale);
     vorn::CImage32 icon;
     // A missing picture leaves that button blank rather than failing.
-    if (!vorn::LoadImageFile(path.toStdWString(), icon) ||
+    if (vorn::ReadPictureImage(path, icon) != vorn::EPictureRead::Ok ||
         !vorn::RescaleIcon32(icon, side, side))
       continue;
     overlay.SetGuideImage(slot, icon);
@@ -75,17 +74,9 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   engine.View()->WidgetToDoc(x, y, docX, docY);
   const int kind = item.kind();
   if (kind == kKindItem) {
-    QImage picture;
-    {
-      WaitCursorScope wait;
-      if (!picture.load(path))
-        return;
-    }
     WaitCursorScope wait;
-    if (picture.depth() != 32)
-      picture = picture.convertToFormat(QImage::Format_ARGB32);
     vorn::CImage32 image(1, 1);
-    if (!vorn::QImageToImage(picture, image))
+    if (vorn::ReadPictureImage(path, image) != vorn::EPictureRead::Ok)
       return;
     if (!vorn::AddMaterial(engine.Tools()->EditContext(), image,
                            static_cast<int>(docX), static_cast<int>(docY)))

@@ -3,7 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
 #include "engine/edit/edit_frame.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/panels/widget_3d_panel.h"
 #include "ui/panels/widget_3d_panel_prop.h"
@@ -35,9 +35,9 @@ Widget3D::Widget3D(Dialog3D* host, QWidget* parent) : QWidget(parent), host_(hos
     setContentsMargins(0, 0, 0, 0);
     view.SetScene(&scene);
     controller = std::make_unique<vorn::C3DViewController>(&view);
-    (void)vorn::LoadImageFile(L":/images/obj3d_x.png", labelImageX);
-    (void)vorn::LoadImageFile(L":/images/obj3d_y.png", labelImageY);
-    (void)vorn::LoadImageFile(L":/images/obj3d_z.png", labelImageZ);
+    (void)vorn::ReadPictureImage(QStringLiteral(":/images/obj3d_x.png"), labelImageX);
+    (void)vorn::ReadPictureImage(QStringLiteral(":/images/obj3d_y.png"), labelImageY);
+    (void)vorn::ReadPictureImage(QStringLiteral(":/images/obj3d_z.png"), labelImageZ);
     view.labelX = &labelImageX;
     view.labelY = &labelImageY;
     view.labelZ = &labelImageZ;

@@ -1,11 +1,10 @@
 #include "ui/panels/material_item_preview.h"
 
 #include "engine/image/material_images.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "ui/panels/material_item_model.h"
 
 #include <QDrag>
-#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -29,11 +28,8 @@ void MaterialItemPreview::setMaterialItem(const QModelIndex& index)
 
     std::unique_ptr<vorn::CImage32> picture;
     if (material) {
-        QImage q(material->previewFilePath(mSettingsFolder));
-        if (!q.isNull() && q.depth() != 32)
-            q = q.convertToFormat(QImage::Format_ARGB32);
         picture = std::make_unique<vorn::CImage32>();
-        if (q.isNull() || !vorn::QImageToImage(q, *picture))
+        if (vorn::ReadPictureImage(material->previewFilePath(mSettingsFolder), *picture) != vorn::EPictureRead::Ok)
             picture.reset();
     }
     // The old picture goes only after the view has let go of it.
@@ -82,7 +78,7 @@ void MaterialItemPreview::mousePressEvent(QMouseEvent* event)
     auto* data = new QMimeData;
     data->setData(QLatin1String(MaterialItemModel::materialMimeType), material->toByteArray());
     drag->setMimeData(data);
-    drag->setPixmap(QPixmap(material->iconFilePath(mSettingsFolder)));
+    drag->setPixmap(QPixmap::fromImage(vorn::ReadPicture(material->iconFilePath(mSettingsFolder)).image));
     // A move as far as the drop target cares; the library keeps the
     // material whatever the target does with it.
     (void)drag->exec(Qt::MoveAction);

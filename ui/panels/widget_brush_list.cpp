@@ -32,7 +32,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/file/document_peek.h"
 #include "engine/file/kvx_container.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/current_tool.h"
 #include "engine/support/file_system.h"
 #include "engine/support/engine_context.h"
@@ -64,6 +64,10 @@ namespace {
 constexpr int kScrollBarWidth = 20;
 constexpr int kAutoScrollMs = 50;
 constexpr int kAutoScrollStep = 10;
+// How often the list file is compared with the list: the most a killed
+// process can lose of changes that write nothing at once (a size set in the
+// controls, a brush chosen).
+constexpr int kFollowMs = 1000;
 constexpr int kWheelStep = 15;
 constexpr int kMaxTipSide = 2048;
 constexpr int kMaxTipLayers = 32;
@@ -112,6 +116,7 @@ WidgetBrushList::WidgetBrushList(QWidget* parent)
     connect(exportAction, &QAction::triggered, this, &WidgetBrushList::onMenuExport);
     connect(importAction, &QAction::triggered, this, &WidgetBrushList::onMenuImport);
     scrollTimerId = startTimer(kAutoScrollMs, Qt::CoarseTimer);
+    followTimerId = startTimer(kFollowMs, Qt::CoarseTimer);
 }
 
 WidgetBrushList::~WidgetBrushList()
@@ -232,7 +237,7 @@ void WidgetBrushList::loadBrushTips(vorn::CBrushInfo& brush)
     if (QFileInfo(path).suffix().toLower() != QLatin1String("kvx")) {
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
         vorn::CImage32 tip(1, 1);
-        if (!vorn::LoadImageFile(path.toStdWString(), tip))
+        if (vorn::ReadPictureImage(path, tip) != vorn::EPictureRead::Ok)
             (void)tip.Resize(1, 1);
         vorn::RestoreCursor(cursor);
         tipSet->SetTip(tip, 0);
@@ -283,7 +288,7 @@ void WidgetBrushList::paintEvent(QPaintEvent*)
 
 void WidgetBrushList::drawGearIcon()
 {
-    if (!vorn::LoadImageFile(L":/images/gear_12.png", gearImage))
+    if (vorn::ReadPictureImage(QStringLiteral(":/images/gear_12.png"), gearImage) != vorn::EPictureRead::Ok)
         (void)gearImage.Resize(1, 1);
     const double scale = vorn::UiScale();
     if (scale != 1.0)
@@ -371,6 +376,10 @@ void WidgetBrushList::wheelEvent(QWheelEvent* event)
 
 void WidgetBrushList::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == followTimerId) {
+        (void)followList();
+        return;
+    }
     if (event->timerId() != scrollTimerId || !view.pressed)
         return;
     const int y = mapFromGlobal(QCursor::pos()).y();
@@ -693,10 +702,24 @@ bool WidgetBrushList::saveList()
 {
     if (brushListPath.isEmpty())
         return true;
-    if (BrushListFile(brushListPath).write(brushes, view.selected))
+    if (BrushListFile(brushListPath).write(brushes, view.selected)) {
+        savedRecord = brushListRecord(brushes, view.selected);
         return true;
+    }
     qWarning("The brush list could not be written to %s", qUtf8Printable(brushListPath));
     return false;
+}
+
+bool WidgetBrushList::followList()
+{
+    if (brushListPath.isEmpty() || brushListRecord(brushes, view.selected) == savedRecord)
+        return true;
+    return saveList();
+}
+
+void WidgetBrushList::setSavedList(const std::vector<vorn::CBrushInfo>& saved, int activeIndex)
+{
+    savedRecord = brushListRecord(saved, activeIndex);
 }
 
 bool WidgetBrushList::saveGroups()

@@ -9,10 +9,13 @@
 // append goes through appendBrush, which keeps them pointing at the same
 // brush in the new storage, and every change that moves entries re-applies
 // the selection. Every change of the list is written to the brush list file
-// at once (and of the groups to the groups file), so a crash loses nothing.
+// at once (and of the groups to the groups file); what changes without a
+// command (the selection, a brush's size, opacity or options set in the
+// controls) reaches it within a second, so a crash loses next to nothing.
 // GUI thread only.
 #include "ui/panels/brush_list_view.h"
 
+#include "app/brush_list_file.h"
 #include "engine/brush/brush_info.h"
 #include "engine/image/image32.h"
 
@@ -103,6 +106,12 @@ public:
     // --- Files ------------------------------------------------------------------------
     // Writes the brush list file (selection included); false on failure.
     bool saveList();
+    // saveList when the list, its selection or a brush's values differ from
+    // what the file was last given; false only when that write failed.
+    bool followList();
+    // The list file holds these brushes and this selection (as read at
+    // start-up): followList writes nothing while the list is the same.
+    void setSavedList(const std::vector<vorn::CBrushInfo>& saved, int activeIndex);
     bool saveGroups();
 
     // --- Group commands ------------------------------------------------------------
@@ -123,6 +132,7 @@ public:
     QAction* importAction = nullptr;
     int contextGroup = -1;
     int scrollTimerId = 0;
+    int followTimerId = 0;
     vorn::CImage32 gearImage;
     QScrollBar* scrollBar = nullptr;
     int lastButton = 1;
@@ -156,6 +166,8 @@ private:
     // The error of the script brush the last applySelectedBrush chose; shown
     // once when the click that chose it ends.
     std::string scriptFailure;
+    // What the list file was last given.
+    BrushListRecord savedRecord;
     void showContextMenu(const QPoint& globalPos);
     void removeBrush(int index);
     void addBitmapBrushFromFile(const QString& fileName, const QString& baseName);

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/dialog_text.h"
+#include "ui/dialogs/picture_refusal.h"
 #include "ui/panels/list_scroll_bar.h"
 #include "ui/panels/panel_context.h"
 #include "ui/panels/panel_drawing.h"
@@ -25,7 +26,7 @@
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/text_layer_commands.h"
 #include "engine/history/manga_history.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/interface_style.h"
@@ -41,6 +42,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,7 +99,7 @@ void loadIcon(vorn::CImage32& image, const char* path, bool ratioVariant)
 {
     const QString file = QString::fromLatin1(path);
     const QString chosen = ratioVariant ? pixelRatioImagePath(file, vorn::UiScale()) : file;
-    if (!vorn::LoadImageFile(chosen.toStdWString(), image))
+    if (vorn::ReadPictureImage(chosen, image) != vorn::EPictureRead::Ok)
         (void)image.Resize(1, 1);
 }
 
@@ -714,18 +716,19 @@ bool WidgetLayerList::openImageAsLayer(const QString& path, bool refresh)
     DocumentWindow* window = commandDocumentWindow();
     if (!window || !documentOf(window) || !isLayerImageSuffix(path))
         return false;
+    vorn::TPicture picture;
     {
         WaitCursor wait;
-        QImage image;
-        if (image.load(path)) {
-            // Premultiplied or indexed pixels are not what the layer stores.
-            if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-                image = image.convertToFormat(QImage::Format_ARGB32);
-            vorn::CImage32 pixels;
-            if (!image.isNull() && vorn::QImageToImage(image, pixels))
-                (void)vorn::PasteImage32(panelEditContext(*window), pixels, std::string());
+        picture = vorn::ReadPicture(path);
+        vorn::CImage32 pixels;
+        if (picture.result == vorn::EPictureRead::Ok && vorn::PictureToImage(picture.image, pixels)) {
+            picture.image = QImage();
+            (void)vorn::PasteImage32(panelEditContext(*window), pixels, std::string());
         }
     }
+    const QString refusal = pictureRefusalText(picture);
+    if (!refusal.isEmpty())
+        QMessageBox::warning(this, QString(), refusal + QStringLiteral("\n\n") + path, QMessageBox::Ok);
     if (refresh)
         refreshPanels(UpdateFlags::NAVI_R | UpdateFlags::CHILD_R | UpdateFlags::LAYER_R);
     return true;

@@ -3,6 +3,7 @@
 #include "ui/panels/widget_dnd_info_overlay.h"
 
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/picture_refusal.h"
 #include "ui/panels/widget_color.h"
 
 #include "app/app_context.h"
@@ -14,7 +15,7 @@
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/kvx_container.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/support/clock.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
@@ -53,36 +54,28 @@ QString referenceText(int id)
     return UiText::reference(AppContext::instance(), id);
 }
 
-// A picture file, or a native document flattened on white; false when the
-// file cannot be read as either.
-bool readReferencePicture(const QString& path, vorn::CImage32& out)
+bool isPictureSuffix(const QString& suffix)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
     static const QStringList images = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                        QStringLiteral("bmp"), QStringLiteral("gif")};
-    if (images.contains(suffix)) {
-        QImage picture;
-        if (!picture.load(path))
-            return false;
-        if (picture.depth() != 32)
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-        return out.Resize(picture.width(), picture.height()) && vorn::QImageToImage(picture, out);
-    }
-    if (suffix == QLatin1String("kvx")) {
-        std::unique_ptr<vorn::CMangaDocument> document = vorn::GetEngineContext()->NewDocument();
-        vorn::TKvxReadInfo info;
-        if (!document || !vorn::LoadKvxDocument(*document, path.toStdWString(), nullptr, info, nullptr))
-            return false;
-        if (!out.Resize(document->width, document->height))
-            return false;
-        vorn::CMangaCompositor compositor;
-        compositor.SetDocument(document.get());
-        vorn::TCompositeOptions options;
-        options.background = 0xffffffffu;
-        compositor.CompositeAll(out, options, nullptr);
-        return true;
-    }
-    return false;
+    return images.contains(suffix);
+}
+
+// A native document flattened on white; false when it cannot be read.
+bool readFlattenedDocument(const QString& path, vorn::CImage32& out)
+{
+    std::unique_ptr<vorn::CMangaDocument> document = vorn::GetEngineContext()->NewDocument();
+    vorn::TKvxReadInfo info;
+    if (!document || !vorn::LoadKvxDocument(*document, path.toStdWString(), nullptr, info, nullptr))
+        return false;
+    if (!out.Resize(document->width, document->height))
+        return false;
+    vorn::CMangaCompositor compositor;
+    compositor.SetDocument(document.get());
+    vorn::TCompositeOptions options;
+    options.background = 0xffffffffu;
+    compositor.CompositeAll(out, options, nullptr);
+    return true;
 }
 
 QPoint roundedPosition(const QMouseEvent* event)
@@ -272,10 +265,15 @@ void WidgetReferenceMain::wheelEvent(QWheelEvent* event)
     wheelAccum = 0;
 }
 
-bool WidgetReferenceMain::readPicture(const QString& path)
+bool WidgetReferenceMain::readPicture(const QString& path, vorn::TPicture& picture)
 {
-    vorn::CImage32 picture;
-    return readReferencePicture(path, picture) && model.SetPicture(picture);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (isPictureSuffix(suffix)) {
+        picture = vorn::ReadPicture(path);
+        return picture.result == vorn::EPictureRead::Ok && model.SetDecodedPicture(picture.image);
+    }
+    vorn::CImage32 flattened;
+    return suffix == QLatin1String("kvx") && readFlattenedDocument(path, flattened) && model.SetPicture(flattened);
 }
 
 void WidgetReferenceMain::loadFile(const QString& path)
@@ -285,12 +283,15 @@ void WidgetReferenceMain::loadFile(const QString& path)
         return;
     }
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-    const bool ok = readPicture(path);
+    vorn::TPicture picture;
+    const bool ok = readPicture(path, picture);
+    picture.image = QImage();
     vorn::RestoreCursor(cursor);
     imagePath = path;
     hasImage = true;
     if (!ok) {
-        QMessageBox::warning(this, QString(), QStringLiteral("Open failed"), QMessageBox::Ok);
+        QMessageBox::warning(this, QString(), withPictureRefusal(QStringLiteral("Open failed"), picture),
+                             QMessageBox::Ok);
         clearImage();
     }
     saveReferenceIni();

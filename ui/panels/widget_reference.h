@@ -21,6 +21,10 @@ class QToolBar;
 class QUrl;
 class WidgetReferencePanel;
 
+namespace vorn {
+struct TPicture;
+}
+
 class WidgetReferenceMain : public WidgetFileDroppableBase {
     Q_OBJECT
 public:
@@ -94,7 +98,7 @@ protected:
 private:
     bool eyedropperOn() const;
     void updatePanelButtons();
-    bool readPicture(const QString& path);
+    bool readPicture(const QString& path, vorn::TPicture& picture);
     // Saves the downloaded bytes and shows them; false when nothing was shown.
     bool takeDownload(QNetworkReply* reply);
 

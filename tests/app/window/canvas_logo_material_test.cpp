@@ -10,7 +10,7 @@
 #include "app/desktop_opener.h"
 #include "support/artifacts.h"
 #include "engine/compose/blend_kernels.h"
-#include "engine/image/qt_image_exchange.h"
+#include "engine/image/picture_file.h"
 #include "engine/document/material_item.h"
 #include "engine/edit/material_commands.h"
 #include "engine/history/manga_history.h"
@@ -206,8 +206,8 @@ TEST_F(CanvasLogoMaterial, TheMaterialStripShowsTheFivePicturesOfItsButtons)
     // dimmed (a button that cannot act now): never a blank square.
     for (int slot = 0; slot < 5; ++slot) {
         vorn::CImage32 icon;
-        ASSERT_TRUE(vorn::LoadImageFile(
-            QStringLiteral(":/images/material_op_%1.png").arg(pictures[slot]).toStdWString(), icon));
+        ASSERT_EQ(vorn::ReadPictureImage(QStringLiteral(":/images/material_op_%1.png").arg(pictures[slot]), icon),
+                  vorn::EPictureRead::Ok);
         ASSERT_EQ(icon.width, strip.height) << pictures[slot];
         const auto drawnAt = [&](std::uint8_t opacity) {
             for (int y = 0; y < icon.height; ++y)

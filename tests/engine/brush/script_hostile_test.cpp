@@ -89,7 +89,7 @@ TOutcome Run(ERoute route, const std::wstring& script)
     rig.brush.script = script;
     const std::uint64_t before = rig.Checksum();
     TOutcome out;
-    const long peak = test_support::PeakResidentKiB();
+    const long peak = ::test::peakResidentKb();
     const std::int64_t start = ElapsedMs();
     switch (route) {
     case ERoute::kStroke:
@@ -107,7 +107,7 @@ TOutcome Run(ERoute route, const std::wstring& script)
         break;
     }
     out.ms = ElapsedMs() - start;
-    out.peakGrowthKiB = test_support::PeakResidentKiB() - peak;
+    out.peakGrowthKiB = ::test::peakResidentKb() - peak;
     out.layerUnchanged = rig.Checksum() == before;
     return out;
 }

@@ -106,6 +106,49 @@ TEST(MangaDocument, SizesAreClampedAndResolutionDefaults)
     }
 }
 
+// A picture taken row by row keeps tiles only where its content varies:
+// uniform areas of any colour, not only the layer's fill, cost no tile
+// (whole tiles here; a tile reaching past the picture's edge keeps the fill
+// beyond it and stays).
+TEST(MangaDocument, NewFromRowsKeepsTilesOnlyWhereTheContentVaries)
+{
+    const int w = 640;
+    const int h = 384;
+    const auto pixel = [](int x, int y) -> TBpp32 {
+        if (x >= 400 && x < 410 && y >= 200 && y < 205)
+            return 0xff000000u | static_cast<TBpp32>(x * 131 + y);
+        return 0xff000000u; // opaque black, not the transparent fill
+    };
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.NewFromRows32(w, h, [&](int y, TBpp32* row) {
+        for (int x = 0; x < w; ++x)
+            row[x] = pixel(x, y);
+        return true;
+    }));
+    const TiledImage32& store = doc.ActiveLayer()->store32;
+    ASSERT_EQ(store.width, w);
+    ASSERT_EQ(store.height, h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            wrong += store.GetPixel(x, y) != pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+    int tiles = 0;
+    for (int i = 0; i < store.tileCount; ++i)
+        tiles += store.tiles[i] ? 1 : 0;
+    EXPECT_EQ(tiles, 1) << "only the tile holding the varied block";
+
+    // A source that fails a row fails the document; a size the document
+    // would clamp is refused rather than cut.
+    CMangaDocument failed(nullptr, nullptr);
+    EXPECT_FALSE(failed.NewFromRows32(50, 50, [](int y, TBpp32*) { return y < 20; }));
+    bool asked = false;
+    const auto source = [&asked](int, TBpp32*) { return asked = true; };
+    EXPECT_FALSE(failed.NewFromRows32(kMaxDocumentSide + 1, 2, source));
+    EXPECT_FALSE(failed.NewFromRows32(2, 0, source));
+    EXPECT_FALSE(asked);
+}
+
 TEST(MangaDocument, NewFromImagesFillTheFirstLayer)
 {
     CMangaDocument doc(nullptr, nullptr);

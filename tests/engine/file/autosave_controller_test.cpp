@@ -4,14 +4,21 @@
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/file.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
+#include "support/ended_process.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vorn {
 namespace autosave_controller_test {
@@ -242,6 +249,72 @@ TEST_F(AutoSaveControllerTest, SixthBackupEvictsTheOldestWindowButNeverItself)
         EXPECT_TRUE(left.contains(c.own + QStringLiteral(".kvx")));
         controller.RemoveFiles(c.own, true);
     }
+}
+
+// A process killed while it copies a backup leaves the previous backup
+// whole (the copy waits in a temporary) and a temporary that no rotation
+// counts; the next start and the next backup take away what no running
+// writer owns, and nothing else.
+TEST_F(AutoSaveControllerTest, CopiesAKilledProcessLeftAreClearedAndTheOldBackupStays)
+{
+    const QString own = QStringLiteral("1700000010");
+    CMangaDocument doc(nullptr, nullptr);
+    MakeDocument(doc, 1);
+    ASSERT_TRUE(SaveKvxDocument(doc, controller.FilePaths(own).container, TKvxSaveOptions()));
+    ASSERT_TRUE(controller.MakeBackup(own));
+    const QString backup = controller.BackupDir() + own + QStringLiteral(".kvx");
+    const QByteArray whole = ReadFile(backup);
+    ASSERT_FALSE(whole.isEmpty());
+
+    // Killed half-way through the next copy of the same backup.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        CFile out;
+        if (out.OpenWrite(backup.toStdWString()) && out.Write(whole.constData(), whole.size() / 2) && out.Flush())
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copying child was not killed";
+    EXPECT_EQ(ReadFile(backup), whole) << "the old backup was replaced by a partial copy";
+    const QStringList left = QDir(controller.BackupDir()).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+
+    const QString ended = QString::number(::test::endedProcessId());
+    const QString mine = QString::number(::getpid());
+    const struct {
+        QString name;
+        bool stale;
+    } planted[] = {
+        {left.front(), true},
+        {QStringLiteral("1600000000.kvx.tmp%1-4-0").arg(ended), true},
+        {QStringLiteral("1700000099.kvx.tmp%1-0-0").arg(mine), false}, // this process writes it now
+        {QStringLiteral("notes.txt.tmp%1-0-0").arg(ended), false},    // not a backup's
+        {QStringLiteral("1700000011.kvx.tmp%1").arg(ended), false},   // not a writer's name
+    };
+    for (const auto& p : planted)
+        if (!QFileInfo::exists(controller.BackupDir() + p.name))
+            PutFile(controller.BackupDir() + p.name, "partial");
+    const auto present = [&](const QString& name) { return QFileInfo::exists(controller.BackupDir() + name); };
+
+    // The next start clears them ...
+    CAutoSaveController restarted;
+    restarted.SetFolders(base);
+    for (const auto& p : planted)
+        EXPECT_EQ(present(p.name), !p.stale) << p.name.toStdString();
+    EXPECT_EQ(ReadFile(backup), whole);
+
+    // ... and so does the next backup, in a run that never restarts.
+    for (const auto& p : planted)
+        if (p.stale)
+            PutFile(controller.BackupDir() + p.name, "partial");
+    ASSERT_TRUE(controller.MakeBackup(own));
+    for (const auto& p : planted)
+        EXPECT_EQ(present(p.name), !p.stale) << p.name.toStdString();
+    EXPECT_EQ(ReadFile(backup), whole);
+    EXPECT_EQ(QDir(controller.BackupDir()).entryList({QStringLiteral("*.kvx")}, QDir::Files),
+              QStringList{own + QStringLiteral(".kvx")});
 }
 
 TEST_F(AutoSaveControllerTest, WindowsOfTheSameSecondGetTheirOwnFolders)

@@ -10,6 +10,7 @@
 #include "engine/file/native_save_options.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
+#include "support/ended_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -451,14 +452,7 @@ TEST_F(KvxDocumentTest, SaveRemovesWhatKilledSavesOfTheSameDocumentLeft)
 {
     CMangaDocument doc(nullptr, nullptr);
     SaveFixture(doc, "doc.kvx");
-    const pid_t ended = [] {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return child;
-    }();
+    const pid_t ended = ::test::endedProcessId();
     const std::string dead = std::to_string(ended);
     const std::string live = std::to_string(::getppid());
     // A kill while joining left a partial temporary, a kill during the check
@@ -484,14 +478,7 @@ TEST_F(KvxDocumentTest, SaveRemovesWhatKilledSavesOfTheSameDocumentLeft)
 
 TEST_F(KvxDocumentTest, PartFoldersOfEndedProcessesAreSwept)
 {
-    const pid_t ended = [] {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return child;
-    }();
+    const pid_t ended = ::test::endedProcessId();
     QDir root(dir_.path());
     const QStringList folders = {QStringLiteral("kvx-%1-AbC123").arg(ended),
                                  QStringLiteral("kvx-%1-xYz789").arg(::getppid()),

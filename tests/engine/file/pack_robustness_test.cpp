@@ -123,7 +123,7 @@ TEST_F(PackRobustnessTest, DamagedPacksFailCleanly)
         ASSERT_EQ(original.size(), entryEnds.back());
     }
 
-    [[maybe_unused]] const long peakBefore = test_support::PeakResidentKiB();
+    [[maybe_unused]] const long peakBefore = ::test::peakResidentKb();
     int cases = 0;
     int failures = 0;
     for (; cases < 2500; ++cases) {
@@ -161,7 +161,7 @@ TEST_F(PackRobustnessTest, DamagedPacksFailCleanly)
 #if !defined(__SANITIZE_ADDRESS__)
     // The largest honest allocation is a few hundred KiB; a size field
     // taken at its word would ask for up to 4 GiB.
-    EXPECT_LT(test_support::PeakResidentKiB() - peakBefore, 64 * 1024) << "KiB";
+    EXPECT_LT(::test::peakResidentKb() - peakBefore, 64 * 1024) << "KiB";
 #endif
 }
 

@@ -37,7 +37,7 @@ TOutcome RunProgram(const std::string& text, TImage& image)
     CMangaFilterProgram program(&Quiet, 0);
     program.SetLimits(TLuaLimits{16u << 20, kCallBudgetMs, 400});
     TOutcome out;
-    const long peak = test_support::PeakResidentKiB();
+    const long peak = ::test::peakResidentKb();
     const std::int64_t start = ElapsedMs();
     if (program.Load(text.c_str())) {
         if constexpr (std::is_same_v<TImage, TiledImage32>)
@@ -46,7 +46,7 @@ TOutcome RunProgram(const std::string& text, TImage& image)
             out.ran = program.Run8(nullptr, &image, 600, nullptr, nullptr);
     }
     out.ms = ElapsedMs() - start;
-    out.peakGrowthKiB = test_support::PeakResidentKiB() - peak;
+    out.peakGrowthKiB = ::test::peakResidentKb() - peak;
     out.error = program.GetErrorText();
     return out;
 }

@@ -1,10 +1,14 @@
 #include "engine/image/qt_image_exchange_clipboard.h"
 
 #include "engine/support/pixel_values.h"
+#include "support/peak_memory.h"
+#include "support/zero_png.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,47 @@ TEST(QtImageClipboard_RoundTrip, OneBitComesBackAsItWent)
             ASSERT_EQ(targets.image1.GetPixel(x, y), store.GetPixel(x, y)) << x << "," << y;
     EXPECT_TRUE(targets.Image32Untouched());
     EXPECT_TRUE(targets.Mask8Untouched());
+}
+
+// Another program offers its picture as encoded bytes (here beside the
+// decoded form a platform would make of them): the bytes are read with the
+// size check, so a picture declaring 50000 x 50000 pixels pastes nothing and
+// is never decoded, while one within the limit pastes its own pixels.
+TEST(QtImageClipboard_Foreign, EncodedPicturesAreReadWithTheSizeCheck)
+{
+    const auto offer = [](const QByteArray& png) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), png);
+        data->setImageData(QImage(2, 2, QImage::Format_ARGB32));
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    offer(::test::zeroPng(50000, 50000));
+    PasteTargets refused;
+    const long before = ::test::resetPeakResidentKb();
+    EXPECT_FALSE(refused.Paste());
+    if (before > 0) {
+        EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the picture was decoded";
+    }
+    EXPECT_TRUE(refused.Image32Untouched());
+    EXPECT_TRUE(refused.Mask8Untouched());
+    EXPECT_TRUE(refused.Image1Untouched());
+
+    QImage picture(5, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, 0xff000000u | static_cast<QRgb>(x * 40 + y * 9) * 0x010301u);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    offer(png);
+    PasteTargets pasted;
+    ASSERT_TRUE(pasted.Paste());
+    EXPECT_EQ(pasted.depth, 32);
+    ASSERT_EQ(pasted.image32.width, 5);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(pasted.image32.GetPixel(x, y), picture.pixel(x, y)) << x << "," << y;
 }
 
 TEST(QtImageClipboard_Foreign, PremultipliedAndOtherDepths)

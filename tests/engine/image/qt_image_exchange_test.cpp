@@ -1,5 +1,6 @@
 #include "engine/image/qt_image_exchange.h"
 
+#include "engine/image/picture_file.h"
 #include "engine/image/image_view.h"
 #include "engine/support/pixel_values.h"
 
@@ -300,8 +301,8 @@ TEST(QtImageExchange_Files, UnreadableFileFailsAndPngKeepsResolution)
     }
     CImage32 image(3, 2);
     image.Fill(5);
-    EXPECT_FALSE(LoadImageFile(garbage.toStdWString(), image));
-    EXPECT_FALSE(LoadImageFile(dir.filePath(QStringLiteral("missing.png")).toStdWString(), image));
+    EXPECT_EQ(ReadPictureImage(garbage, image), EPictureRead::Unreadable);
+    EXPECT_EQ(ReadPictureImage(dir.filePath(QStringLiteral("missing.png")), image), EPictureRead::Unreadable);
     EXPECT_EQ(image.width, 3);
     EXPECT_TRUE(image.IsUniform(5));
 
@@ -313,7 +314,7 @@ TEST(QtImageExchange_Files, UnreadableFileFailsAndPngKeepsResolution)
     ImageToQImage(source, q, 600);
     const QString png = dir.filePath(QStringLiteral("saved.png"));
     ASSERT_TRUE(q.save(png));
-    ASSERT_TRUE(LoadImageFile(png.toStdWString(), image));
+    ASSERT_EQ(ReadPictureImage(png, image), EPictureRead::Ok);
     ASSERT_EQ(image.width, 4);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)

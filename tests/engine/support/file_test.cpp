@@ -1,5 +1,6 @@
 #include "engine/support/file.h"
 #include "engine/support/mem_buffer.h"
+#include "support/ended_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,17 +209,6 @@ TEST_F(FileTest, WritingThroughADanglingLinkCreatesTheFileItNames)
     EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-// A process id that no process has: a child that has ended and been reaped.
-pid_t EndedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST_F(FileTest, OnlyTemporariesOfEndedWritersCountAsStale)
 {
     Put("doc.bin", "keep");
@@ -242,7 +232,7 @@ TEST_F(FileTest, OnlyTemporariesOfEndedWritersCountAsStale)
     ASSERT_EQ(leftNames.size(), 1) << Entries().join(QLatin1Char(' ')).toStdString();
     const std::string left = leftNames.front().toStdString();
 
-    const pid_t ended = EndedProcessId();
+    const pid_t ended = ::test::endedProcessId();
     struct Case {
         std::string name;
         bool stale;

@@ -3,6 +3,7 @@
 // brush files, images, documents and scripts, removal, and the pressure
 // curve's effect on a pen stroke.
 #include "support/artifacts.h"
+#include "support/brush_rows.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_brush.h"
@@ -131,15 +132,7 @@ protected:
         return QDir(folder).entryList(QDir::Files).size();
     }
 
-    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
-    {
-        const QPoint p(60, row * 20 + 5);
-        QMouseEvent press(QEvent::MouseButtonPress, p, list->mapToGlobal(p), button, button, Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), button, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &release);
-    }
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton) { test::clickBrushRow(list, row, button); }
 
     std::unique_ptr<MainWindow> window;
     WidgetBrush* dock = nullptr;

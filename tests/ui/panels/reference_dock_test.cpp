@@ -2,7 +2,9 @@
 // the eyedropper, the tool bar's enabled buttons, Reference.ini across a
 // restart, and pictures downloaded from a local HTTP server.
 #include "support/artifacts.h"
+#include "support/zero_png.h"
 #include "panel_window_fixture.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_reference.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -327,6 +330,70 @@ TEST_F(ReferenceDockTest, UnreadableFilesSayOpenFailedAndDropRulesHold)
     web.setUrls({QUrl(QStringLiteral("http://127.0.0.1/a.png"))});
     EXPECT_FALSE(d.view->acceptsDropData(&web));
     EXPECT_FALSE(d.view->acceptsDropData(nullptr));
+}
+
+// A PNG of a few hundred kilobytes declaring 50000 x 50000 pixels reaches
+// the view from a drop, the Open button and Reference.ini at start: each is
+// refused from its header with a message naming its size, the view stays
+// empty and forgets the file.
+TEST_F(ReferenceDockTest, APictureDeclaringPastTheLimitIsRefusedByItsSize)
+{
+    const QString bomb = pictures.filePath(QStringLiteral("bomb.png"));
+    {
+        QFile file(bomb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::zeroPng(50000, 50000));
+    }
+    QString said;
+    const auto catchMessage = [&said] {
+        said.clear();
+        test::answerNextModal<QMessageBox>([&said](QMessageBox* box) {
+            said = box->text();
+            box->accept();
+        });
+    };
+    const auto expectRefused = [&](WidgetReference& d) {
+        EXPECT_EQ(said, QStringLiteral("Open failed\n\nThe image is 50000 x 50000 pixels; images up to "
+                                       "32760 x 32760 pixels can be opened."));
+        EXPECT_FALSE(d.view->hasImage);
+        EXPECT_EQ(d.view->model.image.width, 4);
+        EXPECT_FALSE(QFileInfo::exists(iniPath()));
+    };
+
+    // Remembered by an earlier run: refused at the first show.
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("path"), bomb);
+    }
+    catchMessage();
+    WidgetReference& d = makeDock();
+    expectRefused(d);
+
+    // Dropped on the view.
+    catchMessage();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(bomb)});
+    // Qt hands a drop only to the widget that took the drag when it entered.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.view, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.view, &drop);
+    expectRefused(d);
+
+    // Chosen in the Open dialog.
+    class OneFile : public FileDialogProvider {
+    public:
+        QString path;
+        QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+        QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {path}; }
+        QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+        QString directory(QWidget*, const QString&, const QString&) override { return {}; }
+    } provider;
+    provider.path = bomb;
+    const ScopedFileDialogProvider scoped(&provider);
+    catchMessage();
+    d.view->showOpenDialog();
+    expectRefused(d);
 }
 
 // A python3 http.server on 127.0.0.1 serving a folder; skipped without python.

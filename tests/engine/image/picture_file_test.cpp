@@ -1,0 +1,195 @@
+// Pictures from outside: a declared size past the limit is refused from the
+// header, before any pixel is decoded (the memory high-water mark stays
+// where it was); every pixel format a reader gives comes out as the words
+// Qt's own whole-image conversion gives, band boundaries included; damaged
+// and missing files are unreadable, never a crash.
+#include "engine/image/picture_file.h"
+
+#include "support/peak_memory.h"
+#include "support/zero_png.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace vorn {
+namespace picture_file_test {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// A picture of every pixel kind with a seeded pattern, alpha included where
+// the kind has it.
+QImage patterned(QImage::Format format, int w, int h)
+{
+    std::mt19937 random(static_cast<unsigned>(format) * 7919u + static_cast<unsigned>(w));
+    QImage argb(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            argb.setPixel(x, y, static_cast<QRgb>(random()));
+    if (format == QImage::Format_Indexed8) {
+        QImage indexed(w, h, QImage::Format_Indexed8);
+        QVector<QRgb> table;
+        for (int i = 0; i < 200; ++i)
+            table.append(0xff000000u | static_cast<QRgb>(random()));
+        indexed.setColorTable(table);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                indexed.setPixel(x, y, static_cast<uint>(random() % 200));
+        return indexed;
+    }
+    return argb.convertToFormat(format);
+}
+
+TEST(PictureFile_Limit, ADeclaredSizePastTheLimitIsRefusedBeforeDecoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* what;
+        int width, height, bitDepth, colourType, maxSide;
+        EPictureRead expected;
+    };
+    const Case cases[] = {
+        {"one-bit bomb of 50000 x 50000", 50000, 50000, 1, 0, kMaxImageSide, EPictureRead::TooLarge},
+        {"wide by one pixel", kMaxImageSide + 1, 4, 8, 6, kMaxImageSide, EPictureRead::TooLarge},
+        {"tall by one pixel", 4, kMaxImageSide + 1, 8, 2, kMaxImageSide, EPictureRead::TooLarge},
+        {"a caller's own smaller limit", 101, 3, 8, 0, 100, EPictureRead::TooLarge},
+        {"at that limit", 100, 3, 8, 0, 100, EPictureRead::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray png = ::test::zeroPng(c.width, c.height, c.bitDepth, c.colourType);
+        ASSERT_FALSE(png.isEmpty());
+        const QString path = writeFile(dir, QStringLiteral("bomb.png"), png);
+        const long before = ::test::resetPeakResidentKb();
+        const TPicture fromFile = ReadPicture(path, c.maxSide);
+        const TPicture fromBytes = ReadPictureBytes(png, c.maxSide);
+        if (before > 0 && c.expected == EPictureRead::TooLarge) {
+            EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
+        }
+        for (const TPicture* picture : {&fromFile, &fromBytes}) {
+            EXPECT_EQ(picture->result, c.expected);
+            EXPECT_EQ(picture->width, c.width);
+            EXPECT_EQ(picture->height, c.height);
+            EXPECT_EQ(picture->maxSide, c.maxSide);
+            EXPECT_EQ(picture->image.isNull(), c.expected != EPictureRead::Ok);
+        }
+        CImage32 untouched(3, 2);
+        untouched.Fill(5);
+        if (c.expected == EPictureRead::TooLarge) {
+            EXPECT_EQ(ReadPictureImage(path, untouched, c.maxSide), EPictureRead::TooLarge);
+            EXPECT_EQ(untouched.width, 3);
+            EXPECT_TRUE(untouched.IsUniform(5));
+        }
+    }
+}
+
+TEST(PictureFile_Rows, EveryPixelKindGivesQtsOwnConversion)
+{
+    const QImage::Format formats[] = {
+        QImage::Format_Mono,          QImage::Format_MonoLSB, QImage::Format_Indexed8,
+        QImage::Format_Grayscale8,    QImage::Format_RGB32,   QImage::Format_ARGB32,
+        QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888, QImage::Format_RGBA64,
+        QImage::Format_RGB16,
+    };
+    // 150 rows: three bands, the last one short.
+    for (const QImage::Format format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const QImage picture = patterned(format, 37, 150);
+        ASSERT_EQ(picture.format(), format);
+        const QImage expected = picture.convertToFormat(QImage::Format_ARGB32);
+        CImage32 image;
+        ASSERT_TRUE(PictureToImage(picture, image));
+        ASSERT_EQ(image.width, 37);
+        ASSERT_EQ(image.height, 150);
+        int wrong = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 37; ++x)
+                wrong += image.GetPixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+
+        // Rows asked for out of order, across bands and back.
+        CPictureRows rows(picture);
+        std::vector<TBpp32> row(37);
+        for (const int y : {149, 0, 64, 63, 128, 1, 127}) {
+            ASSERT_TRUE(rows.Read(y, row.data())) << y;
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(row[static_cast<size_t>(x)], expected.pixel(x, y)) << x << "," << y;
+        }
+        EXPECT_FALSE(rows.Read(150, row.data()));
+        EXPECT_FALSE(rows.Read(-1, row.data()));
+    }
+}
+
+TEST(PictureFile_Files, EveryReadableFormatRoundTripsAndDamagedFilesDoNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        const char* format;
+        QImage::Format pixels;
+    };
+    const Case cases[] = {
+        {"rgba.png", "PNG", QImage::Format_ARGB32}, {"palette.png", "PNG", QImage::Format_Indexed8},
+        {"grey.png", "PNG", QImage::Format_Grayscale8}, {"mono.png", "PNG", QImage::Format_Mono},
+        {"deep.png", "PNG", QImage::Format_RGBA64},  {"rgb.bmp", "BMP", QImage::Format_RGB32},
+        {"palette.gif", "GIF", QImage::Format_Indexed8}, {"photo.jpg", "JPEG", QImage::Format_RGB32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!QImageWriter::supportedImageFormats().contains(QByteArray(c.format).toLower()))
+            continue; // GIF has a reader only
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(patterned(c.pixels, 23, 70).save(path, c.format));
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        CImage32 image;
+        ASSERT_EQ(ReadPictureImage(path, image), EPictureRead::Ok);
+        ASSERT_EQ(image.width, expected.width());
+        ASSERT_EQ(image.height, expected.height());
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                ASSERT_EQ(image.GetPixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    }
+
+    const QByteArray good = ::test::zeroPng(40, 40, 8, 6);
+    QByteArray zeroWidth = ::test::zeroPng(1, 40, 8, 6);
+    zeroWidth[16 + 3] = 0; // IHDR width 1 -> 0
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"empty", QByteArray()},
+        {"signature only", good.left(8)},
+        {"cut in its pixel data", good.left(good.size() - 20)},
+        {"zero width", zeroWidth},
+        {"noise", QByteArray(300, '\x5a')},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        CImage32 untouched(3, 2);
+        untouched.Fill(5);
+        const QString path = writeFile(dir, QStringLiteral("damaged.png"), d.bytes);
+        EXPECT_EQ(ReadPictureImage(path, untouched), EPictureRead::Unreadable);
+        EXPECT_EQ(ReadPictureBytes(d.bytes).result, EPictureRead::Unreadable);
+        EXPECT_TRUE(untouched.IsUniform(5));
+        EXPECT_EQ(untouched.width, 3);
+    }
+    EXPECT_EQ(ReadPicture(dir.filePath(QStringLiteral("missing.png"))).result, EPictureRead::Unreadable);
+}
+
+} // namespace picture_file_test
+} // namespace vorn

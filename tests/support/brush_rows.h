@@ -1,0 +1,19 @@
+#pragma once
+// A click on a row of the brush list as the user makes it: a press and a
+// release inside the row (rows are 20 pixels high at the UI scale of tests).
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace test {
+
+inline void clickBrushRow(QWidget* list, int row, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPoint p(60, row * 20 + 5);
+    QMouseEvent press(QEvent::MouseButtonPress, p, list->mapToGlobal(p), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &release);
+}
+
+} // namespace test
