@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class CanvasKeyFocus;
 class DocumentWindow;
 class QAction;
 class QDockWidget;
@@ -689,4 +690,6 @@ private:
     bool syncedOnce = false;
     QByteArray persistedGeometry;
     QByteArray persistedState;
+    // Keeps the keys with the canvas; removed first when the window goes.
+    std::unique_ptr<CanvasKeyFocus> keyFocus;
 };
