@@ -318,6 +318,11 @@ bool MainWindow::event(QEvent* e)
         onHelpMenu();
         break;
     }
+    case QEvent::LayoutRequest: {
+        const bool done = QMainWindow::event(e);
+        repaintAfterDockLayout();
+        return done;
+    }
     default:
         break;
     }

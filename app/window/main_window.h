@@ -200,6 +200,14 @@ public:
         bool frozen = true;
     };
     std::array<DockSlot, kDockPanelCount> docks{};
+    // A dock shown or hidden moves the docks around it. Panels that paint
+    // at once while they are resized make Qt paint the whole window in the
+    // middle of that layout pass, a newly shown dock still at the place it
+    // had when it was last laid out, perhaps over its neighbours; nothing
+    // paints that area again once the dock has moved. The whole window is
+    // therefore painted once more after the layout pass that follows.
+    bool dockLayoutChanged = false;
+    void repaintAfterDockLayout();
     // Hands a dock panel's dock to the main window, which follows its
     // visibility from then on.
     void registerDock(DockPanel panel, QDockWidget* dock);
