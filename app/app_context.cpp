@@ -30,6 +30,8 @@ AppContext* AppContext::instance()
 AppContext::AppContext() = default;
 
 AppContext::~AppContext() = default;
+AppContext::AppContext(AppContext&&) noexcept = default;
+AppContext& AppContext::operator=(AppContext&&) noexcept = default;
 
 void AppContext::setLanguage(int index)
 {

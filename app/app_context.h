@@ -48,8 +48,9 @@ public:
     // A context of its own, for tests that must not disturb the singleton.
     AppContext();
     ~AppContext();
-    AppContext(const AppContext&) = delete;
-    AppContext& operator=(const AppContext&) = delete;
+    // Moved, not copied: a context owns the Qt catalogue it installed.
+    AppContext(AppContext&&) noexcept;
+    AppContext& operator=(AppContext&&) noexcept;
 
     int languageIndex() const { return language; }
 

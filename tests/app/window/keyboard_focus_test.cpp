@@ -30,6 +30,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         colour = AppContext::instance()->colorPanel;
         ASSERT_NE(colour, nullptr);
+        // Black, whatever an earlier test left.
+        vorn::GetEngineContext()->tools->SetForeColor(0xff000000u);
+        colour->syncColor();
         ASSERT_TRUE(colour->info->red->isVisible()) << "the colour dock is shown on a fresh start";
     }
 
