@@ -6,8 +6,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolBar>
 
 namespace {
 
@@ -49,7 +51,12 @@ bool CanvasKeyFocus::isTextField(const QWidget* widget)
 
 bool CanvasKeyFocus::belongsToMainWindow(const QWidget* widget) const
 {
-    return contains(&main, widget);
+    // The window's own widgets and its floating docks and tool bars; a
+    // dialog is a window of its own whose keys stay Qt's.
+    if (!widget || !contains(&main, widget))
+        return false;
+    const QWidget* top = widget->window();
+    return top == &main || qobject_cast<const QDockWidget*>(top) || qobject_cast<const QToolBar*>(top);
 }
 
 QWidget* CanvasKeyFocus::panelOf(QWidget* widget) const

@@ -31,7 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // True for the main window and every widget under it, floating docks included.
+    // True for the main window and every widget under it, floating docks and
+    // tool bars included; false inside a dialog, whose keys stay Qt's.
     bool belongsToMainWindow(const QWidget* widget) const;
     // The main window's child that holds the widget (its dock, tool bar or
     // central widget); null outside the main window.

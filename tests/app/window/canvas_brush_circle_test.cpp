@@ -6,6 +6,7 @@
 // user's would; afterwards the canvas on screen equals what a full render
 // of the view then puts there.
 #include "canvas_window_fixture.h"
+#include "screen_picture.h"
 
 #include "engine/brush/brush_info.h"
 #include "engine/support/engine_settings.h"
@@ -13,8 +14,6 @@
 #include "engine/view/view_transform.h"
 #include "tests/support/artifacts.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -23,6 +22,8 @@
 namespace canvas_brush_circle_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using screen_picture::differingPixels;
+using screen_picture::onScreen;
 
 class BrushCircleTest : public CanvasWindowTest {
 protected:
@@ -30,23 +31,6 @@ protected:
     {
         vorn::GetEngineContext()->settings->showBrushSize = showBrushSize;
         CanvasWindowTest::TearDown();
-    }
-
-    // The canvas as the screen shows it now.
-    QImage onScreen(WidgetChild& child) const
-    {
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
-        const QPoint at = child.mapTo(window.get(), QPoint(0, 0));
-        return screen.copy(QRect(at, child.size())).convertToFormat(QImage::Format_RGB32);
-    }
-
-    static int differingPixels(const QImage& a, const QImage& b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
-        return count;
     }
 
     bool showBrushSize = vorn::GetEngineContext()->settings->showBrushSize;

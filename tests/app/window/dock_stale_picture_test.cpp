@@ -6,40 +6,21 @@
 // equal a fresh rendering of it, not show the Palette dock's title and list
 // over its B field and colour field.
 #include "canvas_window_fixture.h"
+#include "screen_picture.h"
 
 #include "tests/support/artifacts.h"
 
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 #include <QTest>
 
 namespace dock_stale_picture_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using screen_picture::differingPixels;
+using screen_picture::onScreen;
 
-class DockStalePictureTest : public CanvasWindowTest {
-protected:
-    // The widget as the screen shows it now.
-    QImage onScreen(QWidget& widget) const
-    {
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
-        const QPoint at = widget.mapTo(window.get(), QPoint(0, 0));
-        return screen.copy(QRect(at, widget.size())).convertToFormat(QImage::Format_RGB32);
-    }
-
-    static int differingPixels(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return a.width() * a.height();
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
-        return count;
-    }
-};
+class DockStalePictureTest : public CanvasWindowTest {};
 
 TEST_F(DockStalePictureTest, ShowingThePaletteLeavesNoPictureOverTheColourDock)
 {

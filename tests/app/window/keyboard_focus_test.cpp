@@ -9,6 +9,9 @@
 #include "engine/view/view_transform.h"
 #include "ui/canvas/transform_bars.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/dialogs/dialog_layer_prop.h"
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_color.h"
 
 #include <QApplication>
@@ -156,6 +159,37 @@ TEST_F(KeyboardFocusTest, HidingThePanelsGivesTheFocusToTheCanvas)
     window->ui->action_WindowShowHide->trigger();
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     window->ui->action_WindowShowHide->trigger();
+}
+
+// A dialog of the main window keeps Qt's own keys: Tab walks every control
+// of the dialog (the check box after the name), and Return in its field is
+// the dialog's default button, not a hand-back to the canvas behind it.
+TEST_F(KeyboardFocusTest, ADialogsFieldsKeepQtsTabAndReturn)
+{
+    WidgetChild* child = addCanvas(300, 200, 72, L"named");
+    ASSERT_NE(child, nullptr);
+    // The dialog is gone once it closes: what Tab reached is noted while it is up.
+    QString afterTab;
+    bool accepted = false;
+    test::answerNextModal<DialogLayerProp>([&](DialogLayerProp* dialog) {
+        QObject::connect(dialog, &QDialog::accepted, [&] { accepted = true; });
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            return dialog->reject();
+        dialog->nameEdit->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_Tab);
+        if (QWidget* focus = QApplication::focusWidget())
+            afterTab = QString::fromLatin1(focus->metaObject()->className());
+        dialog->nameEdit->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    AppContext::instance()->layerPanel->list->openLayerProperties(0);
+    ASSERT_FALSE(afterTab.isEmpty()) << "the dialog did not become active";
+    EXPECT_EQ(afterTab, QStringLiteral("QCheckBox")) << "Tab skipped the check box";
+    EXPECT_TRUE(accepted) << "Return did not press the dialog's default button";
+    EXPECT_EQ(window->currentChild(), child);
 }
 
 } // namespace keyboard_focus_test
