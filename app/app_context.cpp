@@ -27,17 +27,31 @@ AppContext* AppContext::instance()
     return context;
 }
 
+AppContext::AppContext() = default;
+
+AppContext::~AppContext() = default;
+AppContext::AppContext(AppContext&&) noexcept = default;
+AppContext& AppContext::operator=(AppContext&&) noexcept = default;
+
 void AppContext::setLanguage(int index)
 {
-    language = index;
-    // Only Qt's own catalogue: the program's texts come from its tables. The
-    // translator lives as long as the program.
-    auto* translator = new QTranslator;
+    setLanguageWithoutTranslator(index);
+    // Only Qt's own catalogue (Qt's button and dialog texts): the program's
+    // texts come from its tables. "qt_ja_JP" is found as qt_ja.qm, which
+    // pulls in the module catalogues beside it.
+    translator = std::make_unique<QTranslator>();
     const QString name = QStringLiteral("qt_") + localeForLanguage(index).name();
     if (!translator->load(name, QLibraryInfo::location(QLibraryInfo::TranslationsPath), QString(), QString()))
         (void)translator->load(name, QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("translations"),
                                QString(), QString());
-    QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(translator.get());
+}
+
+void AppContext::setLanguageWithoutTranslator(int index)
+{
+    language = index;
+    // A translator takes itself off the application when it is deleted.
+    translator.reset();
 }
 
 QString AppContext::languageCode() const

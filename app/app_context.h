@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+
 class MainWindow;
 class WidgetNavi;
 class WidgetLayer;
@@ -15,6 +17,7 @@ class WidgetColor;
 class WidgetPalette;
 class WidgetCentral;
 class WidgetReference;
+class QTranslator;
 
 // The one application-wide object of the user interface: the main window and
 // its panels, the interface language of the run, the message argument of the
@@ -43,15 +46,23 @@ public:
     static AppContext* instance();
 
     // A context of its own, for tests that must not disturb the singleton.
-    AppContext() = default;
+    AppContext();
+    ~AppContext();
+    // Moved, not copied: a context owns the Qt catalogue it installed.
+    AppContext(AppContext&&) noexcept;
+    AppContext& operator=(AppContext&&) noexcept;
 
     int languageIndex() const { return language; }
 
-    // Stores the index and installs Qt's own translation catalogue for it.
+    // Stores the index and installs Qt's own translation catalogue for it,
+    // in place of one an earlier call installed.
     void setLanguage(int index);
-    // The index alone, without a translator: the test seam for every index,
-    // Turkish (16) included, which no start-up choice selects.
-    void setLanguageWithoutTranslator(int index) { language = index; }
+    // The index alone, and Qt's catalogue removed: the test seam for every
+    // index, Turkish (16) included, which no start-up choice selects.
+    void setLanguageWithoutTranslator(int index);
+    // Qt's own catalogue installed by setLanguage (empty when none of the
+    // folders held it); null before setLanguage.
+    const QTranslator* qtTranslator() const { return translator.get(); }
 
     bool isTranslationEnabled() const { return translationOn; }
     void setTranslationEnabled(bool on) { translationOn = on; }
@@ -87,6 +98,7 @@ private:
     int language = 0;
     bool translationOn = true;
     QString messageArg;
+    std::unique_ptr<QTranslator> translator;
 };
 
 // The index of the language whose test is true on the context, asked in index

@@ -1,4 +1,5 @@
 // The program's entry: one copy at a time, one main window, the event loop.
+#include "app/graphical_session.h"
 #include "app/single_instance.h"
 #include "app/window/autosave_drill.h"
 #include "app/window/main_window.h"
@@ -7,10 +8,21 @@
 
 #include <QWebSettings>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     // The title is also the key of the single-instance lock.
     const QString title = QStringLiteral("Tobrelunix") + QStringLiteral(" (32bit)");
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString noDisplay = missingGraphicalSessionMessage(arguments);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
+        return 1;
+    }
 
     TabletApplication application(argc, argv);
     // A second start ends at once, without a message and without handing

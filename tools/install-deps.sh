@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache pkg-config
-  qtbase5-dev qtbase5-dev-tools python3
+  qtbase5-dev qtbase5-dev-tools python3 qttranslations5-l10n
   libqt5webkit5-dev
   liblua5.1-0-dev lua5.1 liblcms2-dev libtinyxml-dev libsnappy-dev picojson-dev
   libboost-dev zlib1g-dev libx11-dev x11-utils

@@ -9,6 +9,7 @@
 #include "app/interface_utils.h"
 #include "app/program_data.h"
 #include "app/web_services.h"
+#include "app/window/canvas_key_focus.h"
 #include "app/window/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_material_paste.h"
@@ -143,6 +144,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     loadSnapGuideImages();
 
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    keyFocus = std::make_unique<CanvasKeyFocus>(*this);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     takeDisplayProfile();
     scanIccProfiles();
@@ -154,6 +156,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
 MainWindow::~MainWindow()
 {
+    // Widgets hidden from here on must not ask a half-destroyed window for its canvas.
+    keyFocus.reset();
     // The canvas windows' auto-save sessions hold the controller, which goes
     // with this object, before Qt would delete the child widgets.
     qDeleteAll(findChildren<WidgetChild*>());
@@ -313,6 +317,11 @@ bool MainWindow::event(QEvent* e)
         onWindowMenu();
         onHelpMenu();
         break;
+    }
+    case QEvent::LayoutRequest: {
+        const bool done = QMainWindow::event(e);
+        repaintAfterDockLayout();
+        return done;
     }
     default:
         break;

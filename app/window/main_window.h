@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class CanvasKeyFocus;
 class DocumentWindow;
 class QAction;
 class QDockWidget;
@@ -196,6 +197,14 @@ public:
         bool frozen = true;
     };
     std::array<DockSlot, kDockPanelCount> docks{};
+    // A dock shown or hidden moves the docks around it. Panels that paint
+    // at once while they are resized make Qt paint the whole window in the
+    // middle of that layout pass, a newly shown dock still at the place it
+    // had when it was last laid out, perhaps over its neighbours; nothing
+    // paints that area again once the dock has moved. The whole window is
+    // therefore painted once more after the layout pass that follows.
+    bool dockLayoutChanged = false;
+    void repaintAfterDockLayout();
     // Hands a dock panel's dock to the main window, which follows its
     // visibility from then on.
     void registerDock(DockPanel panel, QDockWidget* dock);
@@ -686,4 +695,6 @@ private:
     bool syncedOnce = false;
     QByteArray persistedGeometry;
     QByteArray persistedState;
+    // Keeps the keys with the canvas; removed first when the window goes.
+    std::unique_ptr<CanvasKeyFocus> keyFocus;
 };

@@ -17,6 +17,7 @@
 
 #include "engine/support/engine_context.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMessageBox>
@@ -158,7 +159,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::Hide || e->type() == QEvent::Show) {
         for (int i = 0; i < kDockPanelCount; ++i) {
             DockSlot& slot = docks[static_cast<std::size_t>(i)];
-            if (slot.dock != watched || slot.frozen)
+            if (slot.dock != watched)
+                continue;
+            if (!dockLayoutChanged) {
+                dockLayoutChanged = true;
+                // The layout pass may already have run inside show(): the
+                // request makes sure one follows.
+                QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+            }
+            if (slot.frozen)
                 continue;
             const bool hidden = e->type() == QEvent::Hide;
             if (slot.hidden != hidden) {
@@ -169,6 +178,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindow::repaintAfterDockLayout()
+{
+    if (!dockLayoutChanged)
+        return;
+    dockLayoutChanged = false;
+    // The window's area repainted paints every child widget in it again.
+    update();
 }
 
 void MainWindow::setAllDocksVisible(bool visible)

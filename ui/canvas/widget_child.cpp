@@ -75,6 +75,8 @@ WidgetChild::WidgetChild(MainWindow* owner, QWidget* parent)
     vScrollBar = new QScrollBar(Qt::Vertical, this);
     vScrollBar->setFocusPolicy(Qt::NoFocus);
     connect(vScrollBar, &QScrollBar::valueChanged, this, &WidgetChild::onScrollBarY);
+    hScrollBar->installEventFilter(this);
+    vScrollBar->installEventFilter(this);
     hSlider = std::make_unique<ViewSliderAdapter>(hScrollBar);
     vSlider = std::make_unique<ViewSliderAdapter>(vScrollBar);
 }

@@ -121,6 +121,9 @@ public:
     vorn::CMangaDocument* document() const { return engine.Document(); }
     // The document's name: its file's full path, or "Untitled".
     QString documentName() const;
+    // Repaints the area of the circle last drawn at the pointer together with
+    // the new one's when one is pending (brushPreviewPending), else only
+    // clears the old.
     void repaintBrushCircle();
     void updateToolCursor();
     // A material paste waits on this window and takes its pointer input.
@@ -208,6 +211,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
+    // The scroll bars' enter and leave: the pointer leaves and enters the view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Touch contacts: one draws like the mouse, two pan and zoom the view.
     bool event(QEvent* event) override;
 
@@ -246,6 +251,8 @@ private:
     void adoptDocument();
     bool isBrushCircleShown() const;
     void drawBrushCircle(QPainter& painter, bool centred);
+    // Whether the pointer is over the view: the window less its scroll bars.
+    void setPointerOverView(bool over);
     // Hands the pointer position to the pending material paste, unless
     // the tool is working on the view; true when it did.
     bool divertToPaste(void (WidgetMaterialPaste::*step)(QPointF), double x, double y);
@@ -285,7 +292,9 @@ private:
     bool brushPreviewPending = false;
     bool brushPreviewCentred = false;
     double brushPreviewSize = 0.0;
-    vorn::TRect brushCircleRect;
+    // Where the circle at the pointer was last drawn, with its margin; empty
+    // while none is on screen.
+    QRect brushCircleRect;
     QRect lastDirtyRect;
     // The product logo, shown as an on-canvas button at the top right.
     vorn::CImage32 logoImage{1, 1};

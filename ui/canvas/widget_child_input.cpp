@@ -140,8 +140,11 @@ void WidgetChild::canvasMove(double x, double y, double pressure)
             mainWindow->updatePanels(flags);
     }
     updateToolCursor();
-    if (isBrushCircleShown()) {
-        brushPreviewPending = true;
+    // Also when the circle no longer belongs on screen (another tool, a
+    // transform, a brush too large for it): the one drawn last goes.
+    const bool circle = isBrushCircleShown();
+    if (circle || !brushCircleRect.isEmpty()) {
+        brushPreviewPending = circle;
         brushPreviewCentred = false;
         brushPreviewSize = 0.0;
         repaintBrushCircle();

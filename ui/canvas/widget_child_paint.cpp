@@ -109,15 +109,26 @@ void WidgetChild::showBrushSizePreview(double size, bool centred)
 
 void WidgetChild::repaintBrushCircle()
 {
-    const vorn::CBrushInfo* brush = vorn::GetEngineContext()->tools->CurrentBrush();
-    const double zoom = engine.View()->transform->zoom;
-    const int d = oddDiameter(zoom * (brush ? brush->PressureSize(1.0) : 1.0));
-    QRect square(static_cast<int>(pointerX) - d / 2, static_cast<int>(pointerY) - d / 2, d, d);
-    square.adjust(-kBrushCircleMargin, -kBrushCircleMargin, kBrushCircleMargin, kBrushCircleMargin);
-    const QRect old(brushCircleRect.x, brushCircleRect.y, brushCircleRect.width, brushCircleRect.height);
+    QRect square;
+    if (brushPreviewPending) {
+        const vorn::CBrushInfo* brush = vorn::GetEngineContext()->tools->CurrentBrush();
+        const double zoom = engine.View()->transform->zoom;
+        const int d = oddDiameter(zoom * (brush ? brush->PressureSize(1.0) : 1.0));
+        square = QRect(static_cast<int>(pointerX) - d / 2, static_cast<int>(pointerY) - d / 2, d, d);
+        square.adjust(-kBrushCircleMargin, -kBrushCircleMargin, kBrushCircleMargin, kBrushCircleMargin);
+    } else {
+        // Only the old circle goes: the picture and the overlay marks are
+        // blitted again, nothing is rendered, no circle is drawn.
+        partialRedraw = true;
+    }
     fullRedraw = true;
-    repaint(old.isEmpty() ? square : square.united(old));
-    brushCircleRect = vorn::TRect(square.x(), square.y(), square.width(), square.height());
+    repaint(square.united(brushCircleRect));
+    // An area wholly off the window gets no paint event; these requests must
+    // not linger into the next paint, which would skip the render and draw a
+    // circle at a pointer that has left.
+    brushPreviewPending = false;
+    partialRedraw = false;
+    brushCircleRect = square;
 }
 
 // --- Layout ------------------------------------------------------------------------------
@@ -262,20 +273,43 @@ void WidgetChild::scrollBarMoved()
         mainWindow->updatePanels(UpdateFlags::NAVI);
 }
 
+void WidgetChild::setPointerOverView(bool over)
+{
+    mouseInside = over;
+    engine.View()->SetPointerInside(over);
+}
+
 void WidgetChild::enterEvent(QEvent*)
 {
-    mouseInside = true;
-    engine.View()->SetPointerInside(true);
+    setPointerOverView(true);
     requestFullRepaint();
     updateCursor();
 }
 
 void WidgetChild::leaveEvent(QEvent*)
 {
-    mouseInside = false;
-    engine.View()->SetPointerInside(false);
+    setPointerOverView(false);
     requestFullRepaint();
+    brushCircleRect = QRect();
     updateCursor();
+}
+
+bool WidgetChild::eventFilter(QObject* watched, QEvent* event)
+{
+    // A scroll bar is a child widget: moving onto it gives this window no
+    // leave event, yet the pointer has left the view, and the circle at its
+    // last position over the view must go. Moving off it, the pointer is
+    // over the view again, or leaves the window, whose own leave follows.
+    if (watched == hScrollBar || watched == vScrollBar) {
+        if (event->type() == QEvent::Enter) {
+            setPointerOverView(false);
+            repaintBrushCircle();
+            updateCursor();
+        } else if (event->type() == QEvent::Leave) {
+            setPointerOverView(true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WidgetChild::updateCursor()
