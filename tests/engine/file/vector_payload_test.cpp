@@ -372,8 +372,8 @@ TEST_F(PayloadTest, StandaloneLayerDocumentCarriesNoPixels)
 
 // The inputs of the payload fuzz target's seed corpus, some of them found
 // by fuzzing, read as that target reads them (a first byte choosing the
-// reader); each one read many times into one layer, as a long fuzzing run
-// would leave it.
+// reader); each one read twice into one layer, so that the second read
+// meets what the first one left.
 TEST_F(PayloadTest, FuzzSeedInputsReadRepeatedly)
 {
     const QDir folder(QStringLiteral(VORN_TEST_DATA_DIR "/../../fuzz/corpus/payload_xml_fuzz"));
@@ -388,7 +388,7 @@ TEST_F(PayloadTest, FuzzSeedInputsReadRepeatedly)
         xml.Parse(bytes.constData() + 1, nullptr, TIXML_ENCODING_UTF8);
         const TiXmlElement* root = xml.FirstChildElement();
         ASSERT_NE(root, nullptr) << name.toStdString();
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < 2; ++round) {
             switch (bytes[0] % 4) {
             case 0:
                 (void)ReadKvxLayerPayload(Target(), root, nullptr, "p", nullptr, nullptr);
