@@ -42,7 +42,8 @@ run_one() {
   fi
 }
 
-jobs="$(nproc)"
+# FUZZ_JOBS caps the targets run at once on a shared machine.
+jobs="${FUZZ_JOBS:-$(nproc)}"
 failed=0
 running=0
 for target in "${targets[@]}"; do
