@@ -1,7 +1,7 @@
 // libFuzzer entry for the brush-script host: the input is the script of a
 // script brush. It is read for its parameters as on selection, then draws
 // one short stroke on a small 32-bit layer, with a budget of 100 ms per
-// call and 16 MB of script memory.
+// call, 500 ms per stroke and 16 MB of script memory.
 #include "engine/brush/brush_renderer.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/script_environment.h"
@@ -35,8 +35,11 @@ void DrawStroke(vorn::CBrushInfo& brush)
     path.SetBrush(&brush);
     vorn::CBrushRenderer renderer;
     renderer.SetRendererType(vorn::kBrushProgram);
-    renderer.scriptLimits.timeBudgetMs = 100;
-    renderer.scriptLimits.memoryBytes = 16u << 20;
+    vorn::TLuaLimits limits;
+    limits.timeBudgetMs = 100;
+    limits.totalBudgetMs = 500;
+    limits.memoryBytes = 16u << 20;
+    renderer.scriptLimits = limits;
     vorn::TStrokeDrawParams params;
     params.size = 12.0;
     params.colour = 0xffff0000u;

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image32.Resize(48, 32)) {
         vorn::CMangaFilterProgram program;
         program.limits.timeBudgetMs = 100;
+        program.limits.totalBudgetMs = 500;
         program.limits.memoryBytes = 16u << 20;
         if (program.Load(text.c_str()))
             (void)program.Run32(nullptr, &image32, 72, &fore, &back);
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image8.Resize(48, 32)) {
         vorn::CMangaFilterProgram program;
         program.limits.timeBudgetMs = 100;
+        program.limits.totalBudgetMs = 500;
         program.limits.memoryBytes = 16u << 20;
         if (program.Load(text.c_str()))
             (void)program.Run8(nullptr, &image8, 72, &fore, &back);
