@@ -5,9 +5,7 @@
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/packed_dib.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "fuzz_support.h"
 
 #include <cstdint>
 
@@ -38,16 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dib.Lock(data, static_cast<std::int64_t>(size)))
         Convert(dib);
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-        static QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("input.bmp"));
-        QFile f(path);
-        if (folder.isValid() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size)) {
-            f.close();
-            vorn::CPackedDib file;
-            if (file.LoadFile(path))
-                Convert(file);
-        }
+        const QString path = vorn::fuzz::WriteInput(QStringLiteral("input.bmp"), data, size);
+        vorn::CPackedDib file;
+        if (!path.isEmpty() && file.LoadFile(path))
+            Convert(file);
     }
     return 0;
 }

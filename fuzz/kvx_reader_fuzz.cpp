@@ -11,11 +11,9 @@
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/tile_records.h"
-
-#include <QTemporaryDir>
+#include "fuzz_support.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,23 +44,12 @@ void ReadPack(const std::uint8_t* data, std::size_t size)
     }
 }
 
-bool WriteAll(const std::wstring& path, const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* f = std::fopen(QString::fromStdWString(path).toLocal8Bit().constData(), "wb");
-    if (!f)
-        return false;
-    const bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
-    return std::fclose(f) == 0 && ok;
-}
-
 void OpenFile(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir folder;
-    if (!folder.isValid())
+    const QString name = vorn::fuzz::WriteInput(QStringLiteral("input.kvx"), data, size);
+    if (name.isEmpty())
         return;
-    const std::wstring path = folder.filePath(QStringLiteral("input.kvx")).toStdWString();
-    if (!WriteAll(path, data, size))
-        return;
+    const std::wstring path = name.toStdWString();
     (void)vorn::VerifyKvxFile(path);
     vorn::TKvxPeekInfo peek;
     (void)vorn::PeekKvxFile(path, peek);
@@ -84,6 +71,13 @@ void OpenMemory(const std::uint8_t* data, std::size_t size, bool rebuildLevels)
 }
 
 } // namespace
+
+// Text objects without stored pixels are drawn anew through Qt's fonts.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vorn::fuzz::StartGuiApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

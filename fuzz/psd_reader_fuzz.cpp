@@ -5,11 +5,10 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_probes.h"
 #include "engine/file/psd_reader.h"
+#include "fuzz_support.h"
 
-#include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -19,15 +18,6 @@ void ReadDocument(const std::uint8_t* data, std::size_t size)
     vorn::CMangaDocument doc(nullptr, nullptr);
     vorn::TPsdOpenOptions options;
     (void)vorn::ReadPsdFromMemory(data, size, doc, options, nullptr);
-}
-
-bool WriteAll(const std::wstring& path, const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* f = std::fopen(QString::fromStdWString(path).toLocal8Bit().constData(), "wb");
-    if (!f)
-        return false;
-    const bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
-    return std::fclose(f) == 0 && ok;
 }
 
 void ReadPaths(const std::wstring& path)
@@ -52,8 +42,7 @@ void ReadPaths(const std::wstring& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir folder;
-    if (size < 1 || size > (1u << 24) || !folder.isValid())
+    if (size < 1 || size > (1u << 24))
         return 0;
     const std::uint8_t road = data[0];
     ++data;
@@ -62,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadDocument(data, size);
         return 0;
     }
-    const std::wstring path = folder.filePath(QStringLiteral("input.psd")).toStdWString();
-    if (WriteAll(path, data, size))
-        ReadPaths(path);
+    const QString path = vorn::fuzz::WriteInput(QStringLiteral("input.psd"), data, size);
+    if (!path.isEmpty())
+        ReadPaths(path.toStdWString());
     return 0;
 }

@@ -11,7 +11,7 @@ packages=(
   libboost-dev zlib1g-dev libx11-dev x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk fonts-thai-tlwg xvfb openbox
-  poppler-utils
+  poppler-utils clang
   imagemagick libpixman-1-dev libvips-tools libvips-dev libmypaint-dev time locales
   python3-snappy
   python3-numpy python3-scipy python3-shapely libcairo2-dev

@@ -6,8 +6,9 @@
 // the build once. Included only by the kernel sources.
 //
 // TLaneOps<kLanes> holds the few steps the vector extensions cannot say
-// (lane masks to bits, high-half multiplies, reciprocals, byte shuffles), as the
-// intrinsics of each build; every one gives the same bytes in every build.
+// (lane masks to bits, high-half multiplies, reciprocals, byte shuffles, lane
+// picks), as the intrinsics of each build; every one gives the same bytes in
+// every build.
 // The 8-lane ones carry the AVX2 target, which a template without it may
 // not force inline: every build's entry function is marked flatten, which
 // inlines the whole kernel into it.
@@ -167,6 +168,8 @@ struct TLaneOps<4> {
     {
         return U{p[0], p[1], p[2], p[3]};
     }
+    // Lane lanes[i] of v in lane i (lanes below 4), as SetLanes' masks use it.
+    static VORN_PIXEL_INLINE U Pick(U v, U lanes) { return U{v[lanes[0]], v[lanes[1]], v[lanes[2]], v[lanes[3]]}; }
 };
 
 #pragma GCC push_options
@@ -235,6 +238,10 @@ struct TLaneOps<8> {
         std::int64_t bytes;
         std::memcpy(&bytes, p, sizeof bytes);
         return reinterpret_cast<U>(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(bytes)));
+    }
+    static inline U Pick(U v, U lanes)
+    {
+        return reinterpret_cast<U>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(lanes)));
     }
 };
 

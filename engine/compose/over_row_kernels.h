@@ -245,9 +245,9 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             StoreLanes<kLanes>(d + i, copyLanes ? copied : mixed);
             if (translucent) {
                 const U lanes = Ops::SetLanes(translucent, 0);
-                StoreLanes<kLanes>(stagedS + n, __builtin_shuffle(sv, lanes));
-                StoreLanes<kLanes>(stagedD + n, __builtin_shuffle(dv, lanes));
-                StoreLanes<kLanes>(stagedP + n, __builtin_shuffle(P, lanes));
+                StoreLanes<kLanes>(stagedS + n, Ops::Pick(sv, lanes));
+                StoreLanes<kLanes>(stagedD + n, Ops::Pick(dv, lanes));
+                StoreLanes<kLanes>(stagedP + n, Ops::Pick(P, lanes));
                 StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), lanes + static_cast<std::uint32_t>(i));
                 n += __builtin_popcount(static_cast<unsigned>(translucent));
             }

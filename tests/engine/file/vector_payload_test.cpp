@@ -8,9 +8,13 @@
 #include "engine/file/material_xml.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/text_style_payload.h"
 #include "engine/file/vector_payload.h"
 #include "pack_test_files.h"
 #include "tests/engine/document/document_fixture.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -364,6 +368,43 @@ TEST_F(PayloadTest, StandaloneLayerDocumentCarriesNoPixels)
     TiXmlDocument other;
     other.Parse("<Other />", nullptr, TIXML_ENCODING_UTF8);
     EXPECT_FALSE(ReadKvxVectorLayerXml(Target(), &other, nullptr, nullptr));
+}
+
+// The inputs of the payload fuzz target's seed corpus, some of them found
+// by fuzzing, read as that target reads them (a first byte choosing the
+// reader); each one read twice into one layer, so that the second read
+// meets what the first one left.
+TEST_F(PayloadTest, FuzzSeedInputsReadRepeatedly)
+{
+    const QDir folder(QStringLiteral(VORN_TEST_DATA_DIR "/../../fuzz/corpus/payload_xml_fuzz"));
+    const QStringList names = folder.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        TiXmlDocument xml;
+        xml.Parse(bytes.constData() + 1, nullptr, TIXML_ENCODING_UTF8);
+        const TiXmlElement* root = xml.FirstChildElement();
+        ASSERT_NE(root, nullptr) << name.toStdString();
+        for (int round = 0; round < 2; ++round) {
+            switch (bytes[0] % 4) {
+            case 0:
+                (void)ReadKvxLayerPayload(Target(), root, nullptr, "p", nullptr, nullptr);
+                break;
+            case 1:
+                ReadKvxTextLayer(root, Target().textStyle, nullptr);
+                break;
+            case 2:
+                ReadKvxMaterial(Target(), root, nullptr, "m");
+                break;
+            default:
+                (void)ReadKvxVectorLayerXml(Target(), &xml, nullptr, nullptr);
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(PayloadTest, MaterialElementsReadWithDefaultsAndSurviveDamage)

@@ -1,0 +1,12 @@
+function main()
+  local w, h, bpp, dpi = fs_size()
+  local copy = fs_create()
+  fs_duplicate(0, copy)
+  fs_gaussian_blur(2.5)
+  fs_level(1, 0, 255, 64, 192)
+  fs_mosaic(4)
+  fs_inverse()
+  fs_grayscale_y()
+  fs_blend(copy, 0, 0.5)
+  fs_remove(copy)
+end
