@@ -5,6 +5,7 @@
 // are read back with ImageMagick.
 #include "canvas_window_fixture.h"
 
+#include "engine/support/tool_settings.h"
 #include "support/scoped_home.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_format_options.h"
@@ -101,6 +102,11 @@ protected:
     // A page with something on it, for the encoders to have detail.
     WidgetChild* drawnPage()
     {
+        // The strokes' colour is the engine's, which earlier tests may have
+        // left anywhere; the WebP comparisons need lines that are black.
+        vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+        tools.transparentColor = false;
+        tools.SetForeColor(0xff000000u);
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));
         if (child) {
             drag(child, QPointF(100, 100), QPointF(300, 220));
