@@ -10,6 +10,7 @@
 #include "engine/file/material_xml.h"
 #include "engine/file/text_style_payload.h"
 #include "engine/file/vector_payload.h"
+#include "engine/file/xml_text.h"
 #include "fuzz_support.h"
 
 #include <tinyxml.h>
@@ -28,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 || size > (1u << 20))
         return 0;
     const std::uint8_t road = data[0] % 4;
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     TiXmlDocument xml;
-    xml.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // A fragment that does not parse to the end can still hold elements.
+    (void)vorn::ParseXmlText(xml, reinterpret_cast<const char*>(data + 1), size - 1, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = xml.FirstChildElement();
     if (!root)
         return 0;

@@ -31,7 +31,7 @@ trap 'rm -rf "$scratch"' EXIT
 run_one() {
   local target="$1"
   mkdir -p "$scratch/$target"
-  if (cd "$scratch/$target" && "$root/build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+  if (cd "$scratch/$target" && "$root/build-fuzz/fuzz/$target" -max_total_time="$seconds" -seed=1 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 "$scratch/$target" "$root/fuzz/corpus/$target") \
         >"$scratch/$target.log" 2>&1; then
     echo "$target: $(grep -E '^stat::number_of_executed_units' "$scratch/$target.log" | awk '{print $2}') runs"

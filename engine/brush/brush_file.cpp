@@ -14,6 +14,7 @@
 #include "engine/support/number_format.h"
 #include "engine/support/number_parse.h"
 #include "engine/support/utf8.h"
+#include "engine/file/xml_text.h"
 
 #include <QFile>
 
@@ -314,9 +315,9 @@ bool ImportBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wst
     CBrushInfo result(brush);
     if (hasProperty) {
         TiXmlDocument xml;
-        const std::string text(property.begin(), property.end());
-        xml.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        const TiXmlElement* element = xml.Error() ? nullptr : xml.FirstChildElement();
+        const bool parsed = ParseXmlText(xml, reinterpret_cast<const char*>(property.data()), property.size(),
+                                         TIXML_ENCODING_UTF8);
+        const TiXmlElement* element = !parsed ? nullptr : xml.FirstChildElement();
         if (!element || std::strcmp(element->Value(), "Brush") != 0)
             return fail("the brush file's properties cannot be read");
         // The option names come from the script this file carries, never

@@ -8,6 +8,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/support/clock.h"
 #include "engine/support/xml.h"
+#include "engine/file/xml_text.h"
 
 #include <tinyxml.h>
 
@@ -243,7 +244,7 @@ std::wstring ReadKvwappPath(const std::wstring& infoPath)
     if (!in.OpenRead(infoPath))
         return L"Untitled";
     TiXmlDocument xml;
-    if (!xml.LoadFile(in.file, TIXML_DEFAULT_ENCODING))
+    if (!LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING))
         return L"Untitled";
     const TiXmlElement* root = xml.FirstChildElement("Kvwapp");
     if (!root)

@@ -7,6 +7,7 @@
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
+#include "engine/file/xml_text.h"
 
 #include <tinyxml.h>
 
@@ -96,7 +97,7 @@ bool ReadKvxPeekXml(TKvxPeekInfo& info, const std::wstring& xmlPath)
     info = TKvxPeekInfo();
     TiXmlDocument xml;
     CFile in;
-    if (!in.OpenRead(xmlPath) || !xml.LoadFile(in.file, TIXML_DEFAULT_ENCODING))
+    if (!in.OpenRead(xmlPath) || !LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING))
         return false;
     return PeekRoot(info, xml);
 }
@@ -132,8 +133,8 @@ bool ReadKvxThumbnailXml(CImage32& image, const char* xmlText, const std::wstrin
                          int& outWidth, int& outHeight)
 {
     TiXmlDocument xml;
-    xml.Parse(xmlText, nullptr, TIXML_DEFAULT_ENCODING);
-    TiXmlElement* root = xml.Error() ? nullptr : xml.FirstChildElement("Kvwapp");
+    const bool parsed = ParseXmlText(xml, xmlText, xmlText ? std::strlen(xmlText) : 0, TIXML_DEFAULT_ENCODING);
+    TiXmlElement* root = !parsed ? nullptr : xml.FirstChildElement("Kvwapp");
     TiXmlElement* thumb = nullptr;
     int w = 0;
     int h = 0;
@@ -155,7 +156,7 @@ bool ReadKvxThumbnailFromParts(CImage32& image, const std::wstring& xmlPath, con
         return false;
     TiXmlDocument xml;
     CFile in;
-    if (!in.OpenRead(xmlPath) || !xml.LoadFile(in.file, TIXML_DEFAULT_ENCODING))
+    if (!in.OpenRead(xmlPath) || !LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING))
         return false;
     TiXmlElement* root = xml.FirstChildElement("Kvwapp");
     TiXmlElement* thumb = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/file/pack_writer.h"
 #include "engine/support/file.h"
 #include "engine/support/xml.h"
+#include "engine/file/xml_text.h"
 
 #include <tinyxml.h>
 
@@ -404,7 +405,7 @@ bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath, con
     TiXmlDocument xml;
     {
         CFile in;
-        if (!in.OpenRead(xmlPartPath) || !xml.LoadFile(in.file, TIXML_DEFAULT_ENCODING))
+        if (!in.OpenRead(xmlPartPath) || !LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING))
             return false;
     }
     pack.SetBaseOffset(binaryStart);

@@ -9,6 +9,7 @@
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
+#include "engine/file/xml_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -281,8 +282,7 @@ bool VerifyKvxFile(const std::wstring& path)
     if (!ReadXmlPart(path, text, binaryStart, binaryEnd))
         return false;
     TiXmlDocument xml;
-    xml.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (xml.Error())
+    if (!ParseXmlText(xml, text.data(), text.size(), TIXML_DEFAULT_ENCODING))
         return false;
     CPacReader pack;
     if (!pack.Open(path))
@@ -401,8 +401,7 @@ bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* dat
     }
     TiXmlDocument xml;
     // Parse reads up to the first zero byte, as reading the part file does.
-    xml.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (xml.Error())
+    if (!ParseXmlText(xml, text.data(), text.size(), TIXML_DEFAULT_ENCODING))
         return false;
     CPacReader pack;
     if (!pack.OpenMemory(data, size))
