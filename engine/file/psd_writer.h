@@ -33,7 +33,10 @@ using TPsdThumbnailEncoder = bool (*)(const CImage32& image, std::uint8_t** outD
 // Whether the document needs layer records: anything but exactly one layer,
 // or that layer is a vector or folder layer, a 32-bit layer with a pixel
 // below full alpha, has material items, an offset (a text offset too) or a
-// size other than the canvas.
+// size other than the canvas, or anything a flat image cannot say: opacity
+// below full, hidden, a blend mode other than normal, clipping, alpha
+// protection, a mask, a name other than the word for a layer and a number,
+// or a 1- or 8-bit layer in a colour other than black.
 bool PsdNeedsLayers(CMangaDocument& document);
 
 // thumbnail and encoder may be null (no thumbnail, or a raw one). False

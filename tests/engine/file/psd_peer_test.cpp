@@ -296,7 +296,7 @@ TEST_F(PsdPeerTest, ImageMagickReadsOurSizeModeAndPixels)
     for (const std::uint32_t kind : {kLayer8bpp, kLayer1bpp}) {
         CMangaDocument flat(nullptr, nullptr);
         ASSERT_TRUE(flat.Reset(45, 17));
-        CMangaLayer* layer = Append(flat, kind, 0, L"only", 45, 17);
+        CMangaLayer* layer = Append(flat, kind, 0, test::DefaultLayerName().c_str(), 45, 17);
         test::Scribble(layer->store8, 0, 0, 45, 17, 21u, [](std::uint32_t v) { return static_cast<TBpp8>(v); });
         test::Scribble(layer->store1, 0, 0, 45, 17, 22u, [](std::uint32_t v) { return static_cast<TBpp1>(v & 1); });
         const QString flatPath = File(QStringLiteral("flat.psd"));
