@@ -15,6 +15,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
@@ -47,22 +48,28 @@ QString commonText(int id)
     return UiText::common(AppContext::instance(), id);
 }
 
-// A flat picture read into a new window; null when it cannot be read.
-WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix)
+// A flat picture read into a new window; null, with the reason, when it
+// cannot be read.
+WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix, QString& reason)
 {
     QImageReader reader(path);
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
+        reason = pictureOpenFailureText(reader.error());
         return nullptr;
+    }
     if (image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);
     vorn::CImage32 pixels;
-    if (!vorn::QImageToImage(image, pixels))
+    if (image.isNull() || !vorn::QImageToImage(image, pixels)) {
+        reason = openOutOfMemoryText();
         return nullptr;
+    }
     const int dpi = static_cast<int>(std::lround(image.dotsPerMeterX() / kDotsPerMetrePerDpi));
     auto* window = new WidgetChild(owner);
     if (!window->newFromImage32(pixels, dpi)) {
         delete window;
+        reason = openOutOfMemoryText();
         return nullptr;
     }
     vorn::CColorManager& colours = *window->document()->colorManager;
@@ -173,6 +180,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     }
     WidgetChild* window = nullptr;
     bool invalidContainer = false;
+    // Every reader's reason for refusing the file goes into the message.
+    QString reason;
     {
         const WaitCursorScope wait;
         if (rememberFolder)
@@ -180,22 +189,24 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
-            window = openPicture(this, path, suffix);
+            window = openPicture(this, path, suffix, reason);
         } else if (suffix == QLatin1String("kvx")) {
             invalidContainer = !vorn::IsCompleteKvxFile(path.toStdWString());
             if (!invalidContainer) {
                 window = new WidgetChild(this);
-                if (!window->openKvx(path.toStdWString())) {
+                if (!window->openKvx(path.toStdWString(), &reason)) {
                     delete window;
                     window = nullptr;
                 }
             }
         } else if (suffix == QLatin1String("psd")) {
             window = new WidgetChild(this);
-            if (!window->openPsd(path.toStdWString())) {
+            if (!window->openPsd(path.toStdWString(), &reason)) {
                 delete window;
                 window = nullptr;
             }
+        } else {
+            reason = pictureOpenFailureText(QImageReader::UnsupportedFormatError);
         }
     }
     if (invalidContainer) {
@@ -206,12 +217,22 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         return nullptr;
     }
     if (!window) {
-        warn(this, commonText(67) + QStringLiteral("\n\n") + path);
+        QString message = commonText(67) + QStringLiteral("\n\n") + path;
+        if (!reason.isEmpty())
+            message += QStringLiteral("\n\n") + reason;
+        warn(this, message);
         return nullptr;
     }
     addDocumentWindow(window, path.toStdWString());
     if (rememberFolder)
         addRecentFile(path);
+    // What the file held that was left out, said once.
+    const QString notice = window->takeOpenNotice();
+    if (!notice.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QString(), notice + QStringLiteral("\n\n") + path,
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
     return window;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The modal dialog behind File > Export: what the flattened picture becomes
-// (24-bit PNG, transparent PNG, JPEG with a quality, BMP, or a copy on the
-// clipboard), whether it is shrunk to fit a width and height, and whether the
+// (24-bit PNG, transparent PNG, JPEG with a quality, BMP, TIFF, WebP, PSD,
+// or a copy on the clipboard), whether it is shrunk to fit a width and height, and whether the
 // colours of 1- and 8-bit layers are forced to black or white. The dialog
 // only collects the choices; export_image.h computes the picture.
 //
@@ -40,6 +40,8 @@ public:
     // TIFF keeps the alpha channel; WebP is flattened over the background.
     static constexpr int kFormatTiff = 4;
     static constexpr int kFormatWebp = 5;
+    // A flat PSD of the picture.
+    static constexpr int kFormatPsd = 6;
     static constexpr int kFormatClipboard = 7;
 
     // config: the main window's Config.ini (may be null: defaults are shown

@@ -2,8 +2,10 @@
 
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/psd_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/tiled_scale.h"
+#include "engine/support/engine_context.h"
 #include "engine/support/rect.h"
 #include "ui/dialogs/dialog_export.h"
 
@@ -109,9 +111,24 @@ QString exportFileFilter(int format)
         return QStringLiteral("TIFF (*.tif)");
     case DialogExport::kFormatWebp:
         return QStringLiteral("WebP (*.webp)");
+    case DialogExport::kFormatPsd:
+        return QStringLiteral("PSD (*.psd)");
     default:
         return {};
     }
+}
+
+bool writeExportPsd(const vorn::TiledImage32& picture, const QString& path, int dpi)
+{
+    auto document = vorn::GetEngineContext()->NewDocument();
+    if (!document || path.isEmpty() || !document->NewFromTiled32(picture))
+        return false;
+    document->SetResolution(dpi);
+    vorn::CImage32 thumbnail;
+    if (!vorn::MakePsdThumbnail(*document, thumbnail))
+        return false;
+    return vorn::WritePsd(path.toStdWString(), *document, vorn::TPsdSaveOptions(), &thumbnail,
+                          vorn::EncodePsdJpegThumbnail, nullptr);
 }
 
 bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice)

@@ -87,11 +87,11 @@ TEST_F(ExportDialog, FirstUseShowsTheDefaults)
     EXPECT_EQ(dialog.windowTitle(), "Export Settings");
     EXPECT_EQ(dialog.sizeHint(), QSize(250, 1));
     QComboBox* formats = dialog.formatList();
-    ASSERT_EQ(formats->count(), 7);
+    ASSERT_EQ(formats->count(), 8);
     const QStringList texts = {"PNG (24-bit PNG)", "PNG (Transparent PNG)", "JPEG", "BMP", "TIFF", "WebP",
-                               "Copy to Clipboard"};
-    const int codes[] = {0, 1, 2, 3, 4, 5, 7};
-    for (int i = 0; i < 7; ++i) {
+                               "PSD", "Copy to Clipboard"};
+    const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(formats->itemText(i), texts[i]);
         EXPECT_EQ(formats->itemData(i).toInt(), codes[i]);
     }
@@ -136,7 +136,7 @@ TEST_F(ExportDialog, EachFormatShowsItsOptionAndGivesItsResults)
     };
     const Case cases[] = {{0, false, false, false, -1}, {1, false, false, true, -1}, {2, true, false, false, 90},
                           {3, false, false, false, -1}, {4, false, false, true, -1},  {5, false, false, false, -1},
-                          {6, false, true, true, -1}};
+                          {6, false, false, false, -1}, {7, false, true, true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         choose(dialog.formatList(), c.position);
