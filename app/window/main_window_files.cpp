@@ -199,7 +199,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
                     window = nullptr;
                 }
             }
-        } else if (suffix == QLatin1String("psd")) {
+        } else if (suffix == QLatin1String("psd") || suffix == QLatin1String("psb")) {
+            // The PSD reader also names why a large-document file is refused.
             window = new WidgetChild(this);
             if (!window->openPsd(path.toStdWString(), &reason)) {
                 delete window;

@@ -133,7 +133,7 @@ int LossOfBlock(const std::uint8_t* key, TPsdSpan block)
         return static_cast<int>(EPsdLoss::kVectorMask);
     // Adjustment layers, and fill layers whose pixels the file does not hold.
     if (KeyIn(key, {"levl", "curv", "brit", "blnc", "hue ", "hue2", "selc", "thrs", "nvrt", "post", "mixr", "grdm",
-                    "phfl", "expA", "vibA", "blwh", "clrL", "SoCo", "GdFl", "PtFl"}))
+                    "phfl", "expA", "vibA", "blwh", "clrL", "CgEd", "SoCo", "GdFl", "PtFl"}))
         return static_cast<int>(EPsdLoss::kAdjustmentLayer);
     // Old-style effects give their count after the version; the newer
     // descriptors are there only when the layer has effects.

@@ -98,15 +98,18 @@ TEST_F(KvxDamagedFileTest, TruncatedAndGrownFilesDoNotOpen)
 
 TEST_F(KvxDamagedFileTest, ADamagedDocumentPartIsReportedAsDamage)
 {
-    // The root element's end tag misspelt: the XML does not parse.
-    std::vector<std::uint8_t> bytes = good_;
-    const std::string end = "</Kvwapp>";
-    const auto at = std::search(bytes.begin(), bytes.end(), end.begin(), end.end());
-    ASSERT_NE(at, bytes.end());
-    at[7] = 'q';
-    TKvxReadInfo info;
-    EXPECT_FALSE(Exercise(bytes, info));
-    EXPECT_EQ(info.error, EKvxReadError::kDamaged);
+    // An XML part that does not parse, and one whose canvas width is no
+    // number.
+    for (const std::string& damage : {std::string("<Layers"), std::string("<Kvwapp width=\"")}) {
+        SCOPED_TRACE(damage);
+        std::vector<std::uint8_t> bytes = good_;
+        const auto at = std::search(bytes.begin(), bytes.end(), damage.begin(), damage.end());
+        ASSERT_NE(at, bytes.end());
+        at[static_cast<std::ptrdiff_t>(damage.size())] = damage[1] == 'L' ? '<' : 'x';
+        TKvxReadInfo info;
+        EXPECT_FALSE(Exercise(bytes, info));
+        EXPECT_EQ(info.error, EKvxReadError::kDamaged);
+    }
 
     CMangaDocument doc(nullptr, nullptr);
     TKvxReadInfo missing;
