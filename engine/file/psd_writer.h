@@ -2,7 +2,10 @@
 // Writing documents as PSD files: a layered 8-bit RGB file with one layer
 // record per layer (folders as layer groups) and the composite as merged
 // image, or, for a document that is one flat image, a file without layer
-// records in RGB, greyscale or bitmap mode; and the composite as a flat
+// records in RGB, greyscale or bitmap mode. The merged image is stored as
+// other readers expect it: its colour blended over white where it is
+// transparent, and on a transparent page a negative layer count that marks
+// its fourth channel as the transparency; and the composite as a flat
 // 8-bit CMYK file through the document's colour manager. The image
 // resources carry resolution, active layer, thumbnail, guides and profile.
 //

@@ -4,6 +4,7 @@
 // so once, and saving over that file asks first while Save As does not.
 #include "canvas_window_fixture.h"
 
+#include "tests/support/artifacts.h"
 #include "ui_main_window.h"
 
 #include <QFile>
@@ -40,9 +41,11 @@ struct Shown {
     int count = 0;
 };
 
-// Every message box that comes up while `run` runs, answered with `button`.
+// Every message box that comes up while `run` runs, answered with `button`;
+// the first is grabbed into the artifacts folder under `picture` when one
+// is named.
 template <class Run>
-void answerMessages(Shown& shown, QMessageBox::StandardButton button, Run run)
+void answerMessages(Shown& shown, QMessageBox::StandardButton button, Run run, const char* picture = nullptr)
 {
     QTimer timer;
     timer.setInterval(5);
@@ -50,6 +53,8 @@ void answerMessages(Shown& shown, QMessageBox::StandardButton button, Run run)
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
             shown.text = box->text();
             shown.icon = box->icon();
+            if (picture && shown.count == 0)
+                EXPECT_TRUE(box->grab().save(test_support::artifactsFolder() + QLatin1Char('/') + QLatin1String(picture)));
             ++shown.count;
             box->done(button);
         }
@@ -61,12 +66,12 @@ void answerMessages(Shown& shown, QMessageBox::StandardButton button, Run run)
 class OpenMessagesTest : public CanvasWindowTest {
 protected:
     // File > Open of the path, every message answered with OK.
-    WidgetChild* openThroughMenu(const QString& path, Shown& shown)
+    WidgetChild* openThroughMenu(const QString& path, Shown& shown, const char* picture = nullptr)
     {
         provider.path = path;
         const ScopedFileDialogProvider scoped(&provider);
         WidgetChild* before = dynamic_cast<WidgetChild*>(window->currentChild());
-        answerMessages(shown, QMessageBox::Ok, [&] { window->ui->action_FileOpen->trigger(); });
+        answerMessages(shown, QMessageBox::Ok, [&] { window->ui->action_FileOpen->trigger(); }, picture);
         auto* now = dynamic_cast<WidgetChild*>(window->currentChild());
         return now != before ? now : nullptr;
     }
@@ -111,7 +116,8 @@ TEST_F(OpenMessagesTest, RefusedFilesShowTheReadersReason)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.path.toStdString());
         Shown shown;
-        EXPECT_EQ(openThroughMenu(c.path, shown), nullptr);
+        const bool first = &c == &kCases[0];
+        EXPECT_EQ(openThroughMenu(c.path, shown, first ? "open_refused_16bit.png" : nullptr), nullptr);
         EXPECT_EQ(shown.count, 1);
         EXPECT_EQ(shown.icon, QMessageBox::Warning);
         EXPECT_TRUE(shown.text.startsWith(QStringLiteral("Failed to open\n\n") + c.path)) << shown.text.toStdString();
@@ -133,7 +139,7 @@ TEST_F(OpenMessagesTest, LossesAreSaidOnceAndSavingOverTheFileAsksFirst)
     const QByteArray original = fileBytes(path);
 
     Shown opened;
-    WidgetChild* child = openThroughMenu(path, opened);
+    WidgetChild* child = openThroughMenu(path, opened, "open_psd_losses.png");
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(opened.count, 1) << "one message for all that was left out";
     EXPECT_EQ(opened.icon, QMessageBox::Information);
@@ -146,7 +152,8 @@ TEST_F(OpenMessagesTest, LossesAreSaidOnceAndSavingOverTheFileAsksFirst)
     // Save over the file: asked, and Cancel writes nothing.
     const ScopedFileDialogProvider scoped(&provider);
     Shown asked;
-    answerMessages(asked, QMessageBox::Cancel, [&] { window->ui->action_FileSave->trigger(); });
+    answerMessages(asked, QMessageBox::Cancel, [&] { window->ui->action_FileSave->trigger(); },
+                   "save_over_psd_losses.png");
     EXPECT_EQ(asked.count, 1);
     EXPECT_EQ(asked.icon, QMessageBox::Question);
     EXPECT_TRUE(asked.text.contains(QStringLiteral("Save anyway?"))) << asked.text.toStdString();
