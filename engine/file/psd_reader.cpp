@@ -213,8 +213,11 @@ bool CPsdReadJob::Run()
     if (error != EPsdError::kNone)
         return Fail(error);
     // Bitmap and indexed images cannot carry layers; whatever records such
-    // a file holds, its merged image is what it shows.
-    if (h.mode == kPsdModeBitmap || h.mode == kPsdModeIndexed)
+    // a file holds, its merged image is what it shows. So does a file whose
+    // records are all folder ends.
+    const bool noLayer = std::all_of(records_.begin(), records_.end(),
+                                     [](const TPsdRecord& r) { return r.section == kSectionEnd; });
+    if (h.mode == kPsdModeBitmap || h.mode == kPsdModeIndexed || noLayer)
         records_.clear();
     // The merged image is only a picture of the layers: a file read from
     // its records does not depend on it.
@@ -428,6 +431,7 @@ EPsdError CPsdReadJob::ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord&
     if (!signature || extraLength > end - c.Position())
         return EPsdError::kDamagedLayers;
     std::memcpy(r.key, key.data, 4);
+    r.foreignBlend = PsdForeignBlendIndex(r.key);
     if (extraLength == 0)
         return EPsdError::kNone;
 
@@ -480,7 +484,9 @@ EPsdError CPsdReadJob::ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord&
                 r.losses[static_cast<std::size_t>(loss)] = true;
         }
     }
-    r.foreignBlend = PsdForeignBlendIndex(r.hasSectionKey ? r.sectionKey : r.key);
+    // A folder's mode is the one in its section block.
+    if (r.hasSectionKey)
+        r.foreignBlend = PsdForeignBlendIndex(r.sectionKey);
     return EPsdError::kNone;
 }
 

@@ -574,6 +574,12 @@ TEST(PsdReader, FolderRecordsBuildTheLayerTree)
     ASSERT_EQ(doc.LayerCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(doc.GetLayer(i)->parentId, -1);
+
+    // Nothing but folder ends: the merged image is the picture.
+    recipe.layers = {endOuter, endInner};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
+    ASSERT_EQ(doc.LayerCount(), 1);
+    EXPECT_TRUE(doc.GetLayer(0)->HasPixelContent());
 }
 
 TEST(PsdReader, CmykLayersWithoutProfileUseTheSimpleFormula)
