@@ -696,12 +696,6 @@ TEST_F(PsdPeerTest, AgPsdLayeredFilesOpenWithTheirTreeAndPixels)
     EXPECT_EQ(modesSeen, 27);
 }
 
-}  // namespace psd_peer_test
-} // namespace vorn
-
-namespace vorn {
-namespace psd_peer_test {
-
 // Whether a layer pixel read back is ours: the same alpha, and the same
 // colour where anything shows.
 bool SameLayerPixel(TBpp32 ours, TBpp32 theirs)
