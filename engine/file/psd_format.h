@@ -27,7 +27,7 @@ enum class EPsdError : int {
     kUnsupportedCompression, // ZIP-compressed channel data
     kTooManyLayers,      // more layers than a document holds
     kOutOfMemory,
-    kCanvasTooLarge,     // a side above kPsdMaxSide cannot be written
+    kCanvasTooLarge,     // a side above kPsdMaxSide (read or written)
     kWriteFailed,
     kCmykNotReady,       // the colour manager cannot convert to CMYK
 };

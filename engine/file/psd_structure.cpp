@@ -116,9 +116,12 @@ EPsdError CheckPsdHeader(const TPsdHeader& h)
         return EPsdError::kUnsupportedMode;
     if (h.depth != (h.mode == kPsdModeBitmap ? 1 : 8))
         return EPsdError::kUnsupportedDepth;
-    if (h.channels < 1 || h.channels > kPsdMaxChannels || h.width < 1 || h.height < 1 ||
-        h.width > kMaxDocumentSide || h.height > kMaxDocumentSide)
+    if (h.channels < 1 || h.channels > kPsdMaxChannels || h.width < 1 || h.height < 1)
         return EPsdError::kBadSize;
+    // Version 1 files end at this side; a larger one is damaged or a large
+    // document under the wrong version.
+    if (h.width > kPsdMaxSide || h.height > kPsdMaxSide)
+        return EPsdError::kCanvasTooLarge;
     return EPsdError::kNone;
 }
 

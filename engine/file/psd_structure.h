@@ -80,7 +80,7 @@ private:
 EPsdError ParsePsdLayout(TPsdSpan file, TPsdLayout& out);
 // kNone when the reader handles the header: version 1, 8 bits (1 bit in
 // bitmap mode), modes bitmap, grey, indexed, RGB and CMYK, 1..56 channels
-// and sides 1..32760.
+// and sides 1..30000 (kCanvasTooLarge above).
 EPsdError CheckPsdHeader(const TPsdHeader& header);
 // The document bit depth a file gives: 8 for one grey channel, 1 for one
 // bitmap channel, else 32.

@@ -209,13 +209,13 @@ TEST_F(PsdDamagedTest, ProbesSurviveDamagedFiles)
 namespace vorn {
 namespace psd_damaged_test {
 
-// A file of a few kilobytes that claims a page of 32760 x 12830 pixels
+// A file of a few kilobytes that claims a page of 30000 x 12830 pixels
 // with PackBits rows of no bytes: refused as damaged before any image of
 // that size is made (the fuzzer's out-of-memory find).
 TEST(PsdClaimedSize, NeedsTheBytesToDescribeIt)
 {
     test::TPsdFileRecipe recipe;
-    recipe.width = 32760;
+    recipe.width = 30000;
     recipe.height = 12830;
     recipe.channels = 3;
     Bytes bytes = test::BuildPsd(recipe);
