@@ -15,6 +15,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
@@ -47,17 +48,24 @@ QString commonText(int id)
     return UiText::common(AppContext::instance(), id);
 }
 
-// A flat picture read into a new window; null when it cannot be read or is
-// refused, the reader's outcome then in `picture`.
-WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix, vorn::TPicture& picture)
+// A flat picture read into a new window; null, with the reason, when it
+// cannot be read or is refused.
+WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix, QString& reason)
 {
-    picture = vorn::ReadPicture(path);
-    if (picture.result != vorn::EPictureRead::Ok)
+    vorn::TPicture picture = vorn::ReadPicture(path);
+    if (picture.result == vorn::EPictureRead::TooLarge) {
+        reason = pictureRefusalText(picture);
         return nullptr;
+    }
+    if (picture.result != vorn::EPictureRead::Ok) {
+        reason = pictureOpenFailureText(picture.readError);
+        return nullptr;
+    }
     const int dpi = static_cast<int>(std::lround(picture.image.dotsPerMeterX() / kDotsPerMetrePerDpi));
     auto* window = new WidgetChild(owner);
     if (!window->newFromPicture(std::move(picture.image), dpi)) {
         delete window;
+        reason = openOutOfMemoryText();
         return nullptr;
     }
     vorn::CColorManager& colours = *window->document()->colorManager;
@@ -168,7 +176,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     }
     WidgetChild* window = nullptr;
     bool invalidContainer = false;
-    vorn::TPicture picture;
+    // Every reader's reason for refusing the file goes into the message.
+    QString reason;
     {
         const WaitCursorScope wait;
         if (rememberFolder)
@@ -176,22 +185,25 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
-            window = openPicture(this, path, suffix, picture);
+            window = openPicture(this, path, suffix, reason);
         } else if (suffix == QLatin1String("kvx")) {
             invalidContainer = !vorn::IsCompleteKvxFile(path.toStdWString());
             if (!invalidContainer) {
                 window = new WidgetChild(this);
-                if (!window->openKvx(path.toStdWString())) {
+                if (!window->openKvx(path.toStdWString(), &reason)) {
                     delete window;
                     window = nullptr;
                 }
             }
-        } else if (suffix == QLatin1String("psd")) {
+        } else if (suffix == QLatin1String("psd") || suffix == QLatin1String("psb")) {
+            // The PSD reader also names why a large-document file is refused.
             window = new WidgetChild(this);
-            if (!window->openPsd(path.toStdWString())) {
+            if (!window->openPsd(path.toStdWString(), &reason)) {
                 delete window;
                 window = nullptr;
             }
+        } else {
+            reason = pictureOpenFailureText(QImageReader::UnsupportedFormatError);
         }
     }
     if (invalidContainer) {
@@ -202,12 +214,22 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         return nullptr;
     }
     if (!window) {
-        warn(this, withPictureRefusal(commonText(67) + QStringLiteral("\n\n") + path, picture));
+        QString message = commonText(67) + QStringLiteral("\n\n") + path;
+        if (!reason.isEmpty())
+            message += QStringLiteral("\n\n") + reason;
+        warn(this, message);
         return nullptr;
     }
     addDocumentWindow(window, path.toStdWString());
     if (rememberFolder)
         addRecentFile(path);
+    // What the file held that was left out, said once.
+    const QString notice = window->takeOpenNotice();
+    if (!notice.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QString(), notice + QStringLiteral("\n\n") + path,
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
     return window;
 }
 

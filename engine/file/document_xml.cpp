@@ -400,13 +400,21 @@ bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath, con
                   TKvxReadInfo& readInfo, TProgressCallback progress)
 {
     CPacReader pack;
-    if (!pack.Open(containerPath) || pack.FileSize() != binaryEnd)
+    if (!pack.Open(containerPath) || pack.FileSize() != binaryEnd) {
+        readInfo.error = EKvxReadError::kCannotRead;
         return false;
+    }
     TiXmlDocument xml;
     {
         CFile in;
-        if (!in.OpenRead(xmlPartPath) || !LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING))
+        if (!in.OpenRead(xmlPartPath)) {
+            readInfo.error = EKvxReadError::kCannotRead;
             return false;
+        }
+        if (!LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING)) {
+            readInfo.error = EKvxReadError::kDamaged;
+            return false;
+        }
     }
     pack.SetBaseOffset(binaryStart);
     return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
@@ -421,8 +429,10 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
     int height = 0;
     // A malformed canvas size cannot be taken for any document: refuse the
     // file before anything changes.
-    if (root && !keepCanvas && (!ReadXmlInt(root, "width", width) || !ReadXmlInt(root, "height", height)))
+    if (root && !keepCanvas && (!ReadXmlInt(root, "width", width) || !ReadXmlInt(root, "height", height))) {
+        readInfo.error = EKvxReadError::kDamaged;
         return false;
+    }
 
     int restoreActive = document.LayerCount() - 1;
     const int baseId = document.NextLayerId();
@@ -432,8 +442,10 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
     if (root) {
         if (keepCanvas)
             readInfo.noCreateTime = 1;
-        else if (!ReadDocumentPart(document, root, pack, readInfo, width, height))
+        else if (!ReadDocumentPart(document, root, pack, readInfo, width, height)) {
+            readInfo.error = EKvxReadError::kOutOfMemory;
             return false;
+        }
         if (TiXmlElement* layers = root->FirstChildElement("Layers")) {
             int active = 0;
             if (HasXmlValue(layers, "active") && ReadXmlInt(layers, "active", active))

@@ -364,7 +364,10 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     std::wstring xmlPath;
     std::int64_t binaryStart = 0;
     std::int64_t binaryEnd = 0;
+    readInfo.error = EKvxReadError::kNone;
     bool ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd);
+    if (!ok)
+        readInfo.error = EKvxReadError::kCannotRead;
     ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
     RemoveFile(xmlPath);
     return ok;
@@ -375,6 +378,7 @@ bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* dat
 {
     // The checks of the file route: magic, a reserved word of 0, an XML part
     // inside the bytes, and a binary part that ends exactly at their end.
+    readInfo.error = EKvxReadError::kDamaged;
     if (!data || size < static_cast<std::size_t>(kKvxHeaderSize) || std::memcmp(data, kKvxMagic, sizeof kKvxMagic) != 0)
         return false;
     if (U32(data + 8) != 0)
@@ -397,6 +401,7 @@ bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* dat
                 text.push_back('\n');
         }
     } catch (const std::bad_alloc&) {
+        readInfo.error = EKvxReadError::kOutOfMemory;
         return false;
     }
     TiXmlDocument xml;
@@ -407,6 +412,7 @@ bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* dat
     if (!pack.OpenMemory(data, size))
         return false;
     pack.SetBaseOffset(binaryStart);
+    readInfo.error = EKvxReadError::kNone;
     return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
 }
 

@@ -34,6 +34,14 @@ struct TKvxSaveOptions {
     TKvxSaveOptions(bool zlibTiles_, TProgressCallback progress_) : zlibTiles(zlibTiles_), progress(progress_) {}
 };
 
+// Why a native file did not open.
+enum class EKvxReadError : int {
+    kNone = 0,
+    kCannotRead,  // the file or its parts cannot be read
+    kDamaged,     // the document part does not parse or holds no valid canvas
+    kOutOfMemory,
+};
+
 struct TKvxReadInfo {
     // Set to 1 by the reader when the document carries no creation time or
     // its canvas values were skipped.
@@ -52,6 +60,8 @@ struct TKvxReadInfo {
     // A layer's pixels are read only when its visible flag, as a byte, is
     // not below this value; 0 reads hidden layers too.
     std::uint8_t skipHiddenBelow = 0;
+    // Set by the readers when they return false.
+    EKvxReadError error = EKvxReadError::kNone;
 };
 
 } // namespace vorn

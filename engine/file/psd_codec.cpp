@@ -1,6 +1,7 @@
 #include "engine/file/psd_codec.h"
 
 #include "engine/document/manga_layer.h"
+#include "engine/file/psd_format.h"
 #include "engine/support/file.h"
 
 #include <algorithm>
@@ -645,6 +646,17 @@ void PsdBlendKeyToMode(const std::uint8_t* key, CMangaLayer& layer)
 const char* PsdBlendModeKey(const CMangaLayer& layer)
 {
     return PsdBlendKeyForMode(layer.mode);
+}
+
+const char* const kPsdForeignBlendKeys[kPsdForeignBlendCount] = {"diss", "dkCl", "lgCl", "lbrn", "lLit",
+                                                                 "pLit", "vLit", "hMix", "smud", "fsub"};
+
+int PsdForeignBlendIndex(const std::uint8_t* key)
+{
+    for (int i = 0; i < kPsdForeignBlendCount; ++i)
+        if (std::memcmp(key, kPsdForeignBlendKeys[i], 4) == 0)
+            return i;
+    return -1;
 }
 
 } // namespace vorn

@@ -24,6 +24,8 @@ class CMangaLayer;
 // PSD channel ids (stored as signed 16-bit values).
 constexpr int kPsdChannelTransparency = -1;
 constexpr int kPsdChannelUserMask = -2;
+// The mask a vector mask and a user mask give together.
+constexpr int kPsdChannelRealUserMask = -3;
 
 // A read-only view of bytes.
 struct TPsdSpan {

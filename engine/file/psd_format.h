@@ -2,7 +2,10 @@
 // The option and report records of PSD reading and writing, and the reasons
 // a PSD file is refused. The engine reports by these values only; the
 // canvas window turns a failure into a message for the user.
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -24,7 +27,7 @@ enum class EPsdError : int {
     kUnsupportedCompression, // ZIP-compressed channel data
     kTooManyLayers,      // more layers than a document holds
     kOutOfMemory,
-    kCanvasTooLarge,     // a side above kPsdMaxSide cannot be written
+    kCanvasTooLarge,     // a side above kPsdMaxSide (read or written)
     kWriteFailed,
     kCmykNotReady,       // the colour manager cannot convert to CMYK
 };
@@ -36,6 +39,46 @@ const char* PsdErrorText(EPsdError error);
 constexpr std::uint32_t kPsdWarnCmykWithoutProfile = 1;
 constexpr std::uint32_t kPsdWarnCmykProfileToSrgb = 2;
 
+// What a read file held that a document cannot: kept out of the document,
+// and said, so that a later save does not drop it unnoticed.
+enum class EPsdLoss : int {
+    kLayerMask = 0,
+    kVectorMask,
+    kAdjustmentLayer, // adjustment and fill layers, read as empty layers
+    kLayerEffects,
+    kFillOpacity,
+    kExtraChannels,   // spot and alpha channels of the merged image
+    kBlendMode,       // one of kPsdForeignBlendKeys, read as normal
+};
+constexpr int kPsdLossKinds = 7;
+
+// The blend keys the document has no mode for: dissolve, darker colour,
+// lighter colour, linear burn, linear light, pin light, vivid light, hard
+// mix, exclusion, subtract.
+constexpr int kPsdForeignBlendCount = 10;
+extern const char* const kPsdForeignBlendKeys[kPsdForeignBlendCount];
+// The index of a key in kPsdForeignBlendKeys, or -1.
+int PsdForeignBlendIndex(const std::uint8_t* key);
+
+struct TPsdLosses {
+    // Per kind, the names of the layers (of the channels for extra
+    // channels) that had it, bottom layer first.
+    std::array<std::vector<std::wstring>, kPsdLossKinds> names;
+    // Beside names[kBlendMode]: each layer's mode, an index into
+    // kPsdForeignBlendKeys.
+    std::vector<int> blendModes;
+
+    bool Any() const
+    {
+        for (const std::vector<std::wstring>& n : names)
+            if (!n.empty())
+                return true;
+        return false;
+    }
+    void Add(EPsdLoss kind, const std::wstring& name) { names[static_cast<std::size_t>(kind)].push_back(name); }
+    const std::vector<std::wstring>& Of(EPsdLoss kind) const { return names[static_cast<std::size_t>(kind)]; }
+};
+
 struct TPsdOpenOptions {
     // After a layer is read it becomes a 1-bit layer when that loses nothing.
     bool reduceTo1Bit = false;
@@ -45,6 +88,7 @@ struct TPsdOpenOptions {
     // Set by the reader.
     std::uint32_t warnings = 0;
     EPsdError error = EPsdError::kNone;
+    TPsdLosses losses;
 };
 
 struct TPsdSaveOptions {

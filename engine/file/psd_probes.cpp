@@ -112,8 +112,10 @@ bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
     if (!image.Resize(h.width, h.height))
         return false;
     image.Fill(0xffffffffu);
-    const int channels = h.mode == kPsdModeRgb ? 4 : h.mode == kPsdModeGrey ? 2 : 1;
-    const int available = std::min(channels, h.channels);
+    const TPsdMergedForm form = PsdMergedForm(layout);
+    const int alpha = h.mode == kPsdModeRgb || h.mode == kPsdModeGrey ? form.transparency : -1;
+    const int colour = PsdColourChannels(h.mode);
+    const int available = std::min(alpha >= 0 ? alpha + 1 : colour, h.channels);
     const EPsdError e = ReadPsdMergedRows(bytes.Span(), layout, available, [&](int y, const std::uint8_t* const* rows) {
         TBpp32* row = image.PixelPtr(0, y);
         for (int x = 0; x < h.width; ++x) {
@@ -126,8 +128,6 @@ bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
             case kPsdModeGrey: {
                 const TBpp32 v = rows[0][x];
                 p = (p & 0xff000000u) | (v << 16) | (v << 8) | v;
-                if (available > 1)
-                    p = (p & 0x00ffffffu) | (TBpp32{rows[1][x]} << 24);
                 break;
             }
             case kPsdModeIndexed: {
@@ -136,11 +136,16 @@ bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
                 break;
             }
             default: {
-                constexpr int kShift[4] = {16, 8, 0, 24};
-                for (int c = 0; c < available; ++c)
+                constexpr int kShift[3] = {16, 8, 0};
+                for (int c = 0; c < std::min(colour, available); ++c)
                     p = (p & ~(0xffu << kShift[c])) | (TBpp32{rows[c][x]} << kShift[c]);
                 break;
             }
+            }
+            if (alpha >= 0) {
+                p = (p & 0x00ffffffu) | (TBpp32{rows[alpha][x]} << 24);
+                if (form.overWhite)
+                    p = PsdUnblendFromWhite(p);
             }
             row[x] = p;
         }

@@ -30,8 +30,9 @@ bool PsdIsRgb(const std::wstring& path);
                                     TPsdJpegDecoder decoder);
 
 // The merged image of a bitmap, greyscale, indexed or RGB file (8 bits per
-// channel, 1 in bitmap mode) as opaque pixels on white; an RGB file's fourth
-// channel and a greyscale file's second become alpha. False when the file is
+// channel, 1 in bitmap mode) as opaque pixels on white; the transparency of
+// an RGB or greyscale image becomes alpha, its colour un-blended from white
+// where the file stores it so (TPsdMergedForm). False when the file is
 // unsupported, damaged or the image cannot be allocated.
 [[nodiscard]] bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image);
 // The merged image of a one-channel greyscale file into grey (values 255 -

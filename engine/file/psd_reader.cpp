@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace vorn {
@@ -83,6 +84,9 @@ struct TPsdRecord {
     int section = 0;
     bool hasSectionKey = false;
     std::uint8_t sectionKey[4] = {};
+    // What the record has that a layer cannot keep.
+    std::array<bool, kPsdLossKinds> losses{};
+    int foreignBlend = -1;
     // The document layer made from the record; -1 for end-of-folder records.
     int layerIndex = -1;
 
@@ -114,6 +118,35 @@ std::wstring DecodeName(const char* codecName, const std::uint8_t* bytes, std::s
     return name;
 }
 
+bool KeyIn(const std::uint8_t* key, std::initializer_list<const char*> keys)
+{
+    for (const char* k : keys)
+        if (std::memcmp(key, k, 4) == 0)
+            return true;
+    return false;
+}
+
+// The kind of loss an additional information block stands for, or -1.
+int LossOfBlock(const std::uint8_t* key, TPsdSpan block)
+{
+    if (KeyIn(key, {"vmsk", "vsms"}))
+        return static_cast<int>(EPsdLoss::kVectorMask);
+    // Adjustment layers, and fill layers whose pixels the file does not hold.
+    if (KeyIn(key, {"levl", "curv", "brit", "blnc", "hue ", "hue2", "selc", "thrs", "nvrt", "post", "mixr", "grdm",
+                    "phfl", "expA", "vibA", "blwh", "clrL", "CgEd", "SoCo", "GdFl", "PtFl"}))
+        return static_cast<int>(EPsdLoss::kAdjustmentLayer);
+    // Old-style effects give their count after the version; the newer
+    // descriptors are there only when the layer has effects.
+    if (std::memcmp(key, "lrFX", 4) == 0)
+        return block.size >= 4 && ((block.data[2] << 8) | block.data[3]) > 0 ? static_cast<int>(EPsdLoss::kLayerEffects)
+                                                                              : -1;
+    if (KeyIn(key, {"lfx2", "lmfx"}))
+        return static_cast<int>(EPsdLoss::kLayerEffects);
+    if (std::memcmp(key, "iOpa", 4) == 0)
+        return block.size >= 1 && block.data[0] != 255 ? static_cast<int>(EPsdLoss::kFillOpacity) : -1;
+    return -1;
+}
+
 class CPsdReadJob {
 public:
     CPsdReadJob(TPsdSpan file, CMangaDocument& doc, TPsdOpenOptions& options, TProgressCallback progress)
@@ -136,6 +169,7 @@ private:
     void ReadCmykProfile(TPsdSpan embedded);
     EPsdError ParseRecords();
     EPsdError ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord& r);
+    void CollectLosses();
     EPsdError BuildLayers();
     EPsdError DecodeRecord(const TPsdRecord& r, CMangaLayer& layer);
     void FinishLayer(CMangaLayer& layer);
@@ -159,6 +193,7 @@ bool CPsdReadJob::Run()
 {
     options_.warnings = 0;
     options_.error = EPsdError::kNone;
+    options_.losses = TPsdLosses();
     const EPsdError parsed = ParsePsdLayout(file_, layout_);
     if (parsed != EPsdError::kNone)
         return Fail(parsed);
@@ -175,14 +210,23 @@ bool CPsdReadJob::Run()
     // Everything that can be judged without decoding pixels is judged
     // before the document is touched.
     EPsdError error = ParseRecords();
-    if (error == EPsdError::kNone)
-        error = CheckPsdMergedImage(file_, layout_);
     if (error != EPsdError::kNone)
         return Fail(error);
     // Bitmap and indexed images cannot carry layers; whatever records such
-    // a file holds, its merged image is what it shows.
-    if (h.mode == kPsdModeBitmap || h.mode == kPsdModeIndexed)
+    // a file holds, its merged image is what it shows. So does a file whose
+    // records are all folder ends.
+    const bool noLayer = std::all_of(records_.begin(), records_.end(),
+                                     [](const TPsdRecord& r) { return r.section == kSectionEnd; });
+    if (h.mode == kPsdModeBitmap || h.mode == kPsdModeIndexed || noLayer)
         records_.clear();
+    // The merged image is only a picture of the layers: a file read from
+    // its records does not depend on it.
+    if (records_.empty()) {
+        error = CheckPsdMergedImage(file_, layout_);
+        if (error != EPsdError::kNone)
+            return Fail(error);
+    }
+    CollectLosses();
 
     // From here a failure leaves an empty canvas of the file's size, never
     // a half-read document.
@@ -227,7 +271,8 @@ void CPsdReadJob::ReadResources()
             const std::int64_t horizontal = c.U32();
             c.Skip(4);
             const std::int64_t vertical = c.U32();
-            doc_.SetResolution(static_cast<int>(((horizontal + vertical) / 2) >> 16));
+            // 16.16 values: 72 dpi may be stored as 71.99998.
+            doc_.SetResolution(static_cast<int>((horizontal + vertical + 0x10000) >> 17));
             break;
         }
         case kPsdResourceTargetLayer:
@@ -357,15 +402,22 @@ EPsdError CPsdReadJob::ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord&
     const int channels = c.U16();
     if (!c.Ok() || c.Position() > end)
         return EPsdError::kTruncated;
-    if (channels > kPsdMaxChannels || r.Width() < 0 || r.Height() < 0 || r.Width() > 0x7fffffff ||
-        r.Height() > 0x7fffffff)
+    if (channels > kPsdMaxChannels || r.Width() > 0x7fffffff || r.Height() > 0x7fffffff)
         return EPsdError::kDamagedLayers;
+    // Some writers give empty records (fill layers above all) an upside-down
+    // rectangle; it holds no pixels either way.
+    if (r.Width() < 0 || r.Height() < 0) {
+        r.bottom = r.top;
+        r.right = r.left;
+    }
     r.channels.resize(static_cast<std::size_t>(channels));
     for (TPsdChannel& ch : r.channels) {
         ch.id = c.I16();
         // Only the length for now; where the data lies is known once every
         // record has been read.
         ch.data.size = c.U32();
+        if (ch.id == kPsdChannelUserMask || ch.id == kPsdChannelRealUserMask)
+            r.losses[static_cast<std::size_t>(EPsdLoss::kLayerMask)] = true;
     }
     const bool signature = c.Tag("8BIM");
     const TPsdSpan key = c.Bytes(4);
@@ -379,13 +431,20 @@ EPsdError CPsdReadJob::ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord&
     if (!signature || extraLength > end - c.Position())
         return EPsdError::kDamagedLayers;
     std::memcpy(r.key, key.data, 4);
+    r.foreignBlend = PsdForeignBlendIndex(r.key);
     if (extraLength == 0)
         return EPsdError::kNone;
 
-    // The extra data: mask data and blending ranges (passed over by their
-    // lengths), the name, then additional information blocks.
+    // The extra data: mask data (only looked at), blending ranges (passed
+    // over), the name, then additional information blocks.
     CPsdCursor e(c.Bytes(extraLength));
-    e.Skip(e.U32());
+    CPsdCursor mask(e.Bytes(e.U32()));
+    const std::int64_t maskTop = mask.I32();
+    const std::int64_t maskLeft = mask.I32();
+    const std::int64_t maskBottom = mask.I32();
+    const std::int64_t maskRight = mask.I32();
+    if (mask.Ok() && maskBottom > maskTop && maskRight > maskLeft)
+        r.losses[static_cast<std::size_t>(EPsdLoss::kLayerMask)] = true;
     e.Skip(e.U32());
     const int nameLength = e.U8();
     const TPsdSpan name = e.Bytes(static_cast<std::uint64_t>(nameLength));
@@ -419,9 +478,34 @@ EPsdError CPsdReadJob::ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord&
                 r.hasSectionKey = true;
                 std::memcpy(r.sectionKey, block.data + 8, 4);
             }
+        } else {
+            const int loss = LossOfBlock(blockKey.data, block);
+            if (loss >= 0)
+                r.losses[static_cast<std::size_t>(loss)] = true;
         }
     }
+    // A folder's mode is the one in its section block.
+    if (r.hasSectionKey)
+        r.foreignBlend = PsdForeignBlendIndex(r.sectionKey);
     return EPsdError::kNone;
+}
+
+void CPsdReadJob::CollectLosses()
+{
+    TPsdLosses& out = options_.losses;
+    for (const TPsdRecord& r : records_) {
+        if (r.section == kSectionEnd)
+            continue;
+        for (int kind = 0; kind < kPsdLossKinds; ++kind)
+            if (r.losses[static_cast<std::size_t>(kind)])
+                out.Add(static_cast<EPsdLoss>(kind), r.name);
+        if (r.foreignBlend >= 0) {
+            out.Add(EPsdLoss::kBlendMode, r.name);
+            out.blendModes.push_back(r.foreignBlend);
+        }
+    }
+    for (const std::wstring& name : PsdMergedForm(layout_).extraChannels)
+        out.Add(EPsdLoss::kExtraChannels, name);
 }
 
 // --- Layers ----------------------------------------------------------------------------
@@ -657,7 +741,12 @@ EPsdError CPsdReadJob::ReadMergedImage()
                                       : doc_.AddLayer1(&index, false);
     if (!layer)
         return EPsdError::kOutOfMemory;
-    const int channels = h.mode == kPsdModeCmyk ? 4 : h.mode == kPsdModeRgb ? 3 : 1;
+    // RGB and grey images may carry their transparency in the channel after
+    // the colour.
+    const TPsdMergedForm form = PsdMergedForm(layout_);
+    const int alphaChannel =
+        depth == 32 && (h.mode == kPsdModeRgb || h.mode == kPsdModeGrey) ? form.transparency : -1;
+    const int channels = alphaChannel >= 0 ? alphaChannel + 1 : PsdColourChannels(h.mode);
     const int width = h.width;
     // The merged image has no transparency plane; CMYK placement needs one.
     std::vector<std::uint8_t> unusedTransparency(static_cast<std::size_t>(width));
@@ -722,6 +811,12 @@ EPsdError CPsdReadJob::ReadMergedImage()
             PsdGreyChannelToLayer(row, rows[0], width);
             break;
         }
+        if (alphaChannel >= 0) {
+            for (int x = 0; x < width; ++x) {
+                const TBpp32 p = (row[x] & 0x00ffffffu) | (TBpp32{rows[alphaChannel][x]} << 24);
+                row[x] = form.overWhite ? PsdUnblendFromWhite(p) : p;
+            }
+        }
         (void)s32.WriteRow(row, 0, y, width);
     };
     const EPsdError e = ReadPsdMergedRows(file_, layout_, channels, sink);
@@ -753,6 +848,7 @@ bool ReadPsd(const std::wstring& path, CMangaDocument& document, TPsdOpenOptions
     if (!bytes.Open(path)) {
         options.warnings = 0;
         options.error = EPsdError::kCannotOpen;
+        options.losses = TPsdLosses();
         return false;
     }
     const TPsdSpan span = bytes.Span();

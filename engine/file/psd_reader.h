@@ -11,7 +11,14 @@
 // every layer rectangle and channel is checked against what the file holds,
 // and a file that cannot be read whole is refused with a reason in
 // TPsdOpenOptions::error; it never opens half. Layer content further than
-// one canvas width or height outside the canvas is not kept.
+// one canvas width or height outside the canvas is not kept. A file with
+// layer records is read from them alone; its merged image (a picture of
+// them) is neither read nor checked.
+//
+// What a document cannot hold (layer and vector masks, adjustment and fill
+// layers, layer effects, fill opacity, spot and alpha channels, blend modes
+// it lacks) is left out and listed in TPsdOpenOptions::losses, per kind
+// with the layers' names, for the caller to tell the user.
 //
 // Application thread (the document is changed).
 #include "engine/file/psd_format.h"

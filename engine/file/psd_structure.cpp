@@ -100,6 +100,11 @@ EPsdError ParsePsdLayout(TPsdSpan file, TPsdLayout& out)
     if (!c.Ok())
         return EPsdError::kTruncated;
     out.imageDataPos = c.Position();
+    CPsdCursor info(out.layerAndMask);
+    if (info.U32() > 0) {
+        const int count = info.I16();
+        out.layerCount = info.Ok() ? count : 0;
+    }
     return EPsdError::kNone;
 }
 
@@ -111,9 +116,12 @@ EPsdError CheckPsdHeader(const TPsdHeader& h)
         return EPsdError::kUnsupportedMode;
     if (h.depth != (h.mode == kPsdModeBitmap ? 1 : 8))
         return EPsdError::kUnsupportedDepth;
-    if (h.channels < 1 || h.channels > kPsdMaxChannels || h.width < 1 || h.height < 1 ||
-        h.width > kMaxDocumentSide || h.height > kMaxDocumentSide)
+    if (h.channels < 1 || h.channels > kPsdMaxChannels || h.width < 1 || h.height < 1)
         return EPsdError::kBadSize;
+    // Version 1 files end at this side; a larger one is damaged or a large
+    // document under the wrong version.
+    if (h.width > kPsdMaxSide || h.height > kPsdMaxSide)
+        return EPsdError::kCanvasTooLarge;
     return EPsdError::kNone;
 }
 
@@ -124,6 +132,91 @@ int PsdDocumentDepth(const TPsdHeader& h)
     if (h.channels == 1 && h.mode == kPsdModeBitmap)
         return 1;
     return 32;
+}
+
+int PsdColourChannels(int mode)
+{
+    return mode == kPsdModeCmyk ? 4 : mode == kPsdModeRgb ? 3 : 1;
+}
+
+namespace {
+
+// The names of the spot and alpha channels: the Unicode list when the file
+// has one, else the Pascal one.
+std::vector<std::wstring> AlphaChannelNames(TPsdSpan resources)
+{
+    std::vector<std::wstring> unicode;
+    std::vector<std::wstring> pascal;
+    bool sawUnicode = false;
+    ForEachPsdResource(resources, [&](int id, TPsdSpan data) {
+        CPsdCursor c(data);
+        if (id == kPsdResourceUnicodeAlphaNames) {
+            sawUnicode = true;
+            while (c.Remaining() >= 4) {
+                const std::uint32_t units = c.U32();
+                if (units > c.Remaining() / 2)
+                    break;
+                QString name;
+                for (std::uint32_t i = 0; i < units; ++i)
+                    name.append(QChar(c.U16()));
+                while (name.endsWith(QChar(0)))
+                    name.chop(1);
+                unicode.push_back(name.toStdWString());
+            }
+        } else if (id == kPsdResourceAlphaNames) {
+            while (c.Remaining() >= 1) {
+                const TPsdSpan name = c.Bytes(c.U8());
+                if (!c.Ok())
+                    break;
+                pascal.push_back(
+                    QString::fromLatin1(reinterpret_cast<const char*>(name.data), static_cast<int>(name.size))
+                        .toStdWString());
+            }
+        }
+    });
+    return sawUnicode ? unicode : pascal;
+}
+
+} // namespace
+
+TPsdMergedForm PsdMergedForm(const TPsdLayout& layout)
+{
+    TPsdMergedForm form;
+    const int colour = PsdColourChannels(layout.header.mode);
+    const int extra = layout.header.channels - colour;
+    if (extra <= 0)
+        return form;
+    const std::vector<std::wstring> names = AlphaChannelNames(layout.resources);
+    if (layout.layerCount < 0 || static_cast<int>(names.size()) < extra) {
+        form.transparency = colour;
+        form.overWhite = layout.layerCount <= 0;
+    }
+    const int first = colour + (form.transparency >= 0 ? 1 : 0);
+    const std::size_t named = names.size();
+    for (int ch = first; ch < layout.header.channels; ++ch) {
+        // The names list the channels after the transparency, in order.
+        const std::size_t k = static_cast<std::size_t>(ch - first);
+        form.extraChannels.push_back(k < named && !names[k].empty() ? names[k]
+                                                                    : L"#" + std::to_wstring(ch + 1));
+    }
+    return form;
+}
+
+std::uint32_t PsdUnblendFromWhite(std::uint32_t pixel)
+{
+    const std::uint32_t a = pixel >> 24;
+    if (a == 255)
+        return pixel;
+    if (a == 0)
+        return 0;
+    std::uint32_t out = a << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        // stored = c a / 255 + 255 - a, so c = (stored - 255 + a) 255 / a.
+        const int stored = static_cast<int>((pixel >> shift) & 0xffu);
+        const int c = ((stored - 255 + static_cast<int>(a)) * 255 + static_cast<int>(a) / 2) / static_cast<int>(a);
+        out |= static_cast<std::uint32_t>(std::clamp(c, 0, 255)) << shift;
+    }
+    return out;
 }
 
 void ForEachPsdResource(TPsdSpan resources, const std::function<void(int id, TPsdSpan data)>& visit)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -27,9 +28,11 @@ constexpr int kPsdMaxChannels = 56;
 // Resource ids.
 constexpr int kPsdResourceResolution = 1005;
 constexpr int kPsdResourceTargetLayer = 1024;
+constexpr int kPsdResourceAlphaNames = 1006;
 constexpr int kPsdResourceGuides = 1032;
 constexpr int kPsdResourceThumbnail = 1036;
 constexpr int kPsdResourceIcc = 1039;
+constexpr int kPsdResourceUnicodeAlphaNames = 1045;
 
 struct TPsdHeader {
     int version = 0;
@@ -47,6 +50,10 @@ struct TPsdLayout {
     // The layer and mask section's content (after its length field); empty
     // when the file has none.
     TPsdSpan layerAndMask;
+    // The layer count as stored: negative when the merged image's first
+    // channel after the colour channels is its transparency; 0 without
+    // layer records.
+    int layerCount = 0;
     // Where the merged image's compression field lies.
     std::uint64_t imageDataPos = 0;
 };
@@ -73,11 +80,34 @@ private:
 EPsdError ParsePsdLayout(TPsdSpan file, TPsdLayout& out);
 // kNone when the reader handles the header: version 1, 8 bits (1 bit in
 // bitmap mode), modes bitmap, grey, indexed, RGB and CMYK, 1..56 channels
-// and sides 1..32760.
+// and sides 1..30000 (kCanvasTooLarge above).
 EPsdError CheckPsdHeader(const TPsdHeader& header);
 // The document bit depth a file gives: 8 for one grey channel, 1 for one
 // bitmap channel, else 32.
 int PsdDocumentDepth(const TPsdHeader& header);
+
+// The colour channels of a mode: 1 for bitmap, grey and indexed, 3 for RGB,
+// 4 for CMYK.
+int PsdColourChannels(int mode);
+
+// What the merged image's channels after the colour channels are.
+struct TPsdMergedForm {
+    // The channel holding the merged image's transparency, or -1.
+    int transparency = -1;
+    // The colour is stored blended over white where it is transparent (the
+    // form most readers expect), so it is un-blended when read. Files with
+    // layer records and a positive count store it unblended.
+    bool overWhite = false;
+    // The spot and alpha channels after the transparency, by name (the
+    // file's names, else "#" and the channel's number).
+    std::vector<std::wstring> extraChannels;
+};
+// A channel after the colour channels is the transparency when the layer
+// count is negative, or when the file names fewer extra channels than it
+// has (names are given to spot and alpha channels only).
+TPsdMergedForm PsdMergedForm(const TPsdLayout& layout);
+// A merged pixel (0xAARRGGBB) stored over white, un-blended.
+std::uint32_t PsdUnblendFromWhite(std::uint32_t pixel);
 
 // Calls visit(id, data) for every "8BIM" resource block in order; the walk
 // ends at anything else, or at a block that does not fit.

@@ -8,6 +8,7 @@
 #include "engine/file/psd_structure.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/bit_table.h"
+#include "engine/support/engine_text.h"
 #include "engine/support/file.h"
 #include "engine/view/document_render.h"
 
@@ -374,7 +375,10 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
     Put8(block, flags);
     Put8(block, 0);
 
-    const std::wstring name = layer ? layer->name : entry == kEntryBackground ? std::wstring(L"BG") : std::wstring();
+    // End-of-folder records carry the name other programs give them.
+    const std::wstring name = layer                      ? layer->name
+                              : entry == kEntryBackground ? std::wstring(L"BG")
+                                                          : std::wstring(L"</Layer group>");
     const std::size_t extraAt = block.size();
     Put32(block, 0);
     Put32(block, 0);  // mask data
@@ -447,7 +451,10 @@ void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
 
     std::vector<std::uint8_t> block;
     std::vector<std::size_t> lengthFields;
-    Put16(block, static_cast<std::uint32_t>(list.size()));
+    // A negative count tells readers that the merged image's fourth channel
+    // is its transparency (a transparent page).
+    const int count = static_cast<int>(list.size());
+    Put16(block, static_cast<std::uint32_t>(doc_.checkerBG ? -count : count) & 0xffffu);
     for (std::size_t i = 0; i < list.size(); ++i)
         AppendRecord(block, list[i], sources[i], lengthFields);
 
@@ -509,6 +516,20 @@ void WriteChannelsOut(CFile& file, bool packBits, CPsdChannelBuilder* builders, 
     }
 }
 
+// The colour of a pixel over opaque white, keeping its alpha.
+TBpp32 BlendOverWhite(TBpp32 p)
+{
+    const TBpp32 a = p >> 24;
+    if (a == 255)
+        return p;
+    TBpp32 out = a << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const TBpp32 c = (p >> shift) & 0xffu;
+        out |= ((c * a + 255 * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
+
 void CPsdWriteJob::WriteMergedComposite()
 {
     const int w = doc_.width;
@@ -529,7 +550,11 @@ void CPsdWriteJob::WriteMergedComposite()
             ReportProgress(progress_, y, h);
             doc_.compositor->CompositeBand(band, composite, y / kBandRows, 0);
         }
-        const TBpp32* row = band.ConstPixelPtr(0, y % kBandRows);
+        // Readers take the merged colour as blended over white where it is
+        // transparent, as they write it themselves.
+        TBpp32* row = band.PixelPtr(0, y % kBandRows);
+        for (int x = 0; x < w; ++x)
+            row[x] = BlendOverWhite(row[x]);
         for (int channel = 0; channel < 4; ++channel) {
             const int shift = channel == 0 ? 16 : channel == 1 ? 8 : channel == 2 ? 0 : 24;
             for (int x = 0; x < w; ++x)
@@ -645,6 +670,16 @@ EPsdError CPsdWriteJob::Run(const std::wstring& path, const CImage32* thumbnail,
     return file_.Close() ? EPsdError::kNone : EPsdError::kWriteFailed;
 }
 
+// The name a new layer gets: the word for a layer and a number.
+bool IsDefaultLayerName(const std::wstring& name)
+{
+    const std::wstring word = GetEngineText(kTextLayerName);
+    if (name.size() <= word.size() || name.compare(0, word.size(), word) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(word.size()), name.end(),
+                       [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
 // Some pixel of the store's own area is not fully opaque.
 bool HasTransparentPixel(const TiledImage32& s)
 {
@@ -670,6 +705,13 @@ bool PsdNeedsLayers(CMangaDocument& document)
     const CMangaLayer& layer = *document.GetLayer(0);
     if (layer.kind != kLayer32bpp && layer.kind != kLayerText && layer.kind != kLayer8bpp &&
         layer.kind != kLayer1bpp)
+        return true;
+    // The flat form keeps pixels only: a layer record is what carries
+    // anything else about the layer. 1- and 8-bit layers are flat black ink.
+    if (layer.alpha != 255 || !layer.visible || layer.mode != kBlendNormal || layer.clipping ||
+        layer.protectAlpha || layer.masking || !IsDefaultLayerName(layer.name))
+        return true;
+    if ((layer.kind == kLayer8bpp || layer.kind == kLayer1bpp) && layer.color != 0xff000000u)
         return true;
     if (layer.materials.HasItems() || layer.ofsx != 0 || layer.ofsy != 0)
         return true;

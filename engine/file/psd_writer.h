@@ -2,7 +2,10 @@
 // Writing documents as PSD files: a layered 8-bit RGB file with one layer
 // record per layer (folders as layer groups) and the composite as merged
 // image, or, for a document that is one flat image, a file without layer
-// records in RGB, greyscale or bitmap mode; and the composite as a flat
+// records in RGB, greyscale or bitmap mode. The merged image is stored as
+// other readers expect it: its colour blended over white where it is
+// transparent, and on a transparent page a negative layer count that marks
+// its fourth channel as the transparency; and the composite as a flat
 // 8-bit CMYK file through the document's colour manager. The image
 // resources carry resolution, active layer, thumbnail, guides and profile.
 //
@@ -33,7 +36,10 @@ using TPsdThumbnailEncoder = bool (*)(const CImage32& image, std::uint8_t** outD
 // Whether the document needs layer records: anything but exactly one layer,
 // or that layer is a vector or folder layer, a 32-bit layer with a pixel
 // below full alpha, has material items, an offset (a text offset too) or a
-// size other than the canvas.
+// size other than the canvas, or anything a flat image cannot say: opacity
+// below full, hidden, a blend mode other than normal, clipping, alpha
+// protection, a mask, a name other than the word for a layer and a number,
+// or a 1- or 8-bit layer in a colour other than black.
 bool PsdNeedsLayers(CMangaDocument& document);
 
 // thumbnail and encoder may be null (no thumbnail, or a raw one). False

@@ -16,8 +16,10 @@ TPicture ReadFrom(QImageReader& reader, int maxSide)
     picture.maxSide = maxSide;
     // Only the header is read here.
     const QSize declared = reader.size();
-    if (!declared.isValid())
+    if (!declared.isValid()) {
+        picture.readError = reader.error();
         return picture;
+    }
     picture.width = declared.width();
     picture.height = declared.height();
     if (picture.width > maxSide || picture.height > maxSide) {
@@ -25,8 +27,10 @@ TPicture ReadFrom(QImageReader& reader, int maxSide)
         return picture;
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        picture.readError = reader.error();
         return picture;
+    }
     // A reader whose pixels disagree with its header is not believed either.
     if (image.width() > maxSide || image.height() > maxSide) {
         picture.result = EPictureRead::TooLarge;

@@ -13,10 +13,10 @@
 #include "engine/support/numeric.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
 class QByteArray;
-class QImageReader;
 
 namespace vorn {
 
@@ -36,6 +36,8 @@ struct TPicture {
     int height = 0;
     // The limit the size was held to.
     int maxSide = kMaxImageSide;
+    // Why an unreadable picture was not read, as its reader said.
+    QImageReader::ImageReaderError readError = QImageReader::UnknownError;
     // The decoded picture in the reader's format; null unless result is Ok.
     QImage image;
 };

@@ -22,6 +22,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/widget_processing.h"
@@ -208,11 +209,14 @@ bool WidgetChild::newFromTiled1(const vorn::TiledImage1& image, int dpi)
     return true;
 }
 
-bool WidgetChild::openKvx(const std::wstring& path)
+bool WidgetChild::openKvx(const std::wstring& path, QString* reason)
 {
     auto fresh = vorn::GetEngineContext()->NewDocument();
-    if (!fresh)
+    if (!fresh) {
+        if (reason)
+            *reason = openOutOfMemoryText();
         return false;
+    }
     vorn::TKvxReadInfo info;
     bool read = false;
     {
@@ -221,8 +225,11 @@ bool WidgetChild::openKvx(const std::wstring& path)
         read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, processingProgress);
     }
     // A document that could not be read whole is never shown as if it were.
-    if (!read)
+    if (!read) {
+        if (reason)
+            *reason = nativeOpenFailureText(info.error);
         return false;
+    }
     fresh->name = path;
     fresh->modified = 0;
     engine.ReplaceDocument(std::move(fresh));
@@ -230,27 +237,42 @@ bool WidgetChild::openKvx(const std::wstring& path)
     return true;
 }
 
-bool WidgetChild::openPsd(const std::wstring& path)
+bool WidgetChild::openPsd(const std::wstring& path, QString* reason)
 {
     auto fresh = vorn::GetEngineContext()->NewDocument();
-    if (!fresh)
+    if (!fresh) {
+        if (reason)
+            *reason = openOutOfMemoryText();
         return false;
+    }
+    vorn::TPsdOpenOptions options;
     bool read = false;
     {
         const WaitCursorScope wait;
         const ProcessingScope busy;
-        vorn::TPsdOpenOptions options;
         read = vorn::ReadPsd(path, *fresh, options, processingProgress);
         if (read)
             fresh->ConvertAllTo32bpp();
     }
-    if (!read)
+    if (!read) {
+        if (reason)
+            *reason = psdOpenFailureText(options.error);
         return false;
+    }
+    openNotice = psdLossesText(options.losses);
+    lossyPsdPath = options.losses.Any() ? QString::fromStdWString(path) : QString();
     fresh->name = path;
     fresh->modified = 0;
     engine.ReplaceDocument(std::move(fresh));
     finishSetup();
     return true;
+}
+
+QString WidgetChild::takeOpenNotice()
+{
+    QString notice;
+    notice.swap(openNotice);
+    return notice;
 }
 
 void WidgetChild::finishSetup()

@@ -72,10 +72,16 @@ public:
     [[nodiscard]] bool newFromTiled8(const vorn::TiledImage8& image, int dpi);
     [[nodiscard]] bool newFromTiled1(const vorn::TiledImage1& image, int dpi);
     // Reads a native document; false (with the window's empty document
-    // kept) when the file cannot be read.
-    [[nodiscard]] bool openKvx(const std::wstring& path);
-    // Reads a PSD file into 32-bit layers; false when it cannot be read.
-    [[nodiscard]] bool openPsd(const std::wstring& path);
+    // kept) when the file cannot be read, the reader's reason in *reason.
+    [[nodiscard]] bool openKvx(const std::wstring& path, QString* reason = nullptr);
+    // Reads a PSD file into 32-bit layers; false when it cannot be read,
+    // the reader's reason in *reason. What the file held that a document
+    // cannot keep becomes the open notice, and a save over that file asks
+    // first.
+    [[nodiscard]] bool openPsd(const std::wstring& path, QString* reason = nullptr);
+    // The message to show once the window is up (what the file it was
+    // opened from held that was left out); empty after the first call.
+    QString takeOpenNotice();
 
     // --- DocumentWindow ------------------------------------------------------
     QWidget* widget() override { return this; }
@@ -270,6 +276,9 @@ private:
     void afterRelease(int flags);
     bool writeNative(const QString& path);
     void showFileError(int textIndex, const QString& path);
+    // False when the user declines to save over the PSD file the document
+    // was opened from with parts left out.
+    bool confirmSaveOverLosses(const QString& path);
 
     MainWindow* mainWindow = nullptr;
     bool ready = false;
@@ -303,6 +312,10 @@ private:
     std::unique_ptr<ViewSliderAdapter> hSlider;
     std::unique_ptr<ViewSliderAdapter> vSlider;
     std::unique_ptr<vorn::CAutoSaveSession> autoSave;
+    QString openNotice;
+    // The PSD file the document came from with parts left out, until a
+    // save writes over it.
+    QString lossyPsdPath;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

@@ -17,10 +17,9 @@
 #include "engine/file/psd_writer.h"
 #include "engine/image/image32.h"
 #include "engine/image/qt_image_exchange.h"
-#include "engine/support/rect.h"
 #include "engine/view/canvas_view.h"
-#include "engine/view/document_render.h"
 #include "l10n/uitext.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_export.h"
@@ -30,20 +29,13 @@
 #include "ui/dialogs/save_option_dialogs.h"
 #include "ui/panels/widget_processing.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSaveFile>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace {
-
-constexpr int kThumbnailBox = 112;
 
 // The folder a dialog last used; empty when none is stored (the dialog then
 // starts in the default folder, see suggestedSavePath).
@@ -59,36 +51,13 @@ void storeFolder(MainWindow* window, const char* key, const QString& path)
         (void)config->setValue(QLatin1String(key), QFileInfo(path).absolutePath());
 }
 
-// The PSD writer's thumbnail: JPEG bytes in a block it releases with free.
-bool encodeJpegThumbnail(const vorn::CImage32& image, std::uint8_t** outData, int* outSize)
-{
-    QImage picture(image.width, image.height, QImage::Format_RGB32);
-    if (picture.isNull())
-        return false;
-    vorn::ImageToQImage(image, picture, 0.0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "jpg") || bytes.isEmpty())
-        return false;
-    auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(bytes.size())));
-    if (!block)
-        return false;
-    std::memcpy(block, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    *outData = block;
-    *outSize = bytes.size();
-    return true;
-}
-
 bool writePsdDocument(const QString& path, vorn::CMangaDocument& document, const vorn::TPsdSaveOptions& options)
 {
-    vorn::TRect fit;
-    vorn::FitAspect(kThumbnailBox, kThumbnailBox, document.width, document.height, fit);
-    vorn::CImage32 thumbnail(std::max(fit.width, 1), std::max(fit.height, 1));
-    vorn::RenderDocumentScaled(document, thumbnail);
+    vorn::CImage32 thumbnail;
+    const bool haveThumbnail = vorn::MakePsdThumbnail(document, thumbnail);
     const ProcessingScope busy;
-    return vorn::WritePsd(path.toStdWString(), document, options, &thumbnail, encodeJpegThumbnail,
-                          processingProgress);
+    return vorn::WritePsd(path.toStdWString(), document, options, haveThumbnail ? &thumbnail : nullptr,
+                          vorn::EncodePsdJpegThumbnail, processingProgress);
 }
 
 } // namespace
@@ -107,7 +76,19 @@ bool WidgetChild::save()
     const QString name = documentName();
     if (name == QLatin1String("Untitled"))
         return saveAs();
+    if (!confirmSaveOverLosses(name))
+        return false;
     return saveToPath(name);
+}
+
+bool WidgetChild::confirmSaveOverLosses(const QString& path)
+{
+    if (lossyPsdPath.isEmpty() || path != lossyPsdPath)
+        return true;
+    QMessageBox box(QMessageBox::Question, QString(), psdSaveOverLossesQuestion() + QStringLiteral("\n\n") + path,
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 bool WidgetChild::saveAs()
@@ -214,6 +195,9 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
     }
     doc.name = path.toStdWString();
     doc.modified = 0;
+    // What the file lacked is now lost from it: no more questions.
+    if (path == lossyPsdPath)
+        lossyPsdPath.clear();
     updateWindowTitle(QString());
     storeFolder(mainWindow, "main/saveFolder", path);
     if (mainWindow)
@@ -274,6 +258,19 @@ bool WidgetChild::exportImage()
     if (path.isEmpty())
         return false;
     const ExportChoice file = exportChoiceForFile(choice, path);
+    if (file.format == DialogExport::kFormatPsd) {
+        bool written = false;
+        {
+            const WaitCursorScope wait;
+            written = writeExportPsd(picture, path, file, doc.GetResolution());
+        }
+        if (!written) {
+            showFileError(3, path);
+            return false;
+        }
+        storeFolder(mainWindow, "main/exportFolder", path);
+        return true;
+    }
     QImage image;
     {
         const WaitCursorScope wait;

@@ -69,6 +69,7 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     formatList_->addItem("BMP", kFormatBmp);
     formatList_->addItem("TIFF", kFormatTiff);
     formatList_->addItem("WebP", kFormatWebp);
+    formatList_->addItem("PSD", kFormatPsd);
     formatList_->addItem(generalText(600), kFormatClipboard);
     formatList_->setCurrentIndex(std::clamp(remembered.formatPosition, 0, formatList_->count() - 1));
     formatRow->addWidget(new QLabel(generalText(102), this), 1);
@@ -140,6 +141,7 @@ DialogExport::DialogExport(ConfigFile* config, const vorn::CMangaDocument* docum
     optionWidgets_.insert(kFormatBmp, nullptr);
     optionWidgets_.insert(kFormatTiff, tiffOptions_);
     optionWidgets_.insert(kFormatWebp, webpOptions_);
+    optionWidgets_.insert(kFormatPsd, nullptr);
     optionWidgets_.insert(kFormatClipboard, transparentBox_);
 
     for (QWidget* w : std::initializer_list<QWidget*>{widthField_, heightField_, resolutionList_})

@@ -2,9 +2,9 @@
 // The modal dialog behind File > Export: what the flattened picture becomes
 // (24-bit PNG, transparent PNG, JPEG with a quality, BMP, TIFF with a
 // compression, WebP lossless or with a quality and with or without
-// transparency, or a copy on the clipboard), whether it is shrunk to fit a
-// width and height, and whether the colours of 1- and 8-bit layers are
-// forced to black or white. The dialog only collects the choices;
+// transparency, a flat PSD, or a copy on the clipboard), whether it is shrunk
+// to fit a width and height, and whether the colours of 1- and 8-bit layers
+// are forced to black or white. The dialog only collects the choices;
 // export_image.h computes the picture.
 //
 // Remembered for the life of the process (one copy for all dialogs): the
@@ -46,6 +46,8 @@ public:
     static constexpr int kFormatBmp = 3;
     static constexpr int kFormatTiff = 4;
     static constexpr int kFormatWebp = 5;
+    // A flat PSD of the picture.
+    static constexpr int kFormatPsd = 6;
     static constexpr int kFormatClipboard = 7;
 
     // config: the main window's Config.ini (may be null: defaults are shown

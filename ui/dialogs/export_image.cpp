@@ -2,8 +2,10 @@
 
 #include "engine/compose/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/psd_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/tiled_scale.h"
+#include "engine/support/engine_context.h"
 #include "engine/support/rect.h"
 #include "ui/dialogs/dialog_export.h"
 
@@ -37,6 +39,8 @@ constexpr ExportFileFormat kFileFormats[] = {
     {DialogExport::kFormatBmp, "Bitmap (*.bmp)", {"bmp", nullptr}, "bmp", false},
     {DialogExport::kFormatTiff, "TIFF (*.tif)", {"tif", "tiff"}, "tiff", true},
     {DialogExport::kFormatWebp, "WebP (*.webp)", {"webp", nullptr}, "webp", true},
+    // Written by the engine's PSD writer, not by a QImageWriter.
+    {DialogExport::kFormatPsd, "PSD (*.psd)", {"psd", nullptr}, nullptr, false},
 };
 
 const ExportFileFormat* fileFormat(int code)
@@ -179,10 +183,27 @@ ExportChoice exportChoiceForFile(const ExportChoice& chosen, QString& path)
     return file;
 }
 
+bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice, int dpi)
+{
+    if (choice.format != DialogExport::kFormatPsd)
+        return false;
+    if (choice.flattenOverWhite)
+        compositeOverWhite(picture);
+    auto document = vorn::GetEngineContext()->NewDocument();
+    if (!document || path.isEmpty() || !document->NewFromTiled32(picture))
+        return false;
+    document->SetResolution(dpi);
+    vorn::CImage32 thumbnail;
+    if (!vorn::MakePsdThumbnail(*document, thumbnail))
+        return false;
+    return vorn::WritePsd(path.toStdWString(), *document, vorn::TPsdSaveOptions(), &thumbnail,
+                          vorn::EncodePsdJpegThumbnail, nullptr);
+}
+
 bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice)
 {
     const ExportFileFormat* file = fileFormat(choice.format);
-    if (!file || image.isNull() || path.isEmpty())
+    if (!file || !file->writer || image.isNull() || path.isEmpty())
         return false;
     QSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly))

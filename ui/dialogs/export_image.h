@@ -10,6 +10,7 @@
 //   // under the wait cursor:
 //   if (!renderExportImage(document, choice, picture)) -> memory error, false
 //   clipboard (code 7): copyExportToClipboard(picture, &error) -> false on failure
+//   PSD (code 6): path as below, then writeExportPsd(picture, path, dpi)
 //   else: path = saveFileDialog(parent, "Export Image", start folder,
 //                               exportFileFilter(choice.format));
 //         empty -> false; QImage image; exportQImage(picture, choice, image)
@@ -30,7 +31,7 @@ class CMangaDocument;
 
 struct ExportChoice {
     // DialogExport's format codes: 0 24-bit PNG, 1 transparent PNG, 2 JPEG,
-    // 3 BMP, 4 TIFF, 5 WebP, 7 clipboard.
+    // 3 BMP, 4 TIFF, 5 WebP, 6 PSD, 7 clipboard.
     int format = 0;
     bool keepAlpha = false;
     bool forceBlackWhite = false;
@@ -75,8 +76,8 @@ QSize exportImageSize(int documentWidth, int documentHeight, const ExportChoice&
 // `picture`). False when the image cannot be allocated.
 [[nodiscard]] bool exportQImage(vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out);
 
-// "PNG (*.png)" for both PNGs, "JPEG (*.jpg)", "Bitmap (*.bmp)",
-// "TIFF (*.tif)", "WebP (*.webp)"; empty for the clipboard.
+// "PNG (*.png)" for both PNGs, "JPEG (*.jpg)", "Bitmap (*.bmp)", "TIFF
+// (*.tif)", "WebP (*.webp)", "PSD (*.psd)"; empty for the clipboard.
 QString exportFileFilter(int format);
 
 // The name the export's file dialog suggests: the document's file name
@@ -91,10 +92,19 @@ QString exportFileName(const QString& documentName, int format);
 ExportChoice exportChoiceForFile(const ExportChoice& chosen, QString& path);
 
 // Writes the picture in the choice's format ("png", "jpg" with the quality,
-// "bmp", "tiff" with the compression, "webp" with the quality) through a
+// "bmp", "tiff" with the compression, "webp" with the quality; PSD goes
+// through writeExportPsd instead) through a
 // temporary file that replaces the target only when complete, so a failed
 // export never damages an existing file. False on any failure.
 [[nodiscard]] bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice);
+
+// PSD (code 6): the picture as a document of one 32-bit layer at the given
+// resolution (first put over white when the choice says so, which changes
+// `picture`), written with a thumbnail through the PSD writer (its
+// temporary file replaces the target only when complete). False on any
+// failure, and for a choice of another format.
+[[nodiscard]] bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice,
+                                  int dpi);
 
 // Puts the picture on the clipboard as an ARGB32 image. False, with nothing
 // put there, when the image cannot be allocated.

@@ -6,6 +6,7 @@
 #include "canvas_window_fixture.h"
 
 #include "engine/file/colour_manager.h"
+#include "engine/file/psd_reader.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/file_dialogs.h"
 
@@ -89,6 +90,7 @@ TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
         {DialogExport::kFormatPng24, "a.png", false}, {DialogExport::kFormatPngAlpha, "b.png", true},
         {DialogExport::kFormatJpeg, "c.jpg", false},  {DialogExport::kFormatBmp, "d.bmp", false},
         {DialogExport::kFormatWebp, "e.webp", false}, {DialogExport::kFormatTiff, "f.tif", false},
+        {DialogExport::kFormatPsd, "g.psd", false},
     };
     for (const auto& c : kCases) {
         ASSERT_TRUE(exportAs(*child, c.format, 0, 0, QLatin1String(c.name))) << c.name;
@@ -139,6 +141,47 @@ TEST_F(CanvasExportTest, TheSizeLimitShrinksButNeverEnlargesAndFlatFormatsAreWhi
     EXPECT_EQ(QImage(provider.path).pixel(1, 1), 0xffffffffu);
     ASSERT_TRUE(exportAs(*child, DialogExport::kFormatPngAlpha, 0, 0, QStringLiteral("clear.png")));
     EXPECT_EQ(qAlpha(QImage(provider.path).pixel(1, 1)), 0);
+}
+
+// File > Export to PSD from the menu: the flat picture the other flat
+// formats get (white behind a transparent page), in a PSD file the reader
+// opens as one layer with the document's resolution.
+TEST_F(CanvasExportTest, PsdFromTheFileMenuHoldsTheFlatPicture)
+{
+    const ScopedFileDialogProvider scoped(&provider);
+    WidgetChild* child = newCanvas(5, QStringLiteral("350"));
+    ASSERT_NE(child, nullptr);
+    drag(child, QPointF(120, 120), QPointF(200, 160));
+    ASSERT_TRUE(exportAs(*child, DialogExport::kFormatPng24, 0, 0, QStringLiteral("flat.png")));
+    const QImage png(provider.path);
+
+    provider.path = folder.filePath(QStringLiteral("flat.psd"));
+    test::answerNextModal<DialogExport>([](DialogExport* dialog) {
+        dialog->formatList()->setCurrentIndex(dialog->formatList()->findData(DialogExport::kFormatPsd));
+        dialog->onFormat(dialog->formatList()->currentIndex());
+        dialog->sizeLimitBox()->setChecked(false);
+        dialog->onCheckLimit(false);
+        dialog->accept();
+    });
+    window->ui->action_FileExport->trigger();
+    ASSERT_TRUE(QFile::exists(provider.path));
+    EXPECT_EQ(window->configSettings()->value(QStringLiteral("main/exportFolder")).toString(), folder.path());
+
+    vorn::CMangaDocument read(nullptr, nullptr);
+    vorn::TPsdOpenOptions options;
+    ASSERT_TRUE(vorn::ReadPsd(provider.path.toStdWString(), read, options, nullptr)) << vorn::PsdErrorText(options.error);
+    ASSERT_EQ(read.LayerCount(), 1);
+    EXPECT_EQ(read.GetResolution(), 350);
+    ASSERT_EQ(read.width, png.width());
+    ASSERT_EQ(read.height, png.height());
+    int differing = 0;
+    for (int y = 0; y < png.height(); y += 3)
+        for (int x = 0; x < png.width(); x += 3)
+            differing += (read.GetLayer(0)->store32.GetPixel(x, y) | 0xff000000u) == (png.pixel(x, y) | 0xff000000u)
+                             ? 0
+                             : 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(read.GetLayer(0)->store32.GetPixel(1, 1), 0xffffffffu) << "white behind the transparent page";
 }
 
 TEST_F(CanvasExportTest, AnExportThatCannotBeWrittenSaysSo)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -41,6 +42,9 @@ public:
         EXPECT_EQ(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size(), nullptr, memoryInfo, nullptr),
                   opened);
         EXPECT_EQ(memoryInfo.missingLayers, info.missingLayers);
+        // A file that does not open says why, on both roads.
+        EXPECT_EQ(info.error == EKvxReadError::kNone, opened);
+        EXPECT_EQ(memoryInfo.error == EKvxReadError::kNone, opened);
         // Comparing every pixel of every variant would dominate the suite;
         // a few dozen documents show any difference of the roads.
         if (opened && ++compared_ <= 24)
@@ -90,6 +94,27 @@ TEST_F(KvxDamagedFileTest, TruncatedAndGrownFilesDoNotOpen)
         TKvxReadInfo info;
         EXPECT_FALSE(Exercise(grown, info));
     }
+}
+
+TEST_F(KvxDamagedFileTest, ADamagedDocumentPartIsReportedAsDamage)
+{
+    // An XML part that does not parse, and one whose canvas width is no
+    // number.
+    for (const std::string& damage : {std::string("<Layers"), std::string("<Kvwapp width=\"")}) {
+        SCOPED_TRACE(damage);
+        std::vector<std::uint8_t> bytes = good_;
+        const auto at = std::search(bytes.begin(), bytes.end(), damage.begin(), damage.end());
+        ASSERT_NE(at, bytes.end());
+        at[static_cast<std::ptrdiff_t>(damage.size())] = damage[1] == 'L' ? '<' : 'x';
+        TKvxReadInfo info;
+        EXPECT_FALSE(Exercise(bytes, info));
+        EXPECT_EQ(info.error, EKvxReadError::kDamaged);
+    }
+
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo missing;
+    EXPECT_FALSE(LoadKvxDocument(doc, Path("not-there.kvx"), nullptr, missing, nullptr));
+    EXPECT_EQ(missing.error, EKvxReadError::kCannotRead);
 }
 
 TEST_F(KvxDamagedFileTest, HeaderLengthsThatLieDoNotOpen)

@@ -4,6 +4,7 @@
 // survive the same bytes. (Crashes and out-of-bounds reads show under the
 // sanitizer build.)
 #include "engine/file/psd_probes.h"
+#include "engine/file/psd_structure.h"
 #include "engine/file/psd_writer.h"
 #include "kvx_fixture.h"
 #include "psd_test_support.h"
@@ -36,7 +37,7 @@ std::vector<Bytes> SeedFiles(const QTemporaryDir& dir)
     {
         CMangaDocument doc(nullptr, nullptr);
         EXPECT_TRUE(doc.Reset(37, 21));
-        CMangaLayer* layer = test::Append(doc, kLayer8bpp, 0, L"grey", 37, 21);
+        CMangaLayer* layer = test::Append(doc, kLayer8bpp, 0, test::DefaultLayerName().c_str(), 37, 21);
         test::Scribble(layer->store8, 0, 0, 37, 21, 5u, [](std::uint32_t v) { return static_cast<TBpp8>(v); });
         TPsdSaveOptions raw;
         raw.packBits = false;
@@ -112,16 +113,30 @@ protected:
     std::uint32_t state_ = 2024;
 };
 
+// A cut anywhere fails cleanly, except inside the merged image of a file
+// read from its layer records, which does not need it: that opens whole.
 TEST_F(PsdDamagedTest, TruncatedFilesFailCleanly)
 {
     for (std::size_t f = 0; f < seeds_.size(); ++f) {
         const Bytes& seed = seeds_[f];
+        TPsdLayout layout;
+        ASSERT_EQ(ParsePsdLayout(TPsdSpan{seed.data(), seed.size()}, layout), EPsdError::kNone);
+        const bool layered = layout.layerCount != 0 && layout.header.mode >= kPsdModeRgb;
+        CMangaDocument whole(nullptr, nullptr);
+        TPsdOpenOptions wholeOptions;
+        ASSERT_TRUE(ReadPsdFromMemory(seed.data(), seed.size(), whole, wholeOptions, nullptr)) << f;
         for (int n = 0; n < 120; ++n) {
             const std::size_t length = n < 40 ? static_cast<std::size_t>(n) : Next() % seed.size();
             Bytes cut(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(length));
             CMangaDocument doc(nullptr, nullptr);
             TPsdOpenOptions options;
-            EXPECT_FALSE(ReadPsdFromMemory(cut.data(), cut.size(), doc, options, nullptr)) << f << " " << length;
+            const bool read = ReadPsdFromMemory(cut.data(), cut.size(), doc, options, nullptr);
+            if (layered && length >= layout.imageDataPos) {
+                EXPECT_TRUE(read) << f << " " << length << ": " << PsdErrorText(options.error);
+                EXPECT_EQ(doc.LayerCount(), whole.LayerCount()) << f << " " << length;
+                continue;
+            }
+            EXPECT_FALSE(read) << f << " " << length;
             EXPECT_NE(options.error, EPsdError::kNone);
         }
     }
@@ -194,13 +209,13 @@ TEST_F(PsdDamagedTest, ProbesSurviveDamagedFiles)
 namespace vorn {
 namespace psd_damaged_test {
 
-// A file of a few kilobytes that claims a page of 32760 x 12830 pixels
+// A file of a few kilobytes that claims a page of 30000 x 12830 pixels
 // with PackBits rows of no bytes: refused as damaged before any image of
 // that size is made (the fuzzer's out-of-memory find).
 TEST(PsdClaimedSize, NeedsTheBytesToDescribeIt)
 {
     test::TPsdFileRecipe recipe;
-    recipe.width = 32760;
+    recipe.width = 30000;
     recipe.height = 12830;
     recipe.channels = 3;
     Bytes bytes = test::BuildPsd(recipe);

@@ -1,8 +1,10 @@
 // PSD files between us and other programs: ours read by psd-tools and
-// ImageMagick, theirs (ImageMagick's, and ag-psd's layered files) read by
-// us, CMYK through profiles checked against Little CMS's own tools. Each
-// test skips with a message when its tool is absent (tools/install-deps.sh
-// installs them).
+// ImageMagick (composite and layers), GIMP and Krita (the tree and each
+// layer), theirs (ImageMagick's, and ag-psd's layered files) read by us,
+// CMYK through profiles checked against Little CMS's own tools. Each test
+// skips with a message when its tool is absent (tools/install-deps.sh
+// installs psd-tools and ImageMagick; GIMP and Krita are not installed by
+// it).
 #include "engine/compose/compositor.h"
 #include "engine/file/colour_manager.h"
 #include "engine/file/psd_writer.h"
@@ -17,13 +19,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace psd_peer_test {
@@ -33,18 +41,22 @@ using test::Bytes;
 using test::LayerPixel;
 using test::RunTool;
 
-// Bottom to top: an opaque ground, a clipped multiply layer with a Japanese
-// name, a hidden screen layer, a folder holding an offset overlay layer, a
-// coloured 8-bit layer and an empty closed folder, and a 1-bit dodge layer.
-void BuildPeerDocument(CMangaDocument& doc)
+// Bottom to top: a ground, a clipped multiply layer with a Japanese name, a
+// hidden screen layer, a folder holding an offset overlay layer, a coloured
+// 8-bit layer and an empty closed folder, and a 1-bit dodge layer. The
+// ground is opaque, or fades out to the right on a transparent page, so
+// that the composite has every alpha.
+void BuildPeerDocument(CMangaDocument& doc, bool opaqueGround)
 {
     ASSERT_TRUE(doc.Reset(97, 61));
     doc.SetResolution(350);
     doc.checkerBG = 1;
     CMangaLayer* ground = Append(doc, kLayer32bpp, 1, L"ground", 97, 61);
     for (int y = 0; y < 61; ++y)
-        for (int x = 0; x < 97; ++x)
-            ground->store32.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(x * 2) << 16 | static_cast<TBpp32>(y * 4) << 8 | 0x40);
+        for (int x = 0; x < 97; ++x) {
+            const TBpp32 alpha = opaqueGround ? 255 : static_cast<TBpp32>(std::max(0, 255 - x * 3));
+            ground->store32.SetPixel(x, y, alpha << 24 | static_cast<TBpp32>(x * 2) << 16 | static_cast<TBpp32>(y * 4) << 8 | 0x40);
+        }
     CMangaLayer* mul = Append(doc, kLayer32bpp, 2, L"\u4e57\u7b97 \u30ec\u30a4\u30e4\u30fc", 97, 61);
     test::Scribble(mul->store32, 10, 5, 60, 45, 11u, [](std::uint32_t v) { return v | 0x40000000u; });
     mul->mode = 2;
@@ -79,6 +91,57 @@ void BuildPeerDocument(CMangaDocument& doc)
     ASSERT_TRUE(doc.colorManager->SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())));
 }
 
+void BuildPeerDocument(CMangaDocument& doc)
+{
+    BuildPeerDocument(doc, true);
+}
+
+// One layer that a flat file cannot hold: half opacity, multiply, hidden,
+// with a transparent corner.
+void BuildSingleLayerDocument(CMangaDocument& doc)
+{
+    ASSERT_TRUE(doc.Reset(40, 30));
+    doc.SetResolution(350);
+    doc.checkerBG = 1;
+    CMangaLayer* only = Append(doc, kLayer32bpp, 1, L"\u5f71 shade", 40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            only->store32.SetPixel(x, y, (x + y < 6 ? 0u : 0xff000000u) | static_cast<TBpp32>(x * 6) << 16 |
+                                             static_cast<TBpp32>(y * 8) << 8 | 0x80);
+    only->alpha = 128;
+    only->mode = 2;
+    only->visible = 0;
+}
+
+// The documents every peer reads back.
+struct TPeerDocument {
+    const char* what;
+    void (*build)(CMangaDocument&);
+};
+const TPeerDocument kPeerDocuments[] = {
+    {"layers on an opaque ground", [](CMangaDocument& d) { BuildPeerDocument(d, true); }},
+    {"layers on a transparent page", [](CMangaDocument& d) { BuildPeerDocument(d, false); }},
+    {"one layer at half opacity, multiply, hidden", BuildSingleLayerDocument},
+};
+
+// A composite pixel read back: alpha within one level, and what it shows
+// over white within one level (readers take the merged colour as blended
+// over white, so where alpha is low the colour itself is not exact).
+bool SameComposite(TBpp32 ours, TBpp32 theirs)
+{
+    const int a = static_cast<int>(ours >> 24);
+    const int b = static_cast<int>(theirs >> 24);
+    if (std::abs(a - b) > 1)
+        return false;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int c = static_cast<int>((ours >> shift) & 0xff);
+        const int d = static_cast<int>((theirs >> shift) & 0xff);
+        if (std::abs((c * a + 255 * (255 - a)) - (d * b + 255 * (255 - b))) > 255)
+            return false;
+    }
+    return true;
+}
+
 // The document's composite over transparency, as the writer stores it.
 CImage32 Composite(CMangaDocument& doc)
 {
@@ -106,6 +169,12 @@ class PsdPeerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString File(const QString& name) const { return dir_.filePath(name); }
+    // The document written by us and read by psd-tools: resources, the
+    // tree with names, keys and flags, each layer's pixels, the composite.
+    void CheckPsdTools(const QString& python, CMangaDocument& doc);
+    // The same read by ImageMagick: size, mode, resolution, composite and
+    // every record's geometry and pixels.
+    void CheckImageMagick(const QString& convert, const QString& identify, CMangaDocument& doc);
 
     QTemporaryDir dir_;
 };
@@ -143,13 +212,8 @@ print(json.dumps({'layers': layers, 'mode': int(psd.color_mode), 'size': list(ps
                   'icc': icc.hex() if icc is not None else ''}))
 )PY";
 
-TEST_F(PsdPeerTest, PsdToolsReadsOurTreeNamesKeysFlagsAndPixels)
+void PsdPeerTest::CheckPsdTools(const QString& python, CMangaDocument& doc)
 {
-    const QString python = test::PythonWithPsdTools();
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3-psd-tools is not installed";
-    CMangaDocument doc(nullptr, nullptr);
-    BuildPeerDocument(doc);
     const QString path = File(QStringLiteral("ours.psd"));
     ASSERT_TRUE(WritePsd(path.toStdWString(), doc, TPsdSaveOptions(), nullptr, nullptr, nullptr));
 
@@ -157,14 +221,14 @@ TEST_F(PsdPeerTest, PsdToolsReadsOurTreeNamesKeysFlagsAndPixels)
     ASSERT_TRUE(run.ok) << run.err.toStdString();
     const QJsonObject info = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(info[QStringLiteral("mode")].toInt(), 3);
-    EXPECT_EQ(info[QStringLiteral("size")].toArray()[0].toInt(), 97);
+    EXPECT_EQ(info[QStringLiteral("size")].toArray()[0].toInt(), doc.width);
     EXPECT_EQ(info[QStringLiteral("dpi")].toDouble(), 350.0);
     const QJsonArray guides = info[QStringLiteral("guides")].toArray();
-    ASSERT_EQ(guides.size(), 2);
-    EXPECT_EQ(guides[0].toArray()[0].toInt(), 1288) << "40.25 pixels in 1/32";
-    EXPECT_EQ(guides[0].toArray()[1].toInt(), 0);
-    EXPECT_EQ(guides[1].toArray()[0].toInt(), 224);
-    EXPECT_EQ(guides[1].toArray()[1].toInt(), 1);
+    ASSERT_EQ(guides.size(), static_cast<int>(doc.guides.size()));
+    for (int g = 0; g < guides.size(); ++g) {
+        EXPECT_EQ(guides[g].toArray()[0].toInt(), static_cast<int>(doc.guides[static_cast<std::size_t>(g)].pos * 32));
+        EXPECT_EQ(guides[g].toArray()[1].toInt(), doc.guides[static_cast<std::size_t>(g)].dir);
+    }
     const std::vector<std::uint8_t>& icc = doc.colorManager->GetRgbProfileData();
     EXPECT_EQ(info[QStringLiteral("icc")].toString(),
               QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(icc.data()), static_cast<int>(icc.size())).toHex()));
@@ -204,29 +268,37 @@ TEST_F(PsdPeerTest, PsdToolsReadsOurTreeNamesKeysFlagsAndPixels)
 
     const CImage32 composite = Composite(doc);
     const Bytes merged = test::LoadFileBytes(dir_.filePath(QStringLiteral("merged.rgba")));
-    ASSERT_EQ(merged.size(), std::size_t{97} * 61 * 4);
+    ASSERT_EQ(merged.size(), static_cast<std::size_t>(doc.width) * doc.height * 4);
     int differing = 0;
-    for (int y = 0; y < 61; ++y)
-        for (int x = 0; x < 97; ++x)
-            differing += FromRgba(&merged[(static_cast<std::size_t>(y) * 97 + x) * 4]) == composite.GetPixel(x, y) ? 0 : 1;
+    for (int y = 0; y < doc.height; ++y)
+        for (int x = 0; x < doc.width; ++x)
+            differing += SameComposite(composite.GetPixel(x, y),
+                                       FromRgba(&merged[(static_cast<std::size_t>(y) * doc.width + x) * 4])) ? 0 : 1;
     EXPECT_EQ(differing, 0) << "the merged image is our composite";
 }
 
-TEST_F(PsdPeerTest, ImageMagickReadsOurSizeModeAndPixels)
+TEST_F(PsdPeerTest, PsdToolsReadsOurTreeNamesKeysFlagsAndPixels)
 {
-    const QString convert = test::MagickTool("convert");
-    const QString identify = test::MagickTool("identify");
-    if (convert.isEmpty() || identify.isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
-    CMangaDocument doc(nullptr, nullptr);
-    BuildPeerDocument(doc);
+    const QString python = test::PythonWithPsdTools();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-psd-tools is not installed";
+    for (const TPeerDocument& d : kPeerDocuments) {
+        SCOPED_TRACE(d.what);
+        CMangaDocument doc(nullptr, nullptr);
+        d.build(doc);
+        CheckPsdTools(python, doc);
+    }
+}
+
+void PsdPeerTest::CheckImageMagick(const QString& convert, const QString& identify, CMangaDocument& doc)
+{
     const QString path = File(QStringLiteral("ours.psd"));
     ASSERT_TRUE(WritePsd(path.toStdWString(), doc, TPsdSaveOptions(), nullptr, nullptr, nullptr));
 
     const test::TToolRun verbose = RunTool(identify, {QStringLiteral("-verbose"), path + QStringLiteral("[0]")});
     ASSERT_TRUE(verbose.ok) << verbose.err.toStdString();
     const QString text = QString::fromUtf8(verbose.out);
-    EXPECT_TRUE(text.contains(QStringLiteral("Geometry: 97x61+0+0"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Geometry: %1x%2+0+0").arg(doc.width).arg(doc.height))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Colorspace: sRGB")));
     EXPECT_TRUE(text.contains(QStringLiteral("Resolution: 350x350")));
 
@@ -240,16 +312,17 @@ TEST_F(PsdPeerTest, ImageMagickReadsOurSizeModeAndPixels)
     ASSERT_EQ(lines.size(), static_cast<int>(outline.records.size()) + 1);
 
     const test::TToolRun mergedRun = RunTool(convert, {path + QStringLiteral("[0]"), QStringLiteral("-depth"),
-                                                        QStringLiteral("8"), QStringLiteral("rgb:-")});
+                                                        QStringLiteral("8"), QStringLiteral("rgba:-")});
     ASSERT_TRUE(mergedRun.ok);
-    ASSERT_EQ(mergedRun.out.size(), 97 * 61 * 3);
+    const int pixels = doc.width * doc.height;
+    ASSERT_EQ(mergedRun.out.size(), pixels * 4);
     const CImage32 composite = Composite(doc);
     int differing = 0;
-    for (int i = 0; i < 97 * 61; ++i) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(mergedRun.out.constData()) + 3 * i;
-        differing += ((TBpp32{p[0]} << 16 | TBpp32{p[1]} << 8 | p[2]) == (composite.GetPixel(i % 97, i / 97) & 0xffffffu)) ? 0 : 1;
+    for (int i = 0; i < pixels; ++i) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(mergedRun.out.constData()) + 4 * i;
+        differing += SameComposite(composite.GetPixel(i % doc.width, i / doc.width), FromRgba(p)) ? 0 : 1;
     }
-    EXPECT_EQ(differing, 0) << "the merged image is our composite";
+    EXPECT_EQ(differing, 0) << "the merged image is our composite, transparency included";
 
     // Records in file order with the layer each one comes from.
     int layerIndex = 0;
@@ -291,12 +364,26 @@ TEST_F(PsdPeerTest, ImageMagickReadsOurSizeModeAndPixels)
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_F(PsdPeerTest, ImageMagickReadsOurSizeModeAndPixels)
+{
+    const QString convert = test::MagickTool("convert");
+    const QString identify = test::MagickTool("identify");
+    if (convert.isEmpty() || identify.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    for (const TPeerDocument& d : kPeerDocuments) {
+        SCOPED_TRACE(d.what);
+        CMangaDocument doc(nullptr, nullptr);
+        d.build(doc);
+        CheckImageMagick(convert, identify, doc);
+    }
 
     // The flat forms: greyscale and bitmap mode.
     for (const std::uint32_t kind : {kLayer8bpp, kLayer1bpp}) {
         CMangaDocument flat(nullptr, nullptr);
         ASSERT_TRUE(flat.Reset(45, 17));
-        CMangaLayer* layer = Append(flat, kind, 0, L"only", 45, 17);
+        CMangaLayer* layer = Append(flat, kind, 0, test::DefaultLayerName().c_str(), 45, 17);
         test::Scribble(layer->store8, 0, 0, 45, 17, 21u, [](std::uint32_t v) { return static_cast<TBpp8>(v); });
         test::Scribble(layer->store1, 0, 0, 45, 17, 22u, [](std::uint32_t v) { return static_cast<TBpp1>(v & 1); });
         const QString flatPath = File(QStringLiteral("flat.psd"));
@@ -607,6 +694,220 @@ TEST_F(PsdPeerTest, AgPsdLayeredFilesOpenWithTheirTreeAndPixels)
         EXPECT_EQ(wrong, 0);
     }
     EXPECT_EQ(modesSeen, 27);
+}
+
+// Whether a layer pixel read back is ours: the same alpha, and the same
+// colour where anything shows.
+bool SameLayerPixel(TBpp32 ours, TBpp32 theirs)
+{
+    if ((ours >> 24) != (theirs >> 24))
+        return false;
+    return (ours >> 24) == 0 || (ours & 0xffffffu) == (theirs & 0xffffffu);
+}
+
+// A layer as another program gives it back: its place in the tree, its
+// flags and, for raster layers, its pixels in a PNG at (x, y).
+struct TTheirLayer {
+    QString name;
+    QString parent;
+    bool group = false;
+    bool visible = true;
+    double opacity = 1.0;  // 0..1
+    int x = 0;
+    int y = 0;
+    QString png;
+};
+
+// Every layer of the document found among theirs by name, with its parent,
+// visibility, opacity (within half a percent) and pixels.
+void ExpectSameLayers(CMangaDocument& doc, const std::vector<TTheirLayer>& theirs)
+{
+    std::map<std::wstring, const TTheirLayer*> byName;
+    for (const TTheirLayer& t : theirs)
+        byName[t.name.toStdWString()] = &t;
+    EXPECT_EQ(byName.size(), static_cast<std::size_t>(doc.LayerCount()));
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        const CMangaLayer& layer = *doc.GetLayer(i);
+        SCOPED_TRACE(QString::fromStdWString(layer.name).toStdString());
+        ASSERT_EQ(byName.count(layer.name), 1u);
+        const TTheirLayer& t = *byName[layer.name];
+        EXPECT_EQ(t.group, layer.IsFolder());
+        const CMangaLayer* parent = doc.FindLayerById(layer.parentId);
+        EXPECT_EQ(t.parent.toStdWString(), parent ? parent->name : std::wstring());
+        EXPECT_EQ(t.visible, layer.visible != 0);
+        EXPECT_NEAR(t.opacity, layer.alpha / 255.0, 0.005);
+        if (layer.IsFolder())
+            continue;
+        QImage image(t.png);
+        ASSERT_FALSE(image.isNull()) << t.png.toStdString();
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const test::CWrittenLayer written(layer);
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                wrong += SameLayerPixel(written.Pixel(t.x + x, t.y + y), image.pixel(x, y)) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The documents GIMP and Krita read back (each start of theirs is slow):
+// the tree with every layer kind on a transparent page, and the one layer
+// that a flat file cannot hold.
+const TPeerDocument kSlowPeerDocuments[] = {kPeerDocuments[1], kPeerDocuments[2]};
+
+// GIMP's batch mode loads each file and lists every layer (tab-separated:
+// name, parent, group, visible, opacity in percent, x, y, PNG of the
+// layer), top first.
+constexpr char kGimpDump[] = R"SCM(
+(define (dump-psd in out)
+  (let* ((img (car (gimp-file-load RUN-NONINTERACTIVE in in)))
+         (port (open-output-file (string-append out ".txt")))
+         (count 0))
+    (define (walk items parent)
+      (for-each
+        (lambda (item)
+          (let* ((name (car (gimp-item-get-name item)))
+                 (group (car (gimp-item-is-group item)))
+                 (offsets (gimp-drawable-offsets item))
+                 (png (string-append out "-" (number->string count) ".png")))
+            (set! count (+ count 1))
+            (for-each (lambda (v) (display v port) (display "\t" port))
+                      (list name parent group (car (gimp-item-get-visible item))
+                            (car (gimp-layer-get-opacity item)) (car offsets) (cadr offsets)))
+            (if (= group 1)
+                (begin (newline port) (walk (vector->list (cadr (gimp-item-get-children item))) name))
+                (begin (file-png-save2 RUN-NONINTERACTIVE img item png png 0 0 0 0 0 0 0 0 1)
+                       (display png port) (newline port)))))
+        items))
+    (walk (vector->list (cadr (gimp-image-get-layers img))) "")
+    (close-output-port port)
+    (gimp-image-delete img)))
+)SCM";
+
+TEST_F(PsdPeerTest, GimpReadsOurTreeFlagsAndPixels)
+{
+    const QString gimp = QStandardPaths::findExecutable(QStringLiteral("gimp"));
+    if (gimp.isEmpty())
+        GTEST_SKIP() << "GIMP is not installed (the set-up script does not install it)";
+    QString batch = QString::fromLatin1(kGimpDump);
+    std::vector<std::unique_ptr<CMangaDocument>> docs;
+    for (const TPeerDocument& d : kSlowPeerDocuments) {
+        docs.push_back(std::make_unique<CMangaDocument>(nullptr, nullptr));
+        d.build(*docs.back());
+        const QString path = File(QStringLiteral("ours%1.psd").arg(docs.size()));
+        ASSERT_TRUE(WritePsd(path.toStdWString(), *docs.back(), TPsdSaveOptions(), nullptr, nullptr, nullptr));
+        batch += QStringLiteral("(dump-psd \"%1\" \"%2\")\n").arg(path, File(QStringLiteral("gimp%1").arg(docs.size())));
+    }
+    batch += QStringLiteral("(gimp-quit 0)\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir_.path());  // GIMP's settings, fresh
+    process.setProcessEnvironment(env);
+    process.start(gimp, {QStringLiteral("-i"), QStringLiteral("-b"), QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(batch.toUtf8());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(300000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_FALSE(errors.contains(QStringLiteral("rror"))) << errors.toStdString();
+
+    for (std::size_t n = 0; n < docs.size(); ++n) {
+        SCOPED_TRACE(kSlowPeerDocuments[n].what);
+        QFile list(File(QStringLiteral("gimp%1.txt").arg(n + 1)));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text)) << errors.toStdString();
+        std::vector<TTheirLayer> theirs;
+        for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            ASSERT_GE(f.size(), 8) << line.toStdString();
+            TTheirLayer t;
+            t.name = f[0];
+            t.parent = f[1];
+            t.group = f[2] == QLatin1String("1");
+            t.visible = f[3] == QLatin1String("1");
+            t.opacity = f[4].toDouble() / 100.0;
+            t.x = f[5].toInt();
+            t.y = f[6].toInt();
+            t.png = f[7];
+            theirs.push_back(t);
+        }
+        // GIMP shows a clipped layer and its base in a group of its own:
+        // its members belong to the group's parent.
+        const QString clipGroup = QStringLiteral("Group added by GIMP");
+        for (TTheirLayer& t : theirs)
+            if (t.parent == clipGroup)
+                for (const TTheirLayer& g : theirs)
+                    if (g.name == clipGroup)
+                        t.parent = g.parent;
+        theirs.erase(std::remove_if(theirs.begin(), theirs.end(),
+                                    [&](const TTheirLayer& t) { return t.name == clipGroup; }),
+                     theirs.end());
+        ExpectSameLayers(*docs[n], theirs);
+    }
+}
+
+// Krita turns each file into OpenRaster: layer PNGs and a stack.xml with
+// names, nesting, opacity, visibility and positions.
+TEST_F(PsdPeerTest, KritaReadsOurTreeFlagsAndPixels)
+{
+    const QString krita = QStandardPaths::findExecutable(QStringLiteral("krita"));
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (krita.isEmpty() || xvfb.isEmpty() || python.isEmpty())
+        GTEST_SKIP() << "Krita (with xvfb-run and python3) is not installed (the set-up script does not install it)";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
+    int n = 0;
+    for (const TPeerDocument& d : kSlowPeerDocuments) {
+        SCOPED_TRACE(d.what);
+        CMangaDocument doc(nullptr, nullptr);
+        d.build(doc);
+        const QString path = File(QStringLiteral("ours%1.psd").arg(++n));
+        ASSERT_TRUE(WritePsd(path.toStdWString(), doc, TPsdSaveOptions(), nullptr, nullptr, nullptr));
+        const QString ora = File(QStringLiteral("krita%1.ora").arg(n));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(xvfb, {QStringLiteral("-a"), krita, QStringLiteral("--export"), QStringLiteral("--export-filename"),
+                             ora, path});
+        ASSERT_TRUE(process.waitForFinished(300000));
+        ASSERT_TRUE(QFileInfo::exists(ora)) << process.readAllStandardError().toStdString();
+        const QString unpacked = File(QStringLiteral("krita%1").arg(n));
+        ASSERT_TRUE(RunTool(python, {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-e"), ora, unpacked}).ok);
+        QFile stack(unpacked + QStringLiteral("/stack.xml"));
+        ASSERT_TRUE(stack.open(QIODevice::ReadOnly));
+        // The outer stack is the image itself; the ones inside are groups.
+        std::vector<TTheirLayer> theirs;
+        QStringList parents;
+        int depth = 0;
+        QXmlStreamReader xml(&stack);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            const bool group = xml.name() == QLatin1String("stack");
+            if (xml.isEndElement() && group && --depth > 0)
+                parents.removeLast();
+            if (!xml.isStartElement() || (!group && xml.name() != QLatin1String("layer")))
+                continue;
+            if (group && depth++ == 0)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            TTheirLayer t;
+            t.name = a.value(QStringLiteral("name")).toString();
+            t.parent = parents.isEmpty() ? QString() : parents.last();
+            t.group = group;
+            t.visible = a.value(QStringLiteral("visibility")) != QLatin1String("hidden");
+            t.opacity = a.value(QStringLiteral("opacity")).toDouble();
+            t.x = a.value(QStringLiteral("x")).toInt();
+            t.y = a.value(QStringLiteral("y")).toInt();
+            t.png = unpacked + QLatin1Char('/') + a.value(QStringLiteral("src")).toString();
+            theirs.push_back(t);
+            if (group)
+                parents.push_back(t.name);
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        ExpectSameLayers(doc, theirs);
+    }
 }
 
 }  // namespace psd_peer_test

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace vorn {
 namespace psd_probes_test {
 
@@ -140,18 +144,63 @@ TEST_F(PsdProbesTest, ThumbnailsRawJpegAndMissing)
     EXPECT_FALSE(PsdReadThumbnail(Save(test::BuildPsd(lying)), back, w, h, nullptr));
 }
 
+// A stored merged pixel whose colour was blended over white, taken back:
+// stored = c a / 255 + 255 - a.
+TBpp32 OffWhite(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    if (a == 0)
+        return 0;
+    TBpp32 out = TBpp32{a} << 24;
+    int shift = 16;
+    for (const int stored : {r, g, b}) {
+        const double c = (stored - 255.0 + a) * 255.0 / a;
+        out |= static_cast<TBpp32>(std::clamp(static_cast<int>(std::lround(c)), 0, 255)) << shift;
+        shift -= 8;
+    }
+    return out;
+}
+
+// The transparency channel in both forms: blended over white (a file
+// without layer records, or with a negative layer count) and as it is (our
+// older files: records and a positive count). Named extra channels are spot
+// or alpha channels, not transparency.
 TEST_F(PsdProbesTest, MergedImagesAsPlainImages)
 {
-    const TPsdFileRecipe rgba = Recipe(3, 4, 6, 4);
+    TPsdFileRecipe rgba = Recipe(3, 4, 6, 4);
+    TPsdFileRecipe withRecords = rgba;
+    withRecords.layers = {test::TTestLayer()};
+    withRecords.layers[0].bottom = 1;
+    withRecords.layers[0].right = 1;
+    TPsdFileRecipe negative = withRecords;
+    negative.negativeCount = true;
+    TPsdFileRecipe named = rgba;
+    Bytes names;
+    Be32(names, 5);
+    for (const char16_t u : std::u16string(u"Spot1"))
+        Be16(names, u);
+    named.resources = {{1045, names}};
+    const struct {
+        const char* form;
+        const TPsdFileRecipe* recipe;
+        int alpha;  // 0 opaque, 1 as stored, 2 off white
+    } kForms[] = {{"flat", &rgba, 2}, {"positive count", &withRecords, 1}, {"negative count", &negative, 2},
+                  {"named spot channel", &named, 0}};
     CImage32 image;
-    ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(rgba)), image));
-    ASSERT_EQ(image.width, 6);
-    for (int i = 0; i < 24; ++i) {
-        const TBpp32 expected = TBpp32{rgba.merged[3][static_cast<std::size_t>(i)]} << 24 |
-                                TBpp32{rgba.merged[0][static_cast<std::size_t>(i)]} << 16 |
-                                TBpp32{rgba.merged[1][static_cast<std::size_t>(i)]} << 8 |
-                                rgba.merged[2][static_cast<std::size_t>(i)];
-        EXPECT_EQ(image.GetPixel(i % 6, i / 6), expected) << i;
+    for (const auto& form : kForms) {
+        SCOPED_TRACE(form.form);
+        ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(*form.recipe)), image));
+        ASSERT_EQ(image.width, 6);
+        for (std::size_t i = 0; i < 24; ++i) {
+            const std::uint8_t r = rgba.merged[0][i];
+            const std::uint8_t g = rgba.merged[1][i];
+            const std::uint8_t b = rgba.merged[2][i];
+            const std::uint8_t a = rgba.merged[3][i];
+            const TBpp32 stored = TBpp32{r} << 16 | TBpp32{g} << 8 | b;
+            const TBpp32 expected = form.alpha == 0   ? 0xff000000u | stored
+                                    : form.alpha == 1 ? TBpp32{a} << 24 | stored
+                                                      : OffWhite(a, r, g, b);
+            EXPECT_EQ(image.GetPixel(static_cast<int>(i % 6), static_cast<int>(i / 6)), expected) << i;
+        }
     }
 
     TPsdFileRecipe bitmap = Recipe(0, 1, 10, 2);
@@ -165,8 +214,8 @@ TEST_F(PsdProbesTest, MergedImagesAsPlainImages)
 
     const TPsdFileRecipe greyAlpha = Recipe(1, 2, 3, 3);
     ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(greyAlpha)), image));
-    const TBpp32 g = greyAlpha.merged[0][4];
-    EXPECT_EQ(image.GetPixel(1, 1), TBpp32{greyAlpha.merged[1][4]} << 24 | g << 16 | g << 8 | g);
+    const std::uint8_t g = greyAlpha.merged[0][4];
+    EXPECT_EQ(image.GetPixel(1, 1), OffWhite(greyAlpha.merged[1][4], g, g, g));
 
     const TPsdFileRecipe indexed = Recipe(2, 1, 3, 2);
     ASSERT_TRUE(ReadPsdMergedImage32(Save(test::BuildPsd(indexed)), image));

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace psd_reader_test {
@@ -68,7 +70,9 @@ TEST(PsdReader, RefusesWhatItCannotReadWithAReason)
         {"large document", [](TPsdFileRecipe& s, Bytes&) { s.version = 2; }, EPsdError::kUnsupportedVersion, false},
         {"no channel", [](TPsdFileRecipe& s, Bytes&) { s.channels = 0; }, EPsdError::kBadSize, false},
         {"zero width", [](TPsdFileRecipe& s, Bytes&) { s.width = 0; }, EPsdError::kBadSize, false},
-        {"huge height", [](TPsdFileRecipe& s, Bytes&) { s.height = 0x7fff0000u; }, EPsdError::kBadSize, false},
+        {"huge height", [](TPsdFileRecipe& s, Bytes&) { s.height = 0x7fff0000u; }, EPsdError::kCanvasTooLarge, false},
+        {"one pixel wider than the format", [](TPsdFileRecipe& s, Bytes&) { s.width = 30001; },
+         EPsdError::kCanvasTooLarge, false},
         {"other signature", [](TPsdFileRecipe&, Bytes& b) { b[3] = 'X'; }, EPsdError::kNotPsd, false},
         {"header only", [](TPsdFileRecipe&, Bytes& b) { b.resize(20); }, EPsdError::kNotPsd, false},
         {"resources past the end", [](TPsdFileRecipe&, Bytes& b) { b[31] = 0x7f; }, EPsdError::kTruncated, false},
@@ -218,6 +222,207 @@ TEST(PsdReader, ImageResourcesSetResolutionTargetAndGuides)
     ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
     EXPECT_EQ(doc.ActiveIndex(), 0);
     EXPECT_EQ(doc.dpi, 600) << "no resolution resource: the default";
+
+    // 16.16 values as other programs store them round to the nearest dpi.
+    const struct {
+        std::uint32_t horizontal, vertical;
+        int dpi;
+    } kRounding[] = {
+        {0x0047fffe, 0x0047fffe, 72},   // 71.99997
+        {0x012bfff0, 0x012bfff0, 300},  // 299.9998
+        {0x00488000, 0x00488000, 73},   // 72.5 rounds up
+        {0x00487fff, 0x00487fff, 72},   // just below 72.5
+        {300u << 16, 71u << 16, 186},   // 185.5
+    };
+    for (const auto& r : kRounding) {
+        Bytes fixed;
+        Be32(fixed, r.horizontal);
+        Be32(fixed, 0x00010002);
+        Be32(fixed, r.vertical);
+        Be32(fixed, 0x00010002);
+        recipe.resources = {{1005, fixed}};
+        ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
+        EXPECT_EQ(doc.dpi, r.dpi) << std::hex << r.horizontal;
+    }
+}
+
+// The merged image is a picture of the layers: a file read from its layer
+// records opens whatever its merged image holds, and an empty record whose
+// bottom lies above its top is an empty layer.
+TEST(PsdReader, LayeredFilesDoNotDependOnTheirMergedImage)
+{
+    TPsdFileRecipe recipe = Rgb(5, 4);
+    recipe.layers = {RgbLayer(1, 1, 3, 4, 10, 20, 30, 255), test::TTestLayer()};
+    test::TTestLayer& fill = recipe.layers[1];
+    fill.top = 4;
+    fill.bottom = 0;
+    fill.left = 5;
+    fill.right = 0;
+    fill.channels = {{-1, {}, Bytes{0, 0}}, {0, {}, Bytes{0, 0}}, {1, {}, Bytes{0, 0}}, {2, {}, Bytes{0, 0}}};
+    fill.name = Ascii("Color Fill 1");
+    const Bytes whole = BuildPsd(recipe);
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } kForms[] = {
+        {"whole", whole},
+        {"merged image a few bytes short", Bytes(whole.begin(), whole.end() - 7)},
+        {"no merged image at all", Bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(3 * 20 + 2))},
+    };
+    TPsdFileRecipe zip = recipe;
+    zip.mergedCompression = 2;
+    for (const auto& form : kForms) {
+        SCOPED_TRACE(form.what);
+        CMangaDocument doc(nullptr, nullptr);
+        TPsdOpenOptions options;
+        ASSERT_TRUE(test::ReadBytes(doc, form.bytes, options)) << PsdErrorText(options.error);
+        ASSERT_EQ(doc.LayerCount(), 2);
+        EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 1, 1), 0xff0a141eu);
+        EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 0, 0), 0u);
+        EXPECT_EQ(doc.GetLayer(1)->name, L"Color Fill 1");
+        EXPECT_FALSE(doc.GetLayer(1)->HasPixelContent());
+    }
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    EXPECT_TRUE(test::ReadBytes(doc, BuildPsd(zip), options)) << "a ZIP merged image is not read";
+}
+
+// A file without layer records shows its merged image: an extra channel the
+// file does not name is its transparency, the colour blended over white.
+TEST(PsdReader, FlatImagesKeepTheirTransparency)
+{
+    TPsdFileRecipe recipe = Rgb(4, 1);
+    recipe.channels = 4;
+    // Stored over white: opaque red, half-transparent blue, nothing.
+    recipe.merged = {Bytes{255, 128, 255, 0}, Bytes{0, 128, 255, 0}, Bytes{0, 255, 255, 0},
+                     Bytes{255, 127, 0, 255}};
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
+    const CMangaLayer& layer = *doc.GetLayer(0);
+    EXPECT_EQ(LayerPixel(layer, 0, 0), 0xffff0000u);
+    EXPECT_EQ(LayerPixel(layer, 1, 0), 0x7f0000ffu);
+    EXPECT_EQ(LayerPixel(layer, 2, 0) >> 24, 0u);
+    EXPECT_EQ(LayerPixel(layer, 3, 0), 0xff000000u);
+    EXPECT_FALSE(options.losses.Any());
+
+    // Named, the channel is a spot or alpha channel: left out, and said.
+    Bytes names;
+    names.push_back(9);
+    for (const char c : std::string("Varnish 1"))
+        names.push_back(static_cast<std::uint8_t>(c));
+    recipe.resources = {{1006, names}};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
+    EXPECT_EQ(LayerPixel(*doc.GetLayer(0), 2, 0), 0xffffffffu);
+    EXPECT_EQ(options.losses.Of(EPsdLoss::kExtraChannels), std::vector<std::wstring>{L"Varnish 1"});
+}
+
+// What a layer cannot keep is left out and reported per kind with the
+// layers' names; the layers themselves open as they would without it.
+TEST(PsdReader, WhatCannotBeKeptIsReportedWithTheLayerNames)
+{
+    const auto block = [](const char* key, Bytes data) { return test::InfoBlock(key, data); };
+    Bytes maskRect;
+    for (const std::uint32_t v : {0u, 0u, 2u, 2u})
+        Be32(maskRect, v);
+    maskRect.insert(maskRect.end(), {255, 0, 0, 0});
+    Bytes emptyMask;
+    for (int i = 0; i < 4; ++i)
+        Be32(emptyMask, 0);
+    emptyMask.insert(emptyMask.end(), {0, 0, 0, 0});
+    const struct {
+        const char* name;
+        void (*change)(test::TTestLayer&);
+        const char* key;
+        std::vector<EPsdLoss> kinds;
+    } kCases[] = {
+        {"plain", [](test::TTestLayer&) {}, "norm", {}},
+        {"masked", [](test::TTestLayer& l) { l.channels.push_back({-2, Plane(2, 2, 200)}); }, "norm", {EPsdLoss::kLayerMask}},
+        {"vector masked", nullptr, "norm", {EPsdLoss::kVectorMask}},
+        {"curves", nullptr, "norm", {EPsdLoss::kAdjustmentLayer}},
+        {"colour fill", nullptr, "norm", {EPsdLoss::kAdjustmentLayer}},
+        {"shadowed", nullptr, "norm", {EPsdLoss::kLayerEffects}},
+        {"old effects off", nullptr, "norm", {}},
+        {"old effects on", nullptr, "norm", {EPsdLoss::kLayerEffects}},
+        {"fill 50", nullptr, "norm", {EPsdLoss::kFillOpacity}},
+        {"fill 100", nullptr, "norm", {}},
+        {"dissolve", nullptr, "diss", {EPsdLoss::kBlendMode}},
+        {"subtract", nullptr, "fsub", {EPsdLoss::kBlendMode}},
+        {"multiply", nullptr, "mul ", {}},
+        {"rect mask", nullptr, "norm", {EPsdLoss::kLayerMask}},
+        {"empty mask data", nullptr, "norm", {}},
+    };
+    TPsdFileRecipe recipe = Rgb(4, 4);
+    for (const auto& c : kCases) {
+        test::TTestLayer l = RgbLayer(0, 0, 2, 2, 9, 8, 7, 255);
+        l.name = Ascii(c.name);
+        l.key = c.key;
+        if (c.change)
+            c.change(l);
+        const std::string name = c.name;
+        if (name == "vector masked")
+            l.blocks = block("vmsk", Bytes(12, 0));
+        else if (name == "curves")
+            l.blocks = block("curv", Bytes(8, 0));
+        else if (name == "colour fill")
+            l.blocks = block("SoCo", Bytes(16, 0));
+        else if (name == "shadowed")
+            l.blocks = block("lfx2", Bytes(8, 0));
+        else if (name == "old effects off")
+            l.blocks = block("lrFX", Bytes{0, 0, 0, 0});
+        else if (name == "old effects on")
+            l.blocks = block("lrFX", Bytes{0, 0, 0, 1, 0, 0, 0, 0});
+        else if (name == "fill 50")
+            l.blocks = block("iOpa", Bytes{128, 0, 0, 0});
+        else if (name == "fill 100")
+            l.blocks = block("iOpa", Bytes{255, 0, 0, 0});
+        else if (name == "rect mask")
+            l.maskData = maskRect;
+        else if (name == "empty mask data")
+            l.maskData = emptyMask;
+        recipe.layers.push_back(l);
+    }
+    // A folder whose own mode (in its section block) is one the document
+    // lacks, and its end record, which reports nothing.
+    test::TTestLayer end;
+    end.section = 3;
+    end.name = Ascii("</Layer group>");
+    end.blocks = block("lfx2", Bytes(8, 0));
+    test::TTestLayer group;
+    group.section = 1;
+    group.sectionKey = "lbrn";
+    group.key = "pass";
+    group.name = Ascii("burnt group");
+    recipe.layers.insert(recipe.layers.begin(), end);
+    recipe.layers.push_back(group);
+
+    CMangaDocument doc(nullptr, nullptr);
+    TPsdOpenOptions options;
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options)) << PsdErrorText(options.error);
+    ASSERT_EQ(doc.LayerCount(), static_cast<int>(std::size(kCases)) + 1);
+    for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
+        const CMangaLayer& layer = *doc.GetLayer(i);
+        EXPECT_EQ(LayerPixel(layer, 1, 1), 0xff090807u) << kCases[i].name << ": the pixels as stored";
+    }
+    EXPECT_EQ(doc.GetLayer(10)->mode, kBlendNormal) << "dissolve opens as normal";
+    EXPECT_EQ(doc.GetLayer(12)->mode, 2);
+
+    std::array<std::vector<std::wstring>, kPsdLossKinds> expected;
+    for (const auto& c : kCases)
+        for (const EPsdLoss kind : c.kinds)
+            expected[static_cast<std::size_t>(kind)].push_back(QString::fromLatin1(c.name).toStdWString());
+    expected[static_cast<std::size_t>(EPsdLoss::kBlendMode)].push_back(L"burnt group");
+    for (int kind = 0; kind < kPsdLossKinds; ++kind)
+        EXPECT_EQ(options.losses.names[static_cast<std::size_t>(kind)], expected[static_cast<std::size_t>(kind)])
+            << "kind " << kind;
+    const auto index = [](const char* key) { return PsdForeignBlendIndex(reinterpret_cast<const std::uint8_t*>(key)); };
+    EXPECT_EQ(options.losses.blendModes, (std::vector<int>{index("diss"), index("fsub"), index("lbrn")}));
+    EXPECT_EQ(index("diss"), 0);
+    EXPECT_EQ(index("norm"), -1);
+
+    // A second read starts afresh.
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(Rgb(4, 4)), options));
+    EXPECT_FALSE(options.losses.Any());
 }
 
 TEST(PsdReader, LayerRecordsGiveNamesModesFlagsAndPixels)
@@ -370,6 +575,12 @@ TEST(PsdReader, FolderRecordsBuildTheLayerTree)
     ASSERT_EQ(doc.LayerCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(doc.GetLayer(i)->parentId, -1);
+
+    // Nothing but folder ends: the merged image is the picture.
+    recipe.layers = {endOuter, endInner};
+    ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options));
+    ASSERT_EQ(doc.LayerCount(), 1);
+    EXPECT_TRUE(doc.GetLayer(0)->HasPixelContent());
 }
 
 TEST(PsdReader, CmykLayersWithoutProfileUseTheSimpleFormula)
@@ -443,12 +654,6 @@ TEST(PsdReader, HostileRecordsAreRefusedWithoutLargeAllocations)
         return options.error;
     };
     TPsdFileRecipe base = Rgb(4, 4);
-
-    TPsdFileRecipe negative = base;
-    negative.layers = {RgbLayer(0, 0, 1, 1, 1, 1, 1, 1)};
-    negative.layers[0].right = -5;  // narrower than nothing
-    negative.layers[0].channels.clear();
-    EXPECT_EQ(read(BuildPsd(negative)), EPsdError::kDamagedLayers);
 
     // Nearly 2^31 wide, one PackBits row of 128 bytes: refused as damaged
     // data, never allocated.

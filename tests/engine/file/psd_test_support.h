@@ -7,6 +7,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_format.h"
 #include "engine/file/psd_reader.h"
+#include "engine/support/engine_text.h"
 
 #include <QFile>
 #include <QProcess>
@@ -26,6 +27,12 @@
 namespace vorn::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The name a new layer gets, which a flat PSD file keeps.
+inline std::wstring DefaultLayerName()
+{
+    return GetEngineText(kTextLayerName) + L"1";
+}
 
 inline void Be16(Bytes& o, std::uint32_t v)
 {
@@ -72,7 +79,20 @@ struct TTestLayer {
     int section = 0;          // "lsct" type when not 0
     const char* sectionKey = nullptr;
     int compression = 0;      // 0 raw, 1 PackBits (literal runs only)
+    Bytes maskData;           // the mask data's content (its length is written before it)
+    Bytes blocks;             // further additional information blocks, as stored
 };
+
+// An additional information block: "8BIM", the key, the length and data.
+inline Bytes InfoBlock(const char* key, const Bytes& data)
+{
+    Bytes b;
+    Tag(b, "8BIM");
+    Tag(b, key);
+    Be32(b, static_cast<std::uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
 
 // A PSD file from parts. Channel data is written raw or with PackBits
 // literal runs; lengths are what the parts really take unless a test edits
@@ -89,6 +109,9 @@ struct TPsdFileRecipe {
     std::vector<TTestLayer> layers;
     std::vector<Bytes> merged;  // one plane per channel
     int mergedCompression = 0;
+    // The layer count is written negative: the merged image's first extra
+    // channel is its transparency.
+    bool negativeCount = false;
 };
 
 inline void AppendLiteralRows(Bytes& counts, Bytes& data, const std::uint8_t* plane, int rowBytes, int rows)
@@ -133,7 +156,8 @@ inline Bytes BuildPsd(const TPsdFileRecipe& s)
 
     Bytes info;
     if (!s.layers.empty()) {
-        Be16(info, static_cast<std::uint32_t>(s.layers.size()));
+        const int count = static_cast<int>(s.layers.size());
+        Be16(info, static_cast<std::uint32_t>(s.negativeCount ? -count : count) & 0xffffu);
         Bytes channelData;
         for (const TTestLayer& l : s.layers) {
             Be32(info, static_cast<std::uint32_t>(l.top));
@@ -171,11 +195,13 @@ inline Bytes BuildPsd(const TPsdFileRecipe& s)
             info.push_back(l.flags);
             info.push_back(0);
             Bytes extra;
+            Be32(extra, static_cast<std::uint32_t>(l.maskData.size()));
+            extra.insert(extra.end(), l.maskData.begin(), l.maskData.end());
             Be32(extra, 0);
-            Be32(extra, 0);
+            const std::size_t nameAt = extra.size();
             extra.push_back(static_cast<std::uint8_t>(l.name.size()));
             extra.insert(extra.end(), l.name.begin(), l.name.end());
-            while ((extra.size() - 8) % 4)
+            while ((extra.size() - nameAt) % 4)
                 extra.push_back(0);
             if (l.writeLuni) {
                 Tag(extra, "8BIM");
@@ -195,6 +221,7 @@ inline Bytes BuildPsd(const TPsdFileRecipe& s)
                     Tag(extra, l.sectionKey);
                 }
             }
+            extra.insert(extra.end(), l.blocks.begin(), l.blocks.end());
             Be32(info, static_cast<std::uint32_t>(extra.size()));
             info.insert(info.end(), extra.begin(), extra.end());
         }

@@ -142,18 +142,23 @@ TEST_F(PsdWriterTest, LayoutFollowsTheFileFormat)
               (Bytes{0, 0, 0, 1, 0, 0, 2, 0x40, 0, 0, 2, 0x40, 0, 0, 0, 2, 0, 0, 0x0c, 0x90, 0, 0, 0, 0, 0xe0, 1}));
 
     // Bottom first; each folder's end record lies below its members.
+    // End-of-folder records carry the name other programs give them.
+    const char* const end = "</Layer group>";
     const struct {
         const char* name;
         int section;
         const char* key;
         int flags;
     } expected[] = {
-        {"ground", 0, "norm", 8}, {"", 3, "norm", 8},       {"", 3, "norm", 8},       {"inner", 0, "norm", 8},
-        {"nested", 2, "pass", 8}, {"", 3, "norm", 8},       {"empty", 1, "norm", 8},  {"outer", 1, "mul ", 8},
+        {"ground", 0, "norm", 8}, {end, 3, "norm", 8},       {end, 3, "norm", 8},       {"inner", 0, "norm", 8},
+        {"nested", 2, "pass", 8}, {end, 3, "norm", 8},       {"empty", 1, "norm", 8},  {"outer", 1, "mul ", 8},
         {"hidden", 0, "norm", 10}, {"mask", 0, "norm", 10}, {"inverse", 0, "norm", 8}, {"", 0, "norm", 9},
     };
     ASSERT_EQ(o.records.size(), std::size(expected));
-    ASSERT_EQ(o.layerCount, static_cast<int>(std::size(expected)));
+    // Negative on a transparent page: the merged image's fourth channel is
+    // its transparency.
+    ASSERT_EQ(doc.checkerBG, 1);
+    ASSERT_EQ(o.layerCount, -static_cast<int>(std::size(expected)));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const test::TFileRecord& r = o.records[i];
         SCOPED_TRACE(i);
@@ -222,7 +227,7 @@ TEST_F(PsdWriterTest, OneFlatLayerIsWrittenWithoutLayerRecords)
         CMangaDocument doc(nullptr, nullptr);
         ASSERT_TRUE(doc.Reset(203, 130));
         doc.checkerBG = 1;
-        CMangaLayer* layer = Append(doc, c.kind, 0, L"only", 203, 130);
+        CMangaLayer* layer = Append(doc, c.kind, 0, test::DefaultLayerName().c_str(), 203, 130);
         test::Scribble(layer->store32, 0, 0, 203, 130, 7u, [](std::uint32_t v) { return v | 0xff000000u; });
         test::Scribble(layer->store8, 3, 5, 200, 100, 8u, [](std::uint32_t v) { return static_cast<TBpp8>(v); });
         test::Scribble(layer->store1, 1, 1, 202, 129, 9u, [](std::uint32_t v) { return static_cast<TBpp1>(v & 1); });
@@ -272,12 +277,24 @@ TEST_F(PsdWriterTest, WhatNeedsLayerRecords)
         {"a folder", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayerFolder; }, true},
         {"a vector layer", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayerVector; }, true},
         {"a moved text", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayerText; l.tofsx = 2; }, true},
-        {"hidden and faint (not looked at)", [](CMangaDocument&, CMangaLayer& l) { l.visible = 0; l.alpha = 3; }, false},
+        // What only a layer record says.
+        {"hidden", [](CMangaDocument&, CMangaLayer& l) { l.visible = 0; }, true},
+        {"at 99 % opacity", [](CMangaDocument&, CMangaLayer& l) { l.alpha = 254; }, true},
+        {"in multiply", [](CMangaDocument&, CMangaLayer& l) { l.mode = 2; }, true},
+        {"clipped", [](CMangaDocument&, CMangaLayer& l) { l.clipping = 1; }, true},
+        {"with alpha protection", [](CMangaDocument&, CMangaLayer& l) { l.protectAlpha = 1; }, true},
+        {"named", [](CMangaDocument&, CMangaLayer& l) { l.name = L"sky"; }, true},
+        {"named by the word alone", [](CMangaDocument&, CMangaLayer& l) { l.name = test::DefaultLayerName().substr(0, test::DefaultLayerName().size() - 1); }, true},
+        {"another default number", [](CMangaDocument&, CMangaLayer& l) { l.name = test::DefaultLayerName() + L"27"; }, false},
+        {"a black 8-bit layer", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayer8bpp; }, false},
+        {"a red 8-bit layer", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayer8bpp; l.color = 0xffff0000u; }, true},
+        {"a blue 1-bit layer", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayer1bpp; l.color = 0xff0000ffu; }, true},
+        {"an 8-bit mask", [](CMangaDocument&, CMangaLayer& l) { l.kind = kLayer8bpp; l.masking = 1; }, true},
     };
     for (const auto& c : cases) {
         CMangaDocument doc(nullptr, nullptr);
         ASSERT_TRUE(doc.Reset(16, 16));
-        CMangaLayer* layer = Append(doc, kLayer32bpp, 0, L"a", 16, 16);
+        CMangaLayer* layer = Append(doc, kLayer32bpp, 0, test::DefaultLayerName().c_str(), 16, 16);
         ASSERT_TRUE(layer->store32.FillRect(0, 0, 16, 16, 0xff808080u));
         c.change(doc, *layer);
         EXPECT_EQ(PsdNeedsLayers(doc), c.needs) << c.what;

@@ -88,11 +88,11 @@ TEST_F(ExportDialog, FirstUseShowsTheDefaults)
     EXPECT_EQ(dialog.windowTitle(), "Export Settings");
     EXPECT_EQ(dialog.sizeHint(), QSize(250, 1));
     QComboBox* formats = dialog.formatList();
-    ASSERT_EQ(formats->count(), 7);
+    ASSERT_EQ(formats->count(), 8);
     const QStringList texts = {"PNG (24-bit PNG)", "PNG (Transparent PNG)", "JPEG", "BMP", "TIFF", "WebP",
-                               "Copy to Clipboard"};
-    const int codes[] = {0, 1, 2, 3, 4, 5, 7};
-    for (int i = 0; i < 7; ++i) {
+                               "PSD", "Copy to Clipboard"};
+    const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(formats->itemText(i), texts[i]);
         EXPECT_EQ(formats->itemData(i).toInt(), codes[i]);
     }
@@ -140,7 +140,8 @@ TEST_F(ExportDialog, EachFormatShowsItsOptionAndGivesItsResults)
                           {3, nullptr, false, -1},
                           {4, dialog.tiffOptions(), false, -1},
                           {5, dialog.webpOptions(), false, 90},
-                          {6, dialog.transparentBox(), true, -1}};
+                          {6, nullptr, false, -1},
+                          {7, dialog.transparentBox(), true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         choose(dialog.formatList(), c.position);
@@ -477,6 +478,8 @@ TEST(ExportImage_Files, ATypedSuffixChoosesTheFormatAndAnyOtherNameGetsTheChosen
     webp.quality = 100;
     ExportChoice bmp = png24;
     bmp.format = DialogExport::kFormatBmp;
+    ExportChoice psd = png24;
+    psd.format = DialogExport::kFormatPsd;
     struct Case {
         const ExportChoice* chosen;
         const char* typed;
@@ -499,6 +502,10 @@ TEST(ExportImage_Files, ATypedSuffixChoosesTheFormatAndAnyOtherNameGetsTheChosen
         {&jpeg, "/d/page.txt", "/d/page.txt.jpg", DialogExport::kFormatJpeg, false, false, 70},
         {&webp, "/d/page", "/d/page.webp", DialogExport::kFormatWebp, false, false, 100},
         {&bmp, "/d/page.", "/d/page.bmp", DialogExport::kFormatBmp, false, false, -1},
+        {&png24, "/d/page.PSD", "/d/page.PSD", DialogExport::kFormatPsd, false, false, -1},
+        {&pngAlpha, "/d/page.psd", "/d/page.psd", DialogExport::kFormatPsd, false, true, -1},
+        {&psd, "/d/page", "/d/page.psd", DialogExport::kFormatPsd, false, false, -1},
+        {&psd, "/d/page.jpg", "/d/page.jpg", DialogExport::kFormatJpeg, false, false, 70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -514,6 +521,8 @@ TEST(ExportImage_Files, ATypedSuffixChoosesTheFormatAndAnyOtherNameGetsTheChosen
     EXPECT_EQ(exportFileName("/x/y/My.Drawing.kvx", DialogExport::kFormatPng24), "My.Drawing.png");
     EXPECT_EQ(exportFileName("Untitled", DialogExport::kFormatTiff), "Untitled.tif");
     EXPECT_EQ(exportFileName(QString(), DialogExport::kFormatWebp), "Untitled.webp");
+    EXPECT_EQ(exportFileName("/x/scan.png", DialogExport::kFormatPsd), "scan.psd");
+    EXPECT_EQ(exportFileFilter(DialogExport::kFormatPsd), "PSD (*.psd)");
     EXPECT_EQ(exportFileFilter(DialogExport::kFormatTiff), "TIFF (*.tif)");
     EXPECT_EQ(exportFileFilter(DialogExport::kFormatClipboard), QString());
 }
