@@ -19,7 +19,7 @@
 #include <string>
 
 namespace vorn::test {
-namespace selection_respect_test {
+namespace outside_selection_test {
 
 enum EDepths { k32 = 1, k8 = 2, kBoth = 3 };
 
@@ -97,7 +97,7 @@ bool MayChange(const CMangaDocument& doc, const CMangaLayer& layer, int cell, in
     return false;
 }
 
-class SelectionRespectTest : public EditFixture {
+class OutsideSelectionTest : public EditFixture {
 public:
     // Runs the command on the active layer under the document's selection
     // and checks the three rules; the label names the case in failures.
@@ -131,7 +131,7 @@ public:
     }
 };
 
-TEST_F(SelectionRespectTest, EngineCommandsChangeOnlySelectedPixelsAndUndoExactly)
+TEST_F(OutsideSelectionTest, EngineCommandsChangeOnlySelectedPixelsAndUndoExactly)
 {
     for (const TCommand& command : Commands())
         for (int depth : {k32, k8}) {
@@ -151,7 +151,7 @@ TEST_F(SelectionRespectTest, EngineCommandsChangeOnlySelectedPixelsAndUndoExactl
 // The mosaic replaces whole cells that reach past the selection's tiles:
 // at every size its undo record covers them, on selections whose edges lie
 // off the tile grid, and nothing beyond the cells reached changes.
-TEST_F(SelectionRespectTest, MosaicUndoesByteForByteAtEverySize)
+TEST_F(OutsideSelectionTest, MosaicUndoesByteForByteAtEverySize)
 {
     {
         const ESelectionKind kind = ESelectionKind::Lasso;
@@ -185,7 +185,7 @@ TEST_F(SelectionRespectTest, MosaicUndoesByteForByteAtEverySize)
 
 // The compositor asks the layer for content, not for tile memory: a layer
 // filled with one colour and compacted into fill values still renders.
-TEST_F(SelectionRespectTest, CompositorRendersALayerHeldAsFillValues)
+TEST_F(OutsideSelectionTest, CompositorRendersALayerHeldAsFillValues)
 {
     for (int index : {0, 1, 2}) {
         CMangaLayer& layer = *doc->GetLayer(index);
@@ -200,5 +200,5 @@ TEST_F(SelectionRespectTest, CompositorRendersALayerHeldAsFillValues)
     }
 }
 
-} // namespace selection_respect_test
+} // namespace outside_selection_test
 } // namespace vorn::test

@@ -12,7 +12,7 @@
 // Edit > Redo the command's result, and a canvas preview (at zoom 100 %)
 // equals the result inside the selection. A command the menu refuses for a
 // depth or a selection changes nothing and records nothing.
-#include "selection_respect_fixture.h"
+#include "outside_selection_fixture.h"
 
 #include "engine/image/qt_image_exchange_clipboard.h"
 #include "engine/view/filter_preview.h"
@@ -56,13 +56,13 @@
 #include <map>
 #include <string>
 
-namespace selection_respect_commands_test {
+namespace outside_selection_commands_test {
 
-using namespace selection_respect_fixture;
+using namespace outside_selection_fixture;
 using vorn::test::ESelectionKind;
 using vorn::test::TDocumentPrint;
 
-class SelectionRespectCommandsTest;
+class OutsideSelectionCommandsTest;
 
 enum class EScope {
     // Only selected pixels of the active layer change (for a mosaic also
@@ -93,7 +93,7 @@ struct CommandRow {
     // the whole layer).
     std::function<void(vorn::CMangaLayer&)> paint = vorn::test::PaintTestPattern;
     // Starts the command when no menu entry does; false when refused.
-    std::function<bool(SelectionRespectCommandsTest&)> run = nullptr;
+    std::function<bool(OutsideSelectionCommandsTest&)> run = nullptr;
     // What the command must have done, besides keeping to its scope.
     std::function<void(const TDocumentPrint& before, const TDocumentPrint& after, const std::string& label)> expect =
         nullptr;
@@ -175,7 +175,7 @@ QImage clipboardPicture()
     return picture;
 }
 
-class SelectionRespectCommandsTest : public SelectionRespectWindowTest {
+class OutsideSelectionCommandsTest : public OutsideSelectionWindowTest {
 protected:
     RememberedValues remembered;
 
@@ -422,7 +422,7 @@ protected:
     MaterialItem* materials[3] = {};
 };
 
-std::vector<CommandRow> SelectionRespectCommandsTest::rows()
+std::vector<CommandRow> OutsideSelectionCommandsTest::rows()
 {
     const auto levels = [](QDialog& d) {
         static_cast<DialogLevel&>(d).fromJson({{QStringLiteral("in"), QJsonArray{60, 100, 180}}});
@@ -479,19 +479,19 @@ std::vector<CommandRow> SelectionRespectCommandsTest::rows()
         {"Line (Parallel)", &Ui_MainWindow::action_FilterLineRyusen, "DialogLineRyusen", kAll},
         {"Line (Sea Urchin Flash)", &Ui_MainWindow::action_FilterLineUrchin, "DialogLineUrchin", kAll},
         {"Filter > Script", nullptr, nullptr, k32 | k8, nullptr, EScope::Selection, 0, true,
-         vorn::test::PaintTestPattern, [](SelectionRespectCommandsTest& t) { return t.runScript(); }},
+         vorn::test::PaintTestPattern, [](OutsideSelectionCommandsTest& t) { return t.runScript(); }},
         {"Layer > Fill", &Ui_MainWindow::action_LayerFill, nullptr, kAll},
         {"Layer > Clear", &Ui_MainWindow::action_LayerClear, nullptr, kAll},
         {"Layer > Flip Vertically", &Ui_MainWindow::action_LayerVertically, nullptr, kAll},
         {"Layer > Flip Horizontally", &Ui_MainWindow::action_LayerHorizontally, nullptr, kAll},
         {"Edit > Cut", &Ui_MainWindow::action_EditCut, nullptr, kAll},
         {"Material tile", nullptr, nullptr, k32 | k8 | k1, nullptr, EScope::Selection, 0, true,
-         vorn::test::PaintTestPattern, [](SelectionRespectCommandsTest& t) { return t.pasteMaterial(0); }},
+         vorn::test::PaintTestPattern, [](OutsideSelectionCommandsTest& t) { return t.pasteMaterial(0); }},
         {"Material tone", nullptr, nullptr, k32 | k8 | k1, nullptr, EScope::Selection, 0, true,
-         vorn::test::PaintTestPattern, [](SelectionRespectCommandsTest& t) { return t.pasteMaterial(1); }},
+         vorn::test::PaintTestPattern, [](OutsideSelectionCommandsTest& t) { return t.pasteMaterial(1); }},
         // An item floats above the pixels, centred on what is selected.
         {"Material item", nullptr, nullptr, kAll, nullptr, EScope::Selection, 0, true, vorn::test::PaintTestPattern,
-         [](SelectionRespectCommandsTest& t) { return t.pasteMaterial(2); },
+         [](OutsideSelectionCommandsTest& t) { return t.pasteMaterial(2); },
          [this](const TDocumentPrint& before, const TDocumentPrint& after, const std::string& label) {
              // The panel hands the point to the window in whole window
              // pixels.
@@ -511,7 +511,7 @@ std::vector<CommandRow> SelectionRespectCommandsTest::rows()
              EXPECT_NEAR(items.back(), box.y + box.height / 2, slack) << label;
          }},
         {"Edit > Paste", nullptr, nullptr, kAll, nullptr, kLayers, 0, true, vorn::test::PaintTestPattern,
-         [](SelectionRespectCommandsTest& t) { return t.paste(); },
+         [](OutsideSelectionCommandsTest& t) { return t.paste(); },
          [](const TDocumentPrint& before, const TDocumentPrint& after, const std::string& label) {
              ASSERT_EQ(after.layers.size(), before.layers.size() + 1) << label;
              const auto pasted = after.layers.begin() + after.active;
@@ -575,7 +575,7 @@ std::vector<CommandRow> SelectionRespectCommandsTest::rows()
     };
 }
 
-TEST_F(SelectionRespectCommandsTest, EveryCommandKeepsToTheSelectionAndUndoesExactly)
+TEST_F(OutsideSelectionCommandsTest, EveryCommandKeepsToTheSelectionAndUndoesExactly)
 {
     for (const CommandRow& row : rows()) {
         unselectedResult.clear();
@@ -589,4 +589,4 @@ TEST_F(SelectionRespectCommandsTest, EveryCommandKeepsToTheSelectionAndUndoesExa
     }
 }
 
-} // namespace selection_respect_commands_test
+} // namespace outside_selection_commands_test

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace selection_respect_fixture {
+namespace outside_selection_fixture {
 
 enum EDepth { k32 = 1, k8 = 2, k1 = 4 };
 
@@ -21,7 +21,7 @@ inline const char* DepthName(int depth)
     return depth == k32 ? "32-bit" : depth == k8 ? "8-bit" : "1-bit";
 }
 
-class SelectionRespectWindowTest : public canvas_window_fixture::CanvasWindowTest {
+class OutsideSelectionWindowTest : public canvas_window_fixture::CanvasWindowTest {
 protected:
     void SetUp() override
     {
@@ -113,4 +113,4 @@ protected:
     WidgetChild* child = nullptr;
 };
 
-} // namespace selection_respect_fixture
+} // namespace outside_selection_fixture

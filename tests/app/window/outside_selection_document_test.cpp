@@ -6,7 +6,7 @@
 // take the selection along with the layers, turned, mirrored, scaled or
 // moved as the pixels are. Edit > Undo gives back the whole document byte
 // for byte and Edit > Redo the command's result.
-#include "selection_respect_fixture.h"
+#include "outside_selection_fixture.h"
 
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
@@ -20,9 +20,9 @@
 #include <functional>
 #include <string>
 
-namespace selection_respect_document_test {
+namespace outside_selection_document_test {
 
-using namespace selection_respect_fixture;
+using namespace outside_selection_fixture;
 using vorn::test::ESelectionKind;
 using vorn::test::TDocumentPrint;
 
@@ -144,7 +144,7 @@ std::vector<DocumentRow> rows()
     };
 }
 
-class SelectionRespectDocumentTest : public SelectionRespectWindowTest {
+class OutsideSelectionDocumentTest : public OutsideSelectionWindowTest {
 protected:
     // Every layer and the selection of the new document hold what the row's
     // mapping says: the old pixel, or nothing where the page grew. Crop
@@ -207,11 +207,11 @@ protected:
     }
 };
 
-TEST_F(SelectionRespectDocumentTest, WholeDocumentCommandsTakeTheSelectionAlongAndUndoExactly)
+TEST_F(OutsideSelectionDocumentTest, WholeDocumentCommandsTakeTheSelectionAlongAndUndoExactly)
 {
     for (const DocumentRow& row : rows())
         for (ESelectionKind kind : vorn::test::kAllSelectionKinds)
             check(row, kind);
 }
 
-} // namespace selection_respect_document_test
+} // namespace outside_selection_document_test
