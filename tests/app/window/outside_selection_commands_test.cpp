@@ -39,6 +39,7 @@
 #include "ui/panels/widget_material.h"
 #include "ui/panels/widget_material_paste.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
