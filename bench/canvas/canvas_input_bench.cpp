@@ -115,6 +115,8 @@ bool preparePage(WidgetChild& window)
     for (int k = 1; k < kLayers; ++k) {
         int index = 0;
         vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
+        if (!layer)
+            return false;
         (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
     }
     vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
@@ -145,18 +147,10 @@ BENCHMARK(BM_CanvasPenSampleToRepaint)->Unit(benchmark::kMillisecond)->Iteration
 void BM_CanvasSampleToRepaint(benchmark::State& state)
 {
     WidgetChild window(nullptr);
-    if (!window.newDocument(kPageWidth, kPageHeight, 600, 2)) {
+    if (!preparePage(window)) {
         state.SkipWithError("no memory for the page");
         return;
     }
-    vorn::CMangaDocument& doc = *window.document();
-    for (int k = 1; k < kLayers; ++k) {
-        int index = 0;
-        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
-        (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
-    }
-    vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
-    bench_support::ShowFitted(window, kWidth, kHeight);
     std::vector<double> all;
     for (auto _ : state) {
         std::vector<double> ms = stroke(window);

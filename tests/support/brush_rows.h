@@ -7,13 +7,17 @@
 
 namespace test {
 
-inline void clickBrushRow(QWidget* list, int row, Qt::MouseButton button = Qt::LeftButton)
+inline void clickListAt(QWidget* list, QPoint p, Qt::MouseButton button = Qt::LeftButton)
 {
-    const QPoint p(60, row * 20 + 5);
     QMouseEvent press(QEvent::MouseButtonPress, p, list->mapToGlobal(p), button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(list, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), button, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list, &release);
+}
+
+inline void clickBrushRow(QWidget* list, int row, Qt::MouseButton button = Qt::LeftButton)
+{
+    clickListAt(list, QPoint(60, row * 20 + 5), button);
 }
 
 } // namespace test

@@ -8,6 +8,7 @@
 #include "canvas_window_fixture.h"
 
 #include "support/artifacts.h"
+#include "support/brush_rows.h"
 #include "support/one_of.h"
 
 #include "engine/brush/brush_file.h"
@@ -89,13 +90,7 @@ protected:
         list->view.ScrollToEnd();
         const int rowH = list->view.RowHeight();
         const int y = list->view.topOffset - list->view.ScrollOffset() + list->view.RowOf(index) * rowH + rowH / 2;
-        const QPoint p(60, y);
-        QMouseEvent press(QEvent::MouseButtonPress, p, list->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &release);
+        test::clickListAt(list, QPoint(60, y));
     }
 
     // The widget point over a document point.

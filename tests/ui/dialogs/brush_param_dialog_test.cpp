@@ -4,6 +4,7 @@
 // brush list and the next stroke on the canvas.
 #include "modal_driver.h"
 #include "support/artifacts.h"
+#include "support/brush_rows.h"
 
 #include "ui/dialogs/dialog_brush_param.h"
 #include "ui/dialogs/dialog_brush_param_tables.h"
@@ -297,12 +298,7 @@ protected:
         const QPoint p(60, row * 20 + 5);
         QMouseEvent move(QEvent::MouseMove, p, list->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, p, list->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, list->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &release);
+        test::clickListAt(list, p);
         if (!twice)
             return;
         QMouseEvent dbl(QEvent::MouseButtonDblClick, p, list->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
