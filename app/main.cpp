@@ -1,9 +1,9 @@
 // The program's entry: one copy at a time, one main window, the event loop.
 #include "app/graphical_session.h"
 #include "app/single_instance.h"
-#include "app/window/autosave_drill.h"
-#include "app/window/main_window.h"
-#include "app/window/tablet_application.h"
+#include "ui/shell/autosave_drill.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/tablet_application.h"
 #include "platform/key_state.h"
 
 #include <QWebSettings>

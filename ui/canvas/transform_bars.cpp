@@ -1,8 +1,8 @@
 #include "ui/canvas/transform_bars.h"
 
 #include "app/app_context.h"
-#include "app/window/document_window.h"
-#include "app/window/main_window.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/edit/free_transform.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"

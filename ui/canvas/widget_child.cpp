@@ -5,7 +5,7 @@
 #include "ui/canvas/view_slider_adapter.h"
 
 #include "app/app_context.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/file/autosave_controller.h"

@@ -13,7 +13,7 @@
 //   widget_child_logo.cpp      the logo button's menu
 //   widget_child_material.cpp  materials placed from the material panel
 // Application thread only.
-#include "app/window/document_window.h"
+#include "ui/shell/document_window.h"
 
 #include "engine/image/image32.h"
 #include "engine/image/tiled_image.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/config_file.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"

@@ -10,7 +10,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/update_flags.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/held_keys.h"

@@ -5,7 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/web_services.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/view/canvas_view.h"

@@ -7,7 +7,7 @@
 
 #include "app/debug_log.h"
 #include "app/update_flags.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/brush/brush_info.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/manga_history.h"

@@ -6,7 +6,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/update_flags.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"

@@ -2,7 +2,7 @@
 // step, or put back untouched; either way the transform bars go.
 #include "ui/canvas/widget_child.h"
 
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/view/canvas_view.h"

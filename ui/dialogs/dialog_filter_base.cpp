@@ -2,8 +2,8 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "app/window/document_window.h"
-#include "app/window/main_window.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_frame.h"

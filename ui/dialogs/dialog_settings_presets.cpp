@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_settings_presets.h"
 
 #include "app/app_context.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "l10n/uitext.h"
 
 #include <QDateTime>

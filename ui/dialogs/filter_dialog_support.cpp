@@ -1,8 +1,8 @@
 #include "ui/dialogs/filter_dialog_support.h"
 
 #include "app/app_context.h"
-#include "app/window/document_window.h"
-#include "app/window/main_window.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"

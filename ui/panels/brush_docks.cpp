@@ -9,7 +9,7 @@
 #include "ui/panels/widget_dnd_info_overlay.h"
 
 #include "app/app_context.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "ui/panels/panel_context.h"
 
 #include "app/app_context.h"
-#include "app/window/document_window.h"
-#include "app/window/main_window.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"

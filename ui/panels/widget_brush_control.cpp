@@ -8,7 +8,7 @@
 #include "ui/panels/widget_trackbar_simple2.h"
 
 #include "app/app_context.h"
-#include "app/window/document_window.h"
+#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
 
 #include "engine/brush/brush_info.h"

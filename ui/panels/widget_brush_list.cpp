@@ -19,7 +19,7 @@
 #include "app/brush_groups_file.h"
 #include "app/brush_list_append.h"
 #include "app/brush_list_file.h"
-#include "app/window/document_window.h"
+#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_brush_script.h"

@@ -6,7 +6,7 @@
 #include "ui/panels/widget_brush_list.h"
 
 #include "app/app_context.h"
-#include "app/window/document_window.h"
+#include "ui/shell/document_window.h"
 
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_preview.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/brush_groups_file.h"
-#include "app/window/document_window.h"
+#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
 
 #include <QAction>

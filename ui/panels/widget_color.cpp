@@ -4,7 +4,7 @@
 #include "ui/panels/widget_palette.h"
 
 #include "app/app_context.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "engine/support/engine_context.h"
 #include "engine/support/interface_style.h"

@@ -1,7 +1,7 @@
 #include "ui/panels/widget_file_droppable_base.h"
 
 #include "app/app_context.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

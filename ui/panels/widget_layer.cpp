@@ -8,7 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "l10n/uitext.h"
 
 #include "engine/document/manga_document.h"

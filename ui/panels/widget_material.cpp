@@ -1,8 +1,8 @@
 #include "ui/panels/widget_material.h"
 
 #include "app/app_context.h"
-#include "app/window/document_window.h"
-#include "app/window/main_window.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/compose/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "engine/document/material_paste.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/engine_context.h"

@@ -6,8 +6,8 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/palette_file.h"
-#include "app/window/document_window.h"
-#include "app/window/main_window.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 #include "l10n/uitext.h"
 
 #include "engine/document/manga_document.h"

@@ -9,7 +9,7 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/web_services.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 #include "l10n/uitext.h"
 
 #include "engine/compose/compositor.h"

@@ -14,7 +14,7 @@
 
 #include "app/app_context.h"
 #include "app/debug_log.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "engine/brush/brush_types.h"
 #include "engine/document/manga_document.h"

@@ -3,7 +3,7 @@
 // dialogs that the Select, Layer and View menus open: runs a menu command
 // while answering its dialog, and reads what changed in the document and its
 // undo history.
-#include "app/window/canvas_window_fixture.h"
+#include "ui/shell/canvas_window_fixture.h"
 
 #include "support/artifacts.h"
 

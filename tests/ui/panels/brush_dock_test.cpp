@@ -17,7 +17,7 @@
 #include "app/app_context.h"
 #include "app/brush_list_file.h"
 #include "app/debug_log.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "engine/brush/brush_file.h"
 #include "engine/brush/brush_types.h"

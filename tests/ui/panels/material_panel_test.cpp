@@ -4,7 +4,7 @@
 // panel reads back; a material taken from the canvas asks above the kind's
 // size limit; pasting a tile starts the paste bar whose OK is one
 // "Fill (Texture)" step; removing asks first and keeps the files.
-#include "app/window/canvas_window_fixture.h"
+#include "ui/shell/canvas_window_fixture.h"
 #include "support/artifacts.h"
 #include "support/paste_tile.h"
 #include "support/scoped_home.h"

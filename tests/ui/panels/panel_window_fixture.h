@@ -8,7 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/debug_log.h"
-#include "app/window/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/support/held_keys.h"

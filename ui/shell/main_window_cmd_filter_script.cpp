@@ -1,0 +1,60 @@
+// Filter > Script: runs a filter program chosen from disk over the active
+// layer. A program that fails to load or run changes nothing visible beyond
+// what it had done before failing, which undo takes back; its Lua messages
+// go to the debug output, where the program's log lines go too.
+#include "app/update_flags.h"
+#include "ui/shell/document_edit_context.h"
+#include "ui/shell/main_window.h"
+#include "engine/filter/filter_program.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
+#include "ui/canvas/wait_cursor_scope.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui_main_window.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+void logLine(const std::string& line, int)
+{
+    qDebug().noquote() << QString::fromUtf8(line.c_str());
+}
+
+} // namespace
+
+QString MainWindow::chooseFilterScript()
+{
+    const QString folder = storedOpenFolder(config.get(), QStringLiteral("main/openFolder"));
+    return openFileDialog(this, tr("Open Filter Script"), folder,
+                          tr("Filter Script") + QStringLiteral(" (*.fs *.lua)"));
+}
+
+void MainWindow::registerFilterScript()
+{
+    registerFilterCommand(ui->action_FilterScript, [this](DocumentWindow& window) {
+        const QString path = chooseFilterScript();
+        if (path.isEmpty())
+            return;
+        rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray text = file.readAll(); // NUL-terminated by QByteArray
+        if (text.isEmpty())
+            return;
+        vorn::CMangaFilterProgram program(&logLine, 0);
+        if (!program.Load(text.constData()))
+            return;
+        {
+            WaitCursorScope wait;
+            const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+            const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
+            const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;
+            const vorn::TEditContext context = editContextOf(window);
+            (void)program.RunOnCurrentLayer(context.document, &context, &fore, &back);
+        }
+        updatePanels(UpdateFlags::CHILD_R | UpdateFlags::NAVI_R | UpdateFlags::LAYER_R);
+    });
+}

@@ -1,0 +1,277 @@
+// The File menu's own commands: File > New around the new-canvas dialog,
+// opening a document by path (File > Open, the recent files, the command
+// line and drops all come here), saving, exporting and closing the active
+// document. A file that cannot be read opens nothing and says so with its
+// path; the windows that were open stay as they were.
+#include "ui/shell/main_window.h"
+
+#include "app/app_context.h"
+#include "ui/shell/document_window.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
+#include "engine/file/kvx_container.h"
+#include "engine/image/picture_file.h"
+#include "engine/support/held_keys.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
+#include "l10n/uitext.h"
+#include "ui/canvas/open_messages.h"
+#include "ui/canvas/wait_cursor_scope.h"
+#include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_child.h"
+#include "ui/dialogs/dialog_new.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/new_canvas_request.h"
+#include "ui/dialogs/picture_refusal.h"
+#include "ui_main_window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDotsPerMetrePerDpi = 39.37007874015748;
+
+void warn(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString commonText(int id)
+{
+    return UiText::common(AppContext::instance(), id);
+}
+
+// A flat picture read into a new window; null, with the reason, when it
+// cannot be read or is refused.
+WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix, QString& reason)
+{
+    vorn::TPicture picture = vorn::ReadPicture(path);
+    if (picture.result == vorn::EPictureRead::TooLarge) {
+        reason = pictureRefusalText(picture);
+        return nullptr;
+    }
+    if (picture.result != vorn::EPictureRead::Ok) {
+        reason = pictureOpenFailureText(picture.readError);
+        return nullptr;
+    }
+    const int dpi = static_cast<int>(std::lround(picture.image.dotsPerMeterX() / kDotsPerMetrePerDpi));
+    auto* window = new WidgetChild(owner);
+    if (!window->newFromPicture(std::move(picture.image), dpi)) {
+        delete window;
+        reason = openOutOfMemoryText();
+        return nullptr;
+    }
+    vorn::CColorManager& colours = *window->document()->colorManager;
+    if (suffix == QLatin1String("png"))
+        (void)colours.LoadPngIccProfile(path);
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        (void)colours.LoadJpegIccProfile(path);
+    return window;
+}
+
+} // namespace
+
+// --- File > New ----------------------------------------------------------------------------
+
+WidgetChild* MainWindow::onFileNew()
+{
+    if (!guardSlot(sender(), ui->action_FileNew, &MainWindow::onFileMenu))
+        return nullptr;
+    NewCanvasEnvironment environment;
+    environment.proMode = options.proMode;
+    environment.iccProfiles = &iccProfiles;
+    WidgetChild* window = nullptr;
+    {
+        DialogNew dialog(this, 0, environment);
+        if (config)
+            loadNewCanvasDialog(dialog, *config, paths.newHistoryIniPath);
+        if (dialog.exec() == QDialog::Accepted) {
+            const NewCanvasRequest request = newCanvasRequest(dialog);
+            window = new WidgetChild(this);
+            if (!window->newDocument(request.width, request.height, request.dpi, request.layerKind)) {
+                delete window;
+                window = nullptr;
+                warn(this, UiText::documentWindow(AppContext::instance(), 5));
+            } else {
+                (void)finishNewCanvasDocument(request, *window->document());
+                if (config)
+                    (void)storeNewCanvasChoices(dialog, request, *config, paths.newHistoryIniPath);
+                addDocumentWindow(window, L"Untitled");
+            }
+        }
+    }
+    vorn::ClearHeldKeys();
+    return window;
+}
+
+// --- Opening ----------------------------------------------------------------------------------
+
+QString MainWindow::chooseFileToOpen()
+{
+    const QString folder = storedOpenFolder(config.get(), QStringLiteral("main/openFolder"));
+    const QString filter = commonText(56) + QStringLiteral(" (*.kvx *.png *.jpg *.jpeg *.bmp *.gif *.psd)") +
+                           QStringLiteral(";;Tobrelunix (*.kvx);;PNG (*.png);;JPEG (*.jpg *.jpeg);;Bitmap (*.bmp)"
+                                          ";;GIF (*.gif);;PSD (*.psd)");
+    return openFileDialog(this, commonText(55), folder, filter);
+}
+
+WidgetChild* MainWindow::onFileOpen()
+{
+    if (!guardSlot(sender(), ui->action_FileOpen, &MainWindow::onFileMenu))
+        return nullptr;
+    const QString path = chooseFileToOpen();
+    vorn::ClearHeldKeys();
+    return path.isEmpty() ? nullptr : openDocument(path, true);
+}
+
+WidgetChild* MainWindow::onFileMRU(int index)
+{
+    if (index < 0 || index >= recentFiles.size())
+        return nullptr;
+    return openDocument(recentFiles.at(index), true);
+}
+
+QMdiSubWindow* MainWindow::findSubWindow(const QString& path) const
+{
+    if (!central)
+        return nullptr;
+    for (QMdiSubWindow* sub : central->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* window = qobject_cast<WidgetChild*>(sub->widget()))
+            if (window->documentName() == path)
+                return sub;
+    return nullptr;
+}
+
+WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
+{
+    const QString path = QDir::toNativeSeparators(given);
+    if (!QFileInfo(path).isFile()) {
+        warn(this, commonText(51) + QStringLiteral("\n\n") + path);
+        return nullptr;
+    }
+    if (DocumentWindow* active = currentChild()) {
+        const vorn::CMangaView* view = active->editor().View();
+        if (view && view->filterPreview && view->filterPreview->IsActive()) {
+            warn(this, commonText(121));
+            return nullptr;
+        }
+    }
+    if (QMdiSubWindow* open = findSubWindow(path)) {
+        const QString name = QFileInfo(path).fileName();
+        AppContext::instance()->setMessageArgument(name);
+        QMessageBox box(QMessageBox::Question, QString(),
+                        commonText(52).replace(QStringLiteral("%1"), name) + QStringLiteral("\n\n") + path,
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        if (box.exec() != QMessageBox::Ok) {
+            central->mdiArea->setActiveSubWindow(open);
+            return nullptr;
+        }
+    }
+    WidgetChild* window = nullptr;
+    bool invalidContainer = false;
+    // Every reader's reason for refusing the file goes into the message.
+    QString reason;
+    {
+        const WaitCursorScope wait;
+        if (rememberFolder)
+            rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+            suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
+            window = openPicture(this, path, suffix, reason);
+        } else if (suffix == QLatin1String("kvx")) {
+            invalidContainer = !vorn::IsCompleteKvxFile(path.toStdWString());
+            if (!invalidContainer) {
+                window = new WidgetChild(this);
+                if (!window->openKvx(path.toStdWString(), &reason)) {
+                    delete window;
+                    window = nullptr;
+                }
+            }
+        } else if (suffix == QLatin1String("psd") || suffix == QLatin1String("psb")) {
+            // The PSD reader also names why a large-document file is refused.
+            window = new WidgetChild(this);
+            if (!window->openPsd(path.toStdWString(), &reason)) {
+                delete window;
+                window = nullptr;
+            }
+        } else {
+            reason = pictureOpenFailureText(QImageReader::UnsupportedFormatError);
+        }
+    }
+    if (invalidContainer) {
+        AppContext::instance()->setMessageArgument(path);
+        QMessageBox box(QMessageBox::Critical, QString(), commonText(91), QMessageBox::Ok);
+        box.setInformativeText(commonText(92).replace(QStringLiteral("%1"), path));
+        box.exec();
+        return nullptr;
+    }
+    if (!window) {
+        QString message = commonText(67) + QStringLiteral("\n\n") + path;
+        if (!reason.isEmpty())
+            message += QStringLiteral("\n\n") + reason;
+        warn(this, message);
+        return nullptr;
+    }
+    addDocumentWindow(window, path.toStdWString());
+    if (rememberFolder)
+        addRecentFile(path);
+    // What the file held that was left out, said once.
+    const QString notice = window->takeOpenNotice();
+    if (!notice.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QString(), notice + QStringLiteral("\n\n") + path,
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+    return window;
+}
+
+// --- Save, export, close ---------------------------------------------------------------------
+
+void MainWindow::onFileSave()
+{
+    if (!guardSlot(sender(), ui->action_FileSave, &MainWindow::onFileMenu))
+        return;
+    if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
+        (void)window->save();
+    vorn::ClearHeldKeys();
+}
+
+void MainWindow::onFileSaveAs()
+{
+    if (!guardSlot(sender(), ui->action_FileSaveAs, &MainWindow::onFileMenu))
+        return;
+    if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
+        (void)window->saveAs();
+    vorn::ClearHeldKeys();
+}
+
+void MainWindow::onFileExport()
+{
+    if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
+        (void)window->exportImage();
+    vorn::ClearHeldKeys();
+}
+
+void MainWindow::onFileExportCMYK()
+{
+    if (auto* window = dynamic_cast<WidgetChild*>(currentChild()))
+        (void)window->exportCmyk();
+    vorn::ClearHeldKeys();
+}
+
+void MainWindow::onFileClose()
+{
+    if (!guardSlot(sender(), ui->action_FileClose, &MainWindow::onFileMenu))
+        return;
+    if (central)
+        if (QMdiSubWindow* sub = central->mdiArea->activeSubWindow())
+            sub->close();
+}

@@ -1,0 +1,240 @@
+// The road every command takes to the active document: finding it, the
+// command guard, ending a pending transform or material paste, the busy
+// test, installing a new canvas window, and the update dispatcher that
+// refreshes the panels afterwards.
+#include "ui/shell/main_window.h"
+
+#include "app/debug_log.h"
+#include "app/update_flags.h"
+#include "ui/shell/document_window.h"
+#include "ui/canvas/widget_central.h"
+#include "ui_main_window.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/clock.h"
+#include "engine/support/held_keys.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/editor.h"
+#include "engine/view/filter_preview.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+namespace {
+
+DocumentWindow* documentWindowOf(QMdiSubWindow* sub)
+{
+    return sub ? dynamic_cast<DocumentWindow*>(sub->widget()) : nullptr;
+}
+
+} // namespace
+
+DocumentWindow* MainWindow::currentChild() const
+{
+    if (!central || !central->mdiArea)
+        return nullptr;
+    return documentWindowOf(central->mdiArea->currentSubWindow());
+}
+
+std::vector<DocumentWindow*> MainWindow::documentWindows() const
+{
+    std::vector<DocumentWindow*> windows;
+    if (!central || !central->mdiArea)
+        return windows;
+    for (QMdiSubWindow* sub : central->mdiArea->subWindowList())
+        if (DocumentWindow* window = documentWindowOf(sub))
+            windows.push_back(window);
+    return windows;
+}
+
+bool MainWindow::hasDocumentWindow() const
+{
+    return !documentWindows().empty();
+}
+
+bool MainWindow::isMenuForbidden() const
+{
+    // Without a document the engine's flag is not consulted.
+    DocumentWindow* window = currentChild();
+    return window && window->isBusy();
+}
+
+bool MainWindow::guardSlot(QObject* sender, QAction* own, MenuHandler handler)
+{
+    // A direct call, or a button, slider or combo box, always goes on.
+    if (!qobject_cast<QAction*>(sender))
+        return true;
+    if (!own)
+        return false;
+    if (handler)
+        (this->*handler)();
+    // The slot's own menu action decides, never the sender: a tool-bar copy
+    // of the action is allowed exactly when the menu entry is.
+    return own->isEnabled();
+}
+
+void MainWindow::cancelPendingTransform()
+{
+    if (DocumentWindow* window = currentChild())
+        window->finishTransform(false);
+}
+
+bool MainWindow::applyPendingTransform()
+{
+    // The bars' OK ends the transform either way: not in the middle of a
+    // handle drag, a lock or a busy engine.
+    DocumentWindow* window = currentChild();
+    if (!window || !window->isTransformFloating() || window->isBusy())
+        return false;
+    const bool changed = window->transformHasChange();
+    if (changed)
+        window->applyTransform();
+    else
+        window->finishTransform(false);
+    return changed;
+}
+
+bool MainWindow::isTransformBarShown() const
+{
+    if (!central)
+        return false;
+    for (const QWidget* bar : central->transformBarWidgets)
+        if (!bar->isHidden())
+            return true;
+    return false;
+}
+
+void MainWindow::cancelMaterialPaste()
+{
+    if (central && links.cancelMaterialPaste)
+        links.cancelMaterialPaste();
+}
+
+bool MainWindow::prepareFilterCommand(DocumentWindow*& window)
+{
+    cancelPendingTransform();
+    if (isTransformBarShown())
+        return false;
+    cancelMaterialPaste();
+    if (isMenuForbidden())
+        return false;
+    window = currentChild();
+    return window != nullptr;
+}
+
+void MainWindow::finishFilterCommand(DocumentWindow* window)
+{
+    if (vorn::CMangaView* view = window->editor().View())
+        if (view->filterPreview)
+            view->filterPreview->Clear();
+    window->invalidateView();
+    // The key releases went to the dialog.
+    vorn::ClearHeldKeys();
+}
+
+void MainWindow::addDocumentWindow(DocumentWindow* window, const std::wstring& name)
+{
+    if (!window || !central)
+        return;
+    QMdiSubWindow* sub = central->mdiArea->addSubWindow(window->widget(), Qt::SubWindow);
+    sub->showMaximized();
+    if (vorn::CMangaDocument* document = window->editor().Document())
+        document->name = name;
+    window->updateWindowTitle(QString());
+    window->setReady(true);
+    const vorn::CMangaView* view = window->editor().View();
+    const vorn::CMangaDocument* document = window->editor().Document();
+    if (view && document && (view->GetWidth() < document->width || view->GetHeight() < document->height))
+        window->zoomToFit();
+    for (const MainWindowLinks::Action* step : {&links.naviThumbnail, &links.layerDockUpdate, &links.colorRepaintPickers})
+        if (*step)
+            (*step)();
+}
+
+// --- Update dispatcher -------------------------------------------------------------------
+
+void MainWindow::updatePanels(int flags)
+{
+    using namespace UpdateFlags;
+    if (DocumentWindow* window = currentChild()) {
+        const std::int64_t start = vorn::ElapsedMs();
+        window->repaintDirtyArea();
+        if (flags & CHILD)
+            window->requestFullRepaint();
+        if (flags & CHILD_R)
+            window->updateLayout();
+        if (flags & SCROLL)
+            if (vorn::CMangaView* view = window->editor().View())
+                view->UpdateScrollBars();
+        const std::int64_t spent = vorn::ElapsedMs() - start;
+        if (spent != 0)
+            appendDebugLog(QStringLiteral("updateChild: ") + QString::number(spent) + QStringLiteral(" [ms]"));
+    }
+
+    const std::int64_t start = vorn::ElapsedMs();
+    auto run = [](const MainWindowLinks::Action& step) {
+        if (step)
+            step();
+    };
+    if (flags & LAYER)
+        run(links.layerListRepaint);
+    if (flags & LAYER_R)
+        run(links.layerListRebuild);
+    if (flags & NAVI)
+        run(links.naviRepaint);
+    if (flags & NAVI_R)
+        run(links.naviThumbnail);
+    if (flags & SNAP) {
+        if (DocumentWindow* window = currentChild())
+            window->requestFullRepaint();
+        run(links.applySnapButton);
+    }
+    if (flags & COLOR)
+        run(links.colorRepaintPickers);
+    if (flags & COLOR_R)
+        run(links.colorSync);
+    if (flags & MU_LAYERACTIVE) {
+        run(links.layerListUpdateActive);
+        run(links.layerPanelSync);
+        run(links.layerBottomUpdate);
+    }
+    if (flags & BRUSH) {
+        run(links.brushPreviewUpdate);
+        run(links.brushControlUpdate);
+    }
+    if (flags & BRUSHTIP) {
+        run(links.brushPreviewRenderTip);
+        run(links.brushPreviewUpdate);
+        run(links.brushControlUpdate);
+    }
+    if (flags & BRUSHLIST) {
+        run(links.brushPreviewRenderTip);
+        run(links.brushPreviewUpdate);
+        run(links.brushListRepaint);
+    }
+
+    run(links.layerPanelSync);
+    run(links.layerBottomUpdate);
+    updateUndoRedoButtons();
+    run(links.enableToolOptionBars);
+
+    const std::int64_t spent = vorn::ElapsedMs() - start;
+    if (spent != 0)
+        appendDebugLog(QStringLiteral("updateOthers: ") + QString::number(spent) + QStringLiteral(" [ms]"));
+    const QString names = updateFlagNames(flags);
+    if (!names.isEmpty())
+        appendDebugLog(names);
+}
+
+void MainWindow::updateUndoRedoButtons()
+{
+    DocumentWindow* window = currentChild();
+    const vorn::CMangaHistory* history = window ? window->editor().History() : nullptr;
+    if (undoButton)
+        undoButton->setEnabled(history && history->CanUndo());
+    if (redoButton)
+        redoButton->setEnabled(history && history->CanRedo());
+}
