@@ -20,6 +20,8 @@
 #include "ui/dialogs/printer_choice.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_structure_commands.h"
+#include "engine/support/engine_context.h"
+#include "engine/view/snap_settings.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
@@ -116,6 +118,9 @@ protected:
     }
     void TearDown() override
     {
+        vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
+        snap.SetSnapKind(vorn::kSnapOff);
+        snap.curvePoints.Clear();
         vorn::SetEngineBusy(false);
         setPrinterSource({});
         setFileDialogProvider(nullptr);
@@ -308,6 +313,19 @@ public:
         drag(t.child(), from, from + QPointF(15, 10));
         ASSERT_TRUE(t.child()->transformHasChange());
     }
+    // The curve guide chosen with a curve across the page, so that Snap >
+    // Draw Curve is offered; it has no shortcut of its own, so the user's
+    // own one is given to both entries.
+    static void curveGuide(CommandGuardTest& t)
+    {
+        vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
+        snap.SetSnapKind(vorn::kSnapCurve);
+        snap.MakeCircleCurve(150, 100, 60);
+        t.window->ui->action_SnapDraw->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9));
+        t.window->ui->action_SnapDrawFade->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F10));
+        t.window->onSnapMenu();
+        ASSERT_TRUE(t.window->ui->action_SnapDraw->isEnabled());
+    }
     static void deselect(CommandGuardTest& t)
     {
         vorn::SelectRect(editContextOf(*t.child()), 0, 0, 0, 0, 0, 0, vorn::kSelectReplace);
@@ -385,6 +403,8 @@ TEST_F(CommandGuardTest, MenuCommandsRefuseWhileBusy)
         {"View > Transparent Background", trigger(&U::action_ViewTrans)},
         {"View > Comic Guide Settings", trigger(&U::action_ViewComicSettings)},
         {"Snap > Add 3D", trigger(&U::action_SnapAdd3D)},
+        {"Snap > Draw Curve", trigger(&U::action_SnapDraw), curveGuide},
+        {"Snap > Draw Curve (Fade In/Out)", trigger(&U::action_SnapDrawFade), curveGuide},
         {"File > Open as Layer", trigger(&U::action_FileOpenAsLayer)},
         {"File > Save", trigger(&U::action_FileSave)},
         {"File > Save As", trigger(&U::action_FileSaveAs)},
@@ -418,6 +438,10 @@ TEST_F(CommandGuardTest, ShortcutsRefuseWhileBusy)
         {"Ctrl+Shift+S Save As", keys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier)},
         {"Ctrl+P Print", keys(Qt::Key_P)},
         {"Ctrl+Alt+I Resolution", keys(Qt::Key_I, Qt::ControlModifier | Qt::AltModifier)},
+        {"the user's shortcut for Snap > Draw Curve", keys(Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier),
+         curveGuide},
+        {"the user's shortcut for Snap > Draw Curve (Fade In/Out)",
+         keys(Qt::Key_F10, Qt::ControlModifier | Qt::AltModifier), curveGuide},
     };
     for (const Entry& entry : entries)
         check(entry);
