@@ -9,13 +9,15 @@
 // by its meaning works on the whole layer (conversions, merges, paste,
 // rotation, alignment) gives the same document under every selection.
 // Either way Edit > Undo gives back the whole document byte for byte and
-// Edit > Redo the command's result, and a canvas preview (at zoom 100 %)
-// equals the result inside the selection. A command the menu refuses for a
+// Edit > Redo the command's result, and a canvas preview (at full size, and
+// zoomed out for the filters that work pixel by pixel) equals the result
+// inside the selection. A command the menu refuses for a
 // depth or a selection changes nothing and records nothing.
 #include "outside_selection_fixture.h"
 
 #include "engine/image/qt_image_exchange_clipboard.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 #include "support/artifacts.h"
 #include "ui/canvas/widget_central.h"
@@ -55,6 +57,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace outside_selection_commands_test {
@@ -206,9 +209,12 @@ protected:
     {
         const vorn::CFilterPreview& preview = *child->editor().View()->filterPreview;
         const vorn::CMangaLayer& layer = *document().ActiveLayer();
+        double scale = 1.0;
+        previewLevel = vorn::CFilterPreview::LevelForZoom(child->editor().View()->transform->zoom, scale);
+        const int reduce = (1 << previewLevel) - 1;
         this->preview.clear();
-        for (int y = 0; y < layer.GetHeight(); ++y)
-            for (int x = 0; x < layer.GetWidth(); ++x)
+        for (int y = 0; y < (layer.GetHeight() + reduce) >> previewLevel; ++y)
+            for (int x = 0; x < (layer.GetWidth() + reduce) >> previewLevel; ++x)
                 this->preview.push_back(layer.kind == vorn::kLayer32bpp  ? preview.preview32.GetPixel(x, y)
                                         : layer.kind == vorn::kLayer8bpp ? vorn::TBpp32{preview.preview8.GetPixel(x, y)}
                                                                          : vorn::TBpp32{preview.preview1.GetPixel(x, y)});
@@ -413,7 +419,9 @@ protected:
 
     std::map<int, std::vector<vorn::test::TLayerPrint>> unselectedResult;
     bool selectionInUse = false;
+    // Row by row at the preview's level (level 0: the layer's own pixels).
     std::vector<vorn::TBpp32> preview;
+    int previewLevel = 0;
     // The document's visible part when the preview was taken.
     vorn::TRect visible;
     // The window with the preview showing is kept under this name (none:
@@ -588,6 +596,95 @@ TEST_F(OutsideSelectionCommandsTest, EveryCommandKeepsToTheSelectionAndUndoesExa
             EXPECT_GT(changed, 0) << row.name << " never changed a pixel: the row tests nothing";
         }
     }
+}
+
+// Zoomed out, a preview is worked on the reduced level the display shows.
+// The page is painted in opaque 4 x 4 blocks, so at a quarter of the size
+// one preview pixel is one block, and for a filter that works pixel by
+// pixel it must equal OK's result for that block where the selection takes
+// the whole block, and the untouched block where it takes none of it.
+TEST_F(OutsideSelectionCommandsTest, PointwiseFiltersPreviewTheirResultZoomedOut)
+{
+    child->editor().View()->commands->SetZoom(0.25);
+    child->invalidateView();
+    QCoreApplication::processEvents();
+    double scale = 1.0;
+    ASSERT_EQ(vorn::CFilterPreview::LevelForZoom(child->editor().View()->transform->zoom, scale), 2);
+    const auto blocks = [](vorn::CMangaLayer& layer) {
+        for (int y = 0; y < layer.GetHeight(); ++y)
+            for (int x = 0; x < layer.GetWidth(); ++x) {
+                const int bx = x / 4;
+                const int by = y / 4;
+                layer.store32.SetPixel(x, y, 0xff000000u | vorn::TBpp32(bx * 37 % 256) << 16
+                                                 | vorn::TBpp32(by * 53 % 256) << 8 | vorn::TBpp32((bx + by) * 29 % 256));
+                layer.store8.SetPixel(x, y, static_cast<vorn::TBpp8>(20 + (bx * 7 + by * 11) % 220));
+            }
+        layer.store32.CompactAll();
+        layer.store8.CompactAll();
+    };
+    const std::set<std::string> pointwise = {"Levels",        "Hue",           "Tone Curve",
+                                             "Color Balance", "Posterization", "Opacity Uniform"};
+    int rowsSeen = 0;
+    for (CommandRow row : rows()) {
+        if (pointwise.count(row.name) == 0)
+            continue;
+        ++rowsSeen;
+        int changed = 0;
+        row.paint = blocks;
+        for (int depth : {k32, k8}) {
+            if (!(row.depths & depth))
+                continue;
+            for (ESelectionKind kind : {ESelectionKind::None, ESelectionKind::All, ESelectionKind::TileRect,
+                                        ESelectionKind::InverseTileRect}) {
+                const std::string label = std::string(row.name) + ", " + DepthName(depth) + ", "
+                                        + vorn::test::SelectionKindName(kind) + ", zoom 25 %";
+                prepare(depth, kind, row.paint);
+                selectionInUse = vorn::SelectionInUse(document().CurrentSelectionMask());
+                const TDocumentPrint before = vorn::test::DocumentPrint(document());
+                preview.clear();
+                ASSERT_TRUE(run(row)) << label;
+                const TDocumentPrint after = vorn::test::DocumentPrint(document());
+                ASSERT_FALSE(preview.empty()) << label;
+                ASSERT_EQ(previewLevel, 2) << label;
+                const vorn::test::TLayerPrint& was = before.layers[static_cast<std::size_t>(before.active)];
+                const vorn::test::TLayerPrint& is = after.layers[static_cast<std::size_t>(after.active)];
+                const int levelWidth = (was.width + 3) / 4;
+                int compared = 0;
+                int wrong = 0;
+                for (int ly = 0; ly < (was.height + 3) / 4; ++ly)
+                    for (int lx = 0; lx < levelWidth; ++lx) {
+                        const int x = lx * 4;
+                        const int y = ly * 4;
+                        if (x + 4 > was.width || y + 4 > was.height || !visible.Contains(x, y))
+                            continue;
+                        int selected = 16;
+                        if (selectionInUse) {
+                            selected = 0;
+                            for (int dy = 0; dy < 4; ++dy)
+                                for (int dx = 0; dx < 4; ++dx)
+                                    selected += after.SelectedAt(x + dx, y + dy) == 255 ? 1 : 0;
+                        }
+                        if (selected != 0 && selected != 16)
+                            continue;
+                        const std::size_t at = static_cast<std::size_t>(y) * was.width + x;
+                        const vorn::TBpp32 expected = selected == 16 ? is.pixels[at] : was.pixels[at];
+                        const vorn::TBpp32 shown = preview[static_cast<std::size_t>(ly) * levelWidth + lx];
+                        ++compared;
+                        if (shown != expected && wrong++ == 0)
+                            ADD_FAILURE() << label << ": the preview shows " << std::hex << shown << " for the block at ("
+                                          << std::dec << x << ", " << y << "), " << std::hex << expected
+                                          << (selected == 16 ? " was OK's result" : " was left unselected");
+                    }
+                EXPECT_GT(compared, 100) << label;
+                EXPECT_EQ(wrong, 0) << label;
+                changed += after == before ? 0 : 1;
+                if (!onlyActivePixelsChanged(before, after))
+                    undoOrRedo(false, label);
+            }
+        }
+        EXPECT_GT(changed, 0) << row.name << " never changed a pixel: the row tests nothing";
+    }
+    EXPECT_EQ(rowsSeen, static_cast<int>(pointwise.size()));
 }
 
 } // namespace outside_selection_commands_test
