@@ -1,6 +1,6 @@
 #include "app/brush_list_append.h"
 
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
 
 #include <functional>
 

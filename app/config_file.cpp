@@ -1,9 +1,9 @@
 #include "app/config_file.h"
 
+#include "engine/brush/tool_settings_config.h"
+#include "engine/document/engine_settings_config.h"
 #include "engine/support/config_values.h"
-#include "engine/support/engine_settings_config.h"
 #include "engine/support/file_system.h"
-#include "engine/support/tool_settings_config.h"
 #include "engine/text/text_engine.h"
 
 #include <QDir>

@@ -27,8 +27,8 @@
 
 #include "bench/median.h"
 #include "bench/thread_limit.h"
-#include "engine/compose/banded_composite.h"
-#include "engine/compose/compositor.h"
+#include "engine/document/banded_composite.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel.h"
 

@@ -6,8 +6,8 @@
 // and turned into a 1920 x 1080 picture over white (nearest, then smooth).
 // Figures are ms per frame.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/edit/free_transform.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/view_transform.h"

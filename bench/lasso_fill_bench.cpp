@@ -5,7 +5,7 @@
 // bench/cairo_lasso.sh times cairo filling the same points into an A8 image
 // in the same run; with VORN_LASSO_DUMP set to a file, the points are written
 // there as text (one "x y" per line) and the summed coverage is printed.
-#include "engine/edit/shape_coverage.h"
+#include "engine/image/shape_coverage.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/point_list.h"
 #include "engine/support/polygon_fill.h"

@@ -4,7 +4,7 @@
 // binary morphology can run on the same bytes: bench/vips_morph.sh times
 // `vips morph` with the same disc in the same run. With VORN_MORPH_DUMP set
 // to a folder, the mask and the disc results are written there as raw bytes.
-#include "engine/edit/morphology.h"
+#include "engine/filter/morphology.h"
 #include "engine/image/tiled_image.h"
 
 #include <benchmark/benchmark.h>

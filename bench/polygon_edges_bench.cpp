@@ -4,10 +4,10 @@
 // without the banding of the multi-row kernels.
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
+#include "engine/image/polygon_row_fill.h"
 #include "engine/support/point_list.h"
 #include "engine/support/polygon_edges.h"
 #include "engine/support/polygon_fill.h"
-#include "engine/support/polygon_row_fill.h"
 
 #include <benchmark/benchmark.h>
 

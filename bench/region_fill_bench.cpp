@@ -7,13 +7,13 @@
 // written there, and bench/opencv_floodfill.sh times OpenCV's floodFill on
 // the same bytes in the same run.
 #include "engine/document/manga_document.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/bucket_fill.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/flood_fill.h"
 #include "engine/edit/leak_check.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,8 +13,8 @@
 // the copy is included on both sides.
 // Run: build/bench/vorn_bench --benchmark_filter=RowBlend
 #include "bench/median.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
 
 #ifdef VORN_BENCH_HAS_PIXMAN
 #include <pixman.h>

@@ -4,7 +4,7 @@
 // pixels, their reduced levels and the render of that rectangle), as a
 // stroke segment does it.
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 

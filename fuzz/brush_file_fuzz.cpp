@@ -1,7 +1,7 @@
 // libFuzzer entry for brush files (.kvz): the input imported as a brush
 // file into a fresh record, with empty script and tip-image folders that are
 // emptied again after each input (an import writes the file it carries).
-#include "engine/brush/brush_file.h"
+#include "engine/file/brush_file.h"
 #include "engine/brush/brush_info.h"
 #include "engine/brush/script_environment.h"
 #include "fuzz_support.h"

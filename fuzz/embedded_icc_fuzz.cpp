@@ -1,6 +1,6 @@
 // libFuzzer entry for the ICC profile readers of PNG (iCCP chunk) and JPEG
 // (APP2 segments): the input is read as both, from memory.
-#include "engine/file/embedded_icc.h"
+#include "engine/compose/embedded_icc.h"
 
 #include <QBuffer>
 #include <QByteArray>

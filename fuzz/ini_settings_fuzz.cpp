@@ -2,10 +2,10 @@
 // input is written as an INI file (QSettings reads files only) under a new
 // name each time, so no cached copy of an earlier input is read, and loaded
 // over default settings.
-#include "engine/support/engine_settings.h"
-#include "engine/support/engine_settings_config.h"
-#include "engine/support/tool_settings.h"
-#include "engine/support/tool_settings_config.h"
+#include "engine/document/engine_settings.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/brush/tool_settings_config.h"
+#include "engine/document/engine_settings_config.h"
 
 #include <QFile>
 #include <QSettings>

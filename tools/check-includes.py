@@ -18,17 +18,19 @@ import sys
 LAYERS = [
     "platform",
     "engine/support",
+    "engine/blend",
     "engine/image",
     "engine/compose",
+    "engine/scene3d",
+    "engine/text",
     "engine/document",
     "engine/history",
-    "engine/text",
-    "engine/scene3d",
     "engine/brush",
     "engine/filter",
     "engine/edit",
     "engine/view",
     "engine/file",
+    "engine/session",
     "l10n",
     "app",
     "ui/kit",
@@ -43,7 +45,7 @@ LAYERS = [
 # Tests sit on top of what they test; the engine's own tests must not reach
 # the widgets, so an engine fault can be shown without a display.
 TEST_LAYERS = {
-    "tests/engine": "engine/file",
+    "tests/engine": "engine/session",
     "tests/platform": "platform",
 }
 

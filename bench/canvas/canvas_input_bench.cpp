@@ -12,10 +12,10 @@
 
 #include "bench/canvas/fitted_window.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
+#include "engine/edit/engine_context.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

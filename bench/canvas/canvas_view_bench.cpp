@@ -15,9 +15,9 @@
 
 #include "bench/canvas/fitted_window.h"
 
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/edit/change_notify.h"
 #include "engine/history/manga_history.h"
 
 #include <QApplication>

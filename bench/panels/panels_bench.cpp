@@ -16,9 +16,9 @@
 #include "ui/panels/layer_list_view.h"
 #include "engine/view/navigator_view.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 

@@ -6,7 +6,7 @@
 //
 // Channel levels are 0..255 with fractions. For 8-bit targets only r is used,
 // holding a grey level, and the red byte of base holds the refill grey.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

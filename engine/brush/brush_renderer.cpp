@@ -1,8 +1,8 @@
 // The renderer's state, its targets and the start and end of a stroke.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/paint_op.h"
 #include "engine/brush/brush_types.h"
-#include "engine/compose/paint_op.h"
 #include "engine/image/tiled_work_buffer.h"
 #include "engine/support/clock.h"
 #include "platform/random15.h"

@@ -1,6 +1,6 @@
 #include "engine/brush/brush_tip.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/support/pixel_values.h"
 
 #include <cstdint>

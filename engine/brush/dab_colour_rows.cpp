@@ -4,9 +4,9 @@
 // (over_row_kernels.h), since the rule is theirs.
 #include "engine/brush/dab_colour_rows.h"
 
-#include "engine/compose/lane_math.h"
-#include "engine/compose/normal_over_rows.h"
-#include "engine/compose/over_row_kernels.h"
+#include "engine/blend/lane_math.h"
+#include "engine/blend/normal_over_rows.h"
+#include "engine/blend/over_row_kernels.h"
 
 namespace vorn {
 namespace {

@@ -13,9 +13,9 @@
 // SSE2 lanes (any x86-64); AVX2 lanes, chosen at run time. A colour of
 // alpha 0 runs the twin in every build (it writes its colour bits into
 // clear pixels, which no blend does). Stateless and reentrant.
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/blend_math.h"
-#include "engine/image/pixel_types.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_math.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

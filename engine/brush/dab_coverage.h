@@ -5,8 +5,8 @@
 // spans of a filled circle and the means of tiled images over such a
 // circle. Plain computation on the calling thread; the noise table is read
 // by many dab tasks at once and written only between strokes.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/brush/dab_dither.h"
+#include "engine/document/dab_dither.h"
 
 #include <algorithm>
 

@@ -9,13 +9,13 @@
 // ones. A mask value m (0..255) scales the coverage to m (c + 1) / 256; a
 // one-bit target draws only where m >= 128. Pixels outside the mask, with
 // m = 0, or without coverage are left untouched.
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_kernels64.h"
+#include "engine/blend/blend_math.h"
+#include "engine/blend/separable_rows.h"
 #include "engine/brush/dab_colour_rows.h"
 #include "engine/brush/dab_coverage.h"
 #include "engine/brush/dab_params.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/blend_kernels64.h"
-#include "engine/compose/blend_math.h"
-#include "engine/compose/separable_rows.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 

@@ -3,7 +3,7 @@
 // first two fields take the width of the target's pixel and channel. The
 // segment renderers fill them; the dab renderers only read them. One-bit
 // targets use TDabParams8 (bit 0 of value sets or clears the pixel).
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

@@ -14,9 +14,9 @@
 // destructor alive across a Lua call that can raise.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/blend_kernels.h"
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
-#include "engine/compose/blend_kernels.h"
 #include "engine/support/clock.h"
 #include "engine/support/numeric.h"
 #include "engine/support/random.h"

@@ -10,12 +10,12 @@
 // into a store at its layer position with the layer offset as mask offset.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/paint_op.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/dab_render.h"
 #include "engine/brush/offset_copy.h"
 #include "engine/brush/segment_render.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/paint_op.h"
 #include "engine/image/tiled_work_buffer.h"
 
 #include <algorithm>

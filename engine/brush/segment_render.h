@@ -5,8 +5,8 @@
 // trunc(2r + 2); row i spans trunc(x - D) .. trunc(x + D) with
 // D = sqrt(r^2 - (i - y)^2), the row index taken as is (no half-pixel
 // centre). Radii outside 0 < r <= 1000 draw nothing.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 // order and colouring, the blur spread, and which types a 1-bit layer takes.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/colour_models.h"
 #include "engine/brush/brush_types.h"
-#include "engine/compose/colour_models.h"
 #include "engine/image/image32.h"
 #include "engine/support/random.h"
 #include "platform/random15.h"

@@ -9,10 +9,10 @@
 // coverage, 7 and 8 the blurred saved pixels of 32- and 8-bit targets.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/blend_kernels.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/stroke_composite_blit.h"
 #include "engine/brush/stroke_composite_rows.h"
-#include "engine/compose/blend_kernels.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/image/tiled_work_buffer.h"
 

@@ -2,8 +2,8 @@
 // of its pair of pixel kinds.
 #include "engine/brush/stroke_composite_blit.h"
 
-#include "engine/compose/tiled_blit_rows.h"
 #include "engine/image/image16.h"
+#include "engine/image/tiled_blit_rows.h"
 
 namespace vorn {
 

@@ -8,7 +8,7 @@
 // source and destination are one store); rows whose source reads as its
 // default fill are skipped when the mode allows; the record's row-buffer
 // slot picks the stores' row buffers.
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 
 namespace vorn {

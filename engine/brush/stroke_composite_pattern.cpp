@@ -7,14 +7,14 @@
 // shift when option 1 ("ランダムずらし") is on.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/blend_kernels.h"
 #include "engine/brush/brush_tip.h"
+#include "engine/brush/current_tool.h"
 #include "engine/brush/stroke_composite_rows.h"
-#include "engine/compose/blend_kernels.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/tiled_work_buffer.h"
-#include "engine/support/current_tool.h"
 
 #include <algorithm>
 

@@ -9,12 +9,12 @@
 // colour jitter, hue jitter; a scatter call first draws the particle size.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/colour_models.h"
 #include "engine/brush/brush_tip.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/stroke_composite_blit.h"
 #include "engine/brush/tip_transform.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/colour_models.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_work_buffer.h"

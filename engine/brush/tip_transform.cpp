@@ -3,8 +3,8 @@
 // integers; positions are held in 64 bits so that tiny scales cannot wrap.
 #include "engine/brush/tip_transform.h"
 
-#include "engine/compose/tiled_blit_rows.h"
 #include "engine/image/bilinear.h"
+#include "engine/image/tiled_blit_rows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 // read as 0 (transparent); the 32-bit samplers weight colours by alpha so
 // transparent neighbours do not darken an edge. The wrapping samplers take
 // coordinates modulo the source size instead.
-#include "engine/compose/paint_op.h"
-#include "engine/image/pixel_types.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

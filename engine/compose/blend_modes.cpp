@@ -1,6 +1,6 @@
 #include "engine/compose/blend_modes.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // colour-only twin (destination alpha kept).
 #include "engine/compose/blend_mode_ids.h"
 #include "engine/compose/layer_pixel_blend.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

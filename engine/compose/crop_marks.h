@@ -4,8 +4,8 @@
 // at the middle of each side (for a spread, of each page and of the spine),
 // centred on the target. Sizes come from the guide (cm) at the given
 // resolution; marks outside the target are clipped away.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // One pixel blended by a layer blend id, for code that walks layers pixel by
 // pixel (and includes the layer records, whose blend-id names would clash
 // with blend_modes.h).
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

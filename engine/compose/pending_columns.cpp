@@ -1,6 +1,6 @@
 #include "engine/compose/pending_columns.h"
 
-#include "engine/compose/tiled_blit_rows.h"
+#include "engine/image/tiled_blit_rows.h"
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 // a pixel depends on the two pixels and the record alone.
 //
 // Not thread-safe; one composite call owns one.
-#include "engine/compose/paint_op.h"
-#include "engine/image/pixel_types.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/compose/quad_map.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/image/bilinear.h"
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"

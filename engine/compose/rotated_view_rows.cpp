@@ -1,6 +1,6 @@
 #include "engine/compose/rotated_view_rows.h"
 
-#include "engine/compose/normal_over_rows.h"
+#include "engine/blend/normal_over_rows.h"
 
 #include <immintrin.h>
 

@@ -17,8 +17,8 @@
 // The AVX2 builds do that too and otherwise run 8 pixels at a time through
 // gathers while every position of the row fits 32 bits, handing any rest to
 // the scalar build.
-#include "engine/image/pixel_types.h"
 #include "engine/image/rotated_copy_fixed.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstddef>
 

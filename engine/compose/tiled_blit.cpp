@@ -2,7 +2,7 @@
 // its pair of pixel kinds; they differ only in the stores they take.
 #include "engine/compose/tiled_blit.h"
 
-#include "engine/compose/tiled_blit_rows.h"
+#include "engine/image/tiled_blit_rows.h"
 
 namespace vorn {
 

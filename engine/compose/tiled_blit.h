@@ -17,7 +17,7 @@
 // buffer k of each tiled store; tasks with distinct slots may then write one
 // tiled destination at once when each keeps to its own whole tile rows
 // (128-row bands aligned to 128). A slot without a buffer skips every row.
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 
 namespace vorn {

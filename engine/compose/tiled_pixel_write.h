@@ -7,8 +7,8 @@
 // destination; the tiled ones make a tile only where the write can change
 // what the position reads as, and drop the write when the tile cannot be
 // made. Same threading as the destination's own pixel writes.
-#include "engine/compose/blend_math.h"
-#include "engine/image/pixel_types.h"
+#include "engine/blend/blend_math.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 // GetDot only reads and may run from many tasks at once on one screen;
 // Build, Assign and FreeCells must not overlap any reader.
 #include "engine/image/image1.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <memory>
 

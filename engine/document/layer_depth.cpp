@@ -6,8 +6,8 @@
 // target's empty value. The target is written through setters that create a
 // tile only where a value differs from its fill, and compacted at the end,
 // so empty regions of a large canvas cost no memory.
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/paint_op.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/paint_op.h"
 #include "engine/document/document_lock.h"
 #include "engine/document/halftone_screen_render.h"
 #include "engine/document/manga_document.h"

@@ -6,8 +6,8 @@
 // layer shows the pixels the two layers showed before.
 #include "engine/document/manga_document.h"
 
-#include "engine/compose/compositor.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/compositor.h"
 
 namespace vorn {
 

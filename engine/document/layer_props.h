@@ -3,7 +3,7 @@
 // records of layer properties keep. The layer carries them as its base, so a
 // record is copied into and out of a layer one to one.
 #include "engine/compose/blend_mode_ids.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

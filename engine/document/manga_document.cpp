@@ -2,10 +2,10 @@
 // small services of the document record.
 #include "engine/document/manga_document.h"
 
-#include "engine/compose/compositor.h"
-#include "engine/compose/onion_skin.h"
-#include "engine/compose/top_image_list.h"
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/document/compositor.h"
+#include "engine/document/onion_skin.h"
+#include "engine/document/top_image_list.h"
 #include "engine/image/tile_memory.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/engine_text.h"

@@ -15,7 +15,6 @@
 // with their own worker slot.
 #include "engine/document/document_guides.h"
 #include "engine/document/manga_layer.h"
-#include "engine/document/ptr_list.h"
 #include "engine/document/selection.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
@@ -24,6 +23,7 @@
 #include "engine/image/tiled_image.h"
 #include "engine/image/tiled_work_buffer.h"
 #include "engine/support/progress.h"
+#include "engine/support/ptr_list.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>
@@ -408,7 +408,7 @@ public:
     void ClearAllLayerLevels();
 
     // --- Composite cache, composite tiles and rows, colour picks ---------------
-    // (engine/compose/composite_cache.cpp and colour_pick.cpp). All on the
+    // (engine/document/composite_cache.cpp and colour_pick.cpp). All on the
     // calling thread with slot -1: no parallel render of this document may
     // run meanwhile.
     // The per-tile cache is switched off: false for every document.

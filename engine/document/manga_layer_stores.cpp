@@ -1,11 +1,11 @@
 // Sizing of a layer's stores, their reduced levels, measuring, histograms
 // and thumbnail sizes.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/tile_memory.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_scale.h"
-#include "engine/support/engine_settings.h"
 
 #include <algorithm>
 

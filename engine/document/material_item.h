@@ -5,9 +5,9 @@
 // overlay. Plain records: tools, the file reader and the undo history read
 // and write the fields directly.
 #include "engine/image/image32.h"
-#include "engine/image/pixel_types.h"
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // merging and rasterising bake it into the layer's pixels.
 #include "engine/document/material_item.h"
 #include "engine/document/material_quad.h"
-#include "engine/document/ptr_list.h"
+#include "engine/support/ptr_list.h"
 
 namespace vorn {
 

@@ -2,8 +2,8 @@
 // Pictures of tiled 32-bit stores drawn onto convex quadrilaterals of other
 // tiled 32-bit stores: the placed bitmaps of material items.
 #include "engine/compose/quad_map.h"
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

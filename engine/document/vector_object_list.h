@@ -3,8 +3,8 @@
 // bottom (drawn first) to top, with one selection flag per object. Its
 // select-only operation ignores an index outside the table, where the
 // general table would still move the current entry.
-#include "engine/document/ptr_list.h"
 #include "engine/document/vector_object.h"
+#include "engine/support/ptr_list.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #include "engine/document/vector_object.h"
 
+#include "engine/document/snap_point.h"
 #include "engine/support/numeric.h"
-#include "engine/view/snap_point.h"
 
 namespace vorn {
 

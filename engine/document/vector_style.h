@@ -2,7 +2,7 @@
 // The attribute part of a vector object: its kind, visibility, colour and
 // the settings each kind reads. A plain record whose field order and
 // defaults are shared with the file reader, the tools and the undo history.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/document/watercolour_edge.h"
 
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/colour_models.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/colour_models.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
 #include "engine/edit/auto_select.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/flood_fill.h"
 #include "engine/edit/leak_check.h"
 #include "engine/edit/mask_antialias.h"
-#include "engine/edit/morphology.h"
+#include "engine/filter/morphology.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/support/tool_settings.h"
 
 #include <string>
 

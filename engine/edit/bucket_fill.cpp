@@ -1,19 +1,19 @@
 #include "engine/edit/bucket_fill.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/coverage_paint.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/flood_fill.h"
 #include "engine/edit/leak_check.h"
 #include "engine/edit/mask_antialias.h"
-#include "engine/edit/morphology.h"
+#include "engine/filter/morphology.h"
 #include "engine/support/clock.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/held_keys.h"
-#include "engine/support/tool_settings.h"
 
 namespace vorn {
 namespace {

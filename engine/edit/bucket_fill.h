@@ -14,8 +14,8 @@
 // bounds and the painting to its mask. A layer's offset is taken exactly.
 // Application thread; the engine-busy flag and the wait cursor are held
 // while it runs.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

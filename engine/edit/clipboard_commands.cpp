@@ -1,14 +1,14 @@
 #include "engine/edit/clipboard_commands.h"
 
-#include "engine/compose/compositor.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
-#include "engine/support/engine_context.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "engine/edit/coverage_paint.h"
 
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/halftone_screen.h"
 #include "engine/document/halftone_screen_render.h"

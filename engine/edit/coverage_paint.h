@@ -13,7 +13,7 @@
 // some pixel of it is selected, also when its tiles were compacted into fill
 // values. Without an active layer of the entry point's depth nothing happens
 // and the empty rectangle is returned. Application thread.
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 

@@ -1,14 +1,14 @@
 #include "engine/edit/fill_clear_commands.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/tool_settings.h"
 
 #include <string>
 #include <vector>

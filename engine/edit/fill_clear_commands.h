@@ -13,7 +13,7 @@
 // being dragged (context.pressInProgress). Need context.document and
 // context.history; FillSelectionForeColor also context.toolSettings.
 // Application thread.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

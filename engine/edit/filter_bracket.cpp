@@ -1,7 +1,7 @@
 #include "engine/edit/filter_bracket.h"
 
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/history/manga_history.h"
 

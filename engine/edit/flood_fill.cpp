@@ -1,6 +1,6 @@
 #include "engine/edit/flood_fill.h"
 
-#include "engine/compose/colour_tolerance.h"
+#include "engine/blend/colour_tolerance.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/tiled_row_reader.h"
 

@@ -27,8 +27,8 @@
 // the area limit stopped the fill; true when the queue ran out. The seed
 // queue grows with the number of runs met and has no fixed bound.
 // Application thread; no locks.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "engine/edit/frame_division.h"
 
+#include "engine/brush/tool_settings.h"
+#include "engine/document/change_notify.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/line.h"
-#include "engine/support/tool_settings.h"
 #include "engine/support/units.h"
 
 #include <algorithm>

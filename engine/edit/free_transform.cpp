@@ -1,7 +1,7 @@
 #include "engine/edit/free_transform.h"
 
-#include "engine/compose/compositor.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/support/point_queries.h"

@@ -1,19 +1,19 @@
 #include "engine/edit/gradient_commands.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/gradient_kernels.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
-#include "engine/support/tool_settings.h"
 
 #include <string>
 

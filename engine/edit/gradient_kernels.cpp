@@ -1,8 +1,8 @@
 #include "engine/edit/gradient_kernels.h"
 
-#include "engine/brush/dab_dither.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/value_kernels.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/value_kernels.h"
+#include "engine/document/dab_dither.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"

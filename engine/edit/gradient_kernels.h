@@ -20,8 +20,8 @@
 // stay drawn). The tile forms run one task per 128 x 128 tile through
 // ParallelFor (tiles are made on the calling thread first) and give the same
 // pixels as the row forms, which run on the calling thread.
+#include "engine/blend/gradient_line.h"
 #include "engine/image/tiled_image.h"
-#include "engine/support/gradient_line.h"
 #include "engine/support/progress.h"
 #include "engine/support/rect.h"
 

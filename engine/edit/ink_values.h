@@ -4,7 +4,7 @@
 // of 1-bit layers. Which rule a command uses is its own: shapes and coverage
 // take the plain channel average, fills, borders and gradients the weighted
 // luminance.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/pixel_values.h"
 
 #include <cstdint>

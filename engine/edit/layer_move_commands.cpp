@@ -1,7 +1,7 @@
 #include "engine/edit/layer_move_commands.h"
 
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"

@@ -1,6 +1,6 @@
 #include "engine/edit/layer_structure_commands.h"
 
-#include "engine/compose/flatten.h"
+#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"

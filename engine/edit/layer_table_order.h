@@ -2,7 +2,7 @@
 // Reordering of the layer table together with its panel-selection flags: the
 // two operations the reordering commands share. Both lists of a
 // TSelectableList move by one rule, so a layer and its flag never part.
-#include "engine/document/ptr_list.h"
+#include "engine/support/ptr_list.h"
 
 #include <algorithm>
 #include <vector>

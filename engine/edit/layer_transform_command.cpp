@@ -1,8 +1,8 @@
 #include "engine/edit/layer_transform_command.h"
 
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/free_transform.h"

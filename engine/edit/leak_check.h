@@ -18,8 +18,8 @@
 // variants empty the caller's B when they reach their final fill. Steps are
 // timed in slots 23 to 30 of the engine stopwatch. Application thread; the
 // dilations, erosions and composite conversions run their own bands.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>

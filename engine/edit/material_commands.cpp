@@ -1,18 +1,18 @@
 #include "engine/edit/material_commands.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_quad.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
-#include "engine/support/tool_settings.h"
 
 namespace vorn {
 namespace {

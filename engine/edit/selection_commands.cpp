@@ -1,8 +1,9 @@
 #include "engine/edit/selection_commands.h"
 
-#include "engine/compose/compositor.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/document/change_notify.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/free_transform.h"
@@ -10,7 +11,6 @@
 #include "engine/filter/filter_context.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/tool_settings.h"
 
 #include <algorithm>
 #include <cmath>

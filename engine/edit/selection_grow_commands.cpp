@@ -1,13 +1,13 @@
 #include "engine/edit/selection_grow_commands.h"
 
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
-#include "engine/edit/morphology.h"
 #include "engine/edit/paint_target.h"
+#include "engine/filter/morphology.h"
 #include "engine/history/manga_history.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 //
 // Need context.document and context.history. Application thread; the
 // morphology spreads its tiles over the thread pool and returns when done.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/progress.h"
 
 namespace vorn {

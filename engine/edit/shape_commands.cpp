@@ -1,17 +1,17 @@
 #include "engine/edit/shape_commands.h"
 
+#include "engine/brush/tool_settings.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/coverage_paint.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/paint_target.h"
-#include "engine/edit/shape_coverage.h"
 #include "engine/edit/view_angle.h"
+#include "engine/image/shape_coverage.h"
 #include "engine/support/curve_path.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
-#include "engine/support/tool_settings.h"
 
 #include <algorithm>
 #include <cmath>

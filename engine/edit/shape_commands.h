@@ -19,7 +19,7 @@
 // the list once the layer is known to be raster, and need 3 points (the
 // line 2). Need context.document, context.history and context.toolSettings.
 // Application thread.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #include "engine/edit/transform_kernels.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/compose/tiled_pixel_write.h"
 #include "engine/edit/tiled_row_reader.h"
 #include "engine/image/bilinear.h"

@@ -30,8 +30,8 @@
 //
 // Calling thread only; the writers create tiles on demand.
 #include "engine/compose/quad_map.h"
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
 #include <cstdint>

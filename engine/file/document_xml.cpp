@@ -1,7 +1,7 @@
 #include "engine/file/document_xml.h"
 
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/file/date_time_text.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/document_xml_values.h"
@@ -10,9 +10,9 @@
 #include "engine/file/pack_entry.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/xml_text.h"
 #include "engine/support/file.h"
 #include "engine/support/xml.h"
-#include "engine/file/xml_text.h"
 
 #include <tinyxml.h>
 

@@ -2,7 +2,7 @@
 // The picture of a whole document that the native file keeps as its
 // thumbnail: the document drawn at a reduced scale by the same renderer that
 // serves export and printing (white behind a checkerboard background).
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <vector>
 

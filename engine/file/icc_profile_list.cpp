@@ -1,6 +1,6 @@
 #include "engine/file/icc_profile_list.h"
 
-#include "engine/file/icc_profile.h"
+#include "engine/compose/icc_profile.h"
 
 #include <QFile>
 #include <QString>

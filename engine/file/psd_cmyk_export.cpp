@@ -1,8 +1,8 @@
 // The flat CMYK export: the composite, band by band, through the colour
 // manager's RGB-to-CMYK transform into four raw planes.
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/file/psd_structure.h"
 #include "engine/file/psd_writer.h"
 #include "engine/support/file.h"

@@ -9,8 +9,8 @@
 // PSD fields are big-endian. Everything read is checked against the bytes
 // that are there: a value or a block that runs past its end fails the
 // cursor, and stays failed, instead of reading beyond. Re-entrant.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstddef>
 #include <cstdint>

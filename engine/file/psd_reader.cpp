@@ -1,7 +1,7 @@
 #include "engine/file/psd_reader.h"
 
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/file/icc_profile_list.h"
 #include "engine/file/psd_structure.h"
 #include "engine/support/bit_table.h"

@@ -22,7 +22,7 @@
 //
 // Application thread (the document is changed).
 #include "engine/file/psd_format.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/progress.h"
 
 #include <cstddef>

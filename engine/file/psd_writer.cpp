@@ -1,9 +1,9 @@
 #include "engine/file/psd_writer.h"
 
-#include "engine/compose/compositor.h"
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/file/psd_codec.h"
 #include "engine/file/psd_structure.h"
 #include "engine/image/tiled_draw.h"

@@ -1,10 +1,10 @@
 #include "engine/filter/colour_adjust.h"
 
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/colour_models.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/colour_models.h"
+#include "engine/blend/gradient.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
-#include "engine/support/gradient.h"
 #include "engine/support/parallel.h"
 #include "engine/support/pixel_values.h"
 

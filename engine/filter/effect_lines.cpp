@@ -1,7 +1,7 @@
 #include "engine/filter/effect_lines.h"
 
-#include "engine/edit/shape_coverage.h"
 #include "engine/image/polygon_fill_points.h"
+#include "engine/image/shape_coverage.h"
 #include "engine/support/polygon_fill.h"
 #include "engine/support/random.h"
 

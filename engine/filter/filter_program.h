@@ -15,8 +15,8 @@
 // is not in the table checks its arguments and logs as usual, and changes
 // nothing. GUI thread only.
 #include "engine/brush/lua_sandbox.h"
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <memory>
 #include <string>

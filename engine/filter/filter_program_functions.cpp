@@ -9,8 +9,8 @@
 // this interface expect, not truncated as Lua 5.1 on x86-64 does.
 #include "engine/filter/filter_program.h"
 
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/filter/through_mask.h"
 #include "engine/support/number_format.h"

@@ -2,11 +2,11 @@
 
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/binarize.h"
-#include "engine/edit/morphology.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/fast_gaussian_blur.h"
 #include "engine/filter/filter_program.h"
 #include "engine/filter/halftone_binarize.h"
+#include "engine/filter/morphology.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/opacity_filters.h"
 #include "engine/filter/perlin_filter.h"

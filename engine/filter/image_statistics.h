@@ -2,7 +2,7 @@
 // Statistics of a plain 32-bit image beside the tiled histograms of
 // histogram.h: channel counts with the mean brightness, and a bar chart of
 // any number of bins drawn into an image.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

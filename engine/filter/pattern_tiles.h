@@ -6,7 +6,7 @@
 // in pixels (the dialog's size, halved for the arrow pattern, size x 0.5 for
 // the turtle pattern). A transparent back colour leaves the motif's coverage
 // as alpha.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "engine/filter/perlin_kernel.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/compose/perlin_noise.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/image/image32.h"

@@ -5,7 +5,7 @@
 // brightness and two thresholds into a value r of 0..255, then written by
 // one of six write modes. One template over pixel type and write mode makes
 // the per-pixel kernels and the whole-tile loops.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

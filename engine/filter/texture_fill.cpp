@@ -1,7 +1,7 @@
 #include "engine/filter/texture_fill.h"
 
-#include "engine/brush/dab_dither.h"
-#include "engine/compose/colour_models.h"
+#include "engine/blend/colour_models.h"
+#include "engine/document/dab_dither.h"
 #include "engine/image/bilinear.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"

@@ -24,8 +24,8 @@
 // tiles are made on the calling thread first and each task writes only its
 // own, reading pattern, mask and parameters, so the callers must not touch
 // these meanwhile.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/progress.h"
 #include "engine/support/rect.h"
 

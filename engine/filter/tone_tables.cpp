@@ -1,6 +1,6 @@
 #include "engine/filter/tone_tables.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/filter/pixel_walk_kernels.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"

@@ -1,7 +1,7 @@
 #include "engine/history/tile_stream.h"
 
-#include "engine/image/memory.h"
 #include "engine/support/bit_buffer.h"
+#include "engine/support/memory.h"
 #include "engine/support/parallel_indices.h"
 
 #include <snappy.h>

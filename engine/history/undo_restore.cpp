@@ -1,7 +1,7 @@
 #include "engine/history/undo_restore.h"
 
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
-#include "engine/edit/change_notify.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
 #include "engine/history/layer_props.h"

@@ -9,7 +9,7 @@
 // out value to 0 first and gives false, leaving it 0, when the position lies
 // left of or above -1.0 or its integer part lies at or past the width or
 // height. Readers only: safe from any number of threads while nobody writes.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

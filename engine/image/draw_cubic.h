@@ -1,7 +1,7 @@
 #pragma once
 // A cubic Bezier segment drawn into a 32-bit image as a chain of one-pixel
 // lines, one line per about four pixels of curve length.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 // Point operations test their coordinates as unsigned numbers and do
 // nothing, or give 0, outside. Rectangle operations clip first and give
 // false when nothing is left.
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/image_base.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

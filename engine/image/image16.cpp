@@ -1,10 +1,10 @@
 #include "engine/image/image16.h"
 
-#include "engine/compose/average2x2.h"
-#include "engine/compose/blend_math.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_fill.h"
-#include "engine/compose/value_kernels.h"
+#include "engine/blend/average2x2.h"
+#include "engine/blend/blend_math.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_fill.h"
+#include "engine/blend/value_kernels.h"
 #include "engine/image/image_rows.h"
 
 namespace vorn {

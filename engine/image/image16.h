@@ -3,9 +3,9 @@
 // the tiles of 16-bit stores. Opacities of the single-pixel operations are
 // 16-bit (65535 = full); the blend fills and blits take a byte opacity and
 // widen it, so 255 means full at every depth.
-#include "engine/compose/paint_op.h"
-#include "engine/image/pixel_types.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/typed_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 // the 16-bit row copy.
 #include "engine/image/image16.h"
 
-#include "engine/compose/blend_math.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
-#include "engine/compose/value_kernels.h"
+#include "engine/blend/blend_math.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
+#include "engine/blend/value_kernels.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/rect.h"
 

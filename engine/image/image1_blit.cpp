@@ -2,8 +2,8 @@
 // does the bit work.
 #include "engine/image/image1.h"
 
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
 #include "engine/support/clip.h"
 #include "engine/support/rect.h"
 

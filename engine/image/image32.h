@@ -7,9 +7,9 @@
 // outside) and do nothing, or give 0, outside; the Fast forms test nothing.
 // Rectangle operations clip first and give false when nothing is left; none
 // allocates. No operation locks: parallel tasks may work on disjoint rows.
-#include "engine/compose/paint_op.h"
-#include "engine/image/pixel_types.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/typed_image.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>

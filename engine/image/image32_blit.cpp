@@ -2,8 +2,8 @@
 // the row functions; this file only clips and walks rows.
 #include "engine/image/image32.h"
 
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/image32_stretch.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/rect.h"

@@ -2,10 +2,10 @@
 // the 32-bit image.
 #include "engine/image/image32.h"
 
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/blend_math.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_fill.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_math.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_fill.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/numeric.h"
 

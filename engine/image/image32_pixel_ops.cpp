@@ -2,8 +2,8 @@
 // image.
 #include "engine/image/image32.h"
 
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/blend_math.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_math.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/pixel_values.h"
 

@@ -1,9 +1,9 @@
 // Single-pixel reads and writes of the 32-bit image.
 #include "engine/image/image32.h"
 
-#include "engine/compose/average2x2.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/blend_math.h"
+#include "engine/blend/average2x2.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_math.h"
 #include "engine/support/numeric.h"
 #include "engine/support/pixel_values.h"
 

@@ -8,9 +8,9 @@
 // right edge (strong enlargement with the sub-pixel offset) are left alone.
 // Positions reach the row function relative to the tile segment of the first
 // sample, so they stay small however wide the source is.
-#include "engine/compose/paint_op.h"
-#include "engine/compose/tiled_blit_rows.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/image32.h"
+#include "engine/image/tiled_blit_rows.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/clip.h"
 

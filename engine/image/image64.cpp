@@ -1,11 +1,11 @@
 #include "engine/image/image64.h"
 
-#include "engine/compose/average2x2.h"
-#include "engine/compose/blend_kernels64.h"
-#include "engine/compose/blend_math.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
-#include "engine/compose/row_fill.h"
+#include "engine/blend/average2x2.h"
+#include "engine/blend/blend_kernels64.h"
+#include "engine/blend/blend_math.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
+#include "engine/blend/row_fill.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/rect.h"
 

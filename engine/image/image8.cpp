@@ -1,9 +1,9 @@
 #include "engine/image/image8.h"
 
-#include "engine/compose/average2x2.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_fill.h"
-#include "engine/compose/value_kernels.h"
+#include "engine/blend/average2x2.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_fill.h"
+#include "engine/blend/value_kernels.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/numeric.h"
 #include "engine/support/rect.h"

@@ -2,8 +2,8 @@
 // by the 8-bit row function.
 #include "engine/image/image8.h"
 
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/image_rows.h"
 #include "engine/support/rect.h"
 

@@ -1,6 +1,6 @@
 #include "engine/image/image_base.h"
 
-#include "engine/image/memory.h"
+#include "engine/support/memory.h"
 #include "engine/support/numeric.h"
 
 #include <cmath>

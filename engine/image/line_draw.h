@@ -3,7 +3,7 @@
 // guides, frames and markers of the view and of dialog previews. Pixels are
 // painted with CImage32::BlendPixel (straight alpha), so points that fall
 // outside the image are skipped one by one.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

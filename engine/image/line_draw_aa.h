@@ -4,7 +4,7 @@
 // each step shares its opacity between the two pixels on either side of the
 // exact minor coordinate; the opacity may run from one end to the other.
 // Pixels go through CImage32::BlendPixel (straight alpha).
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

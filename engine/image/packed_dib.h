@@ -14,7 +14,7 @@
 //
 // The reader borrows a locked block: it must outlive the lock. LoadFile
 // holds its own copy of the file. One thread at a time.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <QString>
 

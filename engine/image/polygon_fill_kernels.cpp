@@ -1,7 +1,7 @@
 #include "engine/image/polygon_fill_kernels.h"
 
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_fill.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_fill.h"
 #include "engine/image/image16.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"

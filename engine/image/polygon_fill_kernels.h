@@ -23,7 +23,7 @@
 // row ranges of one plain image at once, each with its own options record.
 // Tasks filling one tiled store at once keep to their own whole tile rows
 // (128-row bands) and each passes its own worker slot 0..11.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

@@ -9,7 +9,7 @@
 //
 // The point lists are only read and must not change during the call. Results
 // are those of the kernels, except where stated.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/image/tile_levels.h"
 
-#include "engine/compose/average2x2.h"
+#include "engine/blend/average2x2.h"
 #include "engine/image/tile_memory.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel_indices.h"

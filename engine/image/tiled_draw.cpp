@@ -5,7 +5,7 @@
 // SkipsEmptySource for all of them.
 #include "engine/image/tiled_draw.h"
 
-#include "engine/compose/tiled_blit_rows.h"
+#include "engine/image/tiled_blit_rows.h"
 
 namespace vorn {
 

@@ -17,7 +17,7 @@
 // tasks with distinct slots may read one store at once, and write one tiled
 // destination at once when each keeps to its own whole tile rows. A slot
 // without a buffer skips every row (the blit still gives true).
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 
 namespace vorn {

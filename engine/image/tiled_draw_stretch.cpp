@@ -1,6 +1,6 @@
 // Tiled 1-, 8- and 32-bit stores drawn scaled into a 32-bit image, through
 // the walk of the plain images' stretched blit.
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/image32_stretch.h"
 #include "engine/image/tiled_draw.h"
 

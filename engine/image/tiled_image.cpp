@@ -1,6 +1,6 @@
 #include "engine/image/tiled_image.h"
 
-#include "engine/image/memory.h"
+#include "engine/support/memory.h"
 
 #include <algorithm>
 #include <cassert>

@@ -21,7 +21,7 @@
 // tile rows (tile creation takes no lock), and no member that rebuilds or
 // drops tiles of other positions runs meanwhile. Builds without NDEBUG assert
 // that no two writers are inside one tile row at once.
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image_row_guard.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/rect.h"

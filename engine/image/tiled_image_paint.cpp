@@ -1,8 +1,8 @@
 // Pixel writes with opacity, span and rectangle fills and blits of the 1-, 8-
 // and 32-bit tiled stores: each one a walk over the row interface that hands
 // the row buffer to the row function of the pixel kind.
-#include "engine/compose/row_blend.h"
-#include "engine/compose/row_fill.h"
+#include "engine/blend/row_blend.h"
+#include "engine/blend/row_fill.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/clip.h"
 

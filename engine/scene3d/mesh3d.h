@@ -8,7 +8,7 @@
 // Face indices are not checked against the vertex list here; whoever walks
 // faces of loaded meshes checks them (C3DFace::IsValidFor). Application
 // thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <vector>
 

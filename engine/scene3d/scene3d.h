@@ -5,10 +5,10 @@
 // new objects' default names. World space has y up and the ground at y = 0;
 // lengths have no unit, angles are radians except a camera's field of view
 // in degrees. The scene owns its objects. Application thread only.
-#include "engine/document/ptr_list.h"
-#include "engine/image/pixel_types.h"
 #include "engine/scene3d/math3d.h"
 #include "engine/scene3d/mesh3d.h"
+#include "engine/support/pixel_types.h"
+#include "engine/support/ptr_list.h"
 
 #include <string>
 

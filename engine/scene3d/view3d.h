@@ -11,8 +11,8 @@
 // There is no depth buffer: objects are drawn back to front by the depth of
 // one point each, and optionally without back faces. A view does not own its
 // scene or its label images. Application thread only.
-#include "engine/image/pixel_types.h"
 #include "engine/scene3d/math3d.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
 

@@ -2,7 +2,7 @@
 // clipped at the near plane and projected; faces are never filled except the
 // shadows. Faces whose corners do not name vertices of their object (a
 // damaged mesh) are skipped wherever faces are walked.
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/image/image32.h"
 #include "engine/image/line_draw.h"
 #include "engine/image/polygon_fill_points.h"

@@ -1,6 +1,6 @@
 #include "engine/support/cell_grid.h"
 
-#include "engine/image/memory.h"
+#include "engine/support/memory.h"
 
 #include <algorithm>
 #include <cstring>

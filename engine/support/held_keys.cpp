@@ -1,6 +1,6 @@
 #include "engine/support/held_keys.h"
 
-#include "engine/view/key_history.h"
+#include "engine/support/key_history.h"
 #include "platform/key_state.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 // Fixed interface colours and the program-wide scale factors of dialogs,
 // panels and the canvas. The scale factors are GUI-thread values.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

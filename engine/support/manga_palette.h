@@ -1,6 +1,6 @@
 #pragma once
 // One named swatch of the user's palette.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "engine/support/mem_buffer.h"
 
-#include "engine/image/memory.h"
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
+#include "engine/support/memory.h"
 
 #include <climits>
 #include <cstdio>

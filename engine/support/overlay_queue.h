@@ -7,7 +7,7 @@
 //
 // One queue for the process, filled and drained on the GUI thread only; no
 // lock.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <vector>
 

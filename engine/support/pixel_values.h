@@ -3,7 +3,7 @@
 // as bytes B, G, R (and A) in memory, as TBpp32 lays them out. The difference
 // functions measure how far two pixels of one type are apart on a 0..255
 // scale; the tolerance tests of fills and selections use them.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 #include <cstdlib>

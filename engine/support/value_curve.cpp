@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/image/memory.h"
 #include "engine/support/curve_path.h"
+#include "engine/support/memory.h"
 
 namespace vorn {
 

@@ -1,12 +1,12 @@
 #include "engine/text/text_finish.h"
 
 #include "engine/compose/tiled_blit.h"
-#include "engine/filter/dilate8.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/support/pixel_values.h"
 #include "engine/support/rect.h"
+#include "engine/text/dilate8.h"
 #include "engine/text/text_renderer.h"
 #include "engine/text/text_style.h"
 

@@ -6,7 +6,7 @@
 // The backends supply the character metrics and the surfaces.
 //
 // A renderer serves one drawing; application thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <functional>

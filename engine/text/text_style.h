@@ -8,7 +8,7 @@
 // (or, for an entry read from JSON, to the style's own keeper, see
 // `ownedFamily`), engines live until the process ends. Application thread
 // only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 #include <memory>

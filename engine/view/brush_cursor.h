@@ -1,7 +1,7 @@
 #pragma once
 // The round brush cursor drawn over the view: a white and a black ring, or a
 // white dot with a black rim for small sizes.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // Life cycle, size, patches and the clean copy of the view.
 #include "engine/view/canvas_view.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/free_transform.h"
 #include "engine/image/image_view.h"
 #include "engine/image/line_draw.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/band_passes.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/filter_preview.h"

@@ -1,5 +1,5 @@
 // The view's scroll bars, on-canvas buttons and brush cursor.
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/brush_cursor.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/scroll_bars.h"

@@ -1,9 +1,9 @@
 #include "engine/view/colour_picker_model.h"
 
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/colour_models.h"
-#include "engine/compose/paint_op.h"
-#include "engine/compose/value_kernels.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/colour_models.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/value_kernels.h"
 #include "engine/image/line_draw.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"

@@ -1,6 +1,6 @@
 #include "engine/view/display_cells.h"
 
-#include "engine/compose/tiled_blit_rows.h"
+#include "engine/image/tiled_blit_rows.h"
 
 #include <algorithm>
 #include <cstring>

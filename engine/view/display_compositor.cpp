@@ -7,14 +7,14 @@
 // checkerboard and the selection overlay.
 #include "engine/view/display_compositor.h"
 
-#include "engine/compose/onion_skin.h"
-#include "engine/compose/top_image_list.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/onion_skin.h"
+#include "engine/document/top_image_list.h"
 #include "engine/edit/free_transform.h"
-#include "engine/file/colour_manager.h"
 #include "engine/image/image_band.h"
 #include "engine/image/tiled_draw.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/support/parallel_indices.h"
 #include "engine/view/canvas_view.h"

@@ -3,7 +3,7 @@
 // window (navigator, file thumbnails, export, printing, snapshots): the
 // layers composed through a view at a power-of-two scale, without filter
 // preview, onion-skin inks or selection overlay. GUI thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

@@ -3,7 +3,7 @@
 // along the major axis. Each pixel's place comes from the line's own ends,
 // never from where a clip cut it, so a partly redrawn area shows the pixels
 // a whole render shows.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>

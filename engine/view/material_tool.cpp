@@ -5,12 +5,12 @@
 // normalises the frame and renders the list.
 #include "engine/view/shape_tool.h"
 
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/material_commands.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/current_tool.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"

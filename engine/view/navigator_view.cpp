@@ -1,7 +1,7 @@
 #include "engine/view/navigator_view.h"
 
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/image/line_draw.h"
 #include "engine/image/line_draw_aa.h"
 #include "engine/image/tiled_scale.h"

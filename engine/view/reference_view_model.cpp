@@ -1,6 +1,6 @@
 #include "engine/view/reference_view_model.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/compose/quad_map.h"
 #include "engine/image/picture_file.h"
 #include "engine/support/interface_style.h"

@@ -1,9 +1,9 @@
 // The view's render: compose, place, turn, finish. See canvas_view.h.
 #include "engine/compose/rotated_view_copy.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/support/clip.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/band_passes.h"
 #include "engine/view/canvas_view.h"

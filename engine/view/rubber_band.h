@@ -3,7 +3,7 @@
 // crosshair of script brushes, the snap overlay) and the circle outline of
 // the view's brush-size circle; and the box of a rectangle or ellipse drag
 // with the square and from-centre rules of the shape options.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 

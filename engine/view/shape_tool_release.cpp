@@ -3,14 +3,14 @@
 // drag that just ended.
 #include "engine/view/shape_tool.h"
 
+#include "engine/brush/current_tool.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/auto_select.h"
 #include "engine/edit/bucket_fill.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/frame_division.h"
 #include "engine/edit/gradient_commands.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "platform/wait_cursor.h"

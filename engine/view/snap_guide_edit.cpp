@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/snap_settings.h"
 #include "engine/document/vector_object.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/clock.h"
@@ -9,7 +10,6 @@
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/shape_tool.h"
-#include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"

@@ -1,17 +1,17 @@
 // The drawing guides of the snap kinds, the curve guide with its controls
 // and the marks of selected vector objects.
 #include "engine/document/manga_document.h"
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/snap_settings.h"
 #include "engine/document/vector_object.h"
 #include "engine/image/line_draw.h"
 #include "engine/support/catmull_rom.h"
-#include "engine/support/current_tool.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
-#include "engine/view/guide_line.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/guide_line.h"
 #include "engine/view/snap_overlay.h"
-#include "engine/view/snap_settings.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // the current one and its button bar (delete, raise, lower and the two
 // item commands), shown while the path tool is current.
 #include "engine/document/manga_document.h"
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/material_item.h"
 #include "engine/document/material_list.h"
-#include "engine/support/current_tool.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 

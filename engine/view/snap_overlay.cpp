@@ -1,15 +1,15 @@
 #include "engine/view/snap_overlay.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/snap_settings.h"
 #include "engine/image/line_draw.h"
 #include "engine/support/catmull_rom.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
 #include "engine/support/units.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/guide_line.h"
-#include "engine/view/snap_settings.h"
 #include "engine/view/view_transform.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // into 20-pixel strips that the render copies over the top and left edges
 // of the display image.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/image/line_draw.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/units.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"

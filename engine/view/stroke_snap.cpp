@@ -5,15 +5,15 @@
 // what was drawn so far and redraw it from the saved pixels.
 #include "engine/brush/brush_info.h"
 #include "engine/brush/stroke_sample.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/document/snap_settings.h"
 #include "engine/document/vector_object.h"
 #include "engine/support/numeric.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/shape_tool.h"
-#include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 

@@ -15,10 +15,10 @@
 // the main window's panel update (EToolUpdate). The opaque context pointer
 // of the pointer operations is only handed on. GUI thread only.
 #include "engine/edit/edit_context.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/key_history.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
-#include "engine/view/key_history.h"
 #include "engine/view/shape_tool.h"
 
 #include <cstdint>

@@ -6,16 +6,16 @@
 // undo step.
 #include "engine/view/shape_tool.h"
 
+#include "engine/brush/current_tool.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/snap_settings.h"
 #include "engine/document/vector_object.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_context.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/current_tool.h"
 #include "engine/support/point_queries.h"
 #include "engine/view/canvas_view.h"
-#include "engine/view/snap_settings.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 

@@ -2,7 +2,7 @@
 // drawn for the area the view shows, at the scale of the view's level. The
 // display compositor blends them at (vectorOriginX, vectorOriginY).
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/support/units.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"

@@ -1,10 +1,10 @@
 #include "engine/view/view_commands.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/free_transform.h"
-#include "engine/support/engine_settings.h"
-#include "engine/view/canvas_view.h"
 #include "engine/support/overlay_queue.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/view_transform.h"
 

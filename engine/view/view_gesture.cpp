@@ -4,7 +4,7 @@
 // release (shape_tool.cpp).
 #include "engine/view/shape_tool.h"
 
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
 #include "engine/view/tool_controller.h"

@@ -1,7 +1,7 @@
 #include "engine/view/view_transform.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/numeric.h"
 #include "engine/support/zoom_steps.h"
 #include "engine/view/canvas_view.h"

@@ -3,7 +3,7 @@
 // current brush survives the list's reallocation.
 #include "app/brush_folder_files.h"
 #include "app/brush_list_append.h"
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // trace in what a test draws.
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_types.h"
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
 
 namespace vorn::test {
 

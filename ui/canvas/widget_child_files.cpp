@@ -8,11 +8,10 @@
 
 #include "app/app_context.h"
 #include "app/config_file.h"
-#include "ui/shell/main_window.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
-#include "engine/file/kvx_container.h"
 #include "engine/file/autosave_controller.h"
+#include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/psd_writer.h"
 #include "engine/image/image32.h"
@@ -28,6 +27,7 @@
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
 #include "ui/panels/widget_processing.h"
+#include "ui/shell/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>

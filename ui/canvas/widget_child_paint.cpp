@@ -7,13 +7,12 @@
 
 #include "app/debug_log.h"
 #include "app/update_flags.h"
-#include "ui/shell/main_window.h"
 #include "engine/brush/brush_info.h"
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/clock.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/shape_tool.h"
@@ -23,6 +22,7 @@
 #include "engine/view/view_transform.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/shell/main_window.h"
 
 #include <QPaintEvent>
 #include <QPainter>

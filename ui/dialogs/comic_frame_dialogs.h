@@ -4,7 +4,7 @@
 // the page, and the border width and colour of the selected frame. Border
 // widths show in pixels and, at the active document's resolution, in
 // millimetres. The callers run the engine operations.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;

@@ -3,7 +3,7 @@
 // widget) its picker shows each pick on the active document's background at
 // once, and the caller puts the document's colour back afterwards; opened for
 // a canvas that does not exist yet (no context widget) it previews nowhere.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "ui/dialogs/placed_dialog.h"
 
 class WidgetColorGradBase;

@@ -4,7 +4,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/file/icc_profile_list.h"
 #include "engine/support/mem_buffer.h"
 #include "l10n/uitext.h"

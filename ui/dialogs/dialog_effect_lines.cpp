@@ -2,22 +2,22 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
-#include "engine/edit/change_notify.h"
 #include "engine/edit/coverage_paint.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/clock.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
 #include "engine/view/view_transform.h"
 #include "l10n/uitext.h"
 #include "platform/random15.h"
+#include "ui/shell/document_window.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>

@@ -2,8 +2,8 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
+#include "engine/brush/tool_settings_config.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings_config.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_placement.h"

@@ -1,21 +1,21 @@
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/engine_context.h"
 #include "engine/filter/perlin_filter.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
 #include "engine/support/numeric.h"
-#include "platform/random15.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
+#include "platform/random15.h"
 #include "ui/panels/spin_sliders.h"
 #include "ui/panels/widget_layer_panel.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,17 +7,17 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
+#include "ui/shell/document_window.h"
 
+#include "engine/blend/gradient.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/engine_context.h"
 #include "engine/filter/colour_adjust.h"
-#include "engine/image/pixel_types.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/gradient.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
+#include "engine/support/pixel_types.h"
 #include "engine/view/filter_preview.h"
 
 #include <QAction>

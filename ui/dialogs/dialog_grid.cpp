@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/ok_cancel_buttons.h"

@@ -5,11 +5,11 @@
 
 #include "app/interface_utils.h"
 
-#include "engine/compose/banded_composite.h"
-#include "engine/compose/onion_skin.h"
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/onion_skin.h"
 #include "engine/image/line_draw.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/support/clock.h"

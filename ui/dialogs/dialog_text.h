@@ -14,7 +14,7 @@
 // spacing, smoothing, vertical state and position from one opening to the
 // next; the font index also survives the run in Config.ini
 // ("textDialog/fontIndex"). Application thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/text/text_style.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/dialog_settings_presets.h"

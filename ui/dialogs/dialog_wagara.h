@@ -5,8 +5,8 @@
 // The canvas shows the pattern tiled over the visible area; OK tiles it over
 // the layer (inside the selection) as one undo step. Pattern, size and
 // density are kept for the next opening, the angle is not.
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 #include "ui/dialogs/filter_dialog_support.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "ui/dialogs/export_image.h"
 
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/engine_context.h"
 #include "engine/file/psd_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/tiled_scale.h"
-#include "engine/support/engine_context.h"
 #include "engine/support/rect.h"
 #include "ui/dialogs/dialog_export.h"
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/flat_save_image.h"
 
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/qt_image_exchange.h"
 

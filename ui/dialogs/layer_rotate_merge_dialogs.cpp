@@ -7,7 +7,7 @@
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
 
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/image8.h"

@@ -1,8 +1,8 @@
 #include "ui/dialogs/new_canvas_request.h"
 
 #include "app/config_file.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "ui/dialogs/dialog_new.h"
 #include "ui/dialogs/paper_presets.h"
 #include "ui/dialogs/widget_bg.h"

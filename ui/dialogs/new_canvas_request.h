@@ -16,7 +16,7 @@
 // Cancel creates nothing and stores nothing. `config` is the main window's
 // Config.ini (MainWindow::configSettings); the keys are those of its group
 // "newDialog".
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "ui/dialogs/comic_page.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // one page and tells that page through colorChosen(): the colour chooser it
 // opens previews on nothing, since the canvas does not exist yet.
 #include "engine/image/image_view.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <QWidget>
 

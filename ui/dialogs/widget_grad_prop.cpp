@@ -5,10 +5,10 @@
 #include "app/app_context.h"
 #include "l10n/uitext.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/gradient.h"
+#include "engine/blend/gradient.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

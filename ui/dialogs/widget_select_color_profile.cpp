@@ -1,8 +1,8 @@
 #include "ui/dialogs/widget_select_color_profile.h"
 
 #include "app/app_context.h"
-#include "engine/file/colour_manager.h"
-#include "engine/file/icc_profile.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/compose/icc_profile.h"
 #include "engine/file/icc_profile_list.h"
 #include "l10n/uitext.h"
 

@@ -3,7 +3,7 @@
 // red one-pixel frame; a press opens the colour chooser, and a chosen colour
 // is kept and reported to the text dialog, which applies it at its next tick.
 #include "engine/image/image_view.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <QWidget>
 

@@ -11,7 +11,7 @@
 // Sizes follow the UI scale, taken afresh at every use. GUI thread only.
 #include "engine/brush/brush_group.h"
 #include "engine/image/image_view.h"
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <vector>
 

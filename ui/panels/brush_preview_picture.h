@@ -4,7 +4,7 @@
 // picture itself: a grey disc of the brush's full size and a black disc of
 // its smallest size (both at the canvas zoom), an asterisk while the size
 // differs from the registered size, and a thin frame. GUI thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 namespace vorn {
 

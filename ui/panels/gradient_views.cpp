@@ -3,10 +3,10 @@
 #include "ui/panels/list_scroll_bar.h"
 #include "ui/panels/panel_drawing.h"
 
-#include "engine/support/gradient.h"
-#include "engine/support/gradient_line.h"
+#include "engine/blend/gradient.h"
+#include "engine/blend/gradient_line.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "ui/panels/list_scroll_bar.h"
 #include "ui/panels/panel_drawing.h"
 
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/support/interface_style.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "ui/shell/document_window.h"
 #include "ui/shell/main_window.h"
 
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 

@@ -1,11 +1,11 @@
 #include "ui/panels/panel_drawing.h"
 
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
-#include "engine/image/memory.h"
 #include "engine/support/clip.h"
 #include "engine/support/interface_style.h"
+#include "engine/support/memory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,13 +9,13 @@
 // (DrawRectOutline32) and the anti-aliased line with its opacity ramp
 // (DrawLineAA32) serve the engine's scalers, overlays and navigator too and
 // live with them; they are reachable through this header.
-#include "engine/compose/paint_op.h"
+#include "engine/blend/gradient_line.h"
+#include "engine/blend/paint_op.h"
 #include "engine/image/line_draw.h"
 #include "engine/image/line_draw_aa.h"
-#include "engine/image/pixel_types.h"
 #include "engine/image/tiled_image.h"
 #include "engine/image/tiled_scale.h"
-#include "engine/support/gradient_line.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "ui/panels/panel_drawing.h"
 
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/image/polygon_fill_points.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/point_list.h"

@@ -15,7 +15,7 @@
 
 #include "engine/brush/brush_types.h"
 #include "engine/brush/script_host.h"
-#include "engine/support/engine_context.h"
+#include "engine/edit/engine_context.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 #include "app/app_context.h"
 #include "ui/shell/main_window.h"
 
-#include "engine/support/engine_context.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

@@ -7,15 +7,15 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/palette_file.h"
+#include "l10n/uitext.h"
 #include "ui/shell/document_window.h"
 #include "ui/shell/main_window.h"
-#include "l10n/uitext.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/support/engine_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

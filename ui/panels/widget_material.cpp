@@ -1,9 +1,7 @@
 #include "ui/panels/widget_material.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
-#include "engine/compose/flatten.h"
+#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
 #include "engine/image/material_images.h"
@@ -20,6 +18,8 @@
 #include "ui/panels/material_item_preview.h"
 #include "ui/panels/material_item_view.h"
 #include "ui/panels/widget_material_paste.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,15 +2,15 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/main_window.h"
-#include "engine/document/material_paste.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/support/engine_context.h"
+#include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/panels/material_item_view.h"
 #include "ui/panels/spin_sliders.h"
+#include "ui/shell/main_window.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

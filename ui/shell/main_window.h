@@ -27,8 +27,8 @@
 #include "app/settings_folder.h"
 #include "ui/shell/main_window_links.h"
 
+#include "engine/blend/gradient.h"
 #include "engine/file/icc_profile_list.h"
-#include "engine/support/gradient.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -5,15 +5,15 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_material_paste.h"
 #include "ui/panels/widget_trackbar_simple2.h"
+#include "ui/shell/document_window.h"
 
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/clock.h"
-#include "engine/support/current_tool.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"

@@ -7,13 +7,13 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/colour_manager.h"
 #include "engine/view/editor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_cms.h"
 #include "ui/panels/widget_palette.h"
+#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_palette.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 
 #include "ui_main_window.h"
 

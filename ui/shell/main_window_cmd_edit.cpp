@@ -7,19 +7,19 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "l10n/uitext.h"
 #include "ui/shell/document_edit_context.h"
 #include "ui/shell/document_window.h"
-#include "l10n/uitext.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/layer_move_commands.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 

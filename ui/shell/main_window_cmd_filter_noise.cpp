@@ -3,17 +3,17 @@
 // the selection, at once and as one undo step. A new seed every time, so a
 // second run gives a new pattern.
 #include "app/update_flags.h"
+#include "ui/dialogs/filter_dialog_support.h"
 #include "ui/shell/document_window.h"
 #include "ui/shell/main_window.h"
-#include "ui/dialogs/filter_dialog_support.h"
 #include "ui_main_window.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/engine_context.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/random_noise.h"
 #include "engine/support/clock.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 #include "platform/wait_cursor.h"
 
 #include <cstdint>

@@ -4,23 +4,23 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
-#include "engine/compose/banded_composite.h"
-#include "engine/compose/onion_skin.h"
+#include "engine/document/banded_composite.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/onion_skin.h"
+#include "engine/edit/engine_context.h"
 #include "engine/image/image1.h"
 #include "engine/image/image8.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
 #include "engine/image/tiled_image.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

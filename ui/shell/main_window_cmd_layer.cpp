@@ -6,20 +6,20 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_edit_context.h"
-#include "ui/shell/document_window.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
+#include "ui/shell/document_edit_context.h"
+#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/mirror_commands.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 
 #include <QAction>
 #include <QCheckBox>

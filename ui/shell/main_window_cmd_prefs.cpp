@@ -6,17 +6,17 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/document/engine_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/file/autosave_controller.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
-#include "engine/support/tool_settings.h"
 #include "engine/text/text_engine.h"
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_env_brush.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_navi.h"
+#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 namespace {

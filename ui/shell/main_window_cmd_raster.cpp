@@ -2,15 +2,15 @@
 // window with a single layer of the chosen depth. The source is untouched.
 #include "ui/shell/main_window.h"
 
-#include "ui/shell/document_window.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_raster.h"
+#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
-#include "engine/compose/flatten.h"
-#include "engine/compose/paint_op.h"
+#include "engine/blend/paint_op.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/tiled_image.h"
 

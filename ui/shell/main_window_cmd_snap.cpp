@@ -5,20 +5,20 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/snap_presets.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_snap.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/snap_presets.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/edit/brush_shape_command.h"
+#include "engine/document/snap_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/layer_structure_commands.h"
-#include "engine/support/engine_context.h"
+#include "engine/view/brush_shape_command.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
-#include "engine/view/snap_settings.h"
 #include "platform/wait_cursor.h"
 
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "ui/panels/widget_palette.h"
 #include "ui_main_window.h"
 
-#include "engine/support/engine_context.h"
+#include "engine/edit/engine_context.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

@@ -7,17 +7,17 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
+#include "ui/shell/document_window.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
+#include "engine/document/snap_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/view/editor.h"
-#include "engine/view/snap_settings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,14 +6,14 @@
 
 #include "app/app_context.h"
 #include "app/debug_log.h"
-#include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
+#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 #include "platform/wait_cursor.h"

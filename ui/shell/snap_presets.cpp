@@ -1,6 +1,6 @@
 #include "ui/shell/snap_presets.h"
 
-#include "engine/view/snap_settings.h"
+#include "engine/document/snap_settings.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "l10n/uitext.h"
 
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
 
 #include <QAction>
 #include <QCheckBox>

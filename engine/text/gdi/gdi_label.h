@@ -3,7 +3,7 @@
 // image, independent of the text engines: its own face, cell height,
 // flags and colours, measured and drawn character by character like the
 // native text renderer. Application thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
 
 #include <string>

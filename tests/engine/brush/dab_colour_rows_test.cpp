@@ -3,7 +3,7 @@
 // opaque or between (in runs, so that whole vector blocks take the opaque
 // shortcut), colours of every alpha, painting over and keeping alpha.
 #include "engine/brush/dab_colour_rows.h"
-#include "engine/compose/normal_over_rows.h"
+#include "engine/blend/normal_over_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // plain per-pixel model of the rules written here (plain arrays, every
 // quantity recomputed per pixel), and the banded way against the row way.
 #include "engine/brush/dab_coverage.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_kernels64.h"
 #include "engine/brush/dab_render.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/blend_kernels64.h"
 
 #include <gtest/gtest.h>
 

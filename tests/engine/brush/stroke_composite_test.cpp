@@ -3,10 +3,10 @@
 #include "stroke_rig.h"
 
 #include "engine/brush/brush_types.h"
+#include "engine/brush/current_tool.h"
 #include "engine/brush/stroke_composite_blit.h"
 #include "engine/brush/tip_set.h"
 #include "engine/image/image32.h"
-#include "engine/support/current_tool.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // or straddles two.
 #include "engine/compose/pending_columns.h"
 
+#include "engine/blend/row_blend.h"
 #include "engine/image/image32.h"
-#include "engine/compose/row_blend.h"
 #include "engine/image/tiled_draw.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // seeded random rows: every byte must match, for rows that run inside the
 // source, across its edges, wholly outside it, one source pixel per step
 // (the plain-copy run), and at positions too large for 32-bit lanes.
-#include "engine/compose/normal_over_rows.h"
+#include "engine/blend/normal_over_rows.h"
 #include "engine/compose/rotated_view_rows.h"
 
 #include <gtest/gtest.h>

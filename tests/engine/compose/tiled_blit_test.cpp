@@ -1,6 +1,6 @@
 #include "engine/compose/tiled_blit.h"
 
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel.h"

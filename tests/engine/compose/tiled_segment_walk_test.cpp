@@ -5,10 +5,10 @@
 // tiles, absent tiles of the clear default and absent tiles held as a
 // uniform fill, so a walk that skips a fill, reads a wrong span of a tile or
 // drops a clear segment where the mode would have changed pixels differs.
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
-#include "engine/compose/tiled_blit_rows.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/image32.h"
+#include "engine/image/tiled_blit_rows.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_image.h"
 

@@ -4,10 +4,10 @@
 // block-sized runs of one alpha class (which take the block shortcuts),
 // blocks that mix every class (whose translucent lanes are computed apart)
 // and ragged tails.
-#include "engine/compose/paint_op.h"
-#include "engine/compose/row_blend.h"
-#include "engine/compose/blend_kernels.h"
-#include "engine/compose/separable_rows.h"
+#include "engine/blend/paint_op.h"
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/row_blend.h"
+#include "engine/blend/separable_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/document/manga_document.h"
 
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/support/held_keys.h"
 #include "tests/engine/document/document_fixture.h"
 

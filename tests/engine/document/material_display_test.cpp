@@ -1,8 +1,8 @@
 // The view's compositor draws each layer's material overlay at the level of
 // the display, as the document's compositor does at full size.
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
 

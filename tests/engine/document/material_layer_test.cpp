@@ -1,4 +1,4 @@
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 
 #include "tests/engine/document/document_fixture.h"

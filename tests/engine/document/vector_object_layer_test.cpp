@@ -1,9 +1,9 @@
 // A vector layer's content: drawing its objects into the preview and into
 // a full-size store, and the list operations driven by the selection.
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/support/engine_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The object list of a vector layer and the layer queries over it.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_layer.h"
-#include "engine/support/engine_settings.h"
 
 #include <gtest/gtest.h>
 

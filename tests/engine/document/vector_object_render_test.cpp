@@ -1,8 +1,8 @@
 // Outlines and drawing of vector objects, checked against hand-computed
 // points and against coverage sampled independently on a fine grid.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/vector_object.h"
-#include "engine/support/engine_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The vector object record: defaults, constructors, copies and geometry.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/vector_object.h"
-#include "engine/support/engine_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/compose/colour_models.h"
+#include "engine/blend/colour_models.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/watercolour_edge.h"
 

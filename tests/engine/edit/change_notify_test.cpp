@@ -1,6 +1,6 @@
 #include "edit_fixture.h"
 
-#include "engine/edit/change_notify.h"
+#include "engine/document/change_notify.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/view/canvas_view.h"
 

@@ -6,10 +6,10 @@
 // comparison.
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/engine_context.h"
 #include "support/document_state.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,9 @@
 // bring the document back exactly to the state before and after it.
 #include "edit_fixture.h"
 
+#include "engine/document/engine_settings.h"
+#include "engine/document/snap_settings.h"
+#include "engine/document/vector_object_list.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/layer_move_commands.h"
@@ -9,10 +12,7 @@
 #include "engine/edit/layer_property_commands.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/document/vector_object_list.h"
 #include "engine/image/image1.h"
-#include "engine/support/engine_settings.h"
-#include "engine/view/snap_settings.h"
 
 #include <functional>
 #include <string>

@@ -3,9 +3,9 @@
 #include "engine/edit/flood_fill.h"
 #include "engine/edit/mask_antialias.h"
 
-#include "engine/compose/colour_tolerance.h"
+#include "engine/blend/colour_tolerance.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_context.h"
+#include "engine/edit/engine_context.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // material frame items, and full lists refused before anything is cut.
 #include "engine/edit/frame_division.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 #include "support/document_state.h"
 
 #include <gtest/gtest.h>

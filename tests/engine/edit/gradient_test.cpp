@@ -3,12 +3,12 @@
 // 1-bit layers, the table gradient, and the tile and row forms agreeing.
 #include "edit_fixture.h"
 
+#include "engine/blend/gradient.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
 #include "engine/support/clock.h"
-#include "engine/support/gradient.h"
 #include "engine/support/parallel.h"
-#include "engine/support/tool_settings.h"
 
 #include <chrono>
 #include <functional>

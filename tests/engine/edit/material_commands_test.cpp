@@ -3,10 +3,10 @@
 // and where the texture lands.
 #include "edit_fixture.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/material_commands.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/tool_settings.h"
 
 namespace vorn::test {
 namespace material_commands_test {

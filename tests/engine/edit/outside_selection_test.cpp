@@ -7,7 +7,7 @@
 // fill values is tried as well as one with tiles.
 #include "edit_fixture.h"
 
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/filter/filter_program.h"

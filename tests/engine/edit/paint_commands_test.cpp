@@ -4,11 +4,11 @@
 // opacity and the depth rules.
 #include "edit_fixture.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/coverage_paint.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/shape_commands.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 

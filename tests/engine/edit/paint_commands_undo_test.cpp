@@ -4,6 +4,8 @@
 // nothing and changes nothing.
 #include "edit_fixture.h"
 
+#include "engine/blend/gradient.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/material_commands.h"
@@ -13,8 +15,6 @@
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/gradient.h"
-#include "engine/support/tool_settings.h"
 
 #include <cctype>
 #include <cmath>

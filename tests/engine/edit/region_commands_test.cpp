@@ -4,12 +4,12 @@
 #include "engine/edit/bucket_fill.h"
 #include "engine/edit/leak_check.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 #include "support/document_state.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // document back exactly to the state before and after it.
 #include "edit_fixture.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/auto_select.h"
 #include "engine/edit/bucket_fill.h"
 #include "engine/edit/document_commands.h"
@@ -11,7 +12,6 @@
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/mirror_commands.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/tool_settings.h"
 
 #include <functional>
 #include <string>

@@ -3,12 +3,12 @@
 // keeps.
 #include "edit_fixture.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 

@@ -2,10 +2,10 @@
 // A document that holds every kind of layer and every document-level value
 // the native file carries, and a field-by-field comparison of two documents
 // for the round-trip suites.
+#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
 #include "engine/document/vector_object_list.h"
-#include "engine/file/colour_manager.h"
 #include "engine/support/random.h"
 #include "tests/support/icc_profiles.h"
 

@@ -1,8 +1,8 @@
 // The flat CMYK export: file layout, and every plane against Little CMS's
 // transicc converting the same composite with the same profiles, intent and
 // black-point setting.
-#include "engine/compose/compositor.h"
-#include "engine/file/colour_manager.h"
+#include "engine/document/compositor.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/file/psd_writer.h"
 #include "kvx_fixture.h"
 #include "psd_test_profiles.h"

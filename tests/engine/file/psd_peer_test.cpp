@@ -5,10 +5,10 @@
 // skips with a message when its tool is absent (tools/install-deps.sh
 // installs psd-tools and ImageMagick; GIMP and Krita are not installed by
 // it).
-#include "engine/compose/compositor.h"
-#include "engine/file/colour_manager.h"
-#include "engine/file/psd_writer.h"
+#include "engine/document/compositor.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/file/psd_codec.h"
+#include "engine/file/psd_writer.h"
 #include "kvx_fixture.h"
 #include "psd_test_profiles.h"
 #include "psd_test_support.h"

@@ -1,6 +1,6 @@
 // Reading PSD files made by hand with the tests' own builder: colour modes,
 // resources, layer records, folders, and the files that must be refused.
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/support/file_system.h"
 #include "psd_test_profiles.h"
 #include "psd_test_support.h"

@@ -3,7 +3,7 @@
 // own (written from the file format, independent of the engine's writer) for
 // hand-made and hostile files, documents with known content, and the peer
 // tools the interchange tests call.
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_format.h"
 #include "engine/file/psd_reader.h"

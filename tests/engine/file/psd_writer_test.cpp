@@ -1,6 +1,6 @@
 // PSD files written by the engine: the byte layout read back with plain byte
 // reads, and the documents our own reader makes of them.
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/file/psd_writer.h"
 #include "kvx_fixture.h"
 #include "psd_test_support.h"

@@ -1,8 +1,8 @@
 // Lens blur, motion blur and dilation.
-#include "engine/edit/morphology.h"
-#include "engine/filter/dilate8.h"
+#include "engine/filter/morphology.h"
 #include "engine/filter/lens_blur.h"
 #include "engine/filter/motion_blur.h"
+#include "engine/text/dilate8.h"
 #include "tests/engine/filter/filter_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/filter/colour_adjust.h"
 
-#include "engine/compose/colour_models.h"
-#include "engine/support/gradient.h"
+#include "engine/blend/colour_models.h"
+#include "engine/blend/gradient.h"
 #include "tests/engine/filter/filter_fixture.h"
 
 #include <gtest/gtest.h>

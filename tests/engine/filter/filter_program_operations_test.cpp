@@ -1,9 +1,9 @@
 // The fs_ functions of filter programs reach this library's filters.
 #include "engine/filter/filter_program.h"
 
-#include "engine/edit/morphology.h"
 #include "engine/filter/fast_gaussian_blur.h"
 #include "engine/filter/filter_context.h"
+#include "engine/filter/morphology.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/opacity_filters.h"
 #include "engine/filter/perlin_filter.h"

@@ -4,7 +4,7 @@
 // value is learnt from a separate store holding every value once; the table
 // then predicts each framed run pixel by pixel from the operation's mask rule
 // and walk, on one thread and on all.
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/filter/binarize.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/opacity_filters.h"

@@ -5,11 +5,11 @@
 // the restored state, and a whole-document undo that changed the size
 // recentres the view. Without a view only the document's side runs.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 #include "tests/engine/view/view_fixture.h"

@@ -3,7 +3,7 @@
 #include "engine/image/image32.h"
 #include "engine/image/image64.h"
 #include "engine/image/image8.h"
-#include "engine/image/memory.h"
+#include "engine/support/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/image/tiled_draw.h"
 
-#include "engine/compose/row_blend.h"
+#include "engine/blend/row_blend.h"
 #include "engine/image/image32.h"
 #include "engine/image/tile_memory.h"
 

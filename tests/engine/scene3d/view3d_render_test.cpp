@@ -1,7 +1,7 @@
 // Drawing a scene as guides: horizon, edges, back-face culling, division
 // lines, axis labels, vanishing points, shadows and picking, checked on
 // small fixtures at the pixels where the geometry must (or must not) land.
-#include "engine/compose/blend_kernels.h"
+#include "engine/blend/blend_kernels.h"
 #include "engine/image/image32.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/scene3d/view3d.h"

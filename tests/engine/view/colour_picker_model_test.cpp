@@ -1,6 +1,6 @@
 #include "engine/view/colour_picker_model.h"
 
-#include "engine/compose/colour_models.h"
+#include "engine/blend/colour_models.h"
 #include "engine/support/interface_style.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Display-only pieces of the view's compositor: the complete composite
 // cache with colour management, the selection overlay, the filter preview in
 // place of the current layer and the top images.
-#include "engine/compose/top_image_list.h"
+#include "engine/document/top_image_list.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
-#include "engine/file/colour_manager.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/filter_preview.h"

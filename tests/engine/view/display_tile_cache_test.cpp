@@ -1,8 +1,8 @@
 // The display-tile cache on its own, and quick renders through it and
 // through the margin buffer against plain renders of the same view.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/image/image32.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_tile_cache.h"

@@ -2,7 +2,7 @@
 // compositor at scale 1 and the reduced levels at 1/2, nothing raster
 // between levels, and the scaled and region pictures.
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/document_render.h"
 #include "engine/view/view_transform.h"

@@ -2,7 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/image/line_draw_aa.h"
-#include "engine/support/headless_engine.h"
+#include "engine/session/headless_engine.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"

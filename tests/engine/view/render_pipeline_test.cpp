@@ -1,9 +1,9 @@
 // The view's render against the document compositor: byte for byte at zoom
 // 1, the reduced levels below, the parallel bands against one serial
 // compose, and partial renders against full ones.
-#include "engine/compose/onion_skin.h"
+#include "engine/document/onion_skin.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"

@@ -2,8 +2,8 @@
 // the view position of its origin, the pointer's mark, the mirrored and
 // blank forms, and how renders and pointer moves keep them on the display.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/image/image_view.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/view_commands.h"

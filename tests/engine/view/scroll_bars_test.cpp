@@ -1,7 +1,7 @@
 // Scroll-bar ranges and values in step with the transform, on-canvas
 // buttons and the brush cursor image.
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/brush_cursor.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/scroll_bars.h"

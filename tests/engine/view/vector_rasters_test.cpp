@@ -1,8 +1,8 @@
 // The display rasters of vector layers: their area, scale and origin, the
 // pending move, the panel gaps while editing, and what the display shows.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/scene3d/scene3d.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/scroll_bars.h"
 #include "engine/view/view_transform.h"

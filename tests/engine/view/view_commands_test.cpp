@@ -1,10 +1,10 @@
 // View commands: zooms that keep their point, fit, rotation redraw quality,
 // mirror reset, and the marching ants of the selection outline.
 #include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
 #include "engine/edit/free_transform.h"
-#include "engine/support/engine_settings.h"
-#include "engine/view/canvas_view.h"
 #include "engine/support/overlay_queue.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 #include "tests/engine/view/view_fixture.h"

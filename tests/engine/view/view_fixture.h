@@ -3,9 +3,9 @@
 // a composited folder with a clipping group and a mask, a pass-through
 // folder, layer offsets (multiples of 8, so every reduced level used here
 // places them on whole pixels) and sizes that are not multiples of a tile.
-#include "engine/compose/compositor.h"
+#include "engine/document/compositor.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // release once a step was made.
 #include "tests/engine/view/editor_fixture.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/vector_object.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/view_commands.h"
 
 namespace vorn::test {

@@ -6,7 +6,7 @@
 // whole tiles, fills of absent tiles, grey and 1-bit fills, on and off the
 // tile grid, so that cells stay held through several layers.
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/support/parallel.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"

@@ -1,7 +1,7 @@
 // The view transform: zoom steps, angle normalising, the level split and the
 // document / view / widget maps for every zoom step, angle and mirror.
 #include "engine/document/manga_document.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"

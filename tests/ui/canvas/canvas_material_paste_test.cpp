@@ -7,14 +7,14 @@
 #include "ui/canvas/tool_cursors.h"
 #include "ui/panels/widget_material_paste.h"
 
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/document/material_paste.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 

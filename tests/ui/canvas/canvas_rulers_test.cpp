@@ -3,10 +3,10 @@
 // through the view's display image, with a screenshot as an artefact.
 #include "ui/canvas/widget_child.h"
 
+#include "engine/brush/current_tool.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "platform/key_state.h"

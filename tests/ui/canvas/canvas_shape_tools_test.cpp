@@ -6,14 +6,14 @@
 
 #include "tests/support/artifacts.h"
 
+#include "engine/brush/current_tool.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
 #include "engine/support/overlay_queue.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/canvas_view.h"
 
 #include <QDir>

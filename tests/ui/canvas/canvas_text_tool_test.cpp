@@ -7,11 +7,11 @@
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/modal_driver.h"
 
+#include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/text_layer_commands.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/current_tool.h"
 #include "engine/support/held_keys.h"
 #include "engine/text/gdi/text_engine_win.h"
 #include "engine/view/canvas_view.h"

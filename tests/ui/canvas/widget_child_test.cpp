@@ -7,11 +7,11 @@
 #include "ui/canvas/widget_child.h"
 #include "engine/file/autosave_controller.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/overlay_queue.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_commands.h"

@@ -18,9 +18,9 @@
 #include "ui_main_window.h"
 
 #include "engine/brush/brush_types.h"
+#include "engine/brush/current_tool.h"
 #include "engine/brush/script_environment.h"
 #include "engine/support/clock.h"
-#include "engine/support/current_tool.h"
 #include "engine/support/held_keys.h"
 
 #include <QCheckBox>

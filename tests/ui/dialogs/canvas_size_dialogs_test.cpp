@@ -4,8 +4,8 @@
 #include "ui/dialogs/dialog_resize.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/engine_context.h"
 #include "engine/image/image_view.h"
-#include "engine/support/engine_context.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

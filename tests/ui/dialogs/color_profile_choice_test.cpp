@@ -1,6 +1,6 @@
 #include "ui/dialogs/widget_select_color_profile.h"
 
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/file/icc_profile_list.h"
 
 #include <QComboBox>

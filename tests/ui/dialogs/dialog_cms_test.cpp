@@ -3,9 +3,9 @@
 // putting everything back.
 #include "ui/dialogs/dialog_cms.h"
 
-#include "engine/file/colour_manager.h"
-#include "engine/file/icc_profile_list.h"
 #include "../../engine/file/psd_test_profiles.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/file/icc_profile_list.h"
 
 #include <QApplication>
 #include <QCheckBox>

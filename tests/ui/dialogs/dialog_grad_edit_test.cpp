@@ -10,13 +10,13 @@
 #include "ui/dialogs/filter_dialog_support.h"
 #include "ui/dialogs/widget_grad_prop.h"
 
+#include "engine/blend/gradient.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/engine_context.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/gradient.h"
-#include "engine/support/tool_settings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

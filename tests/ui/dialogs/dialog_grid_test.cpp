@@ -2,7 +2,7 @@
 // tab's values written back within their limits.
 #include "ui/dialogs/dialog_grid.h"
 
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 
 #include <QComboBox>
 #include <QLineEdit>

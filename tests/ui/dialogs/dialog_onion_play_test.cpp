@@ -6,9 +6,9 @@
 
 #include "ui/dialogs/dialog_onion_play.h"
 
-#include "engine/compose/onion_skin.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/onion_skin.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 
-#include "engine/compose/flatten.h"
+#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/support/numeric.h"

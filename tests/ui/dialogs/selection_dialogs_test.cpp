@@ -9,9 +9,9 @@
 #include "ui/dialogs/selection_dialogs.h"
 #include "ui/panels/widget_color.h"
 
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/selection_grow_commands.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,17 +5,17 @@
 // their colours as the canvas shows the document's. A picture of the dock
 // goes to build/artifacts.
 #include "support/artifacts.h"
-#include "support/icc_profiles.h"
 #include "panel_window_fixture.h"
+#include "support/icc_profiles.h"
 
 #include "ui/panels/widget_color.h"
 
 #include "app/app_context.h"
 
-#include "engine/file/colour_manager.h"
-#include "engine/support/engine_context.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/compose/colour_manager.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // stops and keeps every stop strictly between its neighbours.
 #include "ui/panels/gradient_views.h"
 
-#include "engine/support/gradient.h"
+#include "engine/blend/gradient.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/support/interface_style.h"
-#include "engine/support/tool_settings.h"
 
 #include <QScrollBar>
 

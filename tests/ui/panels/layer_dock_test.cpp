@@ -16,11 +16,11 @@
 #include "ui/panels/widget_layer_panel.h"
 #include "ui/panels/widget_trackbar_simple.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -14,9 +14,9 @@
 // At UI scale 1 a row is 40 pixels tall, the top row lies at y 0..39.
 #include "ui/shell/document_window.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/support/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"

@@ -10,10 +10,10 @@
 #include "support/scoped_home.h"
 
 #include "engine/document/material_item.h"
-#include "engine/document/material_paste.h"
 #include "engine/document/selection.h"
 #include "engine/file/material_library.h"
 #include "engine/history/manga_history.h"
+#include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/material_item_model.h"

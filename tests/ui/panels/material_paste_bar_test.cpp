@@ -7,10 +7,10 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/document/material_paste.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_context.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/panels/spin_sliders.h"

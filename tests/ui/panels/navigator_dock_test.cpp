@@ -8,8 +8,8 @@
 
 #include "app/debug_log.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"

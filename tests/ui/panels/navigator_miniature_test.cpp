@@ -5,7 +5,7 @@
 // each way, nothing after the release.
 #include "engine/view/navigator_view.h"
 
-#include "engine/compose/flatten.h"
+#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/image32.h"

@@ -9,8 +9,8 @@
 
 #include "app/palette_file.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 
 #include <QAbstractButton>
 #include <QAction>

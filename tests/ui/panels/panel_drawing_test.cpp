@@ -7,9 +7,9 @@
 
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
-#include "engine/image/memory.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/interface_style.h"
+#include "engine/support/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // the eyedropper, the tool bar's enabled buttons, Reference.ini across a
 // restart, and pictures downloaded from a local HTTP server.
 #include "support/artifacts.h"
-#include "support/zero_png.h"
 #include "panel_window_fixture.h"
+#include "support/zero_png.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_reference.h"
 
-#include "engine/support/engine_context.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/numeric.h"
-#include "engine/support/tool_settings.h"
 
 #include <QAction>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "screen_picture.h"
 
 #include "engine/brush/brush_info.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
 #include "tests/support/artifacts.h"

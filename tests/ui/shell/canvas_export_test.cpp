@@ -5,7 +5,7 @@
 // where nothing was drawn on a transparent background.
 #include "canvas_window_fixture.h"
 
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/file/psd_reader.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/file_dialogs.h"

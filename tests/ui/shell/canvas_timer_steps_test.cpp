@@ -7,12 +7,12 @@
 // shown document.
 #include "canvas_window_fixture.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/selection.h"
+#include "engine/document/snap_settings.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_settings.h"
 #include "engine/support/overlay_queue.h"
-#include "engine/view/snap_settings.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"

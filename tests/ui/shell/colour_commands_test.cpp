@@ -7,14 +7,14 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/desktop_opener.h"
-#include "ui/shell/main_window.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/widget_reference.h"
+#include "ui/shell/main_window.h"
 #include "ui_main_window.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/engine_context.h"
 
 #include <QDir>
 #include <QDockWidget>

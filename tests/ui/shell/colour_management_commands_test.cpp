@@ -6,7 +6,7 @@
 #include "canvas_window_fixture.h"
 #include "../../engine/file/psd_test_profiles.h"
 
-#include "engine/file/colour_manager.h"
+#include "engine/compose/colour_manager.h"
 #include "engine/history/manga_history.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_cms.h"

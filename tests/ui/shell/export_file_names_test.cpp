@@ -5,7 +5,7 @@
 // are read back with ImageMagick.
 #include "canvas_window_fixture.h"
 
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
 #include "support/scoped_home.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_format_options.h"

@@ -4,10 +4,10 @@
 // nothing at all on a layer they do not serve.
 #include "canvas_window_fixture.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/document/selection.h"
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/tool_settings.h"
 #include "engine/view/tool_controller.h"
 
 #include <QTest>

@@ -8,8 +8,8 @@
 // modified state.
 #include "canvas_window_fixture.h"
 
+#include "engine/compose/colour_manager.h"
 #include "engine/edit/free_transform.h"
-#include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/psd_reader.h"
 #include "engine/history/manga_history.h"

@@ -5,8 +5,8 @@
 // folder that already holds one of the names gets nothing written.
 #include "canvas_window_fixture.h"
 
-#include "engine/compose/onion_skin.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
+#include "engine/document/onion_skin.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/file_dialogs.h"
 

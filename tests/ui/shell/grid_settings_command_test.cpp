@@ -4,7 +4,7 @@
 // and comes back after a restart.
 #include "restart_fixture.h"
 
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "ui/dialogs/dialog_grid.h"
 
 #include <QComboBox>

@@ -7,24 +7,24 @@
 
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
-#include "ui/shell/main_window.h"
-#include "ui/shell/snap_presets.h"
 #include "ui/dialogs/dialog_shortcut.h"
 #include "ui/dialogs/dialog_snap.h"
 #include "ui/dialogs/modal_driver.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/snap_presets.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
+#include "engine/brush/current_tool.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/snap_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 #include "platform/colour_profiles.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
-#include "engine/view/snap_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,14 +3,14 @@
 // OK the new key runs its command while the old key and the key taken away
 // do nothing, without a restart.
 #include "app/app_context.h"
-#include "ui/shell/main_window.h"
 #include "ui/dialogs/dialog_shortcut.h"
 #include "ui/dialogs/dialog_shortcut_input.h"
 #include "ui/dialogs/modal_driver.h"
+#include "ui/shell/main_window.h"
 #include "ui_main_window.h"
 
-#include "engine/support/engine_context.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
+#include "engine/edit/engine_context.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

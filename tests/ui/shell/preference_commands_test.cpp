@@ -6,10 +6,10 @@
 // at once and found again by the next run.
 #include "restart_fixture.h"
 
+#include "engine/brush/tool_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/history/manga_history.h"
-#include "engine/support/engine_settings.h"
-#include "engine/support/tool_settings.h"
 #include "engine/text/text_engine.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"

@@ -11,11 +11,11 @@
 #include "support/brush_rows.h"
 #include "support/one_of.h"
 
-#include "engine/brush/brush_file.h"
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_renderer.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/script_environment.h"
+#include "engine/file/brush_file.h"
 #include "engine/support/clock.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_list.h"

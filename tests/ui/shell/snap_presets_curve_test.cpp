@@ -1,7 +1,7 @@
 // A saved curve guide brought back: its backup and whether it is closed,
 // which Escape and the strokes along it rely on.
 #include "ui/shell/snap_presets.h"
-#include "engine/view/snap_settings.h"
+#include "engine/document/snap_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,263 @@
+#pragma once
+// Pixel blend kernels on 32-bit straight-alpha pixels (TBpp32, B G R A). Each
+// combines a source pixel into a destination pixel in place with an opacity
+// 0..255. Two forms per blend mode:
+//   colour-only (…KeepAlpha32): B, G, R move toward the blended colour by
+//     w = Div255(sA * op); the destination alpha never changes;
+//   full-alpha (…32): the result alpha is the union of both alphas and the
+//     blended colour applies in proportion to the destination's presence.
+// The templates are inlined into the row loops; the named functions wrap them
+// for single-pixel callers.
+#include "engine/blend/blend_channel_ops.h"
+
+#include <cstdint>
+
+namespace vorn {
+
+template <class M>
+VORN_PIXEL_INLINE void ColourOnlyBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
+{
+    const std::uint32_t w = Div255(ChA(s) * op);
+    if (w == 0)
+        return;
+    if constexpr (M::kind == blend::Kind::Add || M::kind == blend::Kind::Subtract) {
+        // These two scale the source instead of mixing.
+        d = PackBgra(M::Channel(ChB(d), Div255(ChB(s) * w)), M::Channel(ChG(d), Div255(ChG(s) * w)),
+                     M::Channel(ChR(d), Div255(ChR(s) * w)), ChA(d));
+        return;
+    }
+    if constexpr (M::kind == blend::Kind::Multiply) {
+        if ((s & 0x00ffffffu) == 0x00ffffffu)
+            return;
+    }
+    if constexpr (M::kind == blend::Kind::Hue) {
+        if (ChR(d) == ChG(d) && ChG(d) == ChB(d))
+            return;
+    }
+    const TBpp32 b = blend::BlendedColour<M>(d, s);
+    d = w == 255 ? CopyColourKeepAlpha(d, b) : MixColourKeepAlpha(d, b, w);
+}
+
+// Exact-division full-alpha inverse: a black source turns a fully covered
+// channel into 255 - d, a white one leaves it.
+inline void FullAlphaInverse(TBpp32& d, TBpp32 s, std::uint32_t op)
+{
+    const int P = static_cast<int>(ChA(s) * op);
+    const int dA = static_cast<int>(ChA(d));
+    const int e = P / 255;
+    const int r = P + 255 * dA - dA * e;
+    if (r == 0)
+        return;
+    const int t = ((65025 - P) / 255) * dA;
+    const int H = (dA * (r / 255)) / 255;
+    TBpp32 out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int dc = static_cast<int>(Ch(d, i)), sc = static_cast<int>(Ch(s, i));
+        const int inv = dc + ((255 - 2 * dc) * (((255 - sc) * e) / 255)) / 255;
+        const int over = (dc * t + P * sc) / r;
+        out |= static_cast<TBpp32>((H * inv + over * (255 - H)) / 255) << (8 * i);
+    }
+    d = out | (static_cast<TBpp32>(r / 255) << 24);
+}
+
+// Normal blend over with straight alpha for a source weight P = sA * op
+// (0..65025): equal channels stay, the others mix exactly by P and the
+// destination's remaining presence; the result alpha is the union.
+VORN_PIXEL_INLINE void NormalOverWeighted(TBpp32& d, TBpp32 s, std::uint32_t P)
+{
+    const std::uint32_t e = Div255(P);
+    const std::uint32_t dA = ChA(d);
+    const std::uint32_t r = 255 * dA + P - e * dA;
+    if (r == 0)
+        return;
+    const std::uint32_t f = (255 - e) * dA;
+    const double inv = 1.0 / r;
+    TBpp32 out = Div255(r) << 24;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t dc = Ch(d, i), sc = Ch(s, i);
+        out |= (dc == sc ? dc : QuotientByReciprocal(sc * P + dc * f, inv)) << (8 * i);
+    }
+    d = out;
+}
+
+// One straight-alpha pixel painted over at weight w (0..255): into
+// transparency the colour at alpha Div255(sA w), a full-strength opaque
+// colour replaces, an opaque pixel mixes toward it by Div255(sA w), any
+// other pair unites (NormalOverWeighted). The per-pixel rule of the normal
+// rows and of the colour dabs.
+VORN_PIXEL_INLINE void NormalOverPixel(TBpp32& d, TBpp32 s, std::uint32_t w)
+{
+    const std::uint32_t sA = ChA(s);
+    const std::uint32_t dA = ChA(d);
+    if (dA == 0)
+        d = w == 255 ? s : WithAlpha(s, Div255(sA * w));
+    else if (sA == 255 && w == 255)
+        d = s;
+    else if (dA == 255)
+        d = MixColourKeepAlpha(d, s, Div255(sA * w));
+    else
+        NormalOverWeighted(d, s, sA * w);
+}
+
+template <class M>
+VORN_PIXEL_INLINE void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
+{
+    if constexpr (M::kind == blend::Kind::Inverse) {
+        FullAlphaInverse(d, s, op);
+    } else if constexpr (M::kind == blend::Kind::Normal) {
+        NormalOverWeighted(d, s, ChA(s) * op);
+    } else {
+        const std::uint32_t P = ChA(s) * op;
+        const std::uint32_t e = Div255(P);
+        const std::uint32_t dA = ChA(d);
+        const std::uint32_t r = 255 * dA + P - e * dA;
+        if (r == 0)
+            return;
+        const TBpp32 b = blend::BlendedColour<M>(d, s);
+        if (M::kind != blend::Kind::Add && dA == 255) {
+            // An opaque destination takes the blended colour alone (its share
+            // is at least 255) mixed by e, and stays opaque.
+            d = MixColourKeepAlpha(d, b, e);
+            return;
+        }
+        TBpp32 out = Div255(r) << 24;
+        const std::uint32_t q = (r + 510) >> 8;
+        const std::uint32_t H = dA == 255 ? q : Div255(dA * q);
+        const double inv = H < 255 ? 1.0 / r : 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t dc = Ch(d, i), sc = Ch(s, i);
+            std::uint32_t v;
+            if constexpr (M::kind == blend::Kind::Add)
+                v = std::min(255u, dc + Div255(sc * e));
+            else
+                v = e == 255 ? Ch(b, i) : Div255(Ch(b, i) * e + dc * (255 - e));
+            if (H < 255) {
+                const std::uint32_t over = QuotientByReciprocal(sc * P + dc * (255 - e) * dA, inv);
+                v = Div255(v * H + over * (255 - H));
+            }
+            out |= v << (8 * i);
+        }
+        d = out;
+    }
+}
+
+// Calls f with the mode struct of a colour-only paint mode (7 to 24, except
+// the inline inverse 12); false for any other mode.
+template <class F>
+inline bool VisitColourOnlyMode(int mode, F&& f)
+{
+    switch (mode) {
+    case 7: f(blend::Add{}); return true;
+    case 8: f(blend::Multiply{}); return true;
+    case 9: f(blend::Divide{}); return true;
+    case 10: f(blend::Overlay{}); return true;
+    case 11: f(blend::Screen{}); return true;
+    case 13: f(blend::Lighten{}); return true;
+    case 14: f(blend::Darken{}); return true;
+    case 15: f(blend::Difference{}); return true;
+    case 16: f(blend::Exclusion{}); return true;
+    case 17: f(blend::Dodge{}); return true;
+    case 18: f(blend::Burn{}); return true;
+    case 19: f(blend::SoftLight{}); return true;
+    case 20: f(blend::HardLight{}); return true;
+    case 21: f(blend::Hue{}); return true;
+    case 22: f(blend::Saturation{}); return true;
+    case 23: f(blend::Color{}); return true;
+    case 24: f(blend::Luminosity{}); return true;
+    default: return false;
+    }
+}
+
+// Calls f with the mode struct of a full-alpha paint mode (40 to 57).
+template <class F>
+inline bool VisitFullAlphaMode(int mode, F&& f)
+{
+    switch (mode) {
+    case 40: f(blend::Multiply{}); return true;
+    case 41: f(blend::Divide{}); return true;
+    case 42: f(blend::Add{}); return true;
+    case 43: f(blend::Overlay{}); return true;
+    case 44: f(blend::Screen{}); return true;
+    case 45: f(blend::Inverse{}); return true;
+    case 46: f(blend::Lighten{}); return true;
+    case 47: f(blend::Darken{}); return true;
+    case 48: f(blend::Difference{}); return true;
+    case 49: f(blend::Exclusion{}); return true;
+    case 50: f(blend::Dodge{}); return true;
+    case 51: f(blend::Burn{}); return true;
+    case 52: f(blend::SoftLight{}); return true;
+    case 53: f(blend::HardLight{}); return true;
+    case 54: f(blend::Hue{}); return true;
+    case 55: f(blend::Saturation{}); return true;
+    case 56: f(blend::Color{}); return true;
+    case 57: f(blend::Luminosity{}); return true;
+    default: return false;
+    }
+}
+
+// Colour-only inverse channel: d + t * (255 - 2d) / 255, the division signed
+// and rounded toward zero (t is the weighted inverted source).
+constexpr VORN_PIXEL_INLINE std::uint32_t InverseChannel(std::uint32_t d, std::uint32_t t)
+{
+    const int di = static_cast<int>(d);
+    return static_cast<std::uint32_t>(di + static_cast<int>(t) * (255 - 2 * di) / 255);
+}
+
+void BlendNormalKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendAddKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendSubtractKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendMultiplyKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDivideKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendOverlayKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendScreenKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendLightenKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDarkenKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDifferenceKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendExclusionKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDodgeKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendBurnKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendSoftLightKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendHardLightKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendHueKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendSaturationKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendColorKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendLuminosityKeepAlpha32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+
+void BlendNormal32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+
+// One straight-alpha pixel painted over at the opacity, as a 32-bit image's
+// BlendPixel paints: into transparency it is the colour (alpha scaled), an
+// opaque colour at full opacity replaces, otherwise normal blending.
+inline void BlendOverPixel32(TBpp32& d, TBpp32 colour, std::uint8_t opacity)
+{
+    const std::uint32_t dA = ChA(d);
+    if (dA == 0)
+        d = opacity == 255 ? colour : WithAlpha(colour, Scale256(ChA(colour), opacity));
+    else if (opacity == 255 && ChA(colour) == 255)
+        d = colour;
+    else if (dA == 255)
+        BlendNormalKeepAlpha32(d, colour, opacity);
+    else
+        BlendNormal32(d, colour, opacity);
+}
+
+void BlendMultiply32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendAdd32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendInverse32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDivide32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendOverlay32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendScreen32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendLighten32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDarken32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDifference32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendExclusion32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendDodge32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendBurn32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendSoftLight32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendHardLight32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendHue32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendSaturation32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendColor32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+void BlendLuminosity32(TBpp32& d, const TBpp32& s, std::uint8_t op);
+
+} // namespace vorn

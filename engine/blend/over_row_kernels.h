@@ -1,0 +1,298 @@
+#pragma once
+// The vector rows of the straight-alpha blends of a 32-bit source onto a
+// 32-bit row (B, G, R, A): full-alpha rows, whose alpha becomes the union
+// of both, and colour-only rows, which keep the destination's alpha. One
+// template serves every mode and build; a mode gives its blended colour,
+// whether a full-strength opaque source is copied, and its result where
+// both pixels are translucent. Included only by the kernel sources.
+//
+// A pixel's source weight is P = sA * w (0 .. 65025) with w the record's
+// opacity or, under a mask row, Div255(mask * opacity); e = Div255(P).
+//
+// Full-alpha rows sort every block of lanes once into four kinds:
+//   clear source (P 0 under a mask): the destination stays;
+//   clear destination, and for normal a source of weight 65025: the source
+//     colour with alpha e;
+//   opaque destination: the colour mixed toward the blended one by e;
+//   both translucent: the mode's union result.
+// A block of one kind runs that kind's path alone. In a mixed block the
+// first three kinds are chosen lane by lane and the translucent lanes are
+// noted and computed together once the chunk is done, so the division
+// costs only the lanes that need it. Every byte equals the scalar twin's.
+//
+// The union quotient floor((sc * P + dc * f) / r), f = (255 - e) * dA,
+// r = P + f, runs in single precision and is exact: x = sc * P + dc * f is
+// at most 255 r < 2^24, and so is every product below, so all are exact
+// floats. With 1/r <= rcp < (1/r)(1 + 1/255), x * rcp rounds down to the
+// quotient or one more, and the exact remainder x - q * r tells which.
+#include "engine/blend/blend_kernels.h"
+#include "engine/blend/lane_math.h"
+
+#include <algorithm>
+
+namespace vorn {
+namespace over_rows {
+
+using namespace lanes;
+
+// --- Source weights -----------------------------------------------------------
+
+// Opacity 255: P = 255 sA and e = sA.
+struct TFullWeight {
+    static constexpr bool kZeroWeightKeeps = false;
+    static constexpr bool kFull = true;
+    template <int kLanes>
+    VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int) const
+    {
+        return (sA << 8) - sA;
+    }
+};
+
+struct TOpacityWeight {
+    static constexpr bool kZeroWeightKeeps = false;
+    static constexpr bool kFull = false;
+    std::uint32_t opacity = 255;
+    template <int kLanes>
+    VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int) const
+    {
+        return Mul16<kLanes>(sA, typename TLanes<kLanes>::U{} + opacity);
+    }
+};
+
+// A mask row indexed like the source; a pixel of weight 0 stays whatever
+// the destination holds.
+struct TMaskWeight {
+    static constexpr bool kZeroWeightKeeps = true;
+    static constexpr bool kFull = false;
+    const std::uint8_t* mask = nullptr;
+    std::uint32_t opacity = 255;
+    template <int kLanes>
+    VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int i) const
+    {
+        using U = typename TLanes<kLanes>::U;
+        const U m = TLaneOps<kLanes>::WidenBytes(mask + i);
+        return Mul16<kLanes>(sA, TLaneOps<kLanes>::Div255(Mul16<kLanes>(m, U{} + opacity)));
+    }
+};
+
+template <class TWeight, int kLanes>
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U Strength(typename TLanes<kLanes>::U P, typename TLanes<kLanes>::U sA)
+{
+    if constexpr (TWeight::kFull)
+        return sA;
+    else
+        return TLaneOps<kLanes>::Div255(P);
+}
+
+// --- The union quotient -------------------------------------------------------
+
+// One channel of UnionQuotient, in place at its byte.
+template <int kShift, int kLanes>
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U QuotientChannel(typename TLanes<kLanes>::U s, typename TLanes<kLanes>::U d,
+                                                             typename TLanes<kLanes>::F Pf,
+                                                             typename TLanes<kLanes>::F ff,
+                                                             typename TLanes<kLanes>::F rf,
+                                                             typename TLanes<kLanes>::F rcp)
+{
+    using U = typename TLanes<kLanes>::U;
+    using I = typename TLanes<kLanes>::I;
+    using F = typename TLanes<kLanes>::F;
+    using Ops = TLaneOps<kLanes>;
+    const F x = Ops::MulAdd(ToFloat<kLanes>(Ops::template Channel<kShift>(s)), Pf,
+                            ToFloat<kLanes>(Ops::template Channel<kShift>(d)) * ff);
+    const I q = __builtin_convertvector(x * rcp, I);
+    // A comparison gives -1 where true: one less where q r passes x.
+    return reinterpret_cast<U>(q + (x < __builtin_convertvector(q, F) * rf)) << kShift;
+}
+
+// floor((sc * P + dc * f) / r) for B, G, R of every lane, alpha byte 0;
+// r = P + f > 0 in every lane.
+template <int kLanes>
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U UnionQuotient(typename TLanes<kLanes>::U s, typename TLanes<kLanes>::U d,
+                                                           typename TLanes<kLanes>::U P, typename TLanes<kLanes>::U f,
+                                                           typename TLanes<kLanes>::U r)
+{
+    using F = typename TLanes<kLanes>::F;
+    const F Pf = ToFloat<kLanes>(P);
+    const F ff = ToFloat<kLanes>(f);
+    const F rf = ToFloat<kLanes>(r);
+    // The estimate's relative error is at most 1.5 * 2^-12; 1 + 2^-11 lifts
+    // it above 1/r and keeps it far below (1/r)(1 + 1/255).
+    const F rcp = TLaneOps<kLanes>::Reciprocal(rf) * (1.0f + 1.0f / 2048.0f);
+    return QuotientChannel<0, kLanes>(s, d, Pf, ff, rf, rcp) | QuotientChannel<8, kLanes>(s, d, Pf, ff, rf, rcp) |
+           QuotientChannel<16, kLanes>(s, d, Pf, ff, rf, rcp);
+}
+
+// --- Modes --------------------------------------------------------------------
+
+// Normal: the source colour itself, the union quotient where both pixels
+// are translucent (NormalOverWeighted).
+struct TNormalMode {
+    static constexpr bool kOpaqueSourceCopies = true;
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U,
+                                                                typename TLanes<kLanes>::U s)
+    {
+        return s;
+    }
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Translucent(typename TLanes<kLanes>::U s,
+                                                                    typename TLanes<kLanes>::U d,
+                                                                    typename TLanes<kLanes>::U P,
+                                                                    typename TLanes<kLanes>::U e)
+    {
+        const typename TLanes<kLanes>::U f = Mul16<kLanes>(255 - e, d >> 24);
+        const typename TLanes<kLanes>::U r = P + f;
+        return UnionQuotient<kLanes>(s, d, P, f, r) | (TLaneOps<kLanes>::Div255(r) << 24);
+    }
+};
+
+// A separable mode whose lane form TLaneMode::Blended gives the blended
+// colour: where both pixels are translucent the colour mixed by e is mixed
+// again with the union quotient by the destination's share H
+// (FullAlphaBlend).
+template <class TLaneMode>
+struct TSeparableMode {
+    static constexpr bool kOpaqueSourceCopies = false;
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
+                                                                typename TLanes<kLanes>::U s)
+    {
+        return TLaneMode::template Blended<kLanes>(d, s);
+    }
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Translucent(typename TLanes<kLanes>::U s,
+                                                                    typename TLanes<kLanes>::U d,
+                                                                    typename TLanes<kLanes>::U P,
+                                                                    typename TLanes<kLanes>::U e)
+    {
+        using U = typename TLanes<kLanes>::U;
+        const U dA = d >> 24;
+        const U f = Mul16<kLanes>(255 - e, dA);
+        const U r = P + f;
+        const U over = UnionQuotient<kLanes>(s, d, P, f, r);
+        const U mixed = TLaneOps<kLanes>::Mix(d, Blended<kLanes>(d, s), e);
+        const U share = TLaneOps<kLanes>::Div255(Mul16<kLanes>(dA, (r + 510) >> 8));
+        // over's alpha byte is 0, so the mix leaves 0 there for the union's.
+        return TLaneOps<kLanes>::Mix(over, mixed, share) | (TLaneOps<kLanes>::Div255(r) << 24);
+    }
+};
+
+// --- Rows ---------------------------------------------------------------------
+
+// The translucent lanes of a chunk's mixed blocks are computed together;
+// their pixels, weights and indices wait on the stack.
+constexpr int kChunkPixels = 256;
+
+// Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
+// the scalar twin on the n pixels from i that fill no whole block.
+//
+// A clear source has e = 0, so the mix leaves such lanes as they are; only
+// the copied lanes are chosen apart. The translucent lanes of a mixed block
+// take the mix too, and their own result overwrites it once the chunk's
+// translucent lanes are done.
+template <class TMode, class TWeight, int kLanes, class TTail>
+VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWeight& weight, TTail&& tail)
+{
+    using U = typename TLanes<kLanes>::U;
+    using Ops = TLaneOps<kLanes>;
+    constexpr int kAll = (1 << kLanes) - 1;
+    constexpr int kStaged = kChunkPixels + kLanes;
+    TBpp32 stagedS[kStaged];
+    TBpp32 stagedD[kStaged];
+    std::uint32_t stagedP[kStaged];
+    std::int32_t stagedAt[kStaged];
+    int i = 0;
+    while (count - i >= kLanes) {
+        const int end = i + std::min(kChunkPixels, (count - i) / kLanes * kLanes);
+        int n = 0;
+        for (; i < end; i += kLanes) {
+            const U sv = LoadLanes<kLanes>(s + i);
+            const U dv = LoadLanes<kLanes>(d + i);
+            const U sA = sv >> 24;
+            const U dA = dv >> 24;
+            const U P = weight.template Weight<kLanes>(sA, i);
+            const U keepLanes = TWeight::kZeroWeightKeeps ? AsLanes<kLanes>(P == 0) : AsLanes<kLanes>(sA == 0);
+            const int keep = Ops::Bits(keepLanes);
+            if (keep == kAll)
+                continue;
+            const U e = Strength<TWeight, kLanes>(P, sA);
+            U copyLanes = AsLanes<kLanes>(dA == 0);
+            if constexpr (TMode::kOpaqueSourceCopies)
+                copyLanes |= AsLanes<kLanes>(P == 65025u);
+            copyLanes &= ~keepLanes;
+            const int copy = Ops::Bits(copyLanes);
+            const U copied = TWeight::kFull ? sv : (sv & 0xffffffu) | (e << 24);
+            if (copy == kAll) {
+                StoreLanes<kLanes>(d + i, copied);
+                continue;
+            }
+            if ((keep | copy) == kAll) {
+                StoreLanes<kLanes>(d + i, copyLanes ? copied : dv);
+                continue;
+            }
+            const int opaque = Ops::Bits(AsLanes<kLanes>(dA == 255)) & ~keep & ~copy;
+            const int translucent = kAll & ~(keep | copy | opaque);
+            if (translucent == kAll) {
+                StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
+                continue;
+            }
+            const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
+            if (opaque == kAll) {
+                StoreLanes<kLanes>(d + i, mixed);
+                continue;
+            }
+            StoreLanes<kLanes>(d + i, copyLanes ? copied : mixed);
+            if (translucent) {
+                const U lanes = Ops::SetLanes(translucent, 0);
+                StoreLanes<kLanes>(stagedS + n, Ops::Pick(sv, lanes));
+                StoreLanes<kLanes>(stagedD + n, Ops::Pick(dv, lanes));
+                StoreLanes<kLanes>(stagedP + n, Ops::Pick(P, lanes));
+                StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), lanes + static_cast<std::uint32_t>(i));
+                n += __builtin_popcount(static_cast<unsigned>(translucent));
+            }
+        }
+        // A last group short of a block repeats its last lane, which is
+        // computed again but written once.
+        for (int k = n; k % kLanes != 0; ++k) {
+            stagedS[k] = stagedS[n - 1];
+            stagedD[k] = stagedD[n - 1];
+            stagedP[k] = stagedP[n - 1];
+        }
+        for (int k = 0; k < n; k += kLanes) {
+            const U sv = LoadLanes<kLanes>(stagedS + k);
+            const U P = LoadLanes<kLanes>(stagedP + k);
+            const U out = TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
+                                                              Strength<TWeight, kLanes>(P, sv >> 24));
+            TBpp32 pixels[kLanes];
+            std::memcpy(pixels, &out, sizeof out);
+            const int m = std::min(kLanes, n - k);
+            for (int j = 0; j < m; ++j)
+                d[stagedAt[k + j]] = pixels[j];
+        }
+    }
+    tail(i, count - i);
+}
+
+// Colour-only row: every lane mixed toward the blended colour by e, the
+// destination's alpha kept.
+template <class TMode, class TWeight, int kLanes, class TTail>
+VORN_PIXEL_INLINE void KeepAlphaRow(const TBpp32* s, TBpp32* d, int count, const TWeight& weight, TTail&& tail)
+{
+    using U = typename TLanes<kLanes>::U;
+    int i = 0;
+    for (; count - i >= kLanes; i += kLanes) {
+        const U sv = LoadLanes<kLanes>(s + i);
+        const U sA = sv >> 24;
+        const U P = weight.template Weight<kLanes>(sA, i);
+        if (AllZero<kLanes>(P))
+            continue;
+        const U dv = LoadLanes<kLanes>(d + i);
+        const U e = Strength<TWeight, kLanes>(P, sA);
+        StoreLanes<kLanes>(d + i, TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e));
+    }
+    tail(i, count - i);
+}
+
+} // namespace over_rows
+} // namespace vorn

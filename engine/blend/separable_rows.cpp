@@ -1,0 +1,228 @@
+// The separable modes whose channel function fits 16-bit lanes (multiply,
+// screen, lighten, darken, difference, overlay, hard light), full-alpha and
+// colour-only, in the builds of over_row_kernels.h. Their blended colours
+// run on 16-bit lanes: B and R, then G and A, of a 32-bit lane pair up in
+// two 16-bit lanes, and every product a lane keeps stays below 65536, so the
+// multiply and Div255 run on 16 channels at a time.
+#include "engine/blend/separable_rows.h"
+
+#include "engine/blend/over_row_kernels.h"
+
+namespace vorn {
+namespace {
+
+using namespace over_rows;
+
+template <class H>
+VORN_PIXEL_INLINE H Div255Halves(H x)
+{
+    const H y = x + 1;
+    return (y + (y >> 8)) >> 8;
+}
+
+// The blended colour of each lane (its alpha byte is of no use) from the
+// channel function of the mode.
+template <class TChannels, int kLanes>
+VORN_PIXEL_INLINE typename TLanes<kLanes>::U LanesBlended(typename TLanes<kLanes>::U d, typename TLanes<kLanes>::U s)
+{
+    using U = typename TLanes<kLanes>::U;
+    using H = typename TLanes<kLanes>::H;
+    const auto half = [](U v) { return reinterpret_cast<H>(v & 0xff00ffu); };
+    const U lo = reinterpret_cast<U>(TChannels::Channels(half(d), half(s)));
+    const U hi = reinterpret_cast<U>(TChannels::Channels(half(d >> 8), half(s >> 8)));
+    return (lo & 0xff00ffu) | ((hi & 0xffu) << 8);
+}
+
+// Each lane mode gives its channel function on 16-bit lanes, every lane
+// one channel (B and R, or G and A, of a pixel); where a mode picks between
+// two formulas per channel, both run and the lanes choose, so the formula a
+// lane does not take may wrap without harm.
+template <class TMode, class TChannels>
+struct TLaneSeparable {
+    using Mode = TMode;
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
+                                                                typename TLanes<kLanes>::U s)
+    {
+        return LanesBlended<TChannels, kLanes>(d, s);
+    }
+};
+
+struct TMultiplyChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return Div255Halves(d * s);
+    }
+};
+
+struct TScreenChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return 255 - Div255Halves((255 - s) * (255 - d));
+    }
+};
+
+struct TLightenChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d > s ? d : s;
+    }
+};
+
+struct TDarkenChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d < s ? d : s;
+    }
+};
+
+struct TDifferenceChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d > s ? d - s : s - d;
+    }
+};
+
+struct TOverlayChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return d < 128 ? Div255Halves(2 * s * d) : 255 - Div255Halves((255 - s) * (511 - 2 * d));
+    }
+};
+
+struct THardLightChannels {
+    template <class H>
+    static VORN_PIXEL_INLINE H Channels(H d, H s)
+    {
+        return s < 128 ? Div255Halves(2 * s * d) : 255 - Div255Halves((510 - 2 * d) * (255 - s));
+    }
+};
+
+using TLaneMultiply = TLaneSeparable<blend::Multiply, TMultiplyChannels>;
+using TLaneScreen = TLaneSeparable<blend::Screen, TScreenChannels>;
+using TLaneLighten = TLaneSeparable<blend::Lighten, TLightenChannels>;
+using TLaneDarken = TLaneSeparable<blend::Darken, TDarkenChannels>;
+using TLaneDifference = TLaneSeparable<blend::Difference, TDifferenceChannels>;
+using TLaneOverlay = TLaneSeparable<blend::Overlay, TOverlayChannels>;
+using TLaneHardLight = TLaneSeparable<blend::HardLight, THardLightChannels>;
+
+template <class TLaneMode>
+void OverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    for (int i = 0; i < count; ++i) {
+        TBpp32& dp = d[i];
+        const TBpp32 sp = s[i];
+        const std::uint32_t sA = ChA(sp);
+        if (sA == 0)
+            continue;
+        if (ChA(dp) == 0)
+            dp = op == 255 ? sp : WithAlpha(sp, Div255(sA * op));
+        else
+            FullAlphaBlend<typename TLaneMode::Mode>(dp, sp, op);
+    }
+}
+
+template <class TLaneMode>
+void KeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    for (int i = 0; i < count; ++i)
+        if (ChA(s[i]) != 0)
+            ColourOnlyBlend<typename TLaneMode::Mode>(d[i], s[i], op);
+}
+
+// Which row of a lane mode: full alpha, or the colour only with the
+// destination's alpha kept.
+enum class ERowKind { kOver, kKeepAlpha };
+
+template <class TLaneMode, ERowKind kKind>
+inline void ScalarRow(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    if constexpr (kKind == ERowKind::kOver)
+        OverRowScalar<TLaneMode>(s, d, count, op);
+    else
+        KeepAlphaRowScalar<TLaneMode>(s, d, count, op);
+}
+
+template <class TLaneMode, ERowKind kKind, int kLanes>
+inline void VectorBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    using Mode = TSeparableMode<TLaneMode>;
+    const auto tail = [&](int i, int n) { ScalarRow<TLaneMode, kKind>(s + i, d + i, n, op); };
+    const auto run = [&](auto weight) {
+        using TWeight = decltype(weight);
+        if constexpr (kKind == ERowKind::kOver)
+            OverRow<Mode, TWeight, kLanes>(s, d, count, weight, tail);
+        else
+            KeepAlphaRow<Mode, TWeight, kLanes>(s, d, count, weight, tail);
+    };
+    if (op == 255)
+        run(TFullWeight{});
+    else
+        run(TOpacityWeight{op});
+}
+
+// The three builds of one row of a lane mode.
+template <class TLaneMode, ERowKind kKind>
+struct TSeparableBuilds {
+    static void Scalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    {
+        ScalarRow<TLaneMode, kKind>(s, d, count, op);
+    }
+    __attribute__((flatten)) static void Sse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+    {
+        VectorBuild<TLaneMode, kKind, 4>(s, d, count, op);
+    }
+    __attribute__((target("avx2,fma"), flatten)) static void Avx2(const TBpp32* s, TBpp32* d, int count,
+                                                                 std::uint32_t op)
+    {
+        VectorBuild<TLaneMode, kKind, 8>(s, d, count, op);
+    }
+    static TVectorRowBuilds Builds() { return {Scalar, Sse2, Avx2}; }
+};
+
+template <class TLaneMode>
+using TOverBuilds = TSeparableBuilds<TLaneMode, ERowKind::kOver>;
+template <class TLaneMode>
+using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
+
+} // namespace
+
+TVectorRowBuilds VectorRowBuilds(int mode)
+{
+    switch (mode) {
+    case 6: return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2};
+    case 8: return TKeepAlphaBuilds<TLaneMultiply>::Builds();
+    case 10: return TKeepAlphaBuilds<TLaneOverlay>::Builds();
+    case 11: return TKeepAlphaBuilds<TLaneScreen>::Builds();
+    case 13: return TKeepAlphaBuilds<TLaneLighten>::Builds();
+    case 14: return TKeepAlphaBuilds<TLaneDarken>::Builds();
+    case 15: return TKeepAlphaBuilds<TLaneDifference>::Builds();
+    case 20: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
+    case 39: return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2};
+    case 40: return TOverBuilds<TLaneMultiply>::Builds();
+    case 43: return TOverBuilds<TLaneOverlay>::Builds();
+    case 44: return TOverBuilds<TLaneScreen>::Builds();
+    case 46: return TOverBuilds<TLaneLighten>::Builds();
+    case 47: return TOverBuilds<TLaneDarken>::Builds();
+    case 48: return TOverBuilds<TLaneDifference>::Builds();
+    case 53: return TOverBuilds<TLaneHardLight>::Builds();
+    default: return {};
+    }
+}
+
+TMaskedRowBuilds MaskedVectorRowBuilds(int mode)
+{
+    switch (mode) {
+    case 6: return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2};
+    case 39: return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2};
+    default: return {};
+    }
+}
+
+} // namespace vorn

@@ -1,0 +1,34 @@
+#pragma once
+// The table of every vector row of 32-bit straight-alpha sources onto
+// 32-bit rows by paint mode, in the three builds of normal_over_rows.h that
+// give the same bytes: normal, multiply, screen, lighten, darken,
+// difference, overlay and hard light, full-alpha (39, 40, 44, 46, 47, 48,
+// 43, 53) and colour-only (6, 8, 11, 13, 14, 15, 10, 20).
+//
+// Each takes `count` pixels of s and d from index 0; s and d never overlap.
+// Stateless and reentrant.
+#include "engine/blend/normal_over_rows.h"
+
+namespace vorn {
+
+// The builds of a paint mode's vector row; all null for a mode without one.
+template <class TRowFn>
+struct TRowBuilds {
+    TRowFn scalar = nullptr;
+    TRowFn sse2 = nullptr;
+    TRowFn avx2 = nullptr;
+    // The fastest build on this processor.
+    TRowFn Fastest() const { return CpuHasAvx2() ? avx2 : sse2; }
+};
+
+using TVectorRowBuilds = TRowBuilds<TNormalRowFn>;
+TVectorRowBuilds VectorRowBuilds(int mode);
+// The fastest build of the mode's vector row; null when the mode has none.
+inline TNormalRowFn VectorRow(int mode) { return VectorRowBuilds(mode).Fastest(); }
+
+// The same for the rows under a mask (6, 39).
+using TMaskedRowBuilds = TRowBuilds<TMaskedRowFn>;
+TMaskedRowBuilds MaskedVectorRowBuilds(int mode);
+inline TMaskedRowFn MaskedVectorRow(int mode) { return MaskedVectorRowBuilds(mode).Fastest(); }
+
+} // namespace vorn

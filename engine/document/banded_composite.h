@@ -1,0 +1,47 @@
+#pragma once
+// Whole-document composites into tiled stores and plain images, one work
+// item per 128-row band (one tile row, so no two tasks write the same tile),
+// the bands shared out from one counter over the worker slots, each task
+// compositing with its own slot; and the render of one animation frame over
+// the base frame.
+//
+// The document must not change while they run, and no other composite of it
+// may run meanwhile. With the options' colour transform the transforms are
+// built on the calling thread before the bands start.
+#include "engine/document/compositor.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/progress.h"
+#include "engine/support/rect.h"
+
+#include <vector>
+
+namespace vorn {
+
+class CMangaDocument;
+
+// The target (already of the document's size) gets 0 where the composite
+// equals the reference colour and 255 where it differs, by
+// options.tolerance (paint mode 37). With a limit only the bands that meet
+// or touch it are computed; the other rows keep what they held.
+void CompositeToTiled8(TiledImage8& target, CMangaDocument& document, const TCompositeOptions& options,
+                       TBpp32 reference, const TRect* limit, TProgressCallback progress);
+// Every band copied into the 32-bit target and/or converted into the 8-bit
+// target as ink, (255 - luminance) x alpha. Either target may be null; the
+// given ones must have the document's size.
+void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMangaDocument& document,
+                              const TCompositeOptions& options, TProgressCallback progress);
+// CompositeAll on every core: the target, of any size, takes document
+// pixel (x, y) at (x, y) with the background around the document.
+void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                          TProgressCallback progress);
+// Task bodies of the tiled composites (TParallelFuncParam).
+void CompositeBandToTiled8Task(void* param);
+void CompositeBandToTiled32Task(void* param);
+
+// Layer layerIndices[k] rendered alone into the target (sized to the
+// document), drawn over the layer at baseIndex while the onion skin's base
+// frame is on.
+void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,
+                      int baseIndex);
+
+} // namespace vorn

@@ -1,0 +1,216 @@
+// Renders of the whole document, a range of rows, one band, one layer or
+// one folder, all built on the band composite: a plain target takes its
+// bands in place, other targets a scratch image one band high, copied or
+// converted into them, so memory never holds the composite twice.
+#include "engine/document/compositor.h"
+
+#include "engine/compose/colour_manager.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/image/image8.h"
+#include "engine/image/image_band.h"
+#include "engine/support/parallel_indices.h"
+
+#include <vector>
+
+namespace vorn {
+namespace {
+
+constexpr int kBandRows = 128;
+
+bool BandMeetsRows(int band, int y, int height)
+{
+    const std::int64_t top = std::int64_t{kBandRows} * band;
+    return top + kBandRows >= y && top < std::int64_t{y} + height;
+}
+
+template <class TStore>
+void EmptyToSize(TStore& target, int w, int h)
+{
+    target.Clear();
+    if (target.width != w || target.height != h)
+        (void)target.Resize(w, h);
+}
+
+TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
+{
+    TCompositeOptions options;
+    options.background = 0;
+    options.folderId = folder.id;
+    options.rasterOnly = rasterOnly;
+    return options;
+}
+
+// The bands that meet rows y .. y + height composited one by one into a
+// scratch band each and handed to put(slot, band index, pixels), which
+// writes them into the target's tile row of that band; the bands are
+// shared out from one counter over every core, each task with its own slot.
+template <class TStore, class TPut>
+void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompositeOptions& options, int y, int height,
+                     TProgressCallback progress, TPut&& put)
+{
+    const int last = target.height / kBandRows;
+    std::vector<int> bands;
+    for (int b = 0; b <= last; ++b)
+        if (BandMeetsRows(b, y, height))
+            bands.push_back(b);
+    // A folder's render switches the folder's flags while it runs, so it
+    // keeps to the calling thread; everything else takes every core.
+    const int maxWorkers = options.folderId == -1 ? TParallelFuncParam::kSlotCount : 1;
+    if (maxWorkers > 1 && options.applyColorTransform && compositor.document && compositor.document->colorManager)
+        compositor.document->colorManager->PrepareTransforms();
+    std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
+    const int count = static_cast<int>(bands.size());
+    ParallelForIndices(count, maxWorkers, [&](int worker, int i) {
+        const int b = bands[static_cast<std::size_t>(i)];
+        if (worker == 0)
+            ReportProgressCount(progress, b, last);
+        const int slot = maxWorkers > 1 ? worker : -1;
+        CImage32& band = scratch[static_cast<std::size_t>(worker)];
+        if (!band.Resize(target.width, kBandRows))
+            return;
+        compositor.Composite(band, options, b, 0, slot);
+        put(slot, b, band);
+        // Each task drops the uniform tiles of its own tile row only.
+        for (int col = 0; col < target.tilesAcross; ++col)
+            target.CompactTile(col, b);
+    });
+    // The row under the last band, which the band-by-band loop visited too.
+    if (!bands.empty())
+        for (int col = 0; col < target.tilesAcross; ++col)
+            target.CompactTile(col, bands.back() + 1);
+}
+
+} // namespace
+
+int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress)
+{
+    CImage32 scratch;
+    const int last = target.height / kBandRows;
+    for (int b = 0; b <= last; ++b) {
+        CompositeBandRows(target, options, b, -1, scratch);
+        ReportProgressCount(progress, b, last);
+    }
+    return 1;
+}
+
+void CMangaCompositor::CompositeBandRows(CImage32& target, const TCompositeOptions& options, int band, int slot,
+                                         CImage32& scratch)
+{
+    const int top = kBandRows * band;
+    if (target.height - top >= kBandRows && CImageBand::CanBand(target)) {
+        CImageBand rows(target, top, kBandRows);
+        Composite(rows, options, band, 0, slot);
+    } else if (target.height > top && scratch.Resize(target.width, kBandRows)) {
+        Composite(scratch, options, band, 0, slot);
+        (void)target.Copy(0, top, scratch);
+    }
+}
+
+void CMangaCompositor::CompositeToTiled(TiledImage32& target, const TCompositeOptions& options)
+{
+    (void)CompositeToTiledWithProgress(target, options, 0, target.height, nullptr);
+}
+
+int CMangaCompositor::CompositeToTiledWithProgress(TiledImage32& target, const TCompositeOptions& options, int y,
+                                                   int height, TProgressCallback progress)
+{
+    ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
+        TPaintOp32 op;
+        op.mode = 2;
+        op.workerSlot = slot;
+        (void)BlitImage32ToTiled32All(op, target, 0, kBandRows * b, band);
+    });
+    return 1;
+}
+
+int CMangaCompositor::CompositeInkToTiled8(TiledImage8& target, const TCompositeOptions& options, int y, int height,
+                                           TProgressCallback progress)
+{
+    ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
+        TPaintOp8 op;
+        op.mode = 28;
+        op.workerSlot = slot;
+        (void)BlitImage32ToTiled8(op, target, 0, kBandRows * b, band, 0, 0, band.width, band.height);
+    });
+    return 1;
+}
+
+bool CMangaCompositor::CompositeBandToTiled(TiledImage32& target, int band, const TCompositeOptions& options)
+{
+    if (!document)
+        return false;
+    EmptyToSize(target, document->width, kBandRows);
+    CImage32 scratch(document->width, kBandRows);
+    Composite(scratch, options, band, 0, -1);
+    TPaintOp32 op;
+    (void)BlitImage32ToTiled32All(op, target, 0, 0, scratch);
+    target.CompactAll();
+    return std::int64_t{document->height} >= std::int64_t{kBandRows} * band;
+}
+
+void CMangaCompositor::CompositeToTiled8(TiledImage8& target, const TiledImage8* areaMask,
+                                         const TCompositeOptions& options, TBpp32 keyColour)
+{
+    CImage32 scratch(kBandRows, kBandRows);
+    TPaintOp8 op;
+    op.mode = 37;
+    op.selectColour = keyColour;
+    op.selectTolerance = options.tolerance;
+    for (int r = 0; r < target.tilesDown; ++r) {
+        for (int c = 0; c < target.tilesAcross; ++c) {
+            if (areaMask) {
+                bool near = false;
+                for (int dr = -1; dr <= 1 && !near; ++dr)
+                    for (int dc = -1; dc <= 1 && !near; ++dc)
+                        near = areaMask->TileHasContent(c + dc, r + dr);
+                if (!near)
+                    continue;
+            }
+            CompositeTile(scratch, options, c, r);
+            (void)BlitImage32ToTiled8(op, target, kBandRows * c, kBandRows * r, scratch, 0, 0, kBandRows,
+                                      kBandRows);
+        }
+    }
+}
+
+void CMangaCompositor::RenderLayerToTiled(TiledImage32& target, CMangaLayer& layer)
+{
+    if (!document)
+        return;
+    EmptyToSize(target, document->width, document->height);
+    TPaintOp32 op;
+    switch (layer.kind) {
+    case kLayerFolder:
+        CompositeToTiled(target, FolderOptions(layer, false));
+        break;
+    case kLayer1bpp:
+        op.mode = 2;
+        if (layer.HasPixelContent())
+            (void)BlitTiled1To32(op, target, layer.ofsx, layer.ofsy, layer.store1, 0, 0, layer.store1.width,
+                                 layer.store1.height);
+        break;
+    case kLayer8bpp:
+        op.mode = 39;
+        if (layer.HasPixelContent())
+            (void)BlitTiledAll8To32(op, target, layer.ofsx, layer.ofsy, layer.store8);
+        break;
+    case kLayer32bpp:
+        op.mode = 2;
+        if (layer.HasPixelContent())
+            (void)BlitTiledAll32To32(op, target, layer.ofsx, layer.ofsy, layer.store32);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMangaCompositor::RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer)
+{
+    if (!document || !layer.IsFolder())
+        return;
+    EmptyToSize(target, document->width, document->height);
+    CompositeToTiled(target, FolderOptions(layer, true));
+}
+
+} // namespace vorn

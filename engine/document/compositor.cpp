@@ -1,0 +1,273 @@
+// The layer walk of the compositor. Clipping groups are gathered in the clip
+// buffer of their base (the base drawn with plain "over", the members with
+// their colour-only modes, which keep the buffer's alpha) and reach their
+// destination at the group's last member with the base's blend mode.
+// Composited folders gather their members in their own slot buffer the same
+// way and are drawn when the walk reaches the folder itself.
+#include "engine/document/compositor.h"
+
+#include "engine/compose/colour_manager.h"
+#include "engine/compose/pending_columns.h"
+#include "engine/document/clip_groups.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/onion_skin.h"
+#include "engine/document/top_image_list.h"
+#include "engine/image/tiled_draw.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kModeOver = 39;
+constexpr int kModeErase = 30;
+constexpr int kModeEraseInverse = 31;
+
+enum ERole { kRoleNormal = 0, kRoleClipped = 1, kRoleMask = 2, kRoleGroupBase = 3 };
+
+// The folder whose contents alone are composited keeps its place in its own
+// tree but composites as a plain group: its clipping and mask flags are off
+// for the call.
+class TFolderFlagsOff {
+public:
+    TFolderFlagsOff(CMangaDocument& doc, int folderId) : doc_(doc), id_(folderId)
+    {
+        if (folderId == -1)
+            return;
+        if (CMangaLayer* folder = doc.FindLayerById(folderId)) {
+            clipping_ = folder->clipping;
+            masking_ = folder->masking;
+            folder->clipping = 0;
+            folder->masking = 0;
+        }
+    }
+    ~TFolderFlagsOff()
+    {
+        if (!clipping_ && !masking_)
+            return;
+        if (CMangaLayer* folder = doc_.FindLayerById(id_)) {
+            if (clipping_)
+                folder->clipping = clipping_;
+            if (masking_)
+                folder->masking = masking_;
+        }
+    }
+    TFolderFlagsOff(const TFolderFlagsOff&) = delete;
+    TFolderFlagsOff& operator=(const TFolderFlagsOff&) = delete;
+
+private:
+    CMangaDocument& doc_;
+    int id_;
+    std::uint8_t clipping_ = 0;
+    std::uint8_t masking_ = 0;
+};
+
+void ClearToSize(CImage32& buffer, const CImage32& like)
+{
+    // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
+    // every later draw into it to nothing.
+    (void)buffer.Resize(like.width, like.height);
+    buffer.Fill(0);
+}
+
+TBpp32 SourceColour(const CMangaLayer& layer, const TCompositeOptions& options)
+{
+    TBpp32 colour = layer.color;
+    if (options.forceBlackOrWhite)
+        colour = BlackOrWhiteFor(colour);
+    if (options.forceBlack)
+        colour = 0xff000000u;
+    return colour;
+}
+
+TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, int slot)
+{
+    TPaintOp32 op;
+    op.opacity = static_cast<std::uint8_t>(alpha);
+    op.workerSlot = slot;
+    switch (role) {
+    case kRoleNormal:
+        op.mode = layer.CompositeMode();
+        break;
+    case kRoleClipped:
+        op.mode = layer.ClippedCompositeMode();
+        break;
+    case kRoleMask:
+        op.mode = layer.maskingType == 1 ? kModeEraseInverse : kModeErase;
+        return op;
+    default:
+        op.mode = kModeOver;
+        break;
+    }
+    op.coverageColour = colour;
+    return op;
+}
+
+// The visible objects drawn into a transparent scratch of the target's
+// size at document positions (the layer's offset does not apply), then laid
+// onto the destination with the layer's operation. Each call has its own
+// outline, so band tasks may draw one object at once.
+void DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const TCompositeOptions& options,
+                       int xOffset, int yOrigin, int slot, const CImage32& target)
+{
+    CImage32 scratch;
+    if (!scratch.Resize(target.width, target.height))
+        return;
+    scratch.Fill(0);
+    TVectorRenderParams params;
+    params.offsetX = xOffset;
+    params.offsetY = yOrigin;
+    params.aaMode = layer.aa;
+    params.plain = !options.screenVectors;
+    params.skipText = options.excludeText;
+    TVectorOutline outline;
+    for (int k = 0; k < layer.objects.Count(); ++k) {
+        CMangaVectorObject& object = *layer.objects.Get(k);
+        if (!object.visible)
+            continue;
+        (void)object.BuildOutline(outline, scratch.width, scratch.height, params);
+        (void)object.Render(scratch, params, outline, slot);
+    }
+    (void)dest.Blit(op, 0, 0, scratch);
+}
+
+} // namespace
+
+void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& options, int band, int xOffset,
+                                 int slot)
+{
+    const int yOrigin = -band * target.height;
+    // The background is written only where nothing covers it first.
+    CPendingColumns columns(target, options.background);
+    if (!document || slot < -1 || slot >= CMangaLayer::kSlotCount) {
+        columns.SettleAll();
+        return;
+    }
+    CMangaDocument& doc = *document;
+    doc.MarkSlotBuffersDirty(slot);
+
+    const bool folderMode = options.folderId != -1;
+    {
+        TFolderFlagsOff flagsOff(doc, options.folderId);
+        TClipGroups groups;
+        groups.Build(doc);
+        for (int i = 0; i < doc.LayerCount(); ++i) {
+            CMangaLayer& layer = *doc.GetLayer(i);
+            bool visible = layer.visible != 0;
+            int alpha = layer.alpha;
+            if (folderMode && !layer.IsFolder() && !doc.IsInsideFolder(i, options.folderId))
+                visible = false;
+
+            const auto at = static_cast<std::size_t>(i);
+            const int clipBase = groups.clipBase[at];
+            CImage32* clipBuffer = clipBase >= 0 ? doc.GetLayer(clipBase)->GetClipBuffer(slot) : nullptr;
+            if (!clipBuffer && !layer.IsClippingBase())
+                continue;
+
+            CImage32* dest = &target;
+            const int folderIndex = doc.FindCompositeFolder(i, &visible, &alpha);
+            if (folderIndex >= 0) {
+                CMangaLayer& folder = *doc.GetLayer(folderIndex);
+                dest = folder.GetFolderBuffer(slot);
+                if (folder.IsFolderSlotDirty(slot)) {
+                    ClearToSize(*dest, target);
+                    folder.SetFolderSlotDirty(false, slot);
+                }
+            }
+
+            const bool groupBase = layer.IsClippingBase() && groups.hasClippedAbove[at];
+            if (groupBase && clipBuffer)
+                ClearToSize(*clipBuffer, target);
+
+            int px = xOffset + layer.ofsx;
+            int py = yOrigin + layer.ofsy;
+            if (layer.kind == kLayerText) {
+                px += layer.tofsx;
+                py += layer.tofsy;
+            }
+
+            std::uint32_t source = layer.kind;
+            if (source == kLayer8bpp && !options.ignoreHalftone && layer.halftoneType != 0)
+                source = kLayer1bpp;
+
+            bool drawable = options.includeDrafts || !doc.IsDraftInTree(i);
+            if (!folderMode) {
+                if (doc.onionSkin && doc.onionSkin->enabled && !doc.onionSkin->IsCurrentFrameLayer(i))
+                    visible = false;
+            } else if (options.rasterOnly) {
+                drawable = true;
+                if (layer.kind == kLayer64bpp || layer.kind == kLayerVector || layer.kind == kLayerText)
+                    visible = false;
+            }
+
+            const int role = groupBase       ? kRoleGroupBase
+                : layer.IsClippingBase() ? kRoleNormal
+                : layer.masking          ? kRoleMask
+                                         : kRoleClipped;
+            CImage32* roleDest = role == kRoleNormal ? dest : clipBuffer;
+            if (drawable && visible && roleDest) {
+                TPaintOp32 op = RoleOp(layer, role, alpha, SourceColour(layer, options), slot);
+                // 32-bit stores reach the target through its pending
+                // columns; anything else settles them first.
+                const bool ontoTarget = roleDest == &target;
+                const auto blit32 = [&](int x, int y, const TiledImage32& pixels) {
+                    if (ontoTarget)
+                        columns.Blit(op, x, y, pixels);
+                    else
+                        (void)BlitTiledAll32ToImage32(op, *roleDest, x, y, pixels);
+                };
+                if (layer.HasPixels32() && !(layer.kind == kLayerText && options.excludeText)) {
+                    if (const TiledImage32* pixels = layer.GetLevel32(0))
+                        blit32(px, py, *pixels);
+                }
+                const bool otherDrawing = source == kLayer8bpp || source == kLayer1bpp || source == kLayerVector ||
+                                          (source == kLayerFolder && !layer.IsFolderSlotDirty(slot));
+                if (ontoTarget && otherDrawing)
+                    columns.SettleAll();
+                if (source == kLayer8bpp)
+                    (void)BlitTiledAll8ToImage32(op, *roleDest, px, py, layer.store8);
+                else if (source == kLayer1bpp)
+                    (void)BlitTiledAll1ToImage32(op, *roleDest, px, py, layer.store1);
+                if (source == kLayerVector)
+                    DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target);
+                // Material items keep their document place whatever the layer offset.
+                if (layer.materials.HasItems())
+                    blit32(xOffset, yOrigin, layer.materials.overlay);
+                // A folder's overlay lies under its members, as the view shows it.
+                if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
+                    (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
+            }
+
+            const int base = groups.groupEndBase[at];
+            if (base >= 0 && clipBuffer) {
+                TPaintOp32 op;
+                op.mode = doc.GetLayer(base)->CompositeMode();
+                op.workerSlot = slot;
+                if (dest == &target)
+                    columns.SettleAll();
+                (void)dest->Blit(op, 0, 0, *clipBuffer);
+            }
+        }
+    }
+
+    if (doc.topImages) {
+        TPaintOp32 op;
+        op.mode = kModeOver;
+        op.workerSlot = slot;
+        for (int k = 0; k < doc.topImages->Count(); ++k) {
+            const TTopImage& entry = *doc.topImages->GetImage(k);
+            columns.Blit(op, xOffset + entry.x, yOrigin + entry.y, entry.image);
+        }
+    }
+    columns.SettleAll();
+
+    if (options.applyColorTransform && doc.colorManager)
+        doc.colorManager->ApplyToImage(target);
+}
+
+void CMangaCompositor::CompositeTile(CImage32& target, const TCompositeOptions& options, int col, int row)
+{
+    if (target.width != 128 || target.height != 128)
+        return;
+    Composite(target, options, row, -128 * col, -1);
+}
+
+} // namespace vorn

@@ -1,0 +1,338 @@
+#include "engine/document/flatten.h"
+
+#include "engine/compose/crop_marks.h"
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/dialog_wait.h"
+#include "engine/support/units.h"
+
+#include <algorithm>
+#include <set>
+
+namespace vorn {
+namespace {
+
+constexpr int kTile = 128;
+constexpr double kCropMarkMarginCm = 4.0;
+
+int RoundPixels(double cm, int dpi)
+{
+    return static_cast<int>(CmToPixelF(cm, dpi) + 0.5);
+}
+
+double TrimWidthCm(const TComicGuide& guide)
+{
+    return guide.spread ? guide.outerWidth * 2 + guide.spineWidth : guide.outerWidth;
+}
+
+bool IsOdd(int v)
+{
+    return v % 2 != 0;
+}
+
+TRect Centred(int canvasW, int canvasH, int w, int h)
+{
+    return TRect((canvasW - w) / 2, (canvasH - h) / 2, w, h);
+}
+
+bool Near(int a, int b)
+{
+    return a >= b - 1 && a <= b + 1;
+}
+
+// Odd margins grow the box by one, or shrink it when the box does not fit.
+TRect EvenMargins(int canvasW, int canvasH, int w, int h, bool shrink)
+{
+    const int step = shrink ? -1 : 1;
+    if (IsOdd(canvasW - w))
+        w += step;
+    if (IsOdd(canvasH - h))
+        h += step;
+    return Centred(canvasW, canvasH, w, h);
+}
+
+class TWaitCursor {
+public:
+    TWaitCursor() { BeginDialogWait(); }
+    ~TWaitCursor() { EndDialogWait(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+void EmptyToSize(TiledImage32& target, int w, int h)
+{
+    target.Clear();
+    if (target.width != w || target.height != h)
+        (void)target.Resize(w, h);
+}
+
+// The target becomes a box of w x h with its old content centred in it.
+void PlaceInBox(TiledImage32& target, int w, int h)
+{
+    TiledImage32 copy;
+    if (!copy.Assign(target))
+        return;
+    EmptyToSize(target, w, h);
+    TPaintOp32 op;
+    op.mode = 2;
+    (void)BlitTiledAll32To32(op, target, (w - copy.width) / 2, (h - copy.height) / 2, copy);
+}
+
+bool IsNotInComposite(const CMangaDocument& doc, int i, const TCompositeOptions& options)
+{
+    const CMangaLayer& layer = *doc.GetLayer(i);
+    if (layer.IsFolder())
+        return true;
+    if (!doc.IsVisibleInTree(i))
+        return true;
+    // A layer inside a draft folder is left out of the composite as much as a
+    // draft itself; deleting it would lose it.
+    if (!options.includeDrafts && doc.IsDraftInTree(i))
+        return true;
+    return layer.kind == kLayerText && options.excludeText;
+}
+
+void DeleteEmptyFolders(CMangaDocument& doc)
+{
+    std::set<int> parents;
+    int i = 0;
+    while (i < doc.LayerCount()) {
+        const CMangaLayer& layer = *doc.GetLayer(i);
+        if (layer.IsFolder() && parents.count(layer.id) == 0) {
+            doc.DeleteLayer(i);
+            continue;
+        }
+        if (layer.parentId != -1)
+            parents.insert(layer.parentId);
+        ++i;
+    }
+}
+
+} // namespace
+
+void TFlattenOptions::SetBackgroundFromDocument(const CMangaDocument& document)
+{
+    composite.background = document.checkerBG ? 0x00ffffffu : document.bgColor;
+}
+
+bool TFlattenOptions::ComputeCropRect(const CMangaDocument& document)
+{
+    const int W = document.width;
+    const int H = document.height;
+    const TComicGuide& guide = document.comicGuide;
+    const int dpi = document.dpi;
+    const TRect canvas(0, 0, W, H);
+
+    switch (cropType) {
+    case kCropAuto:
+    case kCropSelection: {
+        const CMangaSelection* selection = document.CurrentSelectionMask();
+        const TRect box = selection ? SelectionBounds(selection->mask) : TRect();
+        if (box.width > 0) {
+            cropType = kCropSelection;
+            crop = box;
+            return true;
+        }
+        if (cropType == kCropSelection)
+            return false;
+        cropType = kCropCanvas;
+        crop = canvas;
+        return true;
+    }
+    case kCropCanvas:
+        crop = canvas;
+        return true;
+    case kCropGuide:
+        if (!guide.visible) {
+            cropType = kCropCanvas;
+            crop = canvas;
+            return true;
+        }
+        [[fallthrough]];
+    case kCropTrim: {
+        if (!guide.enabled)
+            return false;
+        const int w = RoundPixels(TrimWidthCm(guide), dpi);
+        const int h = RoundPixels(guide.outerHeight, dpi);
+        if (Near(W, w) && Near(H, h)) {
+            crop = canvas;
+            cropType = kCropCanvas;
+        } else if (W >= w && H >= h) {
+            crop = EvenMargins(W, H, w, h, false);
+        } else if (cropType == kCropTrim) {
+            crop = EvenMargins(W, H, w, h, true);
+        } else {
+            crop = canvas;
+            cropType = kCropCanvas;
+        }
+        return true;
+    }
+    case kCropBleed: {
+        if (!guide.enabled)
+            return false;
+        const int w = RoundPixels(TrimWidthCm(guide) + 2 * guide.nuritashi, dpi);
+        const int h = RoundPixels(guide.outerHeight + 2 * guide.nuritashi, dpi);
+        if (Near(W, w) && Near(H, h)) {
+            crop = canvas;
+            cropType = kCropCanvas;
+        } else {
+            crop = EvenMargins(W, H, w, h, W < w || H < h);
+        }
+        return true;
+    }
+    case kCropMarks:
+    case kCropCustom: {
+        if (!guide.enabled)
+            return false;
+        const bool marks = cropType == kCropMarks;
+        const int w = marks ? RoundPixels(TrimWidthCm(guide) + 2 * guide.nuritashi + kCropMarkMarginCm, dpi)
+                            : RoundPixels(customWidthCm, dpi);
+        const int h = marks ? RoundPixels(guide.outerHeight + 2 * guide.nuritashi + kCropMarkMarginCm, dpi)
+                            : RoundPixels(customHeightCm, dpi);
+        crop = EvenMargins(W, H, w, h, true);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+TRect SelectionBounds(const TiledImage8& mask)
+{
+    int left = mask.width, top = mask.height, right = -1, bottom = -1;
+    auto take = [&](int x0, int y0, int x1, int y1) {
+        left = std::min(left, x0);
+        top = std::min(top, y0);
+        right = std::max(right, x1);
+        bottom = std::max(bottom, y1);
+    };
+    for (int row = 0; row < mask.tilesDown; ++row) {
+        for (int col = 0; col < mask.tilesAcross; ++col) {
+            const int x0 = col * kTile;
+            const int y0 = row * kTile;
+            const int w = std::min(kTile, mask.width - x0);
+            const int h = std::min(kTile, mask.height - y0);
+            const CImage8* tile = mask.FindTile(col, row);
+            if (!tile) {
+                if (mask.TileFill(col, row) != 0)
+                    take(x0, y0, x0 + w - 1, y0 + h - 1);
+                continue;
+            }
+            for (int y = 0; y < h; ++y) {
+                const TBpp8* p = tile->ConstPixelPtr(0, y);
+                int first = -1, last = -1;
+                for (int x = 0; x < w; ++x) {
+                    if (p[x] != 0) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                    }
+                }
+                if (first >= 0)
+                    take(x0 + first, y0 + y, x0 + last, y0 + y);
+            }
+        }
+    }
+    if (right < 0)
+        return TRect();
+    return TRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options)
+{
+    TWaitCursor wait;
+    const int W = document.width;
+    const int H = document.height;
+    CMangaCompositor& compositor = *document.compositor;
+
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const TRect box =
+        options.cropType == kCropSelection && selection ? SelectionBounds(selection->mask) : TRect();
+    if (box.width > 0) {
+        const TiledImage8& mask = selection->mask;
+        TiledImage32 whole;
+        if (!whole.Resize(W, H))
+            return;
+        (void)compositor.CompositeToTiledWithProgress(whole, options.composite, box.y, box.height, nullptr);
+        EmptyToSize(target, box.width, box.height);
+        TPaintOp32 copy;
+        copy.mode = 0;
+        (void)BlitTiled32To32(copy, target, 0, 0, whole, box.x, box.y, box.width, box.height);
+        TPaintOp32 cut;
+        cut.mode = 31;
+        (void)BlitTiled8To32(cut, target, -box.x, -box.y, mask, 0, 0, mask.width, mask.height);
+        target.CompactAll();
+        return;
+    }
+
+    EmptyToSize(target, W, H);
+    (void)compositor.CompositeToTiledWithProgress(target, options.composite, 0, H, nullptr);
+    const TComicGuide& guide = document.comicGuide;
+    if (!guide.visible)
+        return;
+    const int dpi = document.dpi;
+    const int m = CmToPixel(kCropMarkMarginCm, dpi);
+    switch (options.cropType) {
+    case kCropTrim:
+        PlaceInBox(target, CmToPixel(TrimWidthCm(guide), dpi), CmToPixel(guide.outerHeight, dpi));
+        break;
+    case kCropMarks:
+        PlaceInBox(target, W + m, H + m);
+        DrawCropMarks(guide, target, dpi);
+        break;
+    case kCropCustom: {
+        const int cw = CmToPixel(options.customWidthCm, dpi);
+        const int ch = CmToPixel(options.customHeightCm, dpi);
+        if (ch > H + m && cw > W + m)
+            PlaceInBox(target, cw, ch);
+        else
+            PlaceInBox(target, W + m, H + m);
+        DrawCropMarks(guide, target, dpi);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
+                    const std::string& undoName)
+{
+    if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
+        return false;
+    TiledImage32 merged;
+    if (!merged.Resize(document.width, document.height))
+        return false;
+    (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
+
+    if (history)
+        history->RecordDocument(document, undoName);
+    if (!options.preserveUnmerged)
+        return document.NewFromTiled32(merged);
+
+    if (document.LayerCount() > 0)
+        document.SetActiveLayer(0);
+    int index = 0;
+    CMangaLayer* layer = document.AddLayer32(&index, false, true);
+    if (!layer)
+        return false;
+    if (!layer->store32.Assign(merged)) {
+        document.DeleteLayer(index);
+        return false;
+    }
+    layer->ResizeThumbnail();
+    layer->UpdateThumbnail();
+    layer->RebuildLevels();
+    layer->ComputeHistogram();
+    document.SetActiveLayer(index);
+
+    for (int n = document.LayerCount() - 1; n >= 1; --n)
+        if (!IsNotInComposite(document, n, options.composite))
+            document.DeleteLayer(n);
+    DeleteEmptyFolders(document);
+    document.SetActiveLayer(document.FindLayerIndexById(layer->id));
+    return true;
+}
+
+} // namespace vorn

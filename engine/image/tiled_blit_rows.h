@@ -1,0 +1,280 @@
+#pragma once
+// The one row walk behind every blit between plain images and tiled stores.
+// A store kind is reached through TBlitRowAccess, which picks the row buffer
+// of the paint record's worker slot once and then reads and writes rows
+// through the row interface: a tiled store copies its tile segments into that
+// buffer and back, a plain image hands out its own row, so the walk itself
+// never knows which kind it holds. Included only by the blit sources.
+//
+// Rows are addressed at pixel 0 (1-bit rows: byte 0) and the span of a row
+// sits at its own x, so a row function takes (source row, source x,
+// destination row, destination x, count) whatever the stores are.
+#include "engine/blend/paint_op.h"
+#include "engine/blend/row_blend.h"
+#include "engine/image/image1.h"
+#include "engine/image/image32.h"
+#include "engine/image/image64.h"
+#include "engine/image/image8.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/clip.h"
+#include "engine/support/rect.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+namespace vorn {
+
+template <class TStore>
+struct TBlitRowAccess;
+
+// Tiled stores: slot -1 takes the shared buffer, 0..count-1 a worker buffer;
+// any other slot, or a buffer that was never made, leaves the access unusable
+// and the walk skips every row.
+template <class T>
+struct TBlitRowAccess<TiledImage<T>> {
+    using Store = TiledImage<T>;
+    using Pixel = typename Store::Pixel;
+    static constexpr bool kTiled = true;
+
+    Pixel* buffer = nullptr;
+
+    TBlitRowAccess(const Store& store, int slot)
+    {
+        if (slot == -1)
+            buffer = store.rowBuffer;
+        else if (slot >= 0 && slot < store.workerRowBufferCount && store.workerRowBuffers)
+            buffer = store.workerRowBuffers[slot];
+    }
+    bool Usable() const { return buffer != nullptr; }
+    static bool HasContent(const Store& store, int x, int y, int w) { return store.RowHasContent(x, y, w); }
+    const Pixel* Read(const Store& store, int x, int y, int w) const { return store.ReadRow(buffer, x, y, w); }
+    Pixel* ReadForWrite(Store& store, int x, int y, int w) const { return store.ReadRow(buffer, x, y, w); }
+    static void Write(Store& store, const Pixel* row, int x, int y, int w) { (void)store.WriteRow(row, x, y, w); }
+};
+
+// Plain images: the row itself, changed in place; no slot, nothing to skip.
+template <class TImage, class TPixel>
+struct TPlainBlitRowAccess {
+    using Store = TImage;
+    using Pixel = TPixel;
+    static constexpr bool kTiled = false;
+
+    TPlainBlitRowAccess(const Store&, int) {}
+    static bool Usable() { return true; }
+    static bool HasContent(const Store& store, int x, int y, int w) { return store.RowHasContent(x, y, w); }
+    static Pixel* ReadForWrite(Store& store, int x, int y, int w)
+    {
+        Pixel* row = store.RowBuffer(x, y, w);
+        store.ReadRow(row, x, y, w);
+        return row;
+    }
+    static void Write(Store& store, const Pixel* row, int x, int y, int w) { (void)store.WriteRow(row, x, y, w); }
+};
+
+template <>
+struct TBlitRowAccess<CImage32> : TPlainBlitRowAccess<CImage32, TBpp32> {
+    using TPlainBlitRowAccess::TPlainBlitRowAccess;
+    static const TBpp32* Read(const CImage32& image, int, int y, int) { return image.ConstPixelPtr(0, y); }
+};
+template <>
+struct TBlitRowAccess<CImage8> : TPlainBlitRowAccess<CImage8, TBpp8> {
+    using TPlainBlitRowAccess::TPlainBlitRowAccess;
+    static const TBpp8* Read(const CImage8& image, int, int y, int) { return image.ConstPixelPtr(0, y); }
+};
+template <>
+struct TBlitRowAccess<CImage1> : TPlainBlitRowAccess<CImage1, TBpp1> {
+    using TPlainBlitRowAccess::TPlainBlitRowAccess;
+    static const TBpp1* Read(const CImage1& image, int, int y, int) { return image.ConstRowPtr(y); }
+};
+
+// The pixel kind of a store: the tile class of a tiled store, the image class
+// of a plain one.
+template <class TStore>
+struct TBlitKind {
+    using Type = TStore;
+};
+template <class T>
+struct TBlitKind<TiledImage<T>> {
+    using Type = T;
+};
+
+// The row blend of each pair of pixel kinds, by source and destination kind.
+template <class TSrcKind, class TDstKind>
+struct TBlitRowBlend;
+
+#define VORN_BLIT_ROW_BLEND(SrcKind, DstKind, Op, Call)                                                          \
+    template <>                                                                                                  \
+    struct TBlitRowBlend<SrcKind, DstKind> {                                                                     \
+        template <class TSrcPixel, class TDstPixel>                                                              \
+        static void Run(const Op& op, const TSrcPixel* src, int sx, TDstPixel* dst, int dx, int count)           \
+        {                                                                                                        \
+            Call;                                                                                                \
+        }                                                                                                        \
+    };
+
+VORN_BLIT_ROW_BLEND(CImage32, CImage32, TPaintOp32, BlendRow32To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage8, CImage32, TPaintOp32, BlendRow8To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage1, CImage32, TPaintOp32, BlendRow1To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage64, CImage32, TPaintOp32, BlendRow64To32(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage8, CImage8, TPaintOp8, BlendRow8To8(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage32, CImage8, TPaintOp8, BlendRow32To8(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage1, CImage8, TPaintOp8, BlendRow1To8(op.mode, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage8, CImage1, TPaintOp8, BlendRow8To1(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage32, CImage1, TPaintOp8, BlendRow32To1(op, src, sx, dst, dx, count))
+VORN_BLIT_ROW_BLEND(CImage1, CImage1, TPaintOp8, BlendRow1To1(op.mode, src, sx, dst, dx, count))
+
+#undef VORN_BLIT_ROW_BLEND
+
+// What a blit does with the record's changedRect: the blits into plain
+// images (and the 64-bit into 32-bit one) widen it by the ends of every row
+// they combine, the rest leave it alone.
+enum class EChangedRect { kKeep, kUniteRowEnds };
+
+// True when blending a clear 32-bit source pixel (0) leaves any destination
+// pixel as it was: every mode but plain copy (0), "and" (1) and inverse
+// erase (31).
+constexpr bool ClearSource32IsNoOp(int mode) { return mode != 0 && mode != 1 && mode != 31; }
+
+// The row walk of a 32-bit tiled source into a plain image, tile segment by
+// tile segment: a present tile's row is blended straight from tile memory,
+// an absent one as its fill colour (a buffer refilled only when the colour
+// changes; an opaque colour under normal over at full opacity is stored
+// outright), and an absent tile of a clear default fill not at all where the
+// mode leaves the destination alone for clear pixels. Every pixel gets the
+// same row function on the same values as through a row copy, so the bytes
+// and the changed rectangle are those of the row walk in BlitRows.
+// skipColumns, when given, marks destination columns (128 pixels wide from
+// x 0) whose segments are left out; the caller keeps segments and columns
+// aligned for those.
+template <EChangedRect kChanged, class TOp, class TDst, class TRowFn>
+void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const TBlitRect& r, bool skipEmpty,
+                            TBpp32* fillBuffer, TRowFn& rowFn, const std::uint8_t* skipColumns = nullptr)
+{
+    const bool skipClear = src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
+    // Normal over at full opacity turns every pixel under an opaque colour
+    // into that colour.
+    const bool opaqueFillCopies = op.mode == 39 && op.opacity == 255;
+    bool bufferFilled = false;
+    TBpp32 bufferColour = 0;
+    // The source tile columns to visit, and whether the current tile row
+    // reads as anything but the default fill (the same for all its rows).
+    std::vector<int> visited;
+    for (int c = r.srcX >> kTileShift; c <= (r.srcX + r.width - 1) >> kTileShift; ++c) {
+        const int at = r.dstX + (std::max(r.srcX, c << kTileShift) - r.srcX);
+        if (!skipColumns || !skipColumns[at >> kTileShift])
+            visited.push_back(c);
+    }
+    int contentTileRow = -1;
+    bool rowHasContent = true;
+    for (int i = 0; i < r.height && !visited.empty(); ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        const int tileRow = s >> kTileShift;
+        if (skipEmpty && tileRow != contentTileRow) {
+            rowHasContent = src.RowHasContent(r.srcX, s, r.width);
+            contentTileRow = tileRow;
+        }
+        if (skipEmpty && !rowHasContent)
+            continue;
+        auto* to = TBlitRowAccess<TDst>::ReadForWrite(dst, r.dstX, d, r.width);
+        if (!to)
+            continue;
+        const int rowInTile = s & (kTileSize - 1);
+        for (const int c : visited) {
+            const int from = std::max(r.srcX, c << kTileShift);
+            const int count = std::min(r.srcX + r.width, (c + 1) << kTileShift) - from;
+            const int at = r.dstX + (from - r.srcX);
+            const int inTile = from - (c << kTileShift);
+            if (const CImage32* tile = src.FindTile(c, tileRow)) {
+                rowFn(TTiledTraits<CImage32>::TileRow(*tile, rowInTile), inTile, to, at, count);
+                continue;
+            }
+            const TBpp32 fill = src.TileFill(c, tileRow);
+            if (fill == src.defaultFill && skipClear)
+                continue;
+            if (opaqueFillCopies && (fill >> 24) == 255) {
+                std::fill(to + at, to + at + count, fill);
+                continue;
+            }
+            if (!bufferFilled || fill != bufferColour) {
+                std::fill(fillBuffer, fillBuffer + kTileSize, fill);
+                bufferFilled = true;
+                bufferColour = fill;
+            }
+            rowFn(static_cast<const TBpp32*>(fillBuffer), inTile, to, at, count);
+        }
+        TBlitRowAccess<TDst>::Write(dst, to, r.dstX, d, r.width);
+        if constexpr (kChanged == EChangedRect::kUniteRowEnds) {
+            op.changedRect.UnitePoint(r.dstX, d);
+            op.changedRect.UnitePoint(r.dstX + r.width + 1, d);
+        }
+    }
+}
+
+// Clips the blit of the source rectangle (sx, sy, w, h) to (dx, dy) against
+// both stores and combines row by row with rowFn(source row, sx, destination
+// row, dx, count). A source row that reads as the default fill everywhere is
+// skipped when the mode allows it. False when nothing is left after clipping
+// or when source and destination are one store (a row buffer cannot be read
+// from and written to at once); true otherwise, also when the slot leaves
+// every row skipped.
+// kSegmentWalk: a 32-bit tiled source into a 32-bit plain image through
+// BlendRow32To32, walked by BlitTiledRowsBySegment.
+template <EChangedRect kChanged, bool kSegmentWalk = false, class TOp, class TDst, class TSrc, class TRowFn>
+bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h, TRowFn&& rowFn)
+{
+    if constexpr (std::is_same_v<TDst, TSrc>) {
+        if (&dst == &src)
+            return false;
+    }
+    TBlitRect r;
+    r.srcX = sx;
+    r.srcY = sy;
+    r.width = w;
+    r.height = h;
+    r.dstX = dx;
+    r.dstY = dy;
+    if (!ClipBlit(TSize{src.width, src.height}, TSize{dst.width, dst.height}, r))
+        return false;
+    const TBlitRowAccess<TSrc> in(src, op.workerSlot);
+    const TBlitRowAccess<TDst> out(dst, op.workerSlot);
+    if (!in.Usable() || !out.Usable())
+        return true;
+    const bool skipEmpty = TBlitRowAccess<TSrc>::kTiled && SkipsEmptySource(op.mode);
+    if constexpr (kSegmentWalk) {
+        BlitTiledRowsBySegment<kChanged>(op, dst, src, r, skipEmpty, in.buffer, rowFn);
+        return true;
+    }
+    for (int i = 0; i < r.height; ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        if (skipEmpty && !TBlitRowAccess<TSrc>::HasContent(src, r.srcX, s, r.width))
+            continue;
+        const auto* from = in.Read(src, r.srcX, s, r.width);
+        auto* to = out.ReadForWrite(dst, r.dstX, d, r.width);
+        if (!from || !to)
+            continue;
+        rowFn(from, r.srcX, to, r.dstX, r.width);
+        TBlitRowAccess<TDst>::Write(dst, to, r.dstX, d, r.width);
+        if constexpr (kChanged == EChangedRect::kUniteRowEnds) {
+            op.changedRect.UnitePoint(r.dstX, d);
+            op.changedRect.UnitePoint(r.dstX + r.width + 1, d);
+        }
+    }
+    return true;
+}
+
+// BlitRows with the row blend of the two stores' pixel kinds.
+template <EChangedRect kChanged, class TOp, class TDst, class TSrc>
+bool BlitStores(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h)
+{
+    using Blend = TBlitRowBlend<typename TBlitKind<TSrc>::Type, typename TBlitKind<TDst>::Type>;
+    constexpr bool kSegmentWalk = std::is_same_v<TSrc, TiledImage32> && std::is_same_v<TDst, CImage32>;
+    return BlitRows<kChanged, kSegmentWalk>(op, dst, dx, dy, src, sx, sy, w, h,
+                              [&op](const auto* from, int fromX, auto* to, int toX, int count) {
+                                  Blend::Run(op, from, fromX, to, toX, count);
+                              });
+}
+
+} // namespace vorn

@@ -1,0 +1,426 @@
+#include "engine/session/headless_engine.h"
+
+#include "engine/brush/current_tool.h"
+#include "engine/brush/tool_settings.h"
+#include "engine/document/engine_settings.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/document/snap_settings.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/layer_order_commands.h"
+#include "engine/edit/layer_structure_commands.h"
+#include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
+#include "engine/support/interface_style.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/navigator_view.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_commands.h"
+#include "engine/view/view_transform.h"
+
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+// The phase of the marching ants, shared by every front end.
+int outlinePhase = 0;
+
+} // namespace
+
+CHeadlessEngine::CHeadlessEngine()
+    : ownedSnap(std::make_unique<TSnapSettings>()),
+      ownedTools(std::make_unique<CToolSettings>()),
+      ownedSettings(std::make_unique<CEngineSettings>()),
+      ownedHistory(std::make_unique<CMangaHistory>())
+{
+    snap = ownedSnap.get();
+    tools = ownedTools.get();
+    settings = ownedSettings.get();
+    history = ownedHistory.get();
+    ownedDocument = std::make_unique<CMangaDocument>(snap, settings);
+    document = ownedDocument.get();
+    (void)document->Create(500, 700, kLayer32bpp);
+    ownedView = std::make_unique<CMangaView>();
+    view = ownedView.get();
+    view->SetDocument(document);
+    ownedNavigator = std::make_unique<CNavigatorView>();
+    navigator = ownedNavigator.get();
+    navigator->Render(view, 128, 128, true, history->serial, false);
+    ownedController = std::make_unique<CMangaToolController>();
+    controller = ownedController.get();
+    controller->Link(view, GetCurrentTool(), history, tools);
+    settings->showGrid = false;
+    settings->showRulers = false;
+    tools->strokeSpline = 0;
+}
+
+CHeadlessEngine::~CHeadlessEngine()
+{
+    // The controller and view point at the document and history: they go first.
+    ownedController.reset();
+    ownedNavigator.reset();
+    ownedView.reset();
+    ownedDocument.reset();
+    ownedHistory.reset();
+}
+
+// --- View and navigator -------------------------------------------------------------
+
+void CHeadlessEngine::InvalidateIfHistoryChanged(bool force)
+{
+    if (force || history->serial != lastHistorySerial) {
+        view->InvalidateTiles();
+        lastHistorySerial = history->serial;
+    }
+}
+
+void CHeadlessEngine::ResizeView(int width, int height)
+{
+    view->commands->Resize(static_cast<int>(width * ViewScale()), static_cast<int>(height * ViewScale()));
+}
+
+void CHeadlessEngine::RenderNavigator(int width, int height)
+{
+    navigator->Render(view, width, height, true, history->serial, true);
+}
+
+bool CHeadlessEngine::DrawSelectionOutline(QPainter* target)
+{
+    const CMangaSelection* selection = document->CurrentSelectionMask();
+    if (!SelectionInUse(selection))
+        return false;
+    // The controller keeps no drag offset of a moved selection in this
+    // build: the outline is drawn where the mask lies.
+    return view->commands->DrawSelectionOutline(target, outlinePhase++, 0, 0, false);
+}
+
+// --- Documents ------------------------------------------------------------------------
+
+void CHeadlessEngine::ResetViewTransform()
+{
+    view->transform->mirrorX = 1.0;
+    view->transform->angle = 0.0;
+}
+
+CMangaView* CHeadlessEngine::NewDocument(int width, int height, int kind)
+{
+    history->Clear();
+    (void)document->Create(width, height, kind);
+    ResetViewTransform();
+    return view;
+}
+
+CMangaView* CHeadlessEngine::NewDocument32(int width, int height)
+{
+    return NewDocument(width, height, kLayer32bpp);
+}
+
+CMangaView* CHeadlessEngine::NewDocument1(int width, int height)
+{
+    return NewDocument(width, height, kLayer1bpp);
+}
+
+CMangaView* CHeadlessEngine::NewDocument8(int width, int height)
+{
+    return NewDocument(width, height, kLayer8bpp);
+}
+
+bool CHeadlessEngine::OpenImage(const void* target, const CImage32& image)
+{
+    (void)target;
+    history->Clear();
+    const bool ok = document->NewFromImage32(image);
+    ResetViewTransform();
+    view->Redraw();
+    return ok;
+}
+
+void CHeadlessEngine::RotateOrFlip(int code)
+{
+    double cx = 0.0;
+    double cy = 0.0;
+    view->GetViewCenterInDoc(cx, cy);
+    // Record codes: 0 turn right, 1 turn left, 3 mirror, 4 upside down;
+    // document codes: 0 clockwise, 1 counter-clockwise, 2 mirror, 3 upside down.
+    static constexpr int kRecord[4] = {1, 0, 3, 4};
+    static constexpr int kTurn[4] = {1, 0, 2, 3};
+    if (code >= 0 && code < 4) {
+        history->RecordDocumentTransform(kRecord[code], "");
+        (void)document->RotateOrFlip(kTurn[code], nullptr);
+    }
+    view->CenterOn(cx, cy);
+}
+
+bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)
+{
+    history->RecordDocument(*document, "");
+    return document->ResizeCanvas(width, height, anchor, true, nullptr);
+}
+
+bool CHeadlessEngine::ResizeImage(int width, int height)
+{
+    history->RecordDocument(*document, "");
+    return document->ResizeImage(width, height, nullptr);
+}
+
+// --- Layers ---------------------------------------------------------------------------------
+
+void CHeadlessEngine::AddLayer32()
+{
+    AddLayerByKind(controller->EditContext(), kAdd32bpp);
+}
+
+void CHeadlessEngine::AddLayer1()
+{
+    AddLayerByKind(controller->EditContext(), kAdd1bpp);
+}
+
+void CHeadlessEngine::AddLayer8()
+{
+    AddLayerByKind(controller->EditContext(), kAdd8bpp);
+}
+
+void CHeadlessEngine::AddFolder()
+{
+    AddLayerByKind(controller->EditContext(), kAddFolder);
+}
+
+CMangaLayer* CHeadlessEngine::AddLayer32Recorded()
+{
+    history->RecordDocument(*document, "");
+    if (CMangaLayer* active = document->ActiveLayer())
+        active->locked = 1;
+    int index = 0;
+    return document->AddLayer32(&index, true, false);
+}
+
+void CHeadlessEngine::DuplicateLayers()
+{
+    vorn::DuplicateLayers(controller->EditContext());
+}
+
+void CHeadlessEngine::DeleteLayers()
+{
+    vorn::DeleteLayers(controller->EditContext());
+}
+
+void CHeadlessEngine::MoveLayerUp()
+{
+    MoveActiveLayerUp(controller->EditContext());
+}
+
+void CHeadlessEngine::MoveLayerDown()
+{
+    MoveActiveLayerDown(controller->EditContext());
+}
+
+void CHeadlessEngine::MergeDown()
+{
+    const int i = document->ActiveIndex();
+    CMangaLayer* upper = document->ActiveLayer();
+    CMangaLayer* lower = i >= 1 ? document->GetLayer(i - 1) : nullptr;
+    if (!upper || !lower)
+        return;
+    history->RecordMergeDown(*upper, i, *lower, i - 1, false, "");
+    document->MergeDown(i);
+}
+
+void CHeadlessEngine::MergeFolder()
+{
+    history->RecordDocument(*document, "");
+    document->MergeActiveFolder();
+}
+
+bool CHeadlessEngine::CanMoveLayerUp() const
+{
+    return document->CanMoveLayerUp();
+}
+
+bool CHeadlessEngine::CanMoveLayerDown() const
+{
+    return document->CanMoveLayerDown();
+}
+
+bool CHeadlessEngine::CanMergeDown() const
+{
+    return document->CanMergeDown();
+}
+
+bool CHeadlessEngine::CanDropLayer(int from, int to, bool* outForbidden) const
+{
+    return document->CanDropLayer(from, to, outForbidden);
+}
+
+bool CHeadlessEngine::CanToggleClipping(int below) const
+{
+    return document->CanToggleClipping(below);
+}
+
+int CHeadlessEngine::GetLayerDepth(int index) const
+{
+    return document->GetLayerDepth(index);
+}
+
+// --- Layer properties ---------------------------------------------------------------------
+
+void CHeadlessEngine::RecordActiveProperties()
+{
+    const CMangaLayer* active = document->ActiveLayer();
+    if (!active)
+        return;
+    history->RecordLayerProperties(document->ActiveIndex(), *active, active->name, "");
+}
+
+void CHeadlessEngine::Recomposite()
+{
+    document->InvalidateCompositeTiles(0, 0, document->width, document->height);
+}
+
+bool CHeadlessEngine::IsLayerVisible(int index) const
+{
+    return document->GetLayer(index)->visible != 0;
+}
+
+void CHeadlessEngine::SetLayerVisible(int index, bool visible)
+{
+    document->GetLayer(index)->visible = visible ? 1 : 0;
+    Recomposite();
+}
+
+int CHeadlessEngine::GetLayerOpacity(int index) const
+{
+    return document->GetLayer(index)->alpha;
+}
+
+void CHeadlessEngine::SetLayerOpacity(int index, int opacity)
+{
+    RecordActiveProperties();
+    document->GetLayer(index)->alpha = static_cast<std::uint8_t>(opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity));
+    Recomposite();
+}
+
+int CHeadlessEngine::GetLayerBlendMode(int index) const
+{
+    return document->GetLayer(index)->mode;
+}
+
+void CHeadlessEngine::SetLayerBlendMode(int index, int mode)
+{
+    RecordActiveProperties();
+    document->GetLayer(index)->mode = mode;
+    Recomposite();
+}
+
+TBpp32 CHeadlessEngine::GetLayerColor(int index) const
+{
+    return document->GetLayer(index)->color;
+}
+
+void CHeadlessEngine::SetLayerColor(int index, TBpp32 colour)
+{
+    RecordActiveProperties();
+    document->GetLayer(index)->color = colour;
+}
+
+std::wstring CHeadlessEngine::GetLayerName(int index) const
+{
+    return document->GetLayer(index)->name;
+}
+
+void CHeadlessEngine::SetLayerName(int index, const std::wstring& name)
+{
+    RecordActiveProperties();
+    document->GetLayer(index)->name = name;
+}
+
+bool CHeadlessEngine::GetLayerClipping(int index) const
+{
+    return document->GetLayer(index)->clipping != 0;
+}
+
+void CHeadlessEngine::SetLayerClipping(int index, bool clipping)
+{
+    RecordActiveProperties();
+    document->GetLayer(index)->clipping = clipping ? 1 : 0;
+    Recomposite();
+}
+
+bool CHeadlessEngine::GetLayerProtectAlpha(int index) const
+{
+    return document->GetLayer(index)->protectAlpha != 0;
+}
+
+void CHeadlessEngine::SetLayerProtectAlpha(int index, bool protect)
+{
+    RecordActiveProperties();
+    document->GetLayer(index)->protectAlpha = protect ? 1 : 0;
+}
+
+bool CHeadlessEngine::IsFolderOpen(int index) const
+{
+    return document->GetLayer(index)->IsFolderOpen();
+}
+
+void CHeadlessEngine::SetFolderOpen(int index, bool open)
+{
+    document->GetLayer(index)->SetFolderOpen(open);
+}
+
+int CHeadlessEngine::GetLayerBitDepth(int index) const
+{
+    switch (document->GetLayer(index)->kind) {
+    case kLayer1bpp: return 1;
+    case kLayer8bpp: return 8;
+    case kLayer32bpp: return 32;
+    case kLayerFolder: return 0;
+    default: return -1;
+    }
+}
+
+// --- History ------------------------------------------------------------------------------------
+
+int CHeadlessEngine::Undo(const void* target)
+{
+    int kind = -1;
+    const int flags = UndoRedoStep(0, target, document, view, history, &kind);
+    InvalidateIfHistoryChanged(false);
+    return flags;
+}
+
+int CHeadlessEngine::Redo(const void* target)
+{
+    int kind = -1;
+    const int flags = UndoRedoStep(1, target, document, view, history, &kind);
+    InvalidateIfHistoryChanged(false);
+    return flags;
+}
+
+bool CHeadlessEngine::CanUndo() const
+{
+    return history->CanUndo();
+}
+
+bool CHeadlessEngine::CanRedo() const
+{
+    return history->CanRedo();
+}
+
+double DegreesToRadians(int degrees)
+{
+    return degrees / 180.0 * 3.141592653589793;
+}
+
+double LevelGamma(int low, int mid, int high)
+{
+    const int e = high + 1;
+    // Equal low and end points leave no range to place the mid point in.
+    const double f = e != low ? static_cast<double>(mid - low) / (e - low) : 0.5;
+    const double r = f < 0.5 ? 2.0 * f : (f - 0.5) * 8.0 + 1.0;
+    const int m = (low + e) / 2;
+    return mid >= m - 1 && mid <= m + 1 ? 1.0 : r;
+}
+
+} // namespace vorn

@@ -1,0 +1,130 @@
+// The headless front end's filter previews and applications: how it frames
+// each filter's context, which layer kinds each accepts and the order of
+// undo record, filter and compaction.
+#include "engine/session/headless_engine.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/selection.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/filter_bracket.h"
+#include "engine/filter/colour_adjust.h"
+#include "engine/filter/filter_context.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/filter_preview.h"
+#include "engine/view/tool_controller.h"
+
+namespace vorn {
+
+namespace {
+
+TLevel ExtractLevel(int low, int mid, int high)
+{
+    TLevel level;
+    level.inBlack = low;
+    level.inMid = mid;
+    level.inWhite = high;
+    level.outBlack = 0;
+    level.outWhite = 255;
+    level.gamma = LevelGamma(low, mid, high);
+    return level;
+}
+
+} // namespace
+
+bool CHeadlessEngine::PreviewContext(TFilterContext& context)
+{
+    CFilterPreview& preview = *view->filterPreview;
+    preview.Refresh(32);
+    if (!preview.IsActive())
+        return false;
+    context = TFilterContext();
+    context.work = preview.ComputeSelectionRect();
+    context.mask = preview.maskLevel;
+    preview.GetLayerOffset(context.offsetX, context.offsetY);
+    context.step = 1;
+    return true;
+}
+
+CMangaLayer* CHeadlessEngine::ApplyContext(TFilterContext& context, int acceptedKind)
+{
+    CMangaLayer* layer = document->ActiveLayer();
+    if (!layer || static_cast<int>(layer->kind) != acceptedKind)
+        return nullptr;
+    context = TFilterContext();
+    // The same rectangle the undo record covers.
+    context.work = FilterArea(*document, *layer);
+    CMangaSelection* selection = document->CurrentSelectionMask();
+    if (SelectionInUse(selection))
+        context.mask = &selection->mask;
+    context.offsetX = layer->ofsx;
+    context.offsetY = layer->ofsy;
+    return layer;
+}
+
+void CHeadlessEngine::PreviewHsv(int hue, int saturationPercent, int valuePercent)
+{
+    const CMangaLayer* layer = document->ActiveLayer();
+    TFilterContext context;
+    if (!layer || layer->kind != kLayer32bpp || !PreviewContext(context))
+        return;
+    AdjustHsv32(context, view->filterPreview->preview32, hue, saturationPercent / 100.0, valuePercent / 100.0);
+}
+
+void CHeadlessEngine::ApplyHsv(int hue, int saturationPercent, int valuePercent)
+{
+    TFilterContext context;
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp);
+    if (!layer)
+        return;
+    const TEditContext edit = controller->EditContext();
+    RecordLayerUndo(edit, "");
+    AdjustHsv32(context, layer->store32, hue, saturationPercent / 100.0, valuePercent / 100.0);
+    CompactCurrentLayer(edit);
+}
+
+void CHeadlessEngine::PreviewExtractLine(int low, int mid, int high)
+{
+    const CMangaLayer* layer = document->ActiveLayer();
+    TFilterContext context;
+    if (!layer || layer->kind != kLayer32bpp || !PreviewContext(context))
+        return;
+    ExtractLine32(context, ExtractLevel(low, mid, high), view->filterPreview->preview32);
+}
+
+void CHeadlessEngine::ApplyExtractLine(int low, int mid, int high, bool toEightBit)
+{
+    TFilterContext context;
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp);
+    if (!layer)
+        return;
+    const TEditContext edit = controller->EditContext();
+    if (toEightBit)
+        history->RecordLayer(*layer, document->ActiveIndex(), "");
+    else
+        RecordLayerUndo(edit, "");
+    ExtractLine32(context, ExtractLevel(low, mid, high), layer->store32);
+    if (toEightBit)
+        (void)document->ConvertLayerTo8bpp(layer, false, nullptr);
+    CompactCurrentLayer(edit);
+}
+
+void CHeadlessEngine::ApplyExtractLineKeep(int low, int mid, int high)
+{
+    ApplyExtractLine(low, mid, high, false);
+}
+
+void CHeadlessEngine::ApplyGrayscale()
+{
+    TFilterContext context;
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp);
+    if (!layer)
+        return;
+    const TEditContext edit = controller->EditContext();
+    RecordLayerUndo(edit, "");
+    GrayscaleY32(context, layer->store32);
+    CompactCurrentLayer(edit);
+}
+
+} // namespace vorn

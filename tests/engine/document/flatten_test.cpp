@@ -1,0 +1,343 @@
+// Flattening crops and merging. At 254 dpi one centimetre is exactly 100
+// pixels, so the crop boxes below are worked out by hand.
+#include "engine/document/flatten.h"
+
+#include "engine/document/manga_document.h"
+#include "tests/engine/document/document_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace flatten_test {
+
+using test::BuildLayers;
+
+struct TGuideSetup {
+    bool visible = true;
+    bool enabled = true;
+    bool spread = false;
+    double outerW = 18.0;
+    double outerH = 28.0;
+    double bleed = 0.5;
+    double spine = 0.0;
+};
+
+struct TCropCase {
+    const char* what;
+    int w, h, dpi;
+    TGuideSetup guide;
+    int type;
+    double customW, customH;
+    bool ok;
+    TRect crop;
+    int typeAfter;
+};
+
+TEST(FlattenCrop, BoxesFromTheGuide)
+{
+    TGuideSetup hidden;
+    hidden.visible = false;
+    TGuideSetup unused;
+    unused.enabled = false;
+    TGuideSetup small;
+    small.outerW = 12.0;
+    small.outerH = 12.0;
+    TGuideSetup spread;
+    spread.spread = true;
+    spread.outerW = 9.0;
+    spread.spine = 1.0;
+    TGuideSetup ten;
+    ten.outerW = 10.0;
+    ten.outerH = 10.0;
+    const TCropCase cases[] = {
+        {"canvas", 2000, 3000, 254, {}, kCropCanvas, 0, 0, true, {0, 0, 2000, 3000}, kCropCanvas},
+        {"trim, margins cut", 2000, 3000, 254, {}, kCropTrim, 0, 0, true, {100, 100, 1800, 2800}, kCropTrim},
+        {"trim, odd margin grows the box", 2001, 3000, 254, {}, kCropTrim, 0, 0, true, {100, 100, 1801, 2800},
+         kCropTrim},
+        {"trim within one pixel is the canvas", 1801, 2799, 254, {}, kCropTrim, 0, 0, true, {0, 0, 1801, 2799},
+         kCropCanvas},
+        {"trim larger than the canvas", 1000, 1000, 254, small, kCropTrim, 0, 0, true, {-100, -100, 1200, 1200},
+         kCropTrim},
+        {"trim larger, odd margin shrinks", 1001, 1000, 254, small, kCropTrim, 0, 0, true, {-99, -100, 1199, 1200},
+         kCropTrim},
+        {"trim needs the guide in use", 2000, 3000, 254, unused, kCropTrim, 0, 0, false, {}, kCropTrim},
+        {"trim of a spread", 2000, 3000, 254, spread, kCropTrim, 0, 0, true, {50, 100, 1900, 2800}, kCropTrim},
+        {"trim at 600 dpi rounds", 3000, 3000, 600, ten, kCropTrim, 0, 0, true, {319, 319, 2362, 2362},
+         kCropTrim},
+        {"guide hidden gives the canvas", 2000, 3000, 254, hidden, kCropGuide, 0, 0, true, {0, 0, 2000, 3000},
+         kCropCanvas},
+        {"guide shown trims", 2000, 3000, 254, {}, kCropGuide, 0, 0, true, {100, 100, 1800, 2800}, kCropGuide},
+        {"guide larger than the canvas gives the canvas", 1000, 1000, 254, small, kCropGuide, 0, 0, true,
+         {0, 0, 1000, 1000}, kCropCanvas},
+        {"bleed", 2000, 3000, 254, {}, kCropBleed, 0, 0, true, {50, 50, 1900, 2900}, kCropBleed},
+        {"bleed, odd margin grows", 2001, 3000, 254, {}, kCropBleed, 0, 0, true, {50, 50, 1901, 2900},
+         kCropBleed},
+        {"bleed larger, odd margin shrinks", 1001, 1000, 254, small, kCropBleed, 0, 0, true,
+         {-149, -150, 1299, 1300}, kCropBleed},
+        {"bleed equal to the canvas", 1900, 2900, 254, {}, kCropBleed, 0, 0, true, {0, 0, 1900, 2900},
+         kCropCanvas},
+        {"crop marks", 2000, 3000, 254, {}, kCropMarks, 0, 0, true, {-150, -150, 2300, 3300}, kCropMarks},
+        {"crop marks, odd margin shrinks", 2001, 3000, 254, {}, kCropMarks, 0, 0, true, {-149, -150, 2299, 3300},
+         kCropMarks},
+        {"custom", 2000, 3000, 254, {}, kCropCustom, 25.0, 35.0, true, {-250, -250, 2500, 3500}, kCropCustom},
+        {"custom needs the guide in use", 2000, 3000, 254, unused, kCropCustom, 25.0, 35.0, false, {},
+         kCropCustom},
+        {"unknown type", 2000, 3000, 254, {}, 8, 0, 0, false, {}, 8},
+    };
+    for (const TCropCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMangaDocument doc(nullptr, nullptr);
+        ASSERT_TRUE(doc.Reset(c.w, c.h));
+        doc.dpi = c.dpi;
+        TComicGuide& g = doc.comicGuide;
+        g.visible = c.guide.visible;
+        g.enabled = c.guide.enabled;
+        g.spread = c.guide.spread;
+        g.outerWidth = c.guide.outerW;
+        g.outerHeight = c.guide.outerH;
+        g.nuritashi = c.guide.bleed;
+        g.spineWidth = c.guide.spine;
+        TFlattenOptions options;
+        options.cropType = c.type;
+        options.customWidthCm = c.customW;
+        options.customHeightCm = c.customH;
+        EXPECT_EQ(options.ComputeCropRect(doc), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(options.crop, c.crop) << options.crop.x << "," << options.crop.y << " " << options.crop.width
+                                            << "x" << options.crop.height;
+        }
+        EXPECT_EQ(options.cropType, c.typeAfter);
+    }
+}
+
+TEST(FlattenCrop, BackgroundFollowsTheDocument)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    TFlattenOptions options;
+    EXPECT_EQ(options.composite.background, 0xffffffffu);
+    doc.checkerBG = 1;
+    options.SetBackgroundFromDocument(doc);
+    EXPECT_EQ(options.composite.background, 0x00ffffffu);
+    doc.checkerBG = 0;
+    doc.bgColor = 0xff203040u;
+    options.SetBackgroundFromDocument(doc);
+    EXPECT_EQ(options.composite.background, 0xff203040u);
+}
+
+class FlattenSelection : public ::testing::Test {
+protected:
+    CMangaDocument doc{nullptr, nullptr};
+    TiledImage8& mask() { return doc.CurrentSelectionMask()->mask; }
+    void SetUp() override
+    {
+        BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 300, 200);
+        doc.GetLayer(0)->store32.Fill(0xff336699u);
+    }
+};
+
+TEST_F(FlattenSelection, SelectionDecidesTheAutomaticCrop)
+{
+    TFlattenOptions options;
+    EXPECT_TRUE(options.ComputeCropRect(doc));
+    EXPECT_EQ(options.cropType, kCropCanvas) << "nothing selected";
+    EXPECT_EQ(options.crop, TRect(0, 0, 300, 200));
+
+    options.cropType = kCropSelection;
+    EXPECT_FALSE(options.ComputeCropRect(doc));
+
+    // Tiles that hold only zeros select nothing.
+    mask().SetPixel(140, 10, 9);
+    mask().SetPixel(140, 10, 0);
+    ASSERT_TRUE(mask().HasTiles());
+    EXPECT_FALSE(SelectionInUse(doc.CurrentSelectionMask()));
+    EXPECT_FALSE(options.ComputeCropRect(doc));
+    options.cropType = kCropAuto;
+    EXPECT_TRUE(options.ComputeCropRect(doc));
+    EXPECT_EQ(options.cropType, kCropCanvas);
+
+    mask().SetPixel(150, 20, 255);
+    mask().SetPixel(170, 60, 128);
+    options.cropType = kCropAuto;
+    EXPECT_TRUE(options.ComputeCropRect(doc));
+    EXPECT_EQ(options.cropType, kCropSelection);
+    EXPECT_EQ(options.crop, TRect(150, 20, 21, 41));
+
+    // A selection compacted into fill values still selects: tile (2, 1)
+    // reaches past the canvas's bottom edge and is clipped to it.
+    mask().Clear();
+    mask().SetTileFill(2, 1, 255);
+    ASSERT_FALSE(mask().HasTiles());
+    options.cropType = kCropSelection;
+    EXPECT_TRUE(options.ComputeCropRect(doc));
+    EXPECT_EQ(options.crop, TRect(256, 128, 44, 72));
+}
+
+TEST_F(FlattenSelection, SelectionCropCutsAndFadesByTheMask)
+{
+    mask().FillRect(200, 50, 40, 30, 255);
+    mask().SetPixel(239, 79, 100);
+    TFlattenOptions options;
+    options.cropType = kCropSelection;
+    TiledImage32 out;
+    FlattenDocument(out, doc, options);
+    ASSERT_EQ(out.width, 40);
+    ASSERT_EQ(out.height, 30);
+    EXPECT_EQ(out.GetPixel(0, 0), 0xff336699u);
+    EXPECT_EQ(out.GetPixel(39, 29) >> 24, 100u) << "partly selected";
+    EXPECT_EQ(out.GetPixel(39, 29) & 0xffffffu, 0x336699u);
+
+    mask().SetPixel(210, 60, 0);
+    FlattenDocument(out, doc, options);
+    EXPECT_EQ(out.GetPixel(10, 10) >> 24, 0u) << "unselected inside the box";
+
+    mask().Clear();
+    FlattenDocument(out, doc, options);
+    EXPECT_EQ(out.width, 300) << "no selection: the whole document";
+    EXPECT_EQ(out.GetPixel(299, 199), 0xff336699u);
+}
+
+TEST(FlattenGuide, TrimAndPageBoxes)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 400, 300);
+    doc.dpi = 254;
+    doc.GetLayer(0)->store32.SetPixel(0, 0, 0xff010203u);
+    doc.GetLayer(0)->store32.SetPixel(150, 120, 0xff040506u);
+    TComicGuide& g = doc.comicGuide;
+    g.visible = true;
+    g.enabled = true;
+    g.outerWidth = 2.0;
+    g.outerHeight = 1.0;
+    TFlattenOptions options;
+    options.composite.background = 0;
+    options.cropType = kCropTrim;
+    TiledImage32 out;
+    FlattenDocument(out, doc, options);
+    ASSERT_EQ(out.width, 200);
+    ASSERT_EQ(out.height, 100);
+    EXPECT_EQ(out.GetPixel(50, 20), 0xff040506u) << "placed at (-100, -100)";
+
+    g.outerWidth = 5.0;
+    g.outerHeight = 4.0;
+    FlattenDocument(out, doc, options);
+    ASSERT_EQ(out.width, 500);
+    ASSERT_EQ(out.height, 400);
+    EXPECT_EQ(out.GetPixel(50, 50), 0xff010203u) << "a smaller canvas is centred";
+    EXPECT_EQ(out.GetPixel(49, 50), 0u);
+
+    options.cropType = kCropMarks;
+    FlattenDocument(out, doc, options);
+    EXPECT_EQ(out.width, 800);
+    EXPECT_EQ(out.height, 700);
+    EXPECT_EQ(out.GetPixel(200, 200), 0xff010203u);
+    // The page with its 0.3 cm bleed is 560 x 460 around the centre: its
+    // top-left corner mark runs up from (120, 120).
+    EXPECT_EQ(out.GetPixel(120, 50), 0xff000000u);
+    EXPECT_EQ(out.GetPixel(121, 50), 0xff000000u);
+    EXPECT_EQ(out.GetPixel(122, 50), 0u);
+
+    options.cropType = kCropCustom;
+    options.customWidthCm = 9.0;
+    options.customHeightCm = 8.0;
+    FlattenDocument(out, doc, options);
+    EXPECT_EQ(out.width, 900);
+    EXPECT_EQ(out.height, 800);
+    EXPECT_EQ(out.GetPixel(250, 250), 0xff010203u);
+    options.customWidthCm = 7.0;
+    FlattenDocument(out, doc, options);
+    EXPECT_EQ(out.width, 800) << "smaller than the canvas plus 4 cm";
+
+    g.visible = false;
+    FlattenDocument(out, doc, options);
+    EXPECT_EQ(out.width, 400) << "no guide crop while the guide is hidden";
+}
+
+// Bottom to top: A, folder F holding B and C, hidden H, draft D, text T,
+// folder E holding only the hidden G.
+class MergeAll : public ::testing::Test {
+protected:
+    CMangaDocument doc{nullptr, nullptr};
+    void SetUp() override
+    {
+        BuildLayers(doc,
+                    {{kLayer32bpp, 1, -1},
+                     {kLayer32bpp, 2, 10},
+                     {kLayer8bpp, 3, 10},
+                     {kLayerFolder, 10, -1},
+                     {kLayer32bpp, 4, -1},
+                     {kLayer32bpp, 5, -1},
+                     {kLayer32bpp, 6, -1},
+                     {kLayer32bpp, 7, 11},
+                     {kLayerFolder, 11, -1}},
+                    150, 140);
+        doc.GetLayer(0)->store32.FillRect(0, 0, 100, 100, 0xff0000ffu);
+        doc.GetLayer(1)->store32.FillRect(50, 50, 100, 80, 0x8000ff00u);
+        doc.GetLayer(1)->mode = 2;
+        doc.GetLayer(2)->store8.FillRect(10, 60, 30, 30, 200);
+        doc.GetLayer(3)->mode = 7;
+        doc.GetLayer(4)->store32.Fill(0xffffffffu);
+        doc.GetLayer(4)->visible = 0;
+        doc.GetLayer(5)->store32.Fill(0xffff0000u);
+        doc.GetLayer(5)->draft = 1;
+        doc.GetLayer(6)->kind = kLayerText;
+        doc.GetLayer(6)->store32.SetPixel(5, 5, 0xff00ffffu);
+        doc.GetLayer(7)->visible = 0;
+    }
+    void ExpectStoreEquals(const TiledImage32& store, const TiledImage32& want)
+    {
+        int bad = 0;
+        for (int y = 0; y < want.height && bad < 5; ++y)
+            for (int x = 0; x < want.width && bad < 5; ++x)
+                if (store.GetPixel(x, y) != want.GetPixel(x, y))
+                    ADD_FAILURE() << "at " << x << "," << y << " " << ++bad;
+    }
+};
+
+TEST_F(MergeAll, OneLayerEqualToTheComposite)
+{
+    TFlattenOptions options;
+    options.composite.background = 0;
+    TiledImage32 want;
+    ASSERT_TRUE(want.Resize(150, 140));
+    doc.compositor->CompositeToTiled(want, options.composite);
+    ASSERT_TRUE(MergeAllLayers(doc, nullptr, options));
+    ASSERT_EQ(doc.LayerCount(), 1) << "hidden layers are dropped too";
+    EXPECT_EQ(doc.GetLayer(0)->kind, kLayer32bpp);
+    ExpectStoreEquals(doc.GetLayer(0)->store32, want);
+}
+
+TEST_F(MergeAll, PreservingKeepsWhatWasNotMerged)
+{
+    TFlattenOptions options;
+    options.composite.background = 0;
+    options.composite.excludeText = true;
+    options.preserveUnmerged = true;
+    TiledImage32 want;
+    ASSERT_TRUE(want.Resize(150, 140));
+    doc.compositor->CompositeToTiled(want, options.composite);
+    ASSERT_TRUE(MergeAllLayers(doc, nullptr, options));
+    // The new bottom layer, then H, D, T, and E with its hidden G; F went
+    // with its members, and so did the old bottom layer.
+    ASSERT_EQ(doc.LayerCount(), 6);
+    EXPECT_EQ(test::Ids(doc), (std::vector<int>{doc.GetLayer(0)->id, 4, 5, 6, 7, 11}));
+    EXPECT_EQ(test::Parents(doc), (std::vector<int>{-1, -1, -1, -1, 11, -1}));
+    EXPECT_EQ(doc.ActiveIndex(), 0);
+    ExpectStoreEquals(doc.GetLayer(0)->store32, want);
+}
+
+TEST_F(MergeAll, FullTableWithPreservingChangesNothing)
+{
+    for (int i = doc.LayerCount(); i < kMaxLayerCount; ++i) {
+        CMangaLayer* layer = doc.layers.AppendNew();
+        ASSERT_NE(layer, nullptr);
+        layer->document = &doc;
+        layer->id = 100 + i;
+    }
+    TFlattenOptions options;
+    options.preserveUnmerged = true;
+    EXPECT_FALSE(MergeAllLayers(doc, nullptr, options));
+    EXPECT_EQ(doc.LayerCount(), kMaxLayerCount);
+}
+
+}  // namespace flatten_test
+} // namespace vorn
