@@ -28,11 +28,6 @@ std::uint8_t* NoiseBytes()
     return table.data();
 }
 
-int HalfWidth(int r, int i)
-{
-    return static_cast<int>(std::floor(std::sqrt(static_cast<double>(r) * r - static_cast<double>(i) * i)));
-}
-
 // Walks the circle spans of radius r around (cx, cy) clipped to a w x h
 // image, calling fn(x, y) for every pixel inside; the result is the number
 // of span pixels, inside or not. Pixel work is bounded by the image.
@@ -153,52 +148,6 @@ void InitNoiseTable()
 std::uint8_t NoiseAt(int x, int y)
 {
     return NoiseBytes()[(y & (kNoiseTableSide - 1)) * kNoiseTableSide + (x & (kNoiseTableSide - 1))];
-}
-
-void AppendIntPoint(std::vector<TIntPoint>& points, int x, int y)
-{
-    points.push_back({x, y});
-}
-
-void AppendIntPointWithFlag(std::vector<TIntPoint>& points, int x, int y, std::vector<std::uint32_t>& bits,
-                            bool flag)
-{
-    const std::size_t index = points.size();
-    points.push_back({x, y});
-    if (bits.size() < index / 32 + 1)
-        bits.resize(index / 32 + 1, 0);
-    if (flag)
-        bits[index / 32] |= 1u << (index % 32);
-}
-
-void BuildCircleSpans(std::vector<TIntPoint>& spans, int r)
-{
-    for (int i = -r; i <= r; ++i) {
-        const int w = HalfWidth(r, i);
-        spans.push_back({-w, i});
-        spans.push_back({w, i});
-    }
-}
-
-void BuildCircleSpansD(std::vector<TPointD>& spans, int r)
-{
-    for (int i = -r; i <= r; ++i) {
-        const double w = std::sqrt(static_cast<double>(r) * r - static_cast<double>(i) * i);
-        spans.push_back({-w, static_cast<double>(i)});
-        spans.push_back({w, static_cast<double>(i)});
-    }
-}
-
-bool IsInCircle(int cx, int cy, int r, int x, int y)
-{
-    const long long dy = static_cast<long long>(y) - cy;
-    if (dy < -r || dy > r)
-        return false;
-    const long long rest = static_cast<long long>(r) * r - dy * dy;
-    if (rest <= 0)
-        return false;
-    const long long w = static_cast<long long>(std::floor(std::sqrt(static_cast<double>(rest))));
-    return cx - w <= x && x <= cx + w;
 }
 
 TBpp64 CircleMean64(const TiledImage64& image, int cx, int cy, int r)

@@ -1,11 +1,12 @@
 #pragma once
 // The small pieces dabs and circular kernels are built from: the soft-edge
 // profile that turns a squared distance from a dab's centre into coverage,
-// the process-wide noise table of grainy brushes, integer point lists, the
-// spans of a filled circle and the means of tiled images over such a
-// circle. Plain computation on the calling thread; the noise table is read
-// by many dab tasks at once and written only between strokes.
+// the process-wide noise table of grainy brushes and the means of tiled
+// images over the spans of a filled circle. Plain computation on the calling
+// thread; the noise table is read by many dab tasks at once and written only
+// between strokes.
 #include "engine/image/tiled_image.h"
+#include "engine/support/circle_spans.h"
 #include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
@@ -53,27 +54,6 @@ void InitNoiseTable();
 void FillNoiseTable(std::uint32_t seed);
 // The table's byte at (x & 511, y & 511): it tiles the plane.
 std::uint8_t NoiseAt(int x, int y);
-
-struct TIntPoint {
-    int x = 0;
-    int y = 0;
-};
-
-void AppendIntPoint(std::vector<TIntPoint>& points, int x, int y);
-// Appends the point and one bit to a parallel bit list, 32 to a word, the
-// first point in the lowest bit.
-void AppendIntPointWithFlag(std::vector<TIntPoint>& points, int x, int y, std::vector<std::uint32_t>& bits,
-                            bool flag);
-
-// Appends, for every row i from -r to r of a filled circle of radius r
-// around (0, 0), its left end (-w, i) and right end (w, i) with
-// w = floor(sqrt(r^2 - i^2)). Nothing for r < 0.
-void BuildCircleSpans(std::vector<TIntPoint>& spans, int r);
-// The same with w unrounded.
-void BuildCircleSpansD(std::vector<TPointD>& spans, int r);
-// Whether (x, y) lies on a row strictly inside the circle (top and bottom
-// rows, where r^2 - dy^2 is 0, excluded) within its half-width.
-bool IsInCircle(int cx, int cy, int r, int x, int y);
 
 // Means over the circle spans of radius r around (cx, cy); 0 for r <= 0.
 // Colour means weight each channel by alpha. The 64- and 16-bit means skip

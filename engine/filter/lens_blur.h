@@ -10,8 +10,8 @@
 // pixels. It reads its own unchanged copy of the layer and writes finished
 // rows into a second copy, so a cancelled or unfinished run never touches
 // the layer; the caller copies the result in.
-#include "engine/brush/dab_coverage.h"
 #include "engine/filter/filter_context.h"
+#include "engine/support/circle_spans.h"
 
 #include <memory>
 #include <vector>

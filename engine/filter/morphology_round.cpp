@@ -9,7 +9,7 @@
 // per pixel, done for a whole run of pixels at a time. The levels of the
 // 2r + 1 rows a disc reaches live in a ring that advances with the output
 // row.
-#include "engine/brush/dab_coverage.h"
+#include "engine/support/circle_spans.h"
 #include "engine/filter/morphology.h"
 #include "engine/filter/morphology_kernels.h"
 #include "engine/filter/morphology_store.h"

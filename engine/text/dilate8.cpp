@@ -1,7 +1,7 @@
 #include "engine/text/dilate8.h"
 
-#include "engine/brush/dab_coverage.h"
 #include "engine/image/image8.h"
+#include "engine/support/circle_spans.h"
 
 #include <algorithm>
 #include <cstring>
