@@ -4,7 +4,7 @@
 // the real stroke renderer into a private layer and shown over a light
 // checkerboard. The same brush, size and seed give the same picture.
 // Application thread only; must not run while a stroke is being drawn.
-#include "engine/brush/lua_sandbox.h"
+#include "engine/support/lua_sandbox.h"
 
 #include <memory>
 #include <string>

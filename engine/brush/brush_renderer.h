@@ -19,11 +19,11 @@
 // Application thread only. Large dabs split their rows over the worker
 // threads inside a dab renderer call, which returns when all bands are done.
 #include "engine/brush/brush_info.h"
-#include "engine/brush/lua_sandbox.h"
 #include "engine/brush/stroke_path.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/cell_grid.h"
 #include "engine/support/curve_path.h"
+#include "engine/support/lua_sandbox.h"
 #include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"

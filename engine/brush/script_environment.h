@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide facts the brush scripts see, set once by the start-up of the
 // application and read by the script host on the application thread.
-#include "engine/brush/lua_sandbox.h"
+#include "engine/support/lua_sandbox.h"
 
 #include <string>
 

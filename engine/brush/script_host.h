@@ -2,7 +2,7 @@
 // Entry points of the brush-script host that live outside the renderer: the
 // registration of the bs_ functions into a state, and the reading of a
 // script brush's user parameters from its script.
-#include "engine/brush/lua_sandbox.h"
+#include "engine/support/lua_sandbox.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // through the fs_ functions (filter_program_functions.cpp), which change the
 // images of the list in place and write two log lines per call.
 //
-// The state is the sandbox of engine/brush/lua_sandbox.h (base, math,
+// The state is the sandbox of engine/support/lua_sandbox.h (base, math,
 // string and table libraries; no files, no OS, no bytecode; a time budget
 // and a memory cap), so a program from a stranger can neither reach the
 // system nor hang or exhaust the program. Failures come back as false plus
@@ -14,8 +14,8 @@
 // operation table FilterProgramOperations(): an fs_ function whose filter
 // is not in the table checks its arguments and logs as usual, and changes
 // nothing. GUI thread only.
-#include "engine/brush/lua_sandbox.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/lua_sandbox.h"
 #include "engine/support/pixel_types.h"
 
 #include <memory>

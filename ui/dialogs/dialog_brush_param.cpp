@@ -11,9 +11,9 @@
 
 #include "engine/brush/brush_preview.h"
 #include "engine/brush/brush_types.h"
-#include "engine/brush/lua_sandbox.h"
 #include "engine/support/clock.h"
 #include "engine/support/interface_style.h"
+#include "engine/support/lua_sandbox.h"
 #include "engine/support/number_format.h"
 
 #include <QCheckBox>

@@ -11,11 +11,11 @@
 
 #include "engine/brush/brush_preview.h"
 #include "engine/brush/brush_types.h"
-#include "engine/brush/lua_sandbox.h"
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
 #include "engine/support/clock.h"
 #include "engine/support/file_system.h"
+#include "engine/support/lua_sandbox.h"
 #include "platform/wait_cursor.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ui/panels/widget_brush.h"
 
-#include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/script_error_box.h"
+#include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/widget_brush_list.h"
 
 #include "app/app_context.h"
@@ -10,12 +10,12 @@
 
 #include "engine/brush/brush_preview.h"
 #include "engine/brush/brush_renderer.h"
-#include "engine/brush/lua_sandbox.h"
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
 #include "engine/brush/stroke_path.h"
 #include "engine/image/image32.h"
 #include "engine/support/clock.h"
+#include "engine/support/lua_sandbox.h"
 #include "platform/wait_cursor.h"
 
 #include <QDragEnterEvent>

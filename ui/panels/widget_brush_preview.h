@@ -3,9 +3,9 @@
 // discs (full and smallest size, at the active canvas's zoom), on the right
 // a sample stroke drawn by the brush engine. A click puts the brush back to
 // its registered size. GUI thread only.
-#include "engine/brush/lua_sandbox.h"
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
+#include "engine/support/lua_sandbox.h"
 
 #include <QWidget>
 

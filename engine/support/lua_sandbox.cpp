@@ -1,6 +1,6 @@
 // Lua's C API reports errors by longjmp, which skips C++ destructors: the
 // functions here that can raise keep no object with a destructor alive.
-#include "engine/brush/lua_sandbox.h"
+#include "engine/support/lua_sandbox.h"
 
 #include "engine/support/clock.h"
 
