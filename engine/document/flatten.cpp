@@ -3,12 +3,10 @@
 #include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
-#include "engine/history/manga_history.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/units.h"
 
 #include <algorithm>
-#include <set>
 
 namespace vorn {
 namespace {
@@ -77,36 +75,6 @@ void PlaceInBox(TiledImage32& target, int w, int h)
     TPaintOp32 op;
     op.mode = 2;
     (void)BlitTiledAll32To32(op, target, (w - copy.width) / 2, (h - copy.height) / 2, copy);
-}
-
-bool IsNotInComposite(const CMangaDocument& doc, int i, const TCompositeOptions& options)
-{
-    const CMangaLayer& layer = *doc.GetLayer(i);
-    if (layer.IsFolder())
-        return true;
-    if (!doc.IsVisibleInTree(i))
-        return true;
-    // A layer inside a draft folder is left out of the composite as much as a
-    // draft itself; deleting it would lose it.
-    if (!options.includeDrafts && doc.IsDraftInTree(i))
-        return true;
-    return layer.kind == kLayerText && options.excludeText;
-}
-
-void DeleteEmptyFolders(CMangaDocument& doc)
-{
-    std::set<int> parents;
-    int i = 0;
-    while (i < doc.LayerCount()) {
-        const CMangaLayer& layer = *doc.GetLayer(i);
-        if (layer.IsFolder() && parents.count(layer.id) == 0) {
-            doc.DeleteLayer(i);
-            continue;
-        }
-        if (layer.parentId != -1)
-            parents.insert(layer.parentId);
-        ++i;
-    }
 }
 
 } // namespace
@@ -294,45 +262,6 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
     default:
         break;
     }
-}
-
-bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
-                    const std::string& undoName)
-{
-    if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
-        return false;
-    TiledImage32 merged;
-    if (!merged.Resize(document.width, document.height))
-        return false;
-    (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
-
-    if (history)
-        history->RecordDocument(document, undoName);
-    if (!options.preserveUnmerged)
-        return document.NewFromTiled32(merged);
-
-    if (document.LayerCount() > 0)
-        document.SetActiveLayer(0);
-    int index = 0;
-    CMangaLayer* layer = document.AddLayer32(&index, false, true);
-    if (!layer)
-        return false;
-    if (!layer->store32.Assign(merged)) {
-        document.DeleteLayer(index);
-        return false;
-    }
-    layer->ResizeThumbnail();
-    layer->UpdateThumbnail();
-    layer->RebuildLevels();
-    layer->ComputeHistogram();
-    document.SetActiveLayer(index);
-
-    for (int n = document.LayerCount() - 1; n >= 1; --n)
-        if (!IsNotInComposite(document, n, options.composite))
-            document.DeleteLayer(n);
-    DeleteEmptyFolders(document);
-    document.SetActiveLayer(document.FindLayerIndexById(layer->id));
-    return true;
 }
 
 } // namespace vorn

@@ -1,9 +1,9 @@
 #include "engine/edit/layer_structure_commands.h"
 
-#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/merge_all_layers.h"
 #include "engine/history/manga_history.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/numeric.h"

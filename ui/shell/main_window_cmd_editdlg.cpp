@@ -19,7 +19,6 @@
 #include "ui_main_window.h"
 
 #include "engine/brush/tool_settings.h"
-#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/material_item.h"
@@ -28,6 +27,7 @@
 #include "engine/edit/frame_division.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/material_commands.h"
+#include "engine/edit/merge_all_layers.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/dialog_wait.h"

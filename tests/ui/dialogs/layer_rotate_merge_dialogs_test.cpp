@@ -7,9 +7,9 @@
 
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 
-#include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/merge_all_layers.h"
 #include "engine/support/numeric.h"
 
 #include <QCheckBox>

@@ -1,0 +1,82 @@
+#include "engine/edit/merge_all_layers.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+
+#include <set>
+
+namespace vorn {
+namespace {
+
+bool IsNotInComposite(const CMangaDocument& doc, int i, const TCompositeOptions& options)
+{
+    const CMangaLayer& layer = *doc.GetLayer(i);
+    if (layer.IsFolder())
+        return true;
+    if (!doc.IsVisibleInTree(i))
+        return true;
+    // A layer inside a draft folder is left out of the composite as much as a
+    // draft itself; deleting it would lose it.
+    if (!options.includeDrafts && doc.IsDraftInTree(i))
+        return true;
+    return layer.kind == kLayerText && options.excludeText;
+}
+
+void DeleteEmptyFolders(CMangaDocument& doc)
+{
+    std::set<int> parents;
+    int i = 0;
+    while (i < doc.LayerCount()) {
+        const CMangaLayer& layer = *doc.GetLayer(i);
+        if (layer.IsFolder() && parents.count(layer.id) == 0) {
+            doc.DeleteLayer(i);
+            continue;
+        }
+        if (layer.parentId != -1)
+            parents.insert(layer.parentId);
+        ++i;
+    }
+}
+
+} // namespace
+
+bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
+                    const std::string& undoName)
+{
+    if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
+        return false;
+    TiledImage32 merged;
+    if (!merged.Resize(document.width, document.height))
+        return false;
+    (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
+
+    if (history)
+        history->RecordDocument(document, undoName);
+    if (!options.preserveUnmerged)
+        return document.NewFromTiled32(merged);
+
+    if (document.LayerCount() > 0)
+        document.SetActiveLayer(0);
+    int index = 0;
+    CMangaLayer* layer = document.AddLayer32(&index, false, true);
+    if (!layer)
+        return false;
+    if (!layer->store32.Assign(merged)) {
+        document.DeleteLayer(index);
+        return false;
+    }
+    layer->ResizeThumbnail();
+    layer->UpdateThumbnail();
+    layer->RebuildLevels();
+    layer->ComputeHistogram();
+    document.SetActiveLayer(index);
+
+    for (int n = document.LayerCount() - 1; n >= 1; --n)
+        if (!IsNotInComposite(document, n, options.composite))
+            document.DeleteLayer(n);
+    DeleteEmptyFolders(document);
+    document.SetActiveLayer(document.FindLayerIndexById(layer->id));
+    return true;
+}
+
+} // namespace vorn

@@ -1,0 +1,25 @@
+#pragma once
+// The whole layer stack merged into its composite, as one recorded step.
+#include "engine/document/flatten.h"
+
+#include <string>
+
+namespace vorn {
+
+class CMangaDocument;
+class CMangaHistory;
+
+// Merges the document's layers into one 32-bit layer holding the composite,
+// after recording the whole document in the history (when given) under
+// undoName. Without preserveUnmerged the document is replaced by that
+// one layer. With it the composite goes into a new bottom layer, the layers
+// that went into it are deleted and folders left empty go too. False when
+// the merge did not complete: before the record, for a full layer table with
+// preserveUnmerged or a composite that cannot be allocated (nothing
+// changed); after it, for a layer that cannot be allocated, which leaves the
+// document as before with preserveUnmerged and without a filled layer
+// otherwise (the recorded step brings it back).
+[[nodiscard]] bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
+                                  const std::string& undoName = "");
+
+} // namespace vorn
