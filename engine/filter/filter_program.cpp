@@ -11,6 +11,11 @@ extern "C" {
 
 namespace vorn {
 
+std::string UnsupportedLayerKind(int kind)
+{
+    return "Unsupported Layer Type: " + std::to_string(kind);
+}
+
 namespace {
 
 const char* const kProgramKey = "FS_PROGOBJ";

@@ -27,11 +27,12 @@ struct lua_State;
 namespace vorn {
 
 struct TFilterContext;
-struct TEditContext;
-class CMangaDocument;
-class CMangaView;
 
 using TFilterLogCallback = void (*)(const std::string& line, int argument);
+
+// "Unsupported Layer Type: <kind>", the error text of a run on a layer of a
+// kind programs do not take.
+std::string UnsupportedLayerKind(int kind);
 
 namespace manga_filter_program {
 
@@ -84,16 +85,9 @@ public:
     bool Run8(TFilterContext* filter, TiledImage8* image, int resolution, const TBpp32* fore, const TBpp32* back);
     bool Run32(TFilterContext* filter, TiledImage32* image, int resolution, const TBpp32* fore,
                const TBpp32* back);
-    // One run over the document's active layer (32- or 8-bit), through the
-    // current selection at the layer's offset. With an edit context the run
-    // is one undo step (recorded before, the layer compacted after, also when
-    // main fails); without one nothing is recorded. Other layer kinds give
-    // "Unsupported Layer Type: <kind>" and change nothing.
-    bool RunOnCurrentLayer(CMangaDocument* document, const TEditContext* tools, const TBpp32* fore,
-                           const TBpp32* back);
-    // One run over the view's filter preview (refreshed with a margin of 32),
-    // at the preview's level; never recorded.
-    bool RunOnPreview(CMangaView* view, const TBpp32* fore, const TBpp32* back);
+    // Keeps the text GetErrorText gives, for a run refused before it
+    // started.
+    void SetErrorText(const std::string& text) { errorText = text; }
 
     int GetLastStatus() const { return lastStatus; }
     const std::string& GetErrorText() const { return errorText; }

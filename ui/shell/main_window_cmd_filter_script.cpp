@@ -5,6 +5,7 @@
 #include "app/update_flags.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -53,7 +54,7 @@ void MainWindow::registerFilterScript()
             const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
             const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;
             const vorn::TEditContext context = editContextOf(window);
-            (void)program.RunOnCurrentLayer(context.document, &context, &fore, &back);
+            (void)vorn::RunFilterProgramOnCurrentLayer(program, context.document, &context, &fore, &back);
         }
         updatePanels(UpdateFlags::CHILD_R | UpdateFlags::NAVI_R | UpdateFlags::LAYER_R);
     });

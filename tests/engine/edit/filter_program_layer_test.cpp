@@ -3,10 +3,12 @@
 // cannot filter.
 #include "edit_fixture.h"
 
+#include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/filter_program_preview.h"
 #include "engine/view/view_transform.h"
 
 namespace vorn::test {
@@ -20,7 +22,7 @@ public:
         if (!program.Load(text))
             return false;
         const TBpp32 fore = 0xff000000u, back = 0xffffffffu;
-        return program.RunOnCurrentLayer(doc.get(), &context, &fore, &back);
+        return RunFilterProgramOnCurrentLayer(program, doc.get(), &context, &fore, &back);
     }
     CMangaFilterProgram program;
 };
@@ -80,7 +82,7 @@ TEST_F(FilterProgramLayerTest, FailuresTellWhyAndRecordOnlyWhatTheyMustRecord)
     program.Close();
     const auto before = StateOf(*doc);
     const TBpp32 fore = 0xff000000u;
-    EXPECT_FALSE(program.RunOnCurrentLayer(doc.get(), &context, &fore, &fore)) << "nothing loaded";
+    EXPECT_FALSE(RunFilterProgramOnCurrentLayer(program, doc.get(), &context, &fore, &fore)) << "nothing loaded";
     EXPECT_EQ(history.count, 0);
     EXPECT_TRUE(StateOf(*doc) == before);
 }
@@ -97,14 +99,14 @@ TEST_F(FilterProgramLayerTest, PreviewRunLeavesTheLayerAlone)
     const auto before = StateOf(*doc);
     ASSERT_TRUE(program.Load("function main() fs_inverse() end"));
     const TBpp32 fore = 0xff000000u;
-    ASSERT_TRUE(program.RunOnPreview(&view, &fore, &fore)) << program.GetErrorText();
+    ASSERT_TRUE(RunFilterProgramOnPreview(program, &view, &fore, &fore)) << program.GetErrorText();
     const TBpp32 shown = view.filterPreview->preview32.GetPixel(50, 50);
     EXPECT_EQ(shown & 0x00ffffffu, ~0xff336699u & 0x00ffffffu) << "the preview shows the inverted colour";
     EXPECT_EQ(history.count, 0);
     EXPECT_TRUE(StateOf(*doc) == before);
 
     doc->SetActiveLayer(2);
-    EXPECT_FALSE(program.RunOnPreview(&view, &fore, &fore));
+    EXPECT_FALSE(RunFilterProgramOnPreview(program, &view, &fore, &fore));
     EXPECT_EQ(program.GetErrorText(), "Unsupported Layer Type: 0");
 }
 

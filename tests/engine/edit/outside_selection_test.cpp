@@ -10,6 +10,7 @@
 #include "engine/document/compositor.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
 #include "engine/filter/mosaic.h"
 #include "engine/history/undo_redo_step.h"
@@ -42,7 +43,7 @@ void RunProgram(EditFixture& f, const std::string& body)
     program.SetLimits(TLuaLimits{16u << 20, 400});
     ASSERT_TRUE(program.Load(("function main() " + body + " end").c_str())) << body;
     const TBpp32 fore = 0xff102030u, back = 0xfff0e0d0u;
-    EXPECT_TRUE(program.RunOnCurrentLayer(f.doc.get(), &f.context, &fore, &back)) << program.GetErrorText();
+    EXPECT_TRUE(RunFilterProgramOnCurrentLayer(program, f.doc.get(), &f.context, &fore, &back)) << program.GetErrorText();
 }
 
 TCommand Program(const char* body, int depths, int cell = 0, bool changes = true)

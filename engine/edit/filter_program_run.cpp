@@ -1,26 +1,18 @@
-// The two places a filter program runs: the active layer (the Filter menu's
-// script command) and the live filter preview.
+#include "engine/edit/filter_program_run.h"
+
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/filter_program.h"
 #include "engine/history/manga_history.h"
-#include "engine/view/canvas_view.h"
-#include "engine/view/filter_preview.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <type_traits>
 
 namespace vorn {
 namespace {
-
-std::string UnsupportedKind(int kind)
-{
-    return "Unsupported Layer Type: " + std::to_string(kind);
-}
 
 // The squares of the tile positions where the two stores (of one size)
 // read differently, united.
@@ -77,20 +69,20 @@ bool RunRecorded(const TEditContext& tools, TiledImage<T>& store, TRun run, bool
 
 } // namespace
 
-bool CMangaFilterProgram::RunOnCurrentLayer(CMangaDocument* document, const TEditContext* tools,
-                                            const TBpp32* fore, const TBpp32* back)
+bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument* document, const TEditContext* tools,
+                                    const TBpp32* fore, const TBpp32* back)
 {
-    if (!IsLoaded()) {
-        errorText = "no filter program is loaded";
+    if (!program.IsLoaded()) {
+        program.SetErrorText("no filter program is loaded");
         return false;
     }
     CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
     if (!layer) {
-        errorText = "no active layer";
+        program.SetErrorText("no active layer");
         return false;
     }
     if (layer->kind != kLayer32bpp && layer->kind != kLayer8bpp) {
-        errorText = UnsupportedKind(layer->kind);
+        program.SetErrorText(UnsupportedLayerKind(layer->kind));
         return false;
     }
     TFilterContext filter;
@@ -103,8 +95,8 @@ bool CMangaFilterProgram::RunOnCurrentLayer(CMangaDocument* document, const TEdi
     }
     const auto run = [&] {
         return layer->kind == kLayer32bpp
-                   ? Run32(&filter, &layer->store32, document->GetResolution(), fore, back)
-                   : Run8(&filter, &layer->store8, document->GetResolution(), fore, back);
+                   ? program.Run32(&filter, &layer->store32, document->GetResolution(), fore, back)
+                   : program.Run8(&filter, &layer->store8, document->GetResolution(), fore, back);
     };
     if (!tools)
         return run();
@@ -112,33 +104,8 @@ bool CMangaFilterProgram::RunOnCurrentLayer(CMangaDocument* document, const TEdi
     const bool copied = layer->kind == kLayer32bpp ? RunRecorded(*tools, layer->store32, run, ran)
                                                     : RunRecorded(*tools, layer->store8, run, ran);
     if (!copied)
-        errorText = "not enough memory to keep the layer for undo";
+        program.SetErrorText("not enough memory to keep the layer for undo");
     return copied && ran;
-}
-
-bool CMangaFilterProgram::RunOnPreview(CMangaView* view, const TBpp32* fore, const TBpp32* back)
-{
-    CMangaDocument* document = view ? view->document : nullptr;
-    CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
-    if (!layer || !view->filterPreview) {
-        errorText = "no filter preview to run on";
-        return false;
-    }
-    if (layer->kind != kLayer32bpp && layer->kind != kLayer8bpp) {
-        errorText = UnsupportedKind(layer->kind);
-        return false;
-    }
-    CFilterPreview& preview = *view->filterPreview;
-    preview.Refresh(32);
-    TFilterContext filter;
-    filter.work = preview.ComputeSelectionRect();
-    filter.step = static_cast<int>(std::lround(1.0 / preview.scale));
-    filter.mask = preview.maskLevel;
-    if (filter.mask)
-        preview.GetLayerOffset(filter.offsetX, filter.offsetY);
-    return layer->kind == kLayer32bpp
-               ? Run32(&filter, &preview.preview32, document->GetResolution(), fore, back)
-               : Run8(&filter, &preview.preview8, document->GetResolution(), fore, back);
 }
 
 } // namespace vorn

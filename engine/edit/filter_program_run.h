@@ -1,0 +1,21 @@
+#pragma once
+// A filter program run over the document's active layer, as the Filter
+// menu's script command runs it.
+#include "engine/support/pixel_types.h"
+
+namespace vorn {
+
+class CMangaDocument;
+class CMangaFilterProgram;
+struct TEditContext;
+
+// One run over the document's active layer (32- or 8-bit), through the
+// current selection at the layer's offset. With an edit context the run is
+// one undo step (recorded before, the layer compacted after, also when main
+// fails); without one nothing is recorded. Other layer kinds give
+// "Unsupported Layer Type: <kind>" as the program's error text and change
+// nothing.
+bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument* document, const TEditContext* tools,
+                                    const TBpp32* fore, const TBpp32* back);
+
+} // namespace vorn
