@@ -1,7 +1,7 @@
 #include "engine/document/change_notify.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/manga_document.h"
-#include "engine/view/canvas_view.h"
 
 namespace vorn {
 
@@ -86,7 +86,7 @@ void NotifySelectionFilled(CMangaDocument& document, CMangaSelection& selection)
 namespace {
 
 // Everything of a vector change but the composite tiles.
-void RedrawVectorObject(CMangaDocument& document, CMangaView* view, CMangaLayer& layer, CMangaVectorObject* object)
+void RedrawVectorObject(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer, CMangaVectorObject* object)
 {
     if (view)
         view->UpdateVectorLayers(document.ActiveIndex());
@@ -103,14 +103,14 @@ void RedrawVectorObject(CMangaDocument& document, CMangaView* view, CMangaLayer&
 
 } // namespace
 
-void NotifyVectorObjectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+void NotifyVectorObjectChanged(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer,
                                CMangaVectorObject* object)
 {
     RedrawVectorObject(document, view, layer, object);
     document.InvalidateAllCompositeTiles();
 }
 
-void NotifyVectorObjectRectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+void NotifyVectorObjectRectChanged(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer,
                                    CMangaVectorObject* object, int x, int y, int w, int h)
 {
     RedrawVectorObject(document, view, layer, object);

@@ -14,7 +14,7 @@ class CMangaDocument;
 class CMangaLayer;
 class CMangaSelection;
 class CMangaVectorObject;
-class CMangaView;
+class ICanvasLink;
 struct TRect;
 
 // Levels over the tile-aligned rectangle, composite tiles over (x, y, w, h)
@@ -47,12 +47,12 @@ void NotifySelectionFilled(CMangaDocument& document, CMangaSelection& selection)
 // given object (may be null) its panel icon and its own image, the layer its
 // preview; layer and document marked modified, every composite tile invalid
 // and the whole canvas dirty.
-void NotifyVectorObjectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+void NotifyVectorObjectChanged(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer,
                                CMangaVectorObject* object);
 // The same, with composite tiles invalid only over (x, y, w, h): the objects
 // are known to have changed only there, but the view's rasters are redrawn
 // whole, so the whole canvas is still dirty.
-void NotifyVectorObjectRectChanged(CMangaDocument& document, CMangaView* view, CMangaLayer& layer,
+void NotifyVectorObjectRectChanged(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer,
                                    CMangaVectorObject* object, int x, int y, int w, int h);
 
 } // namespace vorn

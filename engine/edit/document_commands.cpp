@@ -1,5 +1,6 @@
 #include "engine/edit/document_commands.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
@@ -10,8 +11,6 @@
 #include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/numeric.h"
-#include "engine/view/canvas_view.h"
-#include "engine/view/view_transform.h"
 
 #include <cmath>
 #include <string>
@@ -27,9 +26,7 @@ CMangaLayer* ActiveVector(const TEditContext& context)
 
 void DocToView(const TEditContext& context, double x, double y, double& outX, double& outY)
 {
-    if (context.view && context.view->transform)
-        context.view->transform->DocToViewFlat(x, y, outX, outY);
-    else {
+    if (!context.view || !context.view->DocToViewFlat(x, y, outX, outY)) {
         outX = x;
         outY = y;
     }
@@ -37,9 +34,7 @@ void DocToView(const TEditContext& context, double x, double y, double& outX, do
 
 void ViewToDoc(const TEditContext& context, double x, double y, double& outX, double& outY)
 {
-    if (context.view && context.view->transform)
-        context.view->transform->ViewToDocFlat(x, y, outX, outY);
-    else {
+    if (!context.view || !context.view->ViewToDocFlat(x, y, outX, outY)) {
         outX = x;
         outY = y;
     }

@@ -12,12 +12,12 @@ namespace vorn {
 
 class CMangaDocument;
 class CMangaHistory;
-class CMangaView;
 class CToolSettings;
+class ICanvasLink;
 struct TCurrentTool;
 
 struct TEditContext {
-    CMangaView* view = nullptr;
+    ICanvasLink* view = nullptr;
     TCurrentTool* currentTool = nullptr;
     CMangaHistory* history = nullptr;
     CToolSettings* toolSettings = nullptr;

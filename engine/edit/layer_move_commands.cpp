@@ -1,13 +1,12 @@
 #include "engine/edit/layer_move_commands.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"
 #include "engine/history/manga_history.h"
-#include "engine/view/canvas_view.h"
-#include "engine/view/view_transform.h"
 
 #include <cmath>
 #include <vector>
@@ -85,7 +84,7 @@ int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index
         TObjectSnap s;
         s.snap = snapVectors ? document.snapSettings : nullptr;
         s.grid = document.engineSettings;
-        s.zoom = context.view != nullptr ? context.view->transform->zoom : 1.0;
+        s.zoom = context.view != nullptr ? context.view->Zoom() : 1.0;
         s.dpi = document.GetResolution();
         bool alike = true;
         int shiftX = 0, shiftY = 0;

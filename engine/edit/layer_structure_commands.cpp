@@ -1,5 +1,6 @@
 #include "engine/edit/layer_structure_commands.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
@@ -7,8 +8,6 @@
 #include "engine/history/manga_history.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/numeric.h"
-#include "engine/view/canvas_view.h"
-#include "engine/view/view_transform.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,19 +32,19 @@ constexpr TAddLayerKind kAddLayerKinds[] = {
 // The document point under the middle of the canvas window, without the
 // view's turn and mirror, in whole pixels inside the document; the middle of
 // the document without a view.
-void ViewCentreInDocument(const CMangaDocument& document, const CMangaView* view, int& outX, int& outY)
+void ViewCentreInDocument(const CMangaDocument& document, const ICanvasLink* view, int& outX, int& outY)
 {
     double x = document.width / 2.0;
     double y = document.height / 2.0;
-    if (view && view->transform)
-        view->transform->ViewToDocFlat(view->GetWidth() / 2, view->GetHeight() / 2, x, y);
+    if (view)
+        view->ViewToDocFlat(view->GetWidth() / 2, view->GetHeight() / 2, x, y);
     outX = std::clamp(SaturatingTruncToInt(x), 0, document.width);
     outY = std::clamp(SaturatingTruncToInt(y), 0, document.height);
 }
 
 // A vector layer holding one 3D object named "3D" with the default scene
 // (the stage and a box), its box centred under the canvas window's middle.
-CMangaLayer* Add3DLayer(CMangaDocument& document, const CMangaView* view, int* index)
+CMangaLayer* Add3DLayer(CMangaDocument& document, const ICanvasLink* view, int* index)
 {
     CMangaLayer* layer = document.AddVectorLayer(index, true);
     if (!layer)
@@ -63,7 +62,7 @@ CMangaLayer* Add3DLayer(CMangaDocument& document, const CMangaView* view, int* i
     return layer;
 }
 
-CMangaLayer* AddLayerOfCode(CMangaDocument& document, const CMangaView* view, int code, int* index)
+CMangaLayer* AddLayerOfCode(CMangaDocument& document, const ICanvasLink* view, int code, int* index)
 {
     switch (code) {
     case kAdd3D:

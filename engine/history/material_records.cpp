@@ -1,10 +1,10 @@
 #include "engine/history/material_records.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/image32.h"
-#include "engine/view/canvas_view.h"
 
 #include <new>
 
@@ -209,7 +209,7 @@ bool CaptureMaterialRedo(const CMangaDocument& document, const THistoryRecord& u
     }
 }
 
-bool RestoreMaterial(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view)
+bool RestoreMaterial(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view)
 {
     CMangaLayer* layer = document.GetLayer(r.args[0]);
     if (!layer)

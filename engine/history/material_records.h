@@ -7,7 +7,7 @@
 namespace vorn {
 
 class CMangaDocument;
-class CMangaView;
+class ICanvasLink;
 struct THistoryRecord;
 
 inline constexpr std::int32_t kHistoryMaterialAdded = 35;
@@ -23,6 +23,6 @@ inline constexpr std::int32_t kHistoryMaterialOrder = 38;
 // layer's overlay rendered again and the canvas redrawn. False when the
 // layer or item the record names is missing.
 [[nodiscard]] bool RestoreMaterial(int direction, const THistoryRecord& r, CMangaDocument& document,
-                                   CMangaView* view);
+                                   ICanvasLink* view);
 
 } // namespace vorn

@@ -23,7 +23,7 @@ private:
 // Runs inner steps in the direction until one stores the closing kind, or
 // the history runs out.
 int StepThroughGroup(int direction, std::int32_t closingKind, const void* redrawTarget, CMangaDocument* document,
-                     CMangaView* view, CMangaHistory* history, int* outKind, bool* complete)
+                     ICanvasLink* view, CMangaHistory* history, int* outKind, bool* complete)
 {
     int flags = 0;
     while (direction == 0 ? history->CanUndo() : history->CanRedo()) {
@@ -51,7 +51,7 @@ void ClearVectorMarks(CMangaDocument& document)
 
 } // namespace
 
-int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, CMangaView* view,
+int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
                  CMangaHistory* history, int* outKind, bool* outComplete)
 {
     *outKind = -1;

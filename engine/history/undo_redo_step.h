@@ -12,7 +12,7 @@ namespace vorn {
 
 class CMangaDocument;
 class CMangaHistory;
-class CMangaView;
+class ICanvasLink;
 
 // Update flags, with the update dispatcher's names.
 enum EUpdateFlag : int {
@@ -33,7 +33,7 @@ enum EUpdateFlag : int {
 // put back whole (a damaged or missing payload, a tile that could not be
 // allocated) or when the state for a later redo could not be captured; the
 // step's flags are returned all the same, since the document did change.
-int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, CMangaView* view,
+int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
                  CMangaHistory* history, int* outKind, bool* outComplete = nullptr);
 
 } // namespace vorn

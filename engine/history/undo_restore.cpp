@@ -1,5 +1,6 @@
 #include "engine/history/undo_restore.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
@@ -9,7 +10,6 @@
 #include "engine/history/undo_redo_step.h"
 #include "engine/history/vector_records.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/view/canvas_view.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,7 +34,7 @@ void Reactivate(CMangaDocument& document)
 
 // The view's side of a restore; without a view only the document's side
 // runs.
-void RedrawView(CMangaView* view)
+void RedrawView(ICanvasLink* view)
 {
     if (view)
         view->Redraw();
@@ -49,7 +49,7 @@ void MarkCanvasChanged(CMangaDocument& document)
 
 // After pixels of the layer changed inside r (layer pixels): levels, backup,
 // dirty rectangle and composite tiles over it, then that part of the view.
-void RefreshLayerRect(CMangaDocument& document, CMangaLayer& layer, const TRect& r, CMangaView* view)
+void RefreshLayerRect(CMangaDocument& document, CMangaLayer& layer, const TRect& r, ICanvasLink* view)
 {
     NotifyLayerRectChanged(document, layer, r);
     if (!view)
@@ -91,7 +91,7 @@ bool RestorePixels(const TTileStream* stream, bool (TTileStream::*restore)(Tiled
     return ok;
 }
 
-bool RestorePixelKind(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, CMangaView* view)
+bool RestorePixelKind(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, ICanvasLink* view)
 {
     if (!layer)
         return false;
@@ -242,7 +242,7 @@ void CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const 
     store.CompactAll();
 }
 
-bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, CMangaView* view)
+bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, ICanvasLink* view)
 {
     if (!layer)
         return false;
@@ -301,7 +301,7 @@ void RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocu
 
 } // namespace
 
-bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view, int* flags)
+bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view, int* flags)
 {
     CMangaLayer* layer = document.GetLayer(r.args[0]);
     bool ok = true;

@@ -7,7 +7,7 @@
 namespace vorn {
 
 class CMangaDocument;
-class CMangaView;
+class ICanvasLink;
 struct THistoryRecord;
 
 // Puts the record's state back, brings what derives from it up to date
@@ -16,7 +16,7 @@ struct THistoryRecord;
 // the kind's update flags to *flags. The view may be null: only the
 // document's side then runs. False when the state could not be put back
 // whole; kinds without a restore here add no flags and report true.
-[[nodiscard]] bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view,
+[[nodiscard]] bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view,
                                  int* flags);
 
 } // namespace vorn

@@ -1,10 +1,10 @@
 #include "engine/history/vector_records.h"
 
+#include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
-#include "engine/view/canvas_view.h"
 
 #include <cmath>
 #include <new>
@@ -40,7 +40,7 @@ void CopyVectorArgs(const THistoryRecord& u, THistoryRecord& r)
         r.args[i] = u.args[i];
 }
 
-bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, CMangaView* view)
+bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, ICanvasLink* view)
 {
     CMangaVectorObject* object = layer.objects.Get(r.args[1]);
     if (!object || !r.object)
@@ -53,7 +53,7 @@ bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMang
 
 // Undo takes the object out, redo puts the recorded copy back at its place.
 bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
-                        CMangaView* view)
+                        ICanvasLink* view)
 {
     const int index = r.args[1];
     bool ok = true;
@@ -76,7 +76,7 @@ bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& 
 }
 
 bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
-                         CMangaView* view)
+                         ICanvasLink* view)
 {
     const int sign = direction == 0 ? -1 : 1;
     bool ok = true;
@@ -159,7 +159,7 @@ bool CaptureVectorRedo(const CMangaDocument& document, const THistoryRecord& u, 
     return r.object != nullptr;
 }
 
-bool RestoreVectorRecord(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaView* view)
+bool RestoreVectorRecord(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view)
 {
     CMangaLayer* layer = document.GetLayer(r.args[0]);
     if (!layer)

@@ -8,7 +8,7 @@
 namespace vorn {
 
 class CMangaDocument;
-class CMangaView;
+class ICanvasLink;
 struct THistoryRecord;
 
 // Redo capture: the same description, and for 27 and 28 a copy of the object
@@ -20,6 +20,6 @@ struct THistoryRecord;
 // (may be null) and the canvas marked changed. False when a layer or object
 // the record names is missing or an object could not be copied whole.
 [[nodiscard]] bool RestoreVectorRecord(int direction, const THistoryRecord& r, CMangaDocument& document,
-                                       CMangaView* view);
+                                       ICanvasLink* view);
 
 } // namespace vorn

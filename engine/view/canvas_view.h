@@ -11,6 +11,7 @@
 // The widget paints the patches (PaintPatches) and clears the list. All
 // operations run on the GUI thread; the compose and turn stages may split
 // their work over worker threads and wait for them.
+#include "engine/document/canvas_link.h"
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
 #include "engine/support/rect.h"
@@ -39,42 +40,10 @@ class CViewTransform;
 inline constexpr TBpp32 kViewSurroundColour = 0xff707070u;
 inline constexpr int kMarginBufferBorder = 256;
 
-struct TRedrawOptions {
-    // Interactive render: the tile cache and the margin buffer may be used,
-    // nothing off the right angles is smoothed, handles are left out.
-    std::uint8_t quick = 0;
-    // With quick: straight into the display image, no smoothing.
-    std::uint8_t noScrollReuse = 0;
-    // With quick: the margin buffer is rendered anew even when it could be
-    // shifted.
-    std::uint8_t forceFullRender = 0;
-    // Vector layers composed and smoothing allowed.
-    std::uint8_t fullQuality = 0;
-    std::uint8_t finishStep = 0;
-    // Queue the changed view rectangle as a paint patch.
-    std::uint8_t reportDirty = 0;
-    // Out: the view rectangle the render changed.
-    TRect updated;
-};
-
-// The six flags in field order; updated starts empty.
-inline TRedrawOptions MakeRedrawOptions(bool quick, bool noScrollReuse, bool forceFullRender, bool fullQuality,
-                                        bool finishStep, bool reportDirty)
-{
-    TRedrawOptions o;
-    o.quick = quick ? 1 : 0;
-    o.noScrollReuse = noScrollReuse ? 1 : 0;
-    o.forceFullRender = forceFullRender ? 1 : 0;
-    o.fullQuality = fullQuality ? 1 : 0;
-    o.finishStep = finishStep ? 1 : 0;
-    o.reportDirty = reportDirty ? 1 : 0;
-    return o;
-}
-
-class CMangaView {
+class CMangaView : public ICanvasLink {
 public:
     CMangaView();
-    virtual ~CMangaView();
+    ~CMangaView() override;
     CMangaView(const CMangaView&) = delete;
     CMangaView& operator=(const CMangaView&) = delete;
 
@@ -82,15 +51,15 @@ public:
     // Not owned; must outlive the view's renders.
     void SetDocument(CMangaDocument* doc) { document = doc; }
     void Resize(int w, int h);
-    int GetWidth() const { return viewWidth; }
-    int GetHeight() const { return viewHeight; }
+    int GetWidth() const override { return viewWidth; }
+    int GetHeight() const override { return viewHeight; }
     // Frees the display memory (images shrink to 1 x 1, tiles released) and
     // returns the size to Resize to afterwards.
     void ReleaseDisplayImages(int& outW, int& outH);
     void SetPointerInside(bool inside);
     bool IsPointerInside() const { return pointerInside != 0; }
     void ResetScrollMemory();
-    void InvalidateTiles();
+    void InvalidateTiles() override;
     void InvalidateTilesInRect(int x, int y, int w, int h);
     int GetMemoryUse() const;
     void SetDraftMode(bool on) { draftMode = on ? 1 : 0; }
@@ -98,13 +67,13 @@ public:
     const CEngineSettings& Settings() const;
 
     // --- Redraw entry points -------------------------------------------------------
-    void Redraw();
+    void Redraw() override;
     void RedrawQuick();
     void RedrawNoReport();
     void RedrawNearest();
     void RedrawFast();
     void RedrawWithOptions(TRedrawOptions& options);
-    void RedrawRect(int x, int y, int w, int h, TRedrawOptions& options);
+    void RedrawRect(int x, int y, int w, int h, TRedrawOptions& options) override;
     // All four zero: the whole view.
     void Render(int x, int y, int w, int h, TRedrawOptions& options);
 
@@ -133,11 +102,15 @@ public:
     // --- Coordinates ---------------------------------------------------------------------
     void DocToView(double x, double y, double& outX, double& outY) const;
     void ViewToDoc(double x, double y, double& outX, double& outY) const;
+    bool DocToViewFlat(double x, double y, double& outX, double& outY) const override;
+    bool ViewToDocFlat(double x, double y, double& outX, double& outY) const override;
+    double Zoom() const override;
+    double Angle() const override;
     void DocToWidget(double x, double y, double& outX, double& outY) const;
     void WidgetToDoc(double x, double y, double& outX, double& outY) const;
     void GetViewCenterInDoc(double& outX, double& outY) const;
     void CenterOn(double x, double y);
-    void CenterDocument();
+    void CenterDocument() override;
     void PlaceDocPointAt(double x, double y, int vx, int vy);
     TRect DocRectToViewRect(int x, int y, int w, int h, bool rotatedOrMirrored, double scale) const;
     void SetWorkScale(double levelFactor, double levelResidual, double zoom);
@@ -184,7 +157,7 @@ public:
     // visible area at the level's scale; other kinds are left alone.
     void RasterizeVectorLayer(int index);
     // Every layer when index is -1, else only that one.
-    void UpdateVectorLayers(int index);
+    void UpdateVectorLayers(int index) override;
 
     double workScale = 1.0;
     double residual = 1.0;

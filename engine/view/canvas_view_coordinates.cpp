@@ -44,6 +44,32 @@ void CMangaView::ViewToDoc(double x, double y, double& outX, double& outY) const
     outY = DocHeight() / 2.0 + (pv - t.scrollY) / t.zoom;
 }
 
+bool CMangaView::DocToViewFlat(double x, double y, double& outX, double& outY) const
+{
+    if (!transform)
+        return false;
+    transform->DocToViewFlat(x, y, outX, outY);
+    return true;
+}
+
+bool CMangaView::ViewToDocFlat(double x, double y, double& outX, double& outY) const
+{
+    if (!transform)
+        return false;
+    transform->ViewToDocFlat(x, y, outX, outY);
+    return true;
+}
+
+double CMangaView::Zoom() const
+{
+    return transform ? transform->zoom : 1.0;
+}
+
+double CMangaView::Angle() const
+{
+    return transform ? transform->angle : 0.0;
+}
+
 void CMangaView::DocToWidget(double x, double y, double& outX, double& outY) const
 {
     DocToView(x, y, outX, outY);
