@@ -54,6 +54,8 @@ public:
     virtual void UpdateVectorLayers(int index) = 0;
     // Scrolls the document's middle to the view's middle.
     virtual void CenterDocument() = 0;
+    // Drops what the live preview of a pending fill shows.
+    virtual void ClearFilterPreview() = 0;
 
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;

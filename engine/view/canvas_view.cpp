@@ -116,6 +116,11 @@ void CMangaView::ResetScrollMemory()
     lastScrollY = -10000000;
 }
 
+void CMangaView::ClearFilterPreview()
+{
+    filterPreview->Clear();
+}
+
 void CMangaView::InvalidateTiles()
 {
     tileCache.ResetAll();

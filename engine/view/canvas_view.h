@@ -111,6 +111,7 @@ public:
     void GetViewCenterInDoc(double& outX, double& outY) const;
     void CenterOn(double x, double y);
     void CenterDocument() override;
+    void ClearFilterPreview() override;
     void PlaceDocPointAt(double x, double y, int vx, int vy);
     TRect DocRectToViewRect(int x, int y, int w, int h, bool rotatedOrMirrored, double scale) const;
     void SetWorkScale(double levelFactor, double levelResidual, double zoom);

@@ -342,7 +342,7 @@ bool CMangaMaterialPaste::ApplyParams(const TEditContext& context, TTextureParam
 void CMangaMaterialPaste::Apply(const TEditContext& context)
 {
     if (context.view)
-        ClearPreview(*context.view);
+        context.view->ClearFilterPreview();
     TTextureParams params;
     int level = 0;
     if (!ApplyParams(context, params, level))
