@@ -6,6 +6,7 @@
 
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 

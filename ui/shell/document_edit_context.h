@@ -4,6 +4,7 @@
 #include "ui/shell/document_window.h"
 
 #include "engine/edit/edit_context.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 
