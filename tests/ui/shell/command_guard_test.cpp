@@ -9,8 +9,11 @@
 // for a file or a printer), so it is the busy test that stopped it.
 #include "canvas_window_fixture.h"
 
-#include "ui/shell/document_edit_context.h"
 #include "engine/document/material_list.h"
+#include "engine/document/snap_settings.h"
+#include "engine/edit/engine_context.h"
+#include "engine/edit/free_transform.h"
+#include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/history/manga_history.h"
@@ -18,14 +21,11 @@
 #include "ui/canvas/transform_bars.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/printer_choice.h"
-#include "engine/edit/free_transform.h"
-#include "engine/edit/layer_structure_commands.h"
-#include "engine/support/engine_context.h"
-#include "engine/view/snap_settings.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
 #include "ui/panels/widget_trackbar_simple.h"
+#include "ui/shell/document_edit_context.h"
 
 #include <QCheckBox>
 #include <QClipboard>
