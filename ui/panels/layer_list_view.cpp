@@ -77,7 +77,7 @@ bool IsSelectedRow(const CMangaDocument& document, int index)
 void BlitKeyed(CImage32& target, const CImage32& icon, int x, int y, TBpp32 key, std::uint8_t opacity)
 {
     TPaintOp32 op;
-    op.mode = 33;
+    op.mode = EPaintMode::kSkipKeyColour;
     op.colour = key;
     op.opacity = opacity;
     (void)target.Blit(op, x, y, icon);
@@ -593,15 +593,15 @@ void CLayerListView::PaintRow(CImageView& R, const CMangaDocument& document, int
             (void)R.FillRect(x0, y0, tw, th, ground);
             op.coverageColour = ink;
             if (coverage) {
-                op.mode = 6;
+                op.mode = EPaintMode::kColourNormal;
                 (void)BlitImage8To32(op, R, x0, y0, layer.thumbnailCoverage);
             } else {
-                op.mode = 36;
+                op.mode = EPaintMode::kCoverageBySourceAlpha;
                 (void)R.Blit(op, x0, y0, layer.thumbnail);
             }
         } else {
             (void)R.FillCheckerRect(x0, y0, tw, th, 0xffffffffu, 0xffe0e0e0u, 8, 0, 0);
-            op.mode = 6;
+            op.mode = EPaintMode::kColourNormal;
             if (coverage) {
                 op.coverageColour = layer.color;
                 (void)BlitImage8To32(op, R, x0, y0, layer.thumbnailCoverage);
@@ -736,7 +736,7 @@ void CLayerListView::Paint(QPainter* painter, const CMangaView* view)
             const CMangaLayer* layer = document->GetLayer(L);
             if (layer->clipping || layer->masking) {
                 TPaintOp32 op;
-                op.mode = 8;
+                op.mode = EPaintMode::kColourMultiply;
                 const int depth = document->GetLayerDepth(L);
                 (void)image->Blit(op, u(kIndentUnits) * depth - u(10) / 2 + u(5), y + u(18), clipIcon);
             }
@@ -749,7 +749,7 @@ void CLayerListView::Paint(QPainter* painter, const CMangaView* view)
                     opacity = 96;
                 if (opacity > 0) {
                     TPaintOp32 op;
-                    op.mode = 6;
+                    op.mode = EPaintMode::kColourNormal;
                     op.opacity = static_cast<std::uint8_t>(opacity);
                     (void)image->Blit(op, W - gearIcon->width - 4, y + u(kRowUnits) / 2 - gearIcon->height / 2 + 1,
                                       *gearIcon);

@@ -129,7 +129,7 @@ vorn::CImage32 propertiesPreview(const vorn::CMangaDocument& document, const vor
     if (layer.kind == vorn::kLayer1bpp || layer.kind == vorn::kLayer8bpp) {
         (void)preview.FillChecker(a, b, cell);
         vorn::TPaintOp32 op;
-        op.mode = 6;
+        op.mode = vorn::EPaintMode::kColourNormal;
         op.coverageColour = 0xff000000u;
         (void)vorn::BlitImage8To32(op, preview, 0, 0, coverage);
     } else {
