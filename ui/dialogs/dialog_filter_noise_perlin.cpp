@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 
 #include "app/app_context.h"
+#include "app/update_flags.h"
 #include "ui/shell/document_window.h"
 #include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
@@ -409,7 +410,7 @@ void DialogFilterNoisePerlin::accept()
         history->RecordLayerProperties(document->ActiveIndex(), before, layer->name, std::string());
         documentWindow->invalidateView();
         if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-            context->mainWindow->updatePanels(0x20);
+            context->mainWindow->updatePanels(UpdateFlags::NAVI_R);
     }
     DialogFilterBase::accept();
     if (group)

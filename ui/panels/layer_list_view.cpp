@@ -10,6 +10,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/support/engine_settings.h"
+#include "engine/support/update_flags.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
 #include "engine/support/interface_style.h"
@@ -357,7 +358,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                     action->action = 2;
                     action->layer = L;
                 }
-                return 0xa1;
+                return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             }
             if (IsKeyHeld(kVkShift)) {
                 for (int i = 0; i < document->LayerCount(); ++i)
@@ -378,7 +379,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
             // an unsaved change.
             document->MarkModified();
             document->InvalidateAllCompositeTiles();
-            c = 0x40020;
+            c = UpdateFlags::NAVI_R | UpdateFlags::BIT_40000;
             done = true;
         }
 
@@ -389,7 +390,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
             hoverRow = RowAtPointer(view, nullptr);
             TWaitCursor wait;
             document->SetActiveLayer(L);
-            c = 0x800;
+            c = UpdateFlags::LAYER_R;
             folderToggled = true;
         }
 
@@ -399,13 +400,13 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                     action->action = 4;
                     action->layer = L;
                 }
-                c |= 0xa1;
+                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             } else if (IsCtrlOnly()) {
                 if (action) {
                     action->action = 5;
                     action->layer = L;
                 }
-                c |= 0xa1;
+                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             } else if (IsNoModifier()) {
                 const int n = document->layers.SelectedCount();
                 const int A = document->ActiveIndex();
@@ -428,7 +429,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 action->action = IsKeyHeld(kVkShift) ? 7 : 6;
                 action->thumbnailLayer = LayerIndexAtRow(view, thumbnailHoverRow);
             }
-            c |= 0xa1;
+            c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
         }
     }
 
@@ -461,7 +462,7 @@ int CLayerListView::OnPointerMove(CMangaView* view, int x, int y)
             SetBit(toggledInDrag, L);
             document->MarkModified();
             document->InvalidateAllCompositeTiles();
-            result = 0x120;
+            result = UpdateFlags::NAVI_R | UpdateFlags::CHILD;
         }
     }
     UpdateThumbnailHover(view, hoverRow, x);
