@@ -54,7 +54,7 @@ void BM_Image32_BlendOver(benchmark::State& state)
     const CImage32 source = Gradient(side);
     CImage32 img = Gradient(side);
     TPaintOp32 over;
-    over.mode = 39;
+    over.mode = EPaintMode::kNormal;
     over.opacity = 200;
     for (auto _ : state)
         benchmark::DoNotOptimize(img.Blit(over, 0, 0, source));

@@ -9,6 +9,7 @@
 // The templates are inlined into the row loops; the named functions wrap them
 // for single-pixel callers.
 #include "engine/blend/blend_channel_ops.h"
+#include "engine/blend/paint_op.h"
 
 #include <cstdint>
 
@@ -144,53 +145,53 @@ VORN_PIXEL_INLINE void FullAlphaBlend(TBpp32& d, TBpp32 s, std::uint32_t op)
 // Calls f with the mode struct of a colour-only paint mode (7 to 24, except
 // the inline inverse 12); false for any other mode.
 template <class F>
-inline bool VisitColourOnlyMode(int mode, F&& f)
+inline bool VisitColourOnlyMode(EPaintMode mode, F&& f)
 {
     switch (mode) {
-    case 7: f(blend::Add{}); return true;
-    case 8: f(blend::Multiply{}); return true;
-    case 9: f(blend::Divide{}); return true;
-    case 10: f(blend::Overlay{}); return true;
-    case 11: f(blend::Screen{}); return true;
-    case 13: f(blend::Lighten{}); return true;
-    case 14: f(blend::Darken{}); return true;
-    case 15: f(blend::Difference{}); return true;
-    case 16: f(blend::Exclusion{}); return true;
-    case 17: f(blend::Dodge{}); return true;
-    case 18: f(blend::Burn{}); return true;
-    case 19: f(blend::SoftLight{}); return true;
-    case 20: f(blend::HardLight{}); return true;
-    case 21: f(blend::Hue{}); return true;
-    case 22: f(blend::Saturation{}); return true;
-    case 23: f(blend::Color{}); return true;
-    case 24: f(blend::Luminosity{}); return true;
+    case EPaintMode::kColourAdd: f(blend::Add{}); return true;
+    case EPaintMode::kColourMultiply: f(blend::Multiply{}); return true;
+    case EPaintMode::kColourDivide: f(blend::Divide{}); return true;
+    case EPaintMode::kColourOverlay: f(blend::Overlay{}); return true;
+    case EPaintMode::kColourScreen: f(blend::Screen{}); return true;
+    case EPaintMode::kColourLighten: f(blend::Lighten{}); return true;
+    case EPaintMode::kColourDarken: f(blend::Darken{}); return true;
+    case EPaintMode::kColourDifference: f(blend::Difference{}); return true;
+    case EPaintMode::kColourExclusion: f(blend::Exclusion{}); return true;
+    case EPaintMode::kColourDodge: f(blend::Dodge{}); return true;
+    case EPaintMode::kColourBurn: f(blend::Burn{}); return true;
+    case EPaintMode::kColourSoftLight: f(blend::SoftLight{}); return true;
+    case EPaintMode::kColourHardLight: f(blend::HardLight{}); return true;
+    case EPaintMode::kColourHue: f(blend::Hue{}); return true;
+    case EPaintMode::kColourSaturation: f(blend::Saturation{}); return true;
+    case EPaintMode::kColourColor: f(blend::Color{}); return true;
+    case EPaintMode::kColourLuminosity: f(blend::Luminosity{}); return true;
     default: return false;
     }
 }
 
 // Calls f with the mode struct of a full-alpha paint mode (40 to 57).
 template <class F>
-inline bool VisitFullAlphaMode(int mode, F&& f)
+inline bool VisitFullAlphaMode(EPaintMode mode, F&& f)
 {
     switch (mode) {
-    case 40: f(blend::Multiply{}); return true;
-    case 41: f(blend::Divide{}); return true;
-    case 42: f(blend::Add{}); return true;
-    case 43: f(blend::Overlay{}); return true;
-    case 44: f(blend::Screen{}); return true;
-    case 45: f(blend::Inverse{}); return true;
-    case 46: f(blend::Lighten{}); return true;
-    case 47: f(blend::Darken{}); return true;
-    case 48: f(blend::Difference{}); return true;
-    case 49: f(blend::Exclusion{}); return true;
-    case 50: f(blend::Dodge{}); return true;
-    case 51: f(blend::Burn{}); return true;
-    case 52: f(blend::SoftLight{}); return true;
-    case 53: f(blend::HardLight{}); return true;
-    case 54: f(blend::Hue{}); return true;
-    case 55: f(blend::Saturation{}); return true;
-    case 56: f(blend::Color{}); return true;
-    case 57: f(blend::Luminosity{}); return true;
+    case EPaintMode::kMultiply: f(blend::Multiply{}); return true;
+    case EPaintMode::kDivide: f(blend::Divide{}); return true;
+    case EPaintMode::kAdd: f(blend::Add{}); return true;
+    case EPaintMode::kOverlay: f(blend::Overlay{}); return true;
+    case EPaintMode::kScreen: f(blend::Screen{}); return true;
+    case EPaintMode::kInverse: f(blend::Inverse{}); return true;
+    case EPaintMode::kLighten: f(blend::Lighten{}); return true;
+    case EPaintMode::kDarken: f(blend::Darken{}); return true;
+    case EPaintMode::kDifference: f(blend::Difference{}); return true;
+    case EPaintMode::kExclusion: f(blend::Exclusion{}); return true;
+    case EPaintMode::kDodge: f(blend::Dodge{}); return true;
+    case EPaintMode::kBurn: f(blend::Burn{}); return true;
+    case EPaintMode::kSoftLight: f(blend::SoftLight{}); return true;
+    case EPaintMode::kHardLight: f(blend::HardLight{}); return true;
+    case EPaintMode::kHue: f(blend::Hue{}); return true;
+    case EPaintMode::kSaturation: f(blend::Saturation{}); return true;
+    case EPaintMode::kColor: f(blend::Color{}); return true;
+    case EPaintMode::kLuminosity: f(blend::Luminosity{}); return true;
     default: return false;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one test that decides whether two straight-alpha colours count as the
 // same for the flood fills, the magic wand and the similarity conversion of
-// composites (paint mode 37). Equal colours are always the same; a tolerance
+// composites (kSelectByColour). Equal colours are always the same; a tolerance
 // of 0 or 1 admits nothing else; otherwise the alphas may differ by at most
 // the tolerance, and the two colours laid over opaque white (fully
 // transparent black becoming white) by at most three times the tolerance in

@@ -1,4 +1,4 @@
-// Normal over (mode 39) and colour-only normal (mode 6), plain and under a
+// Normal over (kNormal) and colour-only normal (kColourNormal), plain and under a
 // mask row, in the builds of over_row_kernels.h: 4 lanes for the SSE2
 // baseline, 8 inside target("avx2,fma") functions. Full opacity has its own
 // instantiation, where the source weight is 255 sA and e is sA itself.

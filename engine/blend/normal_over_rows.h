@@ -1,6 +1,6 @@
 #pragma once
 // Normal blend of a 32-bit straight-alpha source row over a 32-bit row
-// (mode 39), and its colour-only form (mode 6), plain and under an 8-bit
+// (kNormal), and its colour-only form (kColourNormal), plain and under an 8-bit
 // mask row, in three builds that give the same bytes: a per-pixel scalar
 // twin, an SSE2 one (any x86-64) and an AVX2 one chosen at run time when
 // the processor has it (over_row_kernels.h tells how the vector builds

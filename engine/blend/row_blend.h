@@ -51,14 +51,14 @@ void BlendRowMasked8To8(const TPaintOp8& op, const std::uint8_t* src, int sx, st
                         const std::uint8_t* mask);
 void BlendRow16To8(const TPaintOp8& op, const std::uint16_t* src, int sx, std::uint8_t* dst, int dx, int count);
 void BlendRow32To8(const TPaintOp8& op, const TBpp32* src, int sx, std::uint8_t* dst, int dx, int count);
-void BlendRow1To8(int mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count);
+void BlendRow1To8(EPaintMode mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count);
 
 // 16-bit destinations.
-void CopyRow8To16(int mode, const std::uint8_t* src, int sx, std::uint16_t* dst, int dx, int count);
-void CopyRow16(int mode, const std::uint16_t* src, int sx, std::uint16_t* dst, int dx, int count);
+void CopyRow8To16(EPaintMode mode, const std::uint8_t* src, int sx, std::uint16_t* dst, int dx, int count);
+void CopyRow16(EPaintMode mode, const std::uint16_t* src, int sx, std::uint16_t* dst, int dx, int count);
 
 // 1-bit destinations; bits outside the run are never touched.
-void BlendRow1To1(int mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count);
+void BlendRow1To1(EPaintMode mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count);
 void BlendRow8To1(const TPaintOp8& op, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count);
 void BlendRowMasked8To1(const TPaintOp8& op, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count,
                         const std::uint8_t* mask);

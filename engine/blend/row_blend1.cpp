@@ -30,19 +30,19 @@ void DecideBits(std::uint8_t* dst, int dx, int count, Decide decide)
 
 } // namespace
 
-void BlendRow1To1(int mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count)
+void BlendRow1To1(EPaintMode mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count)
 {
     if (!src || !dst || count <= 0)
         return;
     int combine;
     switch (mode) {
-    case 0: combine = kCopy; break;
-    case 1:
-    case 35: combine = kAnd; break;
-    case 2:
-    case 34: combine = kOr; break;
-    case 3: combine = kXor; break;
-    case 4: combine = kAndNot; break;
+    case EPaintMode::kCopy: combine = kCopy; break;
+    case EPaintMode::kAnd:
+    case EPaintMode::kMin: combine = kAnd; break;
+    case EPaintMode::kOr:
+    case EPaintMode::kMax: combine = kOr; break;
+    case EPaintMode::kXor: combine = kXor; break;
+    case EPaintMode::kSubtract: combine = kAndNot; break;
     default: return;
     }
     CopyBits(src, sx, count, dst, dx, combine);
@@ -54,13 +54,13 @@ void BlendRow8To1(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
         return;
     const std::uint8_t* s = src + sx;
     switch (rec.mode) {
-    case 2:
+    case EPaintMode::kOr:
         DecideBits(dst, dx, count, [s](int i) { return s[i] >= 128 ? 1 : -1; });
         break;
-    case 4:
+    case EPaintMode::kSubtract:
         DecideBits(dst, dx, count, [s](int i) { return s[i] >= 128 ? 0 : -1; });
         break;
-    case 5:
+    case EPaintMode::kSubtractInverse:
         DecideBits(dst, dx, count, [s](int i) { return s[i] < 128 ? 0 : -1; });
         break;
     default:
@@ -71,20 +71,20 @@ void BlendRow8To1(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
 void BlendRowMasked8To1(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count,
                         const std::uint8_t* mask)
 {
-    if (!src || !dst || !mask || count <= 0 || (rec.mode != 2 && rec.mode != 4))
+    if (!src || !dst || !mask || count <= 0 || (rec.mode != EPaintMode::kOr && rec.mode != EPaintMode::kSubtract))
         return;
     const std::uint8_t* s = src + sx;
     const std::uint8_t* m = mask + sx;
-    const int verdict = rec.mode == 2 ? 1 : 0;
+    const int verdict = rec.mode == EPaintMode::kOr ? 1 : 0;
     DecideBits(dst, dx, count, [s, m, verdict](int i) { return s[i] >= 128 && m[i] >= 128 ? verdict : -1; });
 }
 
 void BlendRow32To1(const TPaintOp8& rec, const TBpp32* src, int sx, std::uint8_t* dst, int dx, int count)
 {
-    if (!src || !dst || count <= 0 || (rec.mode != 4 && rec.mode != 6))
+    if (!src || !dst || count <= 0 || (rec.mode != EPaintMode::kSubtract && rec.mode != EPaintMode::kColourNormal))
         return;
     const TBpp32* s = src + sx;
-    const bool setDark = rec.mode == 6;
+    const bool setDark = rec.mode == EPaintMode::kColourNormal;
     DecideBits(dst, dx, count, [s, setDark](int i) {
         if (ChA(s[i]) < 128)
             return -1;

@@ -1,6 +1,7 @@
 // Rows of 32-bit and 64-bit sources onto 32-bit destinations. The modes
-// with a vector row (separable_rows.h), and normal under a mask (6, 39), run
-// it; the hot modes 12, 30 and 31 are written out here; the
+// with a vector row (separable_rows.h), and normal under a mask (kNormal,
+// kColourNormal), run it; the hot modes kColourInverse, kErase and
+// kEraseInverse are written out here; the
 // other blend-kernel modes run one template loop per kernel, chosen once per
 // call.
 #include "engine/blend/blend_kernels.h"
@@ -52,28 +53,28 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
     const TBpp32* s = src + sx;
     TBpp32* d = dst + dx;
     const std::uint32_t op = rec.opacity;
-    const int mode = rec.mode;
+    const EPaintMode mode = rec.mode;
     if (const TNormalRowFn vectorRow = VectorRow(mode)) {
         vectorRow(s, d, count, op);
         return;
     }
     switch (mode) {
-    case 0:
+    case EPaintMode::kCopy:
         std::memmove(d, s, static_cast<std::size_t>(count) * sizeof(TBpp32));
         return;
-    case 1:
+    case EPaintMode::kAnd:
         EachPixel(s, d, count, [](TBpp32& dp, TBpp32 sp) { dp &= sp; });
         return;
-    case 2:
+    case EPaintMode::kOr:
         EachPixel(s, d, count, [](TBpp32& dp, TBpp32 sp) { dp |= sp; });
         return;
-    case 7:
+    case EPaintMode::kColourAdd:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) {
             if (sp != 0)
                 ColourOnlyBlend<blend::Add>(dp, sp, op);
         });
         return;
-    case 12:
+    case EPaintMode::kColourInverse:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) {
             const std::uint32_t sA = ChA(sp);
             if (sA == 0)
@@ -90,13 +91,13 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
             dp = out;
         });
         return;
-    case 30:
+    case EPaintMode::kErase:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) { EraseAlphaKeepColour(dp, ChA(sp), op); });
         return;
-    case 31:
+    case EPaintMode::kEraseInverse:
         EachPixel(s, d, count, [op](TBpp32& dp, TBpp32 sp) { EraseAlphaKeepColour(dp, 255 - ChA(sp), op); });
         return;
-    case 33: {
+    case EPaintMode::kSkipKeyColour: {
         const TBpp32 key = rec.colour;
         EachPixel(s, d, count, [op, key](TBpp32& dp, TBpp32 sp) {
             if (sp != key)
@@ -104,7 +105,7 @@ void BlendRow32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp32* ds
         });
         return;
     }
-    case 36: {
+    case EPaintMode::kCoverageBySourceAlpha: {
         const TBpp32 c = rec.coverageColour;
         EachPixel(s, d, count, [c](TBpp32& dp, TBpp32 sp) {
             if (ChA(sp) != 0)
@@ -150,13 +151,13 @@ void BlendRowScaled32To32(const TPaintOp32& rec, const TBpp32* src, TBpp32* dst,
             fn(d[i], src[p >> 16]);
     };
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         walk([](TBpp32& dp, TBpp32 sp) { dp = sp; });
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         walk([op](TBpp32& dp, TBpp32 sp) { ColourOnlyBlend<blend::Normal>(dp, sp, op); });
         break;
-    case 39:
+    case EPaintMode::kNormal:
         walk([op](TBpp32& dp, TBpp32 sp) {
             const std::uint32_t sA = ChA(sp);
             if (sA == 0)
@@ -186,7 +187,7 @@ void BlendRowMasked32To32(const TPaintOp32& rec, const TBpp32* src, int sx, TBpp
     const TBpp32* s = src + sx;
     const std::uint8_t* m = mask + sx;
     TBpp32* d = dst + dx;
-    if (rec.mode == 0) {
+    if (rec.mode == EPaintMode::kCopy) {
         for (int i = 0; i < count; ++i) {
             if (m[i] != 0)
                 d[i] = s[i];
@@ -204,11 +205,11 @@ void BlendRow64To32(const TPaintOp32& rec, const TBpp64* src, int sx, TBpp32* ds
     TBpp32* d = dst + dx;
     const std::uint32_t op = rec.opacity;
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         for (int i = 0; i < count; ++i)
             d[i] = Narrow64(s[i]);
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t sA = Ch16(s[i], 3);
             if (sA == 0)
@@ -219,7 +220,7 @@ void BlendRow64To32(const TPaintOp32& rec, const TBpp64* src, int sx, TBpp32* ds
                 BlendNormalKeepAlpha64To32(d[i], s[i], static_cast<std::uint8_t>(op));
         }
         break;
-    case 39:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t sA = Ch16(s[i], 3);
             if (sA == 0)
@@ -235,7 +236,7 @@ void BlendRow64To32(const TPaintOp32& rec, const TBpp64* src, int sx, TBpp32* ds
                 NormalOverWeighted(d[i], Narrow64(s[i]), Hi(sA) * op);
         }
         break;
-    case 30:
+    case EPaintMode::kErase:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t sA = Ch16(s[i], 3);
             if (sA == 0)

@@ -49,11 +49,11 @@ void BlendRow32To64(const TPaintOp64& rec, const TBpp32* src, int sx, TBpp64* ds
     TBpp64* d = dst + dx;
     const std::uint32_t op = rec.opacity;
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         for (int i = 0; i < count; ++i)
             d[i] = Widen32(s[i]);
         break;
-    case 39:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i) {
             if (ChA(s[i]) == 0)
                 continue;
@@ -77,16 +77,16 @@ void BlendRow64To64(const TPaintOp64& rec, const TBpp64* src, int sx, TBpp64* ds
     TBpp64* d = dst + dx;
     const std::uint32_t op = rec.opacity;
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         std::memmove(d, s, static_cast<std::size_t>(count) * sizeof(TBpp64));
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         for (int i = 0; i < count; ++i) {
             if (Ch16(s[i], 3) != 0)
                 BlendColor64(d[i], s[i], static_cast<std::uint16_t>(op));
         }
         break;
-    case 39:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i)
             Over64Pixel(d[i], s[i], op);
         break;
@@ -104,7 +104,7 @@ void BlendRow8To64(const TPaintOp64& rec, const std::uint8_t* src, int sx, TBpp6
     const std::uint32_t op = rec.opacity;
     const TBpp64 c = rec.coverageColour;
     switch (rec.mode) {
-    case 39:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t v = s[i];
             if (v == 0)
@@ -121,8 +121,8 @@ void BlendRow8To64(const TPaintOp64& rec, const std::uint8_t* src, int sx, TBpp6
                 BlendOver64(d[i], c, static_cast<std::uint16_t>(f));
         }
         break;
-    case 31:
-    case 38:
+    case EPaintMode::kEraseInverse:
+    case EPaintMode::kLimitAlpha:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t v = s[i];
             if (v == 255)
@@ -130,7 +130,7 @@ void BlendRow8To64(const TPaintOp64& rec, const std::uint8_t* src, int sx, TBpp6
             const std::uint32_t a = Ch16(d[i], 3);
             std::uint32_t na = 0;
             if (v != 0) {
-                if (rec.mode == 31) {
+                if (rec.mode == EPaintMode::kEraseInverse) {
                     const std::uint32_t k = Widen8To16(255 - v);
                     na = a > k ? a - k : 0;
                 } else {

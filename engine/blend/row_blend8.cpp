@@ -40,31 +40,31 @@ void BlendRow8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
     const std::uint8_t op = rec.opacity;
     const std::uint32_t cv = rec.coverageColour;
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         std::memmove(d, s, static_cast<std::size_t>(count));
         break;
-    case 1:
+    case EPaintMode::kAnd:
         EachByte(s, d, count, [](std::uint8_t& dv, std::uint8_t v) { dv &= v; });
         break;
-    case 2:
+    case EPaintMode::kOr:
         EachByte(s, d, count, [](std::uint8_t& dv, std::uint8_t v) { dv |= v; });
         break;
-    case 4:
+    case EPaintMode::kSubtract:
         EachByte(s, d, count, [op](std::uint8_t& dv, std::uint8_t v) { SubtractValue8(dv, v, op); });
         break;
-    case 5:
+    case EPaintMode::kSubtractInverse:
         EachByte(s, d, count, [op](std::uint8_t& dv, std::uint8_t v) { SubtractValue8(dv, Byte(255 - v), op); });
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         EachByte(s, d, count, [op](std::uint8_t& dv, std::uint8_t v) { BlendValue8(dv, v, op); });
         break;
-    case 7:
+    case EPaintMode::kColourAdd:
         EachByte(s, d, count, [op](std::uint8_t& dv, std::uint8_t v) { AddValue8(dv, v, op); });
         break;
-    case 8:
+    case EPaintMode::kColourMultiply:
         EachByte(s, d, count, [](std::uint8_t& dv, std::uint8_t v) { dv = Byte(dv * v / 255); });
         break;
-    case 25:
+    case EPaintMode::kCoverageValue:
         EachByte(s, d, count, [op, cv](std::uint8_t& dv, std::uint8_t v) {
             if (v == 0)
                 return;
@@ -76,7 +76,7 @@ void BlendRow8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
             }
         });
         break;
-    case 33: {
+    case EPaintMode::kSkipKeyColour: {
         const std::uint8_t key = rec.colour;
         EachByte(s, d, count, [op, key](std::uint8_t& dv, std::uint8_t v) {
             if (v != key)
@@ -84,9 +84,9 @@ void BlendRow8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
         });
         break;
     }
-    case 34:
-    case 35: {
-        const bool keepMax = rec.mode == 34;
+    case EPaintMode::kMax:
+    case EPaintMode::kMin: {
+        const bool keepMax = rec.mode == EPaintMode::kMax;
         EachByte(s, d, count, [op, keepMax](std::uint8_t& dv, std::uint8_t v) {
             std::uint8_t b = dv;
             BlendValue8(b, v, op);
@@ -102,7 +102,9 @@ void BlendRow8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::ui
 void BlendRowMasked8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count,
                         const std::uint8_t* mask)
 {
-    if (!src || !dst || !mask || count <= 0 || (rec.mode != 4 && rec.mode != 6 && rec.mode != 25))
+    if (!src || !dst || !mask || count <= 0 ||
+        (rec.mode != EPaintMode::kSubtract && rec.mode != EPaintMode::kColourNormal &&
+         rec.mode != EPaintMode::kCoverageValue))
         return;
     const std::uint8_t* s = src + sx;
     const std::uint8_t* m = mask + sx;
@@ -112,7 +114,7 @@ void BlendRowMasked8To8(const TPaintOp8& rec, const std::uint8_t* src, int sx, s
         const std::uint32_t v = s[i], mv = m[i];
         if (v == 0 || mv == 0)
             continue;
-        if (rec.mode == 4) {
+        if (rec.mode == EPaintMode::kSubtract) {
             // The value lowered by the selected coverage, not below 0.
             std::uint32_t w = op == 255 ? v : v * op / 255;
             if (mv != 255)
@@ -139,12 +141,12 @@ void BlendRow16To8(const TPaintOp8& rec, const std::uint16_t* src, int sx, std::
     std::uint8_t* d = dst + dx;
     const std::uint32_t op = rec.opacity, cv = rec.coverageColour;
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         for (int i = 0; i < count; ++i)
             d[i] = Byte(s[i] >> 8u);
         break;
-    case 25:
-    case 39:
+    case EPaintMode::kCoverageValue:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t q = s[i];
             if (q == 0)
@@ -157,7 +159,7 @@ void BlendRow16To8(const TPaintOp8& rec, const std::uint16_t* src, int sx, std::
             d[i] = Byte(Div255(w * cv + d[i] * (255 - w)));
         }
         break;
-    case 4:
+    case EPaintMode::kSubtract:
         for (int i = 0; i < count; ++i)
             SubtractValue8(d[i], Byte((op * s[i]) >> 16), Byte(op));
         break;
@@ -175,25 +177,25 @@ void BlendRow32To8(const TPaintOp8& rec, const TBpp32* src, int sx, std::uint8_t
     const std::uint32_t op = rec.opacity;
     const auto weight = [op](TBpp32 p) { return Byte(op == 255 ? ChA(p) : Div255(ChA(p) * op)); };
     switch (rec.mode) {
-    case 0:
-    case 28:
+    case EPaintMode::kCopy:
+    case EPaintMode::kDarkness:
         for (int i = 0; i < count; ++i)
             d[i] = Byte(InvertedLuminance(s[i]) * ChA(s[i]) / 255);
         break;
-    case 29:
+    case EPaintMode::kSourceAlpha:
         for (int i = 0; i < count; ++i)
             d[i] = Byte(ChA(s[i]));
         break;
-    case 6:
-    case 39:
+    case EPaintMode::kColourNormal:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i)
             BlendValue8(d[i], Byte(InvertedLuminance(s[i])), weight(s[i]));
         break;
-    case 4:
+    case EPaintMode::kSubtract:
         for (int i = 0; i < count; ++i)
             SubtractValue8(d[i], Byte(InvertedLuminance(s[i])), weight(s[i]));
         break;
-    case 37: {
+    case EPaintMode::kSelectByColour: {
         const TBpp32 key = rec.selectColour;
         const int t = rec.selectTolerance;
         for (int i = 0; i < count; ++i) {
@@ -206,9 +208,9 @@ void BlendRow32To8(const TPaintOp8& rec, const TBpp32* src, int sx, std::uint8_t
     }
 }
 
-void BlendRow1To8(int mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count)
+void BlendRow1To8(EPaintMode mode, const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int count)
 {
-    if (!src || !dst || count <= 0 || (mode != 0 && mode != 2))
+    if (!src || !dst || count <= 0 || (mode != EPaintMode::kCopy && mode != EPaintMode::kOr))
         return;
     std::uint8_t* d = dst + dx;
     for (int i = 0; i < count; ++i) {
@@ -216,22 +218,22 @@ void BlendRow1To8(int mode, const std::uint8_t* src, int sx, std::uint8_t* dst, 
         const bool set = (src[x >> 3] >> (x & 7)) & 1;
         if (set)
             d[i] = 255;
-        else if (mode == 0)
+        else if (mode == EPaintMode::kCopy)
             d[i] = 0;
     }
 }
 
-void CopyRow8To16(int mode, const std::uint8_t* src, int sx, std::uint16_t* dst, int dx, int count)
+void CopyRow8To16(EPaintMode mode, const std::uint8_t* src, int sx, std::uint16_t* dst, int dx, int count)
 {
-    if (!src || !dst || count <= 0 || mode != 0)
+    if (!src || !dst || count <= 0 || mode != EPaintMode::kCopy)
         return;
     for (int i = 0; i < count; ++i)
         dst[dx + i] = static_cast<std::uint16_t>(src[sx + i] << 8);
 }
 
-void CopyRow16(int mode, const std::uint16_t* src, int sx, std::uint16_t* dst, int dx, int count)
+void CopyRow16(EPaintMode mode, const std::uint16_t* src, int sx, std::uint16_t* dst, int dx, int count)
 {
-    if (!src || !dst || count <= 0 || mode != 0)
+    if (!src || !dst || count <= 0 || mode != EPaintMode::kCopy)
         return;
     std::memmove(dst + dx, src + sx, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
 }

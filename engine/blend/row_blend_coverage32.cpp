@@ -57,7 +57,7 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
         }
     };
     switch (rec.mode) {
-    case 6:
+    case EPaintMode::kColourNormal:
         covered([&](TBpp32& dp, std::uint32_t v) {
             if (op != 255)
                 ColourOnlyBlend<blend::Normal>(dp, c, Div255(v * op));
@@ -67,7 +67,7 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
                 ColourOnlyBlend<blend::Normal>(dp, c, v);
         });
         return;
-    case 12: {
+    case EPaintMode::kColourInverse: {
         const InverseOfColour inv(c, op);
         covered([&](TBpp32& dp, std::uint32_t v) {
             const bool full = v == 255 && op == 255;
@@ -75,7 +75,7 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
         });
         return;
     }
-    case 27:
+    case EPaintMode::kLowCoverage:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t v = s[i];
             if (v == 255)
@@ -87,12 +87,12 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
                 ColourOnlyBlend<blend::Normal>(d[i], c, k);
         }
         return;
-    case 30:
+    case EPaintMode::kErase:
         covered([&](TBpp32& dp, std::uint32_t v) {
             EraseWholePixel(dp, op == 255 ? v : Div255(v * op), v == 255 && op == 255);
         });
         return;
-    case 31:
+    case EPaintMode::kEraseInverse:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t u = 255 - s[i];
             if (u == 0)
@@ -100,7 +100,7 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
             EraseWholePixel(d[i], op == 255 ? u : Div255(u * op), u == 255 && op == 255);
         }
         return;
-    case 32:
+    case EPaintMode::kPushFromMiddle:
         covered([&](TBpp32& dp, std::uint32_t v) {
             const std::uint32_t t = Div255(Div255(v * op) * 127);
             TBpp32 out = 0;
@@ -111,7 +111,7 @@ void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
             dp = out;
         });
         return;
-    case 39:
+    case EPaintMode::kNormal:
         covered([&](TBpp32& dp, std::uint32_t v) {
             const std::uint32_t dA = ChA(dp);
             if (dA == 0) {
@@ -158,10 +158,10 @@ void BlendRowScaled8To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32*
             fn(d[i], std::uint32_t{src[p >> 16]});
     };
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         walk([c](TBpp32& dp, std::uint32_t v) { dp = WithAlpha(c, v); });
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         walk([c, op](TBpp32& dp, std::uint32_t v) {
             const std::uint32_t g = Div255(v * op);
             if (g == 255)
@@ -170,7 +170,7 @@ void BlendRowScaled8To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32*
                 ColourOnlyBlend<blend::Normal>(dp, c, g);
         });
         break;
-    case 39:
+    case EPaintMode::kNormal:
         walk([c, op](TBpp32& dp, std::uint32_t v) { NormalOverWeighted(dp, c, ChA(c) * Div255(v * op)); });
         break;
     default:
@@ -189,8 +189,8 @@ void BlendRowMasked8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx,
     const std::uint32_t op = rec.opacity;
     const TBpp32 c = rec.coverageColour;
     const std::uint32_t cA = ChA(c);
-    const int mode = rec.mode;
-    if (mode != 6 && mode != 30 && mode != 39)
+    const EPaintMode mode = rec.mode;
+    if (mode != EPaintMode::kColourNormal && mode != EPaintMode::kErase && mode != EPaintMode::kNormal)
         return;
     for (int i = 0; i < count; ++i) {
         const std::uint32_t v = s[i], mv = m[i];
@@ -201,7 +201,7 @@ void BlendRowMasked8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx,
             w = mv * w / 255;
         const bool full = op == 255 && mv == 255 && v == 255;
         TBpp32& dp = d[i];
-        if (mode == 6) {
+        if (mode == EPaintMode::kColourNormal) {
             if (full) {
                 dp = CopyColourKeepAlpha(dp, c);
             } else {
@@ -211,7 +211,7 @@ void BlendRowMasked8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx,
                     out |= ((Ch(dp, k) * (255 - b) + Ch(c, k) * b) / 255) << (8 * k);
                 dp = out;
             }
-        } else if (mode == 39) {
+        } else if (mode == EPaintMode::kNormal) {
             const std::uint32_t dA = ChA(dp);
             if (full && cA == 255)
                 dp = c;
@@ -243,14 +243,14 @@ void BlendRow1To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
         }
     };
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         for (int i = 0; i < count; ++i)
             d[i] = BitAt(src, std::int64_t{sx} + i) ? 0xff000000u : 0xffffffffu;
         return;
-    case 2:
+    case EPaintMode::kOr:
         underBits(1, [](TBpp32& dp) { dp = 0xff000000u; });
         return;
-    case 3:
+    case EPaintMode::kXor:
         underBits(1, [op](TBpp32& dp) {
             if (op == 255)
                 dp = ~dp;
@@ -258,26 +258,26 @@ void BlendRow1To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
                 ColourOnlyBlend<blend::Normal>(dp, ~dp, op);
         });
         return;
-    case 6:
+    case EPaintMode::kColourNormal:
         underBits(1, [&](TBpp32& dp) {
             if (ChA(dp) == 0)
                 return;
             dp = cA == 255 && op == 255 ? CopyColourKeepAlpha(dp, c) : MixOpaque(dp, c, Scale256(cA, op));
         });
         return;
-    case 12: {
+    case EPaintMode::kColourInverse: {
         const InverseOfColour inv(c, op);
         underBits(1, [&](TBpp32& dp) { dp = inv.Apply(dp, op == 255, op + 1); });
         return;
     }
-    case 30:
-    case 31:
-        underBits(rec.mode == 30 ? 1 : 0, [op](TBpp32& dp) {
+    case EPaintMode::kErase:
+    case EPaintMode::kEraseInverse:
+        underBits(rec.mode == EPaintMode::kErase ? 1 : 0, [op](TBpp32& dp) {
             const std::uint32_t a = ChA(dp);
             dp = WithAlpha(dp, op == 255 || a <= op ? 0 : a - op);
         });
         return;
-    case 39:
+    case EPaintMode::kNormal:
         underBits(1, [&](TBpp32& dp) {
             const std::uint32_t dA = ChA(dp);
             if (dA == 0)
@@ -298,7 +298,7 @@ void BlendRow1To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp3
             underBits(1, [&](TBpp32& dp) { ColourOnlyBlend<M>(dp, c, op); });
         }))
         return;
-    const bool transparentTakesColour = rec.mode >= 54;
+    const bool transparentTakesColour = rec.mode >= EPaintMode::kHue;
     VisitFullAlphaMode(rec.mode, [&](auto m) {
         using M = decltype(m);
         underBits(1, [&](TBpp32& dp) {
@@ -324,16 +324,16 @@ void BlendRowScaled1To32(const TPaintOp32& rec, const std::uint8_t* src, TBpp32*
             fn(d[i], BitAt(src, p >> 16));
     };
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         walk([](TBpp32& dp, std::uint32_t bit) { dp = bit ? 0xff000000u : 0xffffffffu; });
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         walk([c, op](TBpp32& dp, std::uint32_t bit) {
             if (bit)
                 ColourOnlyBlend<blend::Normal>(dp, c, op);
         });
         break;
-    case 39:
+    case EPaintMode::kNormal:
         walk([c, op](TBpp32& dp, std::uint32_t bit) {
             if (bit)
                 NormalOverWeighted(dp, c, ChA(c) * op);
@@ -353,11 +353,11 @@ void BlendRow16To32(const TPaintOp32& rec, const std::uint16_t* src, int sx, TBp
     const std::uint32_t op = rec.opacity;
     const TBpp32 c = rec.coverageColour;
     switch (rec.mode) {
-    case 0:
+    case EPaintMode::kCopy:
         for (int i = 0; i < count; ++i)
             d[i] = WithAlpha(c, s[i] >> 8u);
         break;
-    case 6:
+    case EPaintMode::kColourNormal:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t q = s[i], h = q >> 8;
             if (q == 0)
@@ -370,7 +370,7 @@ void BlendRow16To32(const TPaintOp32& rec, const std::uint16_t* src, int sx, TBp
                 d[i] = CopyColourKeepAlpha(d[i], c);
         }
         break;
-    case 39:
+    case EPaintMode::kNormal:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t q = s[i], h = q >> 8;
             if (q == 0)
@@ -389,7 +389,7 @@ void BlendRow16To32(const TPaintOp32& rec, const std::uint16_t* src, int sx, TBp
             }
         }
         break;
-    case 30:
+    case EPaintMode::kErase:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t h = s[i] >> 8u;
             if (h != 0)

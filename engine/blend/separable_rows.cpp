@@ -193,34 +193,35 @@ using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
 
 } // namespace
 
-TVectorRowBuilds VectorRowBuilds(int mode)
+TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
 {
     switch (mode) {
-    case 6: return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2};
-    case 8: return TKeepAlphaBuilds<TLaneMultiply>::Builds();
-    case 10: return TKeepAlphaBuilds<TLaneOverlay>::Builds();
-    case 11: return TKeepAlphaBuilds<TLaneScreen>::Builds();
-    case 13: return TKeepAlphaBuilds<TLaneLighten>::Builds();
-    case 14: return TKeepAlphaBuilds<TLaneDarken>::Builds();
-    case 15: return TKeepAlphaBuilds<TLaneDifference>::Builds();
-    case 20: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
-    case 39: return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2};
-    case 40: return TOverBuilds<TLaneMultiply>::Builds();
-    case 43: return TOverBuilds<TLaneOverlay>::Builds();
-    case 44: return TOverBuilds<TLaneScreen>::Builds();
-    case 46: return TOverBuilds<TLaneLighten>::Builds();
-    case 47: return TOverBuilds<TLaneDarken>::Builds();
-    case 48: return TOverBuilds<TLaneDifference>::Builds();
-    case 53: return TOverBuilds<TLaneHardLight>::Builds();
+    case EPaintMode::kColourNormal: return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2};
+    case EPaintMode::kColourMultiply: return TKeepAlphaBuilds<TLaneMultiply>::Builds();
+    case EPaintMode::kColourOverlay: return TKeepAlphaBuilds<TLaneOverlay>::Builds();
+    case EPaintMode::kColourScreen: return TKeepAlphaBuilds<TLaneScreen>::Builds();
+    case EPaintMode::kColourLighten: return TKeepAlphaBuilds<TLaneLighten>::Builds();
+    case EPaintMode::kColourDarken: return TKeepAlphaBuilds<TLaneDarken>::Builds();
+    case EPaintMode::kColourDifference: return TKeepAlphaBuilds<TLaneDifference>::Builds();
+    case EPaintMode::kColourHardLight: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
+    case EPaintMode::kNormal: return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2};
+    case EPaintMode::kMultiply: return TOverBuilds<TLaneMultiply>::Builds();
+    case EPaintMode::kOverlay: return TOverBuilds<TLaneOverlay>::Builds();
+    case EPaintMode::kScreen: return TOverBuilds<TLaneScreen>::Builds();
+    case EPaintMode::kLighten: return TOverBuilds<TLaneLighten>::Builds();
+    case EPaintMode::kDarken: return TOverBuilds<TLaneDarken>::Builds();
+    case EPaintMode::kDifference: return TOverBuilds<TLaneDifference>::Builds();
+    case EPaintMode::kHardLight: return TOverBuilds<TLaneHardLight>::Builds();
     default: return {};
     }
 }
 
-TMaskedRowBuilds MaskedVectorRowBuilds(int mode)
+TMaskedRowBuilds MaskedVectorRowBuilds(EPaintMode mode)
 {
     switch (mode) {
-    case 6: return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2};
-    case 39: return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2};
+    case EPaintMode::kColourNormal:
+        return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2};
+    case EPaintMode::kNormal: return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2};
     default: return {};
     }
 }

@@ -8,6 +8,7 @@
 // Each takes `count` pixels of s and d from index 0; s and d never overlap.
 // Stateless and reentrant.
 #include "engine/blend/normal_over_rows.h"
+#include "engine/blend/paint_op.h"
 
 namespace vorn {
 
@@ -22,13 +23,13 @@ struct TRowBuilds {
 };
 
 using TVectorRowBuilds = TRowBuilds<TNormalRowFn>;
-TVectorRowBuilds VectorRowBuilds(int mode);
+TVectorRowBuilds VectorRowBuilds(EPaintMode mode);
 // The fastest build of the mode's vector row; null when the mode has none.
-inline TNormalRowFn VectorRow(int mode) { return VectorRowBuilds(mode).Fastest(); }
+inline TNormalRowFn VectorRow(EPaintMode mode) { return VectorRowBuilds(mode).Fastest(); }
 
 // The same for the rows under a mask (6, 39).
 using TMaskedRowBuilds = TRowBuilds<TMaskedRowFn>;
-TMaskedRowBuilds MaskedVectorRowBuilds(int mode);
-inline TMaskedRowFn MaskedVectorRow(int mode) { return MaskedVectorRowBuilds(mode).Fastest(); }
+TMaskedRowBuilds MaskedVectorRowBuilds(EPaintMode mode);
+inline TMaskedRowFn MaskedVectorRow(EPaintMode mode) { return MaskedVectorRowBuilds(mode).Fastest(); }
 
 } // namespace vorn

@@ -116,7 +116,7 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
 
     (void)image.FillCheckerOffset(0xffffffffu, 0xffe8e8e8u, std::max(static_cast<int>(scale * 5.0), 1), 0, 0);
     TPaintOp32 over;
-    over.mode = 39;
+    over.mode = EPaintMode::kNormal;
     over.opacity = 255;
     BlitTiled32ToImage32(over, image, 0, 0, store, 0, 0, w, h);
     return result;

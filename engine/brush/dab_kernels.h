@@ -261,7 +261,7 @@ struct TRule32 {
         }
         TBpp32 source[kTileSize];
         std::fill_n(source, n, colour);
-        VectorRow(task.params->alphaOver ? 39 : 6)(source, p, n, c);
+        VectorRow(task.params->alphaOver ? EPaintMode::kNormal : EPaintMode::kColourNormal)(source, p, n, c);
     }
 
     template <class TTask>

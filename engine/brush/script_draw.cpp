@@ -96,11 +96,11 @@ void CBrushRenderer::DrawRect(int left, int top, int w0, int h0, TBpp32 colour, 
                 scratch32->FillRectOp(fill, x, y, w, h);
                 if (selection) {
                     TPaintOp32 keep;
-                    keep.mode = 31;
+                    keep.mode = EPaintMode::kEraseInverse;
                     BlitTiled8To32(keep, *scratch32, x, y, *selection, x + ox, y + oy, w, h);
                 }
                 TPaintOp32 blend;
-                blend.mode = eraseMode ? 30 : protectAlpha ? 6 : 39;
+                blend.mode = CoverageMode32(eraseMode, protectAlpha);
                 BlitTiled32To32(blend, *store32, x, y, *scratch32, x, y, w, h);
                 scratch32->Clear();
             }
@@ -118,11 +118,11 @@ void CBrushRenderer::DrawRect(int left, int top, int w0, int h0, TBpp32 colour, 
                 scratch8->FillRectOp(full, x, y, w, h);
                 if (selection) {
                     TPaintOp8 keep;
-                    keep.mode = 5;
+                    keep.mode = EPaintMode::kSubtractInverse;
                     BlitTiled8To8(keep, *scratch8, x, y, *selection, x + ox, y + oy, w, h);
                 }
                 TPaintOp8 blend;
-                blend.mode = eraseMode ? 4 : 25;
+                blend.mode = CoverageMode8(eraseMode);
                 blend.opacity = op;
                 blend.coverageColour = InkLevel8(colour);
                 BlitTiled8To8(blend, *store8, x, y, *scratch8, x, y, w, h);
@@ -140,11 +140,11 @@ void CBrushRenderer::DrawRect(int left, int top, int w0, int h0, TBpp32 colour, 
                 scratch1->FillRectOp(fill, x, y, w, h);
                 if (selection) {
                     TPaintOp8 keep;
-                    keep.mode = 5;
+                    keep.mode = EPaintMode::kSubtractInverse;
                     BlitTiled8To1(keep, *scratch1, x, y, *selection, x + ox, y + oy, w, h);
                 }
                 TPaintOp8 combine;
-                combine.mode = bit == 1 && !eraseMode ? 2 : 4;
+                combine.mode = CoverageMode1(bit == 1 && !eraseMode);
                 BlitTiled1To1(combine, *store1, x, y, *scratch1, x, y, w, h);
                 scratch1->Clear();
             }
@@ -156,11 +156,11 @@ void CBrushRenderer::DrawRect(int left, int top, int w0, int h0, TBpp32 colour, 
             scratch8->FillRectOp(fill, x, y, w, h);
             if (selection) {
                 TPaintOp8 keep;
-                keep.mode = 5;
+                keep.mode = EPaintMode::kSubtractInverse;
                 BlitTiled8To8(keep, *scratch8, x, y, *selection, x + ox, y + oy, w, h);
             }
             TPaintOp8 maximum;
-            maximum.mode = 34;
+            maximum.mode = EPaintMode::kMax;
             BlitTiled8To8(maximum, *CoveragePlane(), x + ox, y + oy, *scratch8, x, y, w, h);
             scratch8->Clear();
         }
@@ -211,7 +211,7 @@ void CBrushRenderer::DrawEllipseDab(double x, double y, double r, TBpp32 colour,
         } else if (EnsureScratch()) {
             RenderDab32Rows(*scratch32, selection32, ox, oy, x, y, r, p);
             TPaintOp32 erase;
-            erase.mode = 30;
+            erase.mode = EPaintMode::kErase;
             BlitTiled32To32(erase, *store32, dirty.x, dirty.y, *scratch32, dirty.x, dirty.y, dirty.width,
                             dirty.height);
             scratch32->Clear();
@@ -225,7 +225,7 @@ void CBrushRenderer::DrawEllipseDab(double x, double y, double r, TBpp32 colour,
         } else if (EnsureScratch()) {
             RenderDab8Rows(*scratch8, selection8, ox, oy, x, y, r, p);
             TPaintOp8 erase;
-            erase.mode = 4;
+            erase.mode = EPaintMode::kSubtract;
             BlitTiled8To8(erase, *store8, dirty.x, dirty.y, *scratch8, dirty.x, dirty.y, dirty.width,
                           dirty.height);
             scratch8->Clear();

@@ -286,12 +286,12 @@ bool CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
         fill1(*scratch1, 1);
         if (selection) {
             TPaintOp8 keep;
-            keep.mode = 5;
+            keep.mode = EPaintMode::kSubtractInverse;
             BlitTiled8To1(keep, *scratch1, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
                           bounds.width, bounds.height);
         }
         TPaintOp8 combine;
-        combine.mode = bit == 1 && !eraseMode ? 2 : 4;
+        combine.mode = CoverageMode1(bit == 1 && !eraseMode);
         BlitTiled1To1(combine, *store1, bounds.x, bounds.y, *scratch1, bounds.x, bounds.y, bounds.width,
                       bounds.height);
         scratch1->Clear();
@@ -305,12 +305,12 @@ bool CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
                 fill32(*scratch32, colour, alpha);
                 if (selection) {
                     TPaintOp32 keep;
-                    keep.mode = 31;
+                    keep.mode = EPaintMode::kEraseInverse;
                     BlitTiled8To32(keep, *scratch32, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
                                    bounds.width, bounds.height);
                 }
                 TPaintOp32 blend;
-                blend.mode = eraseMode ? 30 : protectAlpha ? 6 : 39;
+                blend.mode = CoverageMode32(eraseMode, protectAlpha);
                 BlitTiled32To32(blend, *store32, bounds.x, bounds.y, *scratch32, bounds.x, bounds.y, bounds.width,
                                 bounds.height);
                 scratch32->Clear();
@@ -323,12 +323,12 @@ bool CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
                 fill8(*scratch8, 255, 255);
                 if (selection) {
                     TPaintOp8 keep;
-                    keep.mode = 5;
+                    keep.mode = EPaintMode::kSubtractInverse;
                     BlitTiled8To8(keep, *scratch8, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
                                   bounds.width, bounds.height);
                 }
                 TPaintOp8 blend;
-                blend.mode = eraseMode ? 4 : 25;
+                blend.mode = CoverageMode8(eraseMode);
                 blend.opacity = static_cast<std::uint8_t>(alpha);
                 blend.coverageColour = v;
                 BlitTiled8To8(blend, *store8, bounds.x, bounds.y, *scratch8, bounds.x, bounds.y, bounds.width,
@@ -343,12 +343,12 @@ bool CBrushRenderer::FillShape(const TPointList* const* lists, int count, TBpp32
             fill8(*scratch8, 255, alpha);
             if (selection) {
                 TPaintOp8 keep;
-                keep.mode = 5;
+                keep.mode = EPaintMode::kSubtractInverse;
                 BlitTiled8To8(keep, *scratch8, bounds.x, bounds.y, *selection, bounds.x + ox, bounds.y + oy,
                               bounds.width, bounds.height);
             }
             TPaintOp8 maximum;
-            maximum.mode = 34;
+            maximum.mode = EPaintMode::kMax;
             BlitTiled8To8(maximum, *CoveragePlane(), bounds.x + ox, bounds.y + oy, *scratch8, bounds.x, bounds.y,
                           bounds.width, bounds.height);
             scratch8->Clear();

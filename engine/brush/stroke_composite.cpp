@@ -78,7 +78,7 @@ void CBrushRenderer::CompositeStroke32(const CBrushInfo& brush, const TStrokeDra
     const int ox = layerOffsetX;
     const int oy = layerOffsetY;
     TPaintOp32 cover;
-    cover.mode = eraseMode ? 30 : protectAlpha ? 6 : 39;
+    cover.mode = CoverageMode32(eraseMode, protectAlpha);
     cover.coverageColour = params.colour;
     auto paintPlane8 = [&](const TPaintOp32& op, const TiledImage8& plane, const TRect& r) {
         BlitTiled8To32(op, *store32, r.x, r.y, plane, r.x + ox, r.y + oy, r.width, r.height);
@@ -98,7 +98,7 @@ void CBrushRenderer::CompositeStroke32(const CBrushInfo& brush, const TStrokeDra
     if (IsEraseType(type) || (type == kBrushProgram && scriptErase)) {
         Restore32(area);
         TPaintOp32 erase;
-        erase.mode = 30;
+        erase.mode = EPaintMode::kErase;
         paintPlane8(erase, work32->plane8A, area);
     }
     if (IsEdgeType(type)) {
@@ -154,7 +154,7 @@ void CBrushRenderer::CompositeStroke8(const CBrushInfo& brush, const TStrokeDraw
     const int ox = layerOffsetX;
     const int oy = layerOffsetY;
     TPaintOp8 cover;
-    cover.mode = eraseMode ? 4 : 25;
+    cover.mode = CoverageMode8(eraseMode);
     cover.coverageColour = InkLevel8(params.colour);
     auto paintPlane8 = [&](const TPaintOp8& op, const TiledImage8& plane, const TRect& r) {
         BlitTiled8To8(op, *store8, r.x, r.y, plane, r.x + ox, r.y + oy, r.width, r.height);
@@ -174,14 +174,14 @@ void CBrushRenderer::CompositeStroke8(const CBrushInfo& brush, const TStrokeDraw
     if (type == kBrushAir) {
         Restore8(area);
         TPaintOp8 air;
-        air.mode = 25;
+        air.mode = EPaintMode::kCoverageValue;
         air.coverageColour = eraseMode ? 0 : InkLevel8(params.colour);
         BlitTiled16To8(air, *store8, area.x, area.y, *air8, area.x + ox, area.y + oy, area.width, area.height);
     }
     if (IsEraseType(type) || (type == kBrushProgram && scriptErase)) {
         Restore8(area);
         TPaintOp8 erase;
-        erase.mode = 4;
+        erase.mode = EPaintMode::kSubtract;
         paintPlane8(erase, work8->plane8A, area);
     }
     if (IsEdgeType(type)) {
@@ -214,21 +214,21 @@ void CBrushRenderer::CompositeStroke1(const CBrushInfo& brush, const TStrokeDraw
         return;
     const int ox = layerOffsetX;
     const int oy = layerOffsetY;
-    auto paintPlane = [&](int mode, const TiledImage8& plane) {
+    auto paintPlane = [&](EPaintMode mode, const TiledImage8& plane) {
         TPaintOp8 op;
         op.mode = mode;
         BlitTiled8To1(op, *store1, area.x, area.y, plane, area.x + ox, area.y + oy, area.width, area.height);
     };
     if (IsEdgeType(type)) {
         Restore1(area);
-        paintPlane(eraseMode ? 4 : 2, *edgeOuter1);
-        paintPlane(4, *edgeInner1);
+        paintPlane(CoverageMode1(!eraseMode), *edgeOuter1);
+        paintPlane(EPaintMode::kSubtract, *edgeInner1);
     } else if (type == kBrushPattern) {
         Restore1(area);
         PatternComposite1(brush, area);
     } else if (type == kBrushRoller) {
         Restore1(area);
-        paintPlane(2, work1->plane8A);
+        paintPlane(EPaintMode::kOr, work1->plane8A);
     }
 }
 

@@ -16,11 +16,11 @@ namespace vorn {
 class CImage8;
 class CImage32;
 
-// Mode 0 keeps the high byte; 25 and 39 paint the record's coverage value by
-// the high byte; 4 subtracts.
+// kCopy keeps the high byte; kCoverageValue and kNormal paint the record's
+// coverage value by the high byte; kSubtract subtracts.
 bool BlitTiled16To8(const TPaintOp8& op, TiledImage8& dst, int dstX, int dstY, const TiledImage16& src, int srcX,
                     int srcY, int width, int height);
-// Mode 0 widens each value to value x 256 (the only mode).
+// kCopy widens each value to value x 256 (the only mode).
 bool BlitTiled8To16(const TPaintOp8& op, TiledImage16& dst, int dstX, int dstY, const TiledImage8& src, int srcX,
                     int srcY, int width, int height);
 bool BlitTiled16To16(const TPaintOp8& op, TiledImage16& dst, int dstX, int dstY, const TiledImage16& src,

@@ -169,17 +169,17 @@ void CBrushRenderer::PaintStamp(const TDabState& state, TBrushTip& tip, bool use
     if (selection) {
         if (useMask) {
             TPaintOp8 keep;
-            keep.mode = 5;
+            keep.mode = EPaintMode::kSubtractInverse;
             BlitTiledAll8ToImage8(keep, tip.stampMask, mx, my, *selection);
         } else {
             TPaintOp32 keep;
-            keep.mode = 31;
+            keep.mode = EPaintMode::kEraseInverse;
             BlitTiledAll8ToImage32(keep, tip.stamp, mx, my, *selection);
         }
     }
     if (depth == 32 && store32) {
         TPaintOp32 op;
-        op.mode = eraseMode ? 30 : protectAlpha ? 6 : 39;
+        op.mode = CoverageMode32(eraseMode, protectAlpha);
         op.opacity = opacity;
         op.coverageColour = colour;
         if (useMask)
@@ -191,19 +191,19 @@ void CBrushRenderer::PaintStamp(const TDabState& state, TBrushTip& tip, bool use
         op.opacity = opacity;
         op.coverageColour = static_cast<TBpp8>(255 - LuminanceOf(colour));
         if (useMask) {
-            op.mode = eraseMode ? 4 : 25;
+            op.mode = CoverageMode8(eraseMode);
             BlitImage8ToTiled8All(op, *store8, left, top, tip.stampMask);
         } else {
-            op.mode = eraseMode ? 4 : 6;
+            op.mode = eraseMode ? EPaintMode::kSubtract : EPaintMode::kColourNormal;
             BlitImage32ToTiled8All(op, *store8, left, top, tip.stamp);
         }
     } else if (depth == 1 && store1) {
         TPaintOp8 op;
         if (useMask) {
-            op.mode = eraseMode || LuminanceOf(state.params->colour) >= 128 ? 4 : 2;
+            op.mode = CoverageMode1(!eraseMode && LuminanceOf(state.params->colour) < 128);
             BlitImage8ToTiled1All(op, *store1, left, top, tip.stampMask);
         } else {
-            op.mode = eraseMode ? 4 : 6;
+            op.mode = eraseMode ? EPaintMode::kSubtract : EPaintMode::kColourNormal;
             BlitImage32ToTiled1All(op, *store1, left, top, tip.stamp);
         }
     }
@@ -243,7 +243,7 @@ void CBrushRenderer::PaintWatercolourStamp(const TDabState& state, TBrushTip& ti
         const int px = left + layerOffsetX;
         const int py = top + layerOffsetY;
         TPaintOp64 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         op.opacity = static_cast<std::uint16_t>(std::clamp(state.alpha, 0, 255) * 256);
         op.coverageColour = WidenPixel32(brush.mix.ToColor32());
         if (!viaImage) {
@@ -251,24 +251,24 @@ void CBrushRenderer::PaintWatercolourStamp(const TDabState& state, TBrushTip& ti
         } else if (tip.stamp.Resize(shape.width, shape.height)) {
             (void)tip.stamp.FillRect(0, 0, tip.stamp.width, tip.stamp.height, 0);
             TPaintOp32 paint;
-            paint.mode = 39;
+            paint.mode = EPaintMode::kNormal;
             paint.coverageColour = brush.mix.ToColor32();
             BlitMask8(paint, tip.stamp, 0, 0, tip.stampMask);
             BlitImage32ToTiled64(op, *wet32, px, py, tip.stamp, 0, 0, shape.width, shape.height);
         }
         if (selection) {
             TPaintOp64 keep;
-            keep.mode = 38;
+            keep.mode = EPaintMode::kLimitAlpha;
             BlitTiled8To64(keep, *wet32, px, py, *selection, px, py, shape.width, shape.height);
         }
     } else if (depth == 8 && store8) {
         if (selection) {
             TPaintOp8 keep;
-            keep.mode = 5;
+            keep.mode = EPaintMode::kSubtractInverse;
             BlitTiledAll8ToImage8(keep, tip.stampMask, -(left + layerOffsetX), -(top + layerOffsetY), *selection);
         }
         TPaintOp8 op;
-        op.mode = eraseMode ? 4 : 25;
+        op.mode = CoverageMode8(eraseMode);
         op.opacity = static_cast<std::uint8_t>(std::clamp(state.alpha, 0, 255));
         op.coverageColour = brush.mix.ToValue8();
         BlitImage8ToTiled8All(op, *store8, left, top, tip.stampMask);

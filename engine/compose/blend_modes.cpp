@@ -9,31 +9,31 @@ namespace {
 
 struct BlendModeRow {
     const char* name;
-    int fullAlphaMode;
-    int colourOnlyMode;
+    EPaintMode fullAlphaMode;
+    EPaintMode colourOnlyMode;
     void (*kernel)(TBpp32&, const TBpp32&, std::uint8_t);
 };
 
 constexpr BlendModeRow kBlendModes[kBlendModeCount] = {
-    {"through", -1, -1, nullptr},
-    {"normal", 39, 6, &BlendNormal32},
-    {"mul", 40, 8, &BlendMultiply32},
-    {"add", 42, 7, &BlendAdd32},
-    {"inverse", 45, 12, &BlendInverse32},
-    {"div", 41, 9, &BlendDivide32},
-    {"overlay", 43, 10, &BlendOverlay32},
-    {"screen", 44, 11, &BlendScreen32},
-    {"light", 46, 13, &BlendLighten32},
-    {"dark", 47, 14, &BlendDarken32},
-    {"diff", 48, 15, &BlendDifference32},
-    {"dodge", 50, 17, &BlendDodge32},
-    {"burn", 51, 18, &BlendBurn32},
-    {"softlight", 52, 19, &BlendSoftLight32},
-    {"hardlight", 53, 20, &BlendHardLight32},
-    {"hue", 54, 21, &BlendHue32},
-    {"saturation", 55, 22, &BlendSaturation32},
-    {"color", 56, 23, &BlendColor32},
-    {"luminosity", 57, 24, &BlendLuminosity32},
+    {"through", EPaintMode::kNone, EPaintMode::kNone, nullptr},
+    {"normal", EPaintMode::kNormal, EPaintMode::kColourNormal, &BlendNormal32},
+    {"mul", EPaintMode::kMultiply, EPaintMode::kColourMultiply, &BlendMultiply32},
+    {"add", EPaintMode::kAdd, EPaintMode::kColourAdd, &BlendAdd32},
+    {"inverse", EPaintMode::kInverse, EPaintMode::kColourInverse, &BlendInverse32},
+    {"div", EPaintMode::kDivide, EPaintMode::kColourDivide, &BlendDivide32},
+    {"overlay", EPaintMode::kOverlay, EPaintMode::kColourOverlay, &BlendOverlay32},
+    {"screen", EPaintMode::kScreen, EPaintMode::kColourScreen, &BlendScreen32},
+    {"light", EPaintMode::kLighten, EPaintMode::kColourLighten, &BlendLighten32},
+    {"dark", EPaintMode::kDarken, EPaintMode::kColourDarken, &BlendDarken32},
+    {"diff", EPaintMode::kDifference, EPaintMode::kColourDifference, &BlendDifference32},
+    {"dodge", EPaintMode::kDodge, EPaintMode::kColourDodge, &BlendDodge32},
+    {"burn", EPaintMode::kBurn, EPaintMode::kColourBurn, &BlendBurn32},
+    {"softlight", EPaintMode::kSoftLight, EPaintMode::kColourSoftLight, &BlendSoftLight32},
+    {"hardlight", EPaintMode::kHardLight, EPaintMode::kColourHardLight, &BlendHardLight32},
+    {"hue", EPaintMode::kHue, EPaintMode::kColourHue, &BlendHue32},
+    {"saturation", EPaintMode::kSaturation, EPaintMode::kColourSaturation, &BlendSaturation32},
+    {"color", EPaintMode::kColor, EPaintMode::kColourColor, &BlendColor32},
+    {"luminosity", EPaintMode::kLuminosity, EPaintMode::kColourLuminosity, &BlendLuminosity32},
 };
 
 bool ValidId(int id) { return id >= 0 && id < kBlendModeCount; }
@@ -53,8 +53,19 @@ int BlendModeFromName(const char* name)
     return -1;
 }
 
-int FullAlphaPaintMode(int id) { return ValidId(id) ? kBlendModes[id].fullAlphaMode : -1; }
-int ColourOnlyPaintMode(int id) { return ValidId(id) ? kBlendModes[id].colourOnlyMode : -1; }
+std::optional<EPaintMode> FullAlphaPaintMode(int id)
+{
+    if (!ValidId(id) || id == kBlendThrough)
+        return std::nullopt;
+    return kBlendModes[id].fullAlphaMode;
+}
+
+std::optional<EPaintMode> ColourOnlyPaintMode(int id)
+{
+    if (!ValidId(id) || id == kBlendThrough)
+        return std::nullopt;
+    return kBlendModes[id].colourOnlyMode;
+}
 
 void BlendLayerPixel(int id, TBpp32& d, const TBpp32& s, std::uint8_t op)
 {

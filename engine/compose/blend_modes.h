@@ -6,8 +6,10 @@
 #include "engine/compose/blend_mode_ids.h"
 #include "engine/compose/layer_pixel_blend.h"
 #include "engine/support/pixel_types.h"
+#include "engine/blend/paint_op.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vorn {
 
@@ -16,10 +18,11 @@ const char* BlendModeName(int id);
 // The id of a stored name, or -1.
 int BlendModeFromName(const char* name);
 
-// Full-alpha paint mode of a blend id (39 for normal, 40..57), -1 for
-// "through" and unknown ids.
-int FullAlphaPaintMode(int id);
-// Colour-only paint mode of a blend id (6 for normal, 7..24), -1 likewise.
-int ColourOnlyPaintMode(int id);
+// Full-alpha paint mode of a blend id (kNormal, kMultiply..kLuminosity);
+// none for "through" and unknown ids.
+std::optional<EPaintMode> FullAlphaPaintMode(int id);
+// Colour-only paint mode of a blend id (kColourNormal, kColourAdd..
+// kColourLuminosity); none likewise.
+std::optional<EPaintMode> ColourOnlyPaintMode(int id);
 
 } // namespace vorn

@@ -115,7 +115,7 @@ int LoadFromTiled1(TPyramidImage8& image, const TiledImage1& source, int tag)
 {
     SizeStore(image.store, source.width, source.height);
     TPaintOp8 op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     (void)BlitTiled1To8(op, image.store, 0, 0, source, 0, 0, source.width, source.height);
     return Finish8(image, tag);
 }
@@ -124,7 +124,7 @@ int LoadFromImage1(TPyramidImage8& image, const CImage1& source, int tag)
 {
     SizeStore(image.store, source.width, source.height);
     TPaintOp8 op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     (void)BlitImage1ToTiled8(op, image.store, 0, 0, source, 0, 0, source.width, source.height);
     return Finish8(image, tag);
 }
@@ -133,7 +133,7 @@ int LoadFromImage8(TPyramidImage8& image, const CImage8& source, int tag)
 {
     SizeStore(image.store, source.width, source.height);
     TPaintOp8 op;
-    op.mode = 2;
+    op.mode = EPaintMode::kOr;
     OrRows(image.store, source, [&](const TBpp8* row, TBpp8* buffer, int count) {
         BlendRow8To8(op, row, 0, buffer, 0, count);
     });
@@ -151,7 +151,7 @@ int LoadFromImage32(TPyramidImage32& image, const CImage32& source, int tag)
 {
     SizeStore(image.store, source.width, source.height);
     TPaintOp32 op;
-    op.mode = 2;
+    op.mode = EPaintMode::kOr;
     OrRows(image.store, source, [&](const TBpp32* row, TBpp32* buffer, int count) {
         BlendRow32To32(op, row, 0, buffer, 0, count);
     });

@@ -80,7 +80,7 @@ void CompositeBandToTiled8Task(void* param)
     CImage32& band = *scratch;
     doc.compositor->Composite(band, *item->options, item->band, 0, p->slot);
     TPaintOp8 op;
-    op.mode = 37;
+    op.mode = EPaintMode::kSelectByColour;
     op.selectColour = item->reference;
     op.selectTolerance = item->options->tolerance;
     op.workerSlot = p->slot;
@@ -99,14 +99,14 @@ void CompositeBandToTiled32Task(void* param)
     doc.compositor->Composite(band, *item->options, item->band, 0, p->slot);
     if (item->target32) {
         TPaintOp32 op;
-        op.mode = 0;
+        op.mode = EPaintMode::kCopy;
         op.workerSlot = p->slot;
         (void)BlitImage32ToTiled32(op, *item->target32, 0, kBandRows * item->band, band, 0, 0, band.width,
                                    band.height);
     }
     if (item->target8) {
         TPaintOp8 op;
-        op.mode = 28;
+        op.mode = EPaintMode::kDarkness;
         op.workerSlot = p->slot;
         (void)BlitImage32ToTiled8(op, *item->target8, 0, kBandRows * item->band, band, 0, 0, band.width,
                                   band.height);
@@ -170,7 +170,7 @@ void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std:
         return;
     document.compositor->RenderLayerToTiled(target, *base);
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     (void)target.BlitRect(op, 0, 0, frame, 0, 0, frame.width, frame.height);
 }
 

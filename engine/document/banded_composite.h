@@ -21,7 +21,7 @@ class CMangaDocument;
 
 // The target (already of the document's size) gets 0 where the composite
 // equals the reference colour and 255 where it differs, by
-// options.tolerance (paint mode 37). With a limit only the bands that meet
+// options.tolerance (kSelectByColour). With a limit only the bands that meet
 // or touch it are computed; the other rows keep what they held.
 void CompositeToTiled8(TiledImage8& target, CMangaDocument& document, const TCompositeOptions& options,
                        TBpp32 reference, const TRect* limit, TProgressCallback progress);

@@ -145,7 +145,7 @@ const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)
     compositor->CompositeBand(band, QueryOptions(), b, 0);
     if (withSelection) {
         TPaintOp32 op;
-        op.mode = 32;
+        op.mode = EPaintMode::kPushFromMiddle;
         (void)BlitTiled8ToImage32(op, band, 0, 0, selection->mask, 0, kRowBand * b, width, kRowBand);
     }
     for (int r = 0; r < kRowBand; ++r) {

@@ -117,7 +117,7 @@ int CMangaCompositor::CompositeToTiledWithProgress(TiledImage32& target, const T
 {
     ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
         TPaintOp32 op;
-        op.mode = 2;
+        op.mode = EPaintMode::kOr;
         op.workerSlot = slot;
         (void)BlitImage32ToTiled32All(op, target, 0, kBandRows * b, band);
     });
@@ -129,7 +129,7 @@ int CMangaCompositor::CompositeInkToTiled8(TiledImage8& target, const TComposite
 {
     ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
         TPaintOp8 op;
-        op.mode = 28;
+        op.mode = EPaintMode::kDarkness;
         op.workerSlot = slot;
         (void)BlitImage32ToTiled8(op, target, 0, kBandRows * b, band, 0, 0, band.width, band.height);
     });
@@ -154,7 +154,7 @@ void CMangaCompositor::CompositeToTiled8(TiledImage8& target, const TiledImage8*
 {
     CImage32 scratch(kBandRows, kBandRows);
     TPaintOp8 op;
-    op.mode = 37;
+    op.mode = EPaintMode::kSelectByColour;
     op.selectColour = keyColour;
     op.selectTolerance = options.tolerance;
     for (int r = 0; r < target.tilesDown; ++r) {
@@ -185,18 +185,18 @@ void CMangaCompositor::RenderLayerToTiled(TiledImage32& target, CMangaLayer& lay
         CompositeToTiled(target, FolderOptions(layer, false));
         break;
     case kLayer1bpp:
-        op.mode = 2;
+        op.mode = EPaintMode::kOr;
         if (layer.HasPixelContent())
             (void)BlitTiled1To32(op, target, layer.ofsx, layer.ofsy, layer.store1, 0, 0, layer.store1.width,
                                  layer.store1.height);
         break;
     case kLayer8bpp:
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         if (layer.HasPixelContent())
             (void)BlitTiledAll8To32(op, target, layer.ofsx, layer.ofsy, layer.store8);
         break;
     case kLayer32bpp:
-        op.mode = 2;
+        op.mode = EPaintMode::kOr;
         if (layer.HasPixelContent())
             (void)BlitTiledAll32To32(op, target, layer.ofsx, layer.ofsy, layer.store32);
         break;

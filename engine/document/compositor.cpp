@@ -17,9 +17,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kModeOver = 39;
-constexpr int kModeErase = 30;
-constexpr int kModeEraseInverse = 31;
 
 enum ERole { kRoleNormal = 0, kRoleClipped = 1, kRoleMask = 2, kRoleGroupBase = 3 };
 
@@ -91,10 +88,10 @@ TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, 
         op.mode = layer.ClippedCompositeMode();
         break;
     case kRoleMask:
-        op.mode = layer.maskingType == 1 ? kModeEraseInverse : kModeErase;
+        op.mode = layer.maskingType == 1 ? EPaintMode::kEraseInverse : EPaintMode::kErase;
         return op;
     default:
-        op.mode = kModeOver;
+        op.mode = EPaintMode::kNormal;
         break;
     }
     op.coverageColour = colour;
@@ -250,7 +247,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
 
     if (doc.topImages) {
         TPaintOp32 op;
-        op.mode = kModeOver;
+        op.mode = EPaintMode::kNormal;
         op.workerSlot = slot;
         for (int k = 0; k < doc.topImages->Count(); ++k) {
             const TTopImage& entry = *doc.topImages->GetImage(k);

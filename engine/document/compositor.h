@@ -90,7 +90,7 @@ public:
     // else in `scratch` (sized here) whose rows inside the target are
     // copied. A band past the target's last row is left out.
     void CompositeBandRows(CImage32& target, const TCompositeOptions& options, int band, int slot, CImage32& scratch);
-    // Over the target's own size, blended (mode 2) into what it holds. These
+    // Over the target's own size, blended (kOr) into what it holds. These
     // tiled renders take their bands on every core (slots 0..11), except a
     // folder's render, which keeps to the calling thread.
     void CompositeToTiled(TiledImage32& target, const TCompositeOptions& options);

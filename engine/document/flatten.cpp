@@ -73,7 +73,7 @@ void PlaceInBox(TiledImage32& target, int w, int h)
         return;
     EmptyToSize(target, w, h);
     TPaintOp32 op;
-    op.mode = 2;
+    op.mode = EPaintMode::kOr;
     (void)BlitTiledAll32To32(op, target, (w - copy.width) / 2, (h - copy.height) / 2, copy);
 }
 
@@ -225,10 +225,10 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
         (void)compositor.CompositeToTiledWithProgress(whole, options.composite, box.y, box.height, nullptr);
         EmptyToSize(target, box.width, box.height);
         TPaintOp32 copy;
-        copy.mode = 0;
+        copy.mode = EPaintMode::kCopy;
         (void)BlitTiled32To32(copy, target, 0, 0, whole, box.x, box.y, box.width, box.height);
         TPaintOp32 cut;
-        cut.mode = 31;
+        cut.mode = EPaintMode::kEraseInverse;
         (void)BlitTiled8To32(cut, target, -box.x, -box.y, mask, 0, 0, mask.width, mask.height);
         target.CompactAll();
         return;

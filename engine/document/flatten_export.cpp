@@ -25,13 +25,13 @@ struct TBand1 {
     static void Put(CImage1& band, int dx, int dy, const CImage32& src, int sy, int rows, bool)
     {
         TPaintOp8 op;
-        op.mode = 6;
+        op.mode = EPaintMode::kColourNormal;
         (void)BlitImage32To1(op, band, dx, dy, src, 0, sy, src.width, rows);
     }
     static void Marks(CImage1& band, const TiledImage32& marks, int sy)
     {
         TPaintOp8 op;
-        op.mode = 6;
+        op.mode = EPaintMode::kColourNormal;
         (void)BlitTiled32ToImage1(op, band, 0, 0, marks, 0, sy, band.width, band.height);
     }
 };
@@ -43,13 +43,13 @@ struct TBand8 {
     static void Put(CImage8& band, int dx, int dy, const CImage32& src, int sy, int rows, bool over)
     {
         TPaintOp8 op;
-        op.mode = over ? 39 : 0;
+        op.mode = over ? EPaintMode::kNormal : EPaintMode::kCopy;
         (void)BlitImage32To8(op, band, dx, dy, src, 0, sy, src.width, rows);
     }
     static void Marks(CImage8& band, const TiledImage32& marks, int sy)
     {
         TPaintOp8 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         (void)BlitTiled32ToImage8(op, band, 0, 0, marks, 0, sy, band.width, band.height);
     }
 };
@@ -61,13 +61,13 @@ struct TBand32 {
     static void Put(CImage32& band, int dx, int dy, const CImage32& src, int sy, int rows, bool over)
     {
         TPaintOp32 op;
-        op.mode = over ? 39 : 0;
+        op.mode = over ? EPaintMode::kNormal : EPaintMode::kCopy;
         (void)BlitImage32To32(op, band, dx, dy, src, 0, sy, src.width, rows);
     }
     static void Marks(CImage32& band, const TiledImage32& marks, int sy)
     {
         TPaintOp32 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         (void)BlitTiled32ToImage32(op, band, 0, 0, marks, 0, sy, band.width, band.height);
     }
 };

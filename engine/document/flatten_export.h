@@ -25,7 +25,7 @@ using TBandCallback1 = int (*)(CImage1& band, int userData);
 using TBandCallback8 = int (*)(CImage8& band, int userData);
 using TBandCallback32 = int (*)(CImage32& band, int userData);
 
-// Bits set under dark opaque-enough pixels (paint mode 6).
+// Bits set under dark opaque-enough pixels (kColourNormal).
 int FlattenBands1(CMangaDocument& document, const TFlattenOptions& options, TBandCallback1 callback, int userData);
 // Ink amount: (255 - luminance) x alpha / 255; margins 0.
 int FlattenBands8(CMangaDocument& document, const TFlattenOptions& options, TBandCallback8 callback, int userData);

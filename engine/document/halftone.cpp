@@ -146,7 +146,7 @@ void CMangaLayer::EntrenchHalftone(CMangaDocument* doc)
     HalftoneRectTo1(store1, store8, store8.TileBounds(), halftoneScreen, GetHalftoneOrigin(), GetToneTable());
     // Paper becomes 0 everywhere, empty rows included.
     TPaintOp8 copy;
-    copy.mode = 0;
+    copy.mode = EPaintMode::kCopy;
     (void)BlitTiled1To8(copy, store8, 0, 0, store1, 0, 0, store1.width, store1.height);
     store8.CompactAll();
     halftoneType = 0;

@@ -186,7 +186,7 @@ bool CMangaDocument::ConvertLayerTo32bpp(CMangaLayer* layer, TProgressCallback p
         if (!text.Assign(layer->store32) || !layer->Resize(width, height))
             return false;
         TPaintOp32 normal;
-        normal.mode = 39;
+        normal.mode = EPaintMode::kNormal;
         (void)layer->store32.Blit(normal, layer->tofsx, layer->tofsy, text);
         layer->store32.CompactAll();
         layer->ResizeThumbnail();

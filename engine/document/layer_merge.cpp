@@ -13,18 +13,11 @@ namespace vorn {
 
 namespace {
 
-// Paint modes of merging: erasing by a mask or stencil, colour into a store.
-constexpr int kModeOr = 2;
-constexpr int kModeCoverageValue = 25;
-constexpr int kModeErase = 30;
-constexpr int kModeInverseErase = 31;
-constexpr int kModeNormal = 39;
-
 // Mask modes win over clipping, clipping over the layer's own blend mode.
-int MergeMode(const CMangaLayer& upper)
+EPaintMode MergeMode(const CMangaLayer& upper)
 {
     if (upper.masking)
-        return upper.maskingType == 0 ? kModeErase : kModeInverseErase;
+        return upper.maskingType == 0 ? EPaintMode::kErase : EPaintMode::kEraseInverse;
     if (upper.clipping)
         return upper.ClippedCompositeMode();
     return upper.CompositeMode();
@@ -61,7 +54,7 @@ bool CoverageIn32(TiledImage32& out, const TStore& store, TBpp32 colour, TBlit b
     if (!out.Resize(store.width, store.height))
         return false;
     TPaintOp32 op;
-    op.mode = kModeNormal;
+    op.mode = EPaintMode::kNormal;
     op.coverageColour = colour;
     (void)blit(op, out, 0, 0, store, 0, 0, store.width, store.height);
     return true;
@@ -75,7 +68,7 @@ const TiledImage32& WithMaterials(TiledImage32& scratch, const CMangaLayer& uppe
     if (!upper.materials.HasItems() || !scratch.Assign(pixels))
         return pixels;
     TPaintOp32 op;
-    op.mode = kModeNormal;
+    op.mode = EPaintMode::kNormal;
     (void)BlitTiledAll32To32(op, scratch, -upper.ofsx, -upper.ofsy, upper.materials.overlay);
     return scratch;
 }
@@ -95,7 +88,7 @@ void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
             // Coverage moves toward full; blend modes mean nothing between
             // two coverage stores.
             TPaintOp8 op;
-            op.mode = kModeCoverageValue;
+            op.mode = EPaintMode::kCoverageValue;
             op.coverageColour = 255;
             op.opacity = upper.alpha;
             (void)BlitTiled8To8(op, lower.store8, dx, dy, upper.store8, 0, 0, upper.store8.width,
@@ -107,7 +100,7 @@ void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
     case kLayer1bpp: {
         // Bits are ink at full strength whatever the layer's opacity.
         TPaintOp8 op;
-        op.mode = kModeOr;
+        op.mode = EPaintMode::kOr;
         if (lower.kind == kLayer1bpp)
             (void)BlitTiled1To1(op, lower.store1, dx, dy, upper.store1, 0, 0, upper.store1.width,
                                 upper.store1.height);

@@ -113,7 +113,7 @@ void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
     if (!moved.Resize(w, h))
         return;
     typename TStore::PaintOp orOp;
-    orOp.mode = 2;
+    orOp.mode = EPaintMode::kOr;
     (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
                          bounds.width, bounds.height);
     moved.CompactAll();

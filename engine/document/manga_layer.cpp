@@ -1,5 +1,6 @@
 #include "engine/document/manga_layer.h"
 
+#include "engine/compose/blend_modes.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/clock.h"
 
@@ -21,26 +22,6 @@ void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
 int SlotOrZero(int slot)
 {
     return slot < 0 || slot >= CMangaLayer::kSlotCount ? 0 : slot;
-}
-
-struct TBlendModes {
-    int normal;
-    int clipped;
-};
-
-// Indexed by blend id 0..18 (through, normal, mul, add, inverse, div,
-// overlay, screen, light, dark, diff, dodge, burn, softlight, hardlight,
-// hue, saturation, color, luminosity).
-constexpr TBlendModes kBlendModes[] = {
-    {39, 6},  {39, 6},  {40, 8},  {42, 7},  {45, 12}, {41, 9},  {43, 10},
-    {44, 11}, {46, 13}, {47, 14}, {48, 15}, {50, 17}, {51, 18}, {52, 19},
-    {53, 20}, {54, 21}, {55, 22}, {56, 23}, {57, 24},
-};
-
-TBlendModes BlendModesOf(int mode)
-{
-    constexpr int count = static_cast<int>(sizeof(kBlendModes) / sizeof(kBlendModes[0]));
-    return mode >= 0 && mode < count ? kBlendModes[mode] : kBlendModes[kBlendNormal];
 }
 
 } // namespace
@@ -266,14 +247,15 @@ bool CMangaLayer::HasSelectedPathObject() const
     return false;
 }
 
-int CMangaLayer::CompositeMode() const
+// "Through" folders and unknown blend ids draw as normal layers.
+EPaintMode CMangaLayer::CompositeMode() const
 {
-    return BlendModesOf(mode).normal;
+    return FullAlphaPaintMode(mode).value_or(EPaintMode::kNormal);
 }
 
-int CMangaLayer::ClippedCompositeMode() const
+EPaintMode CMangaLayer::ClippedCompositeMode() const
 {
-    return BlendModesOf(mode).clipped;
+    return ColourOnlyPaintMode(mode).value_or(EPaintMode::kColourNormal);
 }
 
 void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)

@@ -8,6 +8,7 @@
 // it points to its document without owning it and never outlives it.
 // Application thread only, except that compositing tasks each use their own
 // worker slot's buffer and flags (slots 0..11).
+#include "engine/blend/paint_op.h"
 #include "engine/document/halftone_screen.h"
 #include "engine/document/layer_props.h"
 #include "engine/document/material_list.h"
@@ -168,8 +169,8 @@ public:
     // --- Compositing mode -----------------------------------------------------------
     // Paint-operation mode for drawing the layer over what lies below, and
     // the mode when it clips to a base.
-    int CompositeMode() const;
-    int ClippedCompositeMode() const;
+    EPaintMode CompositeMode() const;
+    EPaintMode ClippedCompositeMode() const;
 
     // --- Copies ---------------------------------------------------------------------
     void CopyProperties(const CMangaLayer& other, CMangaDocument* doc);

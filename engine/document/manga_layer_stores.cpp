@@ -474,7 +474,7 @@ bool CMangaLayer::CopyContentToImage(CImage32& image, bool crop) const
         return false;
     out.Fill(0);
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     op.coverageColour = 0xff000000u;
     if (kind == kLayer1bpp)
         (void)BlitTiledAll1ToImage32(op, out, -r.x, -r.y, store1);

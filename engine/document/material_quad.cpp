@@ -14,7 +14,6 @@ namespace vorn {
 namespace {
 
 constexpr int kBandRows = 128;
-constexpr int kPaintCopy = 0;
 
 // A row buffer for the row interface, which reads whole tile segments.
 std::vector<TBpp32> TileRowBuffer(const TiledImage32& image)
@@ -49,7 +48,7 @@ bool CopyTiledToImage32(CImage32& out, const TiledImage32& source)
     if (!out.Resize(source.width, source.height) || out.width != source.width || out.height != source.height)
         return false;
     TPaintOp32 copy;
-    copy.mode = kPaintCopy;
+    copy.mode = EPaintMode::kCopy;
     (void)BlitTiledAll32ToImage32(copy, out, 0, 0, source);
     return true;
 }

@@ -11,7 +11,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kNormalOver = 39;
 // Frames sit on the inner side of their outline.
 constexpr int kOffsetInside = 1;
 
@@ -102,7 +101,7 @@ void CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& 
     const double cy = std::floor(s.y);
     if (item.HasIdentityPlacement()) {
         TPaintOp32 op;
-        op.mode = kNormalOver;
+        op.mode = EPaintMode::kNormal;
         const int left = static_cast<int>(cx) - item.image.width / 2;
         const int top = static_cast<int>(cy) - item.image.height / 2;
         (void)BlitTiledAll32To32(op, target, left, top, item.image);

@@ -133,7 +133,7 @@ void COnionSkin::BuildInk(CMangaLayer& layer, TiledImage8& ink, TTilePyramid8& l
     if (ink.width != render.width || ink.height != render.height)
         (void)ink.Resize(render.width, render.height);
     TPaintOp8 op;
-    op.mode = 6;
+    op.mode = EPaintMode::kColourNormal;
     (void)BlitTiled32To8(op, ink, 0, 0, render, 0, 0, render.width, render.height);
     ink.CompactAll();
     levels.base = &ink;

@@ -23,7 +23,7 @@ bool CMangaLayer::SetTextImage(const TTextStyle&, const CImage32& image)
     bool ok = store32.Resize(image.width, image.height);
     ok = ResizeLevels32(levels32) && ok;
     TPaintOp32 op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     ok = BlitImage32ToTiled32All(op, store32, 0, 0, image) && ok;
     RecomputeLevels32(levels32);
     ResizeThumbnail();

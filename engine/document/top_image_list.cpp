@@ -36,7 +36,7 @@ bool TTopImage::SetImage(const CImage32& source)
         return false;
     }
     TPaintOp32 op;
-    op.mode = 2;
+    op.mode = EPaintMode::kOr;
     TBpp32* row = image.RowBuffer();
     for (int ry = 0; ry < h; ++ry) {
         image.ReadRow(row, 0, ry, w);

@@ -13,7 +13,7 @@ namespace vorn {
 namespace {
 
 constexpr int kRasterBandRows = 256;
-constexpr int kBandBlitMode = 2;
+constexpr EPaintMode kBandBlitMode = EPaintMode::kOr;
 
 // Centre of the objects' bounds that pass, averaged over the path kinds.
 template <class Pick>

@@ -22,7 +22,7 @@ bool CopyImageIntoStore(TStore& store, const TImage& source, TBlit blit)
     if (!store.Resize(source.width, source.height))
         return false;
     TOp op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     return blit(op, store, 0, 0, source, 0, 0, source.width, source.height);
 }
 

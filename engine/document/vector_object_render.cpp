@@ -280,14 +280,14 @@ bool CMangaVectorObject::RenderSceneArea(CImage32& target, const TVectorRenderPa
                                      TRect(static_cast<int>(sceneClipX), static_cast<int>(sceneClipY), area.width,
                                            area.height));
         TPaintOp32 shade;
-        shade.mode = 33;
+        shade.mode = EPaintMode::kSkipKeyColour;
         shade.opacity = 16;
         shade.colour = kShadowKey;
         (void)ground.Blit(shade, 0, 0, shadow);
     }
     (void)target.FillRect(visible.x, visible.y, visible.width, visible.height, kSceneGround);
     TPaintOp32 op;
-    op.mode = 6;
+    op.mode = EPaintMode::kColourNormal;
     op.opacity = alpha;
     (void)target.Blit(op, copyX, copyY, ground);
     sceneRect = TRect(copyX, copyY, ground.width, ground.height);
@@ -364,7 +364,7 @@ void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRender
                                            int slot) const
 {
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     op.opacity = alpha;
     op.coverageColour = bpp == 32 ? 0 : color;
     op.workerSlot = slot;

@@ -55,7 +55,7 @@ bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& r
         if (!copy.Assign(layer.store32))
             return false;
         TPaintOp32 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         (void)BlitTiledAll32To32(op, copy, -layer.ofsx, -layer.ofsy, layer.materials.overlay);
         return FloodFillTiled32(copy, region, x, y, 255, tolerance, nullptr);
     }
@@ -77,7 +77,7 @@ bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& r
 }
 
 // The region (at offset ox, oy) combined into the selection mask over its
-// tile bounds: add (mode 7), subtract (mode 4), replace or copy (mode 0).
+// tile bounds: add, subtract, replace or copy.
 void CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const TiledImage8& region, int ox,
                           int oy, int combine, bool copyOther)
 {
@@ -85,7 +85,9 @@ void CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const
     const TRect r(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
     TPaintOp8 op;
     op.opacity = 255;
-    op.mode = combine == 2 ? 4 : (combine != 0 && combine != 1 && copyOther ? 0 : 7);
+    op.mode = combine == 2 ? EPaintMode::kSubtract
+              : combine != 0 && combine != 1 && copyOther ? EPaintMode::kCopy
+                                                          : EPaintMode::kColourAdd;
     if (combine == 0)
         selection.mask.Clear();
     (void)selection.mask.BlitRect(op, r.x, r.y, region, bounds.x, bounds.y, bounds.width, bounds.height);

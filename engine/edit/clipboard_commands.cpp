@@ -44,42 +44,42 @@ TRect SelectedBounds(const CMangaSelection* selection)
 bool KeepSelected(TiledImage32& image, const TiledImage8& mask, const TRect& b)
 {
     TPaintOp32 op;
-    op.mode = 31;
+    op.mode = EPaintMode::kEraseInverse;
     return BlitTiled8To32(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
 }
 
 bool KeepSelected(TiledImage8& image, const TiledImage8& mask, const TRect& b)
 {
     TPaintOp8 op;
-    op.mode = 5;
+    op.mode = EPaintMode::kSubtractInverse;
     return BlitTiled8To8(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
 }
 
 bool KeepSelected(TiledImage1& image, const TiledImage8& mask, const TRect& b)
 {
     TPaintOp8 op;
-    op.mode = 5;
+    op.mode = EPaintMode::kSubtractInverse;
     return BlitTiled8To1(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
 }
 
 bool RemoveSelected(TiledImage32& store, int x, int y, const TiledImage8& mask, const TRect& b)
 {
     TPaintOp32 op;
-    op.mode = 30;
+    op.mode = EPaintMode::kErase;
     return BlitTiled8To32(op, store, x, y, mask, b.x, b.y, b.width, b.height);
 }
 
 bool RemoveSelected(TiledImage8& store, int x, int y, const TiledImage8& mask, const TRect& b)
 {
     TPaintOp8 op;
-    op.mode = 4;
+    op.mode = EPaintMode::kSubtract;
     return BlitTiled8To8(op, store, x, y, mask, b.x, b.y, b.width, b.height);
 }
 
 bool RemoveSelected(TiledImage1& store, int x, int y, const TiledImage8& mask, const TRect& b)
 {
     TPaintOp8 op;
-    op.mode = 4;
+    op.mode = EPaintMode::kSubtract;
     return BlitTiled8To1(op, store, x, y, mask, b.x, b.y, b.width, b.height);
 }
 

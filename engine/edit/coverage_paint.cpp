@@ -89,7 +89,7 @@ TRect BlitCoverage(const TOp& op, const TiledImage8& coverage, const TiledImage8
 TPaintOp32 CoverageOp32(TBpp32 colour, bool protectAlpha)
 {
     TPaintOp32 op;
-    op.mode = colour == 0 ? 30 : (protectAlpha ? 6 : 39);
+    op.mode = CoverageMode32(colour == 0, protectAlpha);
     op.coverageColour = colour;
     return op;
 }
@@ -97,7 +97,7 @@ TPaintOp32 CoverageOp32(TBpp32 colour, bool protectAlpha)
 TPaintOp8 CoverageOp8(TBpp32 colour)
 {
     TPaintOp8 op;
-    op.mode = colour == 0 ? 4 : 25;
+    op.mode = CoverageMode8(colour == 0);
     op.coverageColour = static_cast<TBpp8>(255 - AverageOf(colour));
     return op;
 }
@@ -105,7 +105,7 @@ TPaintOp8 CoverageOp8(TBpp32 colour)
 TPaintOp8 OneBitOp(TBpp32 colour)
 {
     TPaintOp8 op;
-    op.mode = colour != 0 && LuminanceOf(colour) < 128 ? 2 : 4;
+    op.mode = CoverageMode1(colour != 0 && LuminanceOf(colour) < 128);
     return op;
 }
 
@@ -242,7 +242,7 @@ TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int
                     layer->store1.SetPixel(x - layer->ofsx, y - layer->ofsy, static_cast<TBpp1>(bit));
     } else {
         TiledImage1::PaintOp op;
-        op.mode = bit ? 2 : 4;
+        op.mode = CoverageMode1(bit);
         (void)layer->store1.BlitRect(op, dx, dy, dots, b.x, b.y, b.width, b.height);
     }
     layer->store1.Compact(TRect(dx, dy, b.width, b.height));

@@ -15,23 +15,22 @@ namespace vorn {
 class CMangaLayer;
 struct TEditContext;
 
-// The two bits the dispatcher has no name for, beside EUpdateFlag.
-inline constexpr int kUpdateBit2 = 0x2;
-inline constexpr int kUpdateBit80 = 0x80;
-
 // The combinations the commands return.
 inline constexpr int kUpdateNone = 0;
-inline constexpr int kUpdateLayerNavi = kUpdateLayerList | kUpdateNavigator;                                // 0x11
-inline constexpr int kUpdateLayerNaviWindow = kUpdateLayerList | kUpdateNavigator | kUpdateWindow;           // 0x111
-inline constexpr int kUpdateLayerNewNaviWindow = kUpdateLayerList | kUpdateNavigatorNew | kUpdateWindow;     // 0x121
-inline constexpr int kUpdateMoved = kUpdateLayerNewNaviWindow | kUpdateBit2;                                 // 0x123
-inline constexpr int kUpdateLayerNewNaviLayout = kUpdateLayerList | kUpdateNavigatorNew | kUpdateWindowLayout; // 0x221
-inline constexpr int kUpdateRowsWindow = kUpdateNavigatorNew | kUpdateWindow | kUpdateLayerRows;            // 0x920
-inline constexpr int kUpdatePasted = kUpdateRowsWindow | kUpdateBit80;                                       // 0x9A0
-inline constexpr int kUpdateRowsLayout = kUpdateNavigatorNew | kUpdateWindowLayout | kUpdateLayerRows;      // 0xA20
-inline constexpr int kUpdateFlattened = kUpdateRowsLayout | kUpdateBit80;                                    // 0xAA0
+inline constexpr int kUpdateLayerNavi = UpdateFlags::LAYER | UpdateFlags::NAVI; // 0x11
+inline constexpr int kUpdateLayerNaviWindow = UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD; // 0x111
+inline constexpr int kUpdateLayerNewNaviWindow = UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD; // 0x121
+inline constexpr int kUpdateMoved = kUpdateLayerNewNaviWindow | UpdateFlags::BIT_2; // 0x123
+inline constexpr int kUpdateLayerNewNaviLayout =
+    UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R; // 0x221
+inline constexpr int kUpdateRowsWindow = UpdateFlags::NAVI_R | UpdateFlags::CHILD | UpdateFlags::LAYER_R; // 0x920
+inline constexpr int kUpdatePasted = kUpdateRowsWindow | UpdateFlags::BIT_80; // 0x9A0
+inline constexpr int kUpdateRowsLayout =
+    UpdateFlags::NAVI_R | UpdateFlags::CHILD_R | UpdateFlags::LAYER_R; // 0xA20
+inline constexpr int kUpdateFlattened = kUpdateRowsLayout | UpdateFlags::BIT_80; // 0xAA0
+// 0xB21
 inline constexpr int kUpdateEverything =
-    kUpdateLayerList | kUpdateNavigatorNew | kUpdateWindow | kUpdateWindowLayout | kUpdateLayerRows;       // 0xB21
+    UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD | UpdateFlags::CHILD_R | UpdateFlags::LAYER_R;
 
 // The wait cursor for the lifetime of the object.
 class CWaitCursorScope {

@@ -44,7 +44,7 @@ void BlitMask(CMangaLayer& layer, const TiledImage8& mask, const TRect& s, const
     switch (layer.kind) {
     case kLayer32bpp: {
         TPaintOp32 op;
-        op.mode = fill ? (layer.protectAlpha ? 6 : 39) : 30;
+        op.mode = CoverageMode32(!fill, layer.protectAlpha);
         op.coverageColour = colour;
         (void)BlitTiled8To32(op, layer.store32, r.x, r.y, mask, s.x, s.y, s.width, s.height);
         layer.store32.Compact(r);
@@ -52,7 +52,7 @@ void BlitMask(CMangaLayer& layer, const TiledImage8& mask, const TRect& s, const
     }
     case kLayer8bpp: {
         TPaintOp8 op;
-        op.mode = fill ? 25 : 4;
+        op.mode = CoverageMode8(!fill);
         op.coverageColour = InkOfLuminance(colour);
         (void)BlitTiled8To8(op, layer.store8, r.x, r.y, mask, s.x, s.y, s.width, s.height);
         layer.store8.Compact(r);
@@ -60,7 +60,7 @@ void BlitMask(CMangaLayer& layer, const TiledImage8& mask, const TRect& s, const
     }
     case kLayer1bpp: {
         TPaintOp8 op;
-        op.mode = fill ? 2 : 4;
+        op.mode = CoverageMode1(fill);
         (void)BlitTiled8To1(op, layer.store1, r.x, r.y, mask, s.x, s.y, s.width, s.height);
         layer.store1.Compact(r);
         break;

@@ -44,7 +44,7 @@ bool CopyOut(TiledImage<T>& dst, const TiledImage<T>& src, int sx, int sy, int w
     if (!dst.Resize(w, h))
         return false;
     TPaintOp<typename TiledImage<T>::Pixel> op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     (void)dst.BlitRect(op, 0, 0, src, sx, sy, w, h);
     return true;
 }
@@ -53,7 +53,7 @@ template <class T>
 void CopyIn(TiledImage<T>& store, const TiledImage<T>& src, int x, int y)
 {
     TPaintOp<typename TiledImage<T>::Pixel> op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     (void)store.BlitRect(op, x, y, src, 0, 0, src.width, src.height);
 }
 
@@ -77,8 +77,8 @@ void CutFrom(CMangaLayer& layer, const TiledImage8* mask, const TRect& r)
 {
     TPaintOp32 op32;
     TPaintOp8 op8;
-    op32.mode = 30;
-    op8.mode = 4;
+    op32.mode = EPaintMode::kErase;
+    op8.mode = EPaintMode::kSubtract;
     switch (layer.kind) {
     case kLayer32bpp:
         if (mask)
@@ -356,9 +356,9 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
     floatOriginY = r.y - layer.ofsy;
     const TRect local(floatOriginX, floatOriginY, r.width, r.height);
     TPaintOp32 keep32;
-    keep32.mode = 31;
+    keep32.mode = EPaintMode::kEraseInverse;
     TPaintOp8 keep8;
-    keep8.mode = 5;
+    keep8.mode = EPaintMode::kSubtractInverse;
     switch (layer.kind) {
     case kLayer32bpp:
         if (!CopyOut(float32, layer.store32, local.x, local.y, r.width, r.height) || !unmasked32.Assign(float32))
@@ -559,7 +559,7 @@ void CFreeTransform::WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int
         CutFrom(layer, mask, local);
     const int ox = floatOriginX + dx, oy = floatOriginY + dy;
     TPaintOp32 over;
-    over.mode = 39;
+    over.mode = EPaintMode::kNormal;
     TPaintOp8 combine;
     combine.opacity = 255;
     switch (layer.kind) {
@@ -567,11 +567,11 @@ void CFreeTransform::WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int
         (void)BlitTiledAll32To32(over, layer.store32, ox, oy, float32);
         break;
     case kLayer8bpp:
-        combine.mode = 34; // maximum
+        combine.mode = EPaintMode::kMax; // maximum
         (void)BlitTiledAll8To8(combine, layer.store8, ox, oy, float8);
         break;
     case kLayer1bpp:
-        combine.mode = 2;
+        combine.mode = EPaintMode::kOr;
         (void)BlitTiled1To1(combine, layer.store1, ox, oy, float1, 0, 0, float1.width, float1.height);
         break;
     default:

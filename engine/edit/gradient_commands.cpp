@@ -186,7 +186,7 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
     Record(*context.history, layer, area, document.ActiveIndex(), name);
     if (layer.kind == kLayer8bpp) {
         TPaintOp8 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         (void)BlitTiled32To8(op, layer.store8, area.x, area.y, colours, area.x, area.y, area.width, area.height);
         layer.store8.Compact(area);
     } else {

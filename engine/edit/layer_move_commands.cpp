@@ -187,7 +187,7 @@ int CommitLayerMove(const TEditContext& context, bool snapVectors)
     const int dx = RoundOffset(active->GetMoveOffsetX());
     const int dy = RoundOffset(active->GetMoveOffsetY());
     if (dx == 0 && dy == 0)
-        return kUpdateWindow;
+        return UpdateFlags::CHILD;
     const bool alone = !active->IsFolder() && active->group == -1 && document.layers.SelectedCount() <= 1;
     return alone ? CommitSingle(context, *active, dx, dy, snapVectors) : CommitSet(context, *active, dx, dy);
 }

@@ -186,12 +186,12 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         TiledImage1 piece;
         if (!piece.Resize(r.width, r.height))
             return;
-        op8.mode = 2;
+        op8.mode = EPaintMode::kOr;
         (void)BlitTiled1To1(op8, piece, at, down, copy.store1, 0, 0, copy.store1.width, copy.store1.height);
         if (mask) {
-            op8.mode = 4;
+            op8.mode = EPaintMode::kSubtract;
             (void)BlitTiledAll8To1(op8, member.store1, -member.ofsx, -member.ofsy, *mask);
-            op8.mode = 5;
+            op8.mode = EPaintMode::kSubtractInverse;
             (void)BlitTiledAll8To1(op8, piece, -r.x, -r.y, *mask);
         } else {
             member.store1.Clear();
@@ -203,12 +203,12 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         TiledImage8 piece;
         if (!piece.Resize(r.width, r.height))
             return;
-        op8.mode = 2;
+        op8.mode = EPaintMode::kOr;
         (void)BlitTiled8To8(op8, piece, at, down, copy.store8, 0, 0, copy.store8.width, copy.store8.height);
         if (mask) {
-            op8.mode = 4;
+            op8.mode = EPaintMode::kSubtract;
             (void)BlitTiledAll8To8(op8, member.store8, -member.ofsx, -member.ofsy, *mask);
-            op8.mode = 5;
+            op8.mode = EPaintMode::kSubtractInverse;
             (void)BlitTiledAll8To8(op8, piece, -r.x, -r.y, *mask);
         } else {
             member.store8.Clear();
@@ -224,12 +224,12 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         if (!piece.Resize(r.width, r.height))
             return;
         TPaintOp32 op32;
-        op32.mode = 0;
+        op32.mode = EPaintMode::kCopy;
         (void)BlitTiled32To32(op32, piece, at, down, copy.store32, 0, 0, copy.store32.width, copy.store32.height);
         if (mask) {
-            op32.mode = 30;
+            op32.mode = EPaintMode::kErase;
             (void)BlitTiledAll8To32(op32, member.store32, -member.ofsx, -member.ofsy, *mask);
-            op32.mode = 31;
+            op32.mode = EPaintMode::kEraseInverse;
             (void)BlitTiledAll8To32(op32, piece, -r.x, -r.y, *mask);
         } else {
             member.store32.Clear();
@@ -366,9 +366,9 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
         const TRect& r = transform.sourceRect;
         const TRect local(r.x - ofsx, r.y - ofsy, r.width, r.height);
         TPaintOp8 cut8;
-        cut8.mode = 4;
+        cut8.mode = EPaintMode::kSubtract;
         TPaintOp32 cut32;
-        cut32.mode = 30;
+        cut32.mode = EPaintMode::kErase;
         const TFloatPlacement at = AtLayer(ofsx, ofsy);
         switch (layer->kind) {
         case kLayer1bpp: {

@@ -51,7 +51,7 @@ private:
 };
 
 // X = X op Y over the whole of Y, at full opacity.
-void Combine(TiledImage8& x, const TiledImage8& y, int mode)
+void Combine(TiledImage8& x, const TiledImage8& y, EPaintMode mode)
 {
     TPaintOp8 op;
     op.mode = mode;
@@ -90,7 +90,7 @@ bool MakeCrevices(TiledImage8& g, const TiledImage8& boundary, const TiledImage8
         PruneByReference(g, *pruneBy);
     Dilate(g, 2);
     Erode(g, 2, keepEdges);
-    Combine(g, boundary, 4);
+    Combine(g, boundary, EPaintMode::kSubtract);
     return true;
 }
 
@@ -155,7 +155,7 @@ bool CopyAtOffset(TiledImage<T>& canvas, int w, int h, const TiledImage<T>& stor
     if (!canvas.Resize(w, h))
         return false;
     TPaintOp<typename TiledImage<T>::Pixel> op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     (void)canvas.BlitRect(op, ofsx, ofsy, store, 0, 0, store.width, store.height);
     return true;
 }
@@ -168,7 +168,7 @@ bool IsAligned(const CMangaLayer& layer, int storeW, int storeH, int w, int h)
 void DrawMaterialOverlay(TiledImage32& target, const CMangaLayer& layer, int x, int y)
 {
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     (void)BlitTiledAll32To32(op, target, x, y, layer.materials.overlay);
 }
 
@@ -496,7 +496,7 @@ bool LeakFill1(TLeakFillArgs& a)
     }
     {
         const CStopwatchSlot timing(kSlotErodeOne);
-        Combine(s, r, 2);
+        Combine(s, r, EPaintMode::kOr);
         Erode(s, 1, true);
     }
     if (!MakeCrevices(g, b, &r, true))
@@ -531,7 +531,7 @@ bool LeakFill2(TLeakFillArgs& a)
     {
         const CStopwatchSlot timing(kSlotSecondFill);
         if (SeedFillTiled(s, p2, a.x, a.y))
-            Combine(s, p2, 2);
+            Combine(s, p2, EPaintMode::kOr);
     }
     {
         const CStopwatchSlot timing(kSlotErodeOne);
@@ -562,7 +562,7 @@ bool LeakFill3(TLeakFillArgs& a)
     }
     PruneByReference(s, q);
     PruneByReference(b, q);
-    Combine(s, q, 2);
+    Combine(s, q, EPaintMode::kOr);
     q.Free();
     {
         const CStopwatchSlot timing(kSlotErode);
@@ -571,7 +571,7 @@ bool LeakFill3(TLeakFillArgs& a)
     if (s.GetPixel(a.x, a.y) == 0) {
         const CStopwatchSlot timing(kSlotSecondFill);
         if (SeedFillTiled(s, p2, a.x, a.y))
-            Combine(s, p2, 2);
+            Combine(s, p2, EPaintMode::kOr);
     }
     if (!MakeCrevices(g, b, nullptr, false))
         return false;
@@ -599,7 +599,7 @@ bool LeakFill4(TLeakFillArgs& a)
             DebugPaintRegion(*a.context, q, a.layer);
         return false;
     }
-    Combine(s, q, 2);
+    Combine(s, q, EPaintMode::kOr);
     {
         const CStopwatchSlot timing(kSlotErode);
         Erode(s, a.gap, true);
@@ -712,7 +712,7 @@ bool AutoSelectLeakComposite(const TEditContext& context, int x, int y, CMangaLa
     BuildCompositeBoundary(doc, b, x, y, 1, nullptr, nullptr);
     const CMangaSelection* selection = doc.CurrentSelectionMask();
     if (markSelection && SelectionInUse(selection))
-        Combine(b, selection->mask, 7);
+        Combine(b, selection->mask, EPaintMode::kColourAdd);
     b.CompactAll();
     if (out->width != b.width || out->height != b.height)
         (void)out->Resize(b.width, b.height);

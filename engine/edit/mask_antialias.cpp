@@ -153,7 +153,7 @@ bool AntialiasMaskEdges(TiledImage8& mask, const TRect& rect)
     AntialiasEdgesH(rect, mask, edges);
     AntialiasEdgesV(rect, mask, edges);
     TPaintOp8 op;
-    op.mode = 2;
+    op.mode = EPaintMode::kOr;
     op.opacity = 255;
     (void)mask.Blit(op, 0, 0, edges);
     return true;

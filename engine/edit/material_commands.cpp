@@ -168,19 +168,19 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
     switch (layer->kind) {
     case kLayer32bpp: {
         TPaintOp32 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         (void)BlitTiled32To32(op, layer->store32, x, y, overlay, 0, 0, overlay.width, overlay.height);
         break;
     }
     case kLayer8bpp: {
         TPaintOp8 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         (void)BlitTiled32To8(op, layer->store8, x, y, overlay, 0, 0, overlay.width, overlay.height);
         break;
     }
     default: {
         TPaintOp8 op;
-        op.mode = 6;
+        op.mode = EPaintMode::kColourNormal;
         (void)BlitTiled32To1(op, layer->store1, x, y, overlay, 0, 0, overlay.width, overlay.height);
         break;
     }

@@ -211,12 +211,12 @@ void MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const 
     if (!copy.Assign(store))
         return;
     TPaintOp32 op;
-    op.mode = 30;
+    op.mode = EPaintMode::kErase;
     (void)BlitTiledAll8To32(op, store, dx, dy, mask);
-    op.mode = 31;
+    op.mode = EPaintMode::kEraseInverse;
     (void)BlitTiledAll8To32(op, copy, dx, dy, mask);
     TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     (void)BlitTiledAll32To32(op, store, 0, 0, copy);
 }
 
@@ -228,14 +228,14 @@ void MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TR
         return;
     TPaintOp8 op;
     op.opacity = 255;
-    op.mode = 4;
+    op.mode = EPaintMode::kSubtract;
     (void)BlitTiledAll8To8(op, store, dx, dy, mask);
-    op.mode = 5;
+    op.mode = EPaintMode::kSubtractInverse;
     (void)BlitTiledAll8To8(op, copy, dx, dy, mask);
     TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
     // The maximum of the two levels: a bitwise OR would turn 0x40 over 0x81
     // into 0xC1, darker than either.
-    op.mode = 34;
+    op.mode = EPaintMode::kMax;
     (void)BlitTiledAll8To8(op, store, 0, 0, copy);
 }
 
@@ -246,12 +246,12 @@ void MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TR
     if (!copy.Assign(store))
         return;
     TPaintOp8 op;
-    op.mode = 4;
+    op.mode = EPaintMode::kSubtract;
     (void)BlitTiledAll8To1(op, store, dx, dy, mask);
-    op.mode = 5;
+    op.mode = EPaintMode::kSubtractInverse;
     (void)BlitTiledAll8To1(op, copy, dx, dy, mask);
     TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
-    op.mode = 2;
+    op.mode = EPaintMode::kOr;
     (void)BlitTiled1To1(op, store, 0, 0, copy, 0, 0, copy.width, copy.height);
 }
 

@@ -47,7 +47,7 @@ void Record(const TEditContext& context, const TTarget& t, const std::string& na
 // Pixels [x, x + count) of row y of a store; positions outside it read 0.
 // The mask moved by (dx, dy), combined into the emptied mask with the paint
 // op mode; what leaves the canvas is lost, the uncovered area reads 0.
-void MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int dy, int mode)
+void MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int dy, EPaintMode mode)
 {
     TiledImage8& mask = selection.mask;
     TiledImage8 copy;
@@ -311,7 +311,7 @@ void SelectMove(const TEditContext& context, int dx, int dy)
         return;
     CWaitCursorScope wait;
     Record(context, t, "Select (Move)");
-    MoveMask(*t.document, *t.selection, dx, dy, 2);
+    MoveMask(*t.document, *t.selection, dx, dy, EPaintMode::kOr);
 }
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
@@ -339,7 +339,7 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
         context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
         transform.ApplyToLayer(doc);
         if (move && selection)
-            MoveMask(doc, *selection, dx, dy, 7);
+            MoveMask(doc, *selection, dx, dy, EPaintMode::kColourAdd);
         doc.InvalidateAllCompositeTiles();
         NotifyLayerChanged(doc, *layer, true);
         return kUpdateMoved;
@@ -350,7 +350,7 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
         context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
     transform.ApplyToLayer(doc);
     if (move && selection)
-        MoveMask(doc, *selection, dx, dy, 7); // the selection follows the pixels it selected
+        MoveMask(doc, *selection, dx, dy, EPaintMode::kColourAdd); // the selection follows the pixels it selected
     NotifyLayerChanged(doc, *layer, true);
     return kUpdateMoved;
 }

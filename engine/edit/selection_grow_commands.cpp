@@ -69,7 +69,7 @@ bool BorderBand(const TiledImage8& mask, int position, int width, bool round, TP
     (void)Grow(band, grow, round, progress);
     (void)Shrink(inner, shrink, round, progress);
     TPaintOp8 op;
-    op.mode = 4;
+    op.mode = EPaintMode::kSubtract;
     (void)BlitTiled8To8(op, band, 0, 0, inner, 0, 0, inner.width, inner.height);
     band.CompactAll();
     return true;
@@ -152,7 +152,7 @@ int FillBorder(const TEditContext& context, TBpp32 colour, int position, int wid
     case kLayer32bpp: {
         context.history->RecordPixels32(layer->store32, m, index, name);
         TPaintOp32 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         op.coverageColour = colour;
         (void)BlitTiled8To32(op, layer->store32, m.x, m.y, band, t.x, t.y, t.width, t.height);
         break;
@@ -160,7 +160,7 @@ int FillBorder(const TEditContext& context, TBpp32 colour, int position, int wid
     case kLayer8bpp: {
         context.history->RecordPixels8(layer->store8, m, index, name);
         TPaintOp8 op;
-        op.mode = 25;
+        op.mode = EPaintMode::kCoverageValue;
         op.coverageColour = InkOfLuminance(colour);
         (void)BlitTiled8To8(op, layer->store8, m.x, m.y, band, t.x, t.y, t.width, t.height);
         break;
@@ -168,7 +168,7 @@ int FillBorder(const TEditContext& context, TBpp32 colour, int position, int wid
     default: {
         context.history->RecordPixels1(layer->store1, m, index, name);
         TPaintOp8 op;
-        op.mode = 2;
+        op.mode = EPaintMode::kOr;
         (void)BlitTiled8To1(op, layer->store1, m.x, m.y, band, t.x, t.y, t.width, t.height);
         break;
     }

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kThumbnailSide = 112;
 constexpr int kBandRows = 128;
-// Paint mode of a normal blend over, used for layers with material items.
-constexpr int kPaintNormalOver = 39;
 
 void Put8(std::vector<std::uint8_t>& o, std::uint32_t v)
 {
@@ -310,7 +308,7 @@ bool CPsdWriteJob::PrepareSource(int entry, TRecordSource& out)
         if (!merged->Resize(w, h))
             return false;
         TPaintOp32 over;
-        over.mode = kPaintNormalOver;
+        over.mode = EPaintMode::kNormal;
         over.coverageColour = out.colour;
         const TiledImage32& overlay = layer.materials.overlay;
         const int ox = out.dx;

@@ -348,12 +348,12 @@ int Blend(lua_State* L)
         }
         if (allowed && dst.kind == mfp::kImage32 && src.kind == mfp::kImage32) {
             TPaintOp32 op;
-            op.mode = 6;
+            op.mode = EPaintMode::kColourNormal;
             op.opacity = 255;
             (void)dst.image32->Blit(op, 0, 0, *src.image32);
         } else if (allowed && dst.kind == mfp::kImage8 && src.kind == mfp::kImage32) {
             TPaintOp8 op;
-            op.mode = 6;
+            op.mode = EPaintMode::kColourNormal;
             op.opacity = 255;
             BlitTiled32To8(op, *dst.image8, 0, 0, *src.image32, 0, 0, src.image32->width, src.image32->height);
         } else if (allowed && dst.kind == mfp::kImage8 && src.kind == mfp::kImage8) {
@@ -364,7 +364,7 @@ int Blend(lua_State* L)
                 const int w = std::min(from.width, to.width);
                 const int h = std::min(from.height, to.height);
                 TPaintOp8 op;
-                op.mode = 6;
+                op.mode = EPaintMode::kColourNormal;
                 op.opacity = 255;
                 for (int y = 0; y < h && w > 0 && from.rowBuffer && to.rowBuffer && &from != &to; ++y) {
                     if (!from.RowHasContent(0, y, from.width))

@@ -6,6 +6,8 @@
 //
 // Application thread, inside a command; the whole step runs in one wait
 // cursor section.
+#include "engine/support/update_flags.h"
+
 #include <cstdint>
 
 namespace vorn {
@@ -13,16 +15,6 @@ namespace vorn {
 class CMangaDocument;
 class CMangaHistory;
 class ICanvasLink;
-
-// Update flags, with the update dispatcher's names.
-enum EUpdateFlag : int {
-    kUpdateLayerList = 0x1,      // LAYER: repaint the layer list
-    kUpdateNavigator = 0x10,     // NAVI: repaint the navigator
-    kUpdateNavigatorNew = 0x20,  // NAVI_R: render the navigator's picture anew
-    kUpdateWindow = 0x100,       // CHILD: repaint the document window
-    kUpdateWindowLayout = 0x200, // CHILD_R: lay the document window out again
-    kUpdateLayerRows = 0x800,    // LAYER_R: rebuild the rows of the layer list
-};
 
 // direction 0 undoes, 1 redoes; any other value only clears the document's
 // scratch planes. Stores -1 through outKind, then the kind of the record

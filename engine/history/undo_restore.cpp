@@ -17,9 +17,9 @@
 namespace vorn {
 namespace {
 
-constexpr int kLayerFlags = kUpdateLayerRows | kUpdateNavigatorNew;
-constexpr int kDocumentFlags = kUpdateLayerRows | kUpdateWindowLayout | kUpdateNavigatorNew;
-constexpr int kPixelFlags = kUpdateNavigator | kUpdateLayerList;
+constexpr int kLayerFlags = UpdateFlags::LAYER_R | UpdateFlags::NAVI_R;
+constexpr int kDocumentFlags = UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R;
+constexpr int kPixelFlags = UpdateFlags::NAVI | UpdateFlags::LAYER;
 
 TRect Widened(TRect r)
 {
@@ -320,13 +320,13 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     case kHistoryResolution:
         document.SetResolution(r.args[0]);
         document.UpdateForResolution();
-        *flags |= kUpdateWindowLayout;
+        *flags |= UpdateFlags::CHILD_R;
         break;
     case kHistoryBackground:
         document.checkerBG = r.args[0] == 1 ? 1 : 0;
         document.bgColor = (document.bgColor & 0xff000000u) | ((static_cast<TBpp32>(r.args[1]) & 0xffu) << 16)
                          | ((static_cast<TBpp32>(r.args[2]) & 0xffu) << 8) | (static_cast<TBpp32>(r.args[3]) & 0xffu);
-        *flags |= kUpdateWindowLayout | kUpdateNavigatorNew;
+        *flags |= UpdateFlags::CHILD_R | UpdateFlags::NAVI_R;
         break;
     case kHistoryPixels32:
     case kHistoryPixels8:
@@ -336,7 +336,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         break;
     case kHistorySelection:
         ok = RestoreSelection(r, document);
-        *flags |= kUpdateWindow;
+        *flags |= UpdateFlags::CHILD;
         break;
     case kHistoryLayer:
         ok = RestoreLayerSnapshot(r, document, layer);
@@ -432,26 +432,26 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         RestoreDocumentTransform(direction, r, document);
         MarkCanvasChanged(document);
         RedrawView(view);
-        *flags |= kUpdateNavigatorNew | kUpdateLayerList;
+        *flags |= UpdateFlags::NAVI_R | UpdateFlags::LAYER;
         break;
     case kHistoryVectorObject:
     case kHistoryVectorMove:
     case kHistoryVectorRotate:
         ok = RestoreVectorRecord(direction, r, document, view);
         RedrawView(view);
-        *flags |= kUpdateNavigatorNew | kUpdateLayerList;
+        *flags |= UpdateFlags::NAVI_R | UpdateFlags::LAYER;
         break;
     case kHistoryVectorAdded:
         ok = RestoreVectorRecord(direction, r, document, view);
         RedrawView(view);
-        *flags |= kUpdateLayerList;
+        *flags |= UpdateFlags::LAYER;
         break;
     case kHistoryMaterialAdded:
     case kHistoryMaterialDeleted:
     case kHistoryMaterialState:
     case kHistoryMaterialOrder:
         ok = RestoreMaterial(direction, r, document, view);
-        *flags |= r.kind == kHistoryMaterialState ? kUpdateNavigatorNew : kUpdateNavigatorNew | kUpdateLayerList;
+        *flags |= r.kind == kHistoryMaterialState ? UpdateFlags::NAVI_R : UpdateFlags::NAVI_R | UpdateFlags::LAYER;
         break;
     default:
         break;

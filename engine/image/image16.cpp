@@ -13,7 +13,7 @@ namespace {
 TFillOp16 MakeFill(TBpp16 value)
 {
     TFillOp16 op;
-    op.mode = 0;
+    op.mode = kFillSet;
     op.opacity = 0xffff;
     op.value = value;
     return op;

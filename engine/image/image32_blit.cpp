@@ -52,7 +52,7 @@ bool CImage32::Assign(const CImage32& source)
 bool CImage32::BlendRect(int dx, int dy, const CImage32& source, int sx, int sy, int w, int h, std::uint8_t opacity)
 {
     TPaintOp32 op;
-    op.mode = 6;
+    op.mode = EPaintMode::kColourNormal;
     op.opacity = opacity;
     return BlitRect(op, dx, dy, source, sx, sy, w, h);
 }

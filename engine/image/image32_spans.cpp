@@ -46,7 +46,7 @@ bool CImage32::FillSpan(int x0, int x1, int y, TBpp32 colour, std::uint8_t opaci
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width - 1);
     TFillOp32 op;
-    op.mode = 2;
+    op.mode = kFillOver;
     op.opacity = opacity;
     op.value = colour;
     FillRow32(op, row, x0, x1 - x0 + 1);
@@ -79,7 +79,7 @@ bool CImage32::FillSpanF(double x0, double x1, int y, TBpp32 colour, std::uint8_
     if (!row)
         return false;
     TFillOp32 op;
-    op.mode = 0;
+    op.mode = kFillSet;
     op.opacity = opacity;
     op.value = colour;
     FillSpanAA32(op, row, width, x0, x1);

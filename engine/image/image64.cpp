@@ -114,7 +114,7 @@ bool CImage64::Assign(const CImage64& source)
 bool CImage64::BlendRect(int dx, int dy, const CImage64& source, int sx, int sy, int w, int h, std::uint8_t opacity)
 {
     TPaintOp64 op;
-    op.mode = 6;
+    op.mode = EPaintMode::kColourNormal;
     op.opacity = static_cast<std::uint16_t>(Widen8To16(opacity));
     return BlitRect(op, dx, dy, source, sx, sy, w, h);
 }

@@ -134,7 +134,10 @@ enum class EChangedRect { kKeep, kUniteRowEnds };
 // True when blending a clear 32-bit source pixel (0) leaves any destination
 // pixel as it was: every mode but plain copy (0), "and" (1) and inverse
 // erase (31).
-constexpr bool ClearSource32IsNoOp(int mode) { return mode != 0 && mode != 1 && mode != 31; }
+constexpr bool ClearSource32IsNoOp(EPaintMode mode)
+{
+    return mode != EPaintMode::kCopy && mode != EPaintMode::kAnd && mode != EPaintMode::kEraseInverse;
+}
 
 // The row walk of a 32-bit tiled source into a plain image, tile segment by
 // tile segment: a present tile's row is blended straight from tile memory,
@@ -154,7 +157,7 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
     const bool skipClear = src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
     // Normal over at full opacity turns every pixel under an opaque colour
     // into that colour.
-    const bool opaqueFillCopies = op.mode == 39 && op.opacity == 255;
+    const bool opaqueFillCopies = op.mode == EPaintMode::kNormal && op.opacity == 255;
     bool bufferFilled = false;
     TBpp32 bufferColour = 0;
     // The source tile columns to visit, and whether the current tile row

@@ -177,7 +177,7 @@ void C3DViewController::Render(QPainter* painter)
     (void)render.Fill(kWhite);
     if (background) {
         TPaintOp32 normal;
-        normal.mode = 39;
+        normal.mode = EPaintMode::kNormal;
         normal.opacity = 255;
         (void)render.Blit(normal, 0, 0, *background);
     }
@@ -188,7 +188,7 @@ void C3DViewController::Render(QPainter* painter)
     const TRect scene = SceneRect();
     (void)display.Copy(scene.x, scene.y, render);
     TPaintOp32 shade;
-    shade.mode = 33;
+    shade.mode = EPaintMode::kSkipKeyColour;
     shade.opacity = 16;
     shade.colour = kRed;
     (void)display.Blit(shade, scene.x, scene.y, shadows);

@@ -167,7 +167,7 @@ void C3DView::DrawAxisLabel(CImage32& image, const TVector3& a, const TVector3& 
     TPointD p;
     ProjectPoint(m, p);
     TPaintOp32 op;
-    op.mode = 33;
+    op.mode = EPaintMode::kSkipKeyColour;
     op.opacity = 255;
     op.colour = kLabelKey;
     (void)image.Blit(op, SaturatingTruncToInt(p.x), SaturatingTruncToInt(p.y), *label);

@@ -36,7 +36,7 @@ bool PaintOutlined(CImage32& output, const CImage8& coverage, const CImage8& gro
         return false;
     result.Fill(0);
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     op.coverageColour = edgeColour;
     BlitMask8(op, result, 0, 0, grown);
     op.coverageColour = textColour;
@@ -197,7 +197,7 @@ void OutlineAlphaText(CImage32* image, const TTextStyle* style)
             coverage.SetPixelFast(x + e, y + e, static_cast<TBpp8>(image->GetPixel(x, y) >> 24));
     if (style->edgePixel <= 0) {
         TPaintOp32 op;
-        op.mode = 39;
+        op.mode = EPaintMode::kNormal;
         op.coverageColour = style->color;
         BlitMask8(op, *image, 0, 0, coverage);
     } else {

@@ -11,7 +11,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kModeBlendOpaque = 6;
 constexpr int kMaxCursorDiameter = 512;
 
 void SetIfChanged(IViewSlider& slider, int value)
@@ -94,7 +93,7 @@ TViewButton* CMangaView::HitViewButton(int x, int y)
 void CMangaView::DrawButtons()
 {
     TPaintOp32 op;
-    op.mode = kModeBlendOpaque;
+    op.mode = EPaintMode::kColourNormal;
     for (const TViewButton& button : buttons) {
         if (button.visible)
             (void)displayImage->Blit(op, button.rect.x, button.rect.y, button.image);
@@ -135,7 +134,7 @@ void CMangaView::DrawBrushCursor(std::uint8_t alpha, bool twin, int dx, int dy)
     else if (Settings().useExtraViewImage)
         (void)cleanCopy->Assign(*displayImage);
     TPaintOp32 op;
-    op.mode = kModeBlendOpaque;
+    op.mode = EPaintMode::kColourNormal;
     (void)cleanCopy->Blit(op, rect.x, rect.y, cursorImage);
     if (twin) {
         op.opacity = 128;

@@ -304,7 +304,7 @@ void CColorPickerModel::ComposeView(TBpp32 background)
         return;
     }
     TPaintOp32 op;
-    op.mode = 6;
+    op.mode = EPaintMode::kColourNormal;
     view.Blit(op, 0, 0, ring);
     const int d = ringMask.width;
     view.Copy(d / 2 - squareMarked.width / 2, d / 2 - squareMarked.height / 2, squareMarked);

@@ -187,7 +187,7 @@ void CDisplayCells::Blit(TPaintOp32& op, int x, int y, const TiledImage<TTile>& 
     const int dy = r.dstY - r.srcY;
     const bool skipEmpty = SkipsEmptySource(op.mode);
     const bool skipClear = kColour && src.defaultFill == 0 && ClearSource32IsNoOp(op.mode);
-    const bool opaqueFillCopies = kColour && op.mode == 39 && op.opacity == 255;
+    const bool opaqueFillCopies = kColour && op.mode == EPaintMode::kNormal && op.opacity == 255;
     Pixel segment[Traits::kSegmentElements];
 
     for (int tileRow = r.srcY >> kTileShift; tileRow <= (r.srcY + r.height - 1) >> kTileShift; ++tileRow) {

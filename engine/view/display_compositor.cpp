@@ -29,11 +29,8 @@
 namespace vorn {
 namespace {
 
-constexpr int kModeOver = 39;
-constexpr int kModeErase = 30;
-constexpr int kModeEraseInverse = 31;
-constexpr int kModeSelectionPaint = 6;
-constexpr int kModeSelectionHighlight = 27;
+constexpr EPaintMode kModeSelectionPaint = EPaintMode::kColourNormal;
+constexpr EPaintMode kModeSelectionHighlight = EPaintMode::kLowCoverage;
 constexpr std::uint8_t kOnionTintAmount = 64;
 constexpr TBpp32 kOnionTintRed = 0xffff0000u;
 constexpr TBpp32 kOnionTintGreen = 0xff00ff00u;
@@ -114,13 +111,13 @@ TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot
         op.coverageColour = layer.color;
         break;
     case kDestMask:
-        op.mode = liftedOnLayer && layer.maskingType == 1 ? kModeOver
-            : layer.maskingType == 1                   ? kModeEraseInverse
-                                                       : kModeErase;
+        op.mode = liftedOnLayer && layer.maskingType == 1 ? EPaintMode::kNormal
+            : layer.maskingType == 1                   ? EPaintMode::kEraseInverse
+                                                       : EPaintMode::kErase;
         op.opacity = static_cast<std::uint8_t>(layer.alpha);
         break;
     default:
-        op.mode = kModeOver;
+        op.mode = EPaintMode::kNormal;
         op.opacity = static_cast<std::uint8_t>(alpha);
         op.coverageColour = layer.color;
         break;
@@ -167,7 +164,7 @@ void CViewCompositor::Compose(CImage32& target, const TRect& area, unsigned leve
         const TiledImage32* cache = PyramidLevel<TiledImage32>(doc->compositeCacheLevels, &doc->compositeCache, level);
         if (cache) {
             TPaintOp32 op;
-            op.mode = kModeOver;
+            op.mode = EPaintMode::kNormal;
             op.workerSlot = slot;
             DrawStore(held, op, target, FloorInt(-area.x * scale), FloorInt(-area.y * scale) + yOffset, *cache);
         }
@@ -232,7 +229,7 @@ void CViewCompositor::ComposeTile(CImage32& target, const TRect& area, unsigned 
     if (onion && onion->enabled && onion->showNeighbours) {
         const int reference = doc.LayerCount() > 0 ? doc.ActiveIndex() : -1;
         TPaintOp32 ink;
-        ink.mode = kModeOver;
+        ink.mode = EPaintMode::kNormal;
         ink.opacity = kOnionTintAmount;
         ink.workerSlot = slot;
         if (onion->ShowsPreviousInk(reference)) {
@@ -442,7 +439,7 @@ int CViewCompositor::Finish(CImage32& target, const TRect& area, unsigned level,
     if (!doc || !doc->topImages)
         return 0;
     TPaintOp32 op;
-    op.mode = kModeOver;
+    op.mode = EPaintMode::kNormal;
     const int count = doc->topImages->Count();
     for (int k = 0; k < count; ++k) {
         const TTopImage& entry = *doc->topImages->GetImage(k);

@@ -12,8 +12,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kModeOr = 2;
-
 template <class T>
 void EmptyTiles(TiledImage<T>& image)
 {
@@ -37,7 +35,7 @@ void CopyPreview(TiledImage<T>& dst, const TiledImage<T>& src, const TRect& rect
     if (!ClipRectToSize(TSize{src.width, src.height}, r))
         return;
     typename TiledImage<T>::PaintOp op;
-    op.mode = kModeOr;
+    op.mode = EPaintMode::kOr;
     (void)dst.BlitRect(op, r.x, r.y, src, r.x, r.y, r.width, r.height);
 }
 

@@ -339,7 +339,7 @@ int PressTransform(CMangaToolController& controller, double x, double y)
     } else {
         hit.outside = 1;
     }
-    return kToolUpdateCanvas;
+    return UpdateFlags::CHILD_R;
 }
 
 int MoveTransform(CMangaToolController& controller, double x, double y, double prevX, double prevY, bool pressed)
@@ -367,7 +367,7 @@ int ReleaseTransform(CMangaToolController& controller, double x, double y)
     (void)HitTestTransform(controller, static_cast<int>(x), static_cast<int>(y), hit, false);
     hit.onHandle = hit.inside = hit.outside = 0;
     hit.handle = -1;
-    return kToolUpdateCanvas;
+    return UpdateFlags::CHILD_R;
 }
 
 } // namespace vorn

@@ -131,7 +131,7 @@ int CMangaToolController::OnKeyDown(void* context, int key)
         if (snap != nullptr && snap->editing) {
             snap->curvePoints = snap->curveBackup;
             snap->editing = false;
-            flags |= kToolUpdateSnapMenu;
+            flags |= UpdateFlags::SNAP;
         }
         if (view != nullptr)
             view->Redraw();
@@ -179,7 +179,7 @@ int CMangaToolController::OnKeyUp(void* context, int key)
     if (keyHistory.LastTapDuration(kKeyNonConvert, tapMs) && tapMs >= 0 && tapMs < kTapMs && view != nullptr) {
         view->commands->SetAngle(0.0, true);
         view->SyncScrollBarsIfPresent();
-        flags |= kToolUpdateNavigator;
+        flags |= UpdateFlags::NAVI;
     }
     if (quickViewActive != 0 && !IsKeyDown(kKeySpace))
         FinishViewChange(context);

@@ -107,13 +107,13 @@ int CShapeTools::PressMaterials(void* context)
             return 0;
         case 1:
             RaiseMaterial(edit, "Upper");
-            return 0x221;
+            return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R;
         case 2:
             LowerMaterial(edit, "Lower");
-            return 0x221;
+            return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R;
         case 3:
             DeleteMaterial(edit);
-            return 0x221;
+            return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R;
         case 4:
             return controller->materialButtonAction ? controller->materialButtonAction() : 0;
         default:
@@ -240,7 +240,7 @@ int CShapeTools::ReleaseMaterials(void* context)
     CMangaDocument* document = controller->Document();
     if (stretched && document != nullptr)
         document->MarkModified();
-    return 0x20;
+    return UpdateFlags::NAVI_R;
 }
 
 } // namespace vorn

@@ -275,7 +275,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (controller->FindKind5LayerAt(textLayer)) {
         controller->Document()->SetActiveLayer(textLayer);
         hit.objectsPicked = 1;
-        result |= 0x103;
+        result |= UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::CHILD;
     }
     if (controller->currentTool != nullptr && controller->currentTool->IsPath()) {
         result |= PressAnchors(context, layerEditable);
@@ -287,7 +287,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (controller->FindKind12ObjectAt(objectLayer, objectIndex, true)) {
         controller->Document()->GetLayer(objectLayer)->objects.SelectOnly(objectIndex);
         hit.objectsPicked = 1;
-        result |= 0x980;
+        result |= UpdateFlags::BIT_80 | UpdateFlags::CHILD | UpdateFlags::LAYER_R;
     }
     dragOriginX = static_cast<int>(x);
     dragOriginY = static_cast<int>(y);
@@ -317,7 +317,7 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
             view->RedrawWithOptions(options);
         }
         view->SyncScrollBarsIfPresent();
-        return kToolUpdateNavigator;
+        return UpdateFlags::NAVI;
     }
     if (mode == kGestureRotate) {
         // 0: no reset yet (the engine clock starts with the process, so a
@@ -330,7 +330,7 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
             std::atan2(y - cy, x - cx) - std::atan2(y - dy - cy, x - dx - cx);
         view->commands->RotateBy(view->transform->IsMirrored() ? change : -change);
         view->SyncScrollBarsIfPresent();
-        return kToolUpdateNavigator;
+        return UpdateFlags::NAVI;
     }
     return 0;
 }
@@ -449,7 +449,7 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
             const double s = brush->size;
             const double step = d * 0.25 / view->transform->zoom;
             brush->SetSize(s > 100.0 ? s + 2.0 * step : s + step);
-            result |= kToolUpdateBrush;
+            result |= UpdateFlags::BRUSH;
         }
         sizeDragLastX = static_cast<int>(x);
     }
@@ -498,7 +498,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
 
     const int gesture = ViewGestureMode();
     if (gesture != kGestureNone) {
-        result |= kToolUpdateNavigator;
+        result |= UpdateFlags::NAVI;
         if (controller->NoKeyHeld())
             controller->FinishViewChange(context);
     }
@@ -510,7 +510,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         CToolSettings* tools = controller->toolSettings;
         if (sizeDragMoved == 0 && tools != nullptr)
             tools->currentBrush->SetSize(tools->currentBrush->R);
-        result |= 0x404;
+        result |= UpdateFlags::BRUSH | UpdateFlags::BRUSHLIST;
         view->Redraw();
     }
 
@@ -591,7 +591,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     controller->FinishViewChange(context);
     lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
     RestoreCursor(cursor);
-    return result | kToolUpdateNavigator;
+    return result | UpdateFlags::NAVI;
 }
 
 } // namespace vorn

@@ -307,7 +307,7 @@ int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
                 else
                     ShapeEllipse(edit, x, y, w, h, vw, vh, colour, coverage);
                 view->Redraw();
-                result |= 0x8081;
+                result |= UpdateFlags::LAYER | UpdateFlags::BIT_80 | UpdateFlags::BIT_8000;
             }
         } else {
             const bool still = static_cast<int>(lastViewX - (pressViewX + scrollOffsetX)) == 0 &&
@@ -401,7 +401,7 @@ int CShapeTools::ReleaseSelectionDrag(void* context)
         return 0;
     SelectMove(controller->EditContext(), dx, dy);
     controller->view->Redraw();
-    return kToolUpdateCanvas;
+    return UpdateFlags::CHILD_R;
 }
 
 } // namespace vorn

@@ -81,7 +81,8 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
             else
                 DrawGradation(context, x0, y0, x1, y1, nullptr);
         }
-        return 0x8291;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::BIT_80 | UpdateFlags::CHILD_R |
+               UpdateFlags::BIT_8000;
     }
 
     if (!plainKeys || button != 1 || space)
@@ -94,7 +95,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
         const TBpp32 colour = tools->transparentColor ? 0u : (tools->ForeColor() | 0xff000000u);
         BucketFill(context, static_cast<int>(pressDocX), static_cast<int>(pressDocY), colour);
         view->Redraw();
-        return 0x23;
+        return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI_R;
     }
 
     if (tool->IsWand()) {
@@ -102,7 +103,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
             return 0;
         SelectAuto(context, static_cast<int>(pressDocX), static_cast<int>(pressDocY),
                    controller->SelectionModifier(), controller->toolSettings->wandExtend, nullptr);
-        return 0x220;
+        return UpdateFlags::NAVI_R | UpdateFlags::CHILD_R;
     }
 
     if (tool->IsDivide()) {
@@ -120,7 +121,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
         DivideFramesAlongLine(context, x0, y0, x1, y1, ctrl);
         view->Redraw();
         RestoreCursor(cursor);
-        return 0x80a1;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80 | UpdateFlags::BIT_8000;
     }
     return 0;
 }

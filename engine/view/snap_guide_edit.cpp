@@ -95,7 +95,7 @@ bool PressInEditing(CMangaToolController& c, TSnapSettings& snap, int button, in
         break;
     }
     RedrawView(c);
-    flags = kToolUpdateSnapMenu;
+    flags = UpdateFlags::SNAP;
     return true;
 }
 
@@ -126,7 +126,7 @@ bool PressCurveControls(CMangaToolController& c, TSnapSettings& snap, double x, 
         flags = 0;
         if (snap.curveButtons[kButtonSnapOff].rect.Contains(px, py)) {
             snap.snapKind = kSnapOff;
-            flags = kToolUpdateSnapMenu;
+            flags = UpdateFlags::SNAP;
         } else if (snap.curveButtons[kButtonFlipV].rect.Contains(px, py)) {
             snap.FlipCurveVertically();
             flags = kFlipFlags;
@@ -368,7 +368,7 @@ bool ReleaseSnapGuide(CMangaToolController& c, int& flags)
         snap->curveChangeMs = static_cast<int>(ElapsedMs());
     }
     RedrawView(c);
-    flags = kToolUpdateSnapMenu;
+    flags = UpdateFlags::SNAP;
     return true;
 }
 
@@ -388,7 +388,7 @@ int DoubleClickSnapGuide(CMangaToolController& c)
         snap->curveChangeMs = static_cast<int>(ElapsedMs());
     }
     RedrawView(c);
-    return kToolUpdateSnapMenu;
+    return UpdateFlags::SNAP;
 }
 
 } // namespace vorn

@@ -303,7 +303,7 @@ int CMangaToolController::RotateViewStep(void* context, int direction, int stepD
 {
     (void)context;
     if (view == nullptr || stepDegrees <= 0)
-        return kToolUpdateNavigator;
+        return UpdateFlags::NAVI;
     const TCursorHandle cursor = BeginWaitCursor();
     const int a = static_cast<int>(std::lround(view->transform->angle * 180.0 / kPi));
     const int rest = a % stepDegrees;
@@ -315,7 +315,7 @@ int CMangaToolController::RotateViewStep(void* context, int direction, int stepD
     view->commands->SetAngle(target * kPi / 180.0, true);
     view->SyncScrollBarsIfPresent();
     RestoreCursor(cursor);
-    return kToolUpdateNavigator;
+    return UpdateFlags::NAVI;
 }
 
 int CMangaToolController::WheelZoomIn(void* context)

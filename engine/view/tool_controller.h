@@ -12,13 +12,14 @@
 // settings make sure only one route feeds a stroke.
 //
 // Every operation that changes what the user sees returns update flags for
-// the main window's panel update (EToolUpdate). The opaque context pointer
+// the main window's panel update (UpdateFlags). The opaque context pointer
 // of the pointer operations is only handed on. GUI thread only.
 #include "engine/edit/edit_context.h"
 #include "engine/support/key_history.h"
 #include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
+#include "engine/support/update_flags.h"
 #include "engine/view/shape_tool.h"
 
 #include <cstdint>
@@ -42,19 +43,8 @@ struct TCurrentTool;
 struct TSnapSettings;
 struct TStrokeSample;
 
-// Bits of the update flags this subsystem returns.
-enum EToolUpdate : int {
-    kToolUpdateLayerPanel = 0x1,
-    kToolUpdateBrush = 0x4,
-    kToolUpdateNavigator = 0x10,
-    kToolUpdateSnapMenu = 0x40,
-    kToolUpdateCanvas = 0x200,
-    kToolUpdateColour = 0x1000,
-    kToolUpdateActiveLayer = 0x100000,
-    kToolUpdateScrollBars = 0x200000,
-    // Zoom changes: canvas, brush, navigator and scroll bars.
-    kToolUpdateZoom = 0x200014,
-};
+// The update flags of a zoom change: canvas scroll bars, brush, navigator.
+inline constexpr int kToolUpdateZoom = UpdateFlags::SCROLL | UpdateFlags::NAVI | UpdateFlags::BRUSH;
 
 // Virtual-key codes the tools test.
 enum EToolKey : int {

@@ -278,7 +278,7 @@ int CMangaToolController::PickLayerAt(double x, double y)
             layer.objects.SelectOnly(object);
     }
     RestoreCursor(cursor);
-    return 0x100202;
+    return UpdateFlags::BIT_2 | UpdateFlags::CHILD_R | UpdateFlags::MU_LAYERACTIVE;
 }
 
 TBpp32 CMangaToolController::CompositeColorAt(int x, int y) const
@@ -319,7 +319,7 @@ int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
         colour = layer->store32.GetPixel(lx, ly);
     }
     toolSettings->SetForeColor(colour);
-    return kToolUpdateColour;
+    return UpdateFlags::COLOR_R;
 }
 
 int CMangaToolController::PickLayerAtDragStart()

@@ -58,7 +58,7 @@ int CMangaToolController::CommitPolygon(void* context)
     if (view != nullptr)
         view->Redraw();
     RestoreCursor(cursor);
-    return 0x8013;
+    return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI | UpdateFlags::BIT_8000;
 }
 
 bool CMangaToolController::FindKind12ObjectAt(int& outLayer, int& outObject, bool makeCurrent)

@@ -2,6 +2,7 @@
 // step, or put back untouched; either way the transform bars go.
 #include "ui/canvas/widget_child.h"
 
+#include "app/update_flags.h"
 #include "ui/shell/main_window.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_transform_command.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kPanelsAfterPutBack = 0x21;
+constexpr int kPanelsAfterPutBack = UpdateFlags::LAYER | UpdateFlags::NAVI_R;
 
 } // namespace
 

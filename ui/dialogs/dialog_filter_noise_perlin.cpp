@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "engine/brush/tool_settings.h"
+#include "app/update_flags.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/engine_context.h"
@@ -409,7 +410,7 @@ void DialogFilterNoisePerlin::accept()
         history->RecordLayerProperties(document->ActiveIndex(), before, layer->name, std::string());
         documentWindow->invalidateView();
         if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-            context->mainWindow->updatePanels(0x20);
+            context->mainWindow->updatePanels(UpdateFlags::NAVI_R);
     }
     DialogFilterBase::accept();
     if (group)

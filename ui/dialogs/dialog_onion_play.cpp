@@ -167,7 +167,7 @@ void WidgetOnionFrame::paintEvent(QPaintEvent*)
     }
     if (hasFrame) {
         vorn::TPaintOp32 op;
-        op.mode = 39;
+        op.mode = vorn::EPaintMode::kNormal;
         vorn::BlitImage32To32(op, display, display.width / 2 - frame.width / 2, display.height / 2 - frame.height / 2,
                               frame, 0, 0, frame.width, frame.height);
     }

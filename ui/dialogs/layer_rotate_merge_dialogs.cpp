@@ -68,7 +68,7 @@ void drawRotatePreview(const vorn::CMangaLayer* layer, vorn::CImage32& preview)
     }
     preview.Fill(0xffffffffu);
     vorn::TPaintOp32 op;
-    op.mode = 39;
+    op.mode = vorn::EPaintMode::kNormal;
     op.coverageColour = 0xff000000u;
     vorn::BlitMask8(op, preview, 0, 0, coverage);
 }

@@ -345,7 +345,7 @@ void CBrushListView::DrawBrushRow(int x, int y, int b, bool asSelected, bool asH
         const int gy = y + rowH / 2 - gearIcon->height / 2 + 1;
         const bool overGear = pointerX >= gx;
         TPaintOp32 op;
-        op.mode = 6;
+        op.mode = EPaintMode::kColourNormal;
         if (asHovered && overGear) {
             op.opacity = 96;
             (void)listImage.Blit(op, gx, gy, *gearIcon);

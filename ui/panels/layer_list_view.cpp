@@ -10,6 +10,7 @@
 #include "engine/document/onion_skin.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_order_commands.h"
+#include "engine/support/update_flags.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
 #include "engine/support/interface_style.h"
@@ -77,7 +78,7 @@ bool IsSelectedRow(const CMangaDocument& document, int index)
 void BlitKeyed(CImage32& target, const CImage32& icon, int x, int y, TBpp32 key, std::uint8_t opacity)
 {
     TPaintOp32 op;
-    op.mode = 33;
+    op.mode = EPaintMode::kSkipKeyColour;
     op.colour = key;
     op.opacity = opacity;
     (void)target.Blit(op, x, y, icon);
@@ -357,7 +358,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                     action->action = 2;
                     action->layer = L;
                 }
-                return 0xa1;
+                return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             }
             if (IsKeyHeld(kVkShift)) {
                 for (int i = 0; i < document->LayerCount(); ++i)
@@ -378,7 +379,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
             // an unsaved change.
             document->MarkModified();
             document->InvalidateAllCompositeTiles();
-            c = 0x40020;
+            c = UpdateFlags::NAVI_R | UpdateFlags::BIT_40000;
             done = true;
         }
 
@@ -389,7 +390,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
             hoverRow = RowAtPointer(view, nullptr);
             TWaitCursor wait;
             document->SetActiveLayer(L);
-            c = 0x800;
+            c = UpdateFlags::LAYER_R;
             folderToggled = true;
         }
 
@@ -399,13 +400,13 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                     action->action = 4;
                     action->layer = L;
                 }
-                c |= 0xa1;
+                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             } else if (IsCtrlOnly()) {
                 if (action) {
                     action->action = 5;
                     action->layer = L;
                 }
-                c |= 0xa1;
+                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             } else if (IsNoModifier()) {
                 const int n = document->layers.SelectedCount();
                 const int A = document->ActiveIndex();
@@ -428,7 +429,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 action->action = IsKeyHeld(kVkShift) ? 7 : 6;
                 action->thumbnailLayer = LayerIndexAtRow(view, thumbnailHoverRow);
             }
-            c |= 0xa1;
+            c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
         }
     }
 
@@ -461,7 +462,7 @@ int CLayerListView::OnPointerMove(CMangaView* view, int x, int y)
             SetBit(toggledInDrag, L);
             document->MarkModified();
             document->InvalidateAllCompositeTiles();
-            result = 0x120;
+            result = UpdateFlags::NAVI_R | UpdateFlags::CHILD;
         }
     }
     UpdateThumbnailHover(view, hoverRow, x);
@@ -593,15 +594,15 @@ void CLayerListView::PaintRow(CImageView& R, const CMangaDocument& document, int
             (void)R.FillRect(x0, y0, tw, th, ground);
             op.coverageColour = ink;
             if (coverage) {
-                op.mode = 6;
+                op.mode = EPaintMode::kColourNormal;
                 (void)BlitImage8To32(op, R, x0, y0, layer.thumbnailCoverage);
             } else {
-                op.mode = 36;
+                op.mode = EPaintMode::kCoverageBySourceAlpha;
                 (void)R.Blit(op, x0, y0, layer.thumbnail);
             }
         } else {
             (void)R.FillCheckerRect(x0, y0, tw, th, 0xffffffffu, 0xffe0e0e0u, 8, 0, 0);
-            op.mode = 6;
+            op.mode = EPaintMode::kColourNormal;
             if (coverage) {
                 op.coverageColour = layer.color;
                 (void)BlitImage8To32(op, R, x0, y0, layer.thumbnailCoverage);
@@ -736,7 +737,7 @@ void CLayerListView::Paint(QPainter* painter, const CMangaView* view)
             const CMangaLayer* layer = document->GetLayer(L);
             if (layer->clipping || layer->masking) {
                 TPaintOp32 op;
-                op.mode = 8;
+                op.mode = EPaintMode::kColourMultiply;
                 const int depth = document->GetLayerDepth(L);
                 (void)image->Blit(op, u(kIndentUnits) * depth - u(10) / 2 + u(5), y + u(18), clipIcon);
             }
@@ -749,7 +750,7 @@ void CLayerListView::Paint(QPainter* painter, const CMangaView* view)
                     opacity = 96;
                 if (opacity > 0) {
                     TPaintOp32 op;
-                    op.mode = 6;
+                    op.mode = EPaintMode::kColourNormal;
                     op.opacity = static_cast<std::uint8_t>(opacity);
                     (void)image->Blit(op, W - gearIcon->width - 4, y + u(kRowUnits) / 2 - gearIcon->height / 2 + 1,
                                       *gearIcon);

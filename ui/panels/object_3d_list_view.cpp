@@ -217,7 +217,7 @@ void C3DObjectListView::Paint(QPainter* painter)
             shift = -kDragShift;
         TPaintOp32 op;
         if (dragged) {
-            op.mode = 6;
+            op.mode = EPaintMode::kColourNormal;
             op.opacity = 64;
         }
         (void)image_.Blit(op, 0, y + shift, row_);

@@ -201,7 +201,7 @@ void CTrackbarModel::Draw()
         ValueToPixel(thumbs[static_cast<std::size_t>(i)], pos);
         if (const CImage32* thumbImage = ThumbImage(i)) {
             TPaintOp32 op;
-            op.mode = 33;
+            op.mode = EPaintMode::kSkipKeyColour;
             op.colour = kKeyColour;
             (void)Blit(op, TruncatedPixel(pos - thumbImage->width / 2), thumbImageTops[static_cast<std::size_t>(i)],
                        *thumbImage);

@@ -10,10 +10,6 @@ constexpr int kResizeTickMs = 200;
 constexpr vorn::TBpp32 kCheckerA = 0xFFF0F0F0u;
 constexpr vorn::TBpp32 kCheckerB = 0xFFFFFFFFu;
 constexpr int kCheckerPeriod = 8;
-// Paint modes of the composition: plain copy, then colour-only blending by
-// the layer's alpha (the display keeps its own alpha).
-constexpr int kCopyMode = 0;
-constexpr int kOverMode = 6;
 
 } // namespace
 
@@ -84,9 +80,10 @@ void VornImageView::compose()
 {
     const vorn::TRect& r = mDirty;
     vorn::TPaintOp32 copy;
-    copy.mode = kCopyMode;
+    copy.mode = vorn::EPaintMode::kCopy;
+    // Colour-only: the display keeps its own alpha.
     vorn::TPaintOp32 over;
-    over.mode = kOverMode;
+    over.mode = vorn::EPaintMode::kColourNormal;
     (void)mDisplay.BlitRect(copy, r.x, r.y, mBackground, r.x, r.y, r.width, r.height);
     (void)mDisplay.BlitRect(over, r.x, r.y, mSourceLayer, r.x, r.y, r.width, r.height);
     (void)mDisplay.BlitRect(over, r.x, r.y, mForeground, r.x, r.y, r.width, r.height);

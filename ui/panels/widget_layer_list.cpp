@@ -129,7 +129,7 @@ vorn::CImage32 propertiesPreview(const vorn::CMangaDocument& document, const vor
     if (layer.kind == vorn::kLayer1bpp || layer.kind == vorn::kLayer8bpp) {
         (void)preview.FillChecker(a, b, cell);
         vorn::TPaintOp32 op;
-        op.mode = 6;
+        op.mode = vorn::EPaintMode::kColourNormal;
         op.coverageColour = 0xff000000u;
         (void)vorn::BlitImage8To32(op, preview, 0, 0, coverage);
     } else {
@@ -332,9 +332,9 @@ void WidgetLayerList::mousePress(vorn::CMangaView* current, int x, int y, int bu
             selectFromLayerPixels(action.thumbnailLayer, action.action == 7);
         }
         repaint();
-        if (flags & 0x100) {
+        if (flags & UpdateFlags::CHILD) {
             window->invalidateView();
-            refreshPanels(0x820);
+            refreshPanels(UpdateFlags::NAVI_R | UpdateFlags::LAYER_R);
         }
     } else {
         repaint();
@@ -388,7 +388,7 @@ void WidgetLayerList::mouseReleaseEvent(QMouseEvent* event)
         repaint();
         if (action.action == 3)
             openLayerProperties(action.layer);
-        if ((flags & 0x100) && window) {
+        if ((flags & UpdateFlags::CHILD) && window) {
             window->invalidateView();
             refreshPanels(UpdateFlags::NAVI_R);
         }

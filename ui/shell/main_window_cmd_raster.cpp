@@ -69,7 +69,7 @@ WidgetChild* MainWindow::onFileRasterize()
     case 1: {
         vorn::TiledImage8 grey;
         vorn::TPaintOp8 op;
-        op.mode = 39;
+        op.mode = vorn::EPaintMode::kNormal;
         if (grey.Resize(flat.width, flat.height)) {
             (void)vorn::BlitTiled32To8(op, grey, 0, 0, flat, 0, 0, flat.width, flat.height);
             made = window->newFromTiled8(grey, document->dpi);
@@ -79,7 +79,7 @@ WidgetChild* MainWindow::onFileRasterize()
     case 2: {
         vorn::TiledImage1 mono;
         vorn::TPaintOp8 op;
-        op.mode = 6;
+        op.mode = vorn::EPaintMode::kColourNormal;
         if (mono.Resize(flat.width, flat.height)) {
             (void)vorn::BlitTiled32To1(op, mono, 0, 0, flat, 0, 0, flat.width, flat.height);
             made = window->newFromTiled1(mono, document->dpi);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -338,11 +339,13 @@ TEST(BlendModes_Table, IdsNamesPaintModesAndDispatch)
                               BlendDivide32,    BlendOverlay32,   BlendScreen32,   BlendLighten32, BlendDarken32,
                               BlendDifference32, BlendDodge32,    BlendBurn32,     BlendSoftLight32, BlendHardLight32,
                               BlendHue32,       BlendSaturation32, BlendColor32,   BlendLuminosity32};
+    // -1 stands for no paint mode.
+    const auto number = [](std::optional<EPaintMode> mode) { return mode ? static_cast<int>(*mode) : -1; };
     for (int id = 0; id < 19; ++id) {
         EXPECT_STREQ(BlendModeName(id), names[id]);
         EXPECT_EQ(BlendModeFromName(names[id]), id);
-        EXPECT_EQ(FullAlphaPaintMode(id), full[id]);
-        EXPECT_EQ(ColourOnlyPaintMode(id), only[id]);
+        EXPECT_EQ(number(FullAlphaPaintMode(id)), full[id]);
+        EXPECT_EQ(number(ColourOnlyPaintMode(id)), only[id]);
         TBpp32 viaId = 0xc0406080u, direct = 0xc0406080u;
         BlendLayerPixel(id, viaId, 0x9020c0a0u, 200);
         if (kernels[id])
@@ -351,7 +354,8 @@ TEST(BlendModes_Table, IdsNamesPaintModesAndDispatch)
     }
     for (const int id : {-1, 19, 1000}) {
         EXPECT_EQ(BlendModeName(id), nullptr);
-        EXPECT_EQ(FullAlphaPaintMode(id), -1);
+        EXPECT_FALSE(FullAlphaPaintMode(id).has_value());
+        EXPECT_FALSE(ColourOnlyPaintMode(id).has_value());
         TBpp32 d = 0x12345678u;
         BlendLayerPixel(id, d, 0xffffffffu, 255);
         EXPECT_EQ(d, 0x12345678u);

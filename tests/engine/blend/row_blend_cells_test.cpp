@@ -64,6 +64,9 @@ std::uint32_t InvRef(std::uint32_t d, std::uint32_t t)
 }
 TBpp32 SubA(TBpp32 d, std::uint32_t k) { return SetA(d, ChA(d) > k ? ChA(d) - k : 0); }
 
+// The modes are walked by number, as the mode table gives them.
+EPaintMode Mode(int number) { return static_cast<EPaintMode>(number); }
+
 using Kernel = void (*)(TBpp32&, const TBpp32&, std::uint8_t);
 Kernel ColourOnlyKernel(int mode)
 {
@@ -212,7 +215,7 @@ RowFunction Row32To32()
     f.modes = Range(39, 57, f.modes);
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp32 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         rec.colour = 0x80ff4020u;
         rec.coverageColour = 0xc0a0b0c0u;
@@ -232,7 +235,7 @@ RowFunction RowScaled32To32()
     RowFunction f{"BlendRowScaled32To32", {0, 6, 39}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp32 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         std::vector<TBpp32> src(std::begin(kPix32), std::end(kPix32)), dst;
         for (int k = 0; k < 4; ++k)
@@ -272,7 +275,7 @@ RowFunction RowMasked32To32()
         int bad = 0;
         for (const std::uint8_t mv : kMask) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             std::vector<TBpp32> src, dst;
             PairRows32(src, dst);
@@ -408,7 +411,7 @@ RowFunction Row8To32()
         int bad = 0;
         for (const TBpp32 cc : kCoverColours) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.coverageColour = cc;
             const TBpp32 c = cc ? cc : 0xff000000u;
@@ -432,7 +435,7 @@ RowFunction RowScaled8To32()
         int bad = 0;
         for (const TBpp32 c : kCoverColours) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.coverageColour = c;
             std::vector<std::uint8_t> src(std::begin(kCov), std::end(kCov));
@@ -470,7 +473,7 @@ RowFunction RowMasked8To32()
         for (const TBpp32 c : kCoverColours)
             for (const std::uint8_t mv : kMask) {
                 TPaintOp32 rec;
-                rec.mode = mode;
+                rec.mode = Mode(mode);
                 rec.opacity = U8(op);
                 rec.coverageColour = c;
                 std::vector<std::uint8_t> src;
@@ -530,7 +533,7 @@ RowFunction Row1To32()
         int bad = 0;
         for (const TBpp32 c : kCoverColours) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.coverageColour = c;
             std::vector<TBpp32> dst;
@@ -611,7 +614,7 @@ RowFunction RowScaled1To32()
         int bad = 0;
         for (const TBpp32 c : kCoverColours) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.coverageColour = c;
             std::vector<TBpp32> dst;
@@ -644,7 +647,7 @@ RowFunction Row16To32()
         int bad = 0;
         for (const TBpp32 c : kCoverColours) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.coverageColour = c;
             std::vector<std::uint16_t> src;
@@ -707,7 +710,7 @@ RowFunction Row64To32()
     RowFunction f{"BlendRow64To32", {0, 6, 30, 39}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp32 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         std::vector<TBpp64> src;
         std::vector<TBpp32> dst;
@@ -759,7 +762,7 @@ RowFunction Row32To64()
     RowFunction f{"BlendRow32To64", {0, 39}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp64 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = static_cast<std::uint16_t>(op);
         std::vector<TBpp32> src(std::begin(kPix32), std::end(kPix32));
         std::vector<TBpp32> s2;
@@ -792,7 +795,7 @@ RowFunction Row64To64()
     RowFunction f{"BlendRow64To64", {0, 6, 39}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp64 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = static_cast<std::uint16_t>(op);
         std::vector<TBpp64> src, dst;
         for (const TBpp64 s : kPix64)
@@ -836,7 +839,7 @@ RowFunction Row8To64()
         int bad = 0;
         for (const TBpp64 c : {TBpp64{0xffff336666009999ull}, TBpp64{0x8000ffff00000000ull}}) {
             TPaintOp64 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = static_cast<std::uint16_t>(op);
             rec.coverageColour = c;
             std::vector<std::uint8_t> src;
@@ -891,7 +894,7 @@ RowFunction Row8To8()
     RowFunction f{"BlendRow8To8", {0, 1, 2, 4, 5, 6, 7, 8, 25, 33, 34, 35}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp8 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         rec.colour = 128;
         rec.coverageColour = 200;
@@ -939,7 +942,7 @@ RowFunction RowMasked8To8()
         int bad = 0;
         for (const std::uint8_t mv : kMask) {
             TPaintOp8 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.coverageColour = 90;
             std::vector<std::uint8_t> src, dst;
@@ -978,7 +981,7 @@ RowFunction Row16To8()
     RowFunction f{"BlendRow16To8", {0, 4, 25, 39}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp8 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         rec.coverageColour = 170;
         std::vector<std::uint16_t> src;
@@ -1011,7 +1014,7 @@ RowFunction Row32To8()
         int bad = 0;
         for (const int tolerance : {1, 2, 40}) {
             TPaintOp8 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = U8(op);
             rec.selectColour = 0xff336699u;
             rec.selectTolerance = tolerance;
@@ -1082,7 +1085,7 @@ RowFunction Row1To8()
             dst[i] = U8(i * 37);
         return Compare(
             What("1To8", mode, 0), dst, defined,
-            [&](std::uint8_t* d) { BlendRow1To8(mode, bits.data(), 5, d, 0, static_cast<int>(dst.size())); },
+            [&](std::uint8_t* d) { BlendRow1To8(Mode(mode), bits.data(), 5, d, 0, static_cast<int>(dst.size())); },
             [&](std::size_t i, std::uint8_t& d) {
                 if (BitOf(bits, 5 + static_cast<std::int64_t>(i)))
                     d = 255;
@@ -1102,10 +1105,11 @@ RowFunction CopyRows16()
         std::vector<std::uint16_t> dst(8, 0x1234);
         int bad = Compare(
             What("8To16", mode, 0), dst, defined,
-            [&](std::uint16_t* d) { CopyRow8To16(mode, src8.data(), 0, d, 0, 8); },
+            [&](std::uint16_t* d) { CopyRow8To16(Mode(mode), src8.data(), 0, d, 0, 8); },
             [&](std::size_t i, std::uint16_t& d) { d = static_cast<std::uint16_t>(src8[i] << 8); });
         bad += Compare(
-            What("16To16", mode, 0), dst, defined, [&](std::uint16_t* d) { CopyRow16(mode, src16.data(), 0, d, 0, 8); },
+            What("16To16", mode, 0), dst, defined,
+            [&](std::uint16_t* d) { CopyRow16(Mode(mode), src16.data(), 0, d, 0, 8); },
             [&](std::size_t i, std::uint16_t& d) { d = src16[i]; });
         return bad;
     };
@@ -1138,7 +1142,7 @@ RowFunction Row1To1()
                 }
                 SetBit(want.data(), dx + i, r);
             }
-        BlendRow1To1(mode, src.data(), sx, dst.data(), dx, n);
+        BlendRow1To1(Mode(mode), src.data(), sx, dst.data(), dx, n);
         EXPECT_EQ(dst, want) << "1To1 mode " << mode;
         return dst == want ? 0 : 1;
     };
@@ -1168,7 +1172,7 @@ RowFunction Row8To1()
     RowFunction f{"BlendRow8To1", {2, 4, 5}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp8 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         std::vector<std::uint8_t> src;
         for (int k = 0; k < 3; ++k)
@@ -1189,7 +1193,7 @@ RowFunction RowMasked8To1()
     RowFunction f{"BlendRowMasked8To1", {2, 4}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp8 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         std::vector<std::uint8_t> src, mask;
         for (const std::uint8_t m : {0, 127, 128, 255})
@@ -1210,7 +1214,7 @@ RowFunction Row32To1()
     RowFunction f{"BlendRow32To1", {4, 6}, {}};
     f.check = [](int mode, std::uint32_t op, bool defined) {
         TPaintOp8 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         rec.opacity = U8(op);
         std::vector<TBpp32> src(std::begin(kPix32), std::end(kPix32));
         src.push_back(0xff808080u);
@@ -1264,7 +1268,7 @@ TEST(RowBlend_Cells, EmptyRunsAndNullRowsWriteNothing)
     const std::vector<TBpp32> before = dst;
     for (int mode = 0; mode <= 57; ++mode) {
         TPaintOp32 rec;
-        rec.mode = mode;
+        rec.mode = Mode(mode);
         for (const int count : {0, -3}) {
             BlendRow32To32(rec, src.data(), 0, dst.data(), 0, count);
             BlendRow8To32(rec, cov.data(), 0, dst.data(), 0, count);
@@ -1276,9 +1280,9 @@ TEST(RowBlend_Cells, EmptyRunsAndNullRowsWriteNothing)
         BlendRow8To32(rec, nullptr, 0, dst.data(), 0, 8);
         BlendRow32To32(rec, src.data(), 0, nullptr, 0, 8);
         TPaintOp8 rec8;
-        rec8.mode = mode;
+        rec8.mode = Mode(mode);
         BlendRow8To8(rec8, cov.data(), 0, d8.data(), 0, 0);
-        BlendRow1To1(mode, cov.data(), 0, d8.data(), 0, 0);
+        BlendRow1To1(Mode(mode), cov.data(), 0, d8.data(), 0, 0);
     }
     EXPECT_EQ(dst, before);
     EXPECT_EQ(d8, std::vector<std::uint8_t>(8, 9));

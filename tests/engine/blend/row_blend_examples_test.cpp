@@ -15,7 +15,7 @@ namespace row_blend_examples_test {
 TBpp32 Blend32(int mode, std::uint8_t op, TBpp32 s, TBpp32 d)
 {
     TPaintOp32 rec;
-    rec.mode = mode;
+    rec.mode = static_cast<EPaintMode>(mode);
     rec.opacity = op;
     BlendRow32To32(rec, &s, 0, &d, 0, 1);
     return d;
@@ -24,7 +24,7 @@ TBpp32 Blend32(int mode, std::uint8_t op, TBpp32 s, TBpp32 d)
 TBpp32 Cover8(int mode, std::uint8_t op, std::uint8_t v, TBpp32 d, TBpp32 colour)
 {
     TPaintOp32 rec;
-    rec.mode = mode;
+    rec.mode = static_cast<EPaintMode>(mode);
     rec.opacity = op;
     rec.coverageColour = colour;
     BlendRow8To32(rec, &v, 0, &d, 0, 1);
@@ -34,7 +34,7 @@ TBpp32 Cover8(int mode, std::uint8_t op, std::uint8_t v, TBpp32 d, TBpp32 colour
 TEST(PaintOp_Record, DefaultsAndEmptySourceTest)
 {
     const TPaintOp32 op32;
-    EXPECT_EQ(op32.mode, 0);
+    EXPECT_EQ(static_cast<int>(op32.mode), 0);
     EXPECT_EQ(op32.opacity, 255);
     EXPECT_EQ(op32.colour, 0u);
     EXPECT_EQ(op32.coverageColour, 0u);
@@ -49,7 +49,7 @@ TEST(PaintOp_Record, DefaultsAndEmptySourceTest)
     EXPECT_EQ(TFillOp8().opacity, 255);
     for (int mode = -5; mode <= 70; ++mode) {
         const bool combinesEmpty = mode == 0 || mode == 5 || mode == 27 || mode == 31;
-        EXPECT_EQ(SkipsEmptySource(mode), !combinesEmpty) << mode;
+        EXPECT_EQ(SkipsEmptySource(static_cast<EPaintMode>(mode)), !combinesEmpty) << mode;
     }
     // A default record copies, zero pixels included.
     const std::vector<TBpp32> src = {0, 0x00ffffffu, 0x80123456u, 0xffffffffu};
@@ -73,7 +73,7 @@ TEST(RowBlend_32To32, NormalOverAndEraseExamples)
     EXPECT_EQ(Blend32(31, 255, 0x00000000u, 0xff123456u), 0x00123456u);
     EXPECT_EQ(Cover8(30, 255, 255, 0xff123456u, 0xff000000u), 0u) << "coverage rows zero the whole pixel";
     TPaintOp32 rec;
-    rec.mode = 30;
+    rec.mode = EPaintMode::kErase;
     const std::uint16_t full = 0xffff;
     TBpp32 d = 0xff123456u;
     BlendRow16To32(rec, &full, 0, &d, 0, 1);
@@ -103,13 +103,13 @@ TEST(RowBlend_Coverage, CoverageModesExamples)
     // Coverage colour 0 means opaque black in the 8-bit coverage row only.
     EXPECT_EQ(Cover8(39, 255, 255, 0xffffffffu, 0), 0xff000000u);
     TPaintOp32 rec;
-    rec.mode = 39;
+    rec.mode = EPaintMode::kNormal;
     const std::uint16_t q = 0xffff;
     TBpp32 d = 0xffffffffu;
     BlendRow16To32(rec, &q, 0, &d, 0, 1);
     EXPECT_EQ(d, 0xff000000u) << "the 16-bit row paints the value 0 itself (alpha forced by full coverage)";
     d = 0x80ffffffu;
-    rec.mode = 6;
+    rec.mode = EPaintMode::kColourNormal;
     const std::uint8_t bit = 1;
     BlendRow1To32(rec, &bit, 0, &d, 0, 1);
     EXPECT_EQ(d, 0x80ffffffu) << "a transparent coverage colour changes nothing";
@@ -118,7 +118,7 @@ TEST(RowBlend_Coverage, CoverageModesExamples)
 TEST(RowBlend_1To32, InvertAndTransparentDestinations)
 {
     TPaintOp32 rec;
-    rec.mode = 3;
+    rec.mode = EPaintMode::kXor;
     const std::uint8_t bits = 0x01;
     TBpp32 d = 0xff000000u;
     BlendRow1To32(rec, &bits, 0, &d, 0, 1);
@@ -127,11 +127,11 @@ TEST(RowBlend_1To32, InvertAndTransparentDestinations)
     // mode 54 writes the colour with A = op.
     rec.coverageColour = 0xff204060u;
     rec.opacity = 200;
-    rec.mode = 42;
+    rec.mode = EPaintMode::kAdd;
     TBpp32 add = 0;
     BlendRow1To32(rec, &bits, 0, &add, 0, 1);
     EXPECT_EQ(add >> 24, 200u);
-    rec.mode = 54;
+    rec.mode = EPaintMode::kHue;
     TBpp32 hue = 0;
     BlendRow1To32(rec, &bits, 0, &hue, 0, 1);
     EXPECT_EQ(hue, 0xc8204060u);
@@ -140,7 +140,7 @@ TEST(RowBlend_1To32, InvertAndTransparentDestinations)
 TEST(RowBlend_Masked, ZeroOpacityChangesNothingEvenWhenCopying)
 {
     TPaintOp32 rec;
-    rec.mode = 0;
+    rec.mode = EPaintMode::kCopy;
     rec.opacity = 0;
     const TBpp32 s = 0xff00ff00u;
     const std::uint8_t m = 255;
@@ -155,7 +155,7 @@ TEST(RowBlend_Masked, ZeroOpacityChangesNothingEvenWhenCopying)
 TEST(RowBlend_32To8, SelectionByColourWithToleranceOne)
 {
     TPaintOp8 rec;
-    rec.mode = 37;
+    rec.mode = EPaintMode::kSelectByColour;
     rec.selectColour = 0xff336699u;
     const std::vector<TBpp32> src = {0xff336699u, 0xfe336699u, 0xff336698u, 0xff346699u, 0x00336699u};
     std::vector<std::uint8_t> dst(src.size(), 7);
@@ -172,7 +172,7 @@ TEST(RowBlend_64, OpaqueBytesStayOpaqueAtSixteenBits)
     // Bytes widen by 257: an opaque 32-bit source fully covers a 64-bit pixel
     // and narrows back to the same bytes.
     TPaintOp64 rec;
-    rec.mode = 0;
+    rec.mode = EPaintMode::kCopy;
     const TBpp32 s = 0xff80ff01u;
     TBpp64 d = 0;
     BlendRow32To64(rec, &s, 0, &d, 0, 1);
@@ -181,13 +181,13 @@ TEST(RowBlend_64, OpaqueBytesStayOpaqueAtSixteenBits)
     TBpp32 n = 0;
     BlendRow64To32(back, &d, 0, &n, 0, 1);
     EXPECT_EQ(n, s);
-    rec.mode = 39;
+    rec.mode = EPaintMode::kNormal;
     TBpp64 under = Pack16(0xffff, 0xffff, 0xffff, 0x8000);
     BlendRow32To64(rec, &s, 0, &under, 0, 1);
     EXPECT_EQ(Ch16(under, 3), 0xffffu);
     EXPECT_EQ(Ch16(under, 0), 0x0101u);
     // Coverage 254 limits alpha to 254 x 257, the 16-bit value of byte 254.
-    rec.mode = 38;
+    rec.mode = EPaintMode::kLimitAlpha;
     const std::uint8_t v = 254;
     TBpp64 limited = Pack16(0, 0, 0, 0xffff);
     BlendRow8To64(rec, &v, 0, &limited, 0, 1);

@@ -38,7 +38,7 @@ TEST(RowBlend_Scaled, PositionsBeyondTheIntRangeReachTheFarRight)
             src1[x >> 3] = static_cast<std::uint8_t>(src1[x >> 3] | (1u << (x & 7)));
     }
     TPaintOp32 rec;
-    rec.mode = 0;
+    rec.mode = EPaintMode::kCopy;
     rec.coverageColour = 0x00123456u;
     for (const TWalk& w : kWalks) {
         const std::int64_t start = std::int64_t{w.first} << 16;

@@ -115,7 +115,7 @@ TEST(TipTransform_Blits, SelectionMasksAStampAndOutsideStampsChangeNothing)
     ASSERT_TRUE(stamp.Resize(4, 4));
     std::fill_n(stamp.Data(), 16, TBpp8{255});
     TPaintOp8 keep;
-    keep.mode = 5;
+    keep.mode = EPaintMode::kSubtractInverse;
     // Absent tiles reading 0 still clear the stamp: mode 5 never skips.
     EXPECT_TRUE(BlitTiledAll8ToImage8(keep, stamp, -10, -10, selection));
     EXPECT_EQ(*stamp.ConstPixelPtr(1, 1), 0);
@@ -124,7 +124,7 @@ TEST(TipTransform_Blits, SelectionMasksAStampAndOutsideStampsChangeNothing)
     ASSERT_TRUE(bits.Resize(16, 16));
     std::fill_n(stamp.Data(), 16, TBpp8{255});
     TPaintOp8 set;
-    set.mode = 2;
+    set.mode = EPaintMode::kOr;
     EXPECT_FALSE(BlitImage8ToTiled1All(set, bits, 40, 40, stamp));
     EXPECT_FALSE(bits.HasTiles());
     EXPECT_TRUE(BlitImage8ToTiled1All(set, bits, 14, 14, stamp));

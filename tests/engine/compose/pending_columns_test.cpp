@@ -65,13 +65,16 @@ struct TLayer {
     TiledImage32 store;
     int x = 0;
     int y = 0;
-    int mode = 39;
+    EPaintMode mode = EPaintMode::kNormal;
     std::uint8_t opacity = 255;
 };
 
 TEST(PendingColumns, BlendingSettledColumnsEqualsBlendingEveryPixel)
 {
-    const int modes[] = {39, 40, 44, 6, 8, 30, 31, 1, 0, 12};
+    const EPaintMode modes[] = {EPaintMode::kNormal,       EPaintMode::kMultiply,        EPaintMode::kScreen,
+                                EPaintMode::kColourNormal, EPaintMode::kColourMultiply, EPaintMode::kErase,
+                                EPaintMode::kEraseInverse, EPaintMode::kAnd,            EPaintMode::kCopy,
+                                EPaintMode::kColourInverse};
     const struct {
         int width;
         int height;
@@ -81,7 +84,7 @@ TEST(PendingColumns, BlendingSettledColumnsEqualsBlendingEveryPixel)
                    {300, 40, 110, "rows of two tile rows"}, {100, 128, 128, "one short column"}};
     std::uint32_t seed = 1;
     for (const auto& t : targets) {
-        for (const int mode : modes) {
+        for (const EPaintMode mode : modes) {
             for (const std::uint8_t opacity : {std::uint8_t{255}, std::uint8_t{97}}) {
                 std::vector<TLayer> layers(4);
                 const int offsets[][2] = {{0, 0}, {-128, -128}, {128, -5}, {37, -11}};
@@ -90,7 +93,7 @@ TEST(PendingColumns, BlendingSettledColumnsEqualsBlendingEveryPixel)
                     MakeStore(layer.store, 500, 400, ++seed, k == 1 ? 0x40102030u : 0u);
                     layer.x = offsets[k][0];
                     layer.y = offsets[k][1] - t.top;
-                    layer.mode = k == 0 ? 39 : mode;
+                    layer.mode = k == 0 ? EPaintMode::kNormal : mode;
                     layer.opacity = k == 0 ? 255 : opacity;
                 }
                 for (const TBpp32 background : {0xffffffffu, 0u}) {
@@ -110,7 +113,7 @@ TEST(PendingColumns, BlendingSettledColumnsEqualsBlendingEveryPixel)
                     for (int y = 0; y < t.height && bad < 3; ++y)
                         for (int x = 0; x < t.width && bad < 3; ++x)
                             if (got.GetPixel(x, y) != want.GetPixel(x, y))
-                                ADD_FAILURE() << t.what << ", mode " << mode << ", opacity " << int{opacity}
+                                ADD_FAILURE() << t.what << ", mode " << static_cast<int>(mode) << ", opacity " << int{opacity}
                                               << ", pixel " << x << "," << y << " (" << ++bad << ")";
                 }
             }

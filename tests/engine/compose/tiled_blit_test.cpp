@@ -205,7 +205,7 @@ template <class TOp>
 TOp MakeOp(int mode, int variant)
 {
     TOp op;
-    op.mode = mode;
+    op.mode = static_cast<EPaintMode>(mode);
     op.opacity = variant % 2 ? 200 : 255;
     op.coverageColour = static_cast<decltype(op.coverageColour)>(0xff3366c8u);
     op.colour = static_cast<decltype(op.colour)>(0x80123456u);

@@ -106,7 +106,7 @@ TEST(TiledSegmentWalk, EveryModeMatchesThePlainReference)
             for (const int pick : {mode % 4, opacity == 0 ? mode % 4 : (mode + opacity) % 4}) {
                 const int dx = offsets[pick][0], dy = offsets[pick][1];
                 TPaintOp32 op;
-                op.mode = mode;
+                op.mode = static_cast<EPaintMode>(mode);
                 op.opacity = static_cast<std::uint8_t>(opacity);
                 op.colour = 0x80336699u;
                 op.coverageColour = 0xc0aa5511u;
@@ -137,13 +137,13 @@ TEST(TiledSegmentWalk, ClearSourceNoOpModesLeaveEveryDestination)
     for (int mode = -2; mode <= 80; ++mode) {
         for (const int opacity : {255, 128, 1, 0}) {
             TPaintOp32 op;
-            op.mode = mode;
+            op.mode = static_cast<EPaintMode>(mode);
             op.opacity = static_cast<std::uint8_t>(opacity);
             op.colour = 0;
             op.coverageColour = 0xff808080u;
             std::vector<TBpp32> out = dst;
             BlendRow32To32(op, clear.data(), 0, out.data(), 0, static_cast<int>(out.size()));
-            if (ClearSource32IsNoOp(mode)) {
+            if (ClearSource32IsNoOp(static_cast<EPaintMode>(mode))) {
                 EXPECT_EQ(out, dst) << "mode " << mode << " opacity " << opacity;
             } else if (opacity == 255) {
                 EXPECT_NE(out, dst) << "mode " << mode;

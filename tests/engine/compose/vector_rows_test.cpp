@@ -18,6 +18,9 @@
 namespace vorn {
 namespace vector_rows_test {
 
+// The modes are walked by number, as the mode table gives them.
+EPaintMode Mode(int number) { return static_cast<EPaintMode>(number); }
+
 constexpr int kVectorModes[] = {6, 8, 10, 11, 13, 14, 15, 20, 39, 40, 43, 44, 46, 47, 48, 53};
 
 struct TBuild {
@@ -29,8 +32,8 @@ struct TBuild {
 // dispatches to.
 std::vector<TBuild> Builds(int mode)
 {
-    const TVectorRowBuilds builds = VectorRowBuilds(mode);
-    std::vector<TBuild> out = {{"sse2", builds.sse2}, {"dispatched", VectorRow(mode)}};
+    const TVectorRowBuilds builds = VectorRowBuilds(Mode(mode));
+    std::vector<TBuild> out = {{"sse2", builds.sse2}, {"dispatched", VectorRow(Mode(mode))}};
     if (CpuHasAvx2())
         out.push_back({"avx2", builds.avx2});
     return out;
@@ -67,7 +70,7 @@ void ExpectSameAsScalar(const TRows& rows, std::uint32_t op, const char* what)
     const int n = static_cast<int>(rows.src.size());
     for (const int mode : kVectorModes) {
         std::vector<TBpp32> want = rows.dst;
-        VectorRowBuilds(mode).scalar(rows.src.data(), want.data(), n, op);
+        VectorRowBuilds(Mode(mode)).scalar(rows.src.data(), want.data(), n, op);
         for (const TBuild& build : Builds(mode)) {
             ASSERT_NE(build.fn, nullptr) << "mode " << mode;
             std::vector<TBpp32> got = rows.dst;
@@ -147,11 +150,11 @@ TEST(VectorRows, MaskedRowsEveryOpacityMatchScalar)
             const TRows rows(seed, c.count, c.runLength);
             const std::vector<std::uint8_t> mask = MaskRow(seed + 1, c.count, c.runLength);
             for (const int mode : {6, 39}) {
-                const TMaskedRowBuilds builds = MaskedVectorRowBuilds(mode);
+                const TMaskedRowBuilds builds = MaskedVectorRowBuilds(Mode(mode));
                 std::vector<TBpp32> want = rows.dst;
                 builds.scalar(rows.src.data(), want.data(), c.count, op, mask.data());
                 std::vector<std::pair<const char*, TMaskedRowFn>> run = {{"sse2", builds.sse2},
-                                                                         {"dispatched", MaskedVectorRow(mode)}};
+                                                                         {"dispatched", MaskedVectorRow(Mode(mode))}};
                 if (CpuHasAvx2())
                     run.emplace_back("avx2", builds.avx2);
                 for (const auto& [name, fn] : run) {
@@ -188,7 +191,7 @@ TEST(VectorRows, ScalarTwinsAreTheRowBlendOfTheirMode)
     for (const auto& c : cases) {
         for (const std::uint32_t op : {255u, 100u, 1u}) {
             std::vector<TBpp32> got = rows.dst, want = rows.dst;
-            VectorRowBuilds(c.mode).scalar(rows.src.data(), got.data(), static_cast<int>(got.size()), op);
+            VectorRowBuilds(Mode(c.mode)).scalar(rows.src.data(), got.data(), static_cast<int>(got.size()), op);
             for (std::size_t i = 0; i < want.size(); ++i) {
                 const TBpp32 s = rows.src[i];
                 if (ChA(s) == 0)
@@ -211,11 +214,11 @@ TEST(VectorRows, RowBlendUsesTheVectorRowsOnItsSpan)
     for (const int mode : kVectorModes) {
         for (const std::uint32_t op : {255u, 100u}) {
             TPaintOp32 rec;
-            rec.mode = mode;
+            rec.mode = Mode(mode);
             rec.opacity = static_cast<std::uint8_t>(op);
             std::vector<TBpp32> got = rows.dst, want = rows.dst;
             BlendRow32To32(rec, rows.src.data(), 11, got.data(), 5, 250);
-            VectorRowBuilds(mode).scalar(rows.src.data() + 11, want.data() + 5, 250, op);
+            VectorRowBuilds(Mode(mode)).scalar(rows.src.data() + 11, want.data() + 5, 250, op);
             EXPECT_EQ(got, want) << "mode " << mode << " op " << op;
             EXPECT_EQ(got[4], rows.dst[4]);
             EXPECT_EQ(got[255], rows.dst[255]);

@@ -61,7 +61,7 @@ void RefOver(int mode, TBpp32& d, TBpp32 s, std::uint32_t op)
             NormalOverWeighted(d, s, sA * op);
         return;
     }
-    ASSERT_TRUE(VisitFullAlphaMode(mode, [&](auto m) { FullAlphaBlend<decltype(m)>(d, s, op); }));
+    ASSERT_TRUE(VisitFullAlphaMode(static_cast<EPaintMode>(mode), [&](auto m) { FullAlphaBlend<decltype(m)>(d, s, op); }));
 }
 
 // Colour-only blending (modes 6..24), the destination alpha kept.
@@ -73,7 +73,7 @@ void RefClipped(int mode, TBpp32& d, TBpp32 s, std::uint32_t op)
     }
     if (ChA(s) == 0)
         return;
-    ASSERT_TRUE(VisitColourOnlyMode(mode, [&](auto m) { ColourOnlyBlend<decltype(m)>(d, s, op); }));
+    ASSERT_TRUE(VisitColourOnlyMode(static_cast<EPaintMode>(mode), [&](auto m) { ColourOnlyBlend<decltype(m)>(d, s, op); }));
 }
 
 void RefErase(bool inverse, TBpp32& d, TBpp32 s, std::uint32_t op)
@@ -102,7 +102,7 @@ struct TRefWalker {
     void DrawCoverage(CMangaLayer& layer, TRef& dst, ERefOp how, int mode, int alpha)
     {
         TPaintOp32 op;
-        op.mode = how == ERefOp::Over ? mode : how == ERefOp::Clipped ? mode : (layer.maskingType == 1 ? 31 : 30);
+        op.mode = static_cast<EPaintMode>(how == ERefOp::Erase ? (layer.maskingType == 1 ? 31 : 30) : mode);
         op.opacity = static_cast<std::uint8_t>(alpha);
         op.coverageColour = how == ERefOp::Erase ? 0 : layer.color;
         for (int y = 0; y < dst.h; ++y) {
@@ -189,7 +189,8 @@ struct TRefWalker {
             }
             if (members.empty()) {
                 if (!passThrough && shown && drawn)
-                    DrawOne(layer, dst, ERefOp::Over, layer.CompositeMode(), Scaled(layer.alpha, through));
+                    DrawOne(layer, dst, ERefOp::Over, static_cast<int>(layer.CompositeMode()),
+                            Scaled(layer.alpha, through));
                 continue;
             }
             TRef group(dst.w, dst.h, 0);
@@ -202,10 +203,10 @@ struct TRefWalker {
                 if (member->masking)
                     DrawOne(*member, group, ERefOp::Erase, 0, alpha);
                 else
-                    DrawOne(*member, group, ERefOp::Clipped, member->ClippedCompositeMode(), alpha);
+                    DrawOne(*member, group, ERefOp::Clipped, static_cast<int>(member->ClippedCompositeMode()), alpha);
             }
             for (std::size_t p = 0; p < group.px.size(); ++p)
-                RefOver(layer.CompositeMode(), dst.px[p], group.px[p], 255);
+                RefOver(static_cast<int>(layer.CompositeMode()), dst.px[p], group.px[p], 255);
         }
     }
 };

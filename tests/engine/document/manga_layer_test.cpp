@@ -94,8 +94,8 @@ TEST(MangaLayer, ClippingBaseAndCompositeModes)
                                {-1, 39, 6}};
     for (const auto& e : expected) {
         layer.mode = e[0];
-        EXPECT_EQ(layer.CompositeMode(), e[1]) << e[0];
-        EXPECT_EQ(layer.ClippedCompositeMode(), e[2]) << e[0];
+        EXPECT_EQ(static_cast<int>(layer.CompositeMode()), e[1]) << e[0];
+        EXPECT_EQ(static_cast<int>(layer.ClippedCompositeMode()), e[2]) << e[0];
     }
 }
 

@@ -324,7 +324,7 @@ public:
         const TBpp32 item = layer_.materials.overlay.GetPixel(x, y);
         TBpp32 out = own;
         TPaintOp32 over;
-        over.mode = 39;
+        over.mode = EPaintMode::kNormal;
         BlendRow32To32(over, &item, 0, &out, 0, 1);
         return out;
     }

@@ -175,7 +175,7 @@ TEST(UndoRefresh, PixelUndoAndRedoRepaintTheChangedPartOfTheView)
         const CImage32 after(*view.displayImage);
         ASSERT_GT(CountDifferences(before, after), 0) << "the stroke shows nowhere";
 
-        EXPECT_EQ(s.Step(0), kUpdateNavigator | kUpdateLayerList);
+        EXPECT_EQ(s.Step(0), UpdateFlags::NAVI | UpdateFlags::LAYER);
         // The undo shows exactly what the view showed before the stroke:
         // the restored pixels and their reduced levels.
         EXPECT_EQ(CountDifferences(before, *view.displayImage), 0) << "after undo";
@@ -186,7 +186,7 @@ TEST(UndoRefresh, PixelUndoAndRedoRepaintTheChangedPartOfTheView)
         EXPECT_FALSE(view.patches.Bounds().ContainsRect(kWholeView));
 
         view.patches.Clear();
-        EXPECT_EQ(s.Step(1), kUpdateNavigator | kUpdateLayerList);
+        EXPECT_EQ(s.Step(1), UpdateFlags::NAVI | UpdateFlags::LAYER);
         EXPECT_EQ(CountDifferences(after, *view.displayImage), 0) << "after redo";
         ASSERT_GE(view.patches.Count(), 1);
         ExpectChangesInsidePatches(before, view);
@@ -266,7 +266,7 @@ TEST(UndoRefresh, WholeDocumentUndoRecentresTheViewWhenTheSizeChanged)
         ASSERT_EQ(c.resized, changedW != w || changedH != h);
         for (int direction : {0, 1}) {
             s.view->transform->SetScroll(37, -21);
-            EXPECT_EQ(s.Step(direction), kUpdateLayerRows | kUpdateWindowLayout | kUpdateNavigatorNew);
+            EXPECT_EQ(s.Step(direction), UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
             EXPECT_EQ(s.doc.width, direction == 0 ? w : changedW);
             EXPECT_EQ(s.doc.height, direction == 0 ? h : changedH);
             if (c.resized) {

@@ -234,7 +234,7 @@ TEST(Image1_Blit, ClipsAndCopiesWholeSources)
     EXPECT_FALSE(img.Copy(10, 0, source));
     EXPECT_FALSE(img.CopyRect(0, 0, source, 0, 2, 4, 4));
     TPaintOp8 orOp;
-    orOp.mode = 2;
+    orOp.mode = EPaintMode::kOr;
     EXPECT_TRUE(img.Blit(orOp, 8, 0, source));
     EXPECT_EQ(Bits(img, 0), ".......##.");
     EXPECT_EQ(Bits(img, 1), "#..#.####.");

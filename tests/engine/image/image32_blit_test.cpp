@@ -74,7 +74,7 @@ TEST(Image32_Blit, WholeSourceForms)
     EXPECT_EQ(img.GetPixel(0, 0), 0u);
 
     TPaintOp32 orOp;
-    orOp.mode = 2;
+    orOp.mode = EPaintMode::kOr;
     EXPECT_TRUE(img.Blit(orOp, 0, 0, Filled(1, 1, 0x00f00000u)));
     EXPECT_EQ(img.GetPixel(0, 0), 0x00f00000u);
 
@@ -161,7 +161,7 @@ TEST(Image32_Stretch, NearestPixelWithFixedPointSteps)
 
     // Normal over through the scaled row.
     TPaintOp32 over;
-    over.mode = 39;
+    over.mode = EPaintMode::kNormal;
     over.opacity = 128;
     CImage32 clear = Filled(2, 2, 0);
     EXPECT_TRUE(clear.StretchBlit(over, 0, 0, 2, 2, Filled(1, 1, 0xffff0000u)));

@@ -153,7 +153,7 @@ TEST(Image8_Blit, ClipsAndCombinesByMode)
     EXPECT_FALSE(img.CopyRect(0, 0, source, 3, 0, 3, 3));
 
     TPaintOp8 add;
-    add.mode = 7;
+    add.mode = EPaintMode::kColourAdd;
     add.opacity = 128;
     CImage8 sum = Filled(2, 1, 250);
     EXPECT_TRUE(sum.Blit(add, 0, 0, Filled(2, 1, 10)));

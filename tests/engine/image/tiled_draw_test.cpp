@@ -109,7 +109,7 @@ TEST(TiledDraw, AllZeroBitmapCopiedIntoEmptyStoresMakesNoTile)
     CImage1 bits(300, 200);
     ASSERT_TRUE(bits.Fill(0));
     TPaintOp8 op;
-    op.mode = 0;
+    op.mode = EPaintMode::kCopy;
     TiledImage8 store8;
     ASSERT_TRUE(store8.Resize(400, 400));
     EXPECT_TRUE(BlitImage1ToTiled8(op, store8, 20, 30, bits, 0, 0, 300, 200));

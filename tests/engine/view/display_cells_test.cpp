@@ -94,7 +94,7 @@ template <class TTile>
 void Draw(TPair& pair, CDisplayCells& cells, const TiledImage<TTile>& store, int mode, std::mt19937& rng)
 {
     TPaintOp32 op;
-    op.mode = mode;
+    op.mode = static_cast<EPaintMode>(mode);
     op.opacity = static_cast<std::uint8_t>(rng() % 3 != 0 ? 255 : rng() & 0xff);
     op.coverageColour = RandomColour(rng);
     op.colour = RandomColour(rng);
@@ -199,7 +199,7 @@ TEST(DisplayCells, PartialCoverKeepsTheRestOfTheCell)
     store.SetTileFill(1, 0, 0x80ff0000u);
     store.SetTileFill(1, 1, 0xff00ff00u);
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     cells.BlitTiled(op, 0, 0, store);
     // Cells under the store's short tiles have become pixels; the first
     // cell holds the blended colour, and the one under the default fill
@@ -225,7 +225,7 @@ TEST(DisplayCells, SlotWithoutRowBufferDrawsNothing)
     ASSERT_TRUE(store.Resize(128, 128));
     store.SetTileFill(0, 0, 0xff0000ffu);
     TPaintOp32 op;
-    op.mode = 39;
+    op.mode = EPaintMode::kNormal;
     op.workerSlot = TiledImage32::kWorkerRowBufferCount;
     cells.BlitTiled(op, 0, 0, store);
     cells.Flush();

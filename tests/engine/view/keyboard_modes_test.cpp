@@ -92,7 +92,7 @@ TEST_F(EditorTest, SpaceDragScrollsTheViewInsteadOfPainting)
 
     EXPECT_EQ(CountPaintedPixels(), 0);
     EXPECT_FALSE(Tools().strokeTool->strokePending);
-    EXPECT_NE(flags & kToolUpdateNavigator, 0);
+    EXPECT_NE(flags & UpdateFlags::NAVI, 0);
     // The document point that was under the press follows the pointer.
     double movedX = 0.0;
     double movedY = 0.0;
@@ -144,7 +144,7 @@ TEST_F(EditorTest, TappingNonConvertResetsTheAngle)
     View().transform->SetAngle(0.5);
     Press(Qt::Key_Muhenkan);
     EXPECT_EQ(Tools().modifierMode, kModeRotate);
-    EXPECT_EQ(Release(Qt::Key_Muhenkan) & kToolUpdateNavigator, kToolUpdateNavigator);
+    EXPECT_EQ(Release(Qt::Key_Muhenkan) & UpdateFlags::NAVI, UpdateFlags::NAVI);
     EXPECT_EQ(View().transform->angle, 0.0);
 }
 
@@ -156,7 +156,7 @@ TEST_F(EditorTest, EscapeCancelsAGuideDrawing)
     snap.curvePoints.Push(7.0, 8.0);
     snap.editing = true;
     Tools().polygonPoints.push_back(TPointD{3.0, 4.0});
-    EXPECT_EQ(Press(Qt::Key_Escape), kToolUpdateSnapMenu);
+    EXPECT_EQ(Press(Qt::Key_Escape), UpdateFlags::SNAP);
     EXPECT_FALSE(snap.editing);
     ASSERT_EQ(snap.curvePoints.Size(), 1u);
     EXPECT_EQ(snap.curvePoints[0].x, 1.0);

@@ -30,7 +30,7 @@ TEST_F(ShapeToolTest, HandToolDragScrollsAndRotatesWithShift)
     Mouse(QEvent::MouseButtonPress, 40, 40);
     EXPECT_EQ(Tools().shapeTools->ViewGestureMode(), kGestureScroll);
     Mouse(QEvent::MouseMove, 60, 70);
-    EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 60, 70) & kToolUpdateNavigator, kToolUpdateNavigator);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 60, 70) & UpdateFlags::NAVI, UpdateFlags::NAVI);
     double movedX = 0.0;
     double movedY = 0.0;
     View().ViewToDoc(60, 70, movedX, movedY);
@@ -50,7 +50,7 @@ TEST_F(ShapeToolTest, HandToolDragScrollsAndRotatesWithShift)
     EXPECT_NEAR(std::fabs(std::remainder(turned, 2 * 3.14159265358979323846)), 90 * kDeg, 1e-6);
 
     // A double-click resets the angle, and a rotation right after it waits.
-    EXPECT_EQ(Tools().OnDoubleClickRelease(nullptr), kToolUpdateNavigator);
+    EXPECT_EQ(Tools().OnDoubleClickRelease(nullptr), UpdateFlags::NAVI);
     EXPECT_EQ(View().transform->angle, 0.0);
     Mouse(QEvent::MouseButtonPress, 120, 64);
     Mouse(QEvent::MouseMove, 80, 104);
@@ -242,7 +242,7 @@ TEST_F(ShapeToolTest, CtrlAltDragChangesTheBrushSize)
         Press(Qt::Key_Alt);
         EXPECT_EQ(Tools().modifierMode, kModeBrushSize);
         Mouse(QEvent::MouseButtonPress, 40, 40);
-        EXPECT_EQ(Mouse(QEvent::MouseMove, 44, 40) & kToolUpdateBrush, kToolUpdateBrush);
+        EXPECT_EQ(Mouse(QEvent::MouseMove, 44, 40) & UpdateFlags::BRUSH, UpdateFlags::BRUSH);
         EXPECT_DOUBLE_EQ(brush.size, row.expected);
         EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 44, 40) & 0x404, 0x404);
         Release(Qt::Key_Alt);

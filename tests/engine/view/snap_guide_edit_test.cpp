@@ -98,7 +98,7 @@ TEST_F(SnapGuideEditTest, ParallelAngleFollowsThePointerUntilAPress)
     const int before = History().count;
     const double px = 80 + 50 * std::cos(DegToRad(30));
     const double py = 64 + 50 * std::sin(DegToRad(30));
-    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, px, py) & kToolUpdateSnapMenu, kToolUpdateSnapMenu);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, px, py) & UpdateFlags::SNAP, UpdateFlags::SNAP);
     Mouse(QEvent::MouseButtonRelease, px, py);
     EXPECT_FALSE(Snap().editing);
     EXPECT_NEAR(RadToDeg(Snap().parallelAngle), 30.0, 1e-6);
@@ -165,7 +165,7 @@ TEST_F(SnapGuideEditTest, CurvePointsByClicksAndADoubleClickEndsTheCurve)
     EXPECT_EQ(Snap().curvePoints.Size(), 1u);
     Click(60, 30);
     // Two points only: the double-click brings the previous curve back.
-    EXPECT_EQ(Tools().OnDoubleClickRelease(nullptr) & kToolUpdateSnapMenu, kToolUpdateSnapMenu);
+    EXPECT_EQ(Tools().OnDoubleClickRelease(nullptr) & UpdateFlags::SNAP, UpdateFlags::SNAP);
     EXPECT_FALSE(Snap().editing);
     ASSERT_EQ(Snap().curvePoints.Size(), 3u);
     EXPECT_EQ(Snap().curvePoints[2].x, 3);
@@ -188,11 +188,11 @@ TEST_F(SnapGuideEditTest, CtrlDragMakesAnEllipseOnlyWhenItHasArea)
     Snap().editing = true;
     Press(Qt::Key_Control);
     // 6 x 6: |rx| x |ry| = 9, not above it.
-    EXPECT_EQ(DragTo(40, 40, 46, 46), kToolUpdateSnapMenu);
+    EXPECT_EQ(DragTo(40, 40, 46, 46), UpdateFlags::SNAP);
     EXPECT_TRUE(Snap().editing);
     EXPECT_FALSE(Snap().curveClosed);
 
-    EXPECT_EQ(DragTo(40, 30, 120, 90), kToolUpdateSnapMenu);
+    EXPECT_EQ(DragTo(40, 30, 120, 90), UpdateFlags::SNAP);
     Release(Qt::Key_Control);
     EXPECT_FALSE(Snap().editing);
     EXPECT_TRUE(Snap().curveClosed);
@@ -315,7 +315,7 @@ TEST_F(CurveControlsTest, PanelButtonsFlipAndSwitchTheGuideOff)
     EXPECT_EQ(Snap().curvePoints[0].x, 125);
     EXPECT_EQ(CountPaintedPixels(), 0);
     const TPointD off = Centre(Snap().curveButtons[0].rect);
-    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, off.x, off.y), kToolUpdateSnapMenu);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, off.x, off.y), UpdateFlags::SNAP);
     Mouse(QEvent::MouseButtonRelease, off.x, off.y);
     EXPECT_EQ(Snap().snapKind, kSnapOff);
 }

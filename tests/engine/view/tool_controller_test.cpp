@@ -226,7 +226,7 @@ TEST_F(ToolControllerTest, WheelAndRotationStepsMoveTheView)
     constexpr double kDeg = 3.14159265358979323846 / 180.0;
     for (const TRow& row : rows) {
         View().transform->SetAngle(row.fromDegrees * kDeg);
-        EXPECT_EQ(Tools().RotateViewStep(nullptr, row.direction, 30), kToolUpdateNavigator);
+        EXPECT_EQ(Tools().RotateViewStep(nullptr, row.direction, 30), UpdateFlags::NAVI);
         EXPECT_NEAR(View().transform->angle / kDeg, row.toDegrees, 1e-9)
             << row.fromDegrees << " " << row.direction;
     }
@@ -320,7 +320,7 @@ TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
 
     // Alt held: the press picks the composite, and paints nothing.
     Press(Qt::Key_Alt);
-    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 20, 20) & kToolUpdateColour, kToolUpdateColour);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 20, 20) & UpdateFlags::COLOR_R, UpdateFlags::COLOR_R);
     Mouse(QEvent::MouseButtonRelease, 20, 20);
     Release(Qt::Key_Alt);
     EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
@@ -341,7 +341,7 @@ TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
 
     // The layer's own pixel, only from a 32-bit layer.
     ToolSettings().SetForeColor(0xff000000u);
-    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), kToolUpdateColour);
+    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), UpdateFlags::COLOR_R);
     EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
     Hover(-5, 20);
     EXPECT_EQ(Tools().PickColorAtPointer(nullptr, true), 0);
@@ -351,7 +351,7 @@ TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
     GetEngineContext()->settings->rightSpoit = true;
     ToolSettings().SetForeColor(0xff000000u);
     Mouse(QEvent::MouseButtonPress, 20, 20, Qt::RightButton);
-    EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 20, 20, Qt::RightButton) & kToolUpdateColour, kToolUpdateColour);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 20, 20, Qt::RightButton) & UpdateFlags::COLOR_R, UpdateFlags::COLOR_R);
     EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
     EXPECT_EQ(History().count, 0);
 

@@ -94,7 +94,7 @@ TEST_F(EditorTest, CtrlAltDragChangesTheBrushSizeTwiceAsFastAboveOneHundred)
         Mouse(QEvent::MouseMove, 50, 50);
         Mouse(QEvent::MouseButtonPress, 50, 50);
         const int flags = Mouse(QEvent::MouseMove, 54, 50, Qt::LeftButton);
-        EXPECT_EQ(flags & kToolUpdateBrush, kToolUpdateBrush);
+        EXPECT_EQ(flags & UpdateFlags::BRUSH, UpdateFlags::BRUSH);
         EXPECT_DOUBLE_EQ(brush.size, row.afterFourPixels);
         EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 54, 50) & 0x404, 0x404);
         EXPECT_DOUBLE_EQ(brush.size, row.afterFourPixels) << "a drag keeps its size";
