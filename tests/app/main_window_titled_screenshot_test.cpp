@@ -90,18 +90,24 @@ TEST(MainWindow_DisplayProfile, TheRootWindowsProfileIsKeptAsTheMonitorProfile)
         for (const char byte : profile)
             numbers << QString::number(static_cast<unsigned char>(byte));
         env.insert(QStringLiteral("PROFILE"), published ? numbers.join(QLatin1Char(',')) : QString());
+        env.insert(QStringLiteral("SETTINGS"), root.filePath(QStringLiteral("XDG_DATA_HOME/Tobrelunix/Tobrelunix")));
         // The server keeps the property only while it is not reset between
-        // clients.
+        // clients. The program is ended once its start-up has finished (the
+        // brush settings are written and the abort marker is gone as the
+        // start-up's last act), however long a loaded machine takes.
         const QString script = QStringLiteral(
             "[ -n \"$PROFILE\" ] && xprop -root -f _ICC_PROFILE 8c -set _ICC_PROFILE \"$PROFILE\"; "
-            "\"$PROGRAM\" >/dev/null 2>&1 & app=$!; sleep 4; kill $app; wait $app 2>/dev/null; true");
+            "\"$PROGRAM\" >/dev/null 2>&1 & app=$!; tries=0; "
+            "until [ -f \"$SETTINGS/Brush.ini\" ] && [ ! -f \"$SETTINGS/_Abort.dat\" ]; do "
+            "kill -0 $app 2>/dev/null && [ $tries -lt 900 ] || break; tries=$((tries + 1)); sleep 0.1; done; "
+            "kill $app; wait $app 2>/dev/null; true");
         QProcess run;
         run.setProcessEnvironment(env);
         run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
                                                QStringLiteral("-screen 0 1024x768x24 -noreset"),
                                                QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
         ASSERT_TRUE(run.waitForStarted(10000));
-        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_TRUE(run.waitForFinished(180000));
         QFile kept(root.filePath(QStringLiteral("XDG_DATA_HOME/Tobrelunix/Tobrelunix/display_profile.icc")));
         if (!published) {
             EXPECT_FALSE(kept.exists());

@@ -5,12 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,14 +50,7 @@ qint64 lockHolder(const QString& lockPath)
 
 bool waitForHolder(const QString& lockPath, qint64 pid, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (lockHolder(lockPath) == pid)
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return lockHolder(lockPath) == pid; }, timeoutMs);
 }
 
 TEST(SingleInstance_TwoProcesses, SecondStartExitsAtOnceAndAStaleLockIsTakenOver)

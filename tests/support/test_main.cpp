@@ -14,6 +14,24 @@ using TestApplication = QGuiApplication;
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include "engine/edit/engine_context.h"
+
+namespace {
+
+// The tool settings are one record for the whole program: a test that
+// changed the drawing colours must not decide what the next one paints, so
+// every test starts with the defaults.
+class DefaultColours : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+        tools.ResetColors();
+        tools.transparentColor = false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
@@ -33,5 +51,6 @@ int main(int argc, char** argv)
 
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultColours);
     return RUN_ALL_TESTS();
 }

@@ -306,7 +306,12 @@ void DialogBrushEdit::onSlideChanged(int)
             r.value->setText(QString::number(r.slider->value() + working.options.displayOffset[i]));
     }
     dirty = true;
-    lastSlideMs = vorn::ElapsedMs();
+    lastSlideMs = nowMs();
+}
+
+std::int64_t DialogBrushEdit::nowMs() const
+{
+    return clock ? clock() : vorn::ElapsedMs();
 }
 
 void DialogBrushEdit::timerEvent(QTimerEvent* event)
@@ -315,7 +320,7 @@ void DialogBrushEdit::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
-    if (dirty && vorn::ElapsedMs() - lastSlideMs > kSliderSettleMs) {
+    if (dirty && nowMs() - lastSlideMs > kSliderSettleMs) {
         onUpdateControl();
         dirty = false;
     }

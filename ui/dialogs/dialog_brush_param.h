@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -76,6 +77,8 @@ public:
     std::array<OptionRow, kOptionRows> rows;
     // How many sample strokes were drawn (the preview is costly; tests watch it).
     int previewRenders = 0;
+    // The settle time's clock (vorn::ElapsedMs); a test may put its own.
+    std::function<std::int64_t()> clock;
 
 public slots:
     void onUpdateControl();
@@ -87,6 +90,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    std::int64_t nowMs() const;
     void refreshTexts();
     void refreshValueLabels();
     void renderPreview();

@@ -45,9 +45,9 @@ QString sizeText(double value)
     return QString::number(value, 'g', 6);
 }
 
-std::uint32_t nowMs()
+std::uint32_t nowMs(const std::function<std::int64_t()>& clock)
 {
-    return static_cast<std::uint32_t>(vorn::ElapsedMs());
+    return static_cast<std::uint32_t>(clock ? clock() : vorn::ElapsedMs());
 }
 
 vorn::CFontFamilyBase* familyOfItem(const QComboBox* combo, int index)
@@ -334,7 +334,7 @@ void DialogText::updateOkButton()
 
 void DialogText::OnChanged()
 {
-    lastChangeMs = nowMs();
+    lastChangeMs = nowMs(clock);
     changePending = true;
     sizeValidator->setTop(kMaxSize);
     if (sizeValue() > kMaxSize)
@@ -417,7 +417,7 @@ void DialogText::onSizePlus()
 
 void DialogText::timerEvent(QTimerEvent* event)
 {
-    if (!changePending || !hasText() || nowMs() - lastChangeMs <= static_cast<std::uint32_t>(kApplyDelayMs - 1))
+    if (!changePending || !hasText() || nowMs(clock) - lastChangeMs <= static_cast<std::uint32_t>(kApplyDelayMs - 1))
         return;
     changePending = false;
     vorn::CMangaLayer* layer = previewTarget_.currentLayer ? previewTarget_.currentLayer() : nullptr;

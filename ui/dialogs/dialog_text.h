@@ -120,6 +120,8 @@ public:
     int applyTimerId = 0;
     std::uint32_t lastChangeMs = 0;
     bool changePending = false;
+    // The pause's clock (vorn::ElapsedMs); a test may put its own.
+    std::function<std::int64_t()> clock;
 
 public slots:
     void showEvent(QShowEvent* event) override;

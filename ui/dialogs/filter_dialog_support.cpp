@@ -41,6 +41,17 @@ QString radiusText(double radius)
     return radius < 10 ? QString::number(radius, 'f', 2) : QString::number(static_cast<int>(radius));
 }
 
+std::function<std::int64_t()> StillnessTimer::clock;
+
+namespace {
+
+std::uint32_t stillnessNowMs()
+{
+    return static_cast<std::uint32_t>(StillnessTimer::clock ? StillnessTimer::clock() : vorn::ElapsedMs());
+}
+
+} // namespace
+
 void StillnessTimer::start(QObject& owner)
 {
     if (id == 0)
@@ -51,14 +62,14 @@ void StillnessTimer::start(QObject& owner)
 void StillnessTimer::changed()
 {
     dirty = true;
-    lastChangeMs = static_cast<std::uint32_t>(vorn::ElapsedMs());
+    lastChangeMs = stillnessNowMs();
 }
 
 bool StillnessTimer::due(const QTimerEvent& event, std::uint32_t thresholdMs)
 {
     if (event.timerId() != id || !dirty)
         return false;
-    if (static_cast<std::uint32_t>(vorn::ElapsedMs()) - lastChangeMs <= thresholdMs)
+    if (stillnessNowMs() - lastChangeMs <= thresholdMs)
         return false;
     dirty = false;
     return true;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class DocumentWindow;
 class QObject;
@@ -38,6 +39,9 @@ struct StillnessTimer {
     int id = 0;
     std::uint32_t lastChangeMs = 0;
     bool dirty = false;
+    // The clock every dialog's rest is measured on (vorn::ElapsedMs); a test
+    // may put its own.
+    static std::function<std::int64_t()> clock;
 
     // At show: the timer runs (once started, until the dialog is deleted).
     void start(QObject& owner);

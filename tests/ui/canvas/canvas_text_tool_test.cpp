@@ -154,14 +154,16 @@ TEST_F(CanvasTextToolTest, AClickWithAKeyHeldPlacesNoText)
         // Any dialog that opens is noted and closed, so that the test
         // cannot hang.
         bool opened = false;
-        QTimer::singleShot(100, [&opened] {
+        bool looked = false;
+        QTimer::singleShot(100, [&opened, &looked] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 opened = true;
                 dialog->reject();
             }
+            looked = true;
         });
         click(at(40, 50));
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&looked] { return looked; }));
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
         deliverKey(up);
         EXPECT_FALSE(opened);

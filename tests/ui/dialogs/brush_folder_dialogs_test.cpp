@@ -52,7 +52,7 @@ TEST(BrushSizeDialog, InitializeRefillsTheTextButOnlyOkHandsItBack)
 
 TEST(BrushGroupDialog, TakesTheNameAsTypedAndCancelKeepsIt)
 {
-    for (const QString typed : {QString(), QStringLiteral("   "), QStringLiteral("Füller 2")}) {
+    for (const QString& typed : {QString(), QStringLiteral("   "), QStringLiteral("Füller 2")}) {
         QString name = QStringLiteral("Untitled");
         test::answerNextModal<DialogBrushFolder>([&typed](DialogBrushFolder* d) {
             EXPECT_EQ(d->name(), "Untitled");

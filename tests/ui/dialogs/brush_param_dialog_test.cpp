@@ -5,6 +5,7 @@
 #include "modal_driver.h"
 #include "support/artifacts.h"
 #include "support/brush_rows.h"
+#include "support/timer_steps.h"
 
 #include "ui/dialogs/dialog_brush_param.h"
 #include "ui/dialogs/dialog_brush_param_tables.h"
@@ -234,14 +235,21 @@ TEST(BrushEditDialog, SampleStrokeWaitsForSlidersToSettleAndIgnoresForceFade)
     d.forceFade->click();
     EXPECT_EQ(d.previewRenders, before) << "force fade does not redraw";
 
+    std::int64_t nowMs = 1000000;
+    d.clock = [&nowMs] { return nowMs; };
     QSlider* mixing = d.rows[0].slider;
     for (int v = 10; v <= 90; v += 20) {
         mixing->setValue(v);
-        QTest::qWait(20);
+        nowMs += 20;
+        EXPECT_TRUE(test_support::waitForTimerSteps(d, 1));
     }
     EXPECT_EQ(d.previewRenders, before) << "no sample while the slider moves";
-    QTRY_COMPARE_WITH_TIMEOUT(d.previewRenders, before + 1, 2000);
-    QTest::qWait(200);
+    nowMs += DialogBrushEdit::kSliderSettleMs - 20;
+    EXPECT_TRUE(test_support::waitForTimerSteps(d, 2));
+    EXPECT_EQ(d.previewRenders, before) << "no sample at the settle time's last millisecond";
+    nowMs += 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.previewRenders == before + 1; }));
+    EXPECT_TRUE(test_support::waitForTimerSteps(d, 3));
     EXPECT_EQ(d.previewRenders, before + 1) << "one sample once it settled";
     EXPECT_EQ(d.brush().options.value[0], 90);
     EXPECT_TRUE(d.brush().iriNuki) << "read at the update";

@@ -300,7 +300,7 @@ TEST_F(BrushScriptDialogTest, AnEndlessScriptIsStoppedByTheBudgetAndTheWindowGoe
         // The event loop runs again at once: a timer fires and typing works.
         bool fired = false;
         QTimer::singleShot(0, [&fired] { fired = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(fired, 500);
+        EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }, 5000));
         d->editor->setFocus();
         QTest::keyClick(d->editor, Qt::Key_Space);
         EXPECT_FALSE(d->saveAsButton->isEnabled());

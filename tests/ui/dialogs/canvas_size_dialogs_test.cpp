@@ -96,8 +96,9 @@ TEST(DialogResize, ThePreviewFramesTheNewCanvasByTheAnchor)
         EXPECT_TRUE(isRedFrame(c.frameX, 75)) << c.anchor;
         EXPECT_TRUE(isRedFrame(c.frameX + 99, 124)) << c.anchor;
         EXPECT_FALSE(isRedFrame(c.frameX + 50, 100)) << c.anchor; // inside
-        if (c.frameX > 0)
+        if (c.frameX > 0) {
             EXPECT_FALSE(isRedFrame(c.frameX - 1, 75)) << c.anchor;
+        }
     }
 }
 

@@ -146,7 +146,8 @@ TEST_F(EditDialogTest, OnionPlayFromTheViewMenuShowsTheRateAndKeepsItsChoice)
     runCommand<DialogOnionPlay>(window->ui->action_ViewOnionPlay, [&](DialogOnionPlay& d) {
         EXPECT_EQ(d.rateIndex(), 7) << "the remembered rate was not set";
         d.setRateIndex(0);
-        QTest::qWait(400);
+        // The title follows the frames shown from the cache.
+        (void)QTest::qWaitFor([&] { return d.windowTitle().endsWith(QStringLiteral(" (cached)")); });
         EXPECT_TRUE(d.windowTitle().contains(QStringLiteral(" fps"))) << d.windowTitle().toStdString();
         EXPECT_TRUE(d.windowTitle().endsWith(QStringLiteral(" (cached)"))) << d.windowTitle().toStdString();
         saveShot(d, QStringLiteral("dialog_onion_play"));

@@ -105,8 +105,9 @@ TEST_F(DialogSettingsPresetsTest, AnUnreadableIndexIsKeptAsBackupBeforeItIsRepla
         EXPECT_EQ(dialog_presets::readIndex(folder).size(), 1) << c.index.constData();
         QFile backup(folder + QStringLiteral("files.json.bak"));
         EXPECT_EQ(backup.exists(), c.keptAside) << c.index.constData();
-        if (c.keptAside && backup.open(QIODevice::ReadOnly))
+        if (c.keptAside && backup.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(backup.readAll(), c.index);
+        }
     }
 }
 

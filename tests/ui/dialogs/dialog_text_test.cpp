@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimerEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -73,9 +74,20 @@ public:
         dialog.setPreviewTarget({[layer] { return layer; }, [refreshes] { ++*refreshes; }});
     }
 
+    // The dialog's pause is measured on `nowMs`, which only the test moves.
+    void UseTestClock(DialogText& dialog) { dialog.clock = [this] { return nowMs; }; }
+
+    // One step of the dialog's preview timer, as the event loop would deliver it.
+    static void Tick(DialogText& dialog)
+    {
+        QTimerEvent tick(dialog.applyTimerId);
+        QCoreApplication::sendEvent(&dialog, &tick);
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<ConfigFile> config;
     CTextEngineWin engine;
+    std::int64_t nowMs = 5000;
 };
 
 TEST_F(DialogTextTest, LinesComeBackAsLoadedAndTextCountsAsTyped)
@@ -207,18 +219,25 @@ TEST_F(DialogTextTest, PreviewWaitsForTextAndAOneSecondPause)
     DialogText dialog(config.get());
     int refreshes = 0;
     Target(dialog, layer, &refreshes);
+    UseTestClock(dialog);
     dialog.prepareNewText(true);
     dialog.show();
     EXPECT_FALSE(dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
-    QTest::qWait(1300);
+    nowMs += 1300;
+    Tick(dialog);
     EXPECT_EQ(refreshes, 0) << "nothing typed: nothing previewed";
     EXPECT_TRUE(layer->textStyle.lines.empty());
 
     QTest::keyClicks(dialog.textEdit, QStringLiteral("Hi"));
     EXPECT_TRUE(dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
-    QTest::qWait(500);
+    nowMs += 500;
+    Tick(dialog);
     EXPECT_EQ(refreshes, 0) << "still inside the pause";
-    QTest::qWait(800);
+    nowMs += 499;
+    Tick(dialog);
+    EXPECT_EQ(refreshes, 0) << "still inside the pause at its last millisecond";
+    nowMs += 1;
+    Tick(dialog);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(layer->textStyle.lines, std::vector<std::wstring>{L"Hi"});
     EXPECT_GT(layer->store32.width, 10);
@@ -232,9 +251,11 @@ TEST_F(DialogTextTest, ChosenColourIsAppliedAtTheNextTickAndCancelChangesNothing
     DialogText dialog(config.get());
     int refreshes = 0;
     Target(dialog, layer, &refreshes);
+    UseTestClock(dialog);
     dialog.textEdit->setPlainText(QStringLiteral("Colour"));
     dialog.show();
-    QTest::qWait(1200);
+    nowMs += 1000;
+    Tick(dialog);
     ASSERT_EQ(refreshes, 1);
 
     const auto previous = WidgetTextColor::chooseColour;
@@ -248,7 +269,7 @@ TEST_F(DialogTextTest, ChosenColourIsAppliedAtTheNextTickAndCancelChangesNothing
     QTest::mouseClick(dialog.colorWidget, Qt::LeftButton);
     WidgetTextColor::chooseColour = previous;
     EXPECT_EQ(dialog.colorWidget->swatchColor, 0xffc81e28u);
-    QTest::qWait(250);
+    Tick(dialog);
     EXPECT_EQ(refreshes, 2) << "no one-second pause after a colour choice";
     EXPECT_EQ(layer->textStyle.color, 0xffc81e28u);
 }
@@ -259,7 +280,7 @@ TEST_F(DialogTextTest, SwatchDrawsARedFrameAroundTheColour)
     swatch.swatchColor = 0xff00ff00u;
     swatch.resize(18, 18);
     swatch.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
     swatch.repaint();
     ASSERT_EQ(swatch.image.width, 18);
     EXPECT_EQ(swatch.image.GetPixel(0, 0) & 0xffffffu, 0xff0000u);
@@ -324,12 +345,14 @@ TEST_F(DialogTextTest, TextLayerMadeThroughTheDialogIsOneStepAndSurvivesSaving)
         DialogText dialog(config.get());
         int refreshes = 0;
         Target(dialog, layer, &refreshes);
+        UseTestClock(dialog);
         dialog.prepareNewText(false);
         dialog.show();
         QTest::keyClicks(dialog.textEdit, QStringLiteral("Balloon"));
         QTest::keyClick(dialog.textEdit, Qt::Key_Return);
         QTest::keyClicks(dialog.textEdit, QStringLiteral("text"));
-        QTest::qWait(1300);
+        nowMs += 1000;
+        Tick(dialog);
         ASSERT_EQ(refreshes, 1);
         dialog.getTextStyle(final);
     }
@@ -380,11 +403,15 @@ TEST_F(DialogTextTest, ScreenshotForPeople)
     dialog.setTextStyle(style);
     dialog.resize(420, 320);
     dialog.show();
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QString folder = test_support::artifactsFolder();
     const QPixmap shot = dialog.grab();
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/text_dialog.png")));
+    // The picture shows the loaded colour in the swatch and the typed lines.
+    const QPoint swatch = dialog.colorWidget->mapTo(&dialog, dialog.colorWidget->rect().center());
+    EXPECT_EQ(shot.toImage().pixel(swatch) & 0xffffffu, 0x2050a0u);
+    EXPECT_EQ(dialog.textEdit->toPlainText(), QStringLiteral("Speech balloon\nsecond line\n"));
 }
 
 } // namespace dialog_text_test

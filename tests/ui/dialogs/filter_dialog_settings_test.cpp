@@ -110,8 +110,9 @@ TEST(FilterDialogSettings, NoiseClipboardTextIsTakenOnlyWhenItHoldsOneObject)
     for (const Case& c : cases) {
         QJsonObject object;
         EXPECT_EQ(DialogFilterNoisePerlin::parseClipboardText(QString::fromUtf8(c.text), object), c.taken) << c.text;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(object.value("x").toInt(), 12);
+        }
     }
 }
 

@@ -27,8 +27,9 @@ TEST(FilterDialogValues, GaussRadiusFollowsItsFiveKnotsAndShowsDecimalsOnlyBelow
         dialog.valueSlider->setValue(c.slider);
         EXPECT_NEAR(dialog.radius(), c.radius, 1e-9) << c.slider;
         // On a knot's rounding edge the text depends on the last bit.
-        if (c.label)
+        if (c.label) {
             EXPECT_EQ(dialog.valueLabel->text(), QString::fromLatin1(c.label)) << c.slider;
+        }
     }
 }
 

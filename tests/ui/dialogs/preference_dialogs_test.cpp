@@ -172,8 +172,9 @@ TEST_F(PreferenceDialogsTest, Screenshot_BothDialogsShowEveryControl)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         EXPECT_GE(dialog->width(), dialog->sizeHint().width());
         for (QWidget* control : dialog->findChildren<QWidget*>())
-            if (qobject_cast<QCheckBox*>(control) || qobject_cast<QComboBox*>(control))
+            if (qobject_cast<QCheckBox*>(control) || qobject_cast<QComboBox*>(control)) {
                 EXPECT_TRUE(control->isVisible() && control->width() > 0) << control->metaObject()->className();
+            }
         pictures << dialog->grab().toImage();
         dialog->hide();
     }

@@ -213,7 +213,7 @@ TEST_F(PrintDialogTest, ThePrintAdvertComesFromTheServiceAndItsLinksOpenTheBrows
         const QWebElement link = dialog.ad->view->page()->mainFrame()->findFirstElement(QStringLiteral("#link"));
         ASSERT_FALSE(link.isNull());
         QTest::mouseClick(dialog.ad->view, Qt::LeftButton, Qt::NoModifier, link.geometry().center());
-        QTest::qWait(200);
+        (void)QTest::qWaitFor([&] { return !opened.isEmpty(); });
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0].path(), QStringLiteral("/followed"));
         EXPECT_TRUE(dialog.isVisible());

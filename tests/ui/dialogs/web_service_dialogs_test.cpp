@@ -132,7 +132,7 @@ TEST_F(WebServiceTest, AdvertLinksAndCaptionOpenTheBrowserAndLeaveTheWindowAsItW
     ASSERT_TRUE(waitForLoad(finished));
     const QUrl page = dialog.view->url();
     clickLink(dialog.view);
-    QTest::qWait(200);
+    (void)QTest::qWaitFor([&] { return !opened.isEmpty(); });
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].path(), QStringLiteral("/followed"));
     EXPECT_EQ(dialog.view->url(), page) << "the view never navigates";
@@ -295,7 +295,7 @@ TEST_F(PostTest, PostingPageLinksOpenTheBrowser)
     dialog.show();
     ASSERT_TRUE(waitForLoad(finished));
     clickLink(dialog.view);
-    QTest::qWait(200);
+    (void)QTest::qWaitFor([&] { return !opened.isEmpty(); });
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].path(), QStringLiteral("/followed"));
     EXPECT_EQ(server.requests.size(), 1u);

@@ -42,6 +42,10 @@ Pixels pixelsOf(const vorn::TiledImage32& image)
     return p;
 }
 
+// The dialog previews once the typing has paused for a second; a loaded
+// machine may take several.
+constexpr int kPreviewWaitMs = 10000;
+
 class LayerTextEditTest : public paneltest::PanelWindowTest {
 protected:
     void SetUp() override
@@ -94,7 +98,8 @@ TEST_F(LayerTextEditTest, OkAfterAPreviewIsOneTextStepAndUndoBringsThePixelsBack
         d->textEdit->selectAll();
         QTest::keyClicks(d->textEdit, QStringLiteral("After all"));
         // Let the paused preview draw into the layer before OK.
-        QTest::qWait(1300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return textLayer().textStyle.lines == std::vector<std::wstring>{L"After all"}; },
+                                    kPreviewWaitMs));
         previewed = pixelsOf(textLayer().store32);
         d->accept();
     });
@@ -126,8 +131,8 @@ TEST_F(LayerTextEditTest, CancelAfterAPreviewPutsTheLayerBackWithoutAStep)
     test::answerNextModal<DialogText>([&](DialogText* d) {
         d->textEdit->selectAll();
         QTest::keyClicks(d->textEdit, QStringLiteral("Gone"));
-        QTest::qWait(1300);
-        previewedSomething = textLayer().textStyle.lines == std::vector<std::wstring>{L"Gone"};
+        previewedSomething = QTest::qWaitFor(
+            [&] { return textLayer().textStyle.lines == std::vector<std::wstring>{L"Gone"}; }, kPreviewWaitMs);
         d->reject();
     });
     dock->list->openLayerProperties(textIndex);
@@ -156,7 +161,7 @@ TEST_F(LayerTextEditTest, ATextObjectOfAVectorLayerIsEditedAsOneStep)
         seen = true;
         d->textEdit->selectAll();
         QTest::keyClicks(d->textEdit, QStringLiteral("Much longer caption"));
-        QTest::qWait(1300);
+        (void)QTest::qWaitFor([&] { return object->box.width > oldBox.width; }, kPreviewWaitMs);
         EXPECT_GT(object->box.width, oldBox.width) << "the preview draws into the object";
         d->accept();
     });

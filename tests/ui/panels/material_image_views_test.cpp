@@ -6,6 +6,7 @@
 
 #include "engine/file/material_library.h"
 #include "ui/panels/material_item_model.h"
+#include "support/timer_steps.h"
 
 #include <QDrag>
 #include <QFile>
@@ -84,11 +85,12 @@ protected:
         preview.setMaterialItem(item->index());
     }
 
-    // Waits past one tick of the resize timer.
+    // Waits for one tick of the resize timer after the resize.
     void resizeAndSettle(QSize size)
     {
         preview.resize(size);
-        QTest::qWait(320);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview.size() == size; }));
+        EXPECT_TRUE(test_support::waitForTimerSteps(preview, 1));
     }
 
     QRgb shown(int x, int y) const

@@ -8,6 +8,7 @@
 #include "support/artifacts.h"
 #include "support/paste_tile.h"
 #include "support/scoped_home.h"
+#include "support/timer_steps.h"
 
 #include "engine/document/material_item.h"
 #include "engine/document/selection.h"
@@ -543,10 +544,18 @@ TEST_F(MaterialPanel, PictureOfTheDock)
     panel->model()->addFolder(panel->model()->index(0, 0))->setText("Walls");
     panel->tabBar()->setCurrentIndex(0);
     panel->view()->setCurrentIndex(shown->index());
-    QTest::qWait(300);
+    // The preview has taken its size at a step of its resize timer.
+    EXPECT_TRUE(test_support::waitForTimerSteps(*panel->preview(), 1));
     const QImage picture = window->materialDock->grab().toImage();
-    EXPECT_FALSE(picture.isNull());
+    ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(test_support::artifactsFolder() + QStringLiteral("/material_dock.png")));
+    // The picture shows the chosen bricks in the preview.
+    const QRect area(panel->preview()->mapTo(window->materialDock, QPoint(0, 0)), panel->preview()->size());
+    int brick = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            brick += picture.valid(x, y) && picture.pixel(x, y) == kMaterials[0].a;
+    EXPECT_GT(brick, 0);
 }
 
 } // namespace material_panel_test

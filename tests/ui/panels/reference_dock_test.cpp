@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
@@ -412,17 +411,13 @@ public:
                        QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
         if (!process.waitForStarted(3000))
             return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 5000) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(200)) {
-                running = true;
-                return;
-            }
-            QTest::qWait(50);
-        }
+        running = QTest::qWaitFor(
+            [this] {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                return socket.waitForConnected(200);
+            },
+            5000);
     }
     ~LocalHttpServer()
     {

@@ -14,14 +14,12 @@
 #include "ui/panels/widget_brush_preview.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace brush_restart_test {
 
@@ -111,11 +109,12 @@ protected:
         // The start-up step removes the abort marker as its last act.
         const QString brushIni = folder + QStringLiteral("/Brush.ini");
         const QString marker = folder + QStringLiteral("/_Abort.dat");
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000 && process.state() == QProcess::Running &&
-               !(QFileInfo::exists(brushIni) && !QFileInfo::exists(marker)))
-            QThread::msleep(20);
+        (void)QTest::qWaitFor(
+            [&] {
+                return process.state() != QProcess::Running ||
+                       (QFileInfo::exists(brushIni) && !QFileInfo::exists(marker));
+            },
+            60000);
         const bool started = QFileInfo::exists(brushIni) && !QFileInfo::exists(marker);
         process.kill();
         ASSERT_TRUE(process.waitForFinished(10000));

@@ -16,6 +16,7 @@
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
+#include "support/timer_steps.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_trackbar_simple2.h"
 #include "ui/toolbars/option_bar_controls.h"
@@ -391,7 +392,7 @@ TEST_F(CanvasTimerStepsTest, TheEightyMillisecondTimerScrollsWhileTheDragIsHeld)
     EXPECT_EQ(std::fmod(moved, MainWindow::kAutoScrollStep), 0.0);
     mouse(child, QEvent::MouseButtonRelease, edge);
     const double released = view().transform->scrollX;
-    QTest::qWait(200);
+    EXPECT_TRUE(test_support::waitForTimerSteps(*window, 3, window->scrollTimerId));
     EXPECT_EQ(view().transform->scrollX, released) << "the release ends the scroll";
 }
 

@@ -7,6 +7,7 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/engine_settings.h"
+#include "engine/support/clock.h"
 #include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/view_transform.h"
@@ -654,13 +655,16 @@ TEST_F(CanvasWindowTest, LongDocumentWorkRunsUnderTheBusyIndicator)
         if (indicator->active)
             ++ticksWhileBusy;
     });
+    std::int64_t lastStepEnd = vorn::ElapsedMs();
     for (const auto& step : kSteps) {
-        // Progress reports come at most every 100 ms: start after a pause.
-        QTest::qWait(150);
+        // Progress reports come at most every 100 ms: start once the last
+        // step's window has passed.
+        (void)QTest::qWaitFor([&] { return vorn::ElapsedMs() - lastStepEnd > 100; });
         ticksWhileBusy = 0;
         probe.start();
         step.run();
         probe.stop();
+        lastStepEnd = vorn::ElapsedMs();
         EXPECT_EQ(ticksWhileBusy > 0, step.reports) << step.name;
         EXPECT_FALSE(indicator->active) << step.name;
         EXPECT_TRUE(indicator->isHidden()) << step.name;

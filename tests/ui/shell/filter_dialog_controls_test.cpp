@@ -3,6 +3,7 @@
 // tone-curve presets, the effect lines' seed, the pattern's colours and its
 // single undo step.
 #include "canvas_window_fixture.h"
+#include "filter_dialog_test_support.h"
 
 #include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogs/dialog_wagara.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QJsonDocument>
@@ -29,6 +31,7 @@
 namespace filter_dialog_controls_test {
 
 using canvas_window_fixture::CanvasWindowTest;
+using filter_dialog_test_support::kPreviewWaitMs;
 
 class FilterDialogControlsTest : public CanvasWindowTest {
 protected:
@@ -164,7 +167,7 @@ TEST_F(FilterDialogControlsTest, EffectLinesDrawTheSameLinesInPreviewAndOnOkForO
     std::vector<bool> again;
     std::vector<bool> reseeded;
     test::answerNextModal<DialogLineUrchin>([&](DialogLineUrchin* d) {
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         ASSERT_EQ(preview.scale, 1.0) << "the comparison needs a full-size preview";
         previewed = inked(preview.preview32, whole);
         d->updatePreview();
@@ -281,14 +284,18 @@ TEST_F(FilterDialogControlsTest, LensBlurPreviewStopsAndResumesWithItsCheckBox)
     const auto unfiltered = snapshot();
     DialogLensBlur dialog;
     dialog.show();
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snapshot() != unfiltered; }, kPreviewWaitMs))
+        << "no blur on the canvas after the first slices";
+    // The blur restarts once the opening's values have rested: compare the
+    // finished blur, not a partial one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.previewFinished(); }, kPreviewWaitMs));
     const auto blurred = snapshot();
-    EXPECT_NE(blurred, unfiltered) << "no blur on the canvas after the first slices";
+    EXPECT_NE(blurred, unfiltered);
     dialog.previewCheck->click();
     EXPECT_EQ(snapshot(), unfiltered) << "unchecking did not show the layer at once";
     EXPECT_FALSE(dialog.isRunning());
     dialog.previewCheck->click();
-    QTest::qWait(120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.previewFinished(); }, kPreviewWaitMs));
     EXPECT_EQ(snapshot(), blurred) << "checking again did not bring the same blur back";
     dialog.reject();
 }

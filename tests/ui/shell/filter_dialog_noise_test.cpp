@@ -2,6 +2,7 @@
 // channel swap and the radial-blur placeholder, through the real Filter
 // menu on a real canvas window.
 #include "canvas_window_fixture.h"
+#include "filter_dialog_test_support.h"
 #include "support/artifacts.h"
 
 #include "engine/history/manga_history.h"
@@ -297,8 +298,9 @@ TEST_F(FilterDialogNoiseTest, ChannelSwapRedAndBlueAndRadialBlurChangesNothing)
     for (bool ok : {true, false})
         run<DialogRadialBlur>("onFilterRadialBlur", [&](DialogRadialBlur& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Radial Blur"));
-            if (!placed.isNull())
+            if (!placed.isNull()) {
                 EXPECT_EQ(d.pos(), placed);
+            }
             placed = d.pos() + QPoint(7, 5);
             d.move(placed);
             ok ? d.accept() : d.reject();
@@ -327,8 +329,15 @@ TEST_F(FilterDialogNoiseTest, ScreenshotsOfThreeDialogsWithTheirPreviews)
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
     paintGrey(*child);
-    auto keep = [this](QDialog& d, const char* name) {
-        QTest::qWait(400);
+    filter_dialog_test_support::RestClock clock;
+    auto keep = [&](QDialog& d, const char* name) {
+        // A dialog that previews once its controls rested has done so; the
+        // others preview at once.
+        if (qobject_cast<DialogFilterBase*>(&d)) {
+            clock.nowMs += 10000;
+            EXPECT_TRUE(test_support::waitForTimerSteps(d, 3)) << name;
+        }
+        QCoreApplication::processEvents();
         const QPixmap canvas = window->grab();
         const QPixmap dialog = d.grab();
         QPixmap shot(canvas.width() + dialog.width(), std::max(canvas.height(), dialog.height()));

@@ -7,9 +7,12 @@
 #include "engine/edit/filter_bracket.h"
 #include "engine/filter/filter_context.h"
 #include "engine/view/filter_preview.h"
+#include "support/timer_steps.h"
+#include "ui/dialogs/filter_dialog_support.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include <QDialog>
+#include <QTest>
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +41,23 @@ inline void paintStripes(WidgetChild& child)
             layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0x6B2060C0u : 0xFFE0A040u);
     child.invalidateView();
 }
+
+// The filter dialogs' rest clock while the object lives: it moves only when
+// the test moves `nowMs`, however late a loaded machine runs the timers.
+class RestClock {
+public:
+    RestClock() { filter_dialog::StillnessTimer::clock = [this] { return nowMs; }; }
+    ~RestClock() { filter_dialog::StillnessTimer::clock = nullptr; }
+    RestClock(const RestClock&) = delete;
+    RestClock& operator=(const RestClock&) = delete;
+
+    std::int64_t nowMs = 1000000;
+};
+
+using test_support::waitForTimerSteps;
+
+// How long a preview may take to follow on a loaded machine.
+constexpr int kPreviewWaitMs = 20000;
 
 // Runs the command of `action` and answers its dialog, which must be of
 // `dialogClass`. Entries retired from the menu are still commands of the

@@ -35,7 +35,10 @@ namespace filter_dialogs_engine_equal_test {
 
 using canvas_window_fixture::CanvasWindowTest;
 using filter_dialog_test_support::directResult;
+using filter_dialog_test_support::kPreviewWaitMs;
 using filter_dialog_test_support::previewSum;
+using filter_dialog_test_support::RestClock;
+using filter_dialog_test_support::waitForTimerSteps;
 
 // The engine filter that OK must equal, run on a copy of the layer with
 // the dialog's values at the moment OK is pressed.
@@ -167,17 +170,20 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
 
         QPoint placed;
         int changedValue = 0;
+        RestClock clock;
         runDialog(c, [&](QDialog& d) {
             const std::uint64_t shown = previewSum(*child);
             c.change(d);
             if (c.value)
                 changedValue = c.value(d);
             if (c.stillMs > 0) {
-                QTest::qWait(c.stillMs / 2);
+                clock.nowMs += c.stillMs / 2;
+                EXPECT_TRUE(waitForTimerSteps(d, 3));
                 EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
-                QTest::qWait(c.stillMs + 250);
+                clock.nowMs += c.stillMs;
             }
-            EXPECT_NE(previewSum(*child), shown) << "the preview did not follow the change";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
+                << "the preview did not follow the change";
             EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
             placed = d.pos() + QPoint(19, 11);
             d.move(placed);
@@ -190,8 +196,9 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
         std::vector<vorn::TBpp32> expected;
         runDialog(c, [&](QDialog& d) {
             EXPECT_EQ(d.pos(), placed);
-            if (c.value)
+            if (c.value) {
                 EXPECT_EQ(c.value(d), changedValue);
+            }
             c.change(d);
             expected = directResult(*child, d, c.direct);
             d.accept();

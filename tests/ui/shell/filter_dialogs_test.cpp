@@ -22,7 +22,10 @@ namespace filter_dialogs_test {
 
 using canvas_window_fixture::CanvasWindowTest;
 using filter_dialog_test_support::paintStripes;
+using filter_dialog_test_support::kPreviewWaitMs;
 using filter_dialog_test_support::previewSum;
+using filter_dialog_test_support::RestClock;
+using filter_dialog_test_support::waitForTimerSteps;
 
 struct DialogCase {
     const char* dialogClass;
@@ -93,15 +96,18 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
 
         QPoint placed;
         int changedValue = 0;
+        RestClock clock;
         runDialog(c, [&](QDialog& d) {
             const std::uint64_t shown = previewSum(*child);
             c.change(d);
             if (c.value)
                 changedValue = c.value(d);
-            QTest::qWait(c.stillMs / 2);
+            clock.nowMs += c.stillMs / 2;
+            EXPECT_TRUE(waitForTimerSteps(d, 3));
             EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
-            QTest::qWait(c.stillMs + 250);
-            EXPECT_NE(previewSum(*child), shown) << "no preview after the controls rested";
+            clock.nowMs += c.stillMs;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
+                << "no preview after the controls rested";
             EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
             placed = d.pos() + QPoint(23, 17);
             d.move(placed);
@@ -113,8 +119,9 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
 
         runDialog(c, [&](QDialog& d) {
             EXPECT_EQ(d.pos(), placed);
-            if (c.value)
+            if (c.value) {
                 EXPECT_EQ(c.value(d), changedValue);
+            }
             d.accept();
         });
         EXPECT_NE(layerPixels(*child), before) << "OK did not filter";

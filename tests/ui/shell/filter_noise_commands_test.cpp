@@ -8,6 +8,7 @@
 #include "engine/document/selection.h"
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/clock.h"
 #include "engine/view/tool_controller.h"
 
 #include <QTest>
@@ -64,9 +65,13 @@ protected:
     // would: the seed is the clock.
     void run(QAction* Ui_MainWindow::*action)
     {
-        QTest::qWait(3);
+        (void)QTest::qWaitFor([this] { return vorn::ElapsedMs() > lastRunMs; });
         (window->ui->*action)->trigger();
+        lastRunMs = vorn::ElapsedMs();
     }
+
+    // At or after the last run's seed was taken.
+    std::int64_t lastRunMs = -1;
 
     WidgetChild* child = nullptr;
 };

@@ -4,6 +4,7 @@
 // xvfb-run with a window manager it shows the title bar as well; under the
 // offscreen platform the widgets' own drawing.
 #include "support/artifacts.h"
+#include "support/timer_steps.h"
 #include "canvas_window_fixture.h"
 
 #include <QDockWidget>
@@ -29,8 +30,11 @@ TEST_F(CanvasWindowTest, Screenshot_FirstStartWithACanvasAndAStroke)
     ASSERT_NE(child, nullptr);
     QCoreApplication::processEvents();
     const QRect area = child->rect();
-    drag(child, QPointF(area.width() * 0.3, area.height() * 0.35), QPointF(area.width() * 0.7, area.height() * 0.6));
-    QTest::qWait(300); // a few timer steps: bars, status line and navigator follow
+    const QPointF from(area.width() * 0.3, area.height() * 0.35);
+    const QPointF to(area.width() * 0.7, area.height() * 0.6);
+    drag(child, from, to);
+    // A few steps of the status timer: bars, status line and navigator follow.
+    EXPECT_TRUE(test_support::waitForTimerSteps(*window, 3, window->statusTimerId));
 
     // What the picture must show, checked here so that a broken start fails
     // the test and not only the picture.
@@ -53,18 +57,29 @@ TEST_F(CanvasWindowTest, Screenshot_FirstStartWithACanvasAndAStroke)
         << window->statusBar()->currentMessage().toStdString();
     // The maximised window fits its screen: nothing, the status line
     // included, is pushed below the screen's edge by the docks' sizes.
-    if (QScreen* screen = window->screen())
+    if (QScreen* screen = window->screen()) {
         EXPECT_LE(window->geometry().bottom(), screen->availableGeometry().bottom())
             << window->geometry().height() << " " << screen->availableGeometry().height();
+    }
 
     QImage picture;
     // Under a real X server the screen holds the decorated window.
     if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::primaryScreen())
         picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage drawn = window->grab().toImage();
     if (picture.isNull())
-        picture = window->grab().toImage();
+        picture = drawn;
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(artifactsFolder() + QStringLiteral("/main_window_first_start.png")));
+    // The window's picture shows the black stroke at the middle of the drag.
+    const QPoint middle = child->mapTo(window.get(), ((from + to) / 2).toPoint());
+    int ink = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QPoint p = middle + QPoint(dx, dy);
+            ink += drawn.valid(p) && qGray(drawn.pixel(p)) < 64;
+        }
+    EXPECT_GT(ink, 0) << "no stroke in the picture at (" << middle.x() << ", " << middle.y() << ")";
 }
 
 // Every option bar as its tool shows it, one under the other, for people to

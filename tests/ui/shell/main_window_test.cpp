@@ -444,9 +444,30 @@ TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
     EXPECT_EQ(document->calls, QStringList({"repaintDirtyArea", "updateLayout", "requestFullRepaint"}));
     DebugLog::instance().setLogging(false);
 
-    // Panels not built yet are skipped.
-    window.links = MainWindowLinks();
+    // Every flag at once refreshes every panel and the document window.
+    QStringList every = {"layerListRepaint",  "layerListRebuild",      "layerListUpdateActive", "layerPanelSync",
+                         "layerBottomUpdate", "naviRepaint",           "naviThumbnail",         "colorRepaintPickers",
+                         "colorSync",         "brushPreviewUpdate",    "brushPreviewRenderTip", "brushControlUpdate",
+                         "brushListRepaint",  "applySnapButton",       "enableToolOptionBars"};
+    every.sort();
+    calls.clear();
+    document->calls.clear();
     window.updatePanels(0xffffffff);
+    QStringList reached = calls;
+    reached.removeDuplicates();
+    reached.sort();
+    EXPECT_EQ(reached, every);
+    EXPECT_TRUE(document->calls.contains(QStringLiteral("updateLayout"))) << document->calls.join(' ').toStdString();
+    EXPECT_TRUE(document->calls.contains(QStringLiteral("requestFullRepaint")));
+
+    // Panels not built yet are skipped; the document window is still refreshed.
+    window.links = MainWindowLinks();
+    calls.clear();
+    const QStringList withPanels = document->calls;
+    document->calls.clear();
+    window.updatePanels(0xffffffff);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(document->calls, withPanels);
 }
 
 // --- Tools ---------------------------------------------------------------------------------

@@ -53,8 +53,9 @@ void answerMessages(Shown& shown, QMessageBox::StandardButton button, Run run, c
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
             shown.text = box->text();
             shown.icon = box->icon();
-            if (picture && shown.count == 0)
+            if (picture && shown.count == 0) {
                 EXPECT_TRUE(box->grab().save(test_support::artifactsFolder() + QLatin1Char('/') + QLatin1String(picture)));
+            }
             ++shown.count;
             box->done(button);
         }

@@ -183,6 +183,10 @@ TEST_F(PreferenceCommandsTest, RotateSixtyShowsNinetyAndEveryPreferenceSurvivesA
 TEST_F(PreferenceCommandsTest, CancelChangesNothingNotEvenTheTextEngine)
 {
     vorn::UseQtTextEngine();
+    // The start-up step writes its own settings half a second after the
+    // show, later on a loaded machine: compare with the file after it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->startupTimerId == 0; }));
+    QCoreApplication::processEvents();
     const QByteArray before = [this] {
         QFile file(window->paths.configIniPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -375,8 +375,9 @@ TEST_F(SelectLayerCommandsTest, Layer_MergeAllMergesWithTheDialogsChoice)
         EXPECT_EQ(merged.store32.GetPixel(2, 2), 0xff00ff00u);
         EXPECT_EQ(merged.store32.GetPixel(12, 12), 0xff0000ffu);
         EXPECT_EQ(merged.store32.GetPixel(100, 100) >> 24, c.emptyPixel >> 24);
-        if (c.emptyPixel)
+        if (c.emptyPixel) {
             EXPECT_EQ(merged.store32.GetPixel(100, 100), c.emptyPixel);
+        }
         const bool solidMerged = c.flatten && !c.checkerboard;
         EXPECT_EQ(doc->checkerBG, solidMerged || c.checkerboard ? 1 : 0);
         EXPECT_EQ(doc->bgColor, solidMerged ? 0xffffffffu : 0xffff0000u);
