@@ -9,6 +9,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_order_commands.h"
+#include "engine/edit/layer_panel_commands.h"
 #include "engine/support/engine_settings.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
@@ -360,9 +361,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 return 0xa1;
             }
             if (IsKeyHeld(kVkShift)) {
-                for (int i = 0; i < document->LayerCount(); ++i)
-                    if (i != L)
-                        document->GetLayer(i)->visible ^= 1;
+                FlipLayerVisibility(*document, L, true);
             } else {
                 const std::size_t words = (static_cast<std::size_t>(document->LayerCount()) + 31) / 32;
                 visibilityAtPress.assign(words, 0);
@@ -372,12 +371,8 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                         SetBit(visibilityAtPress, i);
                 SetBit(toggledInDrag, L);
                 visibilityDrag = true;
-                layer->visible ^= 1;
+                FlipLayerVisibility(*document, L, false);
             }
-            // Both toggles change what the document shows, so both count as
-            // an unsaved change.
-            document->MarkModified();
-            document->InvalidateAllCompositeTiles();
             c = 0x40020;
             done = true;
         }
@@ -457,10 +452,8 @@ int CLayerListView::OnPointerMove(CMangaView* view, int x, int y)
         const int L = LayerIndexAtRow(view, hoverRow);
         CMangaLayer* layer = document->GetLayer(L);
         if (layer && !TestBit(toggledInDrag, L)) {
-            layer->visible = TestBit(visibilityAtPress, L) ? 0 : 1;
+            SetLayerVisibility(*document, L, !TestBit(visibilityAtPress, L));
             SetBit(toggledInDrag, L);
-            document->MarkModified();
-            document->InvalidateAllCompositeTiles();
             result = 0x120;
         }
     }
