@@ -333,4 +333,10 @@ void ClearSelectionMask(const TEditContext& context)
     SelectClear(context);
 }
 
+void MarkDocumentRecovered(CMangaDocument& document, CMangaHistory& history)
+{
+    document.MarkModified();
+    history.RecordResolution(document.dpi, document.dpi, "");
+}
+
 } // namespace vorn

@@ -16,6 +16,8 @@
 
 namespace vorn {
 
+class CMangaDocument;
+class CMangaHistory;
 struct TEditContext;
 
 // The object tool's release: rectangle in view pixels (size 0 for a click),
@@ -52,5 +54,10 @@ int TrimToSelection(const TEditContext& context, bool option, TProgressCallback 
 void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressCallback progress);
 // "Select (Clear)", as the selection menu's clear.
 void ClearSelectionMask(const TEditContext& context);
+
+// A document recovered from an auto-save counts as unsaved work: marked
+// modified, and a resolution record that changes nothing (empty name) gives
+// the history a change to undo and to stamp.
+void MarkDocumentRecovered(CMangaDocument& document, CMangaHistory& history);
 
 } // namespace vorn

@@ -235,4 +235,19 @@ void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, c
     NotifyLayerRectChanged(document, *layer, area);
 }
 
+bool SetFrameBorder(const TEditContext& context, int lineWidth, TBpp32 color)
+{
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = document.ActiveLayer();
+    CMangaMaterial* item = layer ? layer->materials.GetCurrent() : nullptr;
+    if (!item || (item->type != kMaterialFrameRect && item->type != kMaterialFramePoly))
+        return false;
+    context.history->RecordMaterialState(*layer, document.ActiveIndex(), "");
+    document.MarkModified();
+    item->state.fw = lineWidth;
+    item->state.color = color;
+    layer->materials.Render();
+    return true;
+}
+
 } // namespace vorn

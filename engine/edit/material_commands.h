@@ -34,6 +34,12 @@ bool AddMaterialKoma(const TEditContext& context, int left, int top, int width, 
 // "Delete Material": the current item; the selection is kept consistent
 // (the next item takes the index, or the new last one).
 void DeleteMaterial(const TEditContext& context);
+// The frame property dialog's OK: the current item, a rectangular or polygon
+// frame, takes the line width and colour, recorded as the item's state with
+// the empty name; the document is marked modified and the items redrawn.
+// Refused only without a current frame: unlike the commands around it, a
+// hidden or locked layer takes the change too.
+bool SetFrameBorder(const TEditContext& context, int lineWidth, TBpp32 color);
 // The current item one place up (toward the end) or down, under the
 // caller's name.
 void RaiseMaterial(const TEditContext& context, const std::string& undoName);

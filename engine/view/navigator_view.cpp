@@ -2,6 +2,8 @@
 
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/image/line_draw.h"
 #include "engine/image/line_draw_aa.h"
 #include "engine/image/tiled_scale.h"
@@ -42,6 +44,33 @@ void ResamplePreview32(CImage32& destination, const CImage32& source, bool force
     }
 }
 
+namespace {
+
+// White under a checkered background, else the document's colour.
+TBpp32 PreviewGround(const CMangaDocument& document)
+{
+    return document.checkerBG ? 0xffffffffu : document.bgColor;
+}
+
+} // namespace
+
+bool RefreshDirtyPreview(CMangaView& view)
+{
+    CMangaDocument* document = view.document;
+    if (!document || document->documentLock || document->GetDirtyRect().IsNull())
+        return false;
+    CMangaLayer* layer = document->ActiveLayer();
+    if (layer && layer->IsVector()) {
+        const CWaitCursorScope wait;
+        layer->RenderVectorPreview();
+        layer->RebuildLevels();
+    }
+    RenderDocumentThroughView(view, *document->previewImage, document->previewScale, PreviewGround(*document));
+    ResamplePreview32(*document->previewScratch, *document->previewImage, true);
+    document->GetDirtyRect().Clear();
+    return true;
+}
+
 CNavigatorView::CNavigatorView() : image(std::make_unique<CImageView>()) {}
 
 void CNavigatorView::Render(CMangaView* view, int width, int height, bool quality, int stamp, bool force)
@@ -56,8 +85,7 @@ void CNavigatorView::Render(CMangaView* view, int width, int height, bool qualit
     FitAspect(image->width, image->height, document.width, document.height, fit);
     document.SetVectorPreviewSize(fit.width, fit.height);
     if (document.previewScale != lastScale || force || stamp != lastStamp || view != lastView) {
-        RenderDocumentThroughView(*view, *document.previewImage, document.previewScale,
-                                  document.checkerBG ? 0xffffffffu : document.bgColor);
+        RenderDocumentThroughView(*view, *document.previewImage, document.previewScale, PreviewGround(document));
         lastView = view;
         lastScale = document.previewScale;
         lastStamp = stamp;

@@ -22,6 +22,15 @@ class CMangaView;
 // large destination without force takes the plain stretch.
 void ResamplePreview32(CImage32& destination, const CImage32& source, bool force);
 
+// The document's preview brought up to date when its dirty rectangle holds
+// anything, which it consumes: a current vector layer's preview and levels
+// are redrawn first (under the wait cursor), then the document is
+// re-composited at the preview scale on the background of Render and
+// resampled at quality, at the preview sizes of the last Render. False,
+// with nothing done, when the view shows no document, the document is
+// locked or nothing is dirty.
+bool RefreshDirtyPreview(CMangaView& view);
+
 class CNavigatorView {
 public:
     CNavigatorView();

@@ -11,7 +11,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/document_commands.h"
-#include "engine/history/manga_history.h"
+#include "engine/edit/canvas_size_commands.h"
 #include "engine/support/clock.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
@@ -89,12 +89,10 @@ void WidgetChild::trimCanvas()
     box.setDefaultButton(QMessageBox::NoButton);
     const bool deleteOutside = box.exec() != QMessageBox::No;
     const WaitCursorScope wait;
-    doc.modified = 1;
-    engine.History()->RecordDocument(doc, "");
     int flags = 0;
     {
         const ProcessingScope busy;
-        flags = vorn::TrimToSelection(engine.Tools()->EditContext(), deleteOutside, processingProgress);
+        flags = vorn::TrimCanvasCommand(engine.Tools()->EditContext(), deleteOutside, processingProgress);
     }
     engine.View()->CenterDocument();
     if (mainWindow)

@@ -5,10 +5,11 @@
 #include "app/update_flags.h"
 #include "ui/shell/main_window.h"
 #include "engine/document/manga_document.h"
+#include "engine/edit/canvas_size_commands.h"
+#include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
-#include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/panels/widget_processing.h"
@@ -39,24 +40,16 @@ void WidgetChild::resizeCanvas()
     dialog->preview()->setDocument(doc);
     if (dialog->exec() != QDialog::Accepted)
         return;
-    const int w = dialog->newWidth();
-    const int h = dialog->newHeight();
-    const bool deleteOutside = dialog->deleteOutside();
     // A side below 1 would collapse the canvas; the dialog's OK refuses it,
     // and a caller driving the dialog otherwise gets no change either.
-    if (w < 1 || h < 1)
+    bool changed = false;
+    withBusyIndicator([&] {
+        changed = vorn::ResizeCanvasCommand(engine.Tools()->EditContext(), dialog->newWidth(), dialog->newHeight(),
+                                            dialog->anchor(), dialog->deleteOutside(), processingProgress);
+    });
+    if (!changed)
         return;
-    const bool sizeChanges = w != doc.width || h != doc.height;
-    if (!sizeChanges && !(deleteOutside && doc.HasOffsetOrSizedLayers()))
-        return;
-    {
-        const WaitCursorScope wait;
-        doc.MarkModified();
-        engine.History()->RecordDocument(doc, "");
-        withBusyIndicator(
-            [&] { (void)doc.ResizeCanvas(w, h, dialog->anchor(), deleteOutside, processingProgress); });
-        engine.View()->CenterDocument();
-    }
+    engine.View()->CenterDocument();
     updateLayout();
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
@@ -75,29 +68,16 @@ void WidgetChild::changeResolution()
     if (w < 1 || h < 1)
         return;
     if (w == doc.width && h == doc.height) {
-        if (dpi == doc.GetResolution())
+        if (!vorn::ChangeResolutionCommand(engine.Tools()->EditContext(), dpi))
             return;
-        {
-            const WaitCursorScope wait;
-            doc.MarkModified();
-            engine.History()->RecordResolution(doc.GetResolution(), dpi, "");
-            doc.SetResolution(dpi);
-            doc.UpdateForResolution();
-        }
         updateLayout();
         if (mainWindow)
             mainWindow->updateStatusBar();
         return;
     }
-    {
-        const WaitCursorScope wait;
-        doc.MarkModified();
-        engine.History()->RecordDocument(doc, "");
-        withBusyIndicator([&] { (void)doc.ResizeImage(w, h, processingProgress); });
-        doc.SetResolution(dpi);
-        doc.UpdateForResolution();
-        engine.View()->CenterDocument();
-    }
+    withBusyIndicator(
+        [&] { (void)vorn::ResampleImageCommand(engine.Tools()->EditContext(), w, h, dpi, processingProgress); });
+    engine.View()->CenterDocument();
     updateLayout();
     if (mainWindow) {
         mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);

@@ -5,7 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
 #include "engine/document/vector_object_list.h"
-#include "engine/history/manga_history.h"
+#include "engine/edit/scene_object_commands.h"
 #include "engine/support/held_keys.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/widget_3d.h"
@@ -249,22 +249,13 @@ void Dialog3D::closeEvent(QCloseEvent* event)
 
 bool editLayerScene3D(vorn::CMangaDocument& document, vorn::CMangaHistory& history, int layerIndex)
 {
-    vorn::CMangaLayer* layer = document.GetLayer(layerIndex);
-    if (!layer || layer->kind != vorn::kLayerVector || layer->objects.Count() != 1)
-        return false;
-    vorn::CMangaVectorObject& object = *layer->objects.Get(0);
-    if (object.kind != vorn::kVectorScene3D || !object.scene)
+    vorn::CMangaVectorObject* object = vorn::SingleSceneObject(document, layerIndex);
+    if (!object)
         return false;
     Dialog3D* dialog = openDialog3D();
-    dialog->loadObject(object);
+    dialog->loadObject(*object);
     if (dialog->exec() != 1)
         return false;
-    history.RecordVectorObject(object, document.LayerCount() > 0 ? document.ActiveIndex() : -1,
-                               layer->objects.CurrentIndex(), "Vector(3D)");
-    dialog->storeObject(object);
-    object.UpdateIcon();
-    (void)object.RenderImage();
-    layer->UpdateThumbnail();
-    document.MarkModified();
-    return true;
+    const Widget3D& edited = *dialog->viewport();
+    return vorn::CommitSceneEdit(document, history, layerIndex, edited.scene, edited.view);
 }

@@ -9,6 +9,7 @@
 #include "engine/filter/perlin_filter.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
+#include "engine/edit/edit_context.h"
 #include "engine/support/numeric.h"
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
@@ -131,9 +132,7 @@ DialogFilterNoisePerlin::DialogFilterNoisePerlin(QWidget* parent) : DialogFilter
     setWindowTitle(UiText::filterBase(texts, 20));
 
     if (layer) {
-        initialMode = layer->mode;
-        initialAlpha = layer->alpha;
-        initialColor = layer->color;
+        initial = vorn::LookOfLayer(*layer);
     }
     presetCombo->addItem(QString());
     for (const BuiltInPreset& preset : kPresets)
@@ -141,7 +140,7 @@ DialogFilterNoisePerlin::DialogFilterNoisePerlin(QWidget* parent) : DialogFilter
     for (const auto& [id, text] : kBlendRows)
         blendCombo->addItem(UiText::layerPanel(texts, text), id);
     blendCombo->view()->setFixedWidth(240);
-    const int blendRow = blendCombo->findData(initialMode, Qt::UserRole, Qt::MatchExactly);
+    const int blendRow = blendCombo->findData(initial.mode, Qt::UserRole, Qt::MatchExactly);
     if (blendRow >= 0)
         blendCombo->setCurrentIndex(blendRow);
     auto* detailButton = new QToolButton(this);
@@ -393,36 +392,30 @@ void DialogFilterNoisePerlin::applyFilterTo(vorn::TFilterContext& context)
 
 void DialogFilterNoisePerlin::accept()
 {
-    vorn::CMangaHistory* history = documentWindow ? documentWindow->editor().History() : nullptr;
-    const bool propertiesChanged = layer && (layer->mode != initialMode || layer->alpha != initialAlpha ||
-                                             (layer->color & 0xffffffu) != (initialColor & 0xffffffu));
-    // One undo step: a group only when both the properties and the pixels
-    // are recorded, nothing at all when neither is.
-    const bool group = history && propertiesChanged && canApply();
-    if (group)
-        history->BeginGroup(kGroupName);
-    if (history && propertiesChanged) {
-        vorn::TLayerProps before = *layer;
-        before.mode = initialMode;
-        before.alpha = initialAlpha;
-        before.color = initialColor;
-        const vorn::CMangaDocument* document = documentWindow->editor().Document();
-        history->RecordLayerProperties(document->ActiveIndex(), before, layer->name, std::string());
-        documentWindow->invalidateView();
-        if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-            context->mainWindow->updatePanels(UpdateFlags::NAVI_R);
+    vorn::TEditContext context;
+    context.document = documentWindow ? documentWindow->editor().Document() : nullptr;
+    context.history = documentWindow ? documentWindow->editor().History() : nullptr;
+    if (!layer || !context.document || !context.history) {
+        DialogFilterBase::accept();
+        return;
     }
-    DialogFilterBase::accept();
-    if (group)
-        history->EndGroup(kGroupName);
+    const bool lookChanged = vorn::LookDiffers(*layer, initial);
+    vorn::CommitLayerLookWith(context, initial, canApply(), kGroupName, [&] {
+        if (lookChanged) {
+            documentWindow->invalidateView();
+            if (const AppContext* app = AppContext::instance(); app && app->mainWindow)
+                app->mainWindow->updatePanels(UpdateFlags::NAVI_R);
+        }
+        DialogFilterBase::accept();
+    });
 }
 
 void DialogFilterNoisePerlin::reject()
 {
     if (layer) {
-        layer->color = initialColor;
-        layer->mode = initialMode;
-        layer->alpha = initialAlpha;
+        layer->color = initial.color;
+        layer->mode = initial.mode;
+        layer->alpha = initial.alpha;
         documentWindow->invalidateView();
     }
     DialogFilterBase::reject();

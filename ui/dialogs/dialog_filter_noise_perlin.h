@@ -7,6 +7,7 @@
 // below: Cancel puts them back, OK records them in the same undo step as
 // the new pixels. The whole state travels as one JSON object: presets,
 // the built-in looks and the clipboard.
+#include "engine/edit/layer_look_step.h"
 #include "engine/filter/perlin_kernel.h"
 #include "ui/dialogs/dialog_filter_base.h"
 
@@ -85,7 +86,6 @@ private:
     void layerPropertiesChanged();
     void runNoise(vorn::TiledImage32* image32, vorn::TiledImage8* image8, const vorn::TFilterContext& context);
 
-    int initialMode = 0;
-    std::uint8_t initialAlpha = 255;
-    vorn::TBpp32 initialColor = 0;
+    // The layer's look when the dialog opened.
+    vorn::TLayerLook initial;
 };

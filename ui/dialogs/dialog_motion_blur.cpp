@@ -6,7 +6,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/motion_blur.h"
-#include "engine/image/image8.h"
+#include "engine/filter/motion_blur_thumbnail.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
@@ -150,44 +150,8 @@ void WidgetMotionBlurPreview::renderPreview()
     const vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
     if (!dialog || !layer || picture.width < 1 || picture.height < 1)
         return;
-    const int w = picture.width;
-    const int h = picture.height;
-    vorn::TRect fit;
-    vorn::FitAspect(w, h, layer->GetWidth(), layer->GetHeight(), fit);
-    const int fw = std::max(1, fit.width);
-    const int fh = std::max(1, fit.height);
-    vorn::CImage32 colour(fw, fh);
-    vorn::CImage8 coverage(fw, fh);
-    colour.Fill(0);
-    coverage.Fill(0);
-    layer->DrawThumbnail(colour, coverage);
-    picture.Fill(0xffffffffu);
-    const int left = w / 2 - fw / 2;
-    const int top = h / 2 - fh / 2;
-    for (int y = 0; y < fh; ++y)
-        for (int x = 0; x < fw; ++x) {
-            if (layer->kind == vorn::kLayer32bpp) {
-                const vorn::TBpp32 p = colour.GetPixel(x, y);
-                picture.BlendPixel(left + x, top + y, p | 0xff000000u, static_cast<std::uint8_t>(p >> 24));
-            } else if (layer->kind == vorn::kLayer8bpp) {
-                picture.BlendPixel(left + x, top + y, 0xff000000u, coverage.GetPixel(x, y));
-            }
-        }
-    const double scale = static_cast<double>(fw) / std::max(1, layer->GetWidth());
-    const int distance = std::max(1, static_cast<int>(dialog->distance() * scale));
-    vorn::TiledImage32 blurred;
-    if (blurred.Resize(w, h)) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                blurred.SetPixel(x, y, picture.GetPixel(x, y));
-        vorn::TFilterContext context;
-        context.Setup32(blurred, 0, 0, nullptr, nullptr);
-        vorn::MotionBlur32(context, blurred, distance, dialog->direction->angle);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                picture.SetPixel(x, y, blurred.GetPixel(x, y));
-    }
-    shown = QImage(w, h, QImage::Format_ARGB32);
+    vorn::RenderMotionBlurThumbnail(picture, *layer, dialog->distance(), dialog->direction->angle);
+    shown = QImage(picture.width, picture.height, QImage::Format_ARGB32);
     vorn::ImageToQImage(picture, shown, 0.0);
 }
 

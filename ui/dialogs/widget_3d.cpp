@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/scene_object_commands.h"
 #include "engine/image/picture_file.h"
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/panels/widget_3d_panel.h"
@@ -58,12 +59,7 @@ void Widget3D::loadObject(const vorn::CMangaVectorObject& object)
 
 void Widget3D::storeObject(vorn::CMangaVectorObject& object) const
 {
-    if (!object.scene)
-        object.scene = std::make_unique<vorn::C3DScene>();
-    object.scene->CopyFrom(&scene);
-    object.view3d.CopyFrom(view);
-    object.view3d.SetScene(object.scene.get());
-    object.scene->DeselectCamera();
+    vorn::StoreScene(object, scene, view);
 }
 
 void Widget3D::refresh()

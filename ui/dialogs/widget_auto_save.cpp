@@ -4,6 +4,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
+#include "engine/edit/document_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/clock.h"
 #include "l10n/uitext.h"
@@ -342,8 +343,7 @@ void WidgetAutoSave::recover()
         vorn::CMangaDocument& document = window->document();
         document.name = title.toStdWString();
         window->updateWindowTitle(QString());
-        document.MarkModified();
-        window->history().RecordResolution(document.dpi, document.dpi, "");
+        vorn::MarkDocumentRecovered(document, window->history());
         const QString moved = folder.absoluteFilePath(compactUuid(window->uuid()) + QStringLiteral(".kvx"));
         QFile::rename(file.absoluteFilePath(), moved);
         QFile::rename(file.absoluteFilePath() + QStringLiteral(".ini"), moved + QStringLiteral(".ini"));

@@ -11,6 +11,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/support/update_flags.h"
+#include "engine/edit/layer_panel_commands.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
 #include "engine/support/interface_style.h"
@@ -361,9 +362,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
             }
             if (IsKeyHeld(kVkShift)) {
-                for (int i = 0; i < document->LayerCount(); ++i)
-                    if (i != L)
-                        document->GetLayer(i)->visible ^= 1;
+                FlipLayerVisibility(*document, L, true);
             } else {
                 const std::size_t words = (static_cast<std::size_t>(document->LayerCount()) + 31) / 32;
                 visibilityAtPress.assign(words, 0);
@@ -373,12 +372,8 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                         SetBit(visibilityAtPress, i);
                 SetBit(toggledInDrag, L);
                 visibilityDrag = true;
-                layer->visible ^= 1;
+                FlipLayerVisibility(*document, L, false);
             }
-            // Both toggles change what the document shows, so both count as
-            // an unsaved change.
-            document->MarkModified();
-            document->InvalidateAllCompositeTiles();
             c = UpdateFlags::NAVI_R | UpdateFlags::BIT_40000;
             done = true;
         }
@@ -458,10 +453,8 @@ int CLayerListView::OnPointerMove(CMangaView* view, int x, int y)
         const int L = LayerIndexAtRow(view, hoverRow);
         CMangaLayer* layer = document->GetLayer(L);
         if (layer && !TestBit(toggledInDrag, L)) {
-            layer->visible = TestBit(visibilityAtPress, L) ? 0 : 1;
+            SetLayerVisibility(*document, L, !TestBit(visibilityAtPress, L));
             SetBit(toggledInDrag, L);
-            document->MarkModified();
-            document->InvalidateAllCompositeTiles();
             result = UpdateFlags::NAVI_R | UpdateFlags::CHILD;
         }
     }

@@ -28,6 +28,7 @@
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/text_layer_commands.h"
+#include "engine/edit/layer_panel_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/picture_file.h"
 #include "engine/support/interface_style.h"
@@ -510,14 +511,9 @@ QMenu* WidgetLayerList::buildContextMenu(QWidget* parent)
 void WidgetLayerList::onMenuFore2Lc()
 {
     DocumentWindow* window = commandDocumentWindow();
-    vorn::CMangaDocument* document = documentOf(window);
-    vorn::CMangaLayer* layer = document ? document->GetLayer(contextLayer) : nullptr;
-    if (!layer)
+    if (!documentOf(window)
+        || !vorn::SetLayerColorOp(panelEditContext(*window), contextLayer, vorn::GetEngineContext()->tools->ForeColor()))
         return;
-    if (vorn::CMangaHistory* history = historyOf(window))
-        history->RecordLayerProperties(contextLayer, *layer, layer->name, std::string());
-    layer->color = vorn::GetEngineContext()->tools->ForeColor() | 0xff000000u;
-    document->MarkModified();
     window->invalidateView();
     refreshPanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD);
 }
@@ -537,21 +533,8 @@ void WidgetLayerList::onMenuLc2Fore()
 void WidgetLayerList::onMenuEntrenchEffect()
 {
     DocumentWindow* window = commandDocumentWindow();
-    vorn::CMangaDocument* document = documentOf(window);
-    vorn::CMangaLayer* layer = document ? document->GetLayer(contextLayer) : nullptr;
-    if (!layer)
+    if (!documentOf(window) || !vorn::EntrenchLayerEffect(panelEditContext(*window), contextLayer))
         return;
-    {
-        WaitCursor wait;
-        if (vorn::CMangaHistory* history = historyOf(window))
-            history->RecordLayer(*layer, contextLayer, "Layer Rasterize");
-        layer->EntrenchHalftone(document);
-        const bool wide = layer->kind == vorn::kLayer32bpp;
-        const int w = wide ? layer->store32.width : layer->store8.width;
-        const int h = wide ? layer->store32.height : layer->store8.height;
-        vorn::NotifyLayerRectChanged(*document, *layer, vorn::TRect(0, 0, w, h));
-    }
-    document->MarkModified();
     refreshPanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD);
 }
 
@@ -621,17 +604,14 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
             // The undo step holds the layer the dialog edited, whichever
             // layer is active.
             saved.restore(*layer);
-            if (vorn::CMangaHistory* history = historyOf(window))
-                history->RecordLayerProperties(layerIndex, *layer, layer->name, std::string());
-            layer->name = choice.name.toStdWString();
-            layer->draft = choice.draft ? 1 : 0;
-            layer->color = choice.color;
-            if (layer->kind == vorn::kLayer32bpp) {
-                layer->effect = choice.effect;
-                layer->wcEdgePx = choice.edgeWidth;
-                layer->wcEdgeAlpha = choice.edgeAlpha;
-            }
-            document->MarkModified();
+            vorn::TLayerDialogValues values;
+            values.name = choice.name.toStdWString();
+            values.draft = choice.draft;
+            values.color = choice.color;
+            values.effect = choice.effect;
+            values.edgeWidth = choice.edgeWidth;
+            values.edgeAlpha = choice.edgeAlpha;
+            (void)vorn::SetLayerDialogValues(panelEditContext(*window), layerIndex, values);
         } else {
             WaitCursor wait;
             saved.restore(*layer);

@@ -13,8 +13,8 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/layer_panel_commands.h"
 #include "engine/edit/layer_property_commands.h"
-#include "engine/history/manga_history.h"
 #include "platform/wait_cursor.h"
 
 #include <QCheckBox>
@@ -199,17 +199,12 @@ void WidgetLayerPanel::applyOpacity()
         syncFromCurrentLayer();
         return;
     }
-    {
-        WaitCursor wait;
-        const double value = opacityBar->model.GetValue(0);
-        const int alpha = std::isfinite(value) ? static_cast<int>(value) : 255;
-        vorn::SetLayerOpacityOp(panelEditContext(*window), static_cast<std::uint8_t>(std::clamp(alpha, 0, 255)));
-    }
+    const double value = opacityBar->model.GetValue(0);
+    const int alpha = std::isfinite(value) ? static_cast<int>(value) : 255;
+    vorn::SetPanelOpacity(panelEditContext(*window), static_cast<std::uint8_t>(std::clamp(alpha, 0, 255)));
     window->invalidateView();
     syncFromCurrentLayer();
     refreshPanels(UpdateFlags::NAVI_R);
-    if (vorn::CMangaDocument* document = documentOf(window))
-        document->MarkModified();
 }
 
 void WidgetLayerPanel::modeChange(int index)
@@ -222,11 +217,8 @@ void WidgetLayerPanel::modeChange(int index)
         syncFromCurrentLayer();
         return;
     }
-    if (vorn::CMangaHistory* history = historyOf(window))
-        history->RecordLayerProperties(document->ActiveIndex(), *layer, layer->name, std::string());
-    layer->mode = blendIdForIndex(index, layer->IsFolder());
-    document->MarkModified();
-    document->InvalidateAllCompositeTiles();
+    (void)vorn::SetLayerBlendModeOp(panelEditContext(*window), document->ActiveIndex(),
+                                    blendIdForIndex(index, layer->IsFolder()));
     window->invalidateView();
     refreshPanels(UpdateFlags::NAVI_R);
 }

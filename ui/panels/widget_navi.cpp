@@ -19,10 +19,8 @@
 #include "engine/support/clock.h"
 #include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
-#include "engine/view/document_render.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
-#include "platform/wait_cursor.h"
 
 #include <QAction>
 #include <QLabel>
@@ -62,17 +60,6 @@ WidgetNavi* naviDock()
 {
     return AppContext::instance()->naviPanel;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : previous_(vorn::BeginWaitCursor()) {}
-    ~WaitCursor() { vorn::RestoreCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    vorn::TCursorHandle previous_;
-};
 
 // A view step of the active canvas window, which refreshes the panels;
 // the buttons and the angle bar then show the view's new state.
@@ -115,22 +102,10 @@ void WidgetNaviMain::updateThumbnail(bool force)
 
 void WidgetNaviMain::checkDirty()
 {
-    DocumentWindow* window = activeDocumentWindow();
-    vorn::CMangaDocument* document = documentOf(window);
-    vorn::CMangaView* current = viewOf(window);
-    if (!document || !current || document->documentLock || document->GetDirtyRect().IsNull())
-        return;
+    vorn::CMangaView* current = viewOf(activeDocumentWindow());
     const std::int64_t start = vorn::ElapsedMs();
-    vorn::CMangaLayer* layer = document->ActiveLayer();
-    if (layer && layer->IsVector()) {
-        WaitCursor wait;
-        layer->RenderVectorPreview();
-        layer->RebuildLevels();
-    }
-    const vorn::TBpp32 ground = document->checkerBG ? 0xffffffffu : document->bgColor;
-    vorn::RenderDocumentThroughView(*current, *document->previewImage, document->previewScale, ground);
-    vorn::ResamplePreview32(*document->previewScratch, *document->previewImage, true);
-    document->GetDirtyRect().Clear();
+    if (!current || !vorn::RefreshDirtyPreview(*current))
+        return;
     repaint();
     appendDebugLog(QStringLiteral("CheckDirty: ") + QString::number(vorn::ElapsedMs() - start)
                    + QStringLiteral(" [ms]"));

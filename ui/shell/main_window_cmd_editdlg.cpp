@@ -33,6 +33,7 @@
 #include "engine/support/dialog_wait.h"
 #include "engine/support/numeric.h"
 #include "engine/support/units.h"
+#include "engine/support/comic_frame_rects.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
@@ -307,36 +308,20 @@ void MainWindow::onLayerMaterialAddKoma()
     if (!document || !window->editor().History())
         return;
     const vorn::TComicGuide& guide = document->comicGuide;
-    const bool guideFrames = guide.visible && guide.innerWidth > 0.0 && guide.innerHeight > 0.0;
     DialogMaterialKoma dialog;
     dialog.setLineWidth(options.frameWidth);
-    dialog.setPositionEnabled(guideFrames);
+    dialog.setPositionEnabled(vorn::GuideOffersFrames(guide));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int lineWidth = dialog.lineWidth();
     const bool fore = dialog.useForegroundColor();
     const vorn::TEditContext context = editContextOf(*window);
-    const int width = document->width;
-    const int height = document->height;
-    if (dialog.position() == kKomaUnspecified || !guideFrames) {
-        const int m = width / 30;
-        vorn::AddMaterialKoma(context, m, m, width - 2 * m, height - 2 * m, lineWidth, fore);
-    } else {
-        const int dpi = document->GetResolution();
-        const bool inner = dialog.position() == kKomaInner;
-        const int w = vorn::CmToPixel(inner ? guide.innerWidth : guide.outerWidth, dpi);
-        const int h = vorn::CmToPixel(inner ? guide.innerHeight : guide.outerHeight, dpi);
-        const int y = height / 2 - h / 2;
-        if (guide.spread) {
-            const int o = vorn::CmToPixel(guide.outerWidth, dpi);
-            const int p = vorn::CmToPixel(guide.spineWidth, dpi);
-            const int x = width / 2 - o / 2 - w / 2 - p / 2;
-            vorn::AddMaterialKoma(context, x, y, w, h, lineWidth, fore);
-            vorn::AddMaterialKoma(context, x + o + p, y, w, h, lineWidth, fore);
-        } else {
-            vorn::AddMaterialKoma(context, width / 2 - w / 2, y, w, h, lineWidth, fore);
-        }
-    }
+    const vorn::EFramePlacement placement = dialog.position() == kKomaUnspecified ? vorn::kFrameAtMargin
+                                            : dialog.position() == kKomaInner     ? vorn::kFrameAtInnerGuide
+                                                                                  : vorn::kFrameAtOuterGuide;
+    for (const vorn::TRect& frame :
+         vorn::NewFrameRects(guide, document->width, document->height, document->GetResolution(), placement))
+        vorn::AddMaterialKoma(context, frame.x, frame.y, frame.width, frame.height, lineWidth, fore);
     setDivTool();
     updatePanels(UpdateFlags::CHILD_R | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
     options.frameWidth = lineWidth;
@@ -362,10 +347,6 @@ void MainWindow::editFrameProperties(DocumentWindow& window)
     dialog.setColor(item->state.color);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    window.editor().History()->RecordMaterialState(*layer, document->ActiveIndex(), "");
-    document->MarkModified();
-    item->state.fw = dialog.lineWidth();
-    item->state.color = dialog.color();
-    layer->materials.Render();
+    (void)vorn::SetFrameBorder(editContextOf(window), dialog.lineWidth(), dialog.color());
     updatePanels(UpdateFlags::CHILD_R);
 }

@@ -148,6 +148,30 @@ TEST_F(MaterialFixture, ResetAndMergeChangeWhatTheySay)
     EXPECT_EQ(StateOf(*doc), state);
 }
 
+TEST_F(MaterialFixture, FrameBorderIsOneStepOnAFrameOnly)
+{
+    CImage32 image = Image(0xff0000ffu);
+    ASSERT_TRUE(AddMaterial(context, image, 100, 80));
+    const int steps = history.count;
+    EXPECT_FALSE(SetFrameBorder(context, 9, 0xff00ff00u)) << "a bitmap item";
+    EXPECT_EQ(history.count, steps);
+
+    AddFrames(1);
+    doc->ActiveLayer()->locked = 1;
+    doc->modified = 0;
+    const TDocState state = StateOf(*doc);
+    ASSERT_TRUE(SetFrameBorder(context, 9, 0xff00ff00u));
+    EXPECT_EQ(Items().GetCurrent()->state.fw, 9);
+    EXPECT_EQ(Items().GetCurrent()->state.color, 0xff00ff00u);
+    EXPECT_EQ(doc->modified, 1);
+    EXPECT_EQ(history.count, steps + 2);
+    EXPECT_EQ(Newest().name, "");
+    int kind = 0;
+    bool complete = false;
+    ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
+    EXPECT_EQ(StateOf(*doc), state);
+}
+
 TEST_F(MaterialFixture, TextureFillCoversTheSelectionOrTheCanvas)
 {
     TiledImage8 ink;

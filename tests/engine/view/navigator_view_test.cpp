@@ -1,6 +1,8 @@
 #include "engine/view/navigator_view.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/change_notify.h"
 #include "engine/image/line_draw_aa.h"
 #include "engine/session/headless_engine.h"
 #include "engine/view/canvas_view.h"
@@ -70,6 +72,39 @@ TEST(NavigatorView, PixelsMapToDocumentPointsAndDragsSteerTheView)
     EXPECT_NEAR(cx, 300.0, 1.0);
     EXPECT_NEAR(cy, 25.0, 1.0);
     rig.navigator.OnPointerRelease(target);
+}
+
+// What the navigator's timer refresh makes must be what a forced render
+// makes, and only a dirty, unlocked document is refreshed.
+TEST(NavigatorView, ADirtyPreviewIsRefreshedLikeAForcedRender)
+{
+    TNavigatorRig rig;
+    CMangaDocument& document = *rig.engine.document;
+    EXPECT_FALSE(RefreshDirtyPreview(*rig.engine.view));
+
+    CMangaLayer& layer = *document.ActiveLayer();
+    layer.store32.FillRect(0, 0, 200, 100, 0xff0000ffu);
+    NotifyLayerRectChanged(document, layer, TRect(0, 0, 200, 100));
+    document.documentLock = 1;
+    EXPECT_FALSE(RefreshDirtyPreview(*rig.engine.view));
+    EXPECT_FALSE(document.GetDirtyRect().IsNull());
+    document.documentLock = 0;
+
+    const CImage32 stale = *document.previewScratch;
+    ASSERT_TRUE(RefreshDirtyPreview(*rig.engine.view));
+    EXPECT_TRUE(document.GetDirtyRect().IsNull());
+    const CImage32 refreshed = *document.previewScratch;
+    ASSERT_EQ(refreshed.width, 128);
+    ASSERT_EQ(refreshed.height, 32);
+    EXPECT_NE(refreshed.GetPixel(10, 16), stale.GetPixel(10, 16));
+    EXPECT_EQ(refreshed.GetPixel(120, 16), stale.GetPixel(120, 16));
+
+    CNavigatorView fresh;
+    fresh.Render(rig.engine.view, 128, 128, true, 1, true);
+    const CImage32& reference = *document.previewScratch;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ(refreshed.GetPixel(x, y), reference.GetPixel(x, y)) << x << "," << y;
 }
 
 TEST(LineDrawAA, ClipsKeepsOpacityAtItsPointAndSplitsCoverage)

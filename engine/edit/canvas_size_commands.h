@@ -1,0 +1,30 @@
+#pragma once
+// The canvas window's size commands: the canvas resized around an anchor,
+// the image resampled to a new size and resolution, the resolution alone
+// changed, and the canvas trimmed to the selection. Each takes the wait
+// cursor, marks the document modified and records one undo step with the
+// empty name before it changes anything: the whole document, or for the
+// resolution alone a resolution record. A refusal comes first and changes
+// nothing (false). They need context.document and context.history; the
+// caller centres its view on the changed canvas. Application thread.
+#include "engine/support/progress.h"
+
+namespace vorn {
+
+struct TEditContext;
+
+// Refused for a side below 1, and when the size stays and either nothing
+// outside is to be deleted or no layer is offset or sized apart from the
+// canvas. deleteOutside also cuts the layers' stores to the new canvas.
+bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
+                         TProgressCallback progress);
+// The image resampled to width x height and given the resolution. Refused
+// for a side below 1.
+bool ResampleImageCommand(const TEditContext& context, int width, int height, int dpi, TProgressCallback progress);
+// Refused when the resolution stays.
+bool ChangeResolutionCommand(const TEditContext& context, int dpi);
+// TrimToSelection recorded as the whole document (marked modified even when
+// the trim then refuses); its update flags.
+int TrimCanvasCommand(const TEditContext& context, bool deleteOutside, TProgressCallback progress);
+
+} // namespace vorn

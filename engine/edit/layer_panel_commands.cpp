@@ -1,0 +1,114 @@
+#include "engine/edit/layer_panel_commands.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/document/change_notify.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/layer_property_commands.h"
+#include "engine/history/manga_history.h"
+#include "engine/support/rect.h"
+
+namespace vorn {
+
+namespace {
+
+// The layer at the index with its properties recorded under the empty name,
+// or null (nothing recorded) when there is none.
+CMangaLayer* RecordedLayer(const TEditContext& context, int layerIndex)
+{
+    CMangaLayer* layer = context.document->GetLayer(layerIndex);
+    if (layer)
+        context.history->RecordLayerProperties(layerIndex, PropsOfLayer(*layer), layer->name, std::string());
+    return layer;
+}
+
+void VisibilityChanged(CMangaDocument& document)
+{
+    document.MarkModified();
+    document.InvalidateAllCompositeTiles();
+}
+
+} // namespace
+
+bool SetLayerColorOp(const TEditContext& context, int layerIndex, TBpp32 color)
+{
+    CMangaLayer* layer = RecordedLayer(context, layerIndex);
+    if (!layer)
+        return false;
+    layer->color = color | 0xff000000u;
+    context.document->MarkModified();
+    return true;
+}
+
+bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32_t mode)
+{
+    CMangaLayer* layer = RecordedLayer(context, layerIndex);
+    if (!layer)
+        return false;
+    layer->mode = mode;
+    context.document->MarkModified();
+    context.document->InvalidateAllCompositeTiles();
+    return true;
+}
+
+bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLayerDialogValues& values)
+{
+    CMangaLayer* layer = RecordedLayer(context, layerIndex);
+    if (!layer)
+        return false;
+    layer->name = values.name;
+    layer->draft = values.draft ? 1 : 0;
+    layer->color = values.color;
+    if (layer->kind == kLayer32bpp) {
+        layer->effect = values.effect;
+        layer->wcEdgePx = values.edgeWidth;
+        layer->wcEdgeAlpha = values.edgeAlpha;
+    }
+    context.document->MarkModified();
+    return true;
+}
+
+void SetPanelOpacity(const TEditContext& context, std::uint8_t value)
+{
+    {
+        const CWaitCursorScope wait;
+        SetLayerOpacityOp(context, value);
+    }
+    context.document->MarkModified();
+}
+
+bool EntrenchLayerEffect(const TEditContext& context, int layerIndex)
+{
+    CMangaDocument& document = *context.document;
+    CMangaLayer* layer = document.GetLayer(layerIndex);
+    if (!layer)
+        return false;
+    {
+        const CWaitCursorScope wait;
+        context.history->RecordLayer(*layer, layerIndex, "Layer Rasterize");
+        layer->EntrenchHalftone(&document);
+        const bool wide = layer->kind == kLayer32bpp;
+        const int w = wide ? layer->store32.width : layer->store8.width;
+        const int h = wide ? layer->store32.height : layer->store8.height;
+        NotifyLayerRectChanged(document, *layer, TRect(0, 0, w, h));
+    }
+    document.MarkModified();
+    return true;
+}
+
+void FlipLayerVisibility(CMangaDocument& document, int layerIndex, bool others)
+{
+    for (int i = 0; i < document.LayerCount(); ++i)
+        if ((i != layerIndex) == others)
+            document.GetLayer(i)->visible ^= 1;
+    VisibilityChanged(document);
+}
+
+void SetLayerVisibility(CMangaDocument& document, int layerIndex, bool visible)
+{
+    document.GetLayer(layerIndex)->visible = visible ? 1 : 0;
+    VisibilityChanged(document);
+}
+
+} // namespace vorn
