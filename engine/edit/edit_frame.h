@@ -33,18 +33,6 @@ inline constexpr int kUpdateFlattened = kUpdateRowsLayout | kUpdateBit80;       
 inline constexpr int kUpdateEverything =
     kUpdateLayerList | kUpdateNavigatorNew | kUpdateWindow | kUpdateWindowLayout | kUpdateLayerRows;       // 0xB21
 
-// The wait cursor for the lifetime of the object.
-class CWaitCursorScope {
-public:
-    CWaitCursorScope() : previous_(BeginWaitCursor()) {}
-    ~CWaitCursorScope() { RestoreCursor(previous_); }
-    CWaitCursorScope(const CWaitCursorScope&) = delete;
-    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
-
-private:
-    TCursorHandle previous_;
-};
-
 // Sets the engine-busy flag and puts it back as it was found on leaving,
 // so a nested section never clears the flag of the one around it.
 class CEngineBusyScope {

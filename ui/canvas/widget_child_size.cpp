@@ -8,7 +8,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/panels/widget_processing.h"
@@ -50,7 +50,7 @@ void WidgetChild::resizeCanvas()
     if (!sizeChanges && !(deleteOutside && doc.HasOffsetOrSizedLayers()))
         return;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         doc.MarkModified();
         engine.History()->RecordDocument(doc, "");
         withBusyIndicator(
@@ -78,7 +78,7 @@ void WidgetChild::changeResolution()
         if (dpi == doc.GetResolution())
             return;
         {
-            const WaitCursorScope wait;
+            const vorn::CWaitCursorScope wait;
             doc.MarkModified();
             engine.History()->RecordResolution(doc.GetResolution(), dpi, "");
             doc.SetResolution(dpi);
@@ -90,7 +90,7 @@ void WidgetChild::changeResolution()
         return;
     }
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         doc.MarkModified();
         engine.History()->RecordDocument(doc, "");
         withBusyIndicator([&] { (void)doc.ResizeImage(w, h, processingProgress); });

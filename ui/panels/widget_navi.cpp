@@ -23,6 +23,7 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QLabel>
@@ -42,12 +43,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
-}
-
 QString naviText(int id)
 {
     return UiText::navigator(AppContext::instance(), id);
@@ -62,17 +57,6 @@ WidgetNavi* naviDock()
 {
     return AppContext::instance()->naviPanel;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : previous_(vorn::BeginWaitCursor()) {}
-    ~WaitCursor() { vorn::RestoreCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    vorn::TCursorHandle previous_;
-};
 
 // A view step of the active canvas window, which refreshes the panels;
 // the buttons and the angle bar then show the view's new state.
@@ -123,7 +107,7 @@ void WidgetNaviMain::checkDirty()
     const std::int64_t start = vorn::ElapsedMs();
     vorn::CMangaLayer* layer = document->ActiveLayer();
     if (layer && layer->IsVector()) {
-        WaitCursor wait;
+        vorn::CWaitCursorScope wait;
         layer->RenderVectorPreview();
         layer->RebuildLevels();
     }

@@ -8,7 +8,7 @@
 #include "engine/filter/filter_program.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/tool_settings.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui_main_window.h"
 
@@ -48,7 +48,7 @@ void MainWindow::registerFilterScript()
         if (!program.Load(text.constData()))
             return;
         {
-            WaitCursorScope wait;
+            vorn::CWaitCursorScope wait;
             const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
             const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
             const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;

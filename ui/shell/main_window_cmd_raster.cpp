@@ -3,7 +3,7 @@
 #include "ui/shell/main_window.h"
 
 #include "ui/shell/document_window.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_raster.h"
 #include "ui_main_window.h"
@@ -57,7 +57,7 @@ WidgetChild* MainWindow::onFileRasterize()
         (void)options.ComputeCropRect(*document);
     }
 
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     vorn::TiledImage32 flat;
     vorn::FlattenDocument(flat, *document, options);
     if (flat.width <= 0 || flat.height <= 0)
