@@ -15,4 +15,16 @@ struct TCursorHandle {
 TCursorHandle BeginWaitCursor();
 void RestoreCursor(TCursorHandle previous);
 
+// The wait cursor for the life of a scope.
+class CWaitCursorScope {
+public:
+    CWaitCursorScope() : handle_(BeginWaitCursor()) {}
+    ~CWaitCursorScope() { RestoreCursor(handle_); }
+    CWaitCursorScope(const CWaitCursorScope&) = delete;
+    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
+
+private:
+    TCursorHandle handle_;
+};
+
 } // namespace vorn

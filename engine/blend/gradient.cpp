@@ -115,7 +115,7 @@ TBpp32* AllocateEntries()
 } // namespace
 
 TGradientTable::TGradientTable(TGradientTable&& other) noexcept
-    : entries(std::exchange(other.entries, nullptr)), reserved(other.reserved), opacity(other.opacity)
+    : entries(std::exchange(other.entries, nullptr)), opacity(other.opacity)
 {
 }
 
@@ -124,7 +124,6 @@ TGradientTable& TGradientTable::operator=(TGradientTable&& other) noexcept
     if (this != &other) {
         Release();
         entries = std::exchange(other.entries, nullptr);
-        reserved = other.reserved;
         opacity = other.opacity;
     }
     return *this;

@@ -32,8 +32,6 @@ struct TGradientTable {
     static constexpr int kEntryCount = 65536;
 
     TBpp32* entries = nullptr;
-    // Part of the record's layout; nothing reads it.
-    int reserved = 0;
     // Strength of the grey ramp that stands in for a gradient of fewer than
     // two stops; 0..255.
     int opacity = 255;

@@ -103,9 +103,6 @@ struct TDabState {
     double lineY1 = 0.0;
     double lineX2 = 0.0;
     double lineY2 = 0.0;
-    // Two values for the renderers' own use.
-    double spareA = 1.0;
-    double spareB = 0.0;
     // A renderer that keeps its own dirty area (the script renderer).
     bool ownArea = false;
     TRect ownAreaRect;

@@ -50,14 +50,6 @@ TRect EvenMargins(int canvasW, int canvasH, int w, int h, bool shrink)
     return Centred(canvasW, canvasH, w, h);
 }
 
-class TWaitCursor {
-public:
-    TWaitCursor() { BeginDialogWait(); }
-    ~TWaitCursor() { EndDialogWait(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 void EmptyToSize(TiledImage32& target, int w, int h)
 {
     target.Clear();
@@ -209,7 +201,7 @@ TRect SelectionBounds(const TiledImage8& mask)
 
 void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options)
 {
-    TWaitCursor wait;
+    CDialogWaitScope wait;
     const int W = document.width;
     const int H = document.height;
     CMangaCompositor& compositor = *document.compositor;

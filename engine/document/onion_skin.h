@@ -29,8 +29,6 @@ public:
     CMangaDocument* document = nullptr;
     bool enabled = false;
     bool showNeighbours = true;
-    // Kept with the record; no engine operation reads it.
-    std::int32_t reserved = 24;
     std::int32_t currentFrame = 0;
     // Frame 0 is shown under every frame.
     bool baseFrame = false;

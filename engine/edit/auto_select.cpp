@@ -18,14 +18,6 @@
 namespace vorn {
 namespace {
 
-class CDialogWaitScope {
-public:
-    CDialogWaitScope() { BeginDialogWait(); }
-    ~CDialogWaitScope() { EndDialogWait(); }
-    CDialogWaitScope(const CDialogWaitScope&) = delete;
-    CDialogWaitScope& operator=(const CDialogWaitScope&) = delete;
-};
-
 const CToolSettings& Settings(const TEditContext& context)
 {
     static const CToolSettings defaults;

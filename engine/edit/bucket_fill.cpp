@@ -24,14 +24,6 @@ constexpr unsigned kSlotExtend = 25;
 constexpr unsigned kSlotPaint = 31;
 const char* const kUndoName = "Fill (Bucket)";
 
-class CDialogWaitScope {
-public:
-    CDialogWaitScope() { BeginDialogWait(); }
-    ~CDialogWaitScope() { EndDialogWait(); }
-    CDialogWaitScope(const CDialogWaitScope&) = delete;
-    CDialogWaitScope& operator=(const CDialogWaitScope&) = delete;
-};
-
 bool IsBlack(TBpp32 c)
 {
     return (c & 0x00ffffffu) == 0;

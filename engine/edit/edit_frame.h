@@ -32,18 +32,6 @@ inline constexpr int kUpdateFlattened = kUpdateRowsLayout | UpdateFlags::BIT_80;
 inline constexpr int kUpdateEverything =
     UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD | UpdateFlags::CHILD_R | UpdateFlags::LAYER_R;
 
-// The wait cursor for the lifetime of the object.
-class CWaitCursorScope {
-public:
-    CWaitCursorScope() : previous_(BeginWaitCursor()) {}
-    ~CWaitCursorScope() { RestoreCursor(previous_); }
-    CWaitCursorScope(const CWaitCursorScope&) = delete;
-    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
-
-private:
-    TCursorHandle previous_;
-};
-
 // Sets the engine-busy flag and puts it back as it was found on leaving,
 // so a nested section never clears the flag of the one around it.
 class CEngineBusyScope {

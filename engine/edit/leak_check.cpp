@@ -471,157 +471,209 @@ bool RelocateSeed(const TiledImage8& mask, int* x, int* y, int gap)
     return false;
 }
 
-bool LeakFill1(TLeakFillArgs& a)
+namespace {
+
+// The steps of one gap-closing variant between the boundary B and the final
+// fill. S, the allowed area, starts as B dilated by the gap; the first fill
+// Q is the seed's area of that closed boundary, the second fill the seed's
+// area of S after its erosion; G, the crevices, is B's closing by 2 minus B.
+struct TLeakChain {
+    bool allowEverything = false;     // S is uniformly 255: no closing at all
+    bool relocateSeed = false;        // a seed on the closed boundary moves off it first
+    bool firstFill = false;           // Q is made
+    bool refuseSeedOnBoundary = false; // a seed on the closed boundary: Q painted, false
+    bool pruneByFirstFill = false;    // B and S keep only the tiles near Q
+    bool addFirstFill = false;        // S |= Q
+    int erodeShortOfGap = 0;          // S is eroded by gap minus this
+    bool keepEdges = false;           // S's erosions keep the image edges (the Alt erosion)
+    enum ESecondFill { kNone, kAlways, kWhenSeedFree, kThroughRowCache } secondFill = kNone;
+    bool erodeByOne = false;          // after the second fill, S is eroded by 1 more
+    bool pruneCrevicesBySecondFill = false;
+    bool crevicesKeepEdges = false;
+};
+
+// Variant 1: the closing is eroded short of the gap and once more after the
+// second fill, keeping the edges; the crevices are looked for only near the
+// second fill.
+constexpr TLeakChain Chain1()
 {
-    if (a.gap <= 0 || !a.boundary || !a.region)
-        return false;
-    const TiledImage8& b = *a.boundary;
-    TiledImage8 s, r, g;
-    if (!s.Assign(b) || !EmptyLike(r, b))
-        return false;
-    {
-        const CStopwatchSlot timing(kSlotDilate);
-        Dilate(s, a.gap);
-    }
-    {
-        const CStopwatchSlot timing(kSlotErode);
-        Erode(s, a.gap - 1, true);
-    }
-    {
-        const CStopwatchSlot timing(kSlotSecondFill);
-        TMaskRowCache cache;
-        if (cache.Attach(s))
-            (void)FloodFillMaskRows(cache, r, a.x, a.y, 255, 1, nullptr, nullptr);
-        cache.Release();
-    }
-    {
-        const CStopwatchSlot timing(kSlotErodeOne);
-        Combine(s, r, EPaintMode::kOr);
-        Erode(s, 1, true);
-    }
-    if (!MakeCrevices(g, b, &r, true))
-        return false;
-    r.Free();
-    return FinalFill(a, g, s);
+    TLeakChain c;
+    c.erodeShortOfGap = 1;
+    c.keepEdges = true;
+    c.secondFill = TLeakChain::kThroughRowCache;
+    c.erodeByOne = true;
+    c.pruneCrevicesBySecondFill = true;
+    c.crevicesKeepEdges = true;
+    return c;
 }
 
-bool LeakFill2(TLeakFillArgs& a)
+// Variant 2: as variant 1 with the plain erosion, after B and S were kept to
+// the seed's closed area.
+constexpr TLeakChain Chain2()
 {
-    if (a.gap <= 0 || !a.boundary || !a.region)
-        return false;
-    TiledImage8& b = *a.boundary;
-    TiledImage8 s, q, p2, g;
-    if (!s.Assign(b))
-        return false;
-    {
-        const CStopwatchSlot timing(kSlotDilate);
-        Dilate(s, a.gap);
-    }
-    {
-        const CStopwatchSlot timing(kSlotFirstFill);
-        (void)SeedFillTiled(s, q, a.x, a.y);
-    }
-    PruneByReference(b, q);
-    PruneByReference(s, q);
-    q.Free();
-    {
-        const CStopwatchSlot timing(kSlotErode);
-        Erode(s, a.gap - 1, false);
-    }
-    {
-        const CStopwatchSlot timing(kSlotSecondFill);
-        if (SeedFillTiled(s, p2, a.x, a.y))
-            Combine(s, p2, EPaintMode::kOr);
-    }
-    {
-        const CStopwatchSlot timing(kSlotErodeOne);
-        Erode(s, 1, false);
-    }
-    if (!MakeCrevices(g, b, nullptr, false))
-        return false;
-    return FinalFill(a, g, s);
+    TLeakChain c;
+    c.firstFill = true;
+    c.pruneByFirstFill = true;
+    c.erodeShortOfGap = 1;
+    c.secondFill = TLeakChain::kAlways;
+    c.erodeByOne = true;
+    return c;
 }
 
-bool LeakFill3(TLeakFillArgs& a)
+// Variant 3: the seed leaves the closed boundary, the closed area joins S,
+// and S is eroded by the whole gap.
+constexpr TLeakChain Chain3()
 {
-    if (a.gap <= 0 || !a.boundary || !a.region)
-        return false;
-    TiledImage8& b = *a.boundary;
-    TiledImage8 s, q, p2, g;
-    if (!s.Assign(b))
-        return false;
-    {
-        const CStopwatchSlot timing(kSlotDilate);
-        Dilate(s, a.gap);
-    }
-    if (s.GetPixel(a.x, a.y) != 0)
-        (void)RelocateSeed(s, &a.x, &a.y, a.gap);
-    {
-        const CStopwatchSlot timing(kSlotFirstFill);
-        (void)SeedFillTiled(s, q, a.x, a.y);
-    }
-    PruneByReference(s, q);
-    PruneByReference(b, q);
-    Combine(s, q, EPaintMode::kOr);
-    q.Free();
-    {
-        const CStopwatchSlot timing(kSlotErode);
-        Erode(s, a.gap, true);
-    }
-    if (s.GetPixel(a.x, a.y) == 0) {
-        const CStopwatchSlot timing(kSlotSecondFill);
-        if (SeedFillTiled(s, p2, a.x, a.y))
-            Combine(s, p2, EPaintMode::kOr);
-    }
-    if (!MakeCrevices(g, b, nullptr, false))
-        return false;
-    return FinalFill(a, g, s);
+    TLeakChain c;
+    c.relocateSeed = true;
+    c.firstFill = true;
+    c.pruneByFirstFill = true;
+    c.addFirstFill = true;
+    c.keepEdges = true;
+    c.secondFill = TLeakChain::kWhenSeedFree;
+    return c;
 }
 
-bool LeakFill4(TLeakFillArgs& a)
+// Variant 4: a seed on the closed boundary is refused.
+constexpr TLeakChain Chain4()
 {
-    if (a.gap <= 0 || !a.boundary || !a.region)
-        return false;
-    TiledImage8& b = *a.boundary;
-    TiledImage8 s, q, g;
-    if (!s.Assign(b))
-        return false;
-    {
-        const CStopwatchSlot timing(kSlotDilate);
-        Dilate(s, a.gap);
-    }
-    {
-        const CStopwatchSlot timing(kSlotFirstFill);
-        (void)SeedFillTiled(s, q, a.x, a.y);
-    }
-    if (s.GetPixel(a.x, a.y) != 0) {
-        if (a.context)
-            DebugPaintRegion(*a.context, q, a.layer);
-        return false;
-    }
-    Combine(s, q, EPaintMode::kOr);
-    {
-        const CStopwatchSlot timing(kSlotErode);
-        Erode(s, a.gap, true);
-    }
-    if (!MakeCrevices(g, b, nullptr, true))
-        return false;
-    return FinalFill(a, g, s);
+    TLeakChain c;
+    c.firstFill = true;
+    c.refuseSeedOnBoundary = true;
+    c.addFirstFill = true;
+    c.keepEdges = true;
+    c.crevicesKeepEdges = true;
+    return c;
 }
 
-bool LeakFill5(TLeakFillArgs& a)
+// Variant 5: no closing; only the crevices stop the fill.
+constexpr TLeakChain Chain5()
 {
-    if (a.gap <= 0 || !a.boundary || !a.region)
-        return false;
-    TiledImage8 s, g;
-    if (!s.Resize(a.boundary->width, a.boundary->height))
+    TLeakChain c;
+    c.allowEverything = true;
+    c.crevicesKeepEdges = true;
+    return c;
+}
+
+bool AllowEverything(TiledImage8& s, const TiledImage8& like)
+{
+    if (!EmptyLike(s, like))
         return false;
     for (int row = 0; row < s.tilesDown; ++row)
         for (int col = 0; col < s.tilesAcross; ++col)
             s.SetTileFill(col, row, 255);
-    if (!MakeCrevices(g, *a.boundary, nullptr, true))
+    return true;
+}
+
+// The second fill into `out`; false only when the row-cache fill cannot
+// have its mask.
+bool SecondFill(const TLeakChain& chain, TiledImage8& s, TiledImage8& out, int x, int y)
+{
+    const CStopwatchSlot timing(kSlotSecondFill);
+    if (chain.secondFill == TLeakChain::kThroughRowCache) {
+        if (!EmptyLike(out, s))
+            return false;
+        TMaskRowCache cache;
+        if (cache.Attach(s))
+            (void)FloodFillMaskRows(cache, out, x, y, 255, 1, nullptr, nullptr);
+        cache.Release();
+        Combine(s, out, EPaintMode::kOr);
+        return true;
+    }
+    if (SeedFillTiled(s, out, x, y))
+        Combine(s, out, EPaintMode::kOr);
+    return true;
+}
+
+bool RunLeakChain(TLeakFillArgs& a, const TLeakChain& chain)
+{
+    if (a.gap <= 0 || !a.boundary || !a.region)
         return false;
+    TiledImage8& b = *a.boundary;
+    TiledImage8 s, g, second;
+    if (chain.allowEverything) {
+        if (!AllowEverything(s, b))
+            return false;
+    } else {
+        if (!s.Assign(b))
+            return false;
+        {
+            const CStopwatchSlot timing(kSlotDilate);
+            Dilate(s, a.gap);
+        }
+        if (chain.relocateSeed && s.GetPixel(a.x, a.y) != 0)
+            (void)RelocateSeed(s, &a.x, &a.y, a.gap);
+        if (chain.firstFill) {
+            TiledImage8 q;
+            {
+                const CStopwatchSlot timing(kSlotFirstFill);
+                (void)SeedFillTiled(s, q, a.x, a.y);
+            }
+            if (chain.refuseSeedOnBoundary && s.GetPixel(a.x, a.y) != 0) {
+                if (a.context)
+                    DebugPaintRegion(*a.context, q, a.layer);
+                return false;
+            }
+            if (chain.pruneByFirstFill) {
+                PruneByReference(b, q);
+                PruneByReference(s, q);
+            }
+            if (chain.addFirstFill)
+                Combine(s, q, EPaintMode::kOr);
+        }
+        {
+            const CStopwatchSlot timing(kSlotErode);
+            Erode(s, a.gap - chain.erodeShortOfGap, chain.keepEdges);
+        }
+        const bool secondFill = chain.secondFill == TLeakChain::kWhenSeedFree ? s.GetPixel(a.x, a.y) == 0
+                                                                              : chain.secondFill != TLeakChain::kNone;
+        if (secondFill && !SecondFill(chain, s, second, a.x, a.y))
+            return false;
+        if (chain.erodeByOne) {
+            const CStopwatchSlot timing(kSlotErodeOne);
+            Erode(s, 1, chain.keepEdges);
+        }
+        if (!chain.pruneCrevicesBySecondFill)
+            second.Free();
+    }
+    if (!MakeCrevices(g, b, chain.pruneCrevicesBySecondFill ? &second : nullptr, chain.crevicesKeepEdges))
+        return false;
+    second.Free();
     return FinalFill(a, g, s);
+}
+
+} // namespace
+
+bool LeakFill1(TLeakFillArgs& a)
+{
+    return RunLeakChain(a, Chain1());
+}
+
+bool LeakFill2(TLeakFillArgs& a)
+{
+    return RunLeakChain(a, Chain2());
+}
+
+bool LeakFill3(TLeakFillArgs& a)
+{
+    return RunLeakChain(a, Chain3());
+}
+
+bool LeakFill4(TLeakFillArgs& a)
+{
+    return RunLeakChain(a, Chain4());
+}
+
+bool LeakFill5(TLeakFillArgs& a)
+{
+    return RunLeakChain(a, Chain5());
+}
+
+bool LeakFillStub(int* out)
+{
+    if (out)
+        *out = 2;
+    return true;
 }
 
 bool LeakFillVariant(TLeakFillArgs& args, int variant)

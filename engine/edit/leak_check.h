@@ -92,6 +92,8 @@ bool LeakFill4(TLeakFillArgs& args);
 bool LeakFill5(TLeakFillArgs& args);
 // By number 1..5; false for any other.
 bool LeakFillVariant(TLeakFillArgs& args, int variant);
+// Stores 2 in *out (when out is not null) and returns true.
+bool LeakFillStub(int* out);
 
 // --- Entry points of the commands -------------------------------------------
 // The bucket fill against the composite (tolerance and gap from the tool

@@ -965,135 +965,126 @@ EBlurResult KernelStreamed(const TFilterContext& context, TiledImage<T>& layer, 
     return ok ? EBlurResult::kDone : EBlurResult::kNoMemory;
 }
 
+// --- Box pipeline, both depths -----------------------------------------------------------
+
+template <class T>
+struct TBoxDepth;
+
+template <>
+struct TBoxDepth<CImage32> {
+    static constexpr int kPlanes = 4;
+    static void SlideRow(const std::uint32_t* in, int n, int r, std::int32_t* const* s)
+    {
+        BoxSlideRow32(in, n, r, s[0], s[1], s[2], s[3]);
+    }
+    static void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint32_t* out)
+    {
+        FinishRow32(s[0], s[1], s[2], s[3], invW, n, out);
+    }
+    static void Columns(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, int height, int x0, int x1, int r,
+                        const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
+    {
+        BoxColumns32(src, dst, stride, height, x0, x1, r, invN, columnUsed, sums);
+    }
+};
+
+template <>
+struct TBoxDepth<CImage8> {
+    static constexpr int kPlanes = 1;
+    static void SlideRow(const std::uint8_t* in, int n, int r, std::int32_t* const* s)
+    {
+        BoxSlideRow8(in, n, r, s[0]);
+    }
+    static void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint8_t* out)
+    {
+        FinishRow8(s[0], invW, n, out);
+    }
+    static void Columns(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int height, int x0, int x1, int r,
+                        const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
+    {
+        BoxColumns8(src, dst, stride, height, x0, x1, r, invN, columnUsed, sums);
+    }
+};
+
 // One horizontal box pass from `from` into `to` (region buffers). A row is
 // skipped, leaving `to` alone, when it and (if asked) its layer margins are
 // all zero.
-void BoxPassRows32(const TRegion<CImage32>& region, const std::uint32_t* from, std::uint32_t* to, int r,
-                   bool useMargins, int threads)
+template <class T>
+void BoxPassRows(const TRegion<T>& region, const typename TRegion<T>::Pixel* from, typename TRegion<T>::Pixel* to,
+                 int r, bool useMargins, int threads)
 {
+    using Depth = TBoxDepth<T>;
+    using TPixel = typename TRegion<T>::Pixel;
     const std::vector<double> inv = BoxInverse(region.w, r);
-    const int padded = RoundUp8(region.w);
+    const std::size_t plane = static_cast<std::size_t>(RoundUp8(region.w) + kLanes);
     RunSplit(region.h, threads, 1, [&](int, int first, int end) {
-        std::vector<std::int32_t> sums(4 * static_cast<std::size_t>(padded + kLanes), 0);
-        std::int32_t* s[4];
-        for (int c = 0; c < 4; ++c)
-            s[c] = sums.data() + static_cast<std::size_t>(c) * (padded + kLanes);
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(padded + kLanes));
+        std::vector<std::int32_t> sums(Depth::kPlanes * plane, 0);
+        std::int32_t* s[Depth::kPlanes];
+        for (int c = 0; c < Depth::kPlanes; ++c)
+            s[c] = sums.data() + static_cast<std::size_t>(c) * plane;
+        std::vector<TPixel> out(plane);
         for (int row = first; row < end; ++row) {
             const std::size_t at = static_cast<std::size_t>(row) * region.stride;
             if (AllZero(from + at, region.w) && !(useMargins && region.marginUsed[static_cast<std::size_t>(row)]))
                 continue;
-            BoxSlideRow32(from + at, region.w, r, s[0], s[1], s[2], s[3]);
-            FinishRow32(s[0], s[1], s[2], s[3], inv.data(), region.w, out.data());
-            std::memcpy(to + at, out.data(), sizeof(std::uint32_t) * static_cast<std::size_t>(region.w));
+            Depth::SlideRow(from + at, region.w, r, s);
+            Depth::FinishRow(s, inv.data(), region.w, out.data());
+            std::memcpy(to + at, out.data(), sizeof(TPixel) * static_cast<std::size_t>(region.w));
         }
     });
 }
 
-void BoxPassColumns32(const TRegion<CImage32>& region, const std::uint32_t* from, std::uint32_t* to, int r,
-                      int threads)
+template <class T>
+void BoxPassColumns(const TRegion<T>& region, const typename TRegion<T>::Pixel* from, typename TRegion<T>::Pixel* to,
+                    int r, int threads)
 {
+    using Depth = TBoxDepth<T>;
+    using TPixel = typename TRegion<T>::Pixel;
     const std::vector<std::uint8_t> used = ColumnsUsed(from, region.stride, region.w, region.h, threads);
     const std::vector<double> inv = BoxInverse(region.h, r);
     // Bands of whole cache lines of columns.
-    RunSplit(region.w, threads, 16, [&](int, int first, int end) {
-        std::vector<std::int32_t> sums(4 * static_cast<std::size_t>(RoundUp8(end - first) + kLanes));
-        BoxColumns32(from, to, region.stride, region.h, first, end, r, inv.data(), used.data(), sums.data());
+    constexpr int kCacheLine = 64 / static_cast<int>(sizeof(TPixel));
+    RunSplit(region.w, threads, kCacheLine, [&](int, int first, int end) {
+        std::vector<std::int32_t> sums(Depth::kPlanes * static_cast<std::size_t>(RoundUp8(end - first) + kLanes));
+        Depth::Columns(from, to, region.stride, region.h, first, end, r, inv.data(), used.data(), sums.data());
     });
 }
 
-EBlurResult Box32(const TFilterContext& context, TiledImage32& layer, TRegion<CImage32>& region, int r, int threads)
+template <class T>
+EBlurResult Box(const TFilterContext& context, TiledImage<T>& layer, TRegion<T>& region, int r, int threads)
 {
+    using TPixel = typename TRegion<T>::Pixel;
     const std::size_t count = region.stride * static_cast<std::size_t>(region.h);
-    TBuffer<std::uint32_t> t1 = Allocate<std::uint32_t>(count, true);
+    TBuffer<TPixel> t1 = Allocate<TPixel>(count, true);
     if (!t1)
         return EBlurResult::kNoMemory;
-    TBuffer<std::uint32_t> blurred;
-    if (context.mask && !(blurred = Allocate<std::uint32_t>(count, true)))
+    TBuffer<TPixel> blurred;
+    if (context.mask && !(blurred = Allocate<TPixel>(count, true)))
         return EBlurResult::kNoMemory;
     // D: the layer itself without a mask (its margins are the layer's), the
     // zeroed blurred image with one (margins of zeros).
-    std::uint32_t* d = context.mask ? blurred.get() : region.layer.get();
+    TPixel* d = context.mask ? blurred.get() : region.layer.get();
     const bool dMargins = !context.mask;
-    BoxPassRows32(region, region.layer.get(), t1.get(), r, true, threads);
+    BoxPassRows(region, region.layer.get(), t1.get(), r, true, threads);
     ReportProgressPercent(context.progress, Percent(0, 6));
-    BoxPassColumns32(region, t1.get(), d, r, threads);
+    BoxPassColumns(region, t1.get(), d, r, threads);
     ReportProgressPercent(context.progress, Percent(1, 6));
-    BoxPassRows32(region, d, t1.get(), r, dMargins, threads);
+    BoxPassRows(region, d, t1.get(), r, dMargins, threads);
     ReportProgressPercent(context.progress, Percent(2, 6));
-    BoxPassColumns32(region, t1.get(), d, r, threads);
+    BoxPassColumns(region, t1.get(), d, r, threads);
     ReportProgressPercent(context.progress, Percent(3, 6));
-    BoxPassRows32(region, d, t1.get(), r, dMargins, threads);
+    BoxPassRows(region, d, t1.get(), r, dMargins, threads);
     ReportProgressPercent(context.progress, Percent(4, 6));
-    BoxPassColumns32(region, t1.get(), d, r, threads);
+    BoxPassColumns(region, t1.get(), d, r, threads);
     t1.reset();
     WriteRegion(context, layer, region, d, threads);
     ReportProgressPercent(context.progress, 100.0);
     return EBlurResult::kDone;
 }
 
-// --- 8-bit pipeline ----------------------------------------------------------------------
-
-void BoxPassRows8(const TRegion<CImage8>& region, const std::uint8_t* from, std::uint8_t* to, int r, bool useMargins,
-                  int threads)
-{
-    const std::vector<double> inv = BoxInverse(region.w, r);
-    const int padded = RoundUp8(region.w);
-    RunSplit(region.h, threads, 1, [&](int, int first, int end) {
-        std::vector<std::int32_t> sums(static_cast<std::size_t>(padded + kLanes), 0);
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(padded + kLanes));
-        for (int row = first; row < end; ++row) {
-            const std::size_t at = static_cast<std::size_t>(row) * region.stride;
-            if (AllZero(from + at, region.w) && !(useMargins && region.marginUsed[static_cast<std::size_t>(row)]))
-                continue;
-            BoxSlideRow8(from + at, region.w, r, sums.data());
-            FinishRow8(sums.data(), inv.data(), region.w, out.data());
-            std::memcpy(to + at, out.data(), static_cast<std::size_t>(region.w));
-        }
-    });
-}
-
-void BoxPassColumns8(const TRegion<CImage8>& region, const std::uint8_t* from, std::uint8_t* to, int r, int threads)
-{
-    const std::vector<std::uint8_t> used = ColumnsUsed(from, region.stride, region.w, region.h, threads);
-    const std::vector<double> inv = BoxInverse(region.h, r);
-    RunSplit(region.w, threads, 64, [&](int, int first, int end) {
-        std::vector<std::int32_t> sums(static_cast<std::size_t>(RoundUp8(end - first) + kLanes));
-        BoxColumns8(from, to, region.stride, region.h, first, end, r, inv.data(), used.data(), sums.data());
-    });
-}
-
-EBlurResult Box8(const TFilterContext& context, TiledImage8& layer, TRegion<CImage8>& region, int r, int threads)
-{
-    const std::size_t count = region.stride * static_cast<std::size_t>(region.h);
-    TBuffer<std::uint8_t> t1 = Allocate<std::uint8_t>(count, true);
-    if (!t1)
-        return EBlurResult::kNoMemory;
-    TBuffer<std::uint8_t> blurred;
-    if (context.mask && !(blurred = Allocate<std::uint8_t>(count, true)))
-        return EBlurResult::kNoMemory;
-    std::uint8_t* d = context.mask ? blurred.get() : region.layer.get();
-    const bool dMargins = !context.mask;
-    BoxPassRows8(region, region.layer.get(), t1.get(), r, true, threads);
-    ReportProgressPercent(context.progress, Percent(0, 6));
-    BoxPassColumns8(region, t1.get(), d, r, threads);
-    ReportProgressPercent(context.progress, Percent(1, 6));
-    BoxPassRows8(region, d, t1.get(), r, dMargins, threads);
-    ReportProgressPercent(context.progress, Percent(2, 6));
-    BoxPassColumns8(region, t1.get(), d, r, threads);
-    ReportProgressPercent(context.progress, Percent(3, 6));
-    BoxPassRows8(region, d, t1.get(), r, dMargins, threads);
-    ReportProgressPercent(context.progress, Percent(4, 6));
-    BoxPassColumns8(region, t1.get(), d, r, threads);
-    t1.reset();
-    WriteRegion(context, layer, region, d, threads);
-    ReportProgressPercent(context.progress, 100.0);
-    return EBlurResult::kDone;
-}
-
-template <class T, class TBox>
+template <class T>
 EBlurResult BlurRegion(const TFilterContext& context, TiledImage<T>& layer, double radius, bool kernel,
-                       std::int64_t sampleMax, TBox&& runBox)
+                       std::int64_t sampleMax)
 {
     TRegion<T> region;
     if (!SetupRegion(context, layer.width, layer.height, region.x0, region.y0, region.w, region.h))
@@ -1111,23 +1102,19 @@ EBlurResult BlurRegion(const TFilterContext& context, TiledImage<T>& layer, doub
         return EBlurResult::kTooLarge;
     if (!ReadRegion(layer, region, r, threads))
         return EBlurResult::kNoMemory;
-    return runBox(region, r, threads);
+    return Box(context, layer, region, r, threads);
 }
 
 } // namespace
 
 EBlurResult BlurRegion32(const TFilterContext& context, TiledImage32& layer, double radius, bool kernel)
 {
-    return BlurRegion<CImage32>(context, layer, radius, kernel, 65025, [&](TRegion<CImage32>& region, int r, int threads) {
-        return Box32(context, layer, region, r, threads);
-    });
+    return BlurRegion(context, layer, radius, kernel, 65025);
 }
 
 EBlurResult BlurRegion8(const TFilterContext& context, TiledImage8& layer, double radius, bool kernel)
 {
-    return BlurRegion<CImage8>(context, layer, radius, kernel, 255, [&](TRegion<CImage8>& region, int r, int threads) {
-        return Box8(context, layer, region, r, threads);
-    });
+    return BlurRegion(context, layer, radius, kernel, 255);
 }
 
 std::uint32_t ExactQuotient(std::int32_t numerator, std::int32_t denominator)

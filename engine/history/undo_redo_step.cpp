@@ -8,18 +8,6 @@
 namespace vorn {
 namespace {
 
-// Restores the cursor on every way out of the step.
-class CWaitSection {
-public:
-    CWaitSection() : previous_(BeginWaitCursor()) {}
-    ~CWaitSection() { RestoreCursor(previous_); }
-    CWaitSection(const CWaitSection&) = delete;
-    CWaitSection& operator=(const CWaitSection&) = delete;
-
-private:
-    TCursorHandle previous_;
-};
-
 // Runs inner steps in the direction until one stores the closing kind, or
 // the history runs out.
 int StepThroughGroup(int direction, std::int32_t closingKind, const void* redrawTarget, CMangaDocument* document,
@@ -59,7 +47,7 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
         *outComplete = true;
     if (!history->CanUndo() && !history->CanRedo())
         return 0;
-    CWaitSection wait;
+    CWaitCursorScope wait;
 
     bool complete = true;
     THistoryRecord* rec = nullptr;

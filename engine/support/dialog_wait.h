@@ -19,6 +19,15 @@ void EndDialogWait();
 // Shift or Ctrl was held at the last BeginDialogWait.
 bool ModifierAtWaitStart();
 
+// The dialog wait for the life of a scope.
+class CDialogWaitScope {
+public:
+    CDialogWaitScope() { BeginDialogWait(); }
+    ~CDialogWaitScope() { EndDialogWait(); }
+    CDialogWaitScope(const CDialogWaitScope&) = delete;
+    CDialogWaitScope& operator=(const CDialogWaitScope&) = delete;
+};
+
 void NoOp();
 
 // The null callback: the operation reports nothing.

@@ -1,6 +1,6 @@
-// The real program killed while it paints and auto-saves: each round starts
-// the program on a small document with its test switch that keeps changing
-// the document and lets auto-save write without its minute's wait, kills it
+// The program killed while it paints and auto-saves: each round starts the
+// program, built with the auto-save drill (tests/autosave_drill), on a small
+// document with the drill's switch that keeps changing the document and lets auto-save write without its minute's wait, kills it
 // with SIGKILL at a random moment, and starts it again with the switch that
 // takes the recovery offer and saves what it recovered. The recovered
 // document equals, layer by layer and pixel by pixel, the last complete
@@ -34,7 +34,7 @@ namespace auto_save_kill_test {
 
 QString programPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app/tobrelunix"));
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("tobrelunix_autosave_drill"));
 }
 
 QProcessEnvironment environmentIn(const QString& root)
@@ -161,7 +161,7 @@ void collect(Round& r)
 TEST(AutoSave_KilledProgram, RecoveryGivesTheLastCompleteAutoSave)
 {
     if (!QFileInfo::exists(programPath()))
-        GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+        GTEST_SKIP() << "the drill program is not built: " << programPath().toStdString();
     constexpr int kRounds = 20;
     constexpr int kAtOnce = 5; // rounds are independent: a few run side by side
     std::mt19937 random(20261212);

@@ -76,5 +76,23 @@ TEST(WaitCursor_Section, DoesNothingOffTheGuiThread)
     EXPECT_EQ(OverrideDepth(), 0);
 }
 
+TEST(WaitCursor_Section, AScopeRestoresOnEveryWayOut)
+{
+    {
+        const CWaitCursorScope outer;
+        EXPECT_EQ(OverrideDepth(), 1);
+        try {
+            const CWaitCursorScope inner;
+            EXPECT_EQ(OverrideDepth(), 2);
+            throw 1;
+        } catch (int) {
+        }
+        EXPECT_EQ(OverrideDepth(), 1);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(OverrideDepth(), 0);
+}
+
 }  // namespace wait_cursor_test
 } // namespace vorn

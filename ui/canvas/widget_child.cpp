@@ -22,9 +22,9 @@
 #include "engine/view/filter_preview.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
+#include "platform/wait_cursor.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
-#include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_processing.h"
 #include "ui/shell/main_window.h"
@@ -100,23 +100,31 @@ bool WidgetChild::newDocument(int width, int height, int dpi, int layerKind)
 
 namespace {
 
-template <class Image, class Make>
-std::unique_ptr<vorn::CMangaDocument> documentFromImage(const Image& image, int dpi, Make make)
+// A new document made by `make`, at the resolution; null when it cannot be
+// made.
+template <class Make>
+std::unique_ptr<vorn::CMangaDocument> freshDocument(int dpi, Make make)
 {
     auto fresh = vorn::GetEngineContext()->NewDocument();
-    if (!fresh || !make(*fresh, image))
+    if (!fresh || !make(*fresh))
         return nullptr;
     (void)fresh->SetResolution(dpi);
     return fresh;
 }
 
+// A new document of one layer holding a copy of the image, by the
+// document's maker for the image's kind.
+template <class Image>
+std::unique_ptr<vorn::CMangaDocument> documentFrom(const Image& image, int dpi,
+                                                   bool (vorn::CMangaDocument::*make)(const Image&))
+{
+    return freshDocument(dpi, [&](vorn::CMangaDocument& d) { return (d.*make)(image); });
+}
+
 } // namespace
 
-bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
+bool WidgetChild::adoptDocument(std::unique_ptr<vorn::CMangaDocument> fresh)
 {
-    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage32& i) {
-        return d.NewFromImage32(i);
-    });
     if (!fresh)
         return false;
     engine.ReplaceDocument(std::move(fresh));
@@ -124,12 +132,17 @@ bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
     return true;
 }
 
+bool WidgetChild::newFromImage32(const vorn::CImage32& image, int dpi)
+{
+    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromImage32));
+}
+
 bool WidgetChild::newFromPicture(QImage picture, int dpi)
 {
     const int w = picture.width();
     const int h = picture.height();
     vorn::CPictureRows rows(picture);
-    auto fresh = documentFromImage(picture, dpi, [&](vorn::CMangaDocument& d, const QImage&) {
+    auto fresh = freshDocument(dpi, [&](vorn::CMangaDocument& d) {
         return d.NewFromRows32(w, h, [&](int y, vorn::TBpp32* row) {
             if (!rows.Read(y, row))
                 return false;
@@ -142,71 +155,32 @@ bool WidgetChild::newFromPicture(QImage picture, int dpi)
         });
     });
     picture = QImage();
-    if (!fresh)
-        return false;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(std::move(fresh));
 }
 
 bool WidgetChild::newFromImage8(const vorn::CImage8& image, int dpi)
 {
-    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage8& i) {
-        return d.NewFromImage8(i);
-    });
-    if (!fresh)
-        return false;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromImage8));
 }
 
 bool WidgetChild::newFromImage1(const vorn::CImage1& image, int dpi)
 {
-    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::CImage1& i) {
-        return d.NewFromImage1(i);
-    });
-    if (!fresh)
-        return false;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromImage1));
 }
 
 bool WidgetChild::newFromTiled32(const vorn::TiledImage32& image, int dpi)
 {
-    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::TiledImage32& i) {
-        return d.NewFromTiled32(i);
-    });
-    if (!fresh)
-        return false;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromTiled32));
 }
 
 bool WidgetChild::newFromTiled8(const vorn::TiledImage8& image, int dpi)
 {
-    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::TiledImage8& i) {
-        return d.NewFromTiled8(i);
-    });
-    if (!fresh)
-        return false;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromTiled8));
 }
 
 bool WidgetChild::newFromTiled1(const vorn::TiledImage1& image, int dpi)
 {
-    auto fresh = documentFromImage(image, dpi, [](vorn::CMangaDocument& d, const vorn::TiledImage1& i) {
-        return d.NewFromTiled1(i);
-    });
-    if (!fresh)
-        return false;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromTiled1));
 }
 
 bool WidgetChild::openKvx(const std::wstring& path, QString* reason)
@@ -220,7 +194,7 @@ bool WidgetChild::openKvx(const std::wstring& path, QString* reason)
     vorn::TKvxReadInfo info;
     bool read = false;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         const ProcessingScope busy;
         read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, processingProgress);
     }
@@ -232,9 +206,7 @@ bool WidgetChild::openKvx(const std::wstring& path, QString* reason)
     }
     fresh->name = path;
     fresh->modified = 0;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(std::move(fresh));
 }
 
 bool WidgetChild::openPsd(const std::wstring& path, QString* reason)
@@ -248,7 +220,7 @@ bool WidgetChild::openPsd(const std::wstring& path, QString* reason)
     vorn::TPsdOpenOptions options;
     bool read = false;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         const ProcessingScope busy;
         read = vorn::ReadPsd(path, *fresh, options, processingProgress);
         if (read)
@@ -263,9 +235,7 @@ bool WidgetChild::openPsd(const std::wstring& path, QString* reason)
     lossyPsdPath = options.losses.Any() ? QString::fromStdWString(path) : QString();
     fresh->name = path;
     fresh->modified = 0;
-    engine.ReplaceDocument(std::move(fresh));
-    finishSetup();
-    return true;
+    return adoptDocument(std::move(fresh));
 }
 
 QString WidgetChild::takeOpenNotice()

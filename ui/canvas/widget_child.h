@@ -243,6 +243,9 @@ public:
 
 private:
     void finishSetup();
+    // The window takes the new document and is set up for it; false, with
+    // its document kept, for a null one.
+    [[nodiscard]] bool adoptDocument(std::unique_ptr<vorn::CMangaDocument> fresh);
     // The logo button's action and menu entries, and what the material
     // button strip's property button opens (widget_child_logo.cpp).
     void connectLogoAndMaterialHooks(vorn::TViewButton& logo);

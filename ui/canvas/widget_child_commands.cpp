@@ -16,7 +16,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/panels/widget_processing.h"
 
 #include <QMessageBox>
@@ -88,7 +88,7 @@ void WidgetChild::trimCanvas()
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::NoButton);
     const bool deleteOutside = box.exec() != QMessageBox::No;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     int flags = 0;
     {
         const ProcessingScope busy;
@@ -105,7 +105,7 @@ namespace {
 // document point it showed in its centre.
 void turnCanvas(WidgetChild& window, int code)
 {
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     vorn::CMangaEditor& engine = window.editor();
     vorn::CMangaView& view = *engine.View();
     double cx = 0.0;

@@ -19,7 +19,7 @@
 #include "engine/view/canvas_view.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
@@ -155,7 +155,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
         }
         QImage image;
         {
-            const WaitCursorScope wait;
+            const vorn::CWaitCursorScope wait;
             if (!flatSaveImage(doc, suffix == QLatin1String("png"), transparent, image)) {
                 showFileError(5, QString());
                 showFileError(3, path);
@@ -186,7 +186,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
                 return false;
             options.noAlpha = dialog.noAlphaChannel();
         }
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         written = writePsdDocument(path, doc, options);
     }
     if (!written) {
@@ -209,7 +209,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
 
 bool WidgetChild::writeNative(const QString& path)
 {
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     vorn::CMangaView& view = *engine.View();
     int w = 1;
     int h = 1;
@@ -239,7 +239,7 @@ bool WidgetChild::exportImage()
     const ExportChoice choice = exportChoice(dialog);
     vorn::TiledImage32 picture;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         if (!renderExportImage(doc, choice, picture)) {
             showFileError(5, QString());
             return false;
@@ -261,7 +261,7 @@ bool WidgetChild::exportImage()
     if (file.format == DialogExport::kFormatPsd) {
         bool written = false;
         {
-            const WaitCursorScope wait;
+            const vorn::CWaitCursorScope wait;
             written = writeExportPsd(picture, path, file, doc.GetResolution());
         }
         if (!written) {
@@ -273,7 +273,7 @@ bool WidgetChild::exportImage()
     }
     QImage image;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         if (!exportQImage(picture, file, image)) {
             showFileError(5, QString());
             return false;
@@ -307,7 +307,7 @@ bool WidgetChild::exportCmyk()
         return false;
     bool written = false;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         const vorn::TPsdSaveOptions options;
         written = vorn::WritePsdCmyk(path.toStdWString(), doc, options, nullptr, nullptr);
     }

@@ -21,7 +21,7 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/panels/script_error_box.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
@@ -399,7 +399,7 @@ void WidgetChild::wheelZoomStep(bool backward)
 {
     if (hasPendingMaterialPaste())
         return;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     vorn::CMangaToolController& tools = *engine.Tools();
     const bool wheelSetting = engine.View()->Settings().invertWheel;
     const int flags = backward != wheelSetting ? tools.WheelZoomIn(this) : tools.WheelZoomOut(this);

@@ -16,7 +16,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/panels/material_item_model.h"
 #include "ui/panels/panel_drawing.h"
 #include "ui/panels/widget_material_paste.h"
@@ -74,7 +74,7 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   engine.View()->WidgetToDoc(x, y, docX, docY);
   const int kind = item.kind();
   if (kind == kKindItem) {
-    WaitCursorScope wait;
+    vorn::CWaitCursorScope wait;
     vorn::CImage32 image(1, 1);
     if (vorn::ReadPictureImage(path, image) != vorn::EPictureRead::Ok)
       return;

@@ -20,7 +20,7 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_commands.h"
 #include "engine/view/view_transform.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/shell/main_window.h"
 
@@ -179,7 +179,7 @@ void WidgetChild::zoomToFit()
 {
     if (hasPendingMaterialPaste())
         return;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->FitToWindow();
     engine.View()->Redraw();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
@@ -189,7 +189,7 @@ void WidgetChild::zoomIn()
 {
     if (hasPendingMaterialPaste())
         return;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->ZoomIn();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
@@ -198,7 +198,7 @@ void WidgetChild::zoomOut()
 {
     if (hasPendingMaterialPaste())
         return;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->ZoomOut();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
@@ -207,7 +207,7 @@ void WidgetChild::zoom100()
 {
     if (hasPendingMaterialPaste())
         return;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->SetZoom(1.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
@@ -216,21 +216,21 @@ void WidgetChild::zoom200()
 {
     if (hasPendingMaterialPaste())
         return;
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->SetZoom(2.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
 void WidgetChild::flipView()
 {
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->ToggleMirror();
     finishViewCommand(UpdateFlags::NAVI_R);
 }
 
 void WidgetChild::resetViewRotation()
 {
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     engine.View()->commands->ResetRotation();
     finishViewCommand(UpdateFlags::NAVI_R);
 }
@@ -249,7 +249,7 @@ void WidgetChild::rotateViewStep(int direction)
 {
     int flags = 0;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         flags = engine.Tools()->RotateViewStep(this, direction, engine.View()->Settings().rotateStep);
     }
     finishViewCommand(flags);

@@ -10,6 +10,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
+#include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/panels/widget_processing.h"

@@ -40,17 +40,6 @@ bool hasEdge(int effect)
     return effect == 1 || effect == 2;
 }
 
-class ScopedWaitCursor {
-public:
-    ScopedWaitCursor() : previous_(vorn::BeginWaitCursor()) {}
-    ~ScopedWaitCursor() { vorn::RestoreCursor(previous_); }
-    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
-    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
-
-private:
-    vorn::TCursorHandle previous_;
-};
-
 } // namespace
 
 int DialogLayerProp::strengthPercent(int edgeAlpha)
@@ -232,7 +221,7 @@ void DialogLayerProp::onComboEffect(int index)
 {
     effectEdited_ = true;
     {
-        const ScopedWaitCursor wait;
+        const vorn::CWaitCursorScope wait;
         layer_.SetEdgeEffect(index);
         layer_.RebuildLevels();
     }
@@ -258,7 +247,7 @@ void DialogLayerProp::onEdgeWidthReleased()
         return;
     widthEdited_ = true;
     {
-        const ScopedWaitCursor wait;
+        const vorn::CWaitCursorScope wait;
         layer_.SetEdgeWidth(value);
         layer_.RebuildLevels();
     }
@@ -287,7 +276,7 @@ void DialogLayerProp::applyStrength(int percent)
         return;
     strengthEdited_ = true;
     {
-        const ScopedWaitCursor wait;
+        const vorn::CWaitCursorScope wait;
         layer_.SetEdgeAlpha(edgeAlphaOfPercent(percent));
         layer_.RebuildLevels();
     }

@@ -45,18 +45,6 @@ CMangaDocument* DocumentOf(const CMangaView* view)
     return view ? view->document : nullptr;
 }
 
-// The wait cursor for the length of a scope.
-class TWaitCursor {
-public:
-    TWaitCursor() : previous_(BeginWaitCursor()) {}
-    ~TWaitCursor() { RestoreCursor(previous_); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    TCursorHandle previous_;
-};
-
 bool TestBit(const std::vector<std::uint32_t>& bits, int i)
 {
     const auto word = static_cast<std::size_t>(i) / 32;
@@ -383,7 +371,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
             layer->SetFolderOpen(!layer->IsFolderOpen());
             PinRows(view);
             hoverRow = RowAtPointer(view, nullptr);
-            TWaitCursor wait;
+            CWaitCursorScope wait;
             document->SetActiveLayer(L);
             c = UpdateFlags::LAYER_R;
             folderToggled = true;
@@ -406,7 +394,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 const int n = document->layers.SelectedCount();
                 const int A = document->ActiveIndex();
                 if (!(n <= 1 && L == A)) {
-                    TWaitCursor wait;
+                    CWaitCursorScope wait;
                     if (n == 1)
                         document->SetActiveLayer(L);
                     else if (document->layers.IsSelected(L))
@@ -430,7 +418,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
 
     int result = c | 0x181;
     if (document && button == 2 && row != -1 && document->layers.SelectedCount() == 1) {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         document->SetActiveLayer(LayerIndexAtRow(view, row));
     }
     if (document && document->onionSkin && document->onionSkin->enabled) {
@@ -487,7 +475,7 @@ int CLayerListView::OnPointerRelease(CMangaView* view, CMangaHistory* history, i
             context.view = view;
             context.history = history;
             context.document = document;
-            TWaitCursor wait;
+            CWaitCursorScope wait;
             result = MoveLayersTo(context, target, draggedLayer, folderId);
             moved = true;
             PinRows(view);

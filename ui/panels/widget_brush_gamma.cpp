@@ -3,21 +3,15 @@
 #include "ui/panels/pressure_curve_view.h"
 
 #include "engine/support/clock.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <cmath>
 
 namespace {
 
 // The release that ends a double-click must not undo its reset.
 constexpr qint64 kDoubleClickGuardMs = 500;
-
-int roundedX(const QMouseEvent* event)
-{
-    return static_cast<int>(std::floor(event->localPos().x() + 0.5));
-}
 
 } // namespace
 
@@ -69,13 +63,13 @@ void WidgetBrushGamma::paintEvent(QPaintEvent*)
 void WidgetBrushGamma::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        applyPointerX(roundedX(event));
+        applyPointerX(roundedPosition(event).x());
 }
 
 void WidgetBrushGamma::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::LeftButton)
-        applyPointerX(roundedX(event));
+        applyPointerX(roundedPosition(event).x());
 }
 
 void WidgetBrushGamma::mouseReleaseEvent(QMouseEvent* event)
@@ -84,7 +78,7 @@ void WidgetBrushGamma::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (lastDoubleClickMs >= 0 && vorn::ElapsedMs() - lastDoubleClickMs < kDoubleClickGuardMs)
         return;
-    applyPointerX(roundedX(event));
+    applyPointerX(roundedPosition(event).x());
 }
 
 void WidgetBrushGamma::mouseDoubleClickEvent(QMouseEvent*)

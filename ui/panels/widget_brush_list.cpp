@@ -39,6 +39,7 @@
 #include "engine/support/file_system.h"
 #include "engine/support/interface_style.h"
 #include "platform/wait_cursor.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QCursor>
@@ -53,8 +54,6 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
-
-#include <cmath>
 
 std::function<bool(QWidget*, vorn::CBrushInfo&)> WidgetBrushList::brushEditDialog;
 std::function<bool(QWidget*, QString&)> WidgetBrushList::groupNameDialog;
@@ -72,12 +71,6 @@ constexpr int kWheelStep = 15;
 constexpr int kMaxTipSide = 2048;
 constexpr int kMaxTipLayers = 32;
 constexpr int kUntitledTextId = 72; // common
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
-}
 
 QString listText(int id)
 {

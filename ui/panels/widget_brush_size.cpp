@@ -8,6 +8,7 @@
 #include "app/brush_groups_file.h"
 #include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,20 +17,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <cmath>
-
 std::function<bool(QWidget*, std::vector<double>&)> WidgetBrushSize::sizeListDialog;
 
 namespace {
 
 constexpr int kEditSizesTextId = 900;
 constexpr int kScrollBarWidth = 20;
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
-}
 
 } // namespace
 

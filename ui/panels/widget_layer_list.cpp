@@ -36,7 +36,7 @@
 #include "engine/text/gdi/text_engine_win.h"
 #include "engine/view/canvas_view.h"
 #include "platform/wait_cursor.h"
-
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -52,7 +52,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -63,23 +62,6 @@ namespace {
 int u(int n)
 {
     return static_cast<int>(n * vorn::UiScale());
-}
-
-class WaitCursor {
-public:
-    WaitCursor() : previous_(vorn::BeginWaitCursor()) {}
-    ~WaitCursor() { vorn::RestoreCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    vorn::TCursorHandle previous_;
-};
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
 }
 
 bool isLayerImageSuffix(const QString& path)
@@ -308,7 +290,7 @@ void WidgetLayerList::selectFromLayerPixels(int layerIndex, bool add)
     DocumentWindow* window = commandDocumentWindow();
     if (!window)
         return;
-    WaitCursor wait;
+    vorn::CWaitCursorScope wait;
     vorn::SelectFromLayerPixels(panelEditContext(*window), layerIndex, vorn::kSelectFromOpacity, add);
 }
 
@@ -355,7 +337,7 @@ void WidgetLayerList::mousePressEvent(QMouseEvent* event)
     const int button = event->button() == Qt::RightButton ? 2 : 1;
     vorn::CMangaView* current = viewOf(activeDocumentWindow());
     {
-        WaitCursor wait;
+        vorn::CWaitCursorScope wait;
         const QPoint p = roundedPosition(event);
         mousePress(current, p.x(), p.y(), button);
     }
@@ -613,7 +595,7 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
             values.edgeAlpha = choice.edgeAlpha;
             (void)vorn::SetLayerDialogValues(panelEditContext(*window), layerIndex, values);
         } else {
-            WaitCursor wait;
+            vorn::CWaitCursorScope wait;
             saved.restore(*layer);
             layer->RebuildLevels();
         }
@@ -698,7 +680,7 @@ bool WidgetLayerList::openImageAsLayer(const QString& path, bool refresh)
         return false;
     vorn::TPicture picture;
     {
-        WaitCursor wait;
+        vorn::CWaitCursorScope wait;
         picture = vorn::ReadPicture(path);
         vorn::CImage32 pixels;
         if (picture.result == vorn::EPictureRead::Ok && vorn::PictureToImage(picture.image, pixels)) {

@@ -49,17 +49,6 @@ QString panelText(int id)
     return UiText::layerPanel(AppContext::instance(), id);
 }
 
-class WaitCursor {
-public:
-    WaitCursor() : previous_(vorn::BeginWaitCursor()) {}
-    ~WaitCursor() { vorn::RestoreCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    vorn::TCursorHandle previous_;
-};
-
 vorn::CMangaLayer* activeLayerOf(DocumentWindow* window)
 {
     vorn::CMangaDocument* document = documentOf(window);
@@ -263,7 +252,7 @@ void WidgetLayerPanel::onClip()
         return;
     }
     {
-        WaitCursor wait;
+        vorn::CWaitCursorScope wait;
         // Clipping inside a pass-through folder does not work as the user
         // may expect: say so, then do it anyway.
         if (clipBox->isChecked() && layer->IsFolder() && layer->mode == vorn::kBlendThrough)

@@ -10,7 +10,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -254,7 +254,7 @@ void WidgetMaterial::on_mActAddFromCanvas_triggered()
 
     QImage picture;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         vorn::TFlattenOptions options;
         options.composite.background = 0x00FFFFFFu;
         options.cropType = vorn::kCropSelection;

@@ -21,6 +21,8 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
+#include "platform/wait_cursor.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,12 +41,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
-}
 
 QString naviText(int id)
 {

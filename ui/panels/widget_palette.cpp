@@ -13,6 +13,7 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/engine_context.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,17 +25,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 WidgetPaletteList::NameDialog WidgetPaletteList::nameDialog;
 
 namespace {
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
-}
 
 WidgetPalette* paletteDock()
 {

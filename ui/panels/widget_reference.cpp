@@ -23,6 +23,7 @@
 #include "engine/support/file_system.h"
 #include "engine/support/numeric.h"
 #include "platform/wait_cursor.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QFile>
@@ -41,8 +42,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -76,11 +75,6 @@ bool readFlattenedDocument(const QString& path, vorn::CImage32& out)
     options.background = 0xffffffffu;
     compositor.CompositeAll(out, options, nullptr);
     return true;
-}
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(qRound(event->localPos().x()), qRound(event->localPos().y()));
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 
 #include "engine/image/line_draw.h"
 #include "engine/support/interface_style.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -49,7 +49,7 @@ double WidgetTrackbarSimple2::valueAtX(int x) const
 
 void WidgetTrackbarSimple2::setFromPointer(QMouseEvent* event)
 {
-    const int x = static_cast<int>(std::floor(event->localPos().x() + 0.5));
+    const int x = roundedPosition(event).x();
     value_ = valueAtX(x);
     position_ = static_cast<double>(std::max(0, x)) / std::max(1, width());
     repaint();

@@ -1,19 +1,12 @@
 #include "ui/panels/widget_trackbar_step.h"
 
 #include "engine/support/interface_style.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
-
 namespace {
-
-QPoint roundedPosition(const QMouseEvent* event)
-{
-    return QPoint(static_cast<int>(std::floor(event->localPos().x() + 0.5)),
-                  static_cast<int>(std::floor(event->localPos().y() + 0.5)));
-}
 
 void call(const std::function<void()>& callback)
 {

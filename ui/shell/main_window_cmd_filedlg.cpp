@@ -6,7 +6,7 @@
 #include "app/update_flags.h"
 #include "ui/shell/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_ad.h"
 #include "ui/dialogs/dialog_print.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -55,7 +55,7 @@ void MainWindow::onFilePrint()
     QImage flat;
     bool flattened = false;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         flattened = flatSaveImage(*document, false, false, flat);
     }
     if (!flattened)

@@ -7,7 +7,7 @@
 #include "engine/edit/engine_context.h"
 #include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/shell/document_edit_context.h"
 #include "ui/shell/main_window.h"
@@ -49,7 +49,7 @@ void MainWindow::registerFilterScript()
         if (!program.Load(text.constData()))
             return;
         {
-            WaitCursorScope wait;
+            vorn::CWaitCursorScope wait;
             const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
             const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
             const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;

@@ -5,7 +5,7 @@
 
 #include "app/app_context.h"
 #include "l10n/uitext.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/shell/document_window.h"
@@ -89,7 +89,7 @@ void MainWindow::onFileSerial()
         background = Qt::white;
     }
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         for (int k = 0; k < frames.Count(); ++k) {
             vorn::TiledImage32 frame;
             vorn::RenderFrameLayer(frame, document, frames.items, k, base);

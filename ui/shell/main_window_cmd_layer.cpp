@@ -6,7 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
 #include "ui/shell/document_edit_context.h"
@@ -46,7 +46,7 @@ void MainWindow::onLayerFill()
     if (!window)
         return;
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         vorn::FillSelection(editContextOf(*window), vorn::GetEngineContext()->tools->ForeColor() | 0xff000000u);
     }
     updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD);
@@ -58,7 +58,7 @@ void MainWindow::onLayerClear()
     if (!window)
         return;
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         vorn::ClearLayers(editContextOf(*window));
     }
     updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD);
@@ -71,7 +71,7 @@ void MainWindow::onLayerRotateV()
         return;
     int flags = 0;
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         flags = vorn::FlipLayerVertical(editContextOf(*window));
     }
     updatePanels(flags);
@@ -85,7 +85,7 @@ void MainWindow::onLayerRotateH()
         return;
     int flags = 0;
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         flags = vorn::MirrorLayer(editContextOf(*window));
     }
     updatePanels(flags);

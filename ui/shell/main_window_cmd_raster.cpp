@@ -2,7 +2,7 @@
 // window with a single layer of the chosen depth. The source is untouched.
 #include "ui/shell/main_window.h"
 
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_raster.h"
 #include "ui/shell/document_window.h"
@@ -57,7 +57,7 @@ WidgetChild* MainWindow::onFileRasterize()
         (void)options.ComputeCropRect(*document);
     }
 
-    const WaitCursorScope wait;
+    const vorn::CWaitCursorScope wait;
     vorn::TiledImage32 flat;
     vorn::FlattenDocument(flat, *document, options);
     if (flat.width <= 0 || flat.height <= 0)

@@ -9,7 +9,7 @@
 #include "app/update_flags.h"
 #include "ui/shell/document_edit_context.h"
 #include "ui/shell/document_window.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
@@ -56,7 +56,7 @@ void MainWindow::onSelect(int what)
     if (!window)
         return;
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         const vorn::TEditContext context = editContextOf(*window);
         switch (what) {
         case 0:
@@ -94,7 +94,7 @@ void MainWindow::onSelectFromLayer(int source)
     if (!window)
         return;
     {
-        WaitCursorScope wait;
+        vorn::CWaitCursorScope wait;
         const vorn::CMangaDocument* document = window->editor().Document();
         const int layer = document && document->LayerCount() > 0 ? document->ActiveIndex() : -1;
         vorn::SelectFromLayerPixels(editContextOf(*window), layer, source, false);

@@ -15,7 +15,7 @@
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
-#include "ui/canvas/wait_cursor_scope.h"
+#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_new.h"
@@ -179,7 +179,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     // Every reader's reason for refusing the file goes into the message.
     QString reason;
     {
-        const WaitCursorScope wait;
+        const vorn::CWaitCursorScope wait;
         if (rememberFolder)
             rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
         const QString suffix = QFileInfo(path).suffix().toLower();

@@ -97,7 +97,6 @@ TEST(ToolSettings_Defaults, ShapeBucketGradientSelectionAndDivide)
     EXPECT_EQ(s->gradientEdge, 0);
     EXPECT_EQ(s->gradientThird, 0);
     EXPECT_EQ(s->gradientTable.entries, nullptr);
-    EXPECT_EQ(s->gradientTable.reserved, 0);
     EXPECT_EQ(s->gradientTable.opacity, 255);
     EXPECT_EQ(s->gradientTableType, 0);
     EXPECT_EQ(s->gradientTableParam, 0);

@@ -26,7 +26,6 @@ TEST_F(OnionSkinFrames, DefaultsAndTints)
 {
     EXPECT_FALSE(skin().enabled);
     EXPECT_TRUE(skin().showNeighbours);
-    EXPECT_EQ(skin().reserved, 24);
     EXPECT_EQ(skin().currentFrame, 0);
     EXPECT_FALSE(skin().baseFrame);
     EXPECT_EQ(skin().previousLevels.base, &skin().previousInk);

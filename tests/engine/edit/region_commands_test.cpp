@@ -130,6 +130,14 @@ TEST_F(RegionFixture, GapClosingFillsNotchesAndTheOtherVariantsHold)
     EXPECT_FALSE(LeakFill1(none)) << "gap 0";
 }
 
+TEST(LeakFillStub, GivesTwoAndSucceeds)
+{
+    int out = -1;
+    EXPECT_TRUE(LeakFillStub(&out));
+    EXPECT_EQ(out, 2);
+    EXPECT_TRUE(LeakFillStub(nullptr)) << "no out-parameter";
+}
+
 TEST_F(RegionFixture, BucketRefusalsLeaveDocumentAndHistoryUntouched)
 {
     DrawBox(40, 30, 200, 170, 0);

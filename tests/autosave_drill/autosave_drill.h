@@ -1,6 +1,6 @@
 #pragma once
-// Two switches of the program for the auto-save kill test, which drives the
-// real program as separate processes; nothing else uses them.
+// The switches of the auto-save drill, the program built with this driver
+// for the auto-save kill test, which runs it as separate processes.
 //
 //   --autosave-drill=<document.kvx>:<seed>
 //       opens the document after start-up and keeps changing it (fills,

@@ -1,4 +1,4 @@
-#include "ui/shell/autosave_drill.h"
+#include "tests/autosave_drill/autosave_drill.h"
 
 #include "ui/shell/document_edit_context.h"
 #include "ui/shell/main_window.h"
