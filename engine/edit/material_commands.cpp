@@ -9,6 +9,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/filter_bracket.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/filter/texture_fill.h"
@@ -233,6 +234,20 @@ void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, c
     if (pattern1)
         FillTexture1(t32, t8, t1, area, mask, pattern1, params, dither);
     NotifyLayerRectChanged(document, *layer, area);
+}
+
+bool FillPatternOp(const TEditContext& context, const TiledImage32& tile, TTextureParams& params)
+{
+    if (!context.history)
+        return false;
+    // The fill records its own step and refuses silently; compaction follows
+    // only a fill that happened, so a refusal leaves no trace.
+    const std::int32_t serial = context.history->serial;
+    FillTextureOp(context, &tile, nullptr, nullptr, params);
+    if (context.history->serial == serial)
+        return false;
+    CompactCurrentLayer(context);
+    return true;
 }
 
 } // namespace vorn

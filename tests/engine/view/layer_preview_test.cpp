@@ -6,7 +6,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/image_view.h"
-#include "engine/support/engine_settings.h"
+#include "engine/document/engine_settings.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/document_render.h"
 #include "engine/view/view_commands.h"
