@@ -9,6 +9,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/filter_bracket.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/filter/texture_fill.h"
@@ -247,6 +248,20 @@ bool SetFrameBorder(const TEditContext& context, int lineWidth, TBpp32 color)
     item->state.fw = lineWidth;
     item->state.color = color;
     layer->materials.Render();
+    return true;
+}
+
+bool FillPatternOp(const TEditContext& context, const TiledImage32& tile, TTextureParams& params)
+{
+    if (!context.history)
+        return false;
+    // The fill records its own step and refuses silently; compaction follows
+    // only a fill that happened, so a refusal leaves no trace.
+    const std::int32_t serial = context.history->serial;
+    FillTextureOp(context, &tile, nullptr, nullptr, params);
+    if (context.history->serial == serial)
+        return false;
+    CompactCurrentLayer(context);
     return true;
 }
 

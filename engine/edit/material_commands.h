@@ -58,5 +58,10 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
 // the engine is busy and for hidden, locked or non-raster layers.
 void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
                    const TiledImage1* pattern1, TTextureParams& params);
+// The pattern filter's application: the texture fill of a colour repeat
+// tile, then the layer's uniform tiles compacted. One undo step, "Fill
+// (Texture)", or none when the fill refuses (then nothing changes); true
+// when it filled.
+bool FillPatternOp(const TEditContext& context, const TiledImage32& tile, TTextureParams& params);
 
 } // namespace vorn

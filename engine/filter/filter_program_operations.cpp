@@ -71,16 +71,6 @@ TFilterContext MaskContextFor(const TFilterContext* given, const TiledImage<T>& 
     return c;
 }
 
-// The layer's own copy as the source, the layer as the destination.
-template <class T, class TRun>
-void MosaicThroughCopy(const TFilterContext* c, TiledImage<T>& image, int size, TRun run)
-{
-    TiledImage<T> source;
-    if (!source.Assign(image))
-        return;
-    (void)run(ContextFor(c, image), source, image, size, size, true);
-}
-
 // Separable morphology: a pass along rows into scratch, then along columns
 // back into the image.
 template <class TPassH, class TPassV>
@@ -183,8 +173,12 @@ void InstallFilterLibraryOperations(TFilterProgramOperations& ops)
     ops.perlin8 = [](const TFilterContext* c, TiledImage8& image, const TFsPerlinArgs& a) {
         PerlinNoise8(ContextFor(c, image), image, ParamsOf(a));
     };
-    ops.mosaic32 = [](const TFilterContext* c, TiledImage32& image, int n) { MosaicThroughCopy(c, image, n, Mosaic32); };
-    ops.mosaic8 = [](const TFilterContext* c, TiledImage8& image, int n) { MosaicThroughCopy(c, image, n, Mosaic8); };
+    ops.mosaic32 = [](const TFilterContext* c, TiledImage32& image, int n) {
+        (void)MosaicInPlace32(ContextFor(c, image), image, n, n, true);
+    };
+    ops.mosaic8 = [](const TFilterContext* c, TiledImage8& image, int n) {
+        (void)MosaicInPlace8(ContextFor(c, image), image, n, n, true);
+    };
     ops.gaussianBlur32 = [](const TFilterContext* c, TiledImage32& image, double sigma) {
         (void)FastGaussianBlurTiled32(ContextFor(c, image), image, sigma);
     };

@@ -202,6 +202,35 @@ TRect MosaicArea(const TRect& work, int cellWidth, int cellHeight, int width, in
     return TRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
 }
 
+namespace {
+
+template <class T>
+bool MosaicInPlace(const TFilterContext& context, TiledImage<T>& image, int cellWidth, int cellHeight, bool perCell)
+{
+    TiledImage<T> source;
+    if (!source.Assign(image))
+        return false;
+    return RunMosaic(context, source, image, cellWidth, cellHeight, perCell);
+}
+
+} // namespace
+
+bool MosaicInPlace32(const TFilterContext& context, TiledImage32& image, int cellWidth, int cellHeight,
+                     bool perCell)
+{
+    return MosaicInPlace(context, image, cellWidth, cellHeight, perCell);
+}
+
+bool MosaicInPlace8(const TFilterContext& context, TiledImage8& image, int cellWidth, int cellHeight, bool perCell)
+{
+    return MosaicInPlace(context, image, cellWidth, cellHeight, perCell);
+}
+
+int MosaicPreviewCell(int cell, double scale)
+{
+    return std::max(1, static_cast<int>(cell * scale));
+}
+
 bool Mosaic32(const TFilterContext& context, const TiledImage32& source, TiledImage32& destination, int cellWidth,
               int cellHeight, bool perCell)
 {

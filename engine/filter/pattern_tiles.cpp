@@ -1,5 +1,6 @@
 #include "engine/filter/pattern_tiles.h"
 
+#include "engine/compose/tiled_blit.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/polygon_fill_points.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxRadius = 1000.0;
+constexpr int kModeOr = 2;
 
 int Trunc(double v)
 {
@@ -535,6 +537,23 @@ void DrawWagara(CImage32& image, int index, int size, TBpp32 fore, TBpp32 back, 
     case 16: DrawWagaraSayagata(image, size, fore, back, antiAlias); break;
     default: break;
     }
+}
+
+bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t antiAlias, TBpp32 fore, TBpp32 back,
+                       int density)
+{
+    if (pattern < 0 || pattern >= kWagaraCount) {
+        (void)out.Resize(0, 0);
+        return false;
+    }
+    CImage32 tile;
+    DrawWagara(tile, pattern, size, fore, back, antiAlias != 0, density);
+    if (!out.Resize(tile.width, tile.height))
+        return false;
+    // OR into the emptied store, which reads 0: an exact copy.
+    TPaintOp32 op;
+    op.mode = kModeOr;
+    return BlitImage32ToTiled32All(op, out, 0, 0, tile);
 }
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 // the turtle pattern). A transparent back colour leaves the motif's coverage
 // as alpha.
 #include "engine/support/pixel_types.h"
+#include "engine/image/tiled_image.h"
 
 #include <cstdint>
 
@@ -40,6 +41,13 @@ void DrawWagaraZigzag(CImage32& image, int a, TBpp32 fore, TBpp32 back, bool ant
 constexpr int kWagaraCount = 17;
 const char* WagaraName(int index);
 void DrawWagara(CImage32& image, int index, int size, TBpp32 fore, TBpp32 back, bool antiAlias, int density);
+
+// The repeat tile of DrawWagara as a tiled store, as the texture fill takes
+// it: out is emptied, sized to the tile and the tile copied in. An index
+// with no pattern leaves out empty (0 x 0); false then, and when out cannot
+// take the size.
+[[nodiscard]] bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t antiAlias, TBpp32 fore,
+                                     TBpp32 back, int density);
 
 // A filled disc: source-over at opacity x coverage. Corners decide whole
 // pixels; only edge pixels (and every pixel below radius 3) are sampled 5 x 5.

@@ -382,6 +382,21 @@ void HalveTiled1To8(TiledImage8* dst, const TiledImage1* src)
     HalveWhole(dst, src);
 }
 
+bool HalveTiled32ToLevel(TiledImage32& out, const TiledImage32& source, int level)
+{
+    if (!out.Assign(source))
+        return false;
+    for (int n = 1; n <= level; ++n) {
+        TiledImage32 next;
+        if (!next.Resize(LevelSideRoundedDown(source.width, n), LevelSideRoundedDown(source.height, n)))
+            return false;
+        HalveTiled32(&next, &out);
+        if (!out.Assign(next))
+            return false;
+    }
+    return true;
+}
+
 void HalveTiled8Rect(TiledImage8* dst, const TiledImage8* src, int x, int y, int w, int h)
 {
     HalveRect(dst, src, x, y, w, h);

@@ -71,6 +71,12 @@ void HalveTiled8(TiledImage8* dst, const TiledImage8* src);
 void HalveTiled32(TiledImage32* dst, const TiledImage32* src);
 void HalveTiled1To8(TiledImage8* dst, const TiledImage1* src);
 
+// out becomes the source reduced `level` times (0: a copy), every level
+// sized from the source by LevelSideRoundedDown, each halved from the one
+// before. For a store that is not a layer's, such as a pattern tile drawn at
+// a preview's scale. False when a store cannot be made.
+[[nodiscard]] bool HalveTiled32ToLevel(TiledImage32& out, const TiledImage32& source, int level);
+
 // After the source changed inside the rectangle (x, y, w, h) of source
 // pixels: every source tile the rectangle touches (clipped to the source's
 // tile grid, which reaches past its edge) is reduced again into its

@@ -115,6 +115,17 @@ public:
     void ApplyExtractLine(int low, int mid, int high, bool toEightBit);
     void ApplyExtractLineKeep(int low, int mid, int high);
     void ApplyGrayscale();
+    // Colour and grey layers. The preview's cells shrink with its scale,
+    // never below one pixel. The application records every whole cell it
+    // may write, also where cells reach past the selection's tiles.
+    void PreviewMosaic(int cellSize);
+    void ApplyMosaic(int cellSize);
+    // The Japanese-pattern texture fill (RenderPatternTile) turned by angle
+    // degrees and sampled smoothly when the low byte of antiAlias is set.
+    // The preview takes colour, grey and 1-bit layers; the application is
+    // the texture fill's one undo step, on the layers it takes.
+    void PreviewPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back, int density);
+    void ApplyPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back, int density);
 
     CMangaDocument* document = nullptr;
     CMangaView* view = nullptr;
@@ -133,7 +144,9 @@ private:
     void RecordActiveProperties();
     void Recomposite();
     bool PreviewContext(TFilterContext& context);
-    CMangaLayer* ApplyContext(TFilterContext& context, int acceptedKind);
+    // The active layer when it is of one of the two kinds (the same kind
+    // twice for one), with the context over the filter area; else null.
+    CMangaLayer* ApplyContext(TFilterContext& context, int acceptedKind, int otherKind);
 
     // Owners of the parts above.
     std::unique_ptr<TSnapSettings> ownedSnap;

@@ -3,16 +3,22 @@
 // undo record, filter and compaction.
 #include "engine/session/headless_engine.h"
 
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/material_commands.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
+#include "engine/filter/mosaic.h"
+#include "engine/filter/pattern_tiles.h"
+#include "engine/filter/texture_fill.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/pattern_preview.h"
 #include "engine/view/tool_controller.h"
 
 namespace vorn {
@@ -31,6 +37,17 @@ TLevel ExtractLevel(int low, int mid, int high)
     return level;
 }
 
+TTextureParams PatternParams(int angle, int antiAlias)
+{
+    TTextureParams params;
+    params.opacity = 255;
+    params.zoom = 1.0;
+    params.angle = DegreesToRadians(angle);
+    params.bilinear = (antiAlias & 0xff) != 0;
+    params.repeat = true;
+    return params;
+}
+
 } // namespace
 
 bool CHeadlessEngine::PreviewContext(TFilterContext& context)
@@ -47,10 +64,10 @@ bool CHeadlessEngine::PreviewContext(TFilterContext& context)
     return true;
 }
 
-CMangaLayer* CHeadlessEngine::ApplyContext(TFilterContext& context, int acceptedKind)
+CMangaLayer* CHeadlessEngine::ApplyContext(TFilterContext& context, int acceptedKind, int otherKind)
 {
     CMangaLayer* layer = document->ActiveLayer();
-    if (!layer || static_cast<int>(layer->kind) != acceptedKind)
+    if (!layer || (static_cast<int>(layer->kind) != acceptedKind && static_cast<int>(layer->kind) != otherKind))
         return nullptr;
     context = TFilterContext();
     // The same rectangle the undo record covers.
@@ -75,7 +92,7 @@ void CHeadlessEngine::PreviewHsv(int hue, int saturationPercent, int valuePercen
 void CHeadlessEngine::ApplyHsv(int hue, int saturationPercent, int valuePercent)
 {
     TFilterContext context;
-    CMangaLayer* layer = ApplyContext(context, kLayer32bpp);
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer32bpp);
     if (!layer)
         return;
     const TEditContext edit = controller->EditContext();
@@ -96,7 +113,7 @@ void CHeadlessEngine::PreviewExtractLine(int low, int mid, int high)
 void CHeadlessEngine::ApplyExtractLine(int low, int mid, int high, bool toEightBit)
 {
     TFilterContext context;
-    CMangaLayer* layer = ApplyContext(context, kLayer32bpp);
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer32bpp);
     if (!layer)
         return;
     const TEditContext edit = controller->EditContext();
@@ -118,13 +135,71 @@ void CHeadlessEngine::ApplyExtractLineKeep(int low, int mid, int high)
 void CHeadlessEngine::ApplyGrayscale()
 {
     TFilterContext context;
-    CMangaLayer* layer = ApplyContext(context, kLayer32bpp);
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer32bpp);
     if (!layer)
         return;
     const TEditContext edit = controller->EditContext();
     RecordLayerUndo(edit, "");
     GrayscaleY32(context, layer->store32);
     CompactCurrentLayer(edit);
+}
+
+void CHeadlessEngine::PreviewMosaic(int cellSize)
+{
+    const CMangaLayer* layer = document->ActiveLayer();
+    TFilterContext context;
+    if (!layer || (layer->kind != kLayer32bpp && layer->kind != kLayer8bpp) || !PreviewContext(context))
+        return;
+    CFilterPreview& preview = *view->filterPreview;
+    const int cell = MosaicPreviewCell(cellSize, preview.scale);
+    if (layer->kind == kLayer32bpp)
+        (void)MosaicInPlace32(context, preview.preview32, cell, cell, true);
+    else
+        (void)MosaicInPlace8(context, preview.preview8, cell, cell, true);
+}
+
+void CHeadlessEngine::ApplyMosaic(int cellSize)
+{
+    TFilterContext context;
+    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer8bpp);
+    if (!layer)
+        return;
+    // Whole cells: the record must reach as far as the writes do.
+    const TRect area = MosaicArea(context.work, cellSize, cellSize, layer->GetWidth(), layer->GetHeight());
+    // A cell size the mosaic refuses writes nothing, and records nothing.
+    if (area.width <= 0 || area.height <= 0)
+        return;
+    const TEditContext edit = controller->EditContext();
+    RecordLayerUndo(edit, "", area);
+    if (layer->kind == kLayer32bpp)
+        (void)MosaicInPlace32(context, layer->store32, cellSize, cellSize, true);
+    else
+        (void)MosaicInPlace8(context, layer->store8, cellSize, cellSize, true);
+    CompactCurrentLayer(edit, area);
+}
+
+void CHeadlessEngine::PreviewPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back,
+                                     int density)
+{
+    const CMangaLayer* layer = document->ActiveLayer();
+    TFilterContext context;
+    if (!layer || !layer->IsRaster() || !PreviewContext(context))
+        return;
+    TiledImage32 tile;
+    if (!RenderPatternTile(tile, pattern, size, static_cast<std::uint8_t>(antiAlias), fore, back, density))
+        return;
+    (void)FillPreviewWithPattern(*view->filterPreview, layer->kind, context, tile, PatternParams(angle, antiAlias),
+                                 &settings->dither);
+}
+
+void CHeadlessEngine::ApplyPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back,
+                                   int density)
+{
+    TiledImage32 tile;
+    if (!RenderPatternTile(tile, pattern, size, static_cast<std::uint8_t>(antiAlias), fore, back, density))
+        return;
+    TTextureParams params = PatternParams(angle, antiAlias);
+    (void)FillPatternOp(controller->EditContext(), tile, params);
 }
 
 } // namespace vorn

@@ -2,6 +2,8 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/image/image32.h"
+#include "engine/image/line_draw.h"
+#include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
@@ -15,6 +17,13 @@ namespace vorn {
 namespace {
 
 constexpr TBpp32 kRegionCheckerGround = 0xfff0f0f0u;
+constexpr int kModeColourOnly = 6;
+constexpr TBpp32 kCardColour = 0xffffffffu;
+constexpr std::uint8_t kCardOpacity = 240;
+constexpr TBpp32 kInk = 0xff000000u;
+constexpr TBpp32 kActiveOutline = 0xffff0000u;
+constexpr std::uint8_t kOutlineOpacity = 192;
+constexpr int kCardLevels = 7;
 
 // Restores the document's vector preview images and their scale however the
 // render ends.
@@ -56,6 +65,69 @@ void Resample(const CImage32& src, CImage32& dst)
                                              static_cast<std::uint32_t>(i));
             }
         }
+    }
+}
+
+// Level n of a layer's pixels as the card draws it: the store at 0, the
+// reduced levels after; 1-bit layers reduce to 8-bit coverage.
+struct TCardLevel {
+    const TiledImage32* pixels32 = nullptr;
+    const TiledImage8* pixels8 = nullptr;
+    const TiledImage1* pixels1 = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+template <class T>
+TCardLevel CardLevelOf(const TiledImage<T>* store, const TiledImage<T>* TCardLevel::*field)
+{
+    TCardLevel level;
+    if (store) {
+        level.*field = store;
+        level.width = store->width;
+        level.height = store->height;
+    }
+    return level;
+}
+
+TCardLevel CardLevel(const CMangaLayer& layer, int n)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return CardLevelOf(n == 0 ? &layer.store32 : layer.levels32.levels[n - 1], &TCardLevel::pixels32);
+    case kLayer8bpp:
+        return CardLevelOf(n == 0 ? &layer.store8 : layer.levels8.levels[n - 1], &TCardLevel::pixels8);
+    case kLayer1bpp:
+        if (n == 0)
+            return CardLevelOf(&layer.store1, &TCardLevel::pixels1);
+        return CardLevelOf(layer.levels1.levels[n - 1], &TCardLevel::pixels8);
+    default:
+        return TCardLevel();
+    }
+}
+
+void DrawLayerCard(CImage32& picture, const CMangaLayer& layer, bool active)
+{
+    for (int n = 0; n < kCardLevels; ++n) {
+        const TCardLevel level = CardLevel(layer, n);
+        if (level.width <= 0 || level.height <= 0 || level.width >= picture.width || level.height >= picture.height)
+            continue;
+        const int x = (picture.width - level.width) / 2;
+        const int y = (picture.height - level.height) / 2;
+        (void)picture.FillRectBlend(x, y, level.width, level.height, kCardColour, kCardOpacity);
+        TPaintOp32 op;
+        op.mode = kModeColourOnly;
+        op.coverageColour = kInk;
+        if (level.pixels32)
+            (void)BlitTiled32ToImage32(op, picture, x, y, *level.pixels32, 0, 0, level.width, level.height);
+        else if (level.pixels8)
+            (void)BlitTiled8ToImage32(op, picture, x, y, *level.pixels8, 0, 0, level.width, level.height);
+        else
+            (void)BlitTiled1ToImage32(op, picture, x, y, *level.pixels1, 0, 0, level.width, level.height);
+        (void)DrawRectOutline32(picture, x, y, level.width, level.height, kInk, kOutlineOpacity);
+        if (active)
+            (void)DrawRectOutline32(picture, x, y, level.width, level.height, kActiveOutline, kOutlineOpacity);
+        return;
     }
 }
 
@@ -135,6 +207,21 @@ void RenderDocumentRegion(CMangaView& view, CImage32& target, int maxWidth, int 
             std::reverse(row, row + w);
         }
     }
+}
+
+void ShowLayerPreview(CMangaView& view, int index)
+{
+    if (!view.cleanCopy || !view.displayImage)
+        return;
+    CImage32& picture = *view.cleanCopy;
+    if (!picture.Assign(*view.displayImage))
+        return;
+    CMangaDocument* doc = view.document;
+    const CMangaLayer* layer = doc && index >= 0 && index < doc->LayerCount() ? doc->GetLayer(index) : nullptr;
+    if (!layer)
+        return;
+    DrawLayerCard(picture, *layer, index == doc->ActiveIndex());
+    view.QueueImagePatch(&picture);
 }
 
 } // namespace vorn

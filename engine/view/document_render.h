@@ -23,5 +23,12 @@ void RenderDocumentScaled(CMangaDocument& document, CImage32& target);
 // maxWidth x maxHeight; the target is resized to it and mirrored like the
 // view. Nothing when the picture would be narrower or lower than 2.
 void RenderDocumentRegion(CMangaView& view, CImage32& target, int maxWidth, int maxHeight, double& outScale);
+// One layer shown on a white card centred over the view's current picture:
+// the clean copy takes the display image, then the largest of the layer's
+// levels 0..6 that is smaller than it both ways is drawn (colour only, 8-
+// and 1-bit ink in black) and outlined, in red for the active layer; the
+// whole clean copy is queued as a patch. A raster layer too large at every
+// level gets no card; an index that names no layer queues nothing.
+void ShowLayerPreview(CMangaView& view, int index);
 
 } // namespace vorn

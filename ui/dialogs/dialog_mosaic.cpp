@@ -12,23 +12,11 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include <algorithm>
 
 RememberedDialogPosition DialogMosaic::lastPosition;
 int DialogMosaic::lastSize = 16;
 
 namespace mosaic_dialog {
-
-// The mosaic reads one image and writes another: a copy of the target is
-// the source. False (target untouched) when the copy cannot be made.
-template <class Store, class Run>
-bool fromCopy(Store& target, Run run)
-{
-    Store source;
-    if (!source.Assign(target))
-        return false;
-    return run(source, target);
-}
 
 DialogStandAloneFilter::Options options()
 {
@@ -59,11 +47,6 @@ DialogMosaic::DialogMosaic(QWidget* parent) : DialogStandAloneFilter(lastPositio
     perCell = true;
 }
 
-int DialogMosaic::previewCell(int size, double scale)
-{
-    return std::max(1, static_cast<int>(size * scale));
-}
-
 void DialogMosaic::onSpinChange(int)
 {
     updatePreview();
@@ -77,29 +60,21 @@ void DialogMosaic::hideEvent(QHideEvent* event)
 
 void DialogMosaic::previewFilter(filter_dialog::PreviewTarget& target)
 {
-    const int cell = previewCell(sizeSpin->value(), target.scale);
+    const int cell = vorn::MosaicPreviewCell(sizeSpin->value(), target.scale);
     const vorn::TFilterContext& context = target.context;
     if (target.layer->kind == vorn::kLayer32bpp)
-        mosaic_dialog::fromCopy(target.preview->preview32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-            return vorn::Mosaic32(context, source, into, cell, cell, perCell);
-        });
+        (void)vorn::MosaicInPlace32(context, target.preview->preview32, cell, cell, perCell);
     else
-        mosaic_dialog::fromCopy(target.preview->preview8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
-            return vorn::Mosaic8(context, source, into, cell, cell, perCell);
-        });
+        (void)vorn::MosaicInPlace8(context, target.preview->preview8, cell, cell, perCell);
 }
 
 void DialogMosaic::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
 {
     const int cell = sizeSpin->value();
     if (layer.kind == vorn::kLayer32bpp)
-        mosaic_dialog::fromCopy(layer.store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-            return vorn::Mosaic32(context, source, into, cell, cell, perCell);
-        });
+        (void)vorn::MosaicInPlace32(context, layer.store32, cell, cell, perCell);
     else
-        mosaic_dialog::fromCopy(layer.store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
-            return vorn::Mosaic8(context, source, into, cell, cell, perCell);
-        });
+        (void)vorn::MosaicInPlace8(context, layer.store8, cell, cell, perCell);
 }
 
 vorn::TRect DialogMosaic::writeArea(const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) const

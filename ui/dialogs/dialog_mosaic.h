@@ -13,9 +13,6 @@ public:
 
     QSize sizeHint() const override;
 
-    // The cell size for a preview held at scale: never below one pixel.
-    static int previewCell(int size, double scale);
-
     QSpinBox* sizeSpin = nullptr;
 
     static RememberedDialogPosition lastPosition;

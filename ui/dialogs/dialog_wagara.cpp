@@ -11,12 +11,11 @@
 #include "engine/edit/material_commands.h"
 #include "engine/filter/pattern_tiles.h"
 #include "engine/filter/texture_fill.h"
-#include "engine/history/manga_history.h"
-#include "engine/image/tile_levels.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/pattern_preview.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
 #include "platform/random15.h"
@@ -32,9 +31,7 @@
 #include <QSlider>
 #include <QTimerEvent>
 
-#include <cmath>
-#include <memory>
-#include <vector>
+#include <utility>
 
 int DialogWagara::lastType = 0;
 int DialogWagara::lastSize = 32;
@@ -53,26 +50,6 @@ vorn::TBpp32 randomChannels(vorn::TBpp32 colour)
     const vorn::TBpp32 g = static_cast<vorn::TBpp32>(vorn::Random15() % 255);
     const vorn::TBpp32 b = static_cast<vorn::TBpp32>(vorn::Random15() % 255);
     return (colour & 0xff000000u) | (r << 16) | (g << 8) | b;
-}
-
-// The tile halved `level` times: each side halved, made even, at least 1.
-bool halveTo(int level, const vorn::TiledImage32& tile, vorn::TiledImage32& out)
-{
-    if (!out.Assign(tile))
-        return false;
-    for (int n = 1; n <= level; ++n) {
-        int w = std::max(1, static_cast<int>(tile.width * std::ldexp(1.0, -n)));
-        int h = std::max(1, static_cast<int>(tile.height * std::ldexp(1.0, -n)));
-        w = w > 1 && (w & 1) ? w - 1 : w;
-        h = h > 1 && (h & 1) ? h - 1 : h;
-        vorn::TiledImage32 next;
-        if (!next.Resize(w, h))
-            return false;
-        vorn::HalveTiled32(&next, &out);
-        if (!out.Assign(next))
-            return false;
-    }
-    return true;
 }
 
 } // namespace wagara_dialog
@@ -165,16 +142,9 @@ void DialogWagara::updateLabels()
 
 bool DialogWagara::renderPattern(vorn::TiledImage32& tile) const
 {
-    vorn::CImage32 image;
     const vorn::TBpp32 back = transparentCheck->isChecked() ? 0u : backgroundColor;
-    vorn::DrawWagara(image, typeCombo->currentIndex(), sizeSlider->value(), patternColor, back, true,
-                     densitySlider->value());
-    if (image.width < 1 || image.height < 1 || !tile.Resize(image.width, image.height))
-        return false;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            tile.SetPixel(x, y, image.GetPixel(x, y));
-    return true;
+    return vorn::RenderPatternTile(tile, typeCombo->currentIndex(), sizeSlider->value(), 1, patternColor, back,
+                                   densitySlider->value());
 }
 
 void DialogWagara::textureParams(vorn::TTextureParams& params) const
@@ -265,21 +235,12 @@ void DialogWagara::updatePreview()
         return;
     filter_dialog::PreviewTarget target;
     vorn::TiledImage32 tile;
-    vorn::TiledImage32 level;
-    if (filter_dialog::beginPreview(*window, target) && renderPattern(tile) &&
-        wagara_dialog::halveTo(static_cast<int>(std::lround(std::log2(1.0 / target.scale))), tile, level)) {
+    if (filter_dialog::beginPreview(*window, target) &&
+        (target.layer->kind == vorn::kLayer32bpp || target.layer->kind == vorn::kLayer8bpp) && renderPattern(tile)) {
         vorn::TTextureParams params;
         textureParams(params);
-        params.levelScale = target.scale;
-        params.maskOffsetX = target.context.offsetX;
-        params.maskOffsetY = target.context.offsetY;
-        const vorn::TDabDither* dither = &vorn::GetEngineContext()->settings->dither;
-        if (target.layer->kind == vorn::kLayer32bpp)
-            vorn::FillTexture32(&target.preview->preview32, nullptr, nullptr, target.context.work,
-                                target.context.mask, &level, params, dither);
-        else if (target.layer->kind == vorn::kLayer8bpp)
-            vorn::FillTexture32(nullptr, &target.preview->preview8, nullptr, target.context.work,
-                                target.context.mask, &level, params, dither);
+        (void)vorn::FillPreviewWithPattern(*target.preview, target.layer->kind, target.context, tile, params,
+                                           &vorn::GetEngineContext()->settings->dither);
     }
     filter_dialog::endPreview(*window);
 }
@@ -295,14 +256,9 @@ void DialogWagara::applyFilter()
     if (renderPattern(tile)) {
         vorn::TTextureParams params;
         textureParams(params);
-        // The fill records its own step, and none when it refuses (hidden or
-        // locked layer, busy engine): the command is one undo step or none,
-        // and a refused fill leaves the document unmodified.
-        const vorn::CMangaHistory* history = window->editor().History();
-        const std::int32_t serial = history ? history->serial : 0;
-        vorn::FillTextureOp(window->editor().Tools()->EditContext(), &tile, nullptr, nullptr, params);
-        if (history && history->serial != serial)
-            filter_dialog::finishApply(*window);
+        // One undo step or none: a refused fill (hidden or locked layer,
+        // busy engine) leaves the document unmodified.
+        (void)vorn::FillPatternOp(window->editor().Tools()->EditContext(), tile, params);
     }
     endProcessing();
 }

@@ -98,6 +98,11 @@ public:
     bool guardSlot(QObject* sender, QAction* own, MenuHandler handler);
     void cancelPendingTransform();
     bool applyPendingTransform();
+    // The move tool's pending layer move and selection move of the active
+    // canvas window committed (each one undo step) or dropped (lifted pixels
+    // go back), then the panels refreshed with what that reports.
+    void commitPendingMoves();
+    void dropPendingMoves();
     // A transform bar of the document area is shown.
     bool isTransformBarShown() const;
     // --- Free and mesh transform (main_window_cmd_transform.cpp) -------------------

@@ -17,6 +17,8 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/shape_tool.h"
+#include "engine/view/tool_controller.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -95,6 +97,18 @@ bool MainWindow::applyPendingTransform()
     else
         window->finishTransform(false);
     return changed;
+}
+
+void MainWindow::commitPendingMoves()
+{
+    if (DocumentWindow* window = currentChild())
+        updatePanels(window->editor().Tools()->shapeTools->CommitPending());
+}
+
+void MainWindow::dropPendingMoves()
+{
+    if (DocumentWindow* window = currentChild())
+        updatePanels(window->editor().Tools()->shapeTools->CancelPending());
 }
 
 bool MainWindow::isTransformBarShown() const
