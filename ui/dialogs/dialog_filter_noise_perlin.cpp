@@ -1,8 +1,9 @@
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/perlin_filter.h"
@@ -15,7 +16,6 @@
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
 #include "ui/panels/spin_sliders.h"
-#include "ui/panels/widget_layer_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -283,9 +283,8 @@ void DialogFilterNoisePerlin::onValueChanged()
 
 void DialogFilterNoisePerlin::layerPropertiesChanged()
 {
-    if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-        if (auto* panel = context->mainWindow->findChild<WidgetLayerPanel*>())
-            panel->syncFromCurrentLayer();
+    if (WindowServices* main = windowServices(); main && main->panelLinks().layerPanelSync)
+        main->panelLinks().layerPanelSync();
     // The blend and opacity change the composite, not only the layer's tiles.
     documentWindow->invalidateView();
 }
@@ -408,8 +407,8 @@ void DialogFilterNoisePerlin::accept()
         const vorn::CMangaDocument* document = documentWindow->editor().Document();
         history->RecordLayerProperties(document->ActiveIndex(), before, layer->name, std::string());
         documentWindow->invalidateView();
-        if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-            context->mainWindow->updatePanels(0x20);
+        if (WindowServices* main = windowServices())
+            main->updatePanels(0x20);
     }
     DialogFilterBase::accept();
     if (group)

@@ -7,7 +7,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 
 #include "engine/document/manga_layer.h"

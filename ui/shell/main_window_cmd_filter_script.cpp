@@ -3,7 +3,7 @@
 // what it had done before failing, which undo takes back; its Lua messages
 // go to the debug output, where the program's log lines go too.
 #include "app/update_flags.h"
-#include "ui/shell/document_edit_context.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui/shell/main_window.h"
 #include "engine/filter/filter_program.h"
 #include "engine/support/engine_context.h"

@@ -4,7 +4,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_child.h"

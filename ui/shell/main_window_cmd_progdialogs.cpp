@@ -2,7 +2,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/config_file.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/support/engine_context.h"
 #include "engine/support/engine_settings.h"
 #include "ui/dialogs/dialog_about.h"

@@ -2,7 +2,7 @@
 // window with a single layer of the chosen depth. The source is untouched.
 #include "ui/shell/main_window.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_raster.h"

@@ -5,7 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui/shell/snap_presets.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_snap.h"

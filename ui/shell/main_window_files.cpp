@@ -6,7 +6,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/colour_manager.h"
 #include "engine/file/kvx_container.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/debug_log.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui_main_window.h"
 
