@@ -69,6 +69,11 @@ QLocale AppContext::locale() const
     return localeForLanguage(language);
 }
 
+int AppContext::languageInForce() const
+{
+    return LanguageInForce(*this);
+}
+
 int LanguageInForce(const AppContext& context)
 {
     if (context.isJapanese()) return 1;

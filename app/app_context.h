@@ -1,44 +1,20 @@
 #pragma once
 #include "app/shortcut_table.h"
+#include "l10n/text_language.h"
 
 #include <QLocale>
 #include <QString>
 
 #include <memory>
 
-class MainWindow;
-class WidgetNavi;
-class WidgetLayer;
-class WidgetBrush;
-class WidgetBrushControl;
-class WidgetBrushPreview;
-class WidgetBrushSize;
-class WidgetColor;
-class WidgetPalette;
-class WidgetCentral;
-class WidgetReference;
 class QTranslator;
 
-// The one application-wide object of the user interface: the main window and
-// its panels, the interface language of the run, the message argument of the
-// common texts and the shortcut catalogue. Made on first use and never freed; used on the application
+// The one application-wide object of the user interface: the interface
+// language of the run, the message argument of the common texts and the
+// shortcut catalogue. Made on first use and never freed; used on the application
 // thread only. The language is fixed once during start-up.
-class AppContext {
+class AppContext : public TextLanguage {
 public:
-    // Not owned: the widgets belong to the main window through Qt parentage.
-    // All null until the main window has built its panels.
-    MainWindow* mainWindow = nullptr;
-    WidgetNavi* naviPanel = nullptr;
-    WidgetLayer* layerPanel = nullptr;
-    WidgetBrush* brushPanel = nullptr;
-    WidgetBrushControl* brushControlPanel = nullptr;
-    WidgetBrushPreview* brushPreviewPanel = nullptr;
-    WidgetBrushSize* brushSizePanel = nullptr;
-    WidgetColor* colorPanel = nullptr;
-    WidgetPalette* palettePanel = nullptr;
-    WidgetCentral* centralWidget = nullptr;
-    WidgetReference* referencePanel = nullptr;
-
     // The keyboard-shortcut catalogue of the run, built with its defaults.
     ShortcutTable shortcuts;
 
@@ -47,7 +23,7 @@ public:
 
     // A context of its own, for tests that must not disturb the singleton.
     AppContext();
-    ~AppContext();
+    ~AppContext() override;
     // Moved, not copied: a context owns the Qt catalogue it installed.
     AppContext(AppContext&&) noexcept;
     AppContext& operator=(AppContext&&) noexcept;
@@ -90,7 +66,8 @@ public:
     QLocale locale() const;
 
     void setMessageArgument(const QString& argument) { messageArg = argument; }
-    QString messageArgument() const { return messageArg; }
+    QString messageArgument() const override { return messageArg; }
+    int languageInForce() const override;
 
 private:
     bool inForce(int index) const { return translationOn && language == index; }

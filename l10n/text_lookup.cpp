@@ -4,13 +4,13 @@
 
 namespace tobrelunix_text {
 
-QString lookupText(const vorn::TextTableData& table, TextTableForm form, const AppContext& context, int id)
+QString lookupText(const vorn::TextTableData& table, TextTableForm form, const TextLanguage& context, int id)
 {
     const int row = vorn::TextTableRow(table, id);
     if (row < 0)
         return form == TextTableForm::IdFirst ? QString() : QString(QLatin1String(""));
     const char* const* texts = table.texts + row * vorn::kTextLanguageCount;
-    const int language = LanguageInForce(context);
+    const int language = context.languageInForce();
     if (form == TextTableForm::IdFirst) {
         // The English text is translated first and then replaced by the
         // language's own, which is what an installed catalogue can observe.

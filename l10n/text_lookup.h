@@ -1,7 +1,7 @@
 #pragma once
 // The shared lookup of the text tables of the user interface and the
 // generated tables themselves (one source per context, from l10n/data).
-#include "app/app_context.h"
+#include "l10n/text_language.h"
 #include "engine/support/engine_text.h"
 
 #include <QString>
@@ -66,6 +66,6 @@ extern const vorn::TextTableData transformTextTable;
 // The text of `id` with the language in force on `context`: that language's
 // own text (even an empty one), else the English text, else empty without a
 // translation call. Every chosen text passes through QObject::tr.
-QString lookupText(const vorn::TextTableData& table, TextTableForm form, const AppContext& context, int id);
+QString lookupText(const vorn::TextTableData& table, TextTableForm form, const TextLanguage& context, int id);
 
 } // namespace tobrelunix_text

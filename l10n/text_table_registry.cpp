@@ -5,7 +5,7 @@
 
 namespace {
 
-QString engineLookup(const AppContext* context, int id)
+QString engineLookup(const TextLanguage* context, int id)
 {
     return QString::fromStdWString(UiText::engine(context, id));
 }

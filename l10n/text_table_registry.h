@@ -7,7 +7,7 @@
 
 #include <array>
 
-class AppContext;
+class TextLanguage;
 
 constexpr int kTextTableCount = 48;
 
@@ -16,7 +16,7 @@ struct TextTableEntry {
     const vorn::TextTableData* data = nullptr;
     TextTableForm form = TextTableForm::Ordinary;
     // The context's UiText lookup; the engine's wide result as a QString.
-    QString (*lookup)(const AppContext* context, int id) = nullptr;
+    QString (*lookup)(const TextLanguage* context, int id) = nullptr;
 };
 
 const std::array<TextTableEntry, kTextTableCount>& textTableRegistry();

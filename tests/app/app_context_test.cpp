@@ -38,8 +38,6 @@ TEST(AppContext_Language, AtMostOneTestIsTrueAndOnlyWithTranslationOn)
     EXPECT_EQ(fresh.languageIndex(), 0);
     EXPECT_TRUE(fresh.isTranslationEnabled());
     EXPECT_TRUE(fresh.messageArgument().isEmpty());
-    EXPECT_EQ(fresh.mainWindow, nullptr);
-    EXPECT_EQ(fresh.referencePanel, nullptr);
 }
 
 TEST(AppContext_Language, SetLanguageStoresTheIndexWhenNoCatalogueIsFound)

@@ -1,6 +1,6 @@
 #include "tests/autosave_drill/autosave_drill.h"
 
-#include "ui/shell/document_edit_context.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/canvas/widget_child.h"
 

@@ -118,7 +118,7 @@ TEST(TextLookup_Common, AlreadyOpenQuestionTakesTheMessageArgumentOnce)
 TEST(TextLookup_Texts, TextsKeepTheirExactCharacters)
 {
     struct Case {
-        QString (*lookup)(const AppContext*, int);
+        QString (*lookup)(const TextLanguage*, int);
         int language, id;
         const char* expected;
     };

@@ -1,8 +1,9 @@
 #include "ui/canvas/transform_bars.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "app/config_file.h"
 #include "engine/edit/free_transform.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
@@ -67,8 +68,8 @@ void fillFilters(QComboBox* combo)
 // The chosen resampling stored for the next start and drawn at once.
 void applyFilter(int index, bool mesh)
 {
-    if (MainWindow* main = panelMainWindow())
-        (mesh ? main->options.meshFilter : main->options.transformFilter) = index;
+    if (WindowServices* main = panelMainWindow())
+        (mesh ? main->mainOptions().meshFilter : main->mainOptions().transformFilter) = index;
     DocumentWindow* window = activeDocumentWindow();
     vorn::CMangaView* view = viewOf(window);
     if (!view)
@@ -197,7 +198,7 @@ void WidgetTransform::onPersp()
 
 void WidgetTransform::onButtonOk()
 {
-    if (MainWindow* main = panelMainWindow())
+    if (WindowServices* main = panelMainWindow())
         (void)main->applyPendingTransform();
 }
 
@@ -218,8 +219,8 @@ void WidgetTransform::onAnchorSelect(int index)
     vorn::CFreeTransform* t = activeTransform();
     if (!t)
         return;
-    if (MainWindow* main = panelMainWindow())
-        main->options.transformAnchor = index;
+    if (WindowServices* main = panelMainWindow())
+        main->mainOptions().transformAnchor = index;
     t->SetWholePixels(index == 0);
     t->fromCentre = index == 0 ? 1 : 0;
 }
@@ -312,7 +313,7 @@ void WidgetTransformMesh::onAnchorLink(bool)
 
 void WidgetTransformMesh::onButtonOk()
 {
-    if (MainWindow* main = panelMainWindow())
+    if (WindowServices* main = panelMainWindow())
         (void)main->applyPendingTransform();
 }
 

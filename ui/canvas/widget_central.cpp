@@ -3,8 +3,9 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/program_data.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/transform_bars.h"
 #include "ui/panels/widget_processing.h"
@@ -23,9 +24,9 @@ constexpr int kAreaStretch = 100;
 constexpr int kBarStretch = 1;
 constexpr int kDropHintTextId = 1702;
 
-MainWindow* mainWindow()
+WindowServices* mainWindow()
 {
-    return AppContext::instance()->mainWindow;
+    return windowServices();
 }
 
 } // namespace
@@ -87,9 +88,9 @@ QString WidgetCentral::dropHintText()
 
 void WidgetCentral::mouseDoubleClickEvent(QMouseEvent*)
 {
-    MainWindow* window = mainWindow();
-    if (window && !window->currentChild() && window->links.fileOpenDialog)
-        window->links.fileOpenDialog();
+    WindowServices* window = mainWindow();
+    if (window && !window->currentChild() && window->panelLinks().fileOpenDialog)
+        window->panelLinks().fileOpenDialog();
 }
 
 void WidgetCentral::dragEnterEvent(QDragEnterEvent* event)
@@ -101,7 +102,7 @@ void WidgetCentral::dragEnterEvent(QDragEnterEvent* event)
 void WidgetCentral::dropEvent(QDropEvent* event)
 {
     WidgetFileDroppableBase::dropEvent(event);
-    MainWindow* window = mainWindow();
+    WindowServices* window = mainWindow();
     const QMimeData* data = event->mimeData();
     if (!window || !data)
         return;
@@ -110,8 +111,8 @@ void WidgetCentral::dropEvent(QDropEvent* event)
         for (const QUrl& url : data->urls()) {
             appendDebugLog(url.path(QUrl::FullyDecoded));
             appendDebugLog(url.toLocalFile());
-            if (window->links.openDocument)
-                window->links.openDocument(url.toLocalFile(), true);
+            if (window->panelLinks().openDocument)
+                window->panelLinks().openDocument(url.toLocalFile(), true);
         }
         if (DocumentWindow* active = window->currentChild())
             active->updateLayout();

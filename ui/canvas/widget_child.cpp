@@ -5,6 +5,8 @@
 #include "ui/canvas/view_slider_adapter.h"
 
 #include "app/app_context.h"
+#include "ui/kit/window_services.h"
+#include "app/config_file.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -27,7 +29,6 @@
 #include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_processing.h"
-#include "ui/shell/main_window.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -54,15 +55,15 @@ vorn::CAutoSaveController& detachedAutoSaveController()
 
 } // namespace
 
-WidgetChild::WidgetChild(MainWindow* owner, QWidget* parent)
-    : QWidget(parent ? parent : owner), mainWindow(owner)
+WidgetChild::WidgetChild(WindowServices* owner, QWidget* parent)
+    : QWidget(parent ? parent : owner ? owner->windowWidget() : nullptr), mainWindow(owner)
 {
     setAttribute(Qt::WA_MouseTracking);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::ClickFocus);
-    autoSave = std::make_unique<vorn::CAutoSaveSession>(owner && owner->autoSave ? *owner->autoSave
-                                                                                 : detachedAutoSaveController());
+    vorn::CAutoSaveController* controller = owner ? owner->autoSaveController() : nullptr;
+    autoSave = std::make_unique<vorn::CAutoSaveSession>(controller ? *controller : detachedAutoSaveController());
     uuid = QUuid::createUuid();
     // A logo that does not load leaves the 1 x 1 image.
     const QImage logo = QImage(QStringLiteral(":/images/tobrelunix32.png")).convertToFormat(QImage::Format_ARGB32);
@@ -276,7 +277,7 @@ void WidgetChild::applyDisplayProfile()
                                                 bytes.size());
         }
     }
-    colours->SetUseOutputProfile(mainWindow ? mainWindow->options.useMonitorProfile : true);
+    colours->SetUseOutputProfile(mainWindow ? mainWindow->mainOptions().useMonitorProfile : true);
 }
 
 void WidgetChild::adoptDocument()
@@ -310,7 +311,7 @@ void WidgetChild::updateWindowTitle(const QString&)
     QString title = QFileInfo(name).fileName();
     if (title.isEmpty())
         title = name;
-    const bool fullPath = mainWindow && mainWindow->options.fullPath;
+    const bool fullPath = mainWindow && mainWindow->mainOptions().fullPath;
     if (fullPath && name != QLatin1String("Untitled"))
         title += QStringLiteral(" - ") + name;
     if (const vorn::CMangaDocument* doc = engine.Document()) {

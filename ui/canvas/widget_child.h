@@ -13,7 +13,7 @@
 //   widget_child_logo.cpp      the logo button's menu
 //   widget_child_material.cpp  materials placed from the material panel
 // Application thread only.
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 
 #include "engine/image/image32.h"
 #include "engine/image/tiled_image.h"
@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-class MainWindow;
+class WindowServices;
 class QAction;
 class QImage;
 class QScrollBar;
@@ -51,7 +51,7 @@ class WidgetChild : public QWidget, public DocumentWindow {
 public:
     // `mainWindow` may be null (a window on its own, as in tests): then the
     // window uses the default options and refreshes no panels.
-    explicit WidgetChild(MainWindow* mainWindow, QWidget* parent = nullptr);
+    explicit WidgetChild(WindowServices* mainWindow, QWidget* parent = nullptr);
     ~WidgetChild() override;
 
     // --- Document set-up: one of these, once, right after construction -------
@@ -283,7 +283,7 @@ private:
     // was opened from with parts left out.
     bool confirmSaveOverLosses(const QString& path);
 
-    MainWindow* mainWindow = nullptr;
+    WindowServices* mainWindow = nullptr;
     bool ready = false;
     vorn::CMangaEditor engine;
     QUuid uuid;

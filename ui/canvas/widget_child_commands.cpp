@@ -7,7 +7,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/update_flags.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/document_commands.h"

@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/config_file.h"
+#include "ui/kit/window_services.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/autosave_controller.h"
@@ -27,7 +28,6 @@
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
 #include "ui/panels/widget_processing.h"
-#include "ui/shell/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,13 +39,13 @@ namespace {
 
 // The folder a dialog last used; empty when none is stored (the dialog then
 // starts in the default folder, see suggestedSavePath).
-QString storedFolder(const MainWindow* window, const char* key)
+QString storedFolder(const WindowServices* window, const char* key)
 {
     const ConfigFile* config = window ? window->configSettings() : nullptr;
     return config ? config->value(QLatin1String(key)).toString() : QString();
 }
 
-void storeFolder(MainWindow* window, const char* key, const QString& path)
+void storeFolder(WindowServices* window, const char* key, const QString& path)
 {
     if (ConfigFile* config = window ? window->configSettings() : nullptr)
         (void)config->setValue(QLatin1String(key), QFileInfo(path).absolutePath());
@@ -137,7 +137,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
                 return false;
         }
         bool transparent = false;
-        int quality = mainWindow ? mainWindow->options.jpegQuality : 95;
+        int quality = mainWindow ? mainWindow->mainOptions().jpegQuality : 95;
         if (suffix == QLatin1String("png")) {
             DialogPng dialog;
             (doc.checkerBG ? dialog.transparentButton() : dialog.opaqueButton())->setChecked(true);
@@ -151,7 +151,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
                 return false;
             quality = dialog.quality();
             if (mainWindow)
-                mainWindow->options.jpegQuality = quality;
+                mainWindow->mainOptions().jpegQuality = quality;
         }
         QImage image;
         {

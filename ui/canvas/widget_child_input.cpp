@@ -10,6 +10,9 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/update_flags.h"
+#include "ui/kit/window_services.h"
+#include "app/config_file.h"
+#include "ui/kit/window_links.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/engine_context.h"
 #include "engine/file/autosave_controller.h"
@@ -25,8 +28,8 @@
 #include "ui/panels/script_error_box.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
+#include "ui/panels/panel_registry.h"
 #include "ui/panels/widget_material_paste.h"
-#include "ui/shell/main_window.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,7 +43,7 @@ namespace {
 // press re-evaluates it, every release ends it.
 void followKeysInLayerList(bool pressed, const vorn::CMangaView* view)
 {
-    WidgetLayer* panel = AppContext::instance()->layerPanel;
+    WidgetLayer* panel = panelRegistry().layerPanel;
     if (!panel || !panel->list)
         return;
     if (pressed)
@@ -57,10 +60,10 @@ constexpr int kWheelStep = 120;
 // sample at all.
 constexpr double kReleaseFloorPressure = 0.00001;
 
-const MainOptions& optionsOf(const MainWindow* window)
+const MainOptions& optionsOf(WindowServices* window)
 {
     static const MainOptions defaults;
-    return window ? window->options : defaults;
+    return window ? window->mainOptions() : defaults;
 }
 
 bool isOpenPressure(double p)
@@ -171,8 +174,8 @@ void WidgetChild::afterRelease(int flags)
     if (mainWindow && isTransformFloating())
         transformReleased();
     if (mainWindow) {
-        for (const MainWindowLinks::Action* step :
-             {&mainWindow->links.updateSnapButton, &mainWindow->links.naviRepaint, &mainWindow->links.naviPanelRefresh})
+        const WindowLinks& links = mainWindow->panelLinks();
+        for (const WindowLinks::Action* step : {&links.updateSnapButton, &links.naviRepaint, &links.naviPanelRefresh})
             if (*step)
                 (*step)();
     }
@@ -470,8 +473,8 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
     const int flags = tools.OnKeyUp(this, vorn::QtKeyToVk(event->key(), event->modifiers()));
     if (mainWindow) {
         mainWindow->updatePanels(flags);
-        if (mainWindow->links.updateSnapButton)
-            mainWindow->links.updateSnapButton();
+        if (mainWindow->panelLinks().updateSnapButton)
+            mainWindow->panelLinks().updateSnapButton();
     }
     updateToolCursor();
     followKeysInLayerList(false, engine.View());

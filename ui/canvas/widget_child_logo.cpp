@@ -5,7 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/web_services.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/view/canvas_view.h"
@@ -23,7 +23,7 @@ namespace {
 // The logo button's action: the menu of the active canvas window.
 void logoButtonAction(int)
 {
-    MainWindow* main = AppContext::instance()->mainWindow;
+    WindowServices* main = windowServices();
     DocumentWindow* active = main ? main->currentChild() : nullptr;
     if (auto* window = active ? qobject_cast<WidgetChild*>(active->widget()) : nullptr)
         window->showLogoMenu();
@@ -71,14 +71,14 @@ void WidgetChild::showLogoMenu()
 void WidgetChild::onActPelmoq0(bool)
 {
     if (mainWindow)
-        mainWindow->onLayerClear();
+        mainWindow->runLayerCommand(LayerCommand::Clear);
 }
 
 void WidgetChild::onActPelmoq1(bool)
 {
     if (!prepareForOutput())
         return;
-    runImageSharing(document(), mainWindow ? mainWindow->installationUuid : QString());
+    runImageSharing(document(), mainWindow ? mainWindow->installationId() : QString());
 }
 
 void WidgetChild::onActPelmoq2(bool)

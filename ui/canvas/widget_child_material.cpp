@@ -6,7 +6,7 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/update_flags.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"

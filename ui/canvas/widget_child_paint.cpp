@@ -7,6 +7,8 @@
 
 #include "app/debug_log.h"
 #include "app/update_flags.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
 #include "engine/brush/brush_info.h"
 #include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
@@ -22,7 +24,6 @@
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/shell/main_window.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -138,7 +139,7 @@ void WidgetChild::updateLayout()
     const vorn::CMangaDocument* doc = engine.Document();
     if (doc && doc->documentLock)
         return;
-    if (mainWindow && mainWindow->central && mainWindow->central->isProcessing()) {
+    if (mainWindow && mainWindow->isProcessing()) {
         engine.View()->QueueFullDirty();
         return;
     }
@@ -170,8 +171,8 @@ void WidgetChild::finishViewCommand(int flags)
     if (mainWindow) {
         mainWindow->updatePanels(flags);
         // The navigator's buttons and angle bar show the view's state.
-        if (mainWindow->links.naviPanelRefresh)
-            mainWindow->links.naviPanelRefresh();
+        if (mainWindow->panelLinks().naviPanelRefresh)
+            mainWindow->panelLinks().naviPanelRefresh();
     }
 }
 

@@ -3,7 +3,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/update_flags.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/canvas_size_commands.h"
 #include "engine/edit/edit_context.h"

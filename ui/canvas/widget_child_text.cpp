@@ -6,6 +6,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "app/update_flags.h"
+#include "ui/kit/window_services.h"
 #include "engine/brush/current_tool.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
@@ -20,10 +21,8 @@
 #include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/panels/widget_material_paste.h"
-#include "ui/shell/main_window.h"
 #include "ui/toolbars/option_bar_controls.h"
 
-#include <QCheckBox>
 
 #include <QPlainTextEdit>
 
@@ -32,7 +31,7 @@
 namespace {
 
 // The dialog previewing into layer `layerIndex` of this window's document.
-std::unique_ptr<DialogText> makeCanvasTextDialog(WidgetChild& window, MainWindow* main, int layerIndex)
+std::unique_ptr<DialogText> makeCanvasTextDialog(WidgetChild& window, WindowServices* main, int layerIndex)
 {
     auto dialog = std::make_unique<DialogText>(main ? main->configSettings() : nullptr);
     vorn::CMangaDocument* document = window.document();
@@ -85,8 +84,8 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, index);
     // The text bar's AntiAliasing box decides how the new text is drawn; a
     // window without a main window keeps the dialog's last choice.
-    const OptionBarControls* bars = mainWindow ? mainWindow->optionBars.get() : nullptr;
-    dialog->prepareNewText(bars && bars->textAACheck ? bars->textAACheck->isChecked() : DialogText::lastAntiAlias);
+    const std::optional<bool> barChoice = mainWindow ? mainWindow->textBarAntiAlias() : std::nullopt;
+    dialog->prepareNewText(barChoice.value_or(DialogText::lastAntiAlias));
     dialog->textEdit->setFocus();
 
     const bool accepted = dialog->exec() == QDialog::Accepted;

@@ -2,18 +2,15 @@
 // step, or put back untouched; either way the transform bars go.
 #include "ui/canvas/widget_child.h"
 
+#include "ui/kit/window_services.h"
 #include "app/update_flags.h"
-#include "ui/shell/main_window.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
 #include "engine/view/tool_controller.h"
 #include "platform/wait_cursor.h"
-#include "ui/canvas/transform_bars.h"
-#include "ui/canvas/widget_central.h"
 
-#include <QComboBox>
 
 namespace {
 
@@ -68,10 +65,6 @@ void WidgetChild::finishTransform(bool)
 
 void WidgetChild::transformReleased()
 {
-    mainWindow->refreshTransformBars();
-    WidgetCentral* central = mainWindow->central;
-    if (central && central->meshTransformBar && !central->meshTransformBar->isHidden()) {
-        central->meshTransformBar->columnCombo->setEnabled(false);
-        central->meshTransformBar->rowCombo->setEnabled(false);
-    }
+    if (mainWindow)
+        mainWindow->transformReleased();
 }

@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_chromatic_abe.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/colour_adjust.h"

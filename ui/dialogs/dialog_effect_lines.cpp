@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
+#include "ui/kit/document_window.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
@@ -17,7 +18,6 @@
 #include "engine/view/view_transform.h"
 #include "l10n/uitext.h"
 #include "platform/random15.h"
-#include "ui/shell/document_window.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>

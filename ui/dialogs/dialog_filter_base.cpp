@@ -1,9 +1,8 @@
 #include "ui/dialogs/dialog_filter_base.h"
 
-#include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_frame.h"
@@ -104,9 +103,8 @@ void DialogFilterBase::showEvent(QShowEvent* event)
         return;
     buildLayout();
     // A first opening is centred on the main window rather than the screen.
-    const AppContext* context = AppContext::instance();
-    placeDialog(this, windowPositions.value(positionKey),
-                context && context->mainWindow ? context->mainWindow->geometry() : QRect());
+    WindowServices* main = windowServices();
+    placeDialog(this, windowPositions.value(positionKey), main ? main->windowWidget()->geometry() : QRect());
     if (documentWindow)
         refreshPreview();
     layoutPending = false;

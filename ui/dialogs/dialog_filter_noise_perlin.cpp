@@ -1,6 +1,9 @@
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 
 #include "app/app_context.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
 #include "engine/brush/tool_settings.h"
 #include "app/update_flags.h"
 #include "engine/document/manga_document.h"
@@ -16,8 +19,6 @@
 #include "platform/random15.h"
 #include "ui/panels/spin_sliders.h"
 #include "ui/panels/widget_layer_panel.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -283,9 +284,8 @@ void DialogFilterNoisePerlin::onValueChanged()
 
 void DialogFilterNoisePerlin::layerPropertiesChanged()
 {
-    if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-        if (auto* panel = context->mainWindow->findChild<WidgetLayerPanel*>())
-            panel->syncFromCurrentLayer();
+    if (WindowServices* main = windowServices(); main && main->panelLinks().layerPanelSync)
+        main->panelLinks().layerPanelSync();
     // The blend and opacity change the composite, not only the layer's tiles.
     documentWindow->invalidateView();
 }

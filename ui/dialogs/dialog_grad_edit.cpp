@@ -7,8 +7,8 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/shell/document_window.h"
 
 #include "engine/blend/gradient.h"
 #include "engine/brush/tool_settings.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/panels/panel_context.h"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_line_concent.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/line_draw.h"
 #include "engine/support/interface_style.h"

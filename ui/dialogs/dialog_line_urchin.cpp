@@ -1,6 +1,6 @@
 #include "ui/dialogs/dialog_line_urchin.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/editor.h"

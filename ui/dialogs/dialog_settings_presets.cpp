@@ -1,7 +1,8 @@
 #include "ui/dialogs/dialog_settings_presets.h"
 
 #include "app/app_context.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
+#include "app/settings_folder.h"
 #include "l10n/uitext.h"
 
 #include <QDateTime>
@@ -39,8 +40,8 @@ QString settingsFolder()
 {
     if (!testFolder().isEmpty())
         return testFolder();
-    const AppContext* context = AppContext::instance();
-    return context && context->mainWindow ? context->mainWindow->paths.settingsFolder : QString();
+    const WindowServices* main = windowServices();
+    return main ? main->settingsPaths().settingsFolder : QString();
 }
 
 void setSettingsFolderForTest(const QString& folder)

@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_stand_alone_filter.h"
 
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/support/dialog_wait.h"

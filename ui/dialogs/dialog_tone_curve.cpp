@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/filter/tone_tables.h"

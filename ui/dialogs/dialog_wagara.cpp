@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
+#include "ui/kit/document_window.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
@@ -20,7 +21,6 @@
 #include "l10n/uitext.h"
 #include "platform/random15.h"
 #include "ui/panels/widget_processing.h"
-#include "ui/shell/document_window.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

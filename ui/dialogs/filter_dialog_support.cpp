@@ -1,8 +1,7 @@
 #include "ui/dialogs/filter_dialog_support.h"
 
-#include "app/app_context.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
@@ -23,8 +22,8 @@ namespace filter_dialog {
 
 DocumentWindow* activeWindow()
 {
-    const AppContext* context = AppContext::instance();
-    return context && context->mainWindow ? context->mainWindow->currentChild() : nullptr;
+    const WindowServices* main = windowServices();
+    return main ? main->currentChild() : nullptr;
 }
 
 void addRadiusKnots(vorn::TSliderCurve& curve)

@@ -9,7 +9,10 @@
 #include "ui/panels/widget_dnd_info_overlay.h"
 
 #include "app/app_context.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
+#include "app/settings_folder.h"
+#include "ui/kit/window_links.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QPointer>
 
@@ -17,7 +20,7 @@ namespace {
 
 // A link that does nothing once its panel is gone.
 template <class Panel>
-MainWindowLinks::Action step(Panel* panel, void (*work)(Panel&))
+WindowLinks::Action step(Panel* panel, void (*work)(Panel&))
 {
     const QPointer<Panel> self(panel);
     return [self, work]() {
@@ -28,47 +31,47 @@ MainWindowLinks::Action step(Panel* panel, void (*work)(Panel&))
 
 } // namespace
 
-QWidget* createBrushDockPanel(MainWindow& main)
+QWidget* createBrushDockPanel(WindowServices& main)
 {
     auto* dock = new WidgetBrush;
     WidgetBrushList& list = *dock->brushList;
-    list.bitmapFolder = main.paths.brushBitmapFolder;
-    list.scriptFolder = main.paths.brushScriptFolder;
-    list.brushListPath = main.paths.brushIniPath;
-    list.brushGroupsPath = main.paths.brushGroupIniPath;
-    AppContext::instance()->brushPanel = dock;
-    main.links.brushListRepaint = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.repaintList(); });
-    main.links.applySelectedBrush = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.applySelectedBrush(); });
-    main.dropOverlays.append(new WidgetDnDInfoOverlay(dock, &main));
+    list.bitmapFolder = main.settingsPaths().brushBitmapFolder;
+    list.scriptFolder = main.settingsPaths().brushScriptFolder;
+    list.brushListPath = main.settingsPaths().brushIniPath;
+    list.brushGroupsPath = main.settingsPaths().brushGroupIniPath;
+    panelRegistry().brushPanel = dock;
+    main.panelLinks().brushListRepaint = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.repaintList(); });
+    main.panelLinks().applySelectedBrush = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.applySelectedBrush(); });
+    main.addDropOverlay(dock);
     dock->bottomBar->updatePanel();
     return dock;
 }
 
-QWidget* createBrushControlDockPanel(MainWindow& main)
+QWidget* createBrushControlDockPanel(WindowServices& main)
 {
     auto* control = new WidgetBrushControl;
-    AppContext::instance()->brushControlPanel = control;
-    main.links.brushControlUpdate = step<WidgetBrushControl>(control, [](WidgetBrushControl& c) { c.updateControl(); });
-    main.links.brushControlCheckTimeout =
+    panelRegistry().brushControlPanel = control;
+    main.panelLinks().brushControlUpdate = step<WidgetBrushControl>(control, [](WidgetBrushControl& c) { c.updateControl(); });
+    main.panelLinks().brushControlCheckTimeout =
         step<WidgetBrushControl>(control, [](WidgetBrushControl& c) { c.checkOptionTimeout(); });
     return control;
 }
 
-QWidget* createBrushPreviewDockPanel(MainWindow& main)
+QWidget* createBrushPreviewDockPanel(WindowServices& main)
 {
     auto* preview = new WidgetBrushPreview;
-    AppContext::instance()->brushPreviewPanel = preview;
-    main.links.brushPreviewUpdate = step<WidgetBrushPreview>(preview, [](WidgetBrushPreview& p) { p.updatePreview(); });
-    main.links.brushPreviewRenderTip =
+    panelRegistry().brushPreviewPanel = preview;
+    main.panelLinks().brushPreviewUpdate = step<WidgetBrushPreview>(preview, [](WidgetBrushPreview& p) { p.updatePreview(); });
+    main.panelLinks().brushPreviewRenderTip =
         step<WidgetBrushPreview>(preview, [](WidgetBrushPreview& p) { p.renderBrushTip(); });
     return preview;
 }
 
-QWidget* createBrushSizeDockPanel(MainWindow& main)
+QWidget* createBrushSizeDockPanel(WindowServices& main)
 {
     auto* panel = new WidgetBrushSize;
-    panel->sizes = &main.brushSizes;
-    panel->sizesPath = main.paths.brushSizeIniPath;
-    AppContext::instance()->brushSizePanel = panel;
+    panel->sizes = &main.brushSizeSteps();
+    panel->sizesPath = main.settingsPaths().brushSizeIniPath;
+    panelRegistry().brushSizePanel = panel;
     return panel;
 }

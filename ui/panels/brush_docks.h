@@ -3,10 +3,10 @@
 // its panel, registers it in the application context, fills the main
 // window's links to it and returns it for a dock. The brush dock also gets
 // the folders and settings files of the main window and a drop-hint overlay.
-class MainWindow;
+class WindowServices;
 class QWidget;
 
-QWidget* createBrushDockPanel(MainWindow& main);
-QWidget* createBrushControlDockPanel(MainWindow& main);
-QWidget* createBrushPreviewDockPanel(MainWindow& main);
-QWidget* createBrushSizeDockPanel(MainWindow& main);
+QWidget* createBrushDockPanel(WindowServices& main);
+QWidget* createBrushControlDockPanel(WindowServices& main);
+QWidget* createBrushPreviewDockPanel(WindowServices& main);
+QWidget* createBrushSizeDockPanel(WindowServices& main);

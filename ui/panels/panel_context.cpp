@@ -1,8 +1,7 @@
 #include "ui/panels/panel_context.h"
 
-#include "app/app_context.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
 
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
@@ -10,14 +9,16 @@
 #include "engine/view/editor.h"
 #include "engine/view/tool_controller.h"
 
-MainWindow* panelMainWindow()
+#include <QMdiArea>
+
+WindowServices* panelMainWindow()
 {
-    return AppContext::instance()->mainWindow;
+    return windowServices();
 }
 
 DocumentWindow* activeDocumentWindow()
 {
-    MainWindow* main = panelMainWindow();
+    WindowServices* main = panelMainWindow();
     return main ? main->currentChild() : nullptr;
 }
 
@@ -65,20 +66,30 @@ void applyViewColorProfile(DocumentWindow* window, vorn::CImage32& image)
         document->colorManager->ApplyToImage(image);
 }
 
+bool documentAreaBackground(QColor& out)
+{
+    WindowServices* main = panelMainWindow();
+    QMdiArea* area = main ? main->documentArea() : nullptr;
+    if (!area)
+        return false;
+    out = area->background().color();
+    return true;
+}
+
 void refreshPanels(int flags)
 {
-    if (MainWindow* main = panelMainWindow())
+    if (WindowServices* main = panelMainWindow())
         main->updatePanels(flags);
 }
 
 void refreshUndoButtons()
 {
-    if (MainWindow* main = panelMainWindow())
+    if (WindowServices* main = panelMainWindow())
         main->updateUndoRedoButtons();
 }
 
 void cancelPendingTransformOfMain()
 {
-    if (MainWindow* main = panelMainWindow())
+    if (WindowServices* main = panelMainWindow())
         main->cancelPendingTransform();
 }

@@ -6,7 +6,8 @@
 #include "engine/edit/edit_context.h"
 
 class DocumentWindow;
-class MainWindow;
+class QColor;
+class WindowServices;
 
 namespace vorn {
 class CImage32;
@@ -18,7 +19,7 @@ class CMangaView;
 } // namespace vorn
 
 // Null until the main window exists.
-MainWindow* panelMainWindow();
+WindowServices* panelMainWindow();
 // The canvas window of the active sub-window, or null.
 DocumentWindow* activeDocumentWindow();
 // The active canvas window when its document may take a command that
@@ -41,6 +42,10 @@ vorn::TEditContext panelEditContext(DocumentWindow& window);
 // colours as the canvas does; unchanged without a window or while the
 // document's colour management is off.
 void applyViewColorProfile(DocumentWindow* window, vorn::CImage32& image);
+
+// The document area's background colour, as the panels paint their ground;
+// false before the main window has its document area.
+bool documentAreaBackground(QColor& out);
 
 // The main window's dispatcher and undo buttons; nothing without it.
 void refreshPanels(int flags);

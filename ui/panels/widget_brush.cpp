@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/brush_folder_files.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include "engine/brush/brush_preview.h"
@@ -256,7 +257,6 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
 
 WidgetBrush::~WidgetBrush()
 {
-    AppContext* context = AppContext::instance();
-    if (context->brushPanel == this)
-        context->brushPanel = nullptr;
+    if (panelRegistry().brushPanel == this)
+        panelRegistry().brushPanel = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include <QAction>
@@ -67,12 +68,11 @@ WidgetBrushBottom::WidgetBrushBottom(QWidget* parent) : QWidget(parent)
 void WidgetBrushBottom::refreshAfterChange()
 {
     updatePanel();
-    AppContext* context = AppContext::instance();
-    if (context->brushControlPanel)
-        context->brushControlPanel->updateControl();
-    if (context->brushPreviewPanel) {
-        context->brushPreviewPanel->renderBrushTip();
-        context->brushPreviewPanel->updatePreview();
+    if (panelRegistry().brushControlPanel)
+        panelRegistry().brushControlPanel->updateControl();
+    if (panelRegistry().brushPreviewPanel) {
+        panelRegistry().brushPreviewPanel->renderBrushTip();
+        panelRegistry().brushPreviewPanel->updatePreview();
     }
 }
 
@@ -123,7 +123,7 @@ void WidgetBrushBottom::onRemove()
         return;
     list->removeSelectedBrush();
     updatePanel();
-    if (WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel) {
+    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         preview->renderBrushTip();
         preview->updatePreview();
     }

@@ -8,7 +8,8 @@
 #include "ui/panels/widget_trackbar_simple2.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include "engine/brush/brush_info.h"
@@ -128,9 +129,8 @@ WidgetBrushControl::~WidgetBrushControl()
 {
     if (activeBrushControl == this)
         activeBrushControl = nullptr;
-    AppContext* context = AppContext::instance();
-    if (context->brushControlPanel == this)
-        context->brushControlPanel = nullptr;
+    if (panelRegistry().brushControlPanel == this)
+        panelRegistry().brushControlPanel = nullptr;
 }
 
 QSize WidgetBrushControl::sizeHint() const
@@ -145,10 +145,9 @@ vorn::CBrushInfo* WidgetBrushControl::currentBrush()
 
 void WidgetBrushControl::refreshListAndPreview(bool renderStroke)
 {
-    AppContext* context = AppContext::instance();
-    if (context->brushPanel)
+    if (panelRegistry().brushPanel)
         WidgetBrushList::repaintAppList();
-    if (WidgetBrushPreview* preview = context->brushPreviewPanel) {
+    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         if (renderStroke)
             preview->renderBrushTip();
         preview->updatePreview();
@@ -242,7 +241,7 @@ void WidgetBrushControl::onSizeReleased()
 {
     if (DocumentWindow* window = activeDocumentWindow())
         window->requestFullRepaint();
-    if (WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel) {
+    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         preview->renderBrushTip();
         preview->updatePreview();
     }
@@ -260,7 +259,7 @@ void WidgetBrushControl::onOpacityTrackbar()
 
 void WidgetBrushControl::onOpacityReleased()
 {
-    if (WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel) {
+    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         preview->renderBrushTip();
         preview->updatePreview();
     }
@@ -340,7 +339,7 @@ void WidgetBrushControl::onOption(int /*value*/)
 {
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
     applyOptionValues();
-    if (WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel) {
+    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         preview->renderBrushTip();
         preview->updatePreview();
     }
@@ -408,7 +407,7 @@ void WidgetBrushControl::setOpacityPercent(double percent)
     opacityTrackbar->model.SetValue(0, percent);
     opacityTrackbar->update();
     onOpacityTrackbar();
-    if (WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel) {
+    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         preview->renderBrushTip();
         preview->updatePreview();
     }

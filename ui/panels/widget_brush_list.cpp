@@ -19,11 +19,11 @@
 #include "app/brush_groups_file.h"
 #include "app/brush_list_append.h"
 #include "app/brush_list_file.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_brush_script.h"
 #include "ui/dialogs/file_dialogs.h"
-#include "ui/shell/document_window.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/brush_types.h"
 #include "engine/brush/current_tool.h"
@@ -46,7 +46,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -150,7 +149,7 @@ vorn::CBrushInfo* WidgetBrushList::currentBrush()
 
 vorn::CBrushInfo* WidgetBrushList::appCurrentBrush()
 {
-    if (WidgetBrush* dock = AppContext::instance()->brushPanel)
+    if (WidgetBrush* dock = panelRegistry().brushPanel)
         return dock->brushList->currentBrush();
     vorn::CToolSettings& tools = engineTools();
     return vorn::GetCurrentTool()->IsEraser() ? &tools.brushEraser : tools.CurrentBrush();
@@ -158,7 +157,7 @@ vorn::CBrushInfo* WidgetBrushList::appCurrentBrush()
 
 void WidgetBrushList::repaintAppList()
 {
-    if (WidgetBrush* dock = AppContext::instance()->brushPanel)
+    if (WidgetBrush* dock = panelRegistry().brushPanel)
         dock->brushList->repaintList();
 }
 
@@ -194,18 +193,17 @@ void WidgetBrushList::applySelectedBrush()
         tools.stroke.SetBrush(&tools.brushEraser);
     }
 
-    AppContext* context = AppContext::instance();
-    if (context->brushControlPanel)
-        context->brushControlPanel->updateControl();
-    if (context->brushPreviewPanel) {
+    if (panelRegistry().brushControlPanel)
+        panelRegistry().brushControlPanel->updateControl();
+    if (panelRegistry().brushPreviewPanel) {
         const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
         if (appCurrentBrush() != loadedFor)
             loadedScript.reset();
         const std::string previewFailure
-            = context->brushPreviewPanel->renderBrushTip(scriptFailure.empty(), std::move(loadedScript));
+            = panelRegistry().brushPreviewPanel->renderBrushTip(scriptFailure.empty(), std::move(loadedScript));
         if (scriptFailure.empty())
             scriptFailure = previewFailure;
-        context->brushPreviewPanel->updatePreview();
+        panelRegistry().brushPreviewPanel->updatePreview();
         vorn::RestoreCursor(cursor);
     }
     vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
@@ -272,9 +270,8 @@ void WidgetBrushList::resizeEvent(QResizeEvent*)
 
 void WidgetBrushList::paintEvent(QPaintEvent*)
 {
-    AppContext* context = AppContext::instance();
-    if (context->centralWidget && context->centralWidget->mdiArea)
-        view.SetBackground(context->centralWidget->mdiArea->background().color().rgba());
+    if (QColor ground; documentAreaBackground(ground))
+        view.SetBackground(ground.rgba());
     QPainter painter(this);
     view.Paint(&painter);
 }
@@ -518,12 +515,11 @@ void WidgetBrushList::editSelectedBrush()
         return;
     brush.Assign(edited);
     repaint();
-    AppContext* context = AppContext::instance();
-    if (context->brushControlPanel)
-        context->brushControlPanel->updateControl();
-    if (context->brushPreviewPanel) {
-        context->brushPreviewPanel->renderBrushTip();
-        context->brushPreviewPanel->updatePreview();
+    if (panelRegistry().brushControlPanel)
+        panelRegistry().brushControlPanel->updateControl();
+    if (panelRegistry().brushPreviewPanel) {
+        panelRegistry().brushPreviewPanel->renderBrushTip();
+        panelRegistry().brushPreviewPanel->updatePreview();
     }
     (void)saveList();
 }
@@ -597,7 +593,7 @@ void WidgetBrushList::addScriptBrush()
     const QString path = openFileDialog(this, QString(), vorn::DefaultFileFolder(), QStringLiteral("Brush Script (*.bs)"));
     if (path.isEmpty())
         return;
-    WidgetBrush* target = dock ? dock : AppContext::instance()->brushPanel;
+    WidgetBrush* target = dock ? dock : panelRegistry().brushPanel;
     if (target && target->addScriptBrushFile(path))
         selectAppendedBrush();
 }

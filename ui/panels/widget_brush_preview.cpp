@@ -6,7 +6,8 @@
 #include "ui/panels/widget_brush_list.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_preview.h"
@@ -90,7 +91,7 @@ void WidgetBrushPreview::mousePressEvent(QMouseEvent*)
     if (vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush())
         brush->size = brush->R;
     WidgetBrushList::repaintAppList();
-    if (WidgetBrushControl* control = AppContext::instance()->brushControlPanel)
+    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
         control->updateControl();
     renderBrushTip();
     updatePreview();
@@ -117,7 +118,6 @@ void WidgetBrushPreview::showEvent(QShowEvent* event)
 
 WidgetBrushPreview::~WidgetBrushPreview()
 {
-    AppContext* context = AppContext::instance();
-    if (context->brushPreviewPanel == this)
-        context->brushPreviewPanel = nullptr;
+    if (panelRegistry().brushPreviewPanel == this)
+        panelRegistry().brushPreviewPanel = nullptr;
 }

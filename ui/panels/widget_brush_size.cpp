@@ -6,7 +6,8 @@
 
 #include "app/app_context.h"
 #include "app/brush_groups_file.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 #include "ui/kit/rounded_position.h"
 
@@ -72,7 +73,7 @@ void WidgetBrushSize::applyHoveredSize()
     const double size = hoveredSize();
     if (size == 0.0)
         return;
-    if (WidgetBrushControl* control = AppContext::instance()->brushControlPanel)
+    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
         control->setBrushSize(size);
 }
 
@@ -178,7 +179,6 @@ void WidgetBrushSize::showEvent(QShowEvent* event)
 
 WidgetBrushSize::~WidgetBrushSize()
 {
-    AppContext* context = AppContext::instance();
-    if (context->brushSizePanel == this)
-        context->brushSizePanel = nullptr;
+    if (panelRegistry().brushSizePanel == this)
+        panelRegistry().brushSizePanel = nullptr;
 }

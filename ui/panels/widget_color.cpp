@@ -4,7 +4,9 @@
 #include "ui/panels/widget_palette.h"
 
 #include "app/app_context.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
@@ -31,7 +33,7 @@ vorn::CToolSettings& toolSettings()
 
 WidgetColor* colourPanel()
 {
-    return AppContext::instance()->colorPanel;
+    return panelRegistry().colorPanel;
 }
 
 int scaled(double size)
@@ -52,7 +54,7 @@ void updateInfoFields()
 
 void syncPalettePanel()
 {
-    if (WidgetPalette* palette = AppContext::instance()->palettePanel)
+    if (WidgetPalette* palette = panelRegistry().palettePanel)
         palette->syncPalette();
 }
 
@@ -366,8 +368,8 @@ WidgetColor::WidgetColor(QWidget* parent) : QWidget(parent)
 
 WidgetColor::~WidgetColor()
 {
-    if (AppContext::instance()->colorPanel == this)
-        AppContext::instance()->colorPanel = nullptr;
+    if (panelRegistry().colorPanel == this)
+        panelRegistry().colorPanel = nullptr;
 }
 
 QSize WidgetColor::sizeHint() const
@@ -395,7 +397,7 @@ void WidgetColor::setPickerType(int type)
 
 void WidgetColor::onColorChanged()
 {
-    WidgetPalette* palette = AppContext::instance()->palettePanel;
+    WidgetPalette* palette = panelRegistry().palettePanel;
     if (!palette || !palette->list)
         return;
     toolSettings().SetForeColor(palette->list->activeColor);
@@ -407,10 +409,10 @@ void WidgetColor::onUiPixelRatioChanged()
     info->onUiPixelRatioChanged();
 }
 
-void WidgetColor::attachTo(MainWindow& main)
+void WidgetColor::attachTo(WindowServices& main)
 {
-    AppContext::instance()->colorPanel = this;
-    MainWindowLinks& links = main.links;
+    panelRegistry().colorPanel = this;
+    WindowLinks& links = main.panelLinks();
     QPointer<WidgetColor> self(this);
     links.colorSync = [self]() {
         if (self)
@@ -428,14 +430,14 @@ void WidgetColor::attachTo(MainWindow& main)
     // the main window was already given is kept.
     if (!links.connectPaletteToColor)
         links.connectPaletteToColor = [self]() {
-            WidgetPalette* palette = AppContext::instance()->palettePanel;
+            WidgetPalette* palette = panelRegistry().palettePanel;
             if (self && palette && palette->list)
                 QObject::connect(palette->list, &WidgetPaletteList::activeColorChanged, self.data(),
                                  &WidgetColor::onColorChanged, Qt::UniqueConnection);
         };
 }
 
-QWidget* createColorDockPanel(MainWindow& main)
+QWidget* createColorDockPanel(WindowServices& main)
 {
     auto* dock = new WidgetColor;
     dock->attachTo(main);

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-class MainWindow;
+class WindowServices;
 class QLabel;
 class QLineEdit;
 class QIntValidator;
@@ -143,7 +143,7 @@ public:
     int pickerType() const { return picker->model.PickerType(); }
     // Makes this the application's colour panel and fills in the main
     // window's colour-panel links.
-    void attachTo(MainWindow& main);
+    void attachTo(WindowServices& main);
 
     WidgetColorInfo* info = nullptr;
     WidgetColorGradImage* picker = nullptr;
@@ -161,4 +161,4 @@ public slots:
 };
 
 // The dock's content for the main window's dock factory.
-QWidget* createColorDockPanel(MainWindow& main);
+QWidget* createColorDockPanel(WindowServices& main);

@@ -7,9 +7,11 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/palette_file.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "app/settings_folder.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
@@ -147,7 +149,7 @@ DialogPalette::DialogPalette(const QString& paletteIniPath, QWidget* parent) : Q
     removeContextHelpButton(this);
     list->editable = false;
     list->entries = PaletteFile(paletteIniPath).read();
-    if (WidgetPalette* palette = AppContext::instance()->palettePanel)
+    if (WidgetPalette* palette = panelRegistry().palettePanel)
         palette->syncPalette();
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -206,8 +208,8 @@ void WidgetColorBase::onShowPaletteClicked()
 {
     QString path = paletteIniPath;
     if (path.isEmpty())
-        if (MainWindow* main = panelMainWindow())
-            path = main->paths.paletteIniPath;
+        if (WindowServices* main = panelMainWindow())
+            path = main->settingsPaths().paletteIniPath;
     paletteDialog = new DialogPalette(path);
     const vorn::TBpp32 previous = picker()->model.GetSelectedColor();
     const QMetaObject::Connection live =

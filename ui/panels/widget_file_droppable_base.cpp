@@ -1,7 +1,6 @@
 #include "ui/panels/widget_file_droppable_base.h"
 
-#include "app/app_context.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -15,27 +14,27 @@ WidgetFileDroppableBase::WidgetFileDroppableBase(QWidget* parent) : QWidget(pare
 void WidgetFileDroppableBase::dragEnterEvent(QDragEnterEvent* event)
 {
     QWidget::dragEnterEvent(event);
-    if (MainWindow* window = AppContext::instance()->mainWindow)
+    if (WindowServices* window = windowServices())
         window->beginFileDrag(event);
 }
 
 void WidgetFileDroppableBase::dragMoveEvent(QDragMoveEvent* event)
 {
     QWidget::dragMoveEvent(event);
-    if (MainWindow* window = AppContext::instance()->mainWindow)
+    if (WindowServices* window = windowServices())
         window->moveFileDrag(event);
 }
 
 void WidgetFileDroppableBase::dragLeaveEvent(QDragLeaveEvent* event)
 {
     QWidget::dragLeaveEvent(event);
-    if (MainWindow* window = AppContext::instance()->mainWindow)
+    if (WindowServices* window = windowServices())
         window->endFileDrag();
 }
 
 void WidgetFileDroppableBase::dropEvent(QDropEvent* event)
 {
     QWidget::dropEvent(event);
-    if (MainWindow* window = AppContext::instance()->mainWindow)
+    if (WindowServices* window = windowServices())
         window->endFileDrag();
 }

@@ -8,7 +8,9 @@
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/shell/main_window.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include "engine/document/manga_document.h"
@@ -100,62 +102,62 @@ void WidgetLayerBottom::setExtraActionsVisible(bool visible)
 
 void WidgetLayerBottom::onAdd()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAdd32();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddColour);
 }
 
 void WidgetLayerBottom::onAddFolder()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAddFolder();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddFolder);
 }
 
 void WidgetLayerBottom::onAdd8()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAdd8();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddGray);
 }
 
 void WidgetLayerBottom::onAdd1()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAdd1();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddMonochrome);
 }
 
 void WidgetLayerBottom::onAddHalftone()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAddHalftone();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddHalftone);
 }
 
 void WidgetLayerBottom::onAddMask()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAddMask();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddMask);
 }
 
 void WidgetLayerBottom::onAddStencil()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerAddStencil();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::AddStencil);
 }
 
 void WidgetLayerBottom::onDuplicate()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerDuplicate();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::Duplicate);
 }
 
 void WidgetLayerBottom::onMerge()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerMerge();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::Merge);
 }
 
 void WidgetLayerBottom::onRemove()
 {
-    if (MainWindow* main = panelMainWindow())
-        main->onLayerRemove();
+    if (WindowServices* main = panelMainWindow())
+        main->runLayerCommand(LayerCommand::Remove);
 }
 
 void WidgetLayerBottom::updatePanel()
@@ -237,9 +239,9 @@ void WidgetLayer::leaveEvent(QEvent* event)
     mouseInside = false;
 }
 
-void WidgetLayer::attachTo(MainWindow& main)
+void WidgetLayer::attachTo(WindowServices& main)
 {
-    AppContext::instance()->layerPanel = this;
+    panelRegistry().layerPanel = this;
     // The links outlive nothing: a dock destroyed before the main window
     // leaves them doing nothing.
     const QPointer<WidgetLayer> self(this);
@@ -249,7 +251,7 @@ void WidgetLayer::attachTo(MainWindow& main)
                 work(*self);
         };
     };
-    MainWindowLinks& links = main.links;
+    WindowLinks& links = main.panelLinks();
     links.layerListRepaint = step([](WidgetLayer& d) { d.list->repaintList(); });
     links.layerListRebuild = step([](WidgetLayer& d) { d.list->rebuild(); });
     links.layerListUpdateActive = step([](WidgetLayer& d) { d.list->updateActiveLayer(); });
@@ -261,12 +263,12 @@ void WidgetLayer::attachTo(MainWindow& main)
         if (self)
             self->list->scrollBar->setValue(value);
     };
-    main.dropOverlays.append(new WidgetDnDInfoOverlay(list, &main));
+    main.addDropOverlay(list);
     updatePanels();
     onUiPixelRatioChanged();
 }
 
-QWidget* createLayerDockPanel(MainWindow& main)
+QWidget* createLayerDockPanel(WindowServices& main)
 {
     auto* dock = new WidgetLayer;
     dock->attachTo(main);

@@ -6,7 +6,7 @@
 // the other panels reach the list, the property bar and the bottom bar.
 #include <QWidget>
 
-class MainWindow;
+class WindowServices;
 class QAction;
 class QToolBar;
 class WidgetLayerList;
@@ -59,7 +59,7 @@ public:
 
     // Fills the main window's links to this dock and registers it in the
     // application context; the main window calls it when it makes the dock.
-    void attachTo(MainWindow& main);
+    void attachTo(WindowServices& main);
 
     WidgetLayerPanel* panel = nullptr;
     WidgetLayerList* list = nullptr;
@@ -80,4 +80,4 @@ protected:
 
 // The dock's content for the main window's dock factory: a new layer dock
 // attached to `main`.
-QWidget* createLayerDockPanel(MainWindow& main);
+QWidget* createLayerDockPanel(WindowServices& main);

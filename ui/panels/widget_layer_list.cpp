@@ -12,10 +12,11 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/change_notify.h"
@@ -41,7 +42,6 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QImage>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -133,7 +133,7 @@ void refreshTextFont(vorn::TTextStyle& style)
 // written anywhere else would stay without an undo step.
 std::unique_ptr<DialogText> makeTextDialog(DocumentWindow& window, vorn::CMangaDocument& document, int layerIndex)
 {
-    MainWindow* main = panelMainWindow();
+    WindowServices* main = panelMainWindow();
     auto dialog = std::make_unique<DialogText>(main ? main->configSettings() : nullptr);
     dialog->setPreviewTarget({[&document, layerIndex] { return document.GetLayer(layerIndex); },
                               [&window] {
@@ -256,9 +256,8 @@ void WidgetLayerList::resizeEvent(QResizeEvent*)
 
 void WidgetLayerList::paintEvent(QPaintEvent*)
 {
-    if (WidgetCentral* central = AppContext::instance()->centralWidget)
-        if (central->mdiArea)
-            view.SetBackgroundColor(central->mdiArea->background().color().rgba());
+    if (QColor ground; documentAreaBackground(ground))
+        view.SetBackgroundColor(ground.rgba());
     QPainter painter(this);
     view.Paint(&painter, viewOf(activeDocumentWindow()));
 }
@@ -507,9 +506,9 @@ void WidgetLayerList::onMenuLc2Fore()
     if (!layer)
         return;
     vorn::GetEngineContext()->tools->SetForeColor(layer->color | 0xff000000u);
-    if (MainWindow* main = panelMainWindow())
-        if (main->links.colorSync)
-            main->links.colorSync();
+    if (WindowServices* main = panelMainWindow())
+        if (main->panelLinks().colorSync)
+            main->panelLinks().colorSync();
 }
 
 void WidgetLayerList::onMenuEntrenchEffect()

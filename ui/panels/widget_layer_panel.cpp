@@ -8,7 +8,7 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 
 #include "engine/document/manga_document.h"

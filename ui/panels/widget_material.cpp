@@ -1,6 +1,9 @@
 #include "ui/panels/widget_material.h"
 
 #include "app/app_context.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "app/config_file.h"
 #include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
@@ -18,8 +21,6 @@
 #include "ui/panels/material_item_preview.h"
 #include "ui/panels/material_item_view.h"
 #include "ui/panels/widget_material_paste.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
 
 #include <QAction>
 #include <QFile>
@@ -48,15 +49,15 @@ QString MaterialText(int id)
     return UiText::material(AppContext::instance(), id);
 }
 
-MainWindow* TheMainWindow()
+WindowServices* TheMainWindow()
 {
-    return AppContext::instance()->mainWindow;
+    return windowServices();
 }
 
 // The main window's settings file; null without a main window.
 ConfigFile* TheConfig()
 {
-    MainWindow* main = TheMainWindow();
+    WindowServices* main = TheMainWindow();
     return main ? main->configSettings() : nullptr;
 }
 
@@ -160,15 +161,15 @@ WidgetMaterial::WidgetMaterial(const QString& settingsFolder, QWidget* parent)
     connect(mView, &QAbstractItemView::clicked, mPreview, &MaterialItemPreview::setMaterialItem);
     connect(mSelection, &QItemSelectionModel::currentChanged, this, &WidgetMaterial::activateActions);
     connect(mSelection, &QItemSelectionModel::currentChanged, mPreview, &MaterialItemPreview::setMaterialItem);
-    if (MainWindow* main = TheMainWindow(); main && main->central && main->central->mdiArea)
-        connect(main->central->mdiArea, &QMdiArea::subWindowActivated, this, &WidgetMaterial::activateActions);
+    if (WindowServices* main = TheMainWindow(); main && main->documentArea())
+        connect(main->documentArea(), &QMdiArea::subWindowActivated, this, &WidgetMaterial::activateActions);
 
     on_mTabBar_currentChanged(mTabBar->currentIndex());
 }
 
 DocumentWindow* WidgetMaterial::activeWindow() const
 {
-    MainWindow* main = TheMainWindow();
+    WindowServices* main = TheMainWindow();
     return main ? main->currentChild() : nullptr;
 }
 

@@ -2,15 +2,15 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "ui/kit/window_services.h"
+#include "engine/view/material_paste.h"
 #include "engine/edit/engine_context.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/panels/material_item_view.h"
 #include "ui/panels/spin_sliders.h"
-#include "ui/shell/main_window.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 WidgetChild *mainWindowActiveChild() {
-  MainWindow *main = AppContext::instance()->mainWindow;
+  WindowServices *main = windowServices();
   DocumentWindow *active = main ? main->currentChild() : nullptr;
   return active ? qobject_cast<WidgetChild *>(active->widget()) : nullptr;
 }
@@ -214,7 +214,7 @@ void WidgetMaterialPaste::applyPaste() {
   vorn::BeginDialogWait();
   paste->Apply(window->editor().Tools()->EditContext());
   window->updateLayout();
-  if (MainWindow *main = AppContext::instance()->mainWindow)
+  if (WindowServices *main = windowServices())
     main->updatePanels(UpdateFlags::NAVI_R);
   vorn::EndDialogWait();
   targetWindow = nullptr;

@@ -6,10 +6,13 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "app/interface_utils.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "app/config_file.h"
+#include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
+#include "ui/panels/panel_registry.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
 
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
@@ -26,7 +29,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -54,7 +56,7 @@ QString degreeSuffix()
 
 WidgetNavi* naviDock()
 {
-    return AppContext::instance()->naviPanel;
+    return panelRegistry().naviPanel;
 }
 
 // A view step of the active canvas window, which refreshes the panels;
@@ -67,16 +69,6 @@ void viewStep(void (DocumentWindow::*step)())
     (window->*step)();
     if (WidgetNavi* navi = naviDock())
         navi->updatePanel();
-}
-
-// The canvas window's background colour, as the panels paint their ground.
-bool documentAreaBackground(QColor& out)
-{
-    WidgetCentral* central = AppContext::instance()->centralWidget;
-    if (!central || !central->mdiArea)
-        return false;
-    out = central->mdiArea->background().color();
-    return true;
 }
 
 } // namespace
@@ -154,7 +146,7 @@ void WidgetNaviMain::mouseMoveEvent(QMouseEvent* event)
         repaint();
         window->requestFullRepaint();
     }
-    if (MainWindow* mainWindow = panelMainWindow())
+    if (WindowServices* mainWindow = panelMainWindow())
         mainWindow->updateStatusBar();
 }
 
@@ -387,8 +379,8 @@ void WidgetNavi::updatePanel()
 
 void WidgetNavi::updateRotationControl()
 {
-    MainWindow* mainWindow = panelMainWindow();
-    const bool show = mainWindow && mainWindow->options.showNaviRot;
+    WindowServices* mainWindow = panelMainWindow();
+    const bool show = mainWindow && mainWindow->mainOptions().showNaviRot;
     rotation->setEnabled(show);
     rotation->setVisible(show);
 }
@@ -423,18 +415,18 @@ void WidgetNavi::enterEvent(QEvent* event)
 void WidgetNavi::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    MainWindow* mainWindow = panelMainWindow();
-    if (!(mainWindow && mainWindow->options.showNaviRot)) {
+    WindowServices* mainWindow = panelMainWindow();
+    if (!(mainWindow && mainWindow->mainOptions().showNaviRot)) {
         rotation->setEnabled(false);
         rotation->hide();
     }
 }
 
-void WidgetNavi::attachTo(MainWindow& mainWindow)
+void WidgetNavi::attachTo(WindowServices& mainWindow)
 {
-    AppContext::instance()->naviPanel = this;
+    panelRegistry().naviPanel = this;
     const QPointer<WidgetNavi> self(this);
-    MainWindowLinks& links = mainWindow.links;
+    WindowLinks& links = mainWindow.panelLinks();
     links.naviRepaint = [self]() {
         if (self)
             self->main->repaintView();
@@ -456,7 +448,7 @@ void WidgetNavi::attachTo(MainWindow& mainWindow)
     updateRotationControl();
 }
 
-QWidget* createNavigatorDockPanel(MainWindow& mainWindow)
+QWidget* createNavigatorDockPanel(WindowServices& mainWindow)
 {
     auto* dock = new WidgetNavi;
     dock->attachTo(mainWindow);

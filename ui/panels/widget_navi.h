@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-class MainWindow;
+class WindowServices;
 class QAction;
 class QLabel;
 class QSlider;
@@ -104,7 +104,7 @@ public:
     void onUiPixelRatioChanged();
     // Fills the main window's links to this dock and registers it in the
     // application context.
-    void attachTo(MainWindow& main);
+    void attachTo(WindowServices& main);
 
     WidgetNaviPanel* panel = nullptr;
     WidgetNaviMain* main = nullptr;
@@ -120,4 +120,4 @@ protected:
 };
 
 // The dock's content for the main window's dock factory.
-QWidget* createNavigatorDockPanel(MainWindow& main);
+QWidget* createNavigatorDockPanel(WindowServices& main);

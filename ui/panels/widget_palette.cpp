@@ -6,9 +6,12 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/palette_file.h"
+#include "ui/kit/document_window.h"
+#include "ui/kit/window_services.h"
+#include "app/settings_folder.h"
+#include "ui/kit/window_links.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
-#include "ui/shell/document_window.h"
-#include "ui/shell/main_window.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
@@ -31,7 +34,7 @@ namespace {
 
 WidgetPalette* paletteDock()
 {
-    return AppContext::instance()->palettePanel;
+    return panelRegistry().palettePanel;
 }
 
 QString paletteText(int id)
@@ -51,9 +54,9 @@ int channelOf(vorn::TBpp32 colour, int shift)
 
 void syncColourPanel()
 {
-    if (MainWindow* main = panelMainWindow())
-        if (main->links.colorSync)
-            main->links.colorSync();
+    if (WindowServices* main = panelMainWindow())
+        if (main->panelLinks().colorSync)
+            main->panelLinks().colorSync();
 }
 
 } // namespace
@@ -349,15 +352,15 @@ bool WidgetPalette::savePalette() const
     return PaletteFile(paletteFilePath).write(list->entries);
 }
 
-void WidgetPalette::attachTo(MainWindow& main)
+void WidgetPalette::attachTo(WindowServices& main)
 {
-    AppContext::instance()->palettePanel = this;
-    setPaletteFile(main.paths.paletteIniPath);
+    panelRegistry().palettePanel = this;
+    setPaletteFile(main.settingsPaths().paletteIniPath);
     loadPalette();
     onUiPixelRatioChanged();
 }
 
-QWidget* createPaletteDockPanel(MainWindow& main)
+QWidget* createPaletteDockPanel(WindowServices& main)
 {
     auto* dock = new WidgetPalette;
     dock->attachTo(main);

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-class MainWindow;
+class WindowServices;
 class QAction;
 class QLabel;
 class QScrollBar;
@@ -98,7 +98,7 @@ public:
     void loadPalette();
     // Writes the list to the palette file; false when it could not be written.
     bool savePalette() const;
-    void attachTo(MainWindow& main);
+    void attachTo(WindowServices& main);
 
     bool hiddenByUser = false;
     bool ignoreVisibilityEvents = true;
@@ -125,4 +125,4 @@ protected:
 };
 
 // The dock's content for the main window's dock factory.
-QWidget* createPaletteDockPanel(MainWindow& main);
+QWidget* createPaletteDockPanel(WindowServices& main);

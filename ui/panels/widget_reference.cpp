@@ -9,8 +9,10 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/web_services.h"
+#include "ui/kit/window_services.h"
+#include "app/settings_folder.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
-#include "ui/shell/main_window.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/compositor.h"
@@ -239,7 +241,7 @@ void WidgetReferenceMain::mouseReleaseEvent(QMouseEvent*)
         if (!hasImage || !model.PickColour(lastX, lastY, colour))
             return;
         vorn::GetEngineContext()->tools->SetForeColor(colour);
-        if (WidgetColor* colours = AppContext::instance()->colorPanel)
+        if (WidgetColor* colours = panelRegistry().colorPanel)
             colours->syncColor();
     }
     repaint();
@@ -587,15 +589,15 @@ WidgetReference::WidgetReference(QWidget* parent) : QWidget(parent)
 
 WidgetReference::~WidgetReference()
 {
-    if (AppContext::instance()->referencePanel == this)
-        AppContext::instance()->referencePanel = nullptr;
+    if (panelRegistry().referencePanel == this)
+        panelRegistry().referencePanel = nullptr;
 }
 
-void WidgetReference::attachTo(MainWindow& main)
+void WidgetReference::attachTo(WindowServices& main)
 {
-    AppContext::instance()->referencePanel = this;
-    view->settingsFolder = main.paths.settingsFolder;
-    main.dropOverlays.append(new WidgetDnDInfoOverlay(view, &main));
+    panelRegistry().referencePanel = this;
+    view->settingsFolder = main.settingsPaths().settingsFolder;
+    main.addDropOverlay(view);
 }
 
 void WidgetReference::onUiPixelRatioChanged()
@@ -617,7 +619,7 @@ void WidgetReference::showEvent(QShowEvent* event)
         panelHidden = false;
 }
 
-QWidget* createReferenceDockPanel(MainWindow& main)
+QWidget* createReferenceDockPanel(WindowServices& main)
 {
     auto* dock = new WidgetReference;
     dock->attachTo(main);

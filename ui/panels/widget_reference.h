@@ -13,7 +13,7 @@
 #include <QCursor>
 #include <QWidget>
 
-class MainWindow;
+class WindowServices;
 class QAction;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -152,7 +152,7 @@ public:
     ~WidgetReference() override;
 
     // Registers the dock and takes the settings folder of the main window.
-    void attachTo(MainWindow& main);
+    void attachTo(WindowServices& main);
 
     WidgetReferencePanel* panel = nullptr;
     WidgetReferenceMain* view = nullptr;
@@ -168,4 +168,4 @@ protected:
 };
 
 // The dock's content for the main window's dock factory.
-QWidget* createReferenceDockPanel(MainWindow& main);
+QWidget* createReferenceDockPanel(WindowServices& main);

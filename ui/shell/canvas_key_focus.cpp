@@ -1,6 +1,6 @@
 #include "ui/shell/canvas_key_focus.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui/shell/main_window.h"
 
 #include <QAbstractSpinBox>

@@ -9,6 +9,7 @@
 #include "app/interface_utils.h"
 #include "app/program_data.h"
 #include "app/web_services.h"
+#include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
@@ -16,8 +17,8 @@
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui/panels/widget_material_paste.h"
 #include "ui/shell/canvas_key_focus.h"
-#include "ui/shell/document_window.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/script_environment.h"
@@ -115,9 +116,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     registerFilterDialogs2();
     registerFilterNoise();
 
-    AppContext* context = AppContext::instance();
-    context->mainWindow = this;
-    context->centralWidget = central;
+    setWindowServices(this);
 
     applyEngineDefaults();
     if (links.applySelectedBrush)
@@ -163,17 +162,9 @@ MainWindow::~MainWindow()
     qDeleteAll(findChildren<WidgetChild*>());
     delete ui;
     ui = nullptr;
-    AppContext* context = AppContext::instance();
-    if (context->mainWindow == this) {
-        context->mainWindow = nullptr;
-        context->centralWidget = nullptr;
-        context->brushPanel = nullptr;
-        context->brushControlPanel = nullptr;
-        context->brushPreviewPanel = nullptr;
-        context->brushSizePanel = nullptr;
-        context->layerPanel = nullptr;
-        context->naviPanel = nullptr;
-        context->palettePanel = nullptr;
+    if (windowServices() == this) {
+        setWindowServices(nullptr);
+        panelRegistry() = PanelRegistry();
     }
 }
 
@@ -414,12 +405,12 @@ void MainWindow::syncActiveDocument()
     if (!syncedOnce || window != lastSyncedChild) {
         syncedOnce = true;
         updateUndoRedoButtons();
-        for (const MainWindowLinks::Action* step :
+        for (const WindowLinks::Action* step :
              {&links.enableToolOptionBars, &links.updateSnapButton})
             if (*step)
                 (*step)();
         updateStatusBar();
-        for (const MainWindowLinks::Action* step :
+        for (const WindowLinks::Action* step :
              {&links.naviThumbnail, &links.layerPanelSync, &links.layerBottomUpdate, &links.layerListRebuild,
               &links.naviPanelRefresh, &links.colorRepaintPickers})
             if (*step)

@@ -25,7 +25,8 @@
 //   main_window_canvas_steps.cpp the timers' outline step and edge scroll
 #include "app/config_file.h"
 #include "app/settings_folder.h"
-#include "ui/shell/main_window_links.h"
+#include "ui/kit/window_links.h"
+#include "ui/kit/window_services.h"
 
 #include "engine/blend/gradient.h"
 #include "engine/file/icc_profile_list.h"
@@ -63,7 +64,7 @@ class CEngineSettings;
 class CViewCommands;
 } // namespace vorn
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowServices {
     Q_OBJECT
 public:
     // The whole start-up after the application object exists: settings folder,
@@ -80,11 +81,11 @@ public:
     // --- The form and the document area -----------------------------------------
     Ui_MainWindow* ui = nullptr; // owned; deleted first
     WidgetCentral* central = nullptr;
-    MainWindowLinks links;
+    WindowLinks links;
 
     // The canvas window of the active sub-window; null when none is active or
     // its widget is not a canvas window.
-    DocumentWindow* currentChild() const;
+    DocumentWindow* currentChild() const override;
     // Any sub-window holds a canvas window.
     bool hasDocumentWindow() const;
     // Every canvas window of the document area, in sub-window order.
@@ -92,12 +93,27 @@ public:
     // Installs a new canvas window as a maximised sub-window under `name`.
     void addDocumentWindow(DocumentWindow* window, const std::wstring& name);
 
+    // --- What the widgets below see of the window (WindowServices) ----------------
+    QWidget* windowWidget() override { return this; }
+    QMdiArea* documentArea() const override;
+    bool isProcessing() const override;
+    WindowLinks& panelLinks() override { return links; }
+    void transformReleased() override;
+    MainOptions& mainOptions() override { return options; }
+    const SettingsPaths& settingsPaths() const override { return paths; }
+    QString installationId() const override { return installationUuid; }
+    vorn::CAutoSaveController* autoSaveController() override { return autoSave.get(); }
+    std::vector<double>& brushSizeSteps() override { return brushSizes; }
+    std::optional<bool> textBarAntiAlias() const override;
+    void addDropOverlay(WidgetFileDroppableBase* target) override;
+    void runLayerCommand(LayerCommand command) override;
+
     // --- Command routing ----------------------------------------------------------
     // True when `sender` is not an action; otherwise runs the handler (when
     // given) and answers whether `own` is enabled afterwards.
     bool guardSlot(QObject* sender, QAction* own, MenuHandler handler);
-    void cancelPendingTransform();
-    bool applyPendingTransform();
+    void cancelPendingTransform() override;
+    bool applyPendingTransform() override;
     // The move tool's pending layer move and selection move of the active
     // canvas window committed (each one undo step) or dropped (lifted pixels
     // go back), then the panels refreshed with what that reports.
@@ -113,10 +129,10 @@ public:
     // transform and shows the bar of the mode, in line with the stored
     // settings; false without an active canvas window.
     bool startTransform(int mode);
-    void hideTransformBars();
+    void hideTransformBars() override;
     // The free-transform bar's numbers in line with the transform.
-    void refreshTransformBars();
-    void cancelMaterialPaste();
+    void refreshTransformBars() override;
+    void cancelMaterialPaste() override;
     bool prepareFilterCommand(DocumentWindow*& window);
     void finishFilterCommand(DocumentWindow* window);
     // Makes a Filter menu command available: its action runs `runner` on the
@@ -134,21 +150,21 @@ public:
     void registerFilterNoise();
 
     // --- Update dispatcher ------------------------------------------------------------
-    void updatePanels(int flags);
-    void updateUndoRedoButtons();
+    void updatePanels(int flags) override;
+    void updateUndoRedoButtons() override;
     QToolButton* undoButton = nullptr; // the undo bar's buttons, when built
     QToolButton* redoButton = nullptr;
 
     // --- Status line ----------------------------------------------------------------------
-    void updateStatusBar();
+    void updateStatusBar() override;
     void setStatusMessage(const QString& text);
     QString statusText;
     bool statusDirty = false;
 
     // --- Drag and drop hints ------------------------------------------------------------
-    void beginFileDrag(QDropEvent* event);
-    void moveFileDrag(QDropEvent* event);
-    void endFileDrag();
+    void beginFileDrag(QDropEvent* event) override;
+    void moveFileDrag(QDropEvent* event) override;
+    void endFileDrag() override;
     QList<WidgetDnDInfoOverlay*> dropOverlays;
 
     // --- Tools ------------------------------------------------------------------------------
@@ -156,7 +172,7 @@ public:
     static constexpr int kOptionBarCount = 12;
     void setTool(int index);
     void switchTool(int selectPenMode, int previous, bool forceRelayout);
-    void onPenTail(bool eraserNear);
+    void onPenTail(bool eraserNear) override;
     void resetToolUi();
     QList<QAction*> toolActions; // the tool bar's seventeen actions, by tool index
     // The option bars are the main window's tool bars of these object names
@@ -246,10 +262,10 @@ public:
     QStringList recentFiles;
     std::vector<double> brushSizes;
     vorn::CIccProfileList iccProfiles;
-    ConfigFile* configSettings() const { return config.get(); }
+    ConfigFile* configSettings() const override { return config.get(); }
     void restoreLayout();
     void saveWindowSettings();
-    void addRecentFile(const QString& path);
+    void addRecentFile(const QString& path) override;
     void setProMode(bool pro);
     // Window > Initialize after its question.
     void resetLayoutToDefaults();
@@ -357,7 +373,7 @@ public slots:
 
     // Menu state handlers.
     void onFileMenu();
-    void onEditMenu();
+    void onEditMenu() override;
     void onLayerMenu();
     void onFilterMenu();
     void onSelectMenu();
@@ -610,7 +626,7 @@ public slots:
     void setSelectPenTool();
     void setSelectEraseTool();
     void setTextTool();
-    void setPathTool();
+    void setPathTool() override;
     void setDivTool();
     void setSpoitTool();
     void setHandTool();
@@ -633,7 +649,7 @@ public slots:
     DocumentWindow* layerDialogTarget(QAction* own);
     // The selected frame item's border width and colour through its dialog,
     // as one undo step; nothing for other items.
-    void editFrameProperties(DocumentWindow& window);
+    void editFrameProperties(DocumentWindow& window) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -2,7 +2,7 @@
 // the status tick, what the user sees of it, and the recovery at start-up.
 #include "ui/shell/main_window.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/history/manga_history.h"

@@ -7,11 +7,12 @@
 #include "app/brush_list_file.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_list.h"
+#include "ui/panels/panel_registry.h"
 
 
 void MainWindow::loadBrushList()
 {
-    WidgetBrush* dock = AppContext::instance()->brushPanel;
+    WidgetBrush* dock = panelRegistry().brushPanel;
     if (!dock)
         return;
     WidgetBrushList& list = *dock->brushList;
@@ -33,7 +34,7 @@ void MainWindow::loadBrushList()
 
 void MainWindow::loadBrushGroups()
 {
-    WidgetBrush* dock = AppContext::instance()->brushPanel;
+    WidgetBrush* dock = panelRegistry().brushPanel;
     if (!dock)
         return;
     dock->brushList->view.groups = BrushGroupsFile(paths.brushGroupIniPath).read();
@@ -42,7 +43,7 @@ void MainWindow::loadBrushGroups()
 
 void MainWindow::saveBrushList()
 {
-    WidgetBrush* dock = AppContext::instance()->brushPanel;
+    WidgetBrush* dock = panelRegistry().brushPanel;
     if (!dock)
         return;
     (void)dock->brushList->saveList();

@@ -5,11 +5,12 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_material_paste.h"
 #include "ui/panels/widget_trackbar_simple2.h"
-#include "ui/shell/document_window.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
@@ -47,7 +48,7 @@ int outlineIntervalAfter(std::int64_t costMs)
 
 bool brushSizeBarDragged()
 {
-    const WidgetBrushControl* control = AppContext::instance()->brushControlPanel;
+    const WidgetBrushControl* control = panelRegistry().brushControlPanel;
     return control && control->sizeTrackbar && control->sizeTrackbar->isDragging();
 }
 

@@ -8,6 +8,7 @@
 #include "ui_main_window.h"
 
 #include "app/app_context.h"
+#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 
@@ -54,7 +55,7 @@ void MainWindow::onHelpRestoreBrushTL()
                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
     if (answer != QMessageBox::Ok)
         return;
-    WidgetBrush* dock = AppContext::instance()->brushPanel;
+    WidgetBrush* dock = panelRegistry().brushPanel;
     if (!dock)
         return;
     const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();

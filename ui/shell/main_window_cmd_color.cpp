@@ -9,6 +9,7 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_shortcut.h"
 #include "ui/panels/widget_palette.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 #include "platform/wait_cursor.h"
@@ -25,7 +26,7 @@ constexpr int kLanguageNoticeId = 66; // common text
 
 void MainWindow::onColorLockPalette()
 {
-    if (WidgetPalette* palette = AppContext::instance()->palettePanel) {
+    if (WidgetPalette* palette = panelRegistry().palettePanel) {
         palette->list->view.locked = !palette->list->view.locked;
         ui->action_ColorLockPalette->setChecked(palette->list->view.locked);
         if (config)

@@ -7,13 +7,14 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_window.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/view/editor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_cms.h"
 #include "ui/panels/widget_palette.h"
-#include "ui/shell/document_window.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 namespace {
@@ -27,7 +28,7 @@ vorn::CColorManager* colourManagerOf(DocumentWindow* window)
 // The palette's swatches are shown through the document's colour manager.
 void repaintPalette()
 {
-    if (WidgetPalette* palette = AppContext::instance()->palettePanel)
+    if (WidgetPalette* palette = panelRegistry().palettePanel)
         palette->list->update();
 }
 

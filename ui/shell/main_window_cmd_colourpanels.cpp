@@ -6,6 +6,7 @@
 #include "app/config_file.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_palette.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
@@ -16,11 +17,10 @@ namespace {
 
 void followColours()
 {
-    AppContext* context = AppContext::instance();
-    if (context->colorPanel)
-        context->colorPanel->syncColor();
-    if (context->palettePanel)
-        context->palettePanel->syncPalette();
+    if (panelRegistry().colorPanel)
+        panelRegistry().colorPanel->syncColor();
+    if (panelRegistry().palettePanel)
+        panelRegistry().palettePanel->syncPalette();
 }
 
 } // namespace
@@ -36,7 +36,7 @@ void MainWindow::onColorTrans()
         // The command turns the transparent colour on or off; the toggled
         // check mark says the same unless it was stale.
         transparent = !transparent;
-        if (WidgetColor* panel = AppContext::instance()->colorPanel) {
+        if (WidgetColor* panel = panelRegistry().colorPanel) {
             panel->syncColor();
             panel->repaintPickers();
         }
@@ -64,7 +64,7 @@ void MainWindow::onColorInitialize()
 
 void MainWindow::setColourPickerType(int type)
 {
-    WidgetColor* panel = AppContext::instance()->colorPanel;
+    WidgetColor* panel = panelRegistry().colorPanel;
     if (!panel)
         return;
     panel->setPickerType(type);
@@ -77,7 +77,7 @@ void MainWindow::chooseColourPickerType(int type)
 {
     setColourPickerType(type);
     // Kept at once, as the preferences are.
-    if (const WidgetColor* panel = AppContext::instance()->colorPanel; panel && config)
+    if (const WidgetColor* panel = panelRegistry().colorPanel; panel && config)
         (void)config->writeColorPickerType(panel->pickerType());
 }
 

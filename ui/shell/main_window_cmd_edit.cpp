@@ -7,9 +7,9 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_edit_context.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/shell/document_edit_context.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"

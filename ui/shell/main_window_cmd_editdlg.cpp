@@ -5,6 +5,8 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_edit_context.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/comic_frame_dialogs.h"
 #include "ui/dialogs/dialog_bg_color.h"
@@ -14,8 +16,6 @@
 #include "ui/dialogs/dialog_onion_play.h"
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 #include "ui/dialogs/selection_dialogs.h"
-#include "ui/shell/document_edit_context.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/tool_settings.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_ad.h"
@@ -15,6 +15,7 @@
 #include "ui/dialogs/printer_choice.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
@@ -81,7 +82,7 @@ void MainWindow::onFileOpenAsLayer()
     // The layers it adds are one undo step: the whole common road first.
     DocumentWindow* window = documentCommandTarget(sender(), ui->action_FileOpenAsLayer, &MainWindow::onFileMenu);
     vorn::CMangaHistory* history = window ? window->editor().History() : nullptr;
-    WidgetLayer* layers = AppContext::instance()->layerPanel;
+    WidgetLayer* layers = panelRegistry().layerPanel;
     if (!window || !window->editor().Document() || !history || !layers || !layers->list)
         return;
     const QString folder = storedOpenFolder(config.get(), QLatin1String(kOpenAsLayerFolderKey));

@@ -4,7 +4,7 @@
 // filter's own work registered by its dialog, then the common post step.
 #include "ui/shell/main_window.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui_main_window.h"
 
 void MainWindow::registerFilterCommand(QAction* action, FilterRunner runner)

@@ -3,7 +3,7 @@
 // the dialog modally and, when it was accepted, applies the filter once to
 // the whole layer; the common post step of filterCommand ends the preview.
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui/shell/main_window.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"

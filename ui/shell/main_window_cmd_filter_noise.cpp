@@ -3,8 +3,8 @@
 // the selection, at once and as one undo step. A new seed every time, so a
 // second run gives a new pattern.
 #include "app/update_flags.h"
+#include "ui/kit/document_window.h"
 #include "ui/dialogs/filter_dialog_support.h"
-#include "ui/shell/document_window.h"
 #include "ui/shell/main_window.h"
 #include "ui_main_window.h"
 

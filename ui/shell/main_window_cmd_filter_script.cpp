@@ -3,13 +3,13 @@
 // what it had done before failing, which undo takes back; its Lua messages
 // go to the debug output, where the program's log lines go too.
 #include "app/update_flags.h"
+#include "ui/kit/document_edit_context.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
 #include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/file_dialogs.h"
-#include "ui/shell/document_edit_context.h"
 #include "ui/shell/main_window.h"
 #include "ui_main_window.h"
 

@@ -4,11 +4,11 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/file_dialogs.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include "engine/document/banded_composite.h"

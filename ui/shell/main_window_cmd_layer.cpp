@@ -6,11 +6,12 @@
 
 #include "app/app_context.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_edit_context.h"
+#include "ui/kit/document_window.h"
 #include "platform/wait_cursor.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
-#include "ui/shell/document_edit_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/tool_settings.h"
@@ -34,7 +35,7 @@ vorn::CMangaLayer* activeLayerOf(DocumentWindow* window)
 
 WidgetLayerPanel* layerPropertyBar()
 {
-    WidgetLayer* dock = AppContext::instance()->layerPanel;
+    WidgetLayer* dock = panelRegistry().layerPanel;
     return dock ? dock->panel : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
+#include "ui/kit/document_window.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/document/engine_settings.h"
 #include "engine/edit/engine_context.h"
@@ -16,7 +17,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_navi.h"
-#include "ui/shell/document_window.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 namespace {
@@ -83,7 +84,7 @@ void MainWindow::onFileEnv()
     else
         vorn::UseQtTextEngine();
     setNativeFileDialogs(true);
-    if (WidgetNavi* navi = AppContext::instance()->naviPanel)
+    if (WidgetNavi* navi = panelRegistry().naviPanel)
         navi->updateRotationControl();
     for (DocumentWindow* window : documentWindows())
         window->updateWindowTitle(QString());
@@ -122,7 +123,7 @@ void MainWindow::onActBrushWidenTriggered()
 {
     if (!guardSlot(sender(), ui->action_HelpOtherBrushWiden, nullptr))
         return;
-    if (WidgetBrushControl* control = AppContext::instance()->brushControlPanel)
+    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
         control->increaseBrushSize();
 }
 
@@ -130,6 +131,6 @@ void MainWindow::onActBrushShrinkTriggered()
 {
     if (!guardSlot(sender(), ui->action_HelpOtherBrushShrink, nullptr))
         return;
-    if (WidgetBrushControl* control = AppContext::instance()->brushControlPanel)
+    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
         control->decreaseBrushSize();
 }

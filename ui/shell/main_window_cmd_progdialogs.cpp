@@ -2,12 +2,12 @@
 #include "ui/shell/main_window.h"
 
 #include "app/config_file.h"
-#include "engine/document/engine_settings.h"
+#include "ui/kit/document_window.h"
 #include "engine/edit/engine_context.h"
+#include "engine/document/engine_settings.h"
 #include "ui/dialogs/dialog_about.h"
 #include "ui/dialogs/dialog_debug.h"
 #include "ui/dialogs/dialog_grid.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 void MainWindow::onViewGridSettings()

@@ -2,10 +2,10 @@
 // window with a single layer of the chosen depth. The source is untouched.
 #include "ui/shell/main_window.h"
 
+#include "ui/kit/document_window.h"
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_raster.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include "engine/blend/paint_op.h"

@@ -7,8 +7,8 @@
 #include "ui/shell/main_window.h"
 
 #include "app/update_flags.h"
-#include "ui/shell/document_edit_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_edit_context.h"
+#include "ui/kit/document_window.h"
 #include "platform/wait_cursor.h"
 #include "ui_main_window.h"
 

@@ -3,7 +3,7 @@
 // pending one, and keeping the bars in line with it.
 #include "ui/shell/main_window.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/free_transform.h"
 #include "engine/view/canvas_view.h"

@@ -5,10 +5,10 @@
 #include "ui/shell/main_window.h"
 
 #include "app/update_flags.h"
+#include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/panels/widget_material_paste.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include "engine/document/engine_settings.h"

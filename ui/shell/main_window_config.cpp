@@ -13,6 +13,7 @@
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 #include "engine/edit/engine_context.h"
@@ -51,9 +52,9 @@ void MainWindow::restoreLayout()
     // Before the first show nothing is visible yet: the bar's own hidden
     // flag is the default a first start keeps.
     statusBar()->setVisible(config->readStatusBarVisible(!statusBar()->isHidden()));
-    if (const WidgetColor* colour = AppContext::instance()->colorPanel)
+    if (const WidgetColor* colour = panelRegistry().colorPanel)
         setColourPickerType(config->readColorPickerType(colour->pickerType()));
-    if (WidgetPalette* palette = AppContext::instance()->palettePanel) {
+    if (WidgetPalette* palette = panelRegistry().palettePanel) {
         palette->list->view.locked = config->readPaletteLocked(palette->list->view.locked);
         ui->action_ColorLockPalette->setChecked(palette->list->view.locked);
     }
@@ -64,7 +65,7 @@ void MainWindow::restoreLayout()
     config->readOptions(options);
     autoSave->enabled = options.autoSave;
     setProMode(options.proMode);
-    if (WidgetNavi* navi = AppContext::instance()->naviPanel)
+    if (WidgetNavi* navi = panelRegistry().naviPanel)
         navi->updateRotationControl();
     engine->tools->huionTablet = !options.huion;
     if (options.initAA) {
@@ -90,9 +91,9 @@ void MainWindow::saveWindowSettings()
             (void)config->writePanelHidden(static_cast<DockPanel>(i), docks[static_cast<std::size_t>(i)].hidden);
         (void)config->writeStatusBarVisible(statusBar()->isVisible());
     }
-    if (const WidgetColor* colour = AppContext::instance()->colorPanel)
+    if (const WidgetColor* colour = panelRegistry().colorPanel)
         (void)config->writeColorPickerType(colour->pickerType());
-    if (const WidgetPalette* palette = AppContext::instance()->palettePanel)
+    if (const WidgetPalette* palette = panelRegistry().palettePanel)
         (void)config->writePaletteLocked(palette->list->view.locked);
     vorn::CEngineContext* engine = vorn::GetEngineContext();
     (void)config->writeEngineSettings(*engine->settings);
@@ -137,7 +138,7 @@ void MainWindow::setProMode(bool pro)
     ui->menu_LayerConvert->setEnabled(true);
     ui->action_LayerAdd8->setVisible(pro);
     ui->action_LayerAdd1->setVisible(pro);
-    if (WidgetLayer* layers = AppContext::instance()->layerPanel; layers && layers->bottom)
+    if (WidgetLayer* layers = panelRegistry().layerPanel; layers && layers->bottom)
         layers->bottom->setExtraActionsVisible(pro);
     if (changed)
         persistOptions();

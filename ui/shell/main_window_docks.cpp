@@ -30,7 +30,7 @@ struct DockRow {
     DockPanel panel;
     // Null while the panel is not part of the program: its dock is left out
     // and its Window entry stays disabled.
-    QWidget* (*make)(MainWindow&);
+    QWidget* (*make)(WindowServices&);
     const char* objectName;
     int titleId; // common text
     Qt::DockWidgetArea area;

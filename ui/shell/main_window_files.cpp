@@ -6,6 +6,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
+#include "ui/kit/document_window.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/kvx_container.h"
@@ -22,7 +23,6 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/new_canvas_request.h"
 #include "ui/dialogs/picture_refusal.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include <QDir>

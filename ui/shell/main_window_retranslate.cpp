@@ -11,7 +11,7 @@
 
 namespace {
 
-using TextLookup = QString (*)(const AppContext*, int);
+using TextLookup = QString (*)(const TextLanguage*, int);
 
 struct MenuText {
     QMenu* Ui_MainWindow::*menu;

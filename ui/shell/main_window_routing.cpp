@@ -6,7 +6,7 @@
 
 #include "app/debug_log.h"
 #include "app/update_flags.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui_main_window.h"
 
@@ -163,7 +163,7 @@ void MainWindow::addDocumentWindow(DocumentWindow* window, const std::wstring& n
     const vorn::CMangaDocument* document = window->editor().Document();
     if (view && document && (view->GetWidth() < document->width || view->GetHeight() < document->height))
         window->zoomToFit();
-    for (const MainWindowLinks::Action* step : {&links.naviThumbnail, &links.layerDockUpdate, &links.colorRepaintPickers})
+    for (const WindowLinks::Action* step : {&links.naviThumbnail, &links.layerDockUpdate, &links.colorRepaintPickers})
         if (*step)
             (*step)();
 }
@@ -189,7 +189,7 @@ void MainWindow::updatePanels(int flags)
     }
 
     const std::int64_t start = vorn::ElapsedMs();
-    auto run = [](const MainWindowLinks::Action& step) {
+    auto run = [](const WindowLinks::Action& step) {
         if (step)
             step();
     };

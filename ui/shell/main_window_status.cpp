@@ -3,7 +3,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/panels/widget_dnd_info_overlay.h"
 #include "ui/panels/widget_file_droppable_base.h"

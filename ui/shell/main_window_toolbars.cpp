@@ -7,8 +7,8 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/update_flags.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/shell/document_window.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/app_context.h"
 #include "app/debug_log.h"
+#include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/shell/document_window.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/current_tool.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/tablet_application.h"
 
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 #include "ui/shell/main_window.h"
 
 TabletApplication::TabletApplication(int& argc, char** argv) : QApplication(argc, argv)

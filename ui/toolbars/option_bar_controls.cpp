@@ -5,6 +5,7 @@
 #include "l10n/uitext.h"
 
 #include "engine/brush/tool_settings.h"
+#include "app/app_context.h"
 
 #include <QAction>
 #include <QCheckBox>

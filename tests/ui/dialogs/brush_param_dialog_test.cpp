@@ -16,6 +16,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "ui/shell/main_window.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/brush_types.h"
 #include "engine/brush/current_tool.h"
@@ -294,7 +295,7 @@ protected:
         vorn::ClearHeldKeys();
         vorn::GetCurrentTool()->Clear();
         window = std::make_unique<MainWindow>();
-        list = AppContext::instance()->brushPanel->brushList;
+        list = panelRegistry().brushPanel->brushList;
         list->resize(220, 900);
         list->updateLayout();
     }

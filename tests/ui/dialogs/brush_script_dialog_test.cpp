@@ -15,6 +15,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "ui/shell/main_window.h"
+#include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/brush_types.h"
@@ -400,7 +401,7 @@ TEST_F(BrushScriptDialogTest, SaveAsWritesTheRunTextWhichTheBrushPanelAddsToTheL
 
     // The brush panel's script-brush command adds it, and it becomes the
     // brush the editor can import.
-    WidgetBrushList* list = AppContext::instance()->brushPanel->brushList;
+    WidgetBrushList* list = panelRegistry().brushPanel->brushList;
     const std::size_t count = list->brushes.size();
     list->addScriptBrush();
     ASSERT_EQ(list->brushes.size(), count + 1);
@@ -440,7 +441,7 @@ TEST_F(BrushScriptDialogTest, HelpCommandsToggleTheEditorAndRestoreTheBrushes)
     EXPECT_FALSE(form->action_HelpBS->isChecked());
     EXPECT_TRUE(form->action_HelpBS->isEnabled());
 
-    WidgetBrushList* list = AppContext::instance()->brushPanel->brushList;
+    WidgetBrushList* list = panelRegistry().brushPanel->brushList;
     const std::size_t count = list->brushes.size();
     list->selectBrush(1);
     list->removeSelectedBrush();

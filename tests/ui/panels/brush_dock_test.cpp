@@ -18,6 +18,7 @@
 #include "app/brush_list_file.h"
 #include "app/debug_log.h"
 #include "ui/shell/main_window.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/brush_types.h"
 #include "engine/brush/current_tool.h"
@@ -71,7 +72,7 @@ protected:
         vorn::ClearHeldKeys();
         vorn::GetCurrentTool()->Clear();
         window = std::make_unique<MainWindow>();
-        dock = AppContext::instance()->brushPanel;
+        dock = panelRegistry().brushPanel;
         ASSERT_NE(dock, nullptr);
         list = dock->brushList;
         list->resize(220, 900);
@@ -245,7 +246,7 @@ TEST_F(BrushDockTest, ChoosingABrushInThePanelMakesTheNextStrokeItsSize)
     EXPECT_NEAR(strokeThickness(), 15, 1);
 
     // The size edit changes the brush the panel chose.
-    WidgetBrushControl* control = AppContext::instance()->brushControlPanel;
+    WidgetBrushControl* control = panelRegistry().brushControlPanel;
     ASSERT_NE(control, nullptr);
     control->sizeEdit->clear();
     QTest::keyClicks(control->sizeEdit, QStringLiteral("30"));
@@ -262,7 +263,7 @@ TEST_F(BrushDockTest, ChoosingABrushInThePanelMakesTheNextStrokeItsSize)
 
 TEST_F(BrushDockTest, SizeEditReadsCommasAndHoldsTheRange)
 {
-    WidgetBrushControl* control = AppContext::instance()->brushControlPanel;
+    WidgetBrushControl* control = panelRegistry().brushControlPanel;
     ASSERT_NE(control, nullptr);
     const struct {
         const char* typed;
@@ -293,7 +294,7 @@ TEST_F(BrushDockTest, SizeEditReadsCommasAndHoldsTheRange)
 
 TEST_F(BrushDockTest, SizeGridClickGivesTheBrushThatSize)
 {
-    WidgetBrushSize* sizes = AppContext::instance()->brushSizePanel;
+    WidgetBrushSize* sizes = panelRegistry().brushSizePanel;
     ASSERT_NE(sizes, nullptr);
     ASSERT_EQ(window->brushSizes.size(), 26u);
     sizes->resize(220, 400);
@@ -597,18 +598,18 @@ TEST_F(BrushDockTest, ScreenshotOfTheBrushDocks)
     QCoreApplication::processEvents();
     list->selectBrush(12); // a scatter brush: options and a stroke worth seeing
     list->brushes[12].size = 90.0;
-    AppContext::instance()->brushControlPanel->updateControl();
-    AppContext::instance()->brushPreviewPanel->renderBrushTip();
-    AppContext::instance()->brushPreviewPanel->updatePreview();
+    panelRegistry().brushControlPanel->updateControl();
+    panelRegistry().brushPreviewPanel->renderBrushTip();
+    panelRegistry().brushPreviewPanel->updatePreview();
     QCoreApplication::processEvents();
     const struct {
         QWidget* widget;
         const char* file;
     } kShots[] = {
         {dock, "brush_dock.png"},
-        {AppContext::instance()->brushControlPanel, "brush_control.png"},
-        {AppContext::instance()->brushPreviewPanel, "brush_preview.png"},
-        {AppContext::instance()->brushSizePanel, "brush_size.png"},
+        {panelRegistry().brushControlPanel, "brush_control.png"},
+        {panelRegistry().brushPreviewPanel, "brush_preview.png"},
+        {panelRegistry().brushSizePanel, "brush_size.png"},
         {window.get(), "brush_main_window.png"},
     };
     for (const auto& shot : kShots) {

@@ -11,6 +11,7 @@
 #include "ui/panels/widget_color.h"
 
 #include "app/app_context.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/compose/colour_manager.h"
@@ -65,7 +66,7 @@ protected:
     void TearDown() override
     {
         dock.reset();
-        AppContext::instance()->colorPanel = nullptr;
+        panelRegistry().colorPanel = nullptr;
         tools().transparentColor = false;
         vorn::SetUiScale(savedScale);
         PanelWindowTest::TearDown();
@@ -155,7 +156,7 @@ TEST_F(ColorDockTest, SwatchesSwapOrLeaveTheTransparentColour)
     EXPECT_EQ(info->red->text(), QStringLiteral("255"));
 }
 
-TEST_F(ColorDockTest, MainWindowLinksSyncAndSwitchTheWheel)
+TEST_F(ColorDockTest, WindowLinksSyncAndSwitchTheWheel)
 {
     ASSERT_TRUE(static_cast<bool>(window->links.colorSync));
     tools().SetForeColor(0xff40c080u);

@@ -12,7 +12,7 @@
 //
 // Seven rows are shown; row r (0 at the bottom) holds layer kRowLayer[r].
 // At UI scale 1 a row is 40 pixels tall, the top row lies at y 0..39.
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"

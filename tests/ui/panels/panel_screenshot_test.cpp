@@ -11,6 +11,7 @@
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/document/manga_layer.h"
 #include "engine/scene3d/scene3d.h"
@@ -63,9 +64,9 @@ TEST_F(PanelScreenshot, LayerNavigatorAndPaletteDocks)
     EXPECT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(artifactsFolder() + QStringLiteral("/panels_docks.png")));
     host.hide();
-    AppContext::instance()->layerPanel = nullptr;
-    AppContext::instance()->naviPanel = nullptr;
-    AppContext::instance()->palettePanel = nullptr;
+    panelRegistry().layerPanel = nullptr;
+    panelRegistry().naviPanel = nullptr;
+    panelRegistry().palettePanel = nullptr;
 }
 
 TEST(PanelScreenshot3D, ObjectListDuringADrag)

@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "ui/shell/main_window.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/support/held_keys.h"
@@ -42,10 +43,9 @@ protected:
     void TearDown() override
     {
         vorn::ClearHeldKeys();
-        AppContext* context = AppContext::instance();
-        context->layerPanel = nullptr;
-        context->naviPanel = nullptr;
-        context->palettePanel = nullptr;
+        panelRegistry().layerPanel = nullptr;
+        panelRegistry().naviPanel = nullptr;
+        panelRegistry().palettePanel = nullptr;
         window.reset();
     }
 

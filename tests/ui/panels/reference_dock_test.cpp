@@ -8,6 +8,7 @@
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_reference.h"
+#include "ui/panels/panel_registry.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
@@ -145,7 +146,7 @@ protected:
     void TearDown() override
     {
         dock.reset();
-        AppContext::instance()->referencePanel = nullptr;
+        panelRegistry().referencePanel = nullptr;
         PanelWindowTest::TearDown();
     }
 

@@ -12,6 +12,7 @@
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -41,8 +42,8 @@ void copyFolder(const QString& from, const QString& to)
 
 class BrushRestartTest : public restart_fixture::RestartTest {
 protected:
-    WidgetBrushList& list() const { return *AppContext::instance()->brushPanel->brushList; }
-    WidgetBrushControl& control() const { return *AppContext::instance()->brushControlPanel; }
+    WidgetBrushList& list() const { return *panelRegistry().brushPanel->brushList; }
+    WidgetBrushControl& control() const { return *panelRegistry().brushControlPanel; }
     vorn::CToolSettings& tools() const { return *vorn::GetEngineContext()->tools; }
 
     void clickRow(int row) { test::clickBrushRow(&list(), row); }
@@ -136,7 +137,7 @@ TEST_F(BrushRestartTest, TheChosenBrushAndItsSizeComeBackAfterARestart)
     restart();
     expectChosen(kPencil, 40, 10);
     // The registered size is still there to go back to: a click on the preview.
-    QTest::mouseClick(AppContext::instance()->brushPreviewPanel, Qt::LeftButton);
+    QTest::mouseClick(panelRegistry().brushPreviewPanel, Qt::LeftButton);
     expectChosen(kPencil, 10, 10);
 }
 

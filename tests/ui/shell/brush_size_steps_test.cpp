@@ -5,6 +5,7 @@
 
 #include "engine/brush/brush_info.h"
 #include "ui/panels/widget_brush_control.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QLineEdit>
 
@@ -14,7 +15,7 @@ using canvas_window_fixture::CanvasWindowTest;
 
 TEST_F(CanvasWindowTest, BrushSizeSteps_WidenAndShrinkTheCurrentBrush)
 {
-    WidgetBrushControl* control = AppContext::instance()->brushControlPanel;
+    WidgetBrushControl* control = panelRegistry().brushControlPanel;
     ASSERT_NE(control, nullptr);
     vorn::CBrushInfo* brush = WidgetBrushControl::currentBrush();
     ASSERT_NE(brush, nullptr);

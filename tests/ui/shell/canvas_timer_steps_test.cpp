@@ -20,6 +20,7 @@
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_trackbar_simple2.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -181,7 +182,7 @@ TEST_F(CanvasTimerStepsTest, NeitherTheAntsNorAutoSaveMoveWhileTheCanvasIsBusy)
     };
     const QPointF a(150, 150);
     const QPointF b(180, 170);
-    WidgetTrackbarSimple2* sizeBar = AppContext::instance()->brushControlPanel->sizeTrackbar;
+    WidgetTrackbarSimple2* sizeBar = panelRegistry().brushControlPanel->sizeTrackbar;
     const TRow rows[] = {
         {"brush stroke",
          [&] {

@@ -25,6 +25,7 @@
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_processing.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -471,7 +472,7 @@ TEST_F(CanvasWindowTest, TheNavigatorStepsTheViewThroughTheCanvasWindow)
 {
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
-    WidgetNavi* navi = AppContext::instance()->naviPanel;
+    WidgetNavi* navi = panelRegistry().naviPanel;
     ASSERT_NE(navi, nullptr);
     vorn::CViewTransform& view = *child->editor().View()->transform;
     const auto wheel = [navi](int delta) {

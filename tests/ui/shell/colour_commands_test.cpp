@@ -10,6 +10,7 @@
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/widget_reference.h"
+#include "ui/panels/panel_registry.h"
 #include "ui/shell/main_window.h"
 #include "ui_main_window.h"
 
@@ -48,8 +49,8 @@ protected:
     {
         window.reset();
         tools().transparentColor = false;
-        EXPECT_EQ(AppContext::instance()->colorPanel, nullptr);
-        EXPECT_EQ(AppContext::instance()->referencePanel, nullptr);
+        EXPECT_EQ(panelRegistry().colorPanel, nullptr);
+        EXPECT_EQ(panelRegistry().referencePanel, nullptr);
     }
     static vorn::CToolSettings& tools() { return *vorn::GetEngineContext()->tools; }
     // A normal close and a new start on the same settings folder.
@@ -68,7 +69,7 @@ TEST_F(ColourCommandsTest, DocksExistAndCommandsActOnTheColours)
 {
     ASSERT_NE(window->findChild<QDockWidget*>(QStringLiteral("DockColor")), nullptr);
     ASSERT_NE(window->findChild<QDockWidget*>(QStringLiteral("DockReference")), nullptr);
-    WidgetColor* panel = AppContext::instance()->colorPanel;
+    WidgetColor* panel = panelRegistry().colorPanel;
     ASSERT_NE(panel, nullptr);
     Ui_MainWindow& ui = *window->ui;
 
@@ -101,7 +102,7 @@ TEST_F(ColourCommandsTest, TheTransparentCheckFollowsTheSwatchesWhenTheMenuOpens
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    WidgetColor* panel = AppContext::instance()->colorPanel;
+    WidgetColor* panel = panelRegistry().colorPanel;
     ASSERT_NE(panel, nullptr);
     Ui_MainWindow& ui = *window->ui;
     struct MenuState {
@@ -134,7 +135,7 @@ TEST_F(ColourCommandsTest, ColourKeysActOnTheColourTheSwatchesChose)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
-    WidgetColor* panel = AppContext::instance()->colorPanel;
+    WidgetColor* panel = panelRegistry().colorPanel;
     ASSERT_NE(panel, nullptr);
     Ui_MainWindow& ui = *window->ui;
     ASSERT_EQ(ui.action_ColorTrans->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Z));
@@ -180,7 +181,7 @@ TEST_F(ColourCommandsTest, ThePickerChosenFromTheMenuIsKeptAtOnceAndShownAfterAR
         (type == 1 ? window->ui->action_ColorWheel : window->ui->action_ColorBar)->trigger();
         EXPECT_EQ(stored().toInt(), type) << "written without waiting for the close";
         restart();
-        WidgetColor* panel = AppContext::instance()->colorPanel;
+        WidgetColor* panel = panelRegistry().colorPanel;
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->pickerType(), type);
         EXPECT_EQ(window->ui->action_ColorWheel->isChecked(), type == 1);
@@ -193,10 +194,10 @@ TEST_F(ColourCommandsTest, ThePaletteLockHoldsAcrossARestart)
 {
     setDesktopOpener([](const QUrl&) { return true; });
     const auto locked = [] {
-        WidgetPalette* palette = AppContext::instance()->palettePanel;
+        WidgetPalette* palette = panelRegistry().palettePanel;
         return palette && palette->list->view.locked;
     };
-    ASSERT_NE(AppContext::instance()->palettePanel, nullptr);
+    ASSERT_NE(panelRegistry().palettePanel, nullptr);
     EXPECT_FALSE(locked()) << "a first start leaves the palette unlocked";
     for (const bool lock : {true, false}) {
         window->ui->action_ColorLockPalette->trigger();

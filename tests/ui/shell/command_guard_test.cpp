@@ -9,6 +9,7 @@
 // for a file or a printer), so it is the busy test that stopped it.
 #include "canvas_window_fixture.h"
 
+#include "ui/kit/document_edit_context.h"
 #include "engine/document/material_list.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/engine_context.h"
@@ -25,7 +26,7 @@
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
 #include "ui/panels/widget_trackbar_simple.h"
-#include "ui/shell/document_edit_context.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -152,7 +153,7 @@ protected:
 public:
     WidgetChild* child() const { return dynamic_cast<WidgetChild*>(window->currentChild()); }
     vorn::CMangaDocument& document() const { return *child()->document(); }
-    WidgetLayer& layerDock() const { return *AppContext::instance()->layerPanel; }
+    WidgetLayer& layerDock() const { return *panelRegistry().layerPanel; }
 
     Footprint footprint() const
     {

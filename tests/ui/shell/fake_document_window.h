@@ -3,7 +3,7 @@
 // engine editor (document, view, history, tool controller) that records which
 // of its operations the main window called. Undo and redo go to the editor,
 // so the history moves as it does in the program.
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 
 #include "engine/view/editor.h"
 

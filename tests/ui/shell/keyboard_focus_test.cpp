@@ -13,6 +13,7 @@
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_color.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -31,7 +32,7 @@ protected:
         CanvasWindowTest::SetUp();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        colour = AppContext::instance()->colorPanel;
+        colour = panelRegistry().colorPanel;
         ASSERT_NE(colour, nullptr);
         // Black, whatever an earlier test left.
         vorn::GetEngineContext()->tools->SetForeColor(0xff000000u);
@@ -185,7 +186,7 @@ TEST_F(KeyboardFocusTest, ADialogsFieldsKeepQtsTabAndReturn)
         if (dialog->isVisible())
             dialog->reject();
     });
-    AppContext::instance()->layerPanel->list->openLayerProperties(0);
+    panelRegistry().layerPanel->list->openLayerProperties(0);
     ASSERT_FALSE(afterTab.isEmpty()) << "the dialog did not become active";
     EXPECT_EQ(afterTab, QStringLiteral("QCheckBox")) << "Tab skipped the check box";
     EXPECT_TRUE(accepted) << "Return did not press the dialog's default button";

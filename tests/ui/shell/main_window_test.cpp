@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
     MainWindow window;
     QStringList calls;
     auto record = [&calls](const char* name) { return [&calls, name] { calls << QLatin1String(name); }; };
-    MainWindowLinks& links = window.links;
+    WindowLinks& links = window.links;
     links.layerListRepaint = record("layerListRepaint");
     links.layerListRebuild = record("layerListRebuild");
     links.layerListUpdateActive = record("layerListUpdateActive");

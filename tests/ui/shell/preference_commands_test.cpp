@@ -21,6 +21,7 @@
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/toolbars/option_bar_controls.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,7 +153,7 @@ TEST_F(PreferenceCommandsTest, RotateSixtyShowsNinetyAndEveryPreferenceSurvivesA
     EXPECT_TRUE(options.huion);
     EXPECT_FALSE(tools.huionTablet);
     EXPECT_NEAR(tools.pressureGamma, 4.0, 0.05);
-    WidgetNavi* navi = AppContext::instance()->naviPanel;
+    WidgetNavi* navi = panelRegistry().naviPanel;
     ASSERT_NE(navi, nullptr);
     EXPECT_TRUE(navi->rotation->isVisibleTo(navi)) << "the rotation bar follows the setting from the start";
 
@@ -250,10 +251,10 @@ TEST_F(PreferenceCommandsTest, EnvironmentValuesActAtOnce)
     // layer dock's bottom bar.
     EXPECT_TRUE(window->ui->action_LayerAdd8->isVisible());
     EXPECT_TRUE(window->ui->action_LayerAdd1->isVisible());
-    WidgetLayer* layers = AppContext::instance()->layerPanel;
+    WidgetLayer* layers = panelRegistry().layerPanel;
     ASSERT_NE(layers, nullptr);
     EXPECT_TRUE(layers->bottom->actionAdd8->isVisible());
-    WidgetNavi* navi = AppContext::instance()->naviPanel;
+    WidgetNavi* navi = panelRegistry().naviPanel;
     ASSERT_NE(navi, nullptr);
     EXPECT_TRUE(navi->rotation->isVisibleTo(navi));
     EXPECT_TRUE(sub->windowTitle().contains(path)) << sub->windowTitle().toStdString();

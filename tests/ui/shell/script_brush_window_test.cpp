@@ -20,6 +20,7 @@
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,7 +46,7 @@ protected:
         vorn::g_brushScriptLimits = limits;
         CanvasWindowTest::SetUp();
         ASSERT_TRUE(files.isValid());
-        dock = AppContext::instance()->brushPanel;
+        dock = panelRegistry().brushPanel;
         ASSERT_NE(dock, nullptr);
         list = dock->brushList;
         list->resize(220, 600);
@@ -144,7 +145,7 @@ protected:
 // Ink in the brush preview's sample stroke.
 int darkPreviewPixels()
 {
-    const WidgetBrushPreview* preview = AppContext::instance()->brushPreviewPanel;
+    const WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel;
     int dark = 0;
     for (int y = 0; preview && y < preview->strokeImage.height; ++y)
         for (int x = 0; x < preview->strokeImage.width; ++x)

@@ -17,6 +17,7 @@
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -299,7 +300,7 @@ TEST_F(SelectLayerCommandsTest, Layer_PropertyTogglesFlipTheFlagAndTheBarFollows
 {
     // Clipping needs a layer below the active one.
     ASSERT_TRUE(choose(window->ui->menu_Layer, window->ui->action_LayerAdd32));
-    WidgetLayer* dock = AppContext::instance()->layerPanel;
+    WidgetLayer* dock = panelRegistry().layerPanel;
     ASSERT_NE(dock, nullptr);
     ASSERT_NE(dock->panel, nullptr);
     struct Case {

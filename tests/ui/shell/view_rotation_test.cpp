@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "engine/view/view_transform.h"
 #include "ui/panels/widget_navi.h"
+#include "ui/panels/panel_registry.h"
 
 #include <QAction>
 #include <QLabel>
@@ -78,7 +79,7 @@ protected:
 
     static QString naviAngleText()
     {
-        WidgetNavi* navi = AppContext::instance()->naviPanel;
+        WidgetNavi* navi = panelRegistry().naviPanel;
         return navi ? navi->rotation->label->text().trimmed() : QString();
     }
 };
@@ -117,7 +118,7 @@ TEST_F(ViewRotationTest, RotateRightTurnsThePageClockwiseOnScreen)
 
     // The navigator's right button does the same.
     window->ui->action_ViewFlipInit->trigger();
-    AppContext::instance()->naviPanel->panel->actionRight->trigger();
+    panelRegistry().naviPanel->panel->actionRight->trigger();
     const std::optional<double> button = markAngle(*child);
     ASSERT_TRUE(button.has_value());
     EXPECT_NEAR(turned(*start, *button), step, 3.0) << "the navigator's button must turn clockwise";

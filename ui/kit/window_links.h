@@ -11,7 +11,7 @@
 
 class DocumentWindow;
 
-struct MainWindowLinks {
+struct WindowLinks {
     using Action = std::function<void()>;
 
     // --- Layer panel -------------------------------------------------------------

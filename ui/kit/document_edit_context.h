@@ -1,7 +1,7 @@
 #pragma once
 // The engine edit context of a canvas window: its tool controller's, or,
 // for a window without one, the editor's document, view and history.
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 
 #include "engine/edit/edit_context.h"
 #include "engine/view/canvas_view.h"

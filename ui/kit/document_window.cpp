@@ -1,5 +1,5 @@
 // The rules every document window shares, built on its interface.
-#include "ui/shell/document_window.h"
+#include "ui/kit/document_window.h"
 
 #include "engine/view/editor.h"
 

@@ -1,0 +1,130 @@
+// The layer, colour and brush docks built over a stand-in for the main
+// window: each fills in the links the window refreshes it through, enters
+// the panel registry, and hands its commands to the window it was given.
+#include "layer_tree_fixture.h"
+#include "support/fake_window_services.h"
+
+#include "app/app_context.h"
+#include "ui/panels/brush_docks.h"
+#include "ui/panels/panel_registry.h"
+#include "ui/panels/widget_brush.h"
+#include "ui/panels/widget_brush_control.h"
+#include "ui/panels/widget_brush_preview.h"
+#include "ui/panels/widget_brush_size.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_color_choosers.h"
+#include "ui/panels/widget_layer.h"
+
+#include "engine/edit/engine_context.h"
+#include "engine/support/held_keys.h"
+#include "engine/brush/tool_settings.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace docks_with_fake_window_test {
+
+class DocksWithFakeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppContext::instance()->setLanguageWithoutTranslator(0);
+        AppContext::instance()->setTranslationEnabled(true);
+        vorn::ClearHeldKeys();
+        fake = std::make_unique<testsupport::FakeWindowServices>();
+    }
+    void TearDown() override
+    {
+        panelRegistry() = PanelRegistry();
+        fake.reset();
+    }
+
+    std::unique_ptr<testsupport::FakeWindowServices> fake;
+};
+
+TEST_F(DocksWithFakeWindowTest, LayerDockHandsItsButtonsToTheWindow)
+{
+    paneltest::PanelDocumentWindow document;
+    fake->current = &document;
+    std::unique_ptr<WidgetLayer> dock(static_cast<WidgetLayer*>(createLayerDockPanel(*fake)));
+    EXPECT_EQ(panelRegistry().layerPanel, dock.get());
+    EXPECT_EQ(fake->dropOverlays, 1);
+    for (const WindowLinks::Action* link :
+         {&fake->links.layerListRepaint, &fake->links.layerListRebuild, &fake->links.layerListUpdateActive,
+          &fake->links.layerPanelSync, &fake->links.layerBottomUpdate, &fake->links.layerDockUpdate})
+        ASSERT_TRUE(static_cast<bool>(*link));
+    fake->links.layerListRebuild();
+    fake->links.layerPanelSync();
+
+    const struct {
+        QAction* WidgetLayerBottom::*action;
+        LayerCommand command;
+    } kButtons[] = {
+        {&WidgetLayerBottom::actionAdd, LayerCommand::AddColour},
+        {&WidgetLayerBottom::actionAdd8, LayerCommand::AddGray},
+        {&WidgetLayerBottom::actionAdd1, LayerCommand::AddMonochrome},
+        {&WidgetLayerBottom::actionAddStencil, LayerCommand::AddStencil},
+        {&WidgetLayerBottom::actionAddFolder, LayerCommand::AddFolder},
+        {&WidgetLayerBottom::actionDuplicate, LayerCommand::Duplicate},
+        {&WidgetLayerBottom::actionMerge, LayerCommand::Merge},
+        {&WidgetLayerBottom::actionRemove, LayerCommand::Remove},
+    };
+    for (const auto& button : kButtons) {
+        fake->layerCommands.clear();
+        (dock->bottom->*button.action)->trigger();
+        ASSERT_EQ(fake->layerCommands.size(), 1u);
+        EXPECT_EQ(fake->layerCommands[0], button.command);
+    }
+    // The window's commands change the document, not the dock.
+    EXPECT_EQ(document.engine.Document()->LayerCount(), paneltest::kTreeLayers);
+
+    // Gone with the dock: the links do nothing afterwards.
+    dock.reset();
+    fake->links.layerListRebuild();
+    EXPECT_EQ(fake->links.layerListScroll(), 0);
+}
+
+TEST_F(DocksWithFakeWindowTest, ColourDockFollowsTheForeColourThroughItsLink)
+{
+    vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    const vorn::TBpp32 saved = tools.ForeColor();
+    std::unique_ptr<WidgetColor> dock(static_cast<WidgetColor*>(createColorDockPanel(*fake)));
+    EXPECT_EQ(panelRegistry().colorPanel, dock.get());
+    ASSERT_TRUE(static_cast<bool>(fake->links.colorSync));
+    ASSERT_TRUE(static_cast<bool>(fake->links.colorRepaintPickers));
+    ASSERT_TRUE(static_cast<bool>(fake->links.colorRebuildPicker));
+
+    tools.SetForeColor(0xff40c080u);
+    fake->links.colorSync();
+    EXPECT_EQ(dock->info->red->text(), QStringLiteral("64"));
+    EXPECT_EQ(dock->info->green->text(), QStringLiteral("192"));
+    EXPECT_EQ(dock->info->blue->text(), QStringLiteral("128"));
+    tools.SetForeColor(saved);
+}
+
+TEST_F(DocksWithFakeWindowTest, BrushDocksTakeTheWindowsSizesAndFillTheirLinks)
+{
+    fake->brushSizes = {1.0, 2.0, 4.0};
+    std::unique_ptr<QWidget> list(createBrushDockPanel(*fake));
+    std::unique_ptr<QWidget> control(createBrushControlDockPanel(*fake));
+    std::unique_ptr<QWidget> preview(createBrushPreviewDockPanel(*fake));
+    std::unique_ptr<QWidget> size(createBrushSizeDockPanel(*fake));
+
+    EXPECT_EQ(panelRegistry().brushPanel, list.get());
+    EXPECT_EQ(panelRegistry().brushControlPanel, control.get());
+    EXPECT_EQ(panelRegistry().brushPreviewPanel, preview.get());
+    EXPECT_EQ(panelRegistry().brushSizePanel, size.get());
+    EXPECT_EQ(static_cast<WidgetBrushSize*>(size.get())->sizes, &fake->brushSizes);
+    EXPECT_EQ(fake->dropOverlays, 1);
+    for (const WindowLinks::Action* link :
+         {&fake->links.brushListRepaint, &fake->links.applySelectedBrush, &fake->links.brushControlUpdate,
+          &fake->links.brushControlCheckTimeout, &fake->links.brushPreviewUpdate,
+          &fake->links.brushPreviewRenderTip})
+        EXPECT_TRUE(static_cast<bool>(*link));
+}
+
+} // namespace docks_with_fake_window_test

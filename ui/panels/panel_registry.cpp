@@ -1,0 +1,7 @@
+#include "ui/panels/panel_registry.h"
+
+PanelRegistry& panelRegistry()
+{
+    static PanelRegistry registry;
+    return registry;
+}
