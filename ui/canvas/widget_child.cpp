@@ -25,7 +25,7 @@
 #include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/wait_cursor_scope.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
 

@@ -23,10 +23,8 @@
 #include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "ui/canvas/wait_cursor_scope.h"
-#include "ui/panels/script_error_box.h"
-#include "ui/panels/widget_material_paste.h"
-#include "ui/panels/widget_layer.h"
-#include "ui/panels/widget_layer_list.h"
+#include "ui/kit/script_error_box.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,20 +33,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-// The layer list shows a thumbnail hover while Ctrl is held: every key
-// press re-evaluates it, every release ends it.
-void followKeysInLayerList(bool pressed, const vorn::CMangaView* view)
-{
-    WidgetLayer* panel = AppContext::instance()->layerPanel;
-    if (!panel || !panel->list)
-        return;
-    if (pressed)
-        panel->list->view.RefreshThumbnailHover(view);
-    else
-        panel->list->view.ClearThumbnailHover();
-    panel->list->repaintList();
-}
 
 // Wheel deltas left over in one window count in the next.
 int wheelAccumulator = 0;
@@ -69,6 +53,8 @@ bool isOpenPressure(double p)
 }
 
 } // namespace
+
+std::function<void(bool pressed, const vorn::CMangaView* view)> WidgetChild::keyFollower;
 
 // --- Shared press, move and release --------------------------------------------------------
 
@@ -456,7 +442,8 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
-    followKeysInLayerList(true, engine.View());
+    if (keyFollower)
+        keyFollower(true, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();
@@ -474,7 +461,8 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
             mainWindow->links.updateSnapButton();
     }
     updateToolCursor();
-    followKeysInLayerList(false, engine.View());
+    if (keyFollower)
+        keyFollower(false, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();

@@ -11,7 +11,7 @@
 #include "ui/canvas/wait_cursor_scope.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <algorithm>
 #include <memory>

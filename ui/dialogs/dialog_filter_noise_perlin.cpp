@@ -14,8 +14,7 @@
 #include "engine/support/tool_settings.h"
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
-#include "ui/panels/spin_sliders.h"
-#include "ui/panels/widget_layer_panel.h"
+#include "ui/kit/spin_sliders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -284,8 +283,8 @@ void DialogFilterNoisePerlin::onValueChanged()
 void DialogFilterNoisePerlin::layerPropertiesChanged()
 {
     if (const AppContext* context = AppContext::instance(); context && context->mainWindow)
-        if (auto* panel = context->mainWindow->findChild<WidgetLayerPanel*>())
-            panel->syncFromCurrentLayer();
+        if (context->mainWindow->links.layerPanelSync)
+            context->mainWindow->links.layerPanelSync();
     // The blend and opacity change the composite, not only the layer's tiles.
     documentWindow->invalidateView();
 }

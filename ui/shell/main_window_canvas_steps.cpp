@@ -8,8 +8,8 @@
 #include "ui/shell/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_brush_control.h"
-#include "ui/panels/widget_material_paste.h"
-#include "ui/panels/widget_trackbar_simple2.h"
+#include "ui/canvas/widget_material_paste.h"
+#include "ui/kit/widget_trackbar_simple2.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/support/clock.h"

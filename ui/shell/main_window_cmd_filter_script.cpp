@@ -9,7 +9,7 @@
 #include "engine/support/engine_context.h"
 #include "engine/support/tool_settings.h"
 #include "ui/canvas/wait_cursor_scope.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui_main_window.h"
 
 #include <QDebug>

@@ -17,7 +17,7 @@
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 #include "ui/panels/widget_brush_control.h"
-#include "ui/panels/widget_trackbar_simple2.h"
+#include "ui/kit/widget_trackbar_simple2.h"
 #include "ui/toolbars/option_bar_controls.h"
 
 #include <QCursor>

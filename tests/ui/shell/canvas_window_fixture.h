@@ -12,7 +12,7 @@
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
 #include "ui/canvas/widget_child.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/dialog_new.h"
 #include "ui/dialogs/modal_driver.h"
 #include "ui/dialogs/widget_new_standard.h"

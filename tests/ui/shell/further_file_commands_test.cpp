@@ -8,7 +8,7 @@
 #include "engine/compose/onion_skin.h"
 #include "engine/support/engine_settings.h"
 #include "l10n/uitext.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

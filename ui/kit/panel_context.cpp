@@ -1,0 +1,83 @@
+#include "ui/kit/panel_context.h"
+
+#include "app/app_context.h"
+#include "ui/shell/document_window.h"
+#include "ui/shell/main_window.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/file/colour_manager.h"
+#include "engine/view/editor.h"
+#include "engine/view/tool_controller.h"
+
+MainWindow* panelMainWindow()
+{
+    return AppContext::instance()->mainWindow;
+}
+
+DocumentWindow* activeDocumentWindow()
+{
+    MainWindow* main = panelMainWindow();
+    return main ? main->currentChild() : nullptr;
+}
+
+DocumentWindow* commandDocumentWindow()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    return window && !window->isBusy() ? window : nullptr;
+}
+
+vorn::CMangaDocument* documentOf(DocumentWindow* window)
+{
+    return window ? window->editor().Document() : nullptr;
+}
+
+vorn::CMangaView* viewOf(DocumentWindow* window)
+{
+    return window ? window->editor().View() : nullptr;
+}
+
+vorn::CMangaHistory* historyOf(DocumentWindow* window)
+{
+    return window ? window->editor().History() : nullptr;
+}
+
+vorn::CMangaToolController* toolsOf(DocumentWindow* window)
+{
+    return window ? window->editor().Tools() : nullptr;
+}
+
+vorn::TEditContext panelEditContext(DocumentWindow& window)
+{
+    vorn::TEditContext context;
+    if (vorn::CMangaToolController* tools = window.editor().Tools())
+        context = tools->EditContext();
+    context.document = window.editor().Document();
+    context.view = window.editor().View();
+    context.history = window.editor().History();
+    return context;
+}
+
+void applyViewColorProfile(DocumentWindow* window, vorn::CImage32& image)
+{
+    vorn::CMangaDocument* document = documentOf(window);
+    if (document && document->colorManager)
+        document->colorManager->ApplyToImage(image);
+}
+
+void refreshPanels(int flags)
+{
+    if (MainWindow* main = panelMainWindow())
+        main->updatePanels(flags);
+}
+
+void refreshUndoButtons()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->updateUndoRedoButtons();
+}
+
+void cancelPendingTransformOfMain()
+{
+    if (MainWindow* main = panelMainWindow())
+        main->cancelPendingTransform();
+}
