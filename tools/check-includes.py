@@ -34,10 +34,10 @@ LAYERS = [
     "l10n",
     "app",
     "ui/kit",
-    "ui/dialogs",
-    "ui/panels",
-    "ui/canvas",
     "ui/toolbars",
+    "ui/dialogs",
+    "ui/canvas",
+    "ui/panels",
     "ui/shell",
     "app/main.cpp",
 ]

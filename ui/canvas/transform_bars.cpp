@@ -9,7 +9,7 @@
 #include "engine/view/display_compositor.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/panel_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

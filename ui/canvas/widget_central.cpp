@@ -8,7 +8,7 @@
 #include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/transform_bars.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

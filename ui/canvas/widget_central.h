@@ -6,7 +6,7 @@
 // dropped files open as documents, a material dragged from the material
 // panel goes into the active document, and a double click with no document
 // open brings up File > Open.
-#include "ui/panels/widget_file_droppable_base.h"
+#include "ui/kit/widget_file_droppable_base.h"
 
 class QMdiArea;
 class QVBoxLayout;

@@ -28,7 +28,7 @@
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -17,7 +17,7 @@
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QMessageBox>
 

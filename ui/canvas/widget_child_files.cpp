@@ -24,10 +24,10 @@
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -25,11 +25,8 @@
 #include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "platform/wait_cursor.h"
-#include "ui/panels/script_error_box.h"
-#include "ui/panels/widget_layer.h"
-#include "ui/panels/widget_layer_list.h"
-#include "ui/panels/panel_registry.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/kit/script_error_box.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,20 +35,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-// The layer list shows a thumbnail hover while Ctrl is held: every key
-// press re-evaluates it, every release ends it.
-void followKeysInLayerList(bool pressed, const vorn::CMangaView* view)
-{
-    WidgetLayer* panel = panelRegistry().layerPanel;
-    if (!panel || !panel->list)
-        return;
-    if (pressed)
-        panel->list->view.RefreshThumbnailHover(view);
-    else
-        panel->list->view.ClearThumbnailHover();
-    panel->list->repaintList();
-}
 
 // Wheel deltas left over in one window count in the next.
 int wheelAccumulator = 0;
@@ -72,6 +55,8 @@ bool isOpenPressure(double p)
 }
 
 } // namespace
+
+std::function<void(bool pressed, const vorn::CMangaView* view)> WidgetChild::keyFollower;
 
 // --- Shared press, move and release --------------------------------------------------------
 
@@ -459,7 +444,8 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
-    followKeysInLayerList(true, engine.View());
+    if (keyFollower)
+        keyFollower(true, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();
@@ -477,7 +463,8 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
             mainWindow->panelLinks().updateSnapButton();
     }
     updateToolCursor();
-    followKeysInLayerList(false, engine.View());
+    if (keyFollower)
+        keyFollower(false, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();

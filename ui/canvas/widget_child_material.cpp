@@ -17,9 +17,9 @@
 #include "engine/view/snap_overlay.h"
 #include "engine/view/tool_controller.h"
 #include "platform/wait_cursor.h"
-#include "ui/panels/material_item_model.h"
-#include "ui/panels/panel_drawing.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/kit/material_item_model.h"
+#include "ui/kit/panel_drawing.h"
+#include "ui/canvas/widget_material_paste.h"
 
 
 #include <algorithm>

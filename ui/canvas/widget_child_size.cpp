@@ -13,7 +13,7 @@
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <algorithm>
 #include <memory>

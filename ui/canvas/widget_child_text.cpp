@@ -20,7 +20,7 @@
 #include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_text.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 #include "ui/toolbars/option_bar_controls.h"
 
 

@@ -9,9 +9,9 @@
 #include "engine/support/held_keys.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/widget_3d.h"
-#include "ui/panels/panel_resources.h"
-#include "ui/panels/widget_3d_panel.h"
-#include "ui/panels/widget_3d_panel_prop.h"
+#include "ui/kit/panel_resources.h"
+#include "ui/dialogs/widget_3d_panel.h"
+#include "ui/dialogs/widget_3d_panel_prop.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "app/app_version.h"
 #include "app/interface_utils.h"
 #include "ui/dialogs/dialog_debug.h"
-#include "ui/panels/widget_image.h"
+#include "ui/kit/widget_image.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

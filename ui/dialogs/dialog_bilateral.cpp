@@ -4,7 +4,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/filter/bilateral_filter.h"
 #include "l10n/uitext.h"
-#include "ui/panels/spin_sliders.h"
+#include "ui/kit/spin_sliders.h"
 
 #include <QComboBox>
 #include <QFormLayout>

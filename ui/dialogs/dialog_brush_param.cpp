@@ -3,7 +3,7 @@
 #include "ui/dialogs/dialog_brush_param_tables.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
-#include "ui/panels/widget_trackbar_simple.h"
+#include "ui/kit/widget_trackbar_simple.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"

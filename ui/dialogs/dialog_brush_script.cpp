@@ -2,8 +2,7 @@
 
 #include "ui/dialogs/brush_script_editor.h"
 #include "ui/dialogs/dialog_brush_script_widgets.h"
-#include "ui/dialogs/file_dialogs.h"
-#include "ui/panels/widget_brush_list.h"
+#include "ui/kit/file_dialogs.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -14,8 +13,11 @@
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
 #include "engine/support/clock.h"
+#include "engine/support/current_tool.h"
+#include "engine/support/engine_context.h"
 #include "engine/support/file_system.h"
 #include "engine/support/lua_sandbox.h"
+#include "engine/support/tool_settings.h"
 #include "platform/wait_cursor.h"
 
 #include <QAction>
@@ -62,6 +64,10 @@ bool confirmImport(QWidget* parent, const QString& what)
 } // namespace
 
 DialogBS* DialogBS::instance = nullptr;
+std::function<const vorn::CBrushInfo*()> DialogBS::currentBrush = []() -> const vorn::CBrushInfo* {
+    vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    return vorn::GetCurrentTool()->IsEraser() ? &tools.brushEraser : tools.CurrentBrush();
+};
 
 DialogBS::DialogBS(QWidget* parent) : QDialog(parent)
 {
@@ -156,7 +162,7 @@ QString DialogBS::sampleText(int index)
 void DialogBS::syncWithCurrentBrush()
 {
     sampleButton->setEnabled(true);
-    const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
+    const vorn::CBrushInfo* brush = currentBrush();
     importButton->setEnabled(brush && brush->type == vorn::kBrushProgram);
 }
 
@@ -274,7 +280,7 @@ void DialogBS::onEditChanged()
 
 void DialogBS::onImport()
 {
-    const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
+    const vorn::CBrushInfo* brush = currentBrush();
     if (!brush || brush->type != vorn::kBrushProgram)
         return;
     const QString script = QString::fromStdWString(brush->script);

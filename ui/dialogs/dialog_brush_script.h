@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CodeEditor;
 class HighlighterBS;
 class QAction;
@@ -31,6 +33,10 @@ public:
 
     // The single instance, null until the first open.
     static DialogBS* instance;
+    // The brush that Import reads: the engine's current brush (the eraser
+    // record while the eraser is on) until the brush panel installs its
+    // own selection here.
+    static std::function<const vorn::CBrushInfo*()> currentBrush;
 
     // Import current brush is offered while the selected brush is a script brush.
     void syncWithCurrentBrush();

@@ -8,7 +8,7 @@
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
-#include "ui/panels/widget_brush_gamma.h"
+#include "ui/dialogs/widget_brush_gamma.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -17,8 +17,7 @@
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
 #include "platform/random15.h"
-#include "ui/panels/spin_sliders.h"
-#include "ui/panels/widget_layer_panel.h"
+#include "ui/kit/spin_sliders.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_grad_edit.h"
 
 #include "ui/dialogs/dialog_placement.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/filter_dialog_support.h"
 #include "ui/dialogs/widget_grad_prop.h"
 

@@ -6,7 +6,7 @@
 // gradient-map mode the editor also previews the map on the active canvas
 // and the caller applies it to the layer on OK.
 #include "ui/dialogs/placed_dialog.h"
-#include "ui/panels/gradient_views.h"
+#include "ui/dialogs/gradient_views.h"
 
 #include <QWidget>
 

@@ -5,9 +5,9 @@
 #include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_color_choosers.h"
-#include "ui/panels/widget_image.h"
+#include "ui/kit/widget_image.h"
 
 #include "engine/document/manga_layer.h"
 #include "engine/image/image32.h"

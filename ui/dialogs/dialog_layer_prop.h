@@ -8,7 +8,7 @@
 // touch, so an untouched layer comes back bit for bit.
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/placed_dialog.h"
-#include "ui/panels/widget_layer_list.h"
+#include "ui/dialogs/layer_properties_choice.h"
 
 #include <functional>
 

@@ -12,7 +12,7 @@
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

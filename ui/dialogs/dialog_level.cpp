@@ -5,8 +5,8 @@
 #include "engine/filter/colour_adjust.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
-#include "ui/panels/widget_histogram.h"
-#include "ui/panels/widget_trackbar_step.h"
+#include "ui/dialogs/widget_histogram.h"
+#include "ui/kit/widget_trackbar_step.h"
 
 #include <QBoxLayout>
 #include <QJsonArray>

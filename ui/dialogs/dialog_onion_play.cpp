@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_onion_play.h"
 
 #include "ui/dialogs/dialog_placement.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/panel_context.h"
 
 #include "app/interface_utils.h"
 

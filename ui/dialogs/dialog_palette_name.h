@@ -3,7 +3,7 @@
 // channels or six hexadecimal digits, with swatches of the colour at
 // opening and of the one being edited. The hexadecimal field decides at OK.
 #include "ui/dialogs/placed_dialog.h"
-#include "ui/panels/widget_palette.h"
+#include "ui/dialogs/palette_name_fields.h"
 
 #include <QValidator>
 

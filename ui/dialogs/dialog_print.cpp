@@ -10,7 +10,7 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/print_layout.h"
-#include "ui/panels/widget_image.h"
+#include "ui/kit/widget_image.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

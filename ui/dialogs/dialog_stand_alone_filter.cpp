@@ -7,7 +7,7 @@
 #include "engine/support/dialog_wait.h"
 #include "engine/view/filter_preview.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QBoxLayout>
 #include <QTimerEvent>

@@ -20,7 +20,7 @@
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
 #include "platform/random15.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

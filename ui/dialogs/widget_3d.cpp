@@ -6,8 +6,8 @@
 #include "engine/edit/scene_object_commands.h"
 #include "engine/image/picture_file.h"
 #include "ui/dialogs/dialog_3d.h"
-#include "ui/panels/widget_3d_panel.h"
-#include "ui/panels/widget_3d_panel_prop.h"
+#include "ui/dialogs/widget_3d_panel.h"
+#include "ui/dialogs/widget_3d_panel_prop.h"
 
 #include <QAction>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // A colour-bar picker that only picks: nothing is written anywhere while the
 // user drags; the owner reads the model's selected colour when it closes.
 // For dialogs whose Cancel must leave every document as it was.
-#include "ui/panels/widget_color.h"
+#include "ui/kit/colour_picker_base.h"
 
 class WidgetColorGradPlain : public WidgetColorGradBase {
     Q_OBJECT

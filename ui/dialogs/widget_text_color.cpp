@@ -2,7 +2,7 @@
 
 #include "engine/image/line_draw.h"
 #include "ui/dialogs/dialog_text.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 
 #include <QPainter>
 #include <QResizeEvent>

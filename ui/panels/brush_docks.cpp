@@ -6,7 +6,7 @@
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"
 #include "ui/panels/widget_brush_size.h"
-#include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/kit/widget_dnd_info_overlay.h"
 
 #include "app/app_context.h"
 #include "ui/kit/window_services.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/brush_list_view.h"
 
-#include "ui/panels/list_scroll_bar.h"
+#include "ui/kit/list_scroll_bar.h"
 
 #include "engine/brush/brush_info.h"
 #include "engine/image/image32.h"

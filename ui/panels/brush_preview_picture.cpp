@@ -1,6 +1,6 @@
 #include "ui/panels/brush_preview_picture.h"
 
-#include "ui/panels/panel_drawing.h"
+#include "ui/kit/panel_drawing.h"
 
 #include "engine/brush/brush_info.h"
 #include "engine/image/image32.h"

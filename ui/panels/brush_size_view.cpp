@@ -1,7 +1,7 @@
 #include "ui/panels/brush_size_view.h"
 
-#include "ui/panels/list_scroll_bar.h"
-#include "ui/panels/panel_drawing.h"
+#include "ui/kit/list_scroll_bar.h"
+#include "ui/kit/panel_drawing.h"
 
 #include "engine/support/interface_style.h"
 

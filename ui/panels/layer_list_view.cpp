@@ -1,8 +1,8 @@
 #include "ui/panels/layer_list_view.h"
 
-#include "ui/panels/key_modifiers.h"
-#include "ui/panels/list_scroll_bar.h"
-#include "ui/panels/panel_drawing.h"
+#include "ui/kit/key_modifiers.h"
+#include "ui/kit/list_scroll_bar.h"
+#include "ui/kit/panel_drawing.h"
 
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"

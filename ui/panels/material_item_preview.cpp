@@ -2,7 +2,7 @@
 
 #include "engine/image/material_images.h"
 #include "engine/image/picture_file.h"
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 
 #include <QDrag>
 #include <QMimeData>

@@ -4,7 +4,7 @@
 // fitted for a tone or an item. A left press drags the material out of the
 // panel, onto the canvas for instance; the library keeps it whatever the
 // drop target does.
-#include "ui/panels/vorn_image_view.h"
+#include "ui/kit/vorn_image_view.h"
 
 #include <QPersistentModelIndex>
 

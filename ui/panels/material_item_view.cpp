@@ -1,6 +1,6 @@
 #include "ui/panels/material_item_view.h"
 
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -142,11 +142,4 @@ void MaterialItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     doc.setHtml(item->displayHtml());
     doc.documentLayout()->draw(painter, context);
     painter->restore();
-}
-
-WidgetVLine::WidgetVLine(QWidget* parent) : QWidget(parent)
-{
-    setFixedWidth(3);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
 }

@@ -1,9 +1,7 @@
 #pragma once
-// The tree list of one material kind, its row painter and the thin vertical
-// separator used between tool-bar controls.
+// The tree list of one material kind and its row painter.
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <QWidget>
 
 class QMimeData;
 
@@ -33,10 +31,4 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-};
-
-class WidgetVLine : public QWidget {
-    Q_OBJECT
-public:
-    explicit WidgetVLine(QWidget* parent = nullptr);
 };

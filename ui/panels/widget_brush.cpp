@@ -1,6 +1,6 @@
 #include "ui/panels/widget_brush.h"
 
-#include "ui/panels/script_error_box.h"
+#include "ui/kit/script_error_box.h"
 #include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/widget_brush_list.h"
 

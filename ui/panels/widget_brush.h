@@ -4,7 +4,7 @@
 // images and native documents), each of which becomes a brush. The routines
 // that turn a file into a brush live here too; the list's add commands use
 // them. GUI thread only.
-#include "ui/panels/widget_file_droppable_base.h"
+#include "ui/kit/widget_file_droppable_base.h"
 
 #include "engine/brush/brush_info.h"
 

@@ -1,6 +1,6 @@
 #include "ui/panels/widget_brush_bottom.h"
 
-#include "ui/panels/panel_resources.h"
+#include "ui/kit/panel_resources.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"

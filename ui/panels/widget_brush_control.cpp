@@ -1,11 +1,11 @@
 #include "ui/panels/widget_brush_control.h"
 
-#include "ui/panels/brush_control_model.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/brush_control_model.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"
-#include "ui/panels/widget_trackbar_simple.h"
-#include "ui/panels/widget_trackbar_simple2.h"
+#include "ui/kit/widget_trackbar_simple.h"
+#include "ui/kit/widget_trackbar_simple2.h"
 
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"

@@ -5,10 +5,10 @@
 
 #include "ui/panels/widget_brush_list.h"
 
-#include "ui/panels/panel_context.h"
-#include "ui/panels/panel_drawing.h"
-#include "ui/panels/panel_resources.h"
-#include "ui/panels/script_error_box.h"
+#include "ui/kit/panel_context.h"
+#include "ui/kit/panel_drawing.h"
+#include "ui/kit/panel_resources.h"
+#include "ui/kit/script_error_box.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/widget_brush_control.h"
@@ -22,7 +22,7 @@
 #include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_brush_script.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/panels/panel_registry.h"
 
 #include "engine/brush/brush_types.h"

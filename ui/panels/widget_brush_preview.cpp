@@ -1,7 +1,7 @@
 #include "ui/panels/widget_brush_preview.h"
 
 #include "ui/panels/brush_preview_picture.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_brush_list.h"
 

@@ -1,7 +1,7 @@
 #include "ui/panels/widget_brush_size.h"
 
-#include "ui/panels/list_scroll_bar.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/list_scroll_bar.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_brush_control.h"
 
 #include "app/app_context.h"

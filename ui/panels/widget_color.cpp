@@ -1,6 +1,6 @@
 #include "ui/panels/widget_color.h"
 
-#include "ui/panels/panel_context.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_palette.h"
 
 #include "app/app_context.h"
@@ -41,11 +41,6 @@ int scaled(double size)
     return static_cast<int>(size * vorn::UiScale());
 }
 
-vorn::TBpp32 windowColour(const QWidget& widget)
-{
-    return widget.palette().color(QPalette::Window).rgb() | 0xff000000u;
-}
-
 void updateInfoFields()
 {
     if (WidgetColor* panel = colourPanel())
@@ -59,57 +54,6 @@ void syncPalettePanel()
 }
 
 } // namespace
-
-// --- Picker base ------------------------------------------------------------------------
-
-WidgetColorGradBase::WidgetColorGradBase(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_MouseTracking);
-    model.Reset();
-}
-
-QSize WidgetColorGradBase::sizeHint() const
-{
-    return QSize(scaled(128), scaled(100));
-}
-
-void WidgetColorGradBase::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    model.ComposeView(windowColour(*this));
-    // The picker shows its colours as the canvas shows the document's.
-    applyViewColorProfile(activeDocumentWindow(), model.View());
-}
-
-void WidgetColorGradBase::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    model.Rebuild(width(), height());
-    if (model.IsInitialised())
-        syncFromSource();
-}
-
-void WidgetColorGradBase::mousePressEvent(QMouseEvent* event)
-{
-    QWidget::mousePressEvent(event);
-    model.OnPointerPress(static_cast<int>(std::lround(event->localPos().x())),
-                         static_cast<int>(std::lround(event->localPos().y())), 1);
-    onPointerPressed();
-}
-
-void WidgetColorGradBase::mouseReleaseEvent(QMouseEvent* event)
-{
-    model.OnPointerRelease(static_cast<int>(std::lround(event->localPos().x())),
-                           static_cast<int>(std::lround(event->localPos().y())), 1);
-    onPointerReleased();
-}
-
-void WidgetColorGradBase::mouseMoveEvent(QMouseEvent* event)
-{
-    model.OnPointerMove(static_cast<int>(std::lround(event->localPos().x())),
-                        static_cast<int>(std::lround(event->localPos().y())), 1);
-    onPointerMoved();
-}
 
 // --- The dock's picker ------------------------------------------------------------------
 

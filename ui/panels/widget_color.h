@@ -3,10 +3,10 @@
 // the fore/back swatches, the transparent-colour swatch and decimal fields
 // for the fore colour's red, green and blue. The colours and the
 // transparent-colour flag live in the engine's tool settings; the dock edits
-// them there and redraws itself from there. WidgetColorGradBase is the
-// widget base of every picker, also of the colour choosers. GUI thread only.
+// them there and redraws itself from there. GUI thread only.
+#include "ui/kit/colour_picker_base.h"
+
 #include "engine/image/image_view.h"
-#include "engine/view/colour_picker_model.h"
 
 #include <QWidget>
 
@@ -14,31 +14,6 @@ class WindowServices;
 class QLabel;
 class QLineEdit;
 class QIntValidator;
-
-class WidgetColorGradBase : public QWidget {
-    Q_OBJECT
-public:
-    explicit WidgetColorGradBase(QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-
-    // Follows the colour this picker edits.
-    virtual void syncFromSource() {}
-    virtual void onPointerPressed() {}
-    virtual void onPointerReleased() {}
-    virtual void onPointerMoved() {}
-
-    vorn::CColorPickerModel model;
-
-protected:
-    // Composes the model's picture on the window colour; subclasses paint
-    // it where their layout puts it.
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-};
 
 // The dock's picker of the fore colour.
 class WidgetColorGradImage : public WidgetColorGradBase {

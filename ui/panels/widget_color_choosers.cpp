@@ -1,7 +1,7 @@
 #include "ui/panels/widget_color_choosers.h"
 
-#include "ui/dialogs/file_dialogs.h"
-#include "ui/panels/panel_context.h"
+#include "ui/kit/file_dialogs.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_palette.h"
 
 #include "app/app_context.h"

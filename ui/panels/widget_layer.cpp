@@ -1,8 +1,9 @@
 #include "ui/panels/widget_layer.h"
 
-#include "ui/panels/panel_context.h"
-#include "ui/panels/panel_resources.h"
-#include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/kit/panel_context.h"
+#include "ui/kit/panel_resources.h"
+#include "ui/kit/widget_dnd_info_overlay.h"
+#include "ui/canvas/widget_child.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
 
@@ -47,6 +48,20 @@ const BottomAction kBottomActions[] = {
     {&WidgetLayerBottom::actionMerge, ":/images/layer_merge.png", 2},
     {&WidgetLayerBottom::actionRemove, ":/images/layer_remove.png", 3},
 };
+
+// The layer list shows a thumbnail hover while Ctrl is held: every key
+// press re-evaluates it, every release ends it.
+void followKeysInLayerList(bool pressed, const vorn::CMangaView* view)
+{
+    WidgetLayer* panel = panelRegistry().layerPanel;
+    if (!panel || !panel->list)
+        return;
+    if (pressed)
+        panel->list->view.RefreshThumbnailHover(view);
+    else
+        panel->list->view.ClearThumbnailHover();
+    panel->list->repaintList();
+}
 
 } // namespace
 
@@ -242,6 +257,7 @@ void WidgetLayer::leaveEvent(QEvent* event)
 void WidgetLayer::attachTo(WindowServices& main)
 {
     panelRegistry().layerPanel = this;
+    WidgetChild::keyFollower = followKeysInLayerList;
     // The links outlive nothing: a dock destroyed before the main window
     // leaves them doing nothing.
     const QPointer<WidgetLayer> self(this);

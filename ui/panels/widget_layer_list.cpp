@@ -3,9 +3,9 @@
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/picture_refusal.h"
-#include "ui/panels/list_scroll_bar.h"
-#include "ui/panels/panel_context.h"
-#include "ui/panels/panel_drawing.h"
+#include "ui/kit/list_scroll_bar.h"
+#include "ui/kit/panel_context.h"
+#include "ui/kit/panel_drawing.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
 

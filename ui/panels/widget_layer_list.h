@@ -7,7 +7,8 @@
 // re-reads the active canvas window and does nothing (or only repaints)
 // without one.
 #include "ui/panels/layer_list_view.h"
-#include "ui/panels/widget_file_droppable_base.h"
+#include "ui/dialogs/layer_properties_choice.h"
+#include "ui/kit/widget_file_droppable_base.h"
 
 #include "engine/image/image32.h"
 
@@ -25,17 +26,6 @@ namespace vorn {
 class CMangaLayer;
 class CMangaView;
 } // namespace vorn
-
-// What the layer property dialog hands back when the user accepts it.
-struct LayerPropertiesChoice {
-    QString name;
-    bool draft = false;
-    vorn::TBpp32 color = 0xff000000u;
-    // The watercolour edge of 32-bit layers.
-    int effect = 0;
-    int edgeWidth = 3;
-    int edgeAlpha = 255;
-};
 
 class WidgetLayerList : public WidgetFileDroppableBase {
     Q_OBJECT

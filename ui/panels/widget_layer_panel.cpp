@@ -1,9 +1,9 @@
 #include "ui/panels/widget_layer_panel.h"
 
-#include "ui/panels/panel_context.h"
+#include "ui/kit/panel_context.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
-#include "ui/panels/widget_trackbar_simple.h"
+#include "ui/kit/widget_trackbar_simple.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"

@@ -16,11 +16,11 @@
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
-#include "ui/dialogs/file_dialogs.h"
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/file_dialogs.h"
+#include "ui/kit/material_item_model.h"
 #include "ui/panels/material_item_preview.h"
 #include "ui/panels/material_item_view.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include <QAction>
 #include <QFile>

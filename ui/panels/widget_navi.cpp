@@ -1,7 +1,7 @@
 #include "ui/panels/widget_navi.h"
 
-#include "ui/panels/panel_context.h"
-#include "ui/panels/panel_resources.h"
+#include "ui/kit/panel_context.h"
+#include "ui/kit/panel_resources.h"
 
 #include "app/app_context.h"
 #include "app/debug_log.h"

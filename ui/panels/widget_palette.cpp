@@ -1,7 +1,7 @@
 #include "ui/panels/widget_palette.h"
 
-#include "ui/panels/panel_context.h"
-#include "ui/panels/panel_resources.h"
+#include "ui/kit/panel_context.h"
+#include "ui/kit/panel_resources.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -60,16 +60,6 @@ void syncColourPanel()
 }
 
 } // namespace
-
-vorn::TBpp32 paletteColourFromFields(const PaletteNameFields& fields)
-{
-    auto channel = [](const QString& text) {
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok, 10);
-        return ok ? static_cast<vorn::TBpp32>(value & 0xff) : 0u;
-    };
-    return 0xff000000u | channel(fields.red) << 16 | channel(fields.green) << 8 | channel(fields.blue);
-}
 
 // --- Swatch list ----------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // dragging (unless the palette is locked). Whenever the fore colour changes
 // elsewhere, the first swatch of that colour is selected. Every change of
 // the list is written to Palette.ini at once.
+#include "ui/dialogs/palette_name_fields.h"
 #include "ui/panels/palette_list_view.h"
 
 #include "engine/support/manga_palette.h"
@@ -21,20 +22,6 @@ class QAction;
 class QLabel;
 class QScrollBar;
 class QToolBar;
-
-// The fields of the palette entry dialog, as text: the callers write the
-// channels in decimal and read them back the same way.
-struct PaletteNameFields {
-    // A null name leaves the dialog's own initial name.
-    QString name;
-    QString red;
-    QString green;
-    QString blue;
-};
-
-// An opaque colour from the dialog's channel texts: each the lowest eight
-// bits of its decimal value (300 gives 44), 0 when it is not a number.
-vorn::TBpp32 paletteColourFromFields(const PaletteNameFields& fields);
 
 class WidgetPaletteList : public QWidget {
     Q_OBJECT

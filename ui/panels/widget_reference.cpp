@@ -1,8 +1,8 @@
 #include "ui/panels/widget_reference.h"
 
-#include "ui/panels/widget_dnd_info_overlay.h"
+#include "ui/kit/widget_dnd_info_overlay.h"
 
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/picture_refusal.h"
 #include "ui/panels/widget_color.h"
 

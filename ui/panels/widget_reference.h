@@ -5,7 +5,7 @@
 // eyedropper that sets the fore colour. The shown file is remembered in
 // Reference.ini in the settings folder and shown again at the next start.
 // GUI thread only.
-#include "ui/panels/widget_file_droppable_base.h"
+#include "ui/kit/widget_file_droppable_base.h"
 
 #include "engine/image/image_view.h"
 #include "engine/view/reference_view_model.h"

@@ -8,8 +8,8 @@
 #include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/panels/widget_brush_control.h"
-#include "ui/panels/widget_material_paste.h"
-#include "ui/panels/widget_trackbar_simple2.h"
+#include "ui/canvas/widget_material_paste.h"
+#include "ui/kit/widget_trackbar_simple2.h"
 #include "ui/panels/panel_registry.h"
 
 #include "engine/brush/current_tool.h"

@@ -9,7 +9,7 @@
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_ad.h"
 #include "ui/dialogs/dialog_print.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/print_layout.h"
 #include "ui/dialogs/printer_choice.h"

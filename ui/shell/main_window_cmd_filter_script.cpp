@@ -9,8 +9,10 @@
 #include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
 #include "platform/wait_cursor.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/shell/main_window.h"
+#include "engine/support/engine_context.h"
+#include "engine/support/tool_settings.h"
 #include "ui_main_window.h"
 
 #include <QDebug>

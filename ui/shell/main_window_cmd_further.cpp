@@ -8,7 +8,7 @@
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui_main_window.h"
 
 #include "engine/document/banded_composite.h"

@@ -14,7 +14,7 @@
 #include "engine/text/text_engine.h"
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_env_brush.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/panel_registry.h"

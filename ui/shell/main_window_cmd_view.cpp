@@ -8,7 +8,7 @@
 #include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 #include "ui_main_window.h"
 
 #include "engine/document/engine_settings.h"

@@ -20,7 +20,7 @@
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_new.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/new_canvas_request.h"
 #include "ui/dialogs/picture_refusal.h"
 #include "ui_main_window.h"

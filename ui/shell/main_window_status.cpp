@@ -5,8 +5,8 @@
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
 #include "l10n/uitext.h"
-#include "ui/panels/widget_dnd_info_overlay.h"
-#include "ui/panels/widget_file_droppable_base.h"
+#include "ui/kit/widget_dnd_info_overlay.h"
+#include "ui/kit/widget_file_droppable_base.h"
 
 #include "engine/document/manga_document.h"
 #include "engine/support/units.h"

@@ -5,7 +5,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "ui/canvas/tool_cursors.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"

@@ -11,7 +11,7 @@
 #include "ui/dialogs/dialog_brush_param_tables.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_list.h"
-#include "ui/panels/widget_trackbar_simple.h"
+#include "ui/kit/widget_trackbar_simple.h"
 
 #include "app/app_context.h"
 #include "app/debug_log.h"

@@ -8,7 +8,7 @@
 #include "ui/dialogs/brush_script_editor.h"
 #include "ui/dialogs/dialog_brush_script.h"
 #include "ui/dialogs/dialog_brush_script_widgets.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_list.h"
 

@@ -14,8 +14,8 @@
 #include "tests/engine/document/document_fixture.h"
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/widget_3d.h"
-#include "ui/panels/widget_3d_panel.h"
-#include "ui/panels/widget_3d_panel_prop.h"
+#include "ui/dialogs/widget_3d_panel.h"
+#include "ui/dialogs/widget_3d_panel_prop.h"
 
 #include <QAction>
 #include <QCheckBox>

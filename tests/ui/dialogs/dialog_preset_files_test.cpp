@@ -7,7 +7,7 @@
 #include "ui/dialogs/dialog_settings_presets.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/modal_driver.h"
-#include "ui/panels/widget_trackbar_step.h"
+#include "ui/kit/widget_trackbar_step.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

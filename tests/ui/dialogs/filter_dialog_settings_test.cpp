@@ -4,8 +4,8 @@
 #include "ui/dialogs/dialog_chromatic_abe.h"
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 #include "ui/dialogs/dialog_level.h"
-#include "ui/panels/spin_sliders.h"
-#include "ui/panels/widget_trackbar_step.h"
+#include "ui/kit/spin_sliders.h"
+#include "ui/kit/widget_trackbar_step.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "support/artifacts.h"
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_env_brush.h"
-#include "ui/panels/widget_brush_gamma.h"
+#include "ui/dialogs/widget_brush_gamma.h"
 
 #include <QCheckBox>
 #include <QComboBox>

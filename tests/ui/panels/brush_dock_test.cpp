@@ -9,7 +9,7 @@
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_bottom.h"
 #include "ui/panels/widget_brush_control.h"
-#include "ui/panels/widget_brush_gamma.h"
+#include "ui/dialogs/widget_brush_gamma.h"
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"
 #include "ui/panels/widget_brush_size.h"

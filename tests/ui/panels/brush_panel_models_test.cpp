@@ -1,10 +1,10 @@
 // The number rules and pictures of the brush panels without their widgets:
 // the size edit, the size steps and the size bar's scale, the size grid's
 // geometry and dots, the preview's split and discs, the pressure curve.
-#include "ui/panels/brush_control_model.h"
+#include "ui/kit/brush_control_model.h"
 #include "ui/panels/brush_preview_picture.h"
 #include "ui/panels/brush_size_view.h"
-#include "ui/panels/pressure_curve_view.h"
+#include "ui/dialogs/pressure_curve_view.h"
 
 #include "app/app_context.h"
 

@@ -10,11 +10,11 @@
 #include "engine/scene3d/scene3d.h"
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/dialog_halftone.h"
-#include "ui/panels/widget_3d_panel.h"
+#include "ui/dialogs/widget_3d_panel.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
-#include "ui/panels/widget_trackbar_simple.h"
+#include "ui/kit/widget_trackbar_simple.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_layer.h"

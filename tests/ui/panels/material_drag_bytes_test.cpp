@@ -3,7 +3,7 @@
 // other byte string (cut short, claiming huge counts, holding list values,
 // random) changes nothing, without a crash or a huge allocation. The list
 // takes Qt's row records only from its own drags.
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 #include "ui/panels/material_item_view.h"
 
 #include <QDataStream>

@@ -5,7 +5,7 @@
 #include "ui/panels/material_item_preview.h"
 
 #include "engine/file/material_library.h"
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 #include "support/timer_steps.h"
 
 #include <QDrag>

@@ -1,6 +1,7 @@
 #include "ui/panels/material_item_view.h"
 
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
+#include "ui/kit/vertical_line.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -17,11 +17,11 @@
 #include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 #include "ui/panels/material_item_preview.h"
 #include "ui/panels/material_item_view.h"
 #include "ui/panels/widget_material.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -6,7 +6,7 @@
 #include "support/artifacts.h"
 #include "panel_window_fixture.h"
 
-#include "ui/panels/object_3d_list_view.h"
+#include "ui/dialogs/object_3d_list_view.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_navi.h"

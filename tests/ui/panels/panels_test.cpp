@@ -2,9 +2,9 @@
 // for an operation of less than a second and shows its reports after that;
 // an overlay follows its target's flag.
 #include "ui/canvas/widget_central.h"
-#include "ui/panels/widget_dnd_info_overlay.h"
-#include "ui/panels/widget_image.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_dnd_info_overlay.h"
+#include "ui/kit/widget_image.h"
+#include "ui/kit/widget_processing.h"
 
 #include "engine/image/image32.h"
 #include "engine/support/clock.h"

@@ -4,7 +4,7 @@
 #include "support/artifacts.h"
 #include "panel_window_fixture.h"
 #include "support/zero_png.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_reference.h"

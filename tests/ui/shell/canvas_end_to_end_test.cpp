@@ -8,7 +8,7 @@
 #include "support/artifacts.h"
 #include "support/program_screenshot.h"
 
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 
 #include <QApplication>

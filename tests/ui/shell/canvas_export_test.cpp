@@ -8,7 +8,7 @@
 #include "engine/compose/colour_manager.h"
 #include "engine/file/psd_reader.h"
 #include "ui/dialogs/dialog_export.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -7,10 +7,10 @@
 #include "app/config_file.h"
 #include "engine/file/kvx_container.h"
 #include "engine/view/filter_preview.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
-#include "ui/panels/widget_dnd_info_overlay.h"
-#include "ui/panels/widget_file_droppable_base.h"
+#include "ui/kit/widget_dnd_info_overlay.h"
+#include "ui/kit/widget_file_droppable_base.h"
 
 #include <QDir>
 #include <QFile>

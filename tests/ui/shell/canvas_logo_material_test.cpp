@@ -20,9 +20,9 @@
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/comic_frame_dialogs.h"
 #include "ui/dialogs/dialog_text.h"
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 #include "ui/panels/widget_material.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "engine/history/manga_history.h"
 #include "ui/dialogs/dialog_reso.h"
 #include "ui/dialogs/dialog_resize.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -18,7 +18,7 @@
 #include "engine/view/view_transform.h"
 #include "support/timer_steps.h"
 #include "ui/panels/widget_brush_control.h"
-#include "ui/panels/widget_trackbar_simple2.h"
+#include "ui/kit/widget_trackbar_simple2.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui/panels/panel_registry.h"
 

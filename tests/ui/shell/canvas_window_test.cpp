@@ -21,9 +21,9 @@
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/widget_bg.h"
 #include "ui/dialogs/widget_color_plain.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 #include "ui/panels/widget_navi.h"
-#include "ui/panels/widget_processing.h"
+#include "ui/kit/widget_processing.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui/panels/panel_registry.h"
 

@@ -25,7 +25,7 @@
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
-#include "ui/panels/widget_trackbar_simple.h"
+#include "ui/kit/widget_trackbar_simple.h"
 #include "ui/panels/panel_registry.h"
 
 #include <QCheckBox>

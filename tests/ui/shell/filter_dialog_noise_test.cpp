@@ -11,7 +11,7 @@
 #include "ui/dialogs/dialog_placeholder_filters.h"
 #include "ui/dialogs/dialog_preset_files.h"
 #include "ui/dialogs/dialog_settings_presets.h"
-#include "ui/panels/spin_sliders.h"
+#include "ui/kit/spin_sliders.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -21,7 +21,7 @@
 #include "ui/dialogs/dialog_filter_noise_perlin.h"
 #include "ui/dialogs/dialog_level.h"
 #include "ui/dialogs/dialog_placeholder_filters.h"
-#include "ui/panels/spin_sliders.h"
+#include "ui/kit/spin_sliders.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 #include "engine/document/engine_settings.h"
 #include "engine/document/onion_skin.h"
 #include "l10n/uitext.h"
-#include "ui/dialogs/file_dialogs.h"
+#include "ui/kit/file_dialogs.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
     EXPECT_TRUE(document->calls.contains(QStringLiteral("requestFullRepaint")));
 
     // Panels not built yet are skipped; the document window is still refreshed.
-    window.links = MainWindowLinks();
+    window.links = WindowLinks();
     calls.clear();
     const QStringList withPanels = document->calls;
     document->calls.clear();

@@ -36,10 +36,10 @@
 #include "ui/dialogs/dialog_tone_curve.h"
 #include "ui/dialogs/dialog_unsharp_mask.h"
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
-#include "ui/panels/material_item_model.h"
+#include "ui/kit/material_item_model.h"
 #include "ui/panels/material_item_view.h"
 #include "ui/panels/widget_material.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 
 #include <QCheckBox>
 #include <QComboBox>

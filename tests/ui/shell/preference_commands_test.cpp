@@ -17,7 +17,7 @@
 #include "ui/dialogs/dialog_env.h"
 #include "ui/dialogs/dialog_env_brush.h"
 #include "ui/dialogs/dialog_text.h"
-#include "ui/panels/widget_brush_gamma.h"
+#include "ui/dialogs/widget_brush_gamma.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/toolbars/option_bar_controls.h"

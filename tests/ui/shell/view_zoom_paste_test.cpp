@@ -5,7 +5,7 @@
 
 #include "engine/view/view_transform.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/panels/widget_material_paste.h"
+#include "ui/canvas/widget_material_paste.h"
 #include "tests/support/paste_tile.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,0 @@
-#pragma once
-// Puts the editing dialogs into the hooks the dock panels leave for them
-// (layer properties, brush editor, brush group name, brush sizes, palette
-// entry). The main window calls this once at start-up.
-void installEditDialogs();

@@ -1,0 +1,11 @@
+#include "ui/dialogs/palette_name_fields.h"
+
+vorn::TBpp32 paletteColourFromFields(const PaletteNameFields& fields)
+{
+    auto channel = [](const QString& text) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok, 10);
+        return ok ? static_cast<vorn::TBpp32>(value & 0xff) : 0u;
+    };
+    return 0xff000000u | channel(fields.red) << 16 | channel(fields.green) << 8 | channel(fields.blue);
+}
