@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxRadius = 1000.0;
-constexpr int kModeOr = 2;
 
 int Trunc(double v)
 {
@@ -552,7 +551,7 @@ bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t an
         return false;
     // OR into the emptied store, which reads 0: an exact copy.
     TPaintOp32 op;
-    op.mode = kModeOr;
+    op.mode = EPaintMode::kOr;
     return BlitImage32ToTiled32All(op, out, 0, 0, tile);
 }
 

@@ -17,7 +17,6 @@ namespace vorn {
 namespace {
 
 constexpr TBpp32 kRegionCheckerGround = 0xfff0f0f0u;
-constexpr int kModeColourOnly = 6;
 constexpr TBpp32 kCardColour = 0xffffffffu;
 constexpr std::uint8_t kCardOpacity = 240;
 constexpr TBpp32 kInk = 0xff000000u;
@@ -116,7 +115,7 @@ void DrawLayerCard(CImage32& picture, const CMangaLayer& layer, bool active)
         const int y = (picture.height - level.height) / 2;
         (void)picture.FillRectBlend(x, y, level.width, level.height, kCardColour, kCardOpacity);
         TPaintOp32 op;
-        op.mode = kModeColourOnly;
+        op.mode = EPaintMode::kColourNormal;
         op.coverageColour = kInk;
         if (level.pixels32)
             (void)BlitTiled32ToImage32(op, picture, x, y, *level.pixels32, 0, 0, level.width, level.height);
