@@ -13,11 +13,11 @@
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
 #include "engine/support/clock.h"
-#include "engine/support/current_tool.h"
-#include "engine/support/engine_context.h"
+#include "engine/brush/current_tool.h"
+#include "engine/edit/engine_context.h"
 #include "engine/support/file_system.h"
 #include "engine/support/lua_sandbox.h"
-#include "engine/support/tool_settings.h"
+#include "engine/brush/tool_settings.h"
 #include "platform/wait_cursor.h"
 
 #include <QAction>

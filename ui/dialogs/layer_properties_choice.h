@@ -1,7 +1,7 @@
 #pragma once
 // What the layer property dialog hands back when the user accepts it, apart
 // from the dialog, so that the layer list can hold its hook without it.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <QString>
 

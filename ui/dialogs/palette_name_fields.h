@@ -1,7 +1,7 @@
 #pragma once
 // The palette entry dialog's fields, apart from the dialog, so that the
 // palette list can hold its hook without it.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // colour dock's, the colour choosers' and the dialogs' plain pickers. It
 // feeds the pointer to its model and composes the model's picture; what a
 // pick writes, and where, is the subclass's business. GUI thread only.
-#include "engine/image/pixel_types.h"
+#include "engine/support/pixel_types.h"
 #include "engine/view/colour_picker_model.h"
 
 #include <QWidget>

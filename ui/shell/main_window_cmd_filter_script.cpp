@@ -11,8 +11,8 @@
 #include "platform/wait_cursor.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/shell/main_window.h"
-#include "engine/support/engine_context.h"
-#include "engine/support/tool_settings.h"
+#include "engine/edit/engine_context.h"
+#include "engine/brush/tool_settings.h"
 #include "ui_main_window.h"
 
 #include <QDebug>
