@@ -402,8 +402,8 @@ void DialogFilterNoisePerlin::accept()
     vorn::CommitLayerLookWith(context, initial, canApply(), kGroupName, [&] {
         if (lookChanged) {
             documentWindow->invalidateView();
-            if (const AppContext* app = AppContext::instance(); app && app->mainWindow)
-                app->mainWindow->updatePanels(UpdateFlags::NAVI_R);
+            if (WindowServices* main = windowServices())
+                main->updatePanels(UpdateFlags::NAVI_R);
         }
         DialogFilterBase::accept();
     });
