@@ -203,7 +203,7 @@ TEST(Image64_Blit, CopiesAndColourOnlyBlend)
     EXPECT_EQ(target.GetPixel(1, 0), half);
 
     TPaintOp64 over;
-    over.mode = 39;
+    over.mode = EPaintMode::kNormal;
     CImage64 clear = Filled64(2, 1, 0);
     EXPECT_TRUE(clear.Blit(over, 0, 0, source));
     EXPECT_EQ(clear.GetPixel(1, 0), source.GetPixel(1, 0));

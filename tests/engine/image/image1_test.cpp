@@ -212,7 +212,7 @@ TEST(Image1_Blit, RunsAtOddBitOffsetsByMode)
         const char* const rows[] = {c.before, c.before};
         CImage1 img = FromPattern(rows, 2);
         TPaintOp8 op;
-        op.mode = c.mode;
+        op.mode = static_cast<EPaintMode>(c.mode);
         EXPECT_TRUE(img.BlitRect(op, 5, 0, source, 3, 0, 7, 1));
         EXPECT_EQ(Bits(img, 0), c.after) << "mode " << c.mode;
         EXPECT_EQ(Bits(img, 1), c.before) << "mode " << c.mode;
