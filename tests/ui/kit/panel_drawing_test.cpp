@@ -319,7 +319,7 @@ TEST(PanelDrawing_Blit8, PaintsCoverageInTheColour)
     vorn::CImage32 target(5, 2);
     target.Fill(0xffffffffu);
     vorn::TPaintOp32 op;
-    op.mode = EPaintMode::kColourNormal;
+    op.mode = vorn::EPaintMode::kColourNormal;
     op.coverageColour = 0xff000000u;
     EXPECT_TRUE(vorn::BlitImage8To32(op, target, 2, 1, coverage));
     EXPECT_EQ(target.GetPixel(2, 1), 0xffffffffu);
