@@ -66,7 +66,7 @@ void BlendRow(benchmark::State& state, int mode, std::uint8_t opacity, int runLe
 {
     Rows rows(runLength);
     vorn::TPaintOp32 op;
-    op.mode = mode;
+    op.mode = static_cast<vorn::EPaintMode>(mode);
     op.opacity = opacity;
     for (auto _ : state)
         OurRow(rows, op);
@@ -123,7 +123,7 @@ void BM_RowBlendVersusPixman(benchmark::State& state)
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kRowPixels, 1, theirs.dst.data(), kRowPixels * 4);
     const pixman_op_t pixmanOp = mode == 40 ? PIXMAN_OP_MULTIPLY : mode == 44 ? PIXMAN_OP_SCREEN : PIXMAN_OP_OVER;
     vorn::TPaintOp32 op;
-    op.mode = mode;
+    op.mode = static_cast<vorn::EPaintMode>(mode);
     std::vector<double> ourRates, theirRates;
     for (auto _ : state) {
         for (int round = 0; round < 9; ++round) {

@@ -46,7 +46,7 @@ struct TBand {
 void RunBand(const TBand& band)
 {
     vorn::TPaintOp32 op;
-    op.mode = band.mode;
+    op.mode = static_cast<vorn::EPaintMode>(band.mode);
     op.workerSlot = band.slot;
     (void)vorn::BlitTiled32To32(op, *band.dst, 0, band.top, *band.src, 0, band.top, kSide, band.rows);
 }
