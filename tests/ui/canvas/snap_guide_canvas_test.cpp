@@ -145,7 +145,7 @@ TEST_F(SnapGuideCanvas, ClicksPlaceTheCurveTheBarMovesItAndStrokesFollowIt)
     // A stroke near the moved curve lands on it: one undo step whose ink
     // lies along the curve's drawn polyline.
     View().Redraw();
-    QCoreApplication::processEvents();
+    QTest::qWait(350);
     const vorn::TPointD m = Snap().curvePoints[1];
     Drag({At(m.x - 30, m.y + 12), At(m.x - 15, m.y + 6), At(m.x, m.y + 10), At(m.x + 15, m.y + 4),
           At(m.x + 30, m.y + 14)});

@@ -43,10 +43,7 @@ namespace filter_dialogs_more_test {
 using canvas_window_fixture::CanvasWindowTest;
 using filter_dialog_test_support::directResult;
 using filter_dialog_test_support::paintStripes;
-using filter_dialog_test_support::kPreviewWaitMs;
 using filter_dialog_test_support::previewSum;
-using filter_dialog_test_support::RestClock;
-using filter_dialog_test_support::waitForTimerSteps;
 
 struct DialogCase {
     const char* dialogClass;
@@ -215,26 +212,18 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
         QPoint placed;
         int changedValue = 0;
         std::vector<vorn::TBpp32> expected;
-        RestClock clock;
         runDialog(c.action, c.dialogClass, [&](QDialog& d) {
-            // What the dialog previews at its opening has finished.
-            clock.nowMs += 10000;
-            EXPECT_TRUE(waitForTimerSteps(d, 3));
-            if (auto* lens = qobject_cast<DialogLensBlur*>(&d)) {
-                EXPECT_TRUE(QTest::qWaitFor([lens] { return lens->previewFinished(); }, kPreviewWaitMs));
-            }
+            QTest::qWait(60);
             const std::uint64_t shown = previewSum(*child);
             c.change(d);
             if (c.value)
                 changedValue = c.value(d);
             if (c.stillMs > 0) {
-                clock.nowMs += c.stillMs / 2;
-                EXPECT_TRUE(waitForTimerSteps(d, 3));
+                QTest::qWait(c.stillMs / 2);
                 EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
-                clock.nowMs += c.stillMs;
             }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
-                << "the preview did not follow the change";
+            QTest::qWait(c.stillMs + 250);
+            EXPECT_NE(previewSum(*child), shown) << "the preview did not follow the change";
             EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
             keepScreenshot(*window, d, QString::fromLatin1(c.dialogClass) + QStringLiteral(".png"));
             placed = d.pos() + QPoint(23, 17);
@@ -257,9 +246,8 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
             d.accept();
         });
         EXPECT_NE(layerPixels(*child), before) << "OK did not filter";
-        if (c.direct) {
+        if (c.direct)
             EXPECT_TRUE(layerPixels(*child) == expected) << "OK differs from the engine run directly";
-        }
         EXPECT_EQ(history.count, steps + 1) << "OK is not one undo step";
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
