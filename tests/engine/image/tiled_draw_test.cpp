@@ -15,7 +15,7 @@ namespace tiled_draw_test {
 TPaintOp32 Op32(int mode)
 {
     TPaintOp32 op;
-    op.mode = mode;
+    op.mode = static_cast<EPaintMode>(mode);
     op.coverageColour = 0xff2050a0u;
     return op;
 }

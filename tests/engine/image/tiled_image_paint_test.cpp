@@ -26,7 +26,7 @@ struct Paint<CImage1> {
     static void Set(CImage1& img, int x, int y, TBpp1 v) { img.SetPixel(x, y, v); }
     static void Clear(CImage1& img) { (void)img.Fill(0); }
     static int RandomFillMode(std::mt19937&) { return kFillSet; }
-    static int RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? 0 : 2; }
+    static EPaintMode RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? EPaintMode::kCopy : EPaintMode::kOr; }
     static bool BlitRect(CImage1& dst, const TPaintOp8& op, int dx, int dy, const CImage1& src, int sx, int sy,
                          int w, int h)
     {
@@ -44,7 +44,7 @@ struct Paint<CImage8> {
     static void Set(CImage8& img, int x, int y, TBpp8 v) { img.SetPixel(x, y, v); }
     static void Clear(CImage8& img) { (void)img.Fill(0); }
     static int RandomFillMode(std::mt19937& rng) { return static_cast<int>(rng() % 7); }
-    static int RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? 0 : 39; }
+    static EPaintMode RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? EPaintMode::kCopy : EPaintMode::kNormal; }
     static void FillSpanF(CImage8& img, double x0, double x1, int y, TBpp8 v, std::uint8_t opacity)
     {
         (void)img.FillSpanF(x0, x1, y, v, opacity);
@@ -66,7 +66,7 @@ struct Paint<CImage32> {
     static void Set(CImage32& img, int x, int y, TBpp32 v) { img.SetPixel(x, y, v); }
     static void Clear(CImage32& img) { img.Fill(0); }
     static int RandomFillMode(std::mt19937& rng) { return static_cast<int>(rng() % 7); }
-    static int RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? 0 : 39; }
+    static EPaintMode RandomBlitMode(std::mt19937& rng) { return rng() % 2 ? EPaintMode::kCopy : EPaintMode::kNormal; }
     static void FillSpanF(CImage32& img, double x0, double x1, int y, TBpp32 v, std::uint8_t opacity)
     {
         (void)img.FillSpanF(x0, x1, y, v, opacity);
@@ -225,7 +225,7 @@ TYPED_TEST(TiledPaintKinds, BlitOfAnEmptySourceSkipsRowsOnlyWhenTheModeAllows)
     // OR (1-bit) and normal over (8, 32) change nothing with an empty source,
     // and their rows are skipped: no tile appears.
     TPaintOp<P> skipping;
-    skipping.mode = std::is_same_v<TypeParam, CImage1> ? 2 : 39;
+    skipping.mode = std::is_same_v<TypeParam, CImage1> ? EPaintMode::kOr : EPaintMode::kNormal;
     EXPECT_TRUE(dst.Blit(skipping, 10, 10, src));
     EXPECT_FALSE(dst.HasTiles());
     EXPECT_EQ(dst.GetPixel(100, 100), 1);
