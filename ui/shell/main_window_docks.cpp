@@ -2,6 +2,7 @@
 // document area, the Window menu's commands that show and hide them, one at
 // a time or all at once with Tab, and the floating material dock.
 #include "ui/shell/main_window.h"
+#include "ui/shell/dock_actions.h"
 
 #include "app/app_context.h"
 #include "app/brush_groups_file.h"
@@ -183,19 +184,7 @@ void MainWindow::onWindowShowHide()
 
 void MainWindow::keepAbsentDocksDisabled()
 {
-    const struct {
-        QAction* action;
-        DockPanel panel;
-    } kEntries[] = {{ui->action_WindowColor, DockPanel::Color},
-                    {ui->action_WindowPalette, DockPanel::Palette},
-                    {ui->action_WindowBrushPreview, DockPanel::BrushPreview},
-                    {ui->action_WindowBrushControl, DockPanel::BrushControl},
-                    {ui->action_WindowBrush, DockPanel::Brush},
-                    {ui->action_WindowNavigator, DockPanel::Navi},
-                    {ui->action_WindowLayer, DockPanel::Layer},
-                    {ui->action_WindowReference, DockPanel::Reference},
-                    {ui->action_WindowBrushSize, DockPanel::BrushSize}};
-    for (const auto& entry : kEntries)
+    for (const DockAction& entry : dockActions(*ui))
         if (!dockOf(entry.panel))
             entry.action->setEnabled(false);
 }

@@ -4,6 +4,7 @@
 // shortcut) is guarded, so a key does exactly what the open menu would
 // allow. They read state only and never change a document.
 #include "ui/shell/main_window.h"
+#include "ui/shell/dock_actions.h"
 
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
@@ -416,19 +417,7 @@ void MainWindow::onWindowMenu()
                 ui->action_WindowNavigator, ui->action_WindowLayer, ui->action_WindowReference,
                 ui->action_WindowBrushSize, ui->action_WindowKeyboardSupport},
                !docksHidden);
-    const struct {
-        QAction* action;
-        DockPanel panel;
-    } kPanels[] = {{ui->action_WindowColor, DockPanel::Color},
-                   {ui->action_WindowPalette, DockPanel::Palette},
-                   {ui->action_WindowBrushPreview, DockPanel::BrushPreview},
-                   {ui->action_WindowBrushControl, DockPanel::BrushControl},
-                   {ui->action_WindowBrush, DockPanel::Brush},
-                   {ui->action_WindowNavigator, DockPanel::Navi},
-                   {ui->action_WindowLayer, DockPanel::Layer},
-                   {ui->action_WindowReference, DockPanel::Reference},
-                   {ui->action_WindowBrushSize, DockPanel::BrushSize}};
-    for (const auto& row : kPanels) {
+    for (const DockAction& row : dockActions(*ui)) {
         const QDockWidget* dock = docks[static_cast<std::size_t>(row.panel)].dock;
         row.action->setChecked(dock && dock->isVisible());
     }
