@@ -137,101 +137,6 @@ void KernelColumnsRing32(const std::uint16_t* ring, std::size_t planeStride, int
     }
 }
 
-// --- Box path, 32-bit ----------------------------------------------------------------
-
-// Running sums of one row into four arrays (positions 0..n-1).
-void BoxSlideRow32(const std::uint32_t* in, int n, int r, std::int32_t* sa, std::int32_t* sr, std::int32_t* sg,
-                   std::int32_t* sb)
-{
-    auto val = [&](int q) {
-        const std::uint32_t p = in[q];
-        const std::int32_t a = static_cast<std::int32_t>(p >> 24);
-        return vi4{a, a * static_cast<std::int32_t>((p >> 16) & 0xff), a * static_cast<std::int32_t>((p >> 8) & 0xff),
-                   a * static_cast<std::int32_t>(p & 0xff)};
-    };
-    vi4 s = {0, 0, 0, 0};
-    const int first = std::min(r, n - 1);
-    for (int q = 0; q <= first; ++q)
-        s += val(q);
-    for (int p = 0; p < n; ++p) {
-        sa[p] = s[0];
-        sr[p] = s[1];
-        sg[p] = s[2];
-        sb[p] = s[3];
-        if (p + r + 1 < n)
-            s += val(p + r + 1);
-        if (p - r >= 0)
-            s -= val(p - r);
-    }
-}
-
-VORN_VECTOR_CLONES
-void FinishRow32(const std::int32_t* sa, const std::int32_t* sr, const std::int32_t* sg, const std::int32_t* sb,
-                 const double* invW, int n, std::uint32_t* out)
-{
-    for (int k = 0; k < n; k += kLanes) {
-        vd4 lo;
-        vd4 hi;
-        SplitInv(invW + k, lo, hi);
-        StoreV(out + k, FinishPacked8(LoadV<vi8>(sa + k), LoadV<vi8>(sr + k), LoadV<vi8>(sg + k), LoadV<vi8>(sb + k),
-                                      lo, hi));
-    }
-}
-
-// Columns [x0, x1) of a vertical box pass, sums kept per column.
-VORN_VECTOR_CLONES
-void BoxColumns32(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, int height, int x0, int x1, int r,
-                  const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
-{
-    const int width = x1 - x0;
-    const int padded = RoundUp8(width);
-    std::int32_t* sa = sums;
-    std::int32_t* sr = sums + padded;
-    std::int32_t* sg = sums + 2 * padded;
-    std::int32_t* sb = sums + 3 * padded;
-    std::memset(sums, 0, sizeof(std::int32_t) * 4 * static_cast<std::size_t>(padded));
-    auto add = [&](int row, bool subtract) {
-        const std::uint32_t* p = src + static_cast<std::size_t>(row) * stride + x0;
-        for (int k = 0; k < width; k += kLanes) {
-            vi8 a;
-            vi8 r8;
-            vi8 g;
-            vi8 b;
-            Weighted8(LoadV<vu8>(p + k), a, r8, g, b);
-            if (subtract) {
-                StoreV(sa + k, LoadV<vi8>(sa + k) - a);
-                StoreV(sr + k, LoadV<vi8>(sr + k) - r8);
-                StoreV(sg + k, LoadV<vi8>(sg + k) - g);
-                StoreV(sb + k, LoadV<vi8>(sb + k) - b);
-            } else {
-                StoreV(sa + k, LoadV<vi8>(sa + k) + a);
-                StoreV(sr + k, LoadV<vi8>(sr + k) + r8);
-                StoreV(sg + k, LoadV<vi8>(sg + k) + g);
-                StoreV(sb + k, LoadV<vi8>(sb + k) + b);
-            }
-        }
-    };
-    const int first = std::min(r, height - 1);
-    for (int q = 0; q <= first; ++q)
-        add(q, false);
-    for (int y = 0; y < height; ++y) {
-        const vd4 inv = {invN[y], invN[y], invN[y], invN[y]};
-        std::uint32_t* o = dst + static_cast<std::size_t>(y) * stride + x0;
-        for (int k = 0; k < width; k += kLanes) {
-            const vu8 px =
-                FinishPacked8(LoadV<vi8>(sa + k), LoadV<vi8>(sr + k), LoadV<vi8>(sg + k), LoadV<vi8>(sb + k), inv, inv);
-            const int lanes = std::min(kLanes, width - k);
-            for (int j = 0; j < lanes; ++j)
-                if (columnUsed[x0 + k + j])
-                    o[k + j] = px[j];
-        }
-        if (y + r + 1 < height)
-            add(y + r + 1, false);
-        if (y - r >= 0)
-            add(y - r, true);
-    }
-}
-
 // --- 8-bit -------------------------------------------------------------------------------
 
 VORN_VECTOR_CLONES
@@ -279,43 +184,111 @@ void KernelColumnsRing8(const std::uint8_t* ring, std::size_t rowStride, int wid
     }
 }
 
-void BoxSlideRow8(const std::uint8_t* in, int n, int r, std::int32_t* s)
+// --- Box path, both depths ---------------------------------------------------------------
+
+// The planes a pixel is summed in: alpha and the three alpha-weighted
+// channels of a 32-bit pixel, the value of an 8-bit one; eight pixels at a
+// time as lanes, and eight pixels back from their plane sums.
+template <class TPixel>
+struct TBoxLanes;
+
+template <>
+struct TBoxLanes<std::uint32_t> {
+    static constexpr int kPlanes = 4;
+    using Sum = vi4;
+    using Result = vu8;
+    static vi4 Weigh(std::uint32_t p)
+    {
+        const std::int32_t a = static_cast<std::int32_t>(p >> 24);
+        return vi4{a, a * static_cast<std::int32_t>((p >> 16) & 0xff), a * static_cast<std::int32_t>((p >> 8) & 0xff),
+                   a * static_cast<std::int32_t>(p & 0xff)};
+    }
+    static void Store(const vi4& sum, std::int32_t* const* s, int p)
+    {
+        for (int c = 0; c < kPlanes; ++c)
+            s[c][p] = sum[c];
+    }
+    VORN_VECTOR_INLINE static void Weigh8(const std::uint32_t* p, vi8* v)
+    {
+        Weighted8(LoadV<vu8>(p), v[0], v[1], v[2], v[3]);
+    }
+    VORN_VECTOR_INLINE static vu8 Finish8(const std::int32_t* const* s, int k, const vd4& lo, const vd4& hi)
+    {
+        return FinishPacked8(LoadV<vi8>(s[0] + k), LoadV<vi8>(s[1] + k), LoadV<vi8>(s[2] + k), LoadV<vi8>(s[3] + k),
+                             lo, hi);
+    }
+    VORN_VECTOR_INLINE static void Store8(std::uint32_t* out, const vu8& v) { StoreV(out, v); }
+};
+
+template <>
+struct TBoxLanes<std::uint8_t> {
+    static constexpr int kPlanes = 1;
+    using Sum = std::int32_t;
+    using Result = vi8;
+    static std::int32_t Weigh(std::uint8_t p) { return p; }
+    static void Store(std::int32_t sum, std::int32_t* const* s, int p) { s[0][p] = sum; }
+    VORN_VECTOR_INLINE static void Weigh8(const std::uint8_t* p, vi8* v) { v[0] = LoadBytes(p); }
+    VORN_VECTOR_INLINE static vi8 Finish8(const std::int32_t* const* s, int k, const vd4& lo, const vd4& hi)
+    {
+        return Quotient8(LoadV<vi8>(s[0] + k), lo, hi);
+    }
+    VORN_VECTOR_INLINE static void Store8(std::uint8_t* out, const vi8& v)
+    {
+        StoreV(out, __builtin_convertvector(v, vb8));
+    }
+};
+
+// Running sums of one row, one array per plane (positions 0..n-1).
+template <class TPixel>
+void BoxSlideRow(const TPixel* in, int n, int r, std::int32_t* const* s)
 {
-    std::int32_t sum = 0;
+    using Lanes = TBoxLanes<TPixel>;
+    typename Lanes::Sum sum{};
     const int first = std::min(r, n - 1);
     for (int q = 0; q <= first; ++q)
-        sum += in[q];
+        sum += Lanes::Weigh(in[q]);
     for (int p = 0; p < n; ++p) {
-        s[p] = sum;
+        Lanes::Store(sum, s, p);
         if (p + r + 1 < n)
-            sum += in[p + r + 1];
+            sum += Lanes::Weigh(in[p + r + 1]);
         if (p - r >= 0)
-            sum -= in[p - r];
+            sum -= Lanes::Weigh(in[p - r]);
     }
 }
 
-VORN_VECTOR_CLONES
-void FinishRow8(const std::int32_t* s, const double* invW, int n, std::uint8_t* out)
+// The pixels of a row from its sums over the windows of invW's widths.
+template <class TPixel>
+VORN_VECTOR_INLINE void FinishRowBody(const std::int32_t* const* s, const double* invW, int n, TPixel* out)
 {
+    using Lanes = TBoxLanes<TPixel>;
     for (int k = 0; k < n; k += kLanes) {
         vd4 lo;
         vd4 hi;
         SplitInv(invW + k, lo, hi);
-        StoreV(out + k, __builtin_convertvector(Quotient8(LoadV<vi8>(s + k), lo, hi), vb8));
+        Lanes::Store8(out + k, Lanes::Finish8(s, k, lo, hi));
     }
 }
 
-VORN_VECTOR_CLONES
-void BoxColumns8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int height, int x0, int x1, int r,
-                 const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
+// Columns [x0, x1) of a vertical box pass, sums kept per column and plane
+// (kPlanes arrays of RoundUp8(x1 - x0) in sums).
+template <class TPixel>
+VORN_VECTOR_INLINE void BoxColumnsBody(const TPixel* src, TPixel* dst, std::size_t stride, int height, int x0, int x1,
+                                       int r, const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
 {
+    using Lanes = TBoxLanes<TPixel>;
     const int width = x1 - x0;
-    std::memset(sums, 0, sizeof(std::int32_t) * static_cast<std::size_t>(RoundUp8(width)));
+    const std::size_t padded = static_cast<std::size_t>(RoundUp8(width));
+    std::int32_t* planes[Lanes::kPlanes];
+    for (int c = 0; c < Lanes::kPlanes; ++c)
+        planes[c] = sums + static_cast<std::size_t>(c) * padded;
+    std::memset(sums, 0, sizeof(std::int32_t) * Lanes::kPlanes * padded);
     auto add = [&](int row, bool subtract) {
-        const std::uint8_t* p = src + static_cast<std::size_t>(row) * stride + x0;
+        const TPixel* p = src + static_cast<std::size_t>(row) * stride + x0;
         for (int k = 0; k < width; k += kLanes) {
-            const vi8 v = LoadBytes(p + k);
-            StoreV(sums + k, subtract ? LoadV<vi8>(sums + k) - v : LoadV<vi8>(sums + k) + v);
+            vi8 v[Lanes::kPlanes];
+            Lanes::Weigh8(p + k, v);
+            for (int c = 0; c < Lanes::kPlanes; ++c)
+                StoreV(planes[c] + k, subtract ? LoadV<vi8>(planes[c] + k) - v[c] : LoadV<vi8>(planes[c] + k) + v[c]);
         }
     };
     const int first = std::min(r, height - 1);
@@ -323,19 +296,47 @@ void BoxColumns8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride,
         add(q, false);
     for (int y = 0; y < height; ++y) {
         const vd4 inv = {invN[y], invN[y], invN[y], invN[y]};
-        std::uint8_t* o = dst + static_cast<std::size_t>(y) * stride + x0;
+        TPixel* o = dst + static_cast<std::size_t>(y) * stride + x0;
         for (int k = 0; k < width; k += kLanes) {
-            const vi8 q = Quotient8(LoadV<vi8>(sums + k), inv, inv);
+            const typename Lanes::Result px = Lanes::Finish8(planes, k, inv, inv);
             const int lanes = std::min(kLanes, width - k);
             for (int j = 0; j < lanes; ++j)
                 if (columnUsed[x0 + k + j])
-                    o[k + j] = static_cast<std::uint8_t>(q[j]);
+                    o[k + j] = static_cast<TPixel>(px[j]);
         }
         if (y + r + 1 < height)
             add(y + r + 1, false);
         if (y - r >= 0)
             add(y - r, true);
     }
+}
+
+// The vector bodies are compiled once per instruction set: one clone each
+// per depth.
+VORN_VECTOR_CLONES
+void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint32_t* out)
+{
+    FinishRowBody(s, invW, n, out);
+}
+
+VORN_VECTOR_CLONES
+void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint8_t* out)
+{
+    FinishRowBody(s, invW, n, out);
+}
+
+VORN_VECTOR_CLONES
+void BoxColumns(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, int height, int x0, int x1, int r,
+                const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
+{
+    BoxColumnsBody(src, dst, stride, height, x0, x1, r, invN, columnUsed, sums);
+}
+
+VORN_VECTOR_CLONES
+void BoxColumns(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int height, int x0, int x1, int r,
+                const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
+{
+    BoxColumnsBody(src, dst, stride, height, x0, x1, r, invN, columnUsed, sums);
 }
 
 // --- Buffers and threads ----------------------------------------------------------------
@@ -967,45 +968,6 @@ EBlurResult KernelStreamed(const TFilterContext& context, TiledImage<T>& layer, 
 
 // --- Box pipeline, both depths -----------------------------------------------------------
 
-template <class T>
-struct TBoxDepth;
-
-template <>
-struct TBoxDepth<CImage32> {
-    static constexpr int kPlanes = 4;
-    static void SlideRow(const std::uint32_t* in, int n, int r, std::int32_t* const* s)
-    {
-        BoxSlideRow32(in, n, r, s[0], s[1], s[2], s[3]);
-    }
-    static void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint32_t* out)
-    {
-        FinishRow32(s[0], s[1], s[2], s[3], invW, n, out);
-    }
-    static void Columns(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, int height, int x0, int x1, int r,
-                        const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
-    {
-        BoxColumns32(src, dst, stride, height, x0, x1, r, invN, columnUsed, sums);
-    }
-};
-
-template <>
-struct TBoxDepth<CImage8> {
-    static constexpr int kPlanes = 1;
-    static void SlideRow(const std::uint8_t* in, int n, int r, std::int32_t* const* s)
-    {
-        BoxSlideRow8(in, n, r, s[0]);
-    }
-    static void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint8_t* out)
-    {
-        FinishRow8(s[0], invW, n, out);
-    }
-    static void Columns(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int height, int x0, int x1, int r,
-                        const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums)
-    {
-        BoxColumns8(src, dst, stride, height, x0, x1, r, invN, columnUsed, sums);
-    }
-};
-
 // One horizontal box pass from `from` into `to` (region buffers). A row is
 // skipped, leaving `to` alone, when it and (if asked) its layer margins are
 // all zero.
@@ -1013,22 +975,22 @@ template <class T>
 void BoxPassRows(const TRegion<T>& region, const typename TRegion<T>::Pixel* from, typename TRegion<T>::Pixel* to,
                  int r, bool useMargins, int threads)
 {
-    using Depth = TBoxDepth<T>;
     using TPixel = typename TRegion<T>::Pixel;
+    using Lanes = TBoxLanes<TPixel>;
     const std::vector<double> inv = BoxInverse(region.w, r);
     const std::size_t plane = static_cast<std::size_t>(RoundUp8(region.w) + kLanes);
     RunSplit(region.h, threads, 1, [&](int, int first, int end) {
-        std::vector<std::int32_t> sums(Depth::kPlanes * plane, 0);
-        std::int32_t* s[Depth::kPlanes];
-        for (int c = 0; c < Depth::kPlanes; ++c)
+        std::vector<std::int32_t> sums(Lanes::kPlanes * plane, 0);
+        std::int32_t* s[Lanes::kPlanes];
+        for (int c = 0; c < Lanes::kPlanes; ++c)
             s[c] = sums.data() + static_cast<std::size_t>(c) * plane;
         std::vector<TPixel> out(plane);
         for (int row = first; row < end; ++row) {
             const std::size_t at = static_cast<std::size_t>(row) * region.stride;
             if (AllZero(from + at, region.w) && !(useMargins && region.marginUsed[static_cast<std::size_t>(row)]))
                 continue;
-            Depth::SlideRow(from + at, region.w, r, s);
-            Depth::FinishRow(s, inv.data(), region.w, out.data());
+            BoxSlideRow(from + at, region.w, r, s);
+            FinishRow(s, inv.data(), region.w, out.data());
             std::memcpy(to + at, out.data(), sizeof(TPixel) * static_cast<std::size_t>(region.w));
         }
     });
@@ -1038,15 +1000,15 @@ template <class T>
 void BoxPassColumns(const TRegion<T>& region, const typename TRegion<T>::Pixel* from, typename TRegion<T>::Pixel* to,
                     int r, int threads)
 {
-    using Depth = TBoxDepth<T>;
     using TPixel = typename TRegion<T>::Pixel;
     const std::vector<std::uint8_t> used = ColumnsUsed(from, region.stride, region.w, region.h, threads);
     const std::vector<double> inv = BoxInverse(region.h, r);
     // Bands of whole cache lines of columns.
     constexpr int kCacheLine = 64 / static_cast<int>(sizeof(TPixel));
     RunSplit(region.w, threads, kCacheLine, [&](int, int first, int end) {
-        std::vector<std::int32_t> sums(Depth::kPlanes * static_cast<std::size_t>(RoundUp8(end - first) + kLanes));
-        Depth::Columns(from, to, region.stride, region.h, first, end, r, inv.data(), used.data(), sums.data());
+        std::vector<std::int32_t> sums(TBoxLanes<TPixel>::kPlanes
+                                       * static_cast<std::size_t>(RoundUp8(end - first) + kLanes));
+        BoxColumns(from, to, region.stride, region.h, first, end, r, inv.data(), used.data(), sums.data());
     });
 }
 
