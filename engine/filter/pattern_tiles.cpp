@@ -555,4 +555,15 @@ bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t an
     return BlitImage32ToTiled32All(op, out, 0, 0, tile);
 }
 
+TTextureParams PatternTextureParams(double angle, bool smooth)
+{
+    TTextureParams params;
+    params.opacity = 255;
+    params.zoom = 1.0;
+    params.angle = angle;
+    params.bilinear = smooth;
+    params.repeat = true;
+    return params;
+}
+
 } // namespace vorn

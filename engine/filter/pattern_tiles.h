@@ -6,8 +6,9 @@
 // in pixels (the dialog's size, halved for the arrow pattern, size x 0.5 for
 // the turtle pattern). A transparent back colour leaves the motif's coverage
 // as alpha.
-#include "engine/support/pixel_types.h"
+#include "engine/filter/texture_fill.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/pixel_types.h"
 
 #include <cstdint>
 
@@ -48,6 +49,11 @@ void DrawWagara(CImage32& image, int index, int size, TBpp32 fore, TBpp32 back, 
 // take the size.
 [[nodiscard]] bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t antiAlias, TBpp32 fore,
                                      TBpp32 back, int density);
+
+// How a repeat tile is laid through the texture fill: full opacity, one
+// tile pixel per target pixel, repeated, turned by angle radians, sampled
+// bilinearly with smooth (else nearest); the other fields as a fresh record.
+TTextureParams PatternTextureParams(double angle, bool smooth);
 
 // A filled disc: source-over at opacity x coverage. Corners decide whole
 // pixels; only edge pixels (and every pixel below radius 3) are sampled 5 x 5.

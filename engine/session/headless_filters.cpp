@@ -39,13 +39,7 @@ TLevel ExtractLevel(int low, int mid, int high)
 
 TTextureParams PatternParams(int angle, int antiAlias)
 {
-    TTextureParams params;
-    params.opacity = 255;
-    params.zoom = 1.0;
-    params.angle = DegreesToRadians(angle);
-    params.bilinear = (antiAlias & 0xff) != 0;
-    params.repeat = true;
-    return params;
+    return PatternTextureParams(DegreesToRadians(angle), (antiAlias & 0xff) != 0);
 }
 
 } // namespace

@@ -147,12 +147,11 @@ bool DialogWagara::renderPattern(vorn::TiledImage32& tile) const
                                    densitySlider->value());
 }
 
-void DialogWagara::textureParams(vorn::TTextureParams& params) const
+vorn::TTextureParams DialogWagara::textureParams() const
 {
-    params.opacity = 255;
-    params.zoom = 1.0;
-    params.angle = rotationRadians();
-    params.repeat = true;
+    // A turned tile is sampled smoothly; an upright one keeps its pixels.
+    const double angle = rotationRadians();
+    return vorn::PatternTextureParams(angle, angle != 0.0);
 }
 
 void DialogWagara::onSizeChange(int value)
@@ -237,9 +236,7 @@ void DialogWagara::updatePreview()
     vorn::TiledImage32 tile;
     if (filter_dialog::beginPreview(*window, target) &&
         (target.layer->kind == vorn::kLayer32bpp || target.layer->kind == vorn::kLayer8bpp) && renderPattern(tile)) {
-        vorn::TTextureParams params;
-        textureParams(params);
-        (void)vorn::FillPreviewWithPattern(*target.preview, target.layer->kind, target.context, tile, params,
+        (void)vorn::FillPreviewWithPattern(*target.preview, target.layer->kind, target.context, tile, textureParams(),
                                            &vorn::GetEngineContext()->settings->dither);
     }
     filter_dialog::endPreview(*window);
@@ -254,8 +251,7 @@ void DialogWagara::applyFilter()
     beginProcessing();
     vorn::TiledImage32 tile;
     if (renderPattern(tile)) {
-        vorn::TTextureParams params;
-        textureParams(params);
+        vorn::TTextureParams params = textureParams();
         // One undo step or none: a refused fill (hidden or locked layer,
         // busy engine) leaves the document unmodified.
         (void)vorn::FillPatternOp(window->editor().Tools()->EditContext(), tile, params);

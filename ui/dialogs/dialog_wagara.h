@@ -70,7 +70,7 @@ protected:
 private:
     void updateLabels();
     void enableDensity();
-    void textureParams(vorn::TTextureParams& params) const;
+    vorn::TTextureParams textureParams() const;
 
     bool timerWanted = false;
     filter_dialog::StillnessTimer stillness;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace vorn {
 namespace pattern_tiles_test {
@@ -204,4 +205,39 @@ TEST(PatternTiles, DiscsCoverByCornersAndSampleTheirEdges)
 }
 
 } // namespace pattern_tiles_test
+} // namespace vorn
+
+namespace vorn {
+namespace pattern_tiles_laying_test {
+
+// The colours a checkerboard tile leaves on a white store when laid at
+// angle with the given sampling.
+std::set<TBpp32> LaidColours(double angle, bool smooth)
+{
+    TiledImage32 tile;
+    EXPECT_TRUE(RenderPatternTile(tile, 12, 8, 0, 0xff000000u, 0xffffffffu, 50));
+    TiledImage32 target;
+    EXPECT_TRUE(target.Resize(96, 96));
+    target.FillRect(0, 0, 96, 96, 0xffffffffu);
+    FillTexture32(&target, nullptr, nullptr, TRect(0, 0, 96, 96), nullptr, &tile,
+                  PatternTextureParams(angle, smooth), nullptr);
+    std::set<TBpp32> colours;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            colours.insert(target.GetPixel(x, y));
+    return colours;
+}
+
+TEST(PatternLaying, TurnedTilesAreSampledSmoothlyOnlyWhenAsked)
+{
+    // Upright, the tile is repeated pixel for pixel whichever the sampling.
+    for (bool smooth : {false, true})
+        EXPECT_EQ(LaidColours(0.0, smooth), (std::set<TBpp32>{0xff000000u, 0xffffffffu})) << smooth;
+    // Turned, nearest sampling keeps the two colours; smooth sampling
+    // blends them along the turned edges.
+    EXPECT_EQ(LaidColours(0.5, false), (std::set<TBpp32>{0xff000000u, 0xffffffffu}));
+    EXPECT_GT(LaidColours(0.5, true).size(), 10u);
+}
+
+} // namespace pattern_tiles_laying_test
 } // namespace vorn

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <set>
 
 namespace filter_dialog_controls_test {
 
@@ -226,6 +227,29 @@ TEST_F(FilterDialogControlsTest, PatternColoursAndItsOneUndoStep)
     refused.applyFilter();
     EXPECT_EQ(history.count, steps + 1);
     EXPECT_EQ(child->document()->modified, 0) << "a refused fill marked the document modified";
+}
+
+// A turned pattern is sampled smoothly, so the edges of a hard-edged tile
+// blend; upright it keeps its two colours.
+TEST_F(FilterDialogControlsTest, TurnedPatternIsSampledSmoothly)
+{
+    const auto coloursAfter = [&](int angle) {
+        test::answerNextModal<DialogWagara>([&](DialogWagara* d) {
+            d->typeCombo->setCurrentIndex(12);
+            d->onComboType(12);
+            d->transparentCheck->setChecked(false);
+            d->patternColor = 0xff000000u;
+            d->backgroundColor = 0xffffffffu;
+            d->angleSlider->setValue(angle);
+            d->accept();
+        });
+        window->ui->action_FilterWagara->trigger();
+        const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
+        window->ui->action_EditUndo->trigger();
+        return std::set<vorn::TBpp32>(pixels.begin(), pixels.end());
+    };
+    EXPECT_EQ(coloursAfter(0), (std::set<vorn::TBpp32>{0xff000000u, 0xffffffffu}));
+    EXPECT_GT(coloursAfter(30).size(), 10u);
 }
 
 // Where the picked point puts the centre: a fraction of the document, or of
