@@ -1,6 +1,7 @@
 #include "engine/edit/merge_all_layers.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/edit/edit_context.h"
 #include "engine/history/manga_history.h"
 
 #include <set>
@@ -76,6 +77,27 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
             document.DeleteLayer(n);
     DeleteEmptyFolders(document);
     document.SetActiveLayer(document.FindLayerIndexById(layer->id));
+    return true;
+}
+
+bool MergeAllLayersCommand(const TEditContext& context, const TMergeAllChoice& choice)
+{
+    CMangaDocument& document = *context.document;
+    TFlattenOptions options;
+    options.composite.background = 0;
+    options.cropType = kCropCanvas;
+    options.preserveUnmerged = choice.preserveUnmerged;
+    options.composite.excludeText = choice.excludeText;
+    const bool onBackground = choice.onBackground && !document.checkerBG;
+    if (onBackground)
+        options.composite.background = document.bgColor;
+    if (!MergeAllLayers(document, context.history, options))
+        return false;
+    if (onBackground) {
+        document.checkerBG = 1;
+        document.bgColor = 0xffffffffu;
+    }
+    document.MarkModified();
     return true;
 }
 

@@ -8,6 +8,7 @@ namespace vorn {
 
 class CMangaDocument;
 class CMangaHistory;
+struct TEditContext;
 
 // Merges the document's layers into one 32-bit layer holding the composite,
 // after recording the whole document in the history (when given) under
@@ -21,5 +22,21 @@ class CMangaHistory;
 // otherwise (the recorded step brings it back).
 [[nodiscard]] bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
                                   const std::string& undoName = "");
+
+// What the Merge All dialog asks for.
+struct TMergeAllChoice {
+    bool preserveUnmerged = false;
+    bool excludeText = false;
+    // Lay the composite on the background colour; honoured only while the
+    // document shows a solid background, which then becomes the white
+    // checkerboard.
+    bool onBackground = false;
+};
+
+// Layer > Merge All: MergeAllLayers over the canvas (text layers left out
+// with excludeText) as one undo step with an empty name, the document marked
+// modified. False as MergeAllLayers gives it; the background stays then.
+// Needs context.document and context.history.
+[[nodiscard]] bool MergeAllLayersCommand(const TEditContext& context, const TMergeAllChoice& choice);
 
 } // namespace vorn

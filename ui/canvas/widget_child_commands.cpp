@@ -112,7 +112,6 @@ void turnCanvas(WidgetChild& window, int code)
     double cy = 0.0;
     view.GetViewCenterInDoc(cx, cy);
     const int oldWidth = engine.Document()->width;
-    engine.Document()->modified = 1;
     {
         const ProcessingScope busy;
         (void)vorn::RotateOrFlipDocument(engine.Tools()->EditContext(), code, processingProgress);

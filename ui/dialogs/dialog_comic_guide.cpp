@@ -134,9 +134,9 @@ void DialogComicGuide::readGuide(const vorn::CMangaDocument& document)
     spine->setText(QStringLiteral("0"));
 }
 
-void DialogComicGuide::writeGuide(vorn::CMangaDocument& document) const
+vorn::TComicGuide DialogComicGuide::guide() const
 {
-    vorn::TComicGuide& guide = document.comicGuide;
+    vorn::TComicGuide guide;
     guide.outerWidth = finishWidth->text().toDouble();
     guide.outerHeight = finishHeight->text().toDouble();
     guide.innerWidth = safeWidth->text().toDouble();
@@ -146,4 +146,5 @@ void DialogComicGuide::writeGuide(vorn::CMangaDocument& document) const
     guide.spineWidth = spine->text().toDouble() / 10.0;
     guide.enabled = true;
     guide.visible = true;
+    return guide;
 }

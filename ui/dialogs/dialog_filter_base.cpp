@@ -132,17 +132,16 @@ void DialogFilterBase::applyFilter()
     if (!canApply())
         return;
     vorn::BeginDialogWait();
-    vorn::TFilterContext context;
-    const int kind = static_cast<int>(layer->kind);
-    if (vorn::CMangaLayer* target =
-            filter_dialog::applyTarget(*documentWindow, kind, kind, context, vorn::NoProgressCallback())) {
-        filter_dialog::recordUndo(*documentWindow);
-        store32 = &target->store32;
-        store8 = &target->store8;
+    vorn::TLayerFilterRun run;
+    run.kindA = run.kindB = static_cast<int>(layer->kind);
+    run.progress = vorn::NoProgressCallback();
+    run.step = [this](vorn::CMangaLayer& target, vorn::TFilterContext& context) {
+        store32 = &target.store32;
+        store8 = &target.store8;
         applyFilterTo(context);
         store32 = nullptr;
         store8 = nullptr;
-        filter_dialog::finishApply(*documentWindow);
-    }
+    };
+    (void)filter_dialog::applyToLayer(*documentWindow, run);
     vorn::EndDialogWait();
 }

@@ -70,20 +70,16 @@ void applyGradientMap(const vorn::TGradient& gradient)
     DocumentWindow* window = filter_dialog::activeWindow();
     if (!window)
         return;
-    vorn::TFilterContext context;
-    vorn::CMangaLayer* layer = filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer32bpp, context,
-                                                          vorn::NoProgressCallback());
-    if (!layer) {
-        window->requestFullRepaint();
-        return;
-    }
     const vorn::CToolSettings& tools = toolSettings();
-    vorn::BeginDialogWait();
-    filter_dialog::recordUndo(*window);
-    vorn::GradientMap32(context, layer->store32, gradient, tools.ForeColor() | 0xff000000u,
-                        tools.BackColor() | 0xff000000u);
-    filter_dialog::finishApply(*window);
-    vorn::EndDialogWait();
+    vorn::TLayerFilterRun run;
+    run.progress = vorn::NoProgressCallback();
+    run.step = [&](vorn::CMangaLayer& layer, vorn::TFilterContext& context) {
+        vorn::GradientMap32(context, layer.store32, gradient, tools.ForeColor() | 0xff000000u,
+                            tools.BackColor() | 0xff000000u);
+    };
+    const vorn::CDialogWaitScope wait;
+    if (!filter_dialog::applyToLayer(*window, run))
+        window->requestFullRepaint();
 }
 
 // --- List ----------------------------------------------------------------------------------------

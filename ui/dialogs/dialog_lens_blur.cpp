@@ -208,18 +208,17 @@ void DialogLensBlur::applyFilter()
     running = false;
     vorn::CWaitCursorScope wait;
     beginProcessing();
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(*window, vorn::kLayer32bpp, vorn::kLayer32bpp, context,
-                                                              processingProgress)) {
-        filter_dialog::recordUndo(*window);
-        job.Setup(context, layer->store32, static_cast<int>(std::lround(radius())), brightness());
+    vorn::TLayerFilterRun run;
+    run.progress = processingProgress;
+    run.step = [this](vorn::CMangaLayer& layer, vorn::TFilterContext& context) {
+        job.Setup(context, layer.store32, static_cast<int>(std::lround(radius())), brightness());
         while (!job.done && !job.cancelled)
             step();
         if (!job.cancelled)
-            (void)layer->store32.Assign(job.result);
+            (void)layer.store32.Assign(job.result);
         job.Clear();
-        filter_dialog::finishApply(*window);
-    }
+    };
+    (void)filter_dialog::applyToLayer(*window, run);
     endProcessing();
 }
 

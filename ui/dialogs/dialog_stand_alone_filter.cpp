@@ -80,16 +80,14 @@ void DialogStandAloneFilter::applyFilter()
         vorn::BeginDialogWait();
     if (options.busyIndicator)
         beginProcessing();
-    const int grey = options.filtersGrey ? vorn::kLayer8bpp : vorn::kLayer32bpp;
-    vorn::TFilterContext context;
-    if (vorn::CMangaLayer* layer = filter_dialog::applyTarget(
-            *window, vorn::kLayer32bpp, grey, context,
-            options.busyIndicator ? vorn::TProgressCallback(processingProgress) : vorn::NoProgressCallback())) {
-        const vorn::TRect area = writeArea(*layer, context);
-        filter_dialog::recordUndo(*window, area);
-        applyFilterTo(*layer, context);
-        filter_dialog::finishApply(*window, area);
-    }
+    vorn::TLayerFilterRun run;
+    run.kindB = options.filtersGrey ? vorn::kLayer8bpp : vorn::kLayer32bpp;
+    run.progress = options.busyIndicator ? vorn::TProgressCallback(processingProgress) : vorn::NoProgressCallback();
+    run.step = [this](vorn::CMangaLayer& layer, vorn::TFilterContext& context) { applyFilterTo(layer, context); };
+    run.writeArea = [this](const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) {
+        return writeArea(layer, context);
+    };
+    (void)filter_dialog::applyToLayer(*window, run);
     if (options.busyIndicator)
         endProcessing();
     if (options.cursor == ApplyCursor::DialogWait)

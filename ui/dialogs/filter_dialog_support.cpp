@@ -4,9 +4,7 @@
 #include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
-#include "engine/edit/filter_bracket.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
@@ -98,46 +96,9 @@ void endPreview(DocumentWindow& window)
     window.requestFullRepaint();
 }
 
-vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
-                               vorn::TProgressCallback callback)
+bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run)
 {
-    vorn::CMangaDocument* document = window.editor().Document();
-    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
-    if (!layer)
-        return nullptr;
-    const int kind = static_cast<int>(layer->kind);
-    if ((kind != kindA && kind != kindB) || (kind != vorn::kLayer32bpp && kind != vorn::kLayer8bpp))
-        return nullptr;
-    vorn::CMangaSelection* selection = document->CurrentSelectionMask();
-    vorn::TiledImage8* mask = vorn::SelectionInUse(selection) ? &selection->mask : nullptr;
-    context = vorn::TFilterContext();
-    if (kind == vorn::kLayer32bpp)
-        context.Setup32(layer->store32, layer->ofsx, layer->ofsy, mask, callback);
-    else
-        context.Setup8(layer->store8, layer->ofsx, layer->ofsy, mask, callback);
-    // The undo record covers the filter area; keep the run inside it.
-    context.work = vorn::FilterArea(*document, *layer);
-    return layer;
-}
-
-void recordUndo(DocumentWindow& window)
-{
-    vorn::RecordLayerUndo(window.editor().Tools()->EditContext(), "");
-}
-
-void recordUndo(DocumentWindow& window, const vorn::TRect& area)
-{
-    vorn::RecordLayerUndo(window.editor().Tools()->EditContext(), "", area);
-}
-
-void finishApply(DocumentWindow& window)
-{
-    vorn::CompactCurrentLayer(window.editor().Tools()->EditContext());
-}
-
-void finishApply(DocumentWindow& window, const vorn::TRect& area)
-{
-    vorn::CompactCurrentLayer(window.editor().Tools()->EditContext(), area);
+    return window.editor().Document() && vorn::ApplyLayerFilter(window.editor().Tools()->EditContext(), run);
 }
 
 } // namespace filter_dialog

@@ -3,6 +3,7 @@
 // work on (looked up afresh each time), the preview and apply contexts of a
 // filter run; each dialog class keeps its window position through
 // dialog_placement.h. Application thread only.
+#include "engine/edit/filter_bracket.h"
 #include "engine/filter/filter_context.h"
 #include "ui/dialogs/dialog_placement.h"
 
@@ -66,19 +67,8 @@ bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin = 32
 // The canvas shows the preview's current pixels at once.
 void endPreview(DocumentWindow& window);
 
-// The active layer when its kind is one of the two given (pass the same kind
-// twice for one), with context over the whole layer under the selection and
-// progress going to callback; null for any other layer.
-vorn::CMangaLayer* applyTarget(DocumentWindow& window, int kindA, int kindB, vorn::TFilterContext& context,
-                               vorn::TProgressCallback callback);
-
-// The layer's undo record before the filter and its compaction after: the
-// filter between them is one undo step with an empty name. Both cover the
-// filter area, or the area given (layer coordinates) for a filter that
-// writes past it.
-void recordUndo(DocumentWindow& window);
-void recordUndo(DocumentWindow& window, const vorn::TRect& area);
-void finishApply(DocumentWindow& window);
-void finishApply(DocumentWindow& window, const vorn::TRect& area);
+// The run on the window's active layer as one undo step (the engine's
+// ApplyLayerFilter); false when the layer is not of the run's kinds.
+bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run);
 
 } // namespace filter_dialog

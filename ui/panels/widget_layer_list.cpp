@@ -24,14 +24,13 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
-#include "engine/edit/clipboard_commands.h"
 #include "engine/edit/engine_context.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/text_layer_commands.h"
 #include "engine/edit/layer_panel_commands.h"
+#include "engine/edit/open_as_layer.h"
 #include "engine/history/manga_history.h"
-#include "engine/image/picture_file.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/rect.h"
 #include "engine/text/gdi/text_engine_win.h"
@@ -40,8 +39,6 @@
 #include "ui/kit/rounded_position.h"
 
 #include <QAction>
-#include <QFileInfo>
-#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -62,13 +59,6 @@ namespace {
 int u(int n)
 {
     return static_cast<int>(n * vorn::UiScale());
-}
-
-bool isLayerImageSuffix(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
-           || suffix == QLatin1String("bmp") || suffix == QLatin1String("gif");
 }
 
 QString listText(int id)
@@ -643,7 +633,7 @@ bool WidgetLayerList::acceptsDropData(const QMimeData* data)
     if (!activeDocumentWindow() || !data || !data->hasUrls())
         return false;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && isLayerImageSuffix(url.toLocalFile()))
+        if (url.isLocalFile() && vorn::IsLayerPictureSuffix(url.toLocalFile()))
             return true;
     return false;
 }
@@ -675,18 +665,9 @@ void WidgetLayerList::dropEvent(QDropEvent* event)
 bool WidgetLayerList::openImageAsLayer(const QString& path, bool refresh)
 {
     DocumentWindow* window = commandDocumentWindow();
-    if (!window || !documentOf(window) || !isLayerImageSuffix(path))
-        return false;
     vorn::TPicture picture;
-    {
-        vorn::CWaitCursorScope wait;
-        picture = vorn::ReadPicture(path);
-        vorn::CImage32 pixels;
-        if (picture.result == vorn::EPictureRead::Ok && vorn::PictureToImage(picture.image, pixels)) {
-            picture.image = QImage();
-            (void)vorn::PasteImage32(panelEditContext(*window), pixels, std::string());
-        }
-    }
+    if (!window || !documentOf(window) || !vorn::OpenPictureAsLayer(panelEditContext(*window), path, &picture))
+        return false;
     const QString refusal = pictureRefusalText(picture);
     if (!refusal.isEmpty())
         QMessageBox::warning(this, QString(), refusal + QStringLiteral("\n\n") + path, QMessageBox::Ok);

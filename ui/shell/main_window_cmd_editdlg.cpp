@@ -24,7 +24,9 @@
 #include "engine/document/material_item.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/document_look_commands.h"
 #include "engine/edit/frame_division.h"
+#include "engine/edit/layer_rotate_command.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/merge_all_layers.h"
@@ -156,12 +158,8 @@ void MainWindow::onViewBG()
         const bool accepted = dialog.exec() == QDialog::Accepted;
         // The picker previews on the document; only an accepted change stays.
         document->bgColor = before;
-        const vorn::TBpp32 chosen = dialog.selectedColor();
-        if (accepted && chosen != before) {
-            history->RecordBackground(*document, "Change Background Color");
-            document->bgColor = chosen;
-            document->MarkModified();
-        }
+        if (accepted)
+            (void)vorn::SetBackgroundColor(editContextOf(*window), dialog.selectedColor());
         window->updateLayout();
     }
     updatePanels(UpdateFlags::NAVI_R);
@@ -180,9 +178,7 @@ void MainWindow::onViewComicSettings()
     dialog.readGuide(*document);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    history->RecordDocument(*document, "Change ComicGuide");
-    dialog.writeGuide(*document);
-    document->MarkModified();
+    (void)vorn::SetComicGuide(editContextOf(*window), dialog.guide());
     window->updateLayout();
 }
 
@@ -242,19 +238,11 @@ void MainWindow::onLayerRotateDegree()
     DialogLayerRotate dialog(document.ActiveLayer());
     if (dialog.exec() != QDialog::Accepted || dialog.angle() == 0.0)
         return;
-    vorn::CMangaLayer* layer = document.ActiveLayer();
-    if (!layer)
+    const vorn::CDialogWaitScope wait;
+    if (!vorn::RotateActiveLayer(editContextOf(*window), dialog.angle()))
         return;
-    vorn::BeginDialogWait();
-    window->editor().History()->RecordLayer(*layer, document.ActiveIndex(), "");
-    layer->Rotate(-vorn::DegToRad(dialog.angle()), true, nullptr);
-    document.SnapshotActiveLayer();
-    if (vorn::CMangaView* view = window->editor().View())
-        view->UpdateVectorLayers(-1);
     window->invalidateView();
-    document.MarkModified();
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
-    vorn::EndDialogWait();
 }
 
 void MainWindow::onLayerMergeAll()
@@ -267,25 +255,14 @@ void MainWindow::onLayerMergeAll()
     DialogLayerMerge dialog(solidBackground, geometry().center());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    vorn::BeginDialogWait();
-    vorn::TFlattenOptions options;
-    options.composite.background = 0;
-    options.cropType = vorn::kCropCanvas;
-    options.preserveUnmerged = dialog.preserveCheck->isChecked();
-    options.composite.excludeText = dialog.excludeTextCheck->isChecked();
-    const bool flatten = dialog.flattenCheck->isChecked() && solidBackground;
-    if (flatten)
-        options.composite.background = document.bgColor;
-    if (vorn::MergeAllLayers(document, window->editor().History(), options)) {
-        if (flatten) {
-            document.checkerBG = 1;
-            document.bgColor = 0xffffffffu;
-        }
-        document.MarkModified();
-    }
+    const vorn::CDialogWaitScope wait;
+    vorn::TMergeAllChoice choice;
+    choice.preserveUnmerged = dialog.preserveCheck->isChecked();
+    choice.excludeText = dialog.excludeTextCheck->isChecked();
+    choice.onBackground = dialog.flattenCheck->isChecked();
+    (void)vorn::MergeAllLayersCommand(editContextOf(*window), choice);
     window->invalidateView();
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
-    vorn::EndDialogWait();
 }
 
 void MainWindow::onLayerMaterialDivide()

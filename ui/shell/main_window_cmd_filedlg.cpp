@@ -13,13 +13,12 @@
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/print_layout.h"
 #include "ui/dialogs/printer_choice.h"
-#include "ui/panels/widget_layer.h"
-#include "ui/panels/widget_layer_list.h"
-#include "ui/panels/panel_registry.h"
+#include "ui/dialogs/picture_refusal.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
-#include "engine/history/manga_history.h"
+#include "engine/edit/open_as_layer.h"
 #include "engine/view/editor.h"
 
 #include <QMessageBox>
@@ -28,7 +27,6 @@
 namespace {
 
 constexpr char kOpenAsLayerFolderKey[] = "main/openAsLayer_DefaultDir";
-constexpr char kOpenAsLayerUndoName[] = "File open as layer";
 constexpr int kNoPrinterTextId = 70; // common text
 
 } // namespace
@@ -81,9 +79,7 @@ void MainWindow::onFileOpenAsLayer()
 {
     // The layers it adds are one undo step: the whole common road first.
     DocumentWindow* window = documentCommandTarget(sender(), ui->action_FileOpenAsLayer, &MainWindow::onFileMenu);
-    vorn::CMangaHistory* history = window ? window->editor().History() : nullptr;
-    WidgetLayer* layers = panelRegistry().layerPanel;
-    if (!window || !window->editor().Document() || !history || !layers || !layers->list)
+    if (!window || !window->editor().Document() || !window->editor().History())
         return;
     const QString folder = storedOpenFolder(config.get(), QLatin1String(kOpenAsLayerFolderKey));
     const QStringList paths = openFilesDialog(this, QString(), folder,
@@ -91,11 +87,14 @@ void MainWindow::onFileOpenAsLayer()
     // A cancelled dialog leaves no empty step in the history.
     if (paths.isEmpty())
         return;
-    // Every layer added here is undone and redone together.
-    history->BeginGroup(kOpenAsLayerUndoName);
-    for (const QString& path : paths)
-        (void)layers->list->openImageAsLayer(path, false);
-    history->EndGroup(kOpenAsLayerUndoName);
+    (void)vorn::OpenPicturesAsLayers(editContextOf(*window), paths,
+                                     [this](const QString& path, const vorn::TPicture& picture) {
+                                         const QString refusal = pictureRefusalText(picture);
+                                         if (!refusal.isEmpty())
+                                             QMessageBox::warning(this, QString(),
+                                                                  refusal + QStringLiteral("\n\n") + path,
+                                                                  QMessageBox::Ok);
+                                     });
     rememberFolderOf(config.get(), QLatin1String(kOpenAsLayerFolderKey), paths.last());
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
 }

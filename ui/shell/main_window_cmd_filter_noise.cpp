@@ -24,11 +24,6 @@ enum class NoiseKind { Cloud, Sand };
 
 void fillWithNoise(DocumentWindow& window, NoiseKind kind)
 {
-    vorn::TFilterContext context;
-    vorn::CMangaLayer* layer =
-        filter_dialog::applyTarget(window, vorn::kLayer32bpp, vorn::kLayer8bpp, context, nullptr);
-    if (!layer)
-        return;
     vorn::TNoiseParams params;
     params.seed = static_cast<int>(vorn::ElapsedMs());
     if (kind == NoiseKind::Cloud)
@@ -36,14 +31,17 @@ void fillWithNoise(DocumentWindow& window, NoiseKind kind)
     else
         params.SetKind8();
     const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-    filter_dialog::recordUndo(window);
-    if (layer->kind == vorn::kLayer32bpp)
-        (void)vorn::RandomNoise32(context, layer->store32, tools.ForeColor() | 0xff000000u,
-                                  tools.BackColor() | 0xff000000u, params);
-    else
-        (void)vorn::RandomNoise8(context, layer->store8, static_cast<std::uint8_t>(tools.ForeInverseGrey()),
-                                 static_cast<std::uint8_t>(tools.BackInverseGrey()), params);
-    filter_dialog::finishApply(window);
+    vorn::TLayerFilterRun run;
+    run.kindB = vorn::kLayer8bpp;
+    run.step = [&](vorn::CMangaLayer& layer, vorn::TFilterContext& context) {
+        if (layer.kind == vorn::kLayer32bpp)
+            (void)vorn::RandomNoise32(context, layer.store32, tools.ForeColor() | 0xff000000u,
+                                      tools.BackColor() | 0xff000000u, params);
+        else
+            (void)vorn::RandomNoise8(context, layer.store8, static_cast<std::uint8_t>(tools.ForeInverseGrey()),
+                                     static_cast<std::uint8_t>(tools.BackInverseGrey()), params);
+    };
+    (void)filter_dialog::applyToLayer(window, run);
 }
 
 } // namespace
@@ -56,9 +54,10 @@ void MainWindow::registerFilterNoise()
     } kRows[] = {{ui->action_FilterCloud, NoiseKind::Cloud}, {ui->action_FilterSand, NoiseKind::Sand}};
     for (const auto& row : kRows)
         registerFilterCommand(row.action, [this, kind = row.kind](DocumentWindow& window) {
-            const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-            fillWithNoise(window, kind);
-            vorn::RestoreCursor(cursor);
+            {
+                const vorn::CWaitCursorScope wait;
+                fillWithNoise(window, kind);
+            }
             updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
         });
 }

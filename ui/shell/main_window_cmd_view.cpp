@@ -5,6 +5,7 @@
 #include "ui/shell/main_window.h"
 
 #include "app/update_flags.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
@@ -14,6 +15,7 @@
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
+#include "engine/edit/document_look_commands.h"
 #include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
@@ -44,12 +46,11 @@ void MainWindow::viewZoomCommand(QAction* own, const std::function<void(vorn::CV
     if (paste && paste->isPasting() && paste->target() == window->widget())
         return;
     vorn::CMangaView& view = *window->editor().View();
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     zoom(*view.commands);
     view.UpdateScrollBars();
     window->requestFullRepaint();
     updatePanels(UpdateFlags::BRUSH | UpdateFlags::NAVI);
-    vorn::RestoreCursor(cursor);
 }
 
 void MainWindow::onViewZoomIn()
@@ -154,11 +155,8 @@ void MainWindow::onViewTrans()
     if (!guardSlot(sender(), ui->action_ViewTrans, &MainWindow::onViewMenu) || isMenuForbidden())
         return;
     if (DocumentWindow* window = currentChild()) {
-        vorn::CMangaDocument* document = window->editor().Document();
-        vorn::CMangaHistory* history = window->editor().History();
-        if (document && history) {
-            history->RecordBackground(*document, "Change Background Color");
-            document->checkerBG = document->checkerBG ? 0 : 1;
+        if (window->editor().Document() && window->editor().History()) {
+            (void)vorn::ToggleTransparentBackground(editContextOf(*window));
             window->invalidateView();
         }
     }
@@ -180,11 +178,10 @@ void MainWindow::toggleOnionSkinOption(int option)
     case 2: onion.showNeighbours = !onion.showNeighbours; break;
     default: break;
     }
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     // Activating the active layer again rebuilds the neighbour frames' inks.
     document->SetActiveLayer(document->LayerCount() > 0 ? document->ActiveIndex() : -1);
     updatePanels(UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
-    vorn::RestoreCursor(cursor);
 }
 
 void MainWindow::stepOnionFrame(int direction)
@@ -204,10 +201,9 @@ void MainWindow::stepOnionFrame(int direction)
         layer = direction == 1 ? frames[0] : frames[frames.Count() - 1];
     if (layer == -1)
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     document->SetActiveLayer(layer);
     updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R);
-    vorn::RestoreCursor(cursor);
 }
 
 void MainWindow::onViewOnion() { toggleOnionSkinOption(0); }

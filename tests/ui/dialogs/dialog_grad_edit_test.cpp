@@ -7,7 +7,6 @@
 #include "edit_dialogs_fixture.h"
 
 #include "ui/dialogs/dialog_grad_edit.h"
-#include "ui/dialogs/filter_dialog_support.h"
 #include "ui/dialogs/widget_grad_prop.h"
 
 #include "engine/blend/gradient.h"
@@ -15,8 +14,11 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/filter_bracket.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
+#include "engine/view/editor.h"
+#include "engine/view/tool_controller.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -233,11 +235,15 @@ TEST_F(EditDialogTest, GradientMapCancelKeepsTheLayerOkIsOneStepEqualToTheFilter
     window->ui->action_EditUndo->trigger();
     EXPECT_EQ(layerPixels(*child), before);
 
-    vorn::TFilterContext context;
-    ASSERT_EQ(filter_dialog::applyTarget(*child, vorn::kLayer32bpp, vorn::kLayer32bpp, context, nullptr), &layer);
+    // The same map run straight through the engine's filter command.
     const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-    ASSERT_TRUE(vorn::GradientMap32(context, layer.store32, window->gradientPresets[0],
-                                    tools.ForeColor() | 0xff000000u, tools.BackColor() | 0xff000000u));
+    vorn::TLayerFilterRun run;
+    run.step = [&](vorn::CMangaLayer& target, vorn::TFilterContext& context) {
+        EXPECT_EQ(&target, &layer);
+        EXPECT_TRUE(vorn::GradientMap32(context, target.store32, window->gradientPresets[0],
+                                        tools.ForeColor() | 0xff000000u, tools.BackColor() | 0xff000000u));
+    };
+    ASSERT_TRUE(vorn::ApplyLayerFilter(child->editor().Tools()->EditContext(), run));
     EXPECT_EQ(layerPixels(*child), viaDialog);
 }
 

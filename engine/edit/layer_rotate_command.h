@@ -1,0 +1,16 @@
+#pragma once
+// Layer > Rotate by degrees: the active layer's pixels turned about the
+// centre of its store, as one undo step with an empty name.
+namespace vorn {
+
+struct TEditContext;
+
+// Turns the active layer by degrees clockwise as the canvas shows it
+// (interpolated except for quarter and half turns; a vector layer keeps its
+// objects), refreshes its snapshot and the view's vector layers (when the
+// context has a view) and marks the document modified. False, recording
+// nothing, for 0 degrees or without an active layer. Needs context.document
+// and context.history.
+bool RotateActiveLayer(const TEditContext& context, double degrees);
+
+} // namespace vorn

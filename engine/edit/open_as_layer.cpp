@@ -1,0 +1,54 @@
+#include "engine/edit/open_as_layer.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/edit/clipboard_commands.h"
+#include "engine/edit/edit_context.h"
+#include "engine/history/manga_history.h"
+#include "platform/wait_cursor.h"
+
+#include <QFileInfo>
+
+#include <string>
+
+namespace vorn {
+
+bool IsLayerPictureSuffix(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+           || suffix == QLatin1String("bmp") || suffix == QLatin1String("gif");
+}
+
+bool OpenPictureAsLayer(const TEditContext& context, const QString& path, TPicture* outPicture)
+{
+    if (!IsLayerPictureSuffix(path))
+        return false;
+    const CWaitCursorScope wait;
+    TPicture picture = ReadPicture(path);
+    CImage32 pixels;
+    const bool decoded = picture.result == EPictureRead::Ok && PictureToImage(picture.image, pixels);
+    picture.image = QImage();
+    if (decoded)
+        (void)PasteImage32(context, pixels, std::string());
+    if (outPicture)
+        *outPicture = picture;
+    return true;
+}
+
+int OpenPicturesAsLayers(const TEditContext& context, const QStringList& paths,
+                         const std::function<void(const QString& path, const TPicture& picture)>& afterEach)
+{
+    if (paths.isEmpty())
+        return 0;
+    const int before = context.document->LayerCount();
+    context.history->BeginGroup(kOpenAsLayerUndoName);
+    for (const QString& path : paths) {
+        TPicture picture;
+        if (OpenPictureAsLayer(context, path, &picture) && afterEach)
+            afterEach(path, picture);
+    }
+    context.history->EndGroup(kOpenAsLayerUndoName);
+    return context.document->LayerCount() - before;
+}
+
+} // namespace vorn
