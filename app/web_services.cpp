@@ -46,7 +46,6 @@ void showWebServiceUnavailable(QWidget* parent)
 
 void openInBrowser(const QUrl& url)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     (void)openWithDesktop(url);
-    vorn::RestoreCursor(cursor);
 }

@@ -76,9 +76,8 @@ void CMangaToolController::UpdateModifierMode(void* context)
         return;
     if (modifierMode == kModeScroll || modifierMode == kModeRotate) {
         if (shapes.pointerDown != 0 && view != nullptr) {
-            const TCursorHandle cursor = BeginWaitCursor();
+            const CWaitCursorScope wait;
             view->Redraw();
-            RestoreCursor(cursor);
         }
         if (modifierMode == kModeScroll)
             shapes.scrollArmed = 0;

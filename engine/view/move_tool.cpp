@@ -71,13 +71,12 @@ int PressMoveTool(CMangaToolController& controller, int button)
             if (!controller.IsPointerInSelection() || !LiftsPixels(*layer)) {
                 shapes.pendingLayerMove = 1;
             } else {
-                const TCursorHandle cursor = BeginWaitCursor();
+                const CWaitCursorScope wait;
                 shapes.pendingSelectionMove = 1;
                 controller.view->freeTransform->BeginMove(*document, !ctrl);
                 document->InvalidateAllCompositeTiles();
                 controller.view->InvalidateTiles();
                 controller.view->Redraw();
-                RestoreCursor(cursor);
             }
         }
     }
@@ -120,9 +119,8 @@ int ReleasePickedObjects(CMangaToolController& controller)
 {
     if (controller.anchorHitRecord.objectsPicked == 0 || controller.Document() == nullptr)
         return 0;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     const int flags = CommitLayerMove(controller.EditContext(), true);
-    RestoreCursor(cursor);
     return flags;
 }
 

@@ -148,14 +148,12 @@ int CShapeTools::CommitPending()
 {
     int flags = 0;
     if (pendingLayerMove != 0) {
-        const TCursorHandle cursor = BeginWaitCursor();
+        const CWaitCursorScope wait;
         flags |= CommitLayerMove(controller->EditContext(), true);
-        RestoreCursor(cursor);
     }
     if (pendingSelectionMove != 0 && controller->view != nullptr) {
-        const TCursorHandle cursor = BeginWaitCursor();
+        const CWaitCursorScope wait;
         flags |= CopyMoveSelected(controller->EditContext(), *controller->view->freeTransform);
-        RestoreCursor(cursor);
     }
     pendingLayerMove = 0;
     pendingSelectionMove = 0;
@@ -533,18 +531,19 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
     const int mode = controller->modifierMode;
     const bool previewShown = view->filterPreview != nullptr && view->filterPreview->IsActive();
     if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped == 0 && !previewShown) {
-        const TCursorHandle cursor = BeginWaitCursor();
-        const int vx = static_cast<int>(lastViewX);
-        const int vy = static_cast<int>(lastViewY);
-        if (mode == kModeZoomOut)
-            view->commands->ZoomOutAt(vx, vy);
-        else
-            view->commands->ZoomInAt(vx, vy);
-        view->ResetScrollMemory();
-        controller->quickViewActive = 0;
-        dragOriginX = static_cast<int>(x);
-        dragOriginY = static_cast<int>(y);
-        RestoreCursor(cursor);
+        {
+            const CWaitCursorScope wait;
+            const int vx = static_cast<int>(lastViewX);
+            const int vy = static_cast<int>(lastViewY);
+            if (mode == kModeZoomOut)
+                view->commands->ZoomOutAt(vx, vy);
+            else
+                view->commands->ZoomInAt(vx, vy);
+            view->ResetScrollMemory();
+            controller->quickViewActive = 0;
+            dragOriginX = static_cast<int>(x);
+            dragOriginY = static_cast<int>(y);
+        }
         result |= kToolUpdateZoom;
     } else if ((mode == kModeZoomIn || mode == kModeZoomOut) && zoomDragStepped != 0 && settings != nullptr &&
                settings->zoomType == kContinuousZoomDrag) {
@@ -585,12 +584,11 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     const bool handWithShift = tool != nullptr && tool->IsHand() && controller->IsKeyDown(kKeyShift);
     if (rotateArmed == 0 && !handWithShift)
         return result;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     view->commands->SetAngle(0.0, true);
     view->SyncScrollBarsIfPresent();
     controller->FinishViewChange(context);
     lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
-    RestoreCursor(cursor);
     return result | UpdateFlags::NAVI;
 }
 

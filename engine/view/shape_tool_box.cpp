@@ -140,13 +140,12 @@ bool CShapeTools::PressShiftLine(void* context)
         controller->modifierMode != kModeStraightLine || tools->strokeShape != kStrokeFreehand ||
         (snap != nullptr && snap->editing) || lastStrokeKnown == 0)
         return false;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     const std::vector<TPointD> points = {TPointD{lastStrokeX, lastStrokeY}, TPointD{pressDocX, pressDocY}};
     DrawBrushShape(*controller, points, false, true);
     controller->view->Redraw();
     lastStrokeX = pressDocX;
     lastStrokeY = pressDocY;
-    RestoreCursor(cursor);
     return true;
 }
 
@@ -285,7 +284,7 @@ int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
     const bool ellipseTool = tool->IsFillEllipse() || tool->IsSelectEllipse();
     if ((rectTool || ellipseTool) && controller->NoModifierOrShiftCtrl() && controller->CanUseFillShapeHere() &&
         (tool->IsFillFamily() || button == 1)) {
-        const TCursorHandle cursor = BeginWaitCursor();
+        const CWaitCursorScope wait;
         const bool fill = tool->IsFillFamily();
         double x = 0.0;
         double y = 0.0;
@@ -322,7 +321,6 @@ int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
                 view->QueueFullDirty();
             }
         }
-        RestoreCursor(cursor);
     }
 
     if (tool->IsPenFamily() && layerEditable && controller->strokeTool->MayPaint()) {

@@ -109,7 +109,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
     if (tool->IsDivide()) {
         if (!controller->CanEditCurrentLayer() || curvePointDragged)
             return 0;
-        const TCursorHandle cursor = BeginWaitCursor();
+        const CWaitCursorScope wait;
         const bool ctrl = controller->IsKeyDown(kKeyCtrl);
         const int x0 = static_cast<int>(pressDocX);
         const int y0 = static_cast<int>(pressDocY);
@@ -120,7 +120,6 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
             ConstrainLineOnScreen(*view, x0, y0, x1, y1);
         DivideFramesAlongLine(context, x0, y0, x1, y1, ctrl);
         view->Redraw();
-        RestoreCursor(cursor);
         return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80 | UpdateFlags::BIT_8000;
     }
     return 0;

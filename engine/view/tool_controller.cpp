@@ -273,11 +273,10 @@ void CMangaToolController::RedrawQuickBusy(void* context)
     (void)context;
     if (view == nullptr)
         return;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     TRedrawOptions options = MakeRedrawOptions(true, false, true, true, true, true);
     view->RedrawWithOptions(options);
     quickViewActive = 1;
-    RestoreCursor(cursor);
 }
 
 void CMangaToolController::RedrawQuickOnce(void* context)
@@ -291,12 +290,11 @@ void CMangaToolController::FinishViewChange(void* context)
     (void)context;
     if (view == nullptr)
         return;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     view->transform->RoundScroll();
     view->Redraw();
     view->ResetScrollMemory();
     quickViewActive = 0;
-    RestoreCursor(cursor);
 }
 
 int CMangaToolController::RotateViewStep(void* context, int direction, int stepDegrees)
@@ -304,7 +302,7 @@ int CMangaToolController::RotateViewStep(void* context, int direction, int stepD
     (void)context;
     if (view == nullptr || stepDegrees <= 0)
         return UpdateFlags::NAVI;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     const int a = static_cast<int>(std::lround(view->transform->angle * 180.0 / kPi));
     const int rest = a % stepDegrees;
     int target = 0;
@@ -314,7 +312,6 @@ int CMangaToolController::RotateViewStep(void* context, int direction, int stepD
         target = a + stepDegrees - rest;
     view->commands->SetAngle(target * kPi / 180.0, true);
     view->SyncScrollBarsIfPresent();
-    RestoreCursor(cursor);
     return UpdateFlags::NAVI;
 }
 

@@ -259,7 +259,7 @@ int CMangaToolController::PickLayerAt(double x, double y)
     if (!document->FindLayersAtPoint(px, py, true, hits) && !document->FindLayersAtPoint(px, py, false, hits))
         return 0;
     const int hit = hits.front();
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     if (hit != document->ActiveIndex())
         shapeTools->CommitPending();
     document->SetActiveLayer(hit);
@@ -277,7 +277,6 @@ int CMangaToolController::PickLayerAt(double x, double y)
         if (object >= 0)
             layer.objects.SelectOnly(object);
     }
-    RestoreCursor(cursor);
     return UpdateFlags::BIT_2 | UpdateFlags::CHILD_R | UpdateFlags::MU_LAYERACTIVE;
 }
 

@@ -23,7 +23,7 @@ int CMangaToolController::CommitPolygon(void* context)
     (void)context;
     if (polygonPoints.empty())
         return 0;
-    const TCursorHandle cursor = BeginWaitCursor();
+    const CWaitCursorScope wait;
     const int mode = SelectionModifier();
     const TEditContext edit = EditContext();
     if (currentTool != nullptr && toolSettings != nullptr) {
@@ -57,7 +57,6 @@ int CMangaToolController::CommitPolygon(void* context)
     polygonPoints.clear();
     if (view != nullptr)
         view->Redraw();
-    RestoreCursor(cursor);
     return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI | UpdateFlags::BIT_8000;
 }
 

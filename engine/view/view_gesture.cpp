@@ -50,12 +50,11 @@ int CShapeTools::DragZoom(void* context, double x, double y)
         const int threshold = zoomDragStepped != 0 ? kNextStepPixels : kFirstStepPixels;
         if (distance >= -threshold && distance <= threshold)
             return 0;
-        const TCursorHandle cursor = BeginWaitCursor();
+        const CWaitCursorScope wait;
         if (distance < 0)
             view->commands->ZoomOutAt(static_cast<int>(pressViewX), static_cast<int>(pressViewY));
         else
             view->commands->ZoomInAt(static_cast<int>(pressViewX), static_cast<int>(pressViewY));
-        RestoreCursor(cursor);
     }
     view->ResetScrollMemory();
     controller->quickViewActive = 0;

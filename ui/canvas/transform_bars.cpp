@@ -74,10 +74,9 @@ void applyFilter(int index, bool mesh)
     vorn::CMangaView* view = viewOf(window);
     if (!view)
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     view->compositor->interpolation = index;
     window->updateLayout();
-    vorn::RestoreCursor(cursor);
 }
 
 void paintPlain(QWidget* widget)

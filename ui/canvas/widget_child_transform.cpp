@@ -36,7 +36,7 @@ void WidgetChild::applyTransform()
     if (!isTransformFloating() || isBusy())
         return;
     vorn::CMangaView& view = *engine.View();
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     // The resampling the floating pixels are shown with, which the bars set:
     // what the user saw is what the layer receives.
     const int interpolation = view.compositor->interpolation;
@@ -46,21 +46,19 @@ void WidgetChild::applyTransform()
     updateLayout();
     if (mainWindow && !isTransformFloating())
         mainWindow->hideTransformBars();
-    vorn::RestoreCursor(cursor);
 }
 
 void WidgetChild::finishTransform(bool)
 {
     if (!isTransformFloating())
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     engine.View()->freeTransform->CancelFloat(*engine.Document());
     updateLayout();
     if (mainWindow) {
         mainWindow->updatePanels(kPanelsAfterPutBack);
         mainWindow->hideTransformBars();
     }
-    vorn::RestoreCursor(cursor);
 }
 
 void WidgetChild::transformReleased()

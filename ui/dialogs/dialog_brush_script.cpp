@@ -174,7 +174,7 @@ void DialogBS::applyScriptParams()
 
 void DialogBS::runScriptTest(bool reload)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     if (reload) {
         testBrush.SetTypeProgram();
         testBrush.script = kWorkFileName.toStdWString();
@@ -211,7 +211,6 @@ void DialogBS::runScriptTest(bool reload)
     status->setText(text);
     status->setPalette(palette);
     canvas->repaint();
-    vorn::RestoreCursor(cursor);
 }
 
 void DialogBS::onExec()

@@ -186,10 +186,9 @@ QSize DialogCMS::sizeHint() const
 
 void DialogCMS::redraw()
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     if (target_.redraw)
         target_.redraw();
-    vorn::RestoreCursor(cursor);
 }
 
 void DialogCMS::onEnabled(bool on)
@@ -288,9 +287,8 @@ void DialogCMS::onBlackPoint(bool on)
 
 void DialogCMS::onICCFolder(bool)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     QDesktopServices::openUrl(QUrl::fromLocalFile(target_.profileFolder));
-    vorn::RestoreCursor(cursor);
 }
 
 void DialogCMS::showEvent(QShowEvent* event)

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -144,10 +145,11 @@ bool DialogPost::postImage(int durationSeconds)
     const QString path =
         temporaryFolder + QStringLiteral("/tobrelunix_tmp_") + QString::number(vorn::ElapsedMs()) + QStringLiteral(".png");
 
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    // Taken down before a warning, and on every return.
+    std::optional<vorn::CWaitCursorScope> wait(std::in_place);
     QImage picture;
     if (!flatSaveImage(*document, true, transparent, picture)) {
-        vorn::RestoreCursor(cursor);
+        wait.reset();
         setCursor(Qt::ArrowCursor);
         warn(generalText(kNoMemoryTextId));
         return false;
@@ -158,7 +160,7 @@ bool DialogPost::postImage(int durationSeconds)
     const QByteArray png = saved ? readWholeFile(path) : QByteArray();
     QFile::remove(path);
     if (png.isEmpty()) {
-        vorn::RestoreCursor(cursor);
+        wait.reset();
         setCursor(Qt::ArrowCursor);
         warn(UiText::documentWindow(AppContext::instance(), kFailedToSaveId) + QStringLiteral("\n\n") + path);
         return false;
@@ -166,7 +168,6 @@ bool DialogPost::postImage(int durationSeconds)
     const QByteArray body = postingRequestBody(png.toBase64(), durationSeconds, AppContext::instance()->locale(),
                                                installationId);
     view->load(QNetworkRequest(endpoint), QNetworkAccessManager::PostOperation, body);
-    vorn::RestoreCursor(cursor);
     return true;
 }
 

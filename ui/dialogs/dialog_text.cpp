@@ -423,7 +423,7 @@ void DialogText::timerEvent(QTimerEvent* event)
     vorn::CMangaLayer* layer = previewTarget_.currentLayer ? previewTarget_.currentLayer() : nullptr;
     if (!layer || event->timerId() != applyTimerId)
         return;
-    const vorn::TCursorHandle previous = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     if (layer->kind == vorn::kLayerText) {
         getTextStyle(layer->textStyle);
         layer->textStyle.color = colorWidget->swatchColor;
@@ -438,7 +438,6 @@ void DialogText::timerEvent(QTimerEvent* event)
     }
     if (previewTarget_.refresh)
         previewTarget_.refresh();
-    vorn::RestoreCursor(previous);
 }
 
 void DialogText::showEvent(QShowEvent* event)

@@ -209,12 +209,11 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
         vorn::TStrokePath stroke;
         stroke.ResetAll();
         stroke.SetBrush(&test);
-        const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+        const vorn::CWaitCursorScope wait;
         vorn::CBrushRenderer renderer;
         renderer.scriptLimits = limits;
         loaded = renderer.TestScriptMain(stroke);
         loadError = renderer.scriptError;
-        vorn::RestoreCursor(cursor);
     }
     const auto refuseHighLoad = [this] {
         QMessageBox::warning(this, QString(), UiText::brushBottom(AppContext::instance(), kHighLoadTextId),
@@ -234,9 +233,10 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
         test.size = 50.0;
         const std::int64_t s0 = vorn::ElapsedMs();
         limits.deadlineMs = s0 + kScriptTestBudgetMs + 1;
-        const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-        (void)vorn::RenderBrushPreview(test, sample, 0, true, 0, &limits);
-        vorn::RestoreCursor(cursor);
+        {
+            const vorn::CWaitCursorScope wait;
+            (void)vorn::RenderBrushPreview(test, sample, 0, true, 0, &limits);
+        }
         if (vorn::ElapsedMs() - s0 >= kScriptTestBudgetMs)
             return refuseHighLoad();
     }

@@ -285,9 +285,8 @@ void WidgetBrushControl::stepBrushSize(bool down)
         return;
     brush->size = vorn::StepBrushSize(sizeEdit->text(), down);
     updateControl();
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     refreshListAndPreview(true);
-    vorn::RestoreCursor(cursor);
 }
 
 void WidgetBrushControl::increaseBrushSize()
@@ -337,7 +336,7 @@ void WidgetBrushControl::onOption()
 
 void WidgetBrushControl::onOption(int /*value*/)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     applyOptionValues();
     if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
         preview->renderBrushTip();
@@ -345,7 +344,6 @@ void WidgetBrushControl::onOption(int /*value*/)
     }
     updateOptions();
     optionChangePending = false;
-    vorn::RestoreCursor(cursor);
 }
 
 void WidgetBrushControl::applyOptionValues()

@@ -196,7 +196,7 @@ void WidgetBrushList::applySelectedBrush()
     if (panelRegistry().brushControlPanel)
         panelRegistry().brushControlPanel->updateControl();
     if (panelRegistry().brushPreviewPanel) {
-        const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+        const vorn::CWaitCursorScope wait;
         if (appCurrentBrush() != loadedFor)
             loadedScript.reset();
         const std::string previewFailure
@@ -204,7 +204,6 @@ void WidgetBrushList::applySelectedBrush()
         if (scriptFailure.empty())
             scriptFailure = previewFailure;
         panelRegistry().brushPreviewPanel->updatePreview();
-        vorn::RestoreCursor(cursor);
     }
     vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
     snap.ResetGuidePoints();
@@ -226,11 +225,12 @@ void WidgetBrushList::loadBrushTips(vorn::CBrushInfo& brush)
     const QString path = bitmapFolder + QString::fromStdWString(brush.bitmapFile);
     tipSet->ClearExtraTips();
     if (QFileInfo(path).suffix().toLower() != QLatin1String("kvx")) {
-        const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
         vorn::CImage32 tip(1, 1);
-        if (vorn::ReadPictureImage(path, tip) != vorn::EPictureRead::Ok)
-            (void)tip.Resize(1, 1);
-        vorn::RestoreCursor(cursor);
+        {
+            const vorn::CWaitCursorScope wait;
+            if (vorn::ReadPictureImage(path, tip) != vorn::EPictureRead::Ok)
+                (void)tip.Resize(1, 1);
+        }
         tipSet->SetTip(tip, 0);
     } else {
         std::unique_ptr<vorn::CMangaDocument> document = vorn::GetEngineContext()->NewDocument();

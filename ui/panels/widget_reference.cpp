@@ -278,11 +278,13 @@ void WidgetReferenceMain::loadFile(const QString& path)
         repaint();
         return;
     }
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
     vorn::TPicture picture;
-    const bool ok = readPicture(path, picture);
-    picture.image = QImage();
-    vorn::RestoreCursor(cursor);
+    bool ok = false;
+    {
+        const vorn::CWaitCursorScope wait;
+        ok = readPicture(path, picture);
+        picture.image = QImage();
+    }
     imagePath = path;
     hasImage = true;
     if (!ok) {
@@ -313,9 +315,10 @@ void WidgetReferenceMain::clearImage()
 
 void WidgetReferenceMain::showImage(const vorn::CImage32& picture)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
-    hasImage = model.SetPicture(picture);
-    vorn::RestoreCursor(cursor);
+    {
+        const vorn::CWaitCursorScope wait;
+        hasImage = model.SetPicture(picture);
+    }
     imagePath.clear();
     fitToView();
     updatePanelButtons();

@@ -374,7 +374,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
             killTimer(*id);
         *id = 0;
     }
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     setDockPanelsFrozen(true);
     setAllDocksVisible(true);
     saveWindowSettings();
@@ -382,7 +382,6 @@ void MainWindow::closeEvent(QCloseEvent* e)
     setDockPanelsFrozen(false);
     config.reset();
     QFile::remove(paths.initializeIniPath);
-    vorn::RestoreCursor(cursor);
 }
 
 // --- Periodic work -------------------------------------------------------------------

@@ -58,7 +58,6 @@ void MainWindow::onHelpRestoreBrushTL()
     WidgetBrush* dock = panelRegistry().brushPanel;
     if (!dock)
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     dock->brushList->restoreDefaultBrushes();
-    vorn::RestoreCursor(cursor);
 }

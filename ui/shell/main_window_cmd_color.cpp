@@ -38,9 +38,8 @@ void MainWindow::onHelpConfig()
 {
     if (!guardSlot(sender(), ui->action_HelpConfig, &MainWindow::onHelpMenu))
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     (void)openWithDesktop(QUrl::fromLocalFile(paths.settingsFolder));
-    vorn::RestoreCursor(cursor);
 }
 
 void MainWindow::onHelpLangIndex(int value)

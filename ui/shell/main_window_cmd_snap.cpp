@@ -158,12 +158,11 @@ void MainWindow::drawAlongSnapCurve(bool fade)
     DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
     if (!window || !window->editor().Tools())
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     const vorn::TSnapSettings& snap = snapSettings();
     const std::vector<vorn::TPointD> points(snap.curvePoints.begin(), snap.curvePoints.end());
     vorn::DrawBrushShape(*window->editor().Tools(), points, fade, true);
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD | UpdateFlags::NAVI_R);
-    vorn::RestoreCursor(cursor);
 }
 
 void MainWindow::onSnapDraw()

@@ -52,12 +52,11 @@ void MainWindow::toggleTransform(int mode)
     if (!window->isTransformFloating() && (!document || !document->ActiveHasEditableContent()))
         return;
     cancelMaterialPaste();
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     if (window->isTransformFloating())
         (void)applyPendingTransform();
     else
         (void)startTransform(mode);
-    vorn::RestoreCursor(cursor);
 }
 
 bool MainWindow::startTransform(int mode)
@@ -67,7 +66,7 @@ bool MainWindow::startTransform(int mode)
     vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
     if (!view || !document || !central)
         return false;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     vorn::CFreeTransform& transform = *view->freeTransform;
     const bool filtered = layerTakesFilter(document);
     if (mode == 0) {
@@ -96,7 +95,6 @@ bool MainWindow::startTransform(int mode)
         view->compositor->interpolation = bar->filterCombo->currentIndex();
     }
     window->updateLayout();
-    vorn::RestoreCursor(cursor);
     return true;
 }
 

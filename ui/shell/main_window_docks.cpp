@@ -161,7 +161,7 @@ void MainWindow::onWindowShowHide()
         return;
     if (isMenuForbidden())
         return;
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    const vorn::CWaitCursorScope wait;
     // Frozen, the panels' hidden flags ignore the hide and show events that
     // follow, so a dock the user closed stays closed after the restore.
     for (DockPanel panel : kShowHideOrder)
@@ -179,7 +179,6 @@ void MainWindow::onWindowShowHide()
     for (DockPanel panel : kShowHideOrder)
         docks[static_cast<std::size_t>(panel)].frozen = false;
     docksHidden = !docksHidden;
-    vorn::RestoreCursor(cursor);
 }
 
 void MainWindow::keepAbsentDocksDisabled()

@@ -206,9 +206,8 @@ void MainWindow::switchTool(int selectPenMode, int previous, bool forceRelayout)
             vorn::CMangaDocument* document = window->editor().Document();
             vorn::CMangaSelection* selection = document ? document->CurrentSelectionMask() : nullptr;
             if (!selectPen && selection) {
-                const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+                const vorn::CWaitCursorScope wait;
                 compactSelection(*selection);
-                vorn::RestoreCursor(cursor);
             }
             window->invalidateView();
         }
