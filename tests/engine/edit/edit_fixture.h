@@ -88,6 +88,15 @@ public:
         ASSERT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
     }
 
+    // One redo step, which must exist and put the document back whole.
+    void Redo()
+    {
+        int kind = 0;
+        bool complete = false;
+        ASSERT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
+        EXPECT_TRUE(complete);
+    }
+
     const THistoryRecord& Newest() const { return history.undo[CMangaHistory::Slot(history.writeIndex - 1)]; }
 
     std::unique_ptr<CMangaDocument> doc;

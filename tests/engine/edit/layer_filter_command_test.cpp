@@ -10,13 +10,6 @@ namespace layer_filter_command_test {
 
 class LayerFilterCommandTest : public EditFixture {
 public:
-    void Redo()
-    {
-        int kind = 0;
-        bool complete = false;
-        ASSERT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-        EXPECT_TRUE(complete);
-    }
     // Paints the whole work rectangle (or area) of the step's context.
     static TLayerFilterRun Painter(TBpp32 colour, std::uint8_t grey)
     {

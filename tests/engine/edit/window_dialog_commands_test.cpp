@@ -21,13 +21,6 @@ namespace window_dialog_commands_test {
 
 class WindowDialogCommandsTest : public EditFixture {
 public:
-    void Redo()
-    {
-        int kind = 0;
-        bool complete = false;
-        ASSERT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-        EXPECT_TRUE(complete);
-    }
     // Runs the command, which must succeed as one named step, then checks
     // that undo restores the state before it and redo the state after it.
     template <typename Check>

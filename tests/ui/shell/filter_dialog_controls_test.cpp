@@ -248,8 +248,11 @@ TEST_F(FilterDialogControlsTest, TurnedPatternIsSampledSmoothly)
         window->ui->action_EditUndo->trigger();
         return std::set<vorn::TBpp32>(pixels.begin(), pixels.end());
     };
+    const int type = DialogWagara::lastType;
     EXPECT_EQ(coloursAfter(0), (std::set<vorn::TBpp32>{0xff000000u, 0xffffffffu}));
     EXPECT_GT(coloursAfter(30).size(), 10u);
+    // The next dialog opens on the pattern it had before this test.
+    DialogWagara::lastType = type;
 }
 
 // Where the picked point puts the centre: a fraction of the document, or of
