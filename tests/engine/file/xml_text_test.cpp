@@ -32,8 +32,9 @@ TEST(XmlText, TextsCutInsideAUtf8SequenceStayWithinTheirBytes)
         const std::vector<char> exact(bytes.begin(), bytes.end());
         TiXmlDocument xml;
         EXPECT_EQ(ParseXmlText(xml, exact.data(), exact.size(), TIXML_ENCODING_UTF8), c.parses);
-        if (c.parses)
+        if (c.parses) {
             EXPECT_NE(xml.FirstChildElement("a"), nullptr);
+        }
     }
 }
 

@@ -302,8 +302,9 @@ TEST_F(OverlayPreviewTest, GradientAndDivideDragsShowTheirLineAsTheyMove)
         Tools().statusText = L"stale";
         Mouse(QEvent::MouseMove, 120, 23);
         EXPECT_EQ(DarkLines(), c.expected);
-        if (!c.divide && !c.expected.empty())
+        if (!c.divide && !c.expected.empty()) {
             EXPECT_TRUE(Tools().statusText.empty());
+        }
         Mouse(QEvent::MouseButtonRelease, 120, 23);
         if (c.key != 0)
             Release(c.key);

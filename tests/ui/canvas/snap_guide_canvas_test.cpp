@@ -12,6 +12,9 @@
 #include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/editor.h"
+#include "engine/view/stroke_tool.h"
+#include "engine/view/tool_controller.h"
 #include "platform/key_state.h"
 #include "tests/support/artifacts.h"
 #include "tests/support/plain_pen.h"
@@ -144,8 +147,10 @@ TEST_F(SnapGuideCanvas, ClicksPlaceTheCurveTheBarMovesItAndStrokesFollowIt)
 
     // A stroke near the moved curve lands on it: one undo step whose ink
     // lies along the curve's drawn polyline.
+    // The stroke tool takes no stroke for a moment after the double-click
+    // that ended the curve (its trailing press must not paint).
     View().Redraw();
-    QTest::qWait(350);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.editor().Tools()->strokeTool->MayPaint(); }, 5000));
     const vorn::TPointD m = Snap().curvePoints[1];
     Drag({At(m.x - 30, m.y + 12), At(m.x - 15, m.y + 6), At(m.x, m.y + 10), At(m.x + 15, m.y + 4),
           At(m.x + 30, m.y + 14)});

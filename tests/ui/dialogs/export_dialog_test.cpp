@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_export.h"
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "ui/dialogs/export_format_options.h"
 #include "ui/dialogs/export_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
@@ -581,10 +582,23 @@ TEST(ExportImage_Screenshot, TheDialogIsGrabbedForALook)
     const QString folder = test_support::artifactsFolder();
     DialogExport dialog(nullptr, nullptr);
     dialog.show();
-    for (int position : {0, 2, 4, 5}) {
-        choose(dialog.formatList(), position);
+    const struct {
+        int position;
+        QWidget* options; // the format's own options, none for PNG
+    } shots[] = {{0, nullptr}, {2, dialog.jpegOptions()}, {4, dialog.tiffOptions()}, {5, dialog.webpOptions()}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.position);
+        choose(dialog.formatList(), shot.position);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog.grab().toImage().save(folder + QString("/export_dialog_%1.png").arg(position)));
+        const QImage picture = dialog.grab().toImage();
+        EXPECT_TRUE(picture.save(folder + QString("/export_dialog_%1.png").arg(shot.position)));
+        // The picture shows the chosen format's name and its options.
+        EXPECT_EQ(dialog.formatList()->currentIndex(), shot.position);
+        EXPECT_GT(test_support::coloursIn(picture, test_support::areaIn(*dialog.formatList(), dialog)), 3);
+        if (shot.options) {
+            ASSERT_TRUE(shot.options->isVisible());
+            EXPECT_GT(test_support::coloursIn(picture, test_support::areaIn(*shot.options, dialog)), 3);
+        }
     }
     dialog.hide();
 }

@@ -2,6 +2,7 @@
 #include "ui/dialogs/dialog_bg_color.h"
 #include "ui/dialogs/widget_color_plain.h"
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "ui/dialogs/new_canvas_request.h"
 #include "ui/dialogs/paper_presets.h"
 #include "ui/dialogs/widget_bg.h"
@@ -632,12 +633,20 @@ TEST(NewCanvas_Screenshots, BothTabsAreGrabbedForALook)
     dialog.standardPage()->paperCombo()->setCurrentIndex(3);
     dialog.show();
     dialog.adjustSize();
+    // The paper's size on the first tab, the finished size on the second.
+    const QLineEdit* fields[] = {dialog.standardPage()->widthField(), dialog.comicPage()->finishWidthField()};
+    EXPECT_EQ(dialog.standardPage()->widthField()->text(), "21.0");
+    EXPECT_EQ(dialog.standardPage()->heightField()->text(), "29.7");
     for (int tab : {0, 1}) {
         dialog.tabs()->setCurrentIndex(tab);
         QCoreApplication::processEvents();
         const QImage shot = dialog.grab().toImage();
         EXPECT_GT(shot.width(), 0);
         EXPECT_TRUE(shot.save(folder + QString("/new_canvas_tab%1.png").arg(tab)));
+        const QLineEdit& field = *fields[tab];
+        ASSERT_TRUE(field.isVisible()) << tab;
+        EXPECT_FALSE(field.text().isEmpty()) << tab;
+        EXPECT_GT(test_support::coloursIn(shot, test_support::areaIn(field, dialog)), 3) << tab;
     }
     dialog.hide();
 }

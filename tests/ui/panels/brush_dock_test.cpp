@@ -3,6 +3,7 @@
 // brush files, images, documents and scripts, removal, and the pressure
 // curve's effect on a pen stroke.
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "support/brush_rows.h"
 #include "ui/dialogs/modal_driver.h"
 
@@ -55,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace brush_dock_test {
@@ -612,11 +614,19 @@ TEST_F(BrushDockTest, ScreenshotOfTheBrushDocks)
         {panelRegistry().brushSizePanel, "brush_size.png"},
         {window.get(), "brush_main_window.png"},
     };
+    std::map<QWidget*, QImage> pictures;
     for (const auto& shot : kShots) {
         const QImage picture = shot.widget->grab().toImage();
         EXPECT_FALSE(picture.isNull()) << shot.file;
         EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(shot.file))) << shot.file;
+        pictures[shot.widget] = picture;
     }
+    // The controls show the size set, and the preview the brush's stroke.
+    WidgetBrushControl& control = *panelRegistry().brushControlPanel;
+    EXPECT_EQ(control.sizeEdit->text(), QStringLiteral("90"));
+    EXPECT_GT(test_support::coloursIn(pictures[&control], test_support::areaIn(*control.sizeEdit, control)), 3);
+    const QImage& preview = pictures[panelRegistry().brushPreviewPanel];
+    EXPECT_GT(test_support::darkPixelsNear(preview, preview.rect().center(), preview.width() / 2, 128), 50);
     WidgetBrushGamma curve;
     curve.resize(140, 140);
     curve.resizeView();

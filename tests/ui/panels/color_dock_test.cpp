@@ -5,6 +5,7 @@
 // their colours as the canvas shows the document's. A picture of the dock
 // goes to build/artifacts.
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "panel_window_fixture.h"
 #include "support/icc_profiles.h"
 
@@ -221,6 +222,9 @@ TEST_F(ColorDockTest, PictureOfBarAndWheel)
     ASSERT_FALSE(bar.isNull());
     ASSERT_FALSE(wheel.isNull());
     EXPECT_NE(bar, wheel);
+    // Both show the fore colour in its swatch.
+    EXPECT_GT(test_support::pixelsOfColour(bar, bar.rect(), 0x3366ccu, 2), 20);
+    EXPECT_GT(test_support::pixelsOfColour(wheel, wheel.rect(), 0x3366ccu, 2), 20);
     EXPECT_TRUE(bar.save(folder + QStringLiteral("/color_dock_bar.png")));
     EXPECT_TRUE(wheel.save(folder + QStringLiteral("/color_dock_wheel.png")));
 }

@@ -2,8 +2,9 @@
 // the 3D tool window's object list during a drag, for
 // people to look at, kept in build/artifacts (never committed). Under a real
 // X server (xvfb-run) they show the platform's style; under offscreen the
-// widgets' own drawing. The test checks only that each picture was made.
+// widgets' own drawing. Each test checks what its picture shows.
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "panel_window_fixture.h"
 
 #include "ui/dialogs/object_3d_list_view.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QTest>
+
+#include <algorithm>
 
 namespace panel_screenshot_test {
 
@@ -63,6 +66,14 @@ TEST_F(PanelScreenshot, LayerNavigatorAndPaletteDocks)
     release(list, Qt::LeftButton, QPoint(150, 20));
     EXPECT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(artifactsFolder() + QStringLiteral("/panels_docks.png")));
+    // The navigator shows the blue corner of the page, the palette its
+    // swatches and the layer list its rows.
+    EXPECT_GT(test_support::pixelsOfColour(picture, test_support::areaIn(*navi, host), 0x3366ccu, 8), 20);
+    for (int i : {1, 11, 22}) {
+        const QRgb swatch = static_cast<QRgb>(i * 0x0b1725) & 0xffffffu;
+        EXPECT_GT(test_support::pixelsOfColour(picture, test_support::areaIn(*palette, host), swatch, 2), 4) << i;
+    }
+    EXPECT_GT(test_support::coloursIn(picture, test_support::areaIn(*list, host)), 8);
     host.hide();
     panelRegistry().layerPanel = nullptr;
     panelRegistry().naviPanel = nullptr;
@@ -96,6 +107,15 @@ TEST(PanelScreenshot3D, ObjectListDuringADrag)
     const QImage* picture = view.Image().Image();
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->save(artifactsFolder() + QStringLiteral("/object_3d_list.png")));
+    // The drag has a landing row, and every row shown is drawn with its texts.
+    EXPECT_NE(view.DropObject(100), -1);
+    const int rows = std::min(view.RowCount(), 240 / vorn::C3DObjectListView::kRowHeight);
+    ASSERT_GT(rows, 2);
+    for (int row = 0; row < rows; ++row) {
+        const QRect band(vorn::C3DObjectListView::kVisibilityWidth, row * vorn::C3DObjectListView::kRowHeight,
+                         240 - vorn::C3DObjectListView::kVisibilityWidth, vorn::C3DObjectListView::kRowHeight);
+        EXPECT_GT(test_support::coloursIn(*picture, band), 3) << row;
+    }
 }
 
 }  // namespace panel_screenshot_test

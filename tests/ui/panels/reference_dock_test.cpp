@@ -2,6 +2,7 @@
 // the eyedropper, the tool bar's enabled buttons, Reference.ini across a
 // restart, and pictures downloaded from a local HTTP server.
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "panel_window_fixture.h"
 #include "support/zero_png.h"
 #include "ui/kit/file_dialogs.h"
@@ -528,6 +529,33 @@ TEST_F(ReferenceDockTest, PictureOfTheDock)
     const QImage shot = d.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(folder + QStringLiteral("/reference_dock.png")));
+    // The view shows the picture (its pixels: blue 160, not grey) turned
+    // clockwise: its top left corner, least red and green, lies right of
+    // its bottom left corner, the greenest.
+    const auto ofPicture = [](QRgb c) {
+        const bool grey = qAbs(qRed(c) - qBlue(c)) <= 3 && qAbs(qGreen(c) - qBlue(c)) <= 3;
+        return qAbs(qBlue(c) - 160) <= 3 && !grey;
+    };
+    int shown = 0;
+    QPoint topLeft;
+    QPoint bottomLeft;
+    const QRect view = test_support::areaIn(*d.view, d);
+    for (int y = view.top(); y <= view.bottom(); ++y)
+        for (int x = view.left(); x <= view.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (!ofPicture(c))
+                continue;
+            const QRgb first = shot.pixel(topLeft);
+            const QRgb second = shot.pixel(bottomLeft);
+            if (shown == 0 || qRed(c) + qGreen(c) < qRed(first) + qGreen(first))
+                topLeft = QPoint(x, y);
+            if (shown == 0 || qGreen(c) - qRed(c) > qGreen(second) - qRed(second))
+                bottomLeft = QPoint(x, y);
+            ++shown;
+        }
+    ASSERT_GT(shown, 2000);
+    EXPECT_GT(topLeft.x(), bottomLeft.x() + 10);
+    EXPECT_LT(topLeft.y(), bottomLeft.y() - 40);
 }
 
 } // namespace reference_dock_test

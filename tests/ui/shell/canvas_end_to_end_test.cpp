@@ -6,6 +6,7 @@
 // the saved session opened by the real program on a virtual X display.
 #include "canvas_window_fixture.h"
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "support/program_screenshot.h"
 
 #include "ui/kit/file_dialogs.h"
@@ -99,6 +100,11 @@ TEST_F(CanvasWindowTest, EndToEnd_NewPaintUndoSaveCloseReopen)
     // The picture of the painted window, for people to look at.
     const QImage shot = window->grab().toImage();
     EXPECT_TRUE(shot.save(artifactsFolder() + QStringLiteral("/canvas_window.png")));
+    // It shows both black strokes halfway along their paths.
+    for (const QPointF& middle : {(m0 + m1) / 2, (p0 + p1) / 2}) {
+        const QPoint at = child->mapTo(window.get(), middle.toPoint());
+        EXPECT_GT(test_support::darkPixelsNear(shot, at), 0) << "no stroke at " << at.x() << ", " << at.y();
+    }
 
     // Undo both strokes: blank byte for byte; redo both: painted again.
     for (int i = 0; i < 2; ++i) {

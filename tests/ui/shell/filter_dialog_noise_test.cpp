@@ -3,6 +3,7 @@
 // menu on a real canvas window.
 #include "canvas_window_fixture.h"
 #include "filter_dialog_test_support.h"
+#include "screen_picture.h"
 #include "support/artifacts.h"
 
 #include "engine/history/manga_history.h"
@@ -330,6 +331,7 @@ TEST_F(FilterDialogNoiseTest, ScreenshotsOfThreeDialogsWithTheirPreviews)
     ASSERT_NE(child, nullptr);
     paintGrey(*child);
     filter_dialog_test_support::RestClock clock;
+    const QImage plain = child->grab().toImage();
     auto keep = [&](QDialog& d, const char* name) {
         // A dialog that previews once its controls rested has done so; the
         // others preview at once.
@@ -347,6 +349,9 @@ TEST_F(FilterDialogNoiseTest, ScreenshotsOfThreeDialogsWithTheirPreviews)
         painter.drawPixmap(canvas.width(), 0, dialog);
         painter.end();
         EXPECT_TRUE(shot.save(test_support::artifactsFolder() + QLatin1Char('/') + QLatin1String(name)));
+        // The canvas in the picture shows the preview, not the plain layer.
+        const int changed = screen_picture::differingPixels(plain, child->grab().toImage());
+        EXPECT_GT(changed, plain.width() * plain.height() / 4) << name;
         d.reject();
     };
     run<DialogFilterNoisePerlin>("onFilterPerlinNoise", [&](DialogFilterNoisePerlin& d) {

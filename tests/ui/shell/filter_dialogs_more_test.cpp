@@ -27,6 +27,7 @@
 #include "ui/dialogs/dialog_tone_curve.h"
 #include "ui/dialogs/dialog_wagara.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -43,7 +44,10 @@ namespace filter_dialogs_more_test {
 using canvas_window_fixture::CanvasWindowTest;
 using filter_dialog_test_support::directResult;
 using filter_dialog_test_support::paintStripes;
+using filter_dialog_test_support::kPreviewWaitMs;
 using filter_dialog_test_support::previewSum;
+using filter_dialog_test_support::RestClock;
+using filter_dialog_test_support::waitForTimerSteps;
 
 struct DialogCase {
     const char* dialogClass;
@@ -82,6 +86,14 @@ QSlider& sliderAt(QDialog& d, int index)
     return *sliders.at(index);
 }
 
+// The wanted value, or the other one when the control shows it already:
+// the dialogs remember their values from one opening to the next, and the
+// preview must have a change to follow.
+int changedFrom(int shown, int wanted, int other)
+{
+    return shown == wanted ? other : wanted;
+}
+
 // A slider set and let go, as a drag ends.
 void releaseAt(QSlider& slider, int value)
 {
@@ -106,7 +118,10 @@ std::vector<DialogCase> cases()
              vorn::ColorBalance32(context, store, as<DialogColorBalance>(d).amounts());
          }},
         {"DialogMosaic", &Ui_MainWindow::action_FilterMosaic, 0,
-         [](QDialog& d) { d.findChild<QSpinBox*>()->setValue(9); },
+         [](QDialog& d) {
+             QSpinBox& spin = *d.findChild<QSpinBox*>();
+             spin.setValue(changedFrom(spin.value(), 9, 12));
+         },
          [](QDialog& d) { return d.findChild<QSpinBox*>()->value(); },
          [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
              const int cell = d.findChild<QSpinBox*>()->value();
@@ -117,7 +132,7 @@ std::vector<DialogCase> cases()
         {"DialogMotionBlur", &Ui_MainWindow::action_FilterMotionBlur, 0,
          [](QDialog& d) {
              d.findChild<QCheckBox*>()->setChecked(true);
-             releaseAt(sliderAt(d, 0), 25);
+             releaseAt(sliderAt(d, 0), changedFrom(sliderAt(d, 0).value(), 25, 40));
          },
          [](QDialog& d) { return sliderAt(d, 0).value(); },
          [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
@@ -126,7 +141,8 @@ std::vector<DialogCase> cases()
                  vorn::MotionBlurPass32(context, source, into, dialog.distance(), dialog.direction->angle);
              });
          }},
-        {"DialogLensBlur", &Ui_MainWindow::action_FilterLensBlur, 300, [](QDialog& d) { sliderAt(d, 0).setValue(70); },
+        {"DialogLensBlur", &Ui_MainWindow::action_FilterLensBlur, 300,
+         [](QDialog& d) { sliderAt(d, 0).setValue(changedFrom(sliderAt(d, 0).value(), 70, 40)); },
          [](QDialog& d) { return sliderAt(d, 0).value(); },
          [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
              const DialogLensBlur& dialog = as<DialogLensBlur>(d);
@@ -151,8 +167,9 @@ std::vector<DialogCase> cases()
         {"DialogWagara", &Ui_MainWindow::action_FilterWagara, 0,
          [](QDialog& d) {
              auto* combo = d.findChild<QComboBox*>();
-             combo->setCurrentIndex(12);
-             QMetaObject::invokeMethod(&d, "onComboType", Q_ARG(int, 12));
+             const int type = changedFrom(combo->currentIndex(), 12, 5);
+             combo->setCurrentIndex(type);
+             QMetaObject::invokeMethod(&d, "onComboType", Q_ARG(int, type));
          },
          [](QDialog& d) { return d.findChild<QComboBox*>()->currentIndex(); }, nullptr},
     };
@@ -168,6 +185,12 @@ void keepScreenshot(MainWindow& window, QDialog& dialog, const QString& name)
     EXPECT_TRUE(picture.save(test_support::artifactsFolder() + QLatin1Char('/') + name));
 }
 
+// The dialog runs a timer of its own (a rest check or a preview in steps).
+bool runsTimer(QDialog& d)
+{
+    return !QAbstractEventDispatcher::instance()->registeredTimers(&d).isEmpty();
+}
+
 class FilterDialogsMoreTest : public CanvasWindowTest {
 protected:
     void runDialog(QAction* Ui_MainWindow::*action, const char* dialogClass,
@@ -176,8 +199,9 @@ protected:
         filter_dialog_test_support::runDialog(*window, action, dialogClass, answer);
     }
 
-    // The left part, to an edge on whole mosaic cells (the mosaic replaces
-    // a cell whole once it is selected on average).
+    // The left part, to an edge on whole mosaic cells of both sizes the
+    // test sets (the mosaic replaces a cell whole once it is selected on
+    // average).
     static int selectionEdge(const vorn::CMangaDocument& document)
     {
         const int half = document.width / 2;
@@ -212,18 +236,29 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
         QPoint placed;
         int changedValue = 0;
         std::vector<vorn::TBpp32> expected;
+        RestClock clock;
         runDialog(c.action, c.dialogClass, [&](QDialog& d) {
-            QTest::qWait(60);
+            // What the dialog previews at its opening has finished: at once
+            // for the dialogs without a timer, after their rest otherwise.
+            clock.nowMs += 10000;
+            if (runsTimer(d)) {
+                EXPECT_TRUE(waitForTimerSteps(d, 3));
+            }
+            if (auto* lens = qobject_cast<DialogLensBlur*>(&d)) {
+                EXPECT_TRUE(QTest::qWaitFor([lens] { return lens->previewFinished(); }, kPreviewWaitMs));
+            }
             const std::uint64_t shown = previewSum(*child);
             c.change(d);
             if (c.value)
                 changedValue = c.value(d);
             if (c.stillMs > 0) {
-                QTest::qWait(c.stillMs / 2);
+                clock.nowMs += c.stillMs / 2;
+                EXPECT_TRUE(waitForTimerSteps(d, 3));
                 EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
+                clock.nowMs += c.stillMs;
             }
-            QTest::qWait(c.stillMs + 250);
-            EXPECT_NE(previewSum(*child), shown) << "the preview did not follow the change";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
+                << "the preview did not follow the change";
             EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
             keepScreenshot(*window, d, QString::fromLatin1(c.dialogClass) + QStringLiteral(".png"));
             placed = d.pos() + QPoint(23, 17);
@@ -246,8 +281,9 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
             d.accept();
         });
         EXPECT_NE(layerPixels(*child), before) << "OK did not filter";
-        if (c.direct)
+        if (c.direct) {
             EXPECT_TRUE(layerPixels(*child) == expected) << "OK differs from the engine run directly";
+        }
         EXPECT_EQ(history.count, steps + 1) << "OK is not one undo step";
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";

@@ -4,6 +4,7 @@
 // xvfb-run with a window manager it shows the title bar as well; under the
 // offscreen platform the widgets' own drawing.
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "support/timer_steps.h"
 #include "canvas_window_fixture.h"
 
@@ -73,13 +74,8 @@ TEST_F(CanvasWindowTest, Screenshot_FirstStartWithACanvasAndAStroke)
     EXPECT_TRUE(picture.save(artifactsFolder() + QStringLiteral("/main_window_first_start.png")));
     // The window's picture shows the black stroke at the middle of the drag.
     const QPoint middle = child->mapTo(window.get(), ((from + to) / 2).toPoint());
-    int ink = 0;
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const QPoint p = middle + QPoint(dx, dy);
-            ink += drawn.valid(p) && qGray(drawn.pixel(p)) < 64;
-        }
-    EXPECT_GT(ink, 0) << "no stroke in the picture at (" << middle.x() << ", " << middle.y() << ")";
+    EXPECT_GT(test_support::darkPixelsNear(drawn, middle), 0)
+        << "no stroke in the picture at (" << middle.x() << ", " << middle.y() << ")";
 }
 
 // Every option bar as its tool shows it, one under the other, for people to
@@ -101,6 +97,9 @@ TEST_F(CanvasWindowTest, Screenshot_EveryOptionBar)
             }
     }
     EXPECT_EQ(seen.size(), MainWindow::kOptionBarCount);
+    // Every bar is drawn with its controls.
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_GT(test_support::coloursIn(rows[i]), 4) << seen[i].toStdString();
     int width = 0;
     int height = 0;
     for (const QImage& row : rows) {

@@ -4,6 +4,7 @@
 // server (xvfb-run) they show the platform's decoration; under offscreen the
 // widgets' own drawing.
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "menu_picture.h"
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
@@ -25,7 +26,17 @@ namespace main_window_screenshot_test {
 using test_support::artifactsFolder;
 using menu_picture::windowWithMenu;
 
-void shoot(int languageChoice, const QString& name)
+// The Layer menu's title as the menu bar shows it.
+QString layerTitle(MainWindow& window)
+{
+    for (const QAction* action : window.menuBar()->actions())
+        if (action->menu() == window.ui->menu_Layer)
+            return action->text();
+    return {};
+}
+
+// layerText: the Layer menu's title in the language shown.
+void shoot(int languageChoice, const QString& name, const QString& layerText)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
     QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
@@ -43,6 +54,13 @@ void shoot(int languageChoice, const QString& name)
     const QImage picture = windowWithMenu(window, window.ui->menu_Layer);
     EXPECT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(artifactsFolder() + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_EQ(layerTitle(window), layerText) << name.toStdString();
+    EXPECT_EQ(picture.size(), window.size());
+    // The opened menu lies over the window below its title, drawn with its
+    // entries' texts.
+    const QRect title = window.menuBar()->actionGeometry(window.ui->menu_Layer->menuAction());
+    const QPoint below = window.menuBar()->mapTo(&window, title.bottomLeft());
+    EXPECT_GT(test_support::coloursIn(picture, QRect(below, window.ui->menu_Layer->size())), 4) << name.toStdString();
     window.hide();
     setDesktopOpener({});
     AppContext::instance()->setLanguageWithoutTranslator(0);
@@ -51,15 +69,15 @@ void shoot(int languageChoice, const QString& name)
 
 TEST(MainWindow_Screenshot, EnglishAndJapaneseMenus)
 {
-    shoot(1, QStringLiteral("main_window_en.png"));
-    shoot(2, QStringLiteral("main_window_ja.png"));
+    shoot(1, QStringLiteral("main_window_en.png"), QStringLiteral("&Layer"));
+    shoot(2, QStringLiteral("main_window_ja.png"), QStringLiteral("レイヤー(&L)"));
 }
 
 // The longest menu texts among the languages are German and Russian ones.
 TEST(MainWindow_Screenshot, GermanAndRussianMenus)
 {
-    shoot(8, QStringLiteral("main_window_de.png"));
-    shoot(10, QStringLiteral("main_window_ru.png"));
+    shoot(8, QStringLiteral("main_window_de.png"), QStringLiteral("Ebene(&L)"));
+    shoot(10, QStringLiteral("main_window_ru.png"), QStringLiteral("Слой(&L)"));
 }
 
 }  // namespace main_window_screenshot_test

@@ -4,6 +4,7 @@
 // picture of the window with its Layer menu open is kept in build/artifacts
 // for people to look at (never committed).
 #include "support/artifacts.h"
+#include "support/picture_checks.h"
 #include "menu_picture.h"
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
@@ -32,11 +33,12 @@ using menu_picture::windowWithMenu;
 struct LanguageCase {
     const char* code;
     int storedChoice; // "language/index" of Language.ini: language index + 1
+    const char* layerTitle; // the Layer menu's title in the menu bar (UTF-8)
 };
 
 const LanguageCase kLanguages[] = {
-    {"ja", 2}, {"zh_Hans", 3}, {"zh_Hant", 4}, {"ko", 5},
-    {"th", 12}, {"vi", 13}, {"in", 15}, {"ms", 16},
+    {"ja", 2, "レイヤー(&L)"}, {"zh_Hans", 3, "图层(&L)"}, {"zh_Hant", 4, "圖層(&L)"}, {"ko", 5, "레이어(&L)"},
+    {"th", 12, "เลเยอร์(&L)"},  {"vi", 13, "Lớp(&L)"},     {"in", 15, "Layer (&L)"},  {"ms", 16, "Lapisan(&L)"},
 };
 
 // The menu text if the font and its fallbacks draw any of its characters as
@@ -109,6 +111,7 @@ TEST_P(MenuGlyphs, EveryMenuTextHasGlyphsAndThePictureIsKept)
     window.setWindowTitle(QStringLiteral("Tobrelunix (32bit)"));
     ASSERT_NE(window.ui->menu_Layer->title(), QStringLiteral("Layer(&L)"))
         << "the window did not switch to " << GetParam().code;
+    EXPECT_EQ(window.ui->menu_Layer->menuAction()->text(), QString::fromUtf8(GetParam().layerTitle));
 
     QStringList missing;
     for (const QAction* action : window.menuBar()->actions()) {
@@ -120,6 +123,9 @@ TEST_P(MenuGlyphs, EveryMenuTextHasGlyphsAndThePictureIsKept)
     const QImage picture = windowWithMenu(window, window.ui->menu_Layer);
     const QString name = QStringLiteral("main_window_menu_%1.png").arg(QLatin1String(GetParam().code));
     EXPECT_TRUE(picture.save(artifactsFolder() + QLatin1Char('/') + name)) << name.toStdString();
+    // The menu bar's title is drawn where the bar puts it.
+    const QRect title = window.menuBar()->actionGeometry(window.ui->menu_Layer->menuAction());
+    EXPECT_GT(test_support::coloursIn(picture, QRect(window.menuBar()->mapTo(&window, title.topLeft()), title.size())), 2);
     window.hide();
 }
 
