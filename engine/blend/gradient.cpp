@@ -1,8 +1,10 @@
 #include "engine/blend/gradient.h"
 
 #include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_math.h"
 #include "engine/blend/colour_models.h"
 #include "engine/support/memory.h"
+#include "engine/support/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,6 @@ namespace vorn {
 namespace {
 
 constexpr int kEntries = TGradientTable::kEntryCount;
-constexpr double kPi = 3.14159265358979323846;
 
 // Stored gradients may carry anything: NaN becomes 0, the rest is kept to 0..1.
 double Unit(double v)
@@ -26,11 +27,6 @@ double Unit(double v)
 int Channel(TBpp32 c, int shift)
 {
     return static_cast<int>((c >> shift) & 0xffu);
-}
-
-TBpp32 WithAlpha(TBpp32 c, std::uint32_t alpha)
-{
-    return (c & 0x00ffffffu) | (alpha << 24);
 }
 
 TBpp32 ResolvedColour(const TGradientStop& s, TBpp32 fore, TBpp32 back)

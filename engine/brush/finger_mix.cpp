@@ -7,6 +7,7 @@
 // with a Gaussian weight of at most 250/256 of a full replacement, reading
 // from a snapshot so a dab never reads its own writes. The mix brush paints
 // the mean colour under the dab back as one dab.
+#include "engine/blend/blend_math.h"
 #include "engine/brush/brush_renderer.h"
 
 #include "engine/brush/brush_types.h"
@@ -28,11 +29,6 @@ namespace {
 inline std::uint64_t N16(std::uint64_t t)
 {
     return (t + (t >> 16) + 1) >> 16;
-}
-
-inline std::uint64_t Ch16(TBpp64 p, int c)
-{
-    return (p >> (16 * c)) & 0xffff;
 }
 
 // The geometry of one finger dab in the working plane.

@@ -11,7 +11,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
 // Fewer samples than this are too short a stroke to shape.
 constexpr std::size_t kTaperMinSamples = 5;
 

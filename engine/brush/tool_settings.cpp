@@ -1,5 +1,6 @@
 #include "engine/brush/tool_settings.h"
 
+#include "engine/brush/brush_renderer.h"
 #include "engine/support/pixel_values.h"
 
 #include <cstdint>
@@ -17,11 +18,6 @@ int AverageRgb32(TBpp32 colour)
                                  static_cast<std::uint8_t>((colour >> 8) & 0xffu),
                                  static_cast<std::uint8_t>((colour >> 16) & 0xffu)};
     return AverageRgb(bgr);
-}
-
-TBpp1 InkBit(TBpp32 colour)
-{
-    return AverageRgb32(colour) < 128 ? 1 : 0;
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kBandRows = 128;
-
 // One scratch band per worker slot, made on first use by its own task.
 using TSlotBands = std::vector<CImage32>;
 
@@ -37,12 +35,12 @@ struct TBand32Item {
 bool SlotBand(TSlotBands& bands, int slot, int width, CImage32*& outBand)
 {
     outBand = &bands[static_cast<std::size_t>(slot)];
-    return outBand->Resize(width, kBandRows);
+    return outBand->Resize(width, kCompositeBandRows);
 }
 
 int BandCount(const CMangaDocument& doc)
 {
-    return (doc.height + kBandRows - 1) / kBandRows;
+    return (doc.height + kCompositeBandRows - 1) / kCompositeBandRows;
 }
 
 void PrepareColourTransform(CMangaDocument& doc, const TCompositeOptions& options)
@@ -84,7 +82,8 @@ void CompositeBandToTiled8Task(void* param)
     op.selectColour = item->reference;
     op.selectTolerance = item->options->tolerance;
     op.workerSlot = p->slot;
-    (void)BlitImage32ToTiled8(op, *item->target, 0, kBandRows * item->band, band, 0, 0, band.width, band.height);
+    (void)BlitImage32ToTiled8(op, *item->target, 0, kCompositeBandRows * item->band, band, 0, 0, band.width,
+                              band.height);
 }
 
 void CompositeBandToTiled32Task(void* param)
@@ -101,14 +100,14 @@ void CompositeBandToTiled32Task(void* param)
         TPaintOp32 op;
         op.mode = EPaintMode::kCopy;
         op.workerSlot = p->slot;
-        (void)BlitImage32ToTiled32(op, *item->target32, 0, kBandRows * item->band, band, 0, 0, band.width,
+        (void)BlitImage32ToTiled32(op, *item->target32, 0, kCompositeBandRows * item->band, band, 0, 0, band.width,
                                    band.height);
     }
     if (item->target8) {
         TPaintOp8 op;
         op.mode = EPaintMode::kDarkness;
         op.workerSlot = p->slot;
-        (void)BlitImage32ToTiled8(op, *item->target8, 0, kBandRows * item->band, band, 0, 0, band.width,
+        (void)BlitImage32ToTiled8(op, *item->target8, 0, kCompositeBandRows * item->band, band, 0, 0, band.width,
                                   band.height);
     }
 }
@@ -119,7 +118,7 @@ void CompositeToTiled8(TiledImage8& target, CMangaDocument& document, const TCom
     TSlotBands bands(TParallelFuncParam::kSlotCount);
     std::vector<TBand8Item> items;
     for (int b = 0; b < BandCount(document); ++b) {
-        if (limit && !(limit->y <= kBandRows * (b + 1) && limit->y + limit->height >= kBandRows * b))
+        if (limit && !(limit->y <= kCompositeBandRows * (b + 1) && limit->y + limit->height >= kCompositeBandRows * b))
             continue;
         items.push_back({&target, &document, &options, reference, b, &bands});
     }
@@ -142,7 +141,7 @@ void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCom
                           TProgressCallback progress)
 {
     PrepareColourTransform(document, options);
-    const int bands = target.height / kBandRows + 1;
+    const int bands = target.height / kCompositeBandRows + 1;
     TSlotBands scratch(TParallelFuncParam::kSlotCount);
     ParallelForIndices(
         bands, TParallelFuncParam::kSlotCount,

@@ -9,11 +9,10 @@
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
+#include "engine/support/pixel_values.h"
 
 namespace vorn {
 namespace {
-
-constexpr TBpp32 kOpaqueWhite = 0xffffffffu;
 
 bool Inside(const CMangaDocument& doc, int x, int y)
 {

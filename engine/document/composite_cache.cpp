@@ -7,6 +7,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/image/line_draw.h"
 #include "engine/image/tiled_draw.h"
+#include "engine/image/tiled_image_traits.h"
 
 #include <algorithm>
 #include <new>
@@ -14,7 +15,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kTile = 128;
 constexpr int kRowBand = 64;
 constexpr int kLevels = 7;
 
@@ -40,13 +40,13 @@ void CMangaDocument::InvalidateCompositeTiles(int x, int y, int w, int h)
     if (!compositeCacheEnabled)
         return;
     TRect r(x, y, w, h);
-    r.AlignToGridSquare(kTile);
+    r.AlignToGridSquare(kTileSize);
     // Walk only the grid's own tiles: a caller may pass a rectangle far
     // larger than the canvas.
-    const int row0 = std::max(0, r.y / kTile);
-    const int row1 = std::min(compositeCache.tilesDown, (r.y + r.height) / kTile);
-    const int col0 = std::max(0, r.x / kTile);
-    const int col1 = std::min(compositeCache.tilesAcross, (r.x + r.width) / kTile);
+    const int row0 = std::max(0, r.y / kTileSize);
+    const int row1 = std::min(compositeCache.tilesDown, (r.y + r.height) / kTileSize);
+    const int col0 = std::max(0, r.x / kTileSize);
+    const int col1 = std::min(compositeCache.tilesAcross, (r.x + r.width) / kTileSize);
     for (int row = row0; row < row1; ++row)
         for (int col = col0; col < col1; ++col)
             compositeValid[static_cast<std::size_t>(row) * compositeCache.tilesAcross + col] = false;
@@ -63,7 +63,7 @@ void CMangaDocument::RefreshCompositeCacheTile(int col, int row)
     if (col < 0 || row < 0 || bit >= compositeValid.size())
         return;
     compositeValid[bit] = true;
-    CImage32 scratch(kTile, kTile);
+    CImage32 scratch(kTileSize, kTileSize);
     TCompositeOptions options;
     options.background = 0;
     options.includeDrafts = true;
@@ -80,7 +80,7 @@ void CMangaDocument::RefreshCompositeCacheTile(int col, int row)
             (void)DrawLine32(*tile, 127, 1, 127, 126, 0xffff0000u, 32);
         }
     }
-    const TRect tileRect(col * kTile, row * kTile, kTile, kTile);
+    const TRect tileRect(col * kTileSize, row * kTileSize, kTileSize, kTileSize);
     if (!tileRect.IntersectsArea(compositeCache.width, compositeCache.height))
         return;
     for (int i = 0; i < kLevels; ++i) {
@@ -115,7 +115,7 @@ CImage32* CMangaDocument::GetCompositeTile(int col, int row)
     if (present)
         return tile;
     if (tile)
-        compositor->CompositeBand(*tile, QueryOptions(), row, -kTile * col);
+        compositor->CompositeBand(*tile, QueryOptions(), row, -kTileSize * col);
     return tile;
 }
 
@@ -124,9 +124,9 @@ TBpp32 CMangaDocument::GetCompositePixel(int x, int y)
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(width)
         || static_cast<unsigned>(y) >= static_cast<unsigned>(height))
         return 0;
-    if (const CImage32* tile = GetCompositeTile(x / kTile, y / kTile))
-        return tile->GetPixel(x % kTile, y % kTile);
-    return compositeTiles.TileFill(x / kTile, y / kTile);
+    if (const CImage32* tile = GetCompositeTile(x / kTileSize, y / kTileSize))
+        return tile->GetPixel(x % kTileSize, y % kTileSize);
+    return compositeTiles.TileFill(x / kTileSize, y / kTileSize);
 }
 
 const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)

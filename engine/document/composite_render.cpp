@@ -16,12 +16,10 @@
 namespace vorn {
 namespace {
 
-constexpr int kBandRows = 128;
-
 bool BandMeetsRows(int band, int y, int height)
 {
-    const std::int64_t top = std::int64_t{kBandRows} * band;
-    return top + kBandRows >= y && top < std::int64_t{y} + height;
+    const std::int64_t top = std::int64_t{kCompositeBandRows} * band;
+    return top + kCompositeBandRows >= y && top < std::int64_t{y} + height;
 }
 
 template <class TStore>
@@ -49,7 +47,7 @@ template <class TStore, class TPut>
 void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompositeOptions& options, int y, int height,
                      TProgressCallback progress, TPut&& put)
 {
-    const int last = target.height / kBandRows;
+    const int last = target.height / kCompositeBandRows;
     std::vector<int> bands;
     for (int b = 0; b <= last; ++b)
         if (BandMeetsRows(b, y, height))
@@ -67,7 +65,7 @@ void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompos
             ReportProgressCount(progress, b, last);
         const int slot = maxWorkers > 1 ? worker : -1;
         CImage32& band = scratch[static_cast<std::size_t>(worker)];
-        if (!band.Resize(target.width, kBandRows))
+        if (!band.Resize(target.width, kCompositeBandRows))
             return;
         compositor.Composite(band, options, b, 0, slot);
         put(slot, b, band);
@@ -86,7 +84,7 @@ void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompos
 int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress)
 {
     CImage32 scratch;
-    const int last = target.height / kBandRows;
+    const int last = target.height / kCompositeBandRows;
     for (int b = 0; b <= last; ++b) {
         CompositeBandRows(target, options, b, -1, scratch);
         ReportProgressCount(progress, b, last);
@@ -97,11 +95,11 @@ int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& op
 void CMangaCompositor::CompositeBandRows(CImage32& target, const TCompositeOptions& options, int band, int slot,
                                          CImage32& scratch)
 {
-    const int top = kBandRows * band;
-    if (target.height - top >= kBandRows && CImageBand::CanBand(target)) {
-        CImageBand rows(target, top, kBandRows);
+    const int top = kCompositeBandRows * band;
+    if (target.height - top >= kCompositeBandRows && CImageBand::CanBand(target)) {
+        CImageBand rows(target, top, kCompositeBandRows);
         Composite(rows, options, band, 0, slot);
-    } else if (target.height > top && scratch.Resize(target.width, kBandRows)) {
+    } else if (target.height > top && scratch.Resize(target.width, kCompositeBandRows)) {
         Composite(scratch, options, band, 0, slot);
         (void)target.Copy(0, top, scratch);
     }
@@ -119,7 +117,7 @@ int CMangaCompositor::CompositeToTiledWithProgress(TiledImage32& target, const T
         TPaintOp32 op;
         op.mode = EPaintMode::kOr;
         op.workerSlot = slot;
-        (void)BlitImage32ToTiled32All(op, target, 0, kBandRows * b, band);
+        (void)BlitImage32ToTiled32All(op, target, 0, kCompositeBandRows * b, band);
     });
     return 1;
 }
@@ -131,7 +129,7 @@ int CMangaCompositor::CompositeInkToTiled8(TiledImage8& target, const TComposite
         TPaintOp8 op;
         op.mode = EPaintMode::kDarkness;
         op.workerSlot = slot;
-        (void)BlitImage32ToTiled8(op, target, 0, kBandRows * b, band, 0, 0, band.width, band.height);
+        (void)BlitImage32ToTiled8(op, target, 0, kCompositeBandRows * b, band, 0, 0, band.width, band.height);
     });
     return 1;
 }
@@ -140,19 +138,19 @@ bool CMangaCompositor::CompositeBandToTiled(TiledImage32& target, int band, cons
 {
     if (!document)
         return false;
-    EmptyToSize(target, document->width, kBandRows);
-    CImage32 scratch(document->width, kBandRows);
+    EmptyToSize(target, document->width, kCompositeBandRows);
+    CImage32 scratch(document->width, kCompositeBandRows);
     Composite(scratch, options, band, 0, -1);
     TPaintOp32 op;
     (void)BlitImage32ToTiled32All(op, target, 0, 0, scratch);
     target.CompactAll();
-    return std::int64_t{document->height} >= std::int64_t{kBandRows} * band;
+    return std::int64_t{document->height} >= std::int64_t{kCompositeBandRows} * band;
 }
 
 void CMangaCompositor::CompositeToTiled8(TiledImage8& target, const TiledImage8* areaMask,
                                          const TCompositeOptions& options, TBpp32 keyColour)
 {
-    CImage32 scratch(kBandRows, kBandRows);
+    CImage32 scratch(kCompositeBandRows, kCompositeBandRows);
     TPaintOp8 op;
     op.mode = EPaintMode::kSelectByColour;
     op.selectColour = keyColour;
@@ -168,8 +166,8 @@ void CMangaCompositor::CompositeToTiled8(TiledImage8& target, const TiledImage8*
                     continue;
             }
             CompositeTile(scratch, options, c, r);
-            (void)BlitImage32ToTiled8(op, target, kBandRows * c, kBandRows * r, scratch, 0, 0, kBandRows,
-                                      kBandRows);
+            (void)BlitImage32ToTiled8(op, target, kCompositeBandRows * c, kCompositeBandRows * r, scratch, 0, 0,
+                                      kCompositeBandRows, kCompositeBandRows);
         }
     }
 }

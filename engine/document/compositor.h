@@ -28,6 +28,9 @@ namespace vorn {
 class CMangaDocument;
 class CMangaLayer;
 
+// Rows of one composited band: band b covers rows from kCompositeBandRows * b.
+inline constexpr int kCompositeBandRows = 128;
+
 struct TCompositeOptions {
     // The target is filled with it before any layer; 0 gives a transparent
     // result.

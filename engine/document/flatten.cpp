@@ -3,6 +3,7 @@
 #include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
+#include "engine/image/tiled_image_traits.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/units.h"
 
@@ -11,7 +12,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kTile = 128;
 constexpr double kCropMarkMarginCm = 4.0;
 
 int RoundPixels(double cm, int dpi)
@@ -169,10 +169,10 @@ TRect SelectionBounds(const TiledImage8& mask)
     };
     for (int row = 0; row < mask.tilesDown; ++row) {
         for (int col = 0; col < mask.tilesAcross; ++col) {
-            const int x0 = col * kTile;
-            const int y0 = row * kTile;
-            const int w = std::min(kTile, mask.width - x0);
-            const int h = std::min(kTile, mask.height - y0);
+            const int x0 = col * kTileSize;
+            const int y0 = row * kTileSize;
+            const int w = std::min(kTileSize, mask.width - x0);
+            const int h = std::min(kTileSize, mask.height - y0);
             const CImage8* tile = mask.FindTile(col, row);
             if (!tile) {
                 if (mask.TileFill(col, row) != 0)

@@ -2,6 +2,7 @@
 
 #include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/compositor.h"
 #include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/image1.h"
@@ -13,8 +14,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr int kBandRows = 128;
 
 // What differs between the three band kinds: how a band is cleared and how
 // the composite and the crop marks go into it.
@@ -93,8 +92,8 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
     const int H = doc.height;
     const TRect c = type == kCropCanvas ? TRect(0, 0, W, H) : options.crop;
     const bool page = type == kCropMarks || type == kCropCustom;
-    CImage32 scratch(W, kBandRows);
-    if (scratch.width != W || scratch.height != kBandRows)
+    CImage32 scratch(W, kCompositeBandRows);
+    if (scratch.width != W || scratch.height != kCompositeBandRows)
         return -2;
     TiledImage32 marks;
     if (page) {
@@ -103,10 +102,10 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
         DrawCropMarks(doc.comicGuide, marks, doc.dpi);
     }
 
-    const int n = (H + kBandRows - 1) / kBandRows;
+    const int n = (H + kCompositeBandRows - 1) / kCompositeBandRows;
     for (int i = 0; i < n; ++i) {
-        const int t = kBandRows * i;
-        const int bandRows = std::min(kBandRows, H - t);
+        const int t = kCompositeBandRows * i;
+        const int bandRows = std::min(kCompositeBandRows, H - t);
         const bool first = i == 0;
         const bool last = i == n - 1;
         TBandPlan plan;
@@ -114,10 +113,10 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
             plan.rows = bandRows;
             plan.srcRows = bandRows;
         } else if (!page && c.y >= 0) {
-            if (!(t < c.y + c.height && c.y < t + kBandRows))
+            if (!(t < c.y + c.height && c.y < t + kCompositeBandRows))
                 continue;
             const int from = std::max(c.y - t, 0);
-            plan.rows = std::min(c.y + c.height - t, kBandRows) - from;
+            plan.rows = std::min(c.y + c.height - t, kCompositeBandRows) - from;
             plan.srcY = from;
             plan.srcRows = plan.rows;
             plan.clear = c.x < 0;
@@ -125,7 +124,10 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
             // The box is taller than the canvas: the top margin joins the
             // first band and the bottom margin the last.
             plan.srcRows = bandRows;
-            plan.rows = first && last ? c.height : first ? kBandRows - c.y : last ? bandRows - c.y : kBandRows;
+            plan.rows = first && last ? c.height
+                        : first       ? kCompositeBandRows - c.y
+                        : last        ? bandRows - c.y
+                                      : kCompositeBandRows;
             plan.destY = first ? -c.y : 0;
             plan.marksY = first ? 0 : t - c.y;
             plan.clear = page || c.x < 0 || first || last;

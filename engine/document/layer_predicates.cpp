@@ -2,15 +2,13 @@
 // once. Everything here only reads; without an active layer the predicates
 // that need one answer false.
 #include "engine/document/manga_document.h"
+#include "engine/support/pixel_values.h"
 
 #include <algorithm>
 
 namespace vorn {
 
 namespace {
-
-constexpr TBpp32 kOpaqueBlack = 0xff000000u;
-constexpr TBpp32 kOpaqueWhite = 0xffffffffu;
 
 bool IsBlackOrWhite(TBpp32 c)
 {

@@ -12,6 +12,7 @@
 #include "engine/support/held_keys.h"
 #include "engine/support/pixel_values.h"
 #include "engine/support/units.h"
+#include "platform/key_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,20 +23,10 @@ namespace {
 
 bool g_engineBusy = false;
 
-constexpr int kVkShift = 16;
-constexpr int kVkControl = 17;
 
 int ClampSide(int v)
 {
     return std::clamp(v, 1, kMaxDocumentSide);
-}
-
-template <class TBase, class TLevel>
-void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
-{
-    pyramid.base = base;
-    for (TiledImage<TLevel>*& level : pyramid.levels)
-        level = new TiledImage<TLevel>();
 }
 
 // Fills a tiled store at (0, 0) row by row through the store's row interface:

@@ -11,14 +11,6 @@ namespace vorn {
 
 namespace {
 
-template <class TBase, class TLevel>
-void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
-{
-    pyramid.base = base;
-    for (TiledImage<TLevel>*& level : pyramid.levels)
-        level = new TiledImage<TLevel>();
-}
-
 int SlotOrZero(int slot)
 {
     return slot < 0 || slot >= CMangaLayer::kSlotCount ? 0 : slot;

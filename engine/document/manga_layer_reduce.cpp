@@ -2,14 +2,13 @@
 // colour keeps only its coverage, an 8-bit layer of pure 0 and 255 only its
 // bits. The smaller store is allocated before anything changes.
 #include "engine/document/manga_layer.h"
+#include "engine/image/tiled_image_traits.h"
 
 #include <algorithm>
 
 namespace vorn {
 
 namespace {
-
-constexpr int kTileSide = 128;
 
 // Calls visit(col, row, tile, x0, y0, w, h) for every tile position of the
 // store, tile null where absent; (x0, y0, w, h) is the part inside the store.
@@ -18,10 +17,10 @@ bool VisitTiles(const TiledImage<T>& store, TVisit&& visit)
 {
     for (int row = 0; row < store.tilesDown; ++row)
         for (int col = 0; col < store.tilesAcross; ++col) {
-            const int x0 = col * kTileSide;
-            const int y0 = row * kTileSide;
-            const int w = std::min(kTileSide, store.width - x0);
-            const int h = std::min(kTileSide, store.height - y0);
+            const int x0 = col * kTileSize;
+            const int y0 = row * kTileSize;
+            const int w = std::min(kTileSize, store.width - x0);
+            const int h = std::min(kTileSize, store.height - y0);
             if (w > 0 && h > 0 && !visit(col, row, store.FindTile(col, row), x0, y0, w, h))
                 return false;
         }

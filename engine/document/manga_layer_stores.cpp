@@ -5,6 +5,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/image/tile_memory.h"
 #include "engine/image/tiled_draw.h"
+#include "engine/image/tiled_image_traits.h"
 #include "engine/image/tiled_scale.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kTileSide = 128;
 constexpr int kDefaultThumbnailSize = 36;
 constexpr int kHistogramLevelSide = 768;
 
@@ -38,11 +38,11 @@ template <class T, class TVisit, class TVisitFill>
 void VisitPixels(const TiledImage<T>& store, TVisit&& visit, TVisitFill&& visitFill)
 {
     for (int row = 0; row < store.tilesDown; ++row) {
-        const int y0 = row * kTileSide;
-        const int h = std::min(kTileSide, store.height - y0);
+        const int y0 = row * kTileSize;
+        const int h = std::min(kTileSize, store.height - y0);
         for (int col = 0; col < store.tilesAcross; ++col) {
-            const int x0 = col * kTileSide;
-            const int w = std::min(kTileSide, store.width - x0);
+            const int x0 = col * kTileSize;
+            const int w = std::min(kTileSize, store.width - x0);
             if (w <= 0 || h <= 0)
                 continue;
             const T* tile = store.FindTile(col, row);
@@ -92,7 +92,7 @@ void CompactLevelsInRect(TTilePyramid<TBase, CImage8>& pyramid, const TRect& r)
 TRect TileAligned(int x, int y, int w, int h)
 {
     TRect r(x, y, w, h);
-    r.AlignToGridSquare(kTileSide);
+    r.AlignToGridSquare(kTileSize);
     return r;
 }
 

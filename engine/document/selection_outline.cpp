@@ -1,5 +1,7 @@
 #include "engine/document/selection_outline.h"
 
+#include "engine/image/tiled_image_traits.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -7,8 +9,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr int kTile = 128;
 
 // Scans the mask in the order the edges are listed: tile positions row by
 // row, inside each the inner pixels, then the left column, then the top row.
@@ -18,10 +18,10 @@ public:
 
     void Run(const TRect& bounds)
     {
-        const int tx0 = bounds.x / kTile;
-        const int ty0 = bounds.y / kTile;
-        const int tx1 = tx0 + bounds.width / kTile;
-        const int ty1 = ty0 + bounds.height / kTile;
+        const int tx0 = bounds.x / kTileSize;
+        const int ty0 = bounds.y / kTileSize;
+        const int tx1 = tx0 + bounds.width / kTileSize;
+        const int ty1 = ty0 + bounds.height / kTileSize;
         MarkContent();
         for (int ty = ty0; ty <= ty1; ++ty) {
             for (int tx = tx0; tx <= tx1; ++tx) {
@@ -71,13 +71,13 @@ private:
 
     void VisitTile(int tx, int ty)
     {
-        const int x0 = tx * kTile;
-        const int y0 = ty * kTile;
+        const int x0 = tx * kTileSize;
+        const int y0 = ty * kTileSize;
         if (const CImage8* tile = mask_.FindTile(tx, ty))
             InnerPixels(*tile, x0, y0);
-        for (int y = y0; y < y0 + kTile; ++y)
+        for (int y = y0; y < y0 + kTileSize; ++y)
             CompareWithNeighbours(x0, y);
-        for (int x = x0 + 1; x < x0 + kTile; ++x)
+        for (int x = x0 + 1; x < x0 + kTileSize; ++x)
             CompareWithNeighbours(x, y0);
     }
 
@@ -87,12 +87,12 @@ private:
     // never compared.
     void InnerPixels(const CImage8& tile, int x0, int y0)
     {
-        const int rows = std::min(kTile, mask_.height - y0);
-        const int cols = std::min(kTile, mask_.width - x0);
+        const int rows = std::min(kTileSize, mask_.height - y0);
+        const int cols = std::min(kTileSize, mask_.width - x0);
         const TBpp8* data = tile.Data();
         for (int l = 1; l < rows; ++l) {
-            const TBpp8* row = data + static_cast<std::ptrdiff_t>(l) * kTile;
-            const TBpp8* above = row - kTile;
+            const TBpp8* row = data + static_cast<std::ptrdiff_t>(l) * kTileSize;
+            const TBpp8* above = row - kTileSize;
             for (int m = 1; m < cols; ++m)
                 Compare(x0 + m, y0 + l, row[m] != 0, row[m - 1] != 0, above[m] != 0);
         }

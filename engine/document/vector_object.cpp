@@ -6,18 +6,6 @@
 
 namespace vorn {
 
-namespace {
-
-template <class TBase, class TLevel>
-void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid)
-{
-    pyramid.base = nullptr;
-    for (TiledImage<TLevel>*& level : pyramid.levels)
-        level = new TiledImage<TLevel>();
-}
-
-} // namespace
-
 CMangaVectorObject::CMangaVectorObject()
 {
     CreateLevels(levels32);

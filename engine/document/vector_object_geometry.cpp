@@ -2,6 +2,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
 #include "engine/image/tiled_turn.h"
+#include "engine/support/numeric.h"
 #include "engine/support/point_queries.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace vorn {
 
 namespace {
-
-int Trunc(double v)
-{
-    return static_cast<int>(v);
-}
 
 template <class F>
 void ForEachPoint(CMangaVectorObject& o, F&& f)
@@ -82,12 +78,12 @@ void CMangaVectorObject::Scale(double fx, double fy, bool keepTopLeft)
 {
     if (IsBoxKind()) {
         if (!keepTopLeft) {
-            box.x = Trunc(box.x * fx);
-            box.y = Trunc(box.y * fy);
+            box.x = SaturatingTruncToInt(box.x * fx);
+            box.y = SaturatingTruncToInt(box.y * fy);
         }
         if (IsShapeBoxKind()) {
-            box.width = Trunc(box.width * fx);
-            box.height = Trunc(box.height * fy);
+            box.width = SaturatingTruncToInt(box.width * fx);
+            box.height = SaturatingTruncToInt(box.height * fy);
         } else if (kind == kVectorImage) {
             zoomx *= fx;
             zoomy *= fy;
@@ -97,10 +93,10 @@ void CMangaVectorObject::Scale(double fx, double fy, bool keepTopLeft)
     if (IsPolylineKind() && !points.Empty()) {
         ScaleList(points, fx, fy, keepTopLeft);
         if (kind == kVectorFrame || kind == kVectorLine)
-            r = Trunc(r * (fx + fy) / 2.0);
+            r = SaturatingTruncToInt(r * (fx + fy) / 2.0);
     } else if (kind == kVectorStroke && !strokePoints.empty()) {
         ScaleList(strokePoints, fx, fy, keepTopLeft);
-        r = Trunc(r * (fx + fy) / 2.0);
+        r = SaturatingTruncToInt(r * (fx + fy) / 2.0);
     }
 }
 
@@ -127,7 +123,7 @@ void CMangaVectorObject::MirrorHorizontal()
             (void)Update();
             s = ResolutionRatio() * zoomx;
         }
-        box.x = Trunc(w - (box.x + box.width * s));
+        box.x = SaturatingTruncToInt(w - (box.x + box.width * s));
     }
     if (PreviewFollowsTurns())
         MirrorImage32Horizontal(preview, nullptr);
@@ -148,7 +144,7 @@ void CMangaVectorObject::MirrorVertical()
             (void)Update();
             s = ResolutionRatio() * zoomy;
         }
-        box.y = Trunc(h - (box.y + box.height * s));
+        box.y = SaturatingTruncToInt(h - (box.y + box.height * s));
     }
     if (PreviewFollowsTurns())
         MirrorImage32Vertical(preview, nullptr);
@@ -178,7 +174,8 @@ void CMangaVectorObject::Rotate180()
             sx = ResolutionRatio() * zoomx;
             sy = ResolutionRatio() * zoomy;
         }
-        box = TRect(Trunc(w - (box.x + box.width * sx)), Trunc(h - (box.y + box.height * sy)), box.width, box.height);
+        box = TRect(SaturatingTruncToInt(w - (box.x + box.width * sx)),
+                    SaturatingTruncToInt(h - (box.y + box.height * sy)), box.width, box.height);
     }
     if (PreviewFollowsTurns())
         RotateImage32By180(preview, nullptr);
@@ -206,7 +203,7 @@ void CMangaVectorObject::RotateRight90()
             (void)Update();
             s = ResolutionRatio() * zoomy;
         }
-        box = TRect(Trunc(h - (box.y + box.height * s)), box.x, box.height, box.width);
+        box = TRect(SaturatingTruncToInt(h - (box.y + box.height * s)), box.x, box.height, box.width);
     }
     if (PreviewFollowsTurns())
         (void)RotateImage32Right(preview, nullptr);
@@ -234,7 +231,7 @@ void CMangaVectorObject::RotateLeft90()
             (void)Update();
             s = ResolutionRatio() * zoomx;
         }
-        box = TRect(box.y, Trunc(w - (box.x + box.width * s)), box.height, box.width);
+        box = TRect(box.y, SaturatingTruncToInt(w - (box.x + box.width * s)), box.height, box.width);
     }
     if (PreviewFollowsTurns())
         (void)RotateImage32Left(preview, nullptr);
@@ -247,8 +244,8 @@ void CMangaVectorObject::CenterOnDocument()
     const double cx = document->width / 2.0;
     const double cy = document->height / 2.0;
     if (IsBoxKind()) {
-        box.x = Trunc(cx - box.width / 2);
-        box.y = Trunc(cy - box.height / 2);
+        box.x = SaturatingTruncToInt(cx - box.width / 2);
+        box.y = SaturatingTruncToInt(cy - box.height / 2);
         return;
     }
     double mx = 0.0;
@@ -310,7 +307,8 @@ TRect CMangaVectorObject::GetHandleRect() const
 {
     const TPointD h0 = GetHandle(0);
     const TPointD h4 = GetHandle(4);
-    return TRect(Trunc(h0.x), Trunc(h0.y), Trunc(h4.x - h0.x), Trunc(h4.y - h0.y));
+    return TRect(SaturatingTruncToInt(h0.x), SaturatingTruncToInt(h0.y), SaturatingTruncToInt(h4.x - h0.x),
+                 SaturatingTruncToInt(h4.y - h0.y));
 }
 
 TRect CMangaVectorObject::GetBounds() const
@@ -328,7 +326,7 @@ TRect CMangaVectorObject::GetBounds() const
     case kVectorLine:
     case kVectorFrame:
         for (const TPointD& p : points)
-            b.UnitePoint(Trunc(p.x), Trunc(p.y));
+            b.UnitePoint(SaturatingTruncToInt(p.x), SaturatingTruncToInt(p.y));
         if (kind == kVectorPolygon && round)
             b.Inflate(b.width / 8, b.height / 8);
         else if (kind == kVectorLine)
@@ -338,12 +336,13 @@ TRect CMangaVectorObject::GetBounds() const
         break;
     case kVectorStroke:
         for (const TPressurePoint& p : strokePoints)
-            b.UnitePoint(Trunc(p.x), Trunc(p.y));
+            b.UnitePoint(SaturatingTruncToInt(p.x), SaturatingTruncToInt(p.y));
         b.Inflate(r, r);
         break;
     case kVectorImage: {
         const double ratio = ResolutionRatio();
-        b = TRect(box.x, box.y, Trunc(ratio * zoomx * repeatx * box.width), Trunc(ratio * zoomy * repeaty * box.height));
+        b = TRect(box.x, box.y, SaturatingTruncToInt(ratio * zoomx * repeatx * box.width),
+                  SaturatingTruncToInt(ratio * zoomy * repeaty * box.height));
         break;
     }
     case kVectorComicGuide:

@@ -14,11 +14,11 @@
 #include "engine/support/clock.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/held_keys.h"
+#include "platform/key_state.h"
 
 namespace vorn {
 namespace {
 
-constexpr int kVkControl = 0x11;
 constexpr unsigned kSlotComposite = 29;
 constexpr unsigned kSlotExtend = 25;
 constexpr unsigned kSlotPaint = 31;

@@ -77,7 +77,7 @@ TRect LayerArea(const CMangaLayer& layer, const TRect& s)
 }
 
 // The positions of the store that hold content (a tile or a fill not 0).
-TRect StoreContent(const CMangaLayer& layer)
+TRect StoreTileBounds(const CMangaLayer& layer)
 {
     switch (layer.kind) {
     case kLayer32bpp:
@@ -175,7 +175,7 @@ int ClearSelectionArea(const TEditContext& context)
     }
     // Only the tiles with content are recorded: clearing an empty layer
     // records an empty rectangle, which is no step at all.
-    RecordStore(*context.history, *layer, StoreContent(*layer), index, kClearName);
+    RecordStore(*context.history, *layer, StoreTileBounds(*layer), index, kClearName);
     EmptyStore(*layer);
     NotifyLayerCleared(document, *layer);
     document.ClearWorkBuffer();

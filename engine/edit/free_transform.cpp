@@ -4,6 +4,7 @@
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/support/numeric.h"
 #include "engine/support/point_queries.h"
 
 #include <algorithm>
@@ -11,16 +12,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-template <class TBase, class TLevel>
-void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base)
-{
-    pyramid.base = base;
-    for (TiledImage<TLevel>*& level : pyramid.levels)
-        level = new TiledImage<TLevel>();
-}
 
 template <class TBase, class TLevel>
 void FreeLevels(TTilePyramid<TBase, TLevel>& pyramid)

@@ -10,6 +10,7 @@
 #include "engine/edit/view_angle.h"
 #include "engine/image/shape_coverage.h"
 #include "engine/support/curve_path.h"
+#include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
 
@@ -20,11 +21,6 @@
 
 namespace vorn {
 namespace {
-
-int Trunc(double v)
-{
-    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
-}
 
 // Rasterises the shape with draw(coverage, value, options) and paints it into
 // the active layer under the name. The caller has checked the layer.
@@ -90,7 +86,8 @@ void ShapeBox(const TEditContext& context, EBox box, double x, double y, double 
         if (box == EBox::kRect) {
             if (!rotated && !settings.fillRound) {
                 // Hard edges whatever the anti-aliasing option.
-                (void)coverage.FillRectBlend(Trunc(x), Trunc(y), Trunc(w), Trunc(h), v, 255);
+                (void)coverage.FillRectBlend(TruncToCanvasRange(x), TruncToCanvasRange(y), TruncToCanvasRange(w),
+                                             TruncToCanvasRange(h), v, 255);
                 return;
             }
             TPolygon outline;

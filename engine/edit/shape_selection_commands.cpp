@@ -10,6 +10,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/image/shape_coverage.h"
 #include "engine/support/curve_path.h"
+#include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
 
@@ -20,7 +21,7 @@
 namespace vorn {
 namespace {
 
-enum class EBox { kRect, kEllipse };
+enum class ESelectBox { kRect, kEllipse };
 
 std::string UndoName(const char* shape, int mode)
 {
@@ -36,12 +37,6 @@ TPolygonFill FillOptions(const CToolSettings& settings)
     return options;
 }
 
-// A double truncated toward zero, saturated far outside any canvas.
-int Trunc(double v)
-{
-    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
-}
-
 void RecordMask(const TEditContext& context, const CMangaSelection& selection, const TRect& r,
                 const std::string& name)
 {
@@ -49,8 +44,8 @@ void RecordMask(const TEditContext& context, const CMangaSelection& selection, c
                                      name);
 }
 
-void SelectBox(const TEditContext& context, EBox box, double x, double y, double w, double h, double rw, double rh,
-               int mode)
+void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, double w, double h, double rw,
+               double rh, int mode)
 {
     if (EditingRefused(context) || !context.history || !context.toolSettings)
         return;
@@ -70,9 +65,9 @@ void SelectBox(const TEditContext& context, EBox box, double x, double y, double
     }
     const double angle = ViewAngle(context);
     const bool rotated = angle != 0.0;
-    const bool round = box == EBox::kRect && settings.selectRound;
-    const bool hardRect = box == EBox::kRect && !rotated && !round;
-    TRect clipped(Trunc(x), Trunc(y), Trunc(w), Trunc(h));
+    const bool round = box == ESelectBox::kRect && settings.selectRound;
+    const bool hardRect = box == ESelectBox::kRect && !rotated && !round;
+    TRect clipped(TruncToCanvasRange(x), TruncToCanvasRange(y), TruncToCanvasRange(w), TruncToCanvasRange(h));
     clipped.ClipToSize(mask.width, mask.height);
     const bool empty = hardRect ? (clipped.width <= 0 || clipped.height <= 0) : (w * h == 0.0 && rw * rh == 0.0);
     if (empty) {
@@ -85,16 +80,18 @@ void SelectBox(const TEditContext& context, EBox box, double x, double y, double
     TRect dirty;
     if (rotated) {
         const double t = 2.0 * std::sqrt(2.0) * std::sqrt((rw / 2.0) * (rw / 2.0) + (rh / 2.0) * (rh / 2.0)) + 10.0;
-        dirty = TRect(Trunc(cx - t / 2.0), Trunc(cy - t / 2.0), Trunc(t), Trunc(t));
+        dirty = TRect(TruncToCanvasRange(cx - t / 2.0), TruncToCanvasRange(cy - t / 2.0), TruncToCanvasRange(t),
+                      TruncToCanvasRange(t));
     } else if (hardRect) {
         dirty = clipped;
-    } else if (box == EBox::kRect) {
-        dirty = TRect(Trunc(x), Trunc(y), Trunc(w), Trunc(h));
+    } else if (box == ESelectBox::kRect) {
+        dirty = TRect(TruncToCanvasRange(x), TruncToCanvasRange(y), TruncToCanvasRange(w), TruncToCanvasRange(h));
     } else {
-        dirty = TRect(Trunc(x) - 2, Trunc(y) - 2, Trunc(w) + 4, Trunc(h) + 4);
+        dirty = TRect(TruncToCanvasRange(x) - 2, TruncToCanvasRange(y) - 2, TruncToCanvasRange(w) + 4,
+                      TruncToCanvasRange(h) + 4);
     }
     const TRect before = mask.TileBounds();
-    const std::string name = UndoName(box == EBox::kRect ? "Rect" : "Ellipse", mode);
+    const std::string name = UndoName(box == ESelectBox::kRect ? "Rect" : "Ellipse", mode);
     RecordMask(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : dirty, name);
     if (mode == kSelectReplace)
         mask.Clear();
@@ -104,7 +101,7 @@ void SelectBox(const TEditContext& context, EBox box, double x, double y, double
     TPolygonFill options = FillOptions(settings);
     if (hardRect) {
         (void)mask.FillRect(clipped.x, clipped.y, clipped.width, clipped.height, v);
-    } else if (box == EBox::kRect) {
+    } else if (box == ESelectBox::kRect) {
         TPolygon outline;
         if (round)
             outline.MakeRoundRect(cx, cy, rotated ? rw : w, rotated ? rh : h, angle, settings.selectRoundRatio);
@@ -136,13 +133,13 @@ void SelectBox(const TEditContext& context, EBox box, double x, double y, double
 
 void SelectRect(const TEditContext& context, double x, double y, double w, double h, double rw, double rh, int mode)
 {
-    SelectBox(context, EBox::kRect, x, y, w, h, rw, rh, mode);
+    SelectBox(context, ESelectBox::kRect, x, y, w, h, rw, rh, mode);
 }
 
 void SelectEllipse(const TEditContext& context, double x, double y, double w, double h, double rw, double rh,
                    int mode)
 {
-    SelectBox(context, EBox::kEllipse, x, y, w, h, rw, rh, mode);
+    SelectBox(context, ESelectBox::kEllipse, x, y, w, h, rw, rh, mode);
 }
 
 void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
@@ -158,7 +155,7 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
     const TRect before = mask.TileBounds();
     TRect area;
     for (const TPointD& p : points)
-        area.Unite(TRect(Trunc(p.x), Trunc(p.y), 1, 1));
+        area.Unite(TRect(TruncToCanvasRange(p.x), TruncToCanvasRange(p.y), 1, 1));
     area.Inflate(1, 1);
     RecordMask(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : area,
                UndoName("Polygon", mode));

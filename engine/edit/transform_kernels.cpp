@@ -6,6 +6,7 @@
 #include "engine/image/bilinear.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/support/line.h"
+#include "engine/support/numeric.h"
 #include "engine/support/parallel_indices.h"
 #include "engine/support/point_queries.h"
 
@@ -16,8 +17,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Keys kernel, a = -0.75, in single precision.
 inline float Keys(float x)

@@ -5,6 +5,7 @@
 #include "engine/file/pack_reader.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/layer_xml.h"
+#include "engine/support/byte_order.h"
 #include "engine/support/clock.h"
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
@@ -40,27 +41,15 @@ struct TKvxHeader {
     std::uint32_t binaryLength = 0;
 };
 
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // Reads and checks the magic; the reserved word is returned, not judged.
 bool ReadHeader(CFile& in, TKvxHeader& out)
 {
     std::uint8_t bytes[kKvxHeaderSize];
     if (!in.Read(bytes, kKvxHeaderSize) || std::memcmp(bytes, kKvxMagic, sizeof kKvxMagic) != 0)
         return false;
-    out.reserved = U32(bytes + 8);
-    out.xmlLength = U32(bytes + 12);
-    out.binaryLength = U32(bytes + 16);
+    out.reserved = LoadLe32(bytes + 8);
+    out.xmlLength = LoadLe32(bytes + 12);
+    out.binaryLength = LoadLe32(bytes + 16);
     return true;
 }
 
@@ -68,8 +57,8 @@ bool WriteHeader(CFile& out, std::int64_t xmlLength, std::int64_t binaryLength)
 {
     std::uint8_t bytes[kKvxHeaderSize] = {};
     std::memcpy(bytes, kKvxMagic, sizeof kKvxMagic);
-    PutU32(bytes + 12, static_cast<std::uint32_t>(xmlLength));
-    PutU32(bytes + 16, static_cast<std::uint32_t>(binaryLength));
+    StoreLe32(bytes + 12, static_cast<std::uint32_t>(xmlLength));
+    StoreLe32(bytes + 16, static_cast<std::uint32_t>(binaryLength));
     return out.Write(bytes, kKvxHeaderSize);
 }
 
@@ -381,11 +370,11 @@ bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* dat
     readInfo.error = EKvxReadError::kDamaged;
     if (!data || size < static_cast<std::size_t>(kKvxHeaderSize) || std::memcmp(data, kKvxMagic, sizeof kKvxMagic) != 0)
         return false;
-    if (U32(data + 8) != 0)
+    if (LoadLe32(data + 8) != 0)
         return false;
-    const std::int64_t xmlLength = U32(data + 12);
+    const std::int64_t xmlLength = LoadLe32(data + 12);
     const std::int64_t binaryStart = std::int64_t{kKvxHeaderSize} + xmlLength;
-    const std::int64_t binaryEnd = binaryStart + U32(data + 16);
+    const std::int64_t binaryEnd = binaryStart + LoadLe32(data + 16);
     if (binaryStart > static_cast<std::int64_t>(size) || binaryEnd != static_cast<std::int64_t>(size))
         return false;
     // Line ends as reading a file in text form gives them.

@@ -12,8 +12,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kRowBlockGrowStep = 0x100000;
-
 bool WriteTileRecords(CFile& pack, const std::string& entryName, const CMangaLayer& layer, bool zlib)
 {
     switch (layer.kind) {

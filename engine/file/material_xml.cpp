@@ -18,7 +18,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kRowBlockGrowStep = 0x100000;
 // A bitmap item is copied into a plain image when it joins the list; a
 // damaged element must not make that copy as large as it likes.
 constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 28;

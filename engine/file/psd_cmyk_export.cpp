@@ -4,6 +4,7 @@
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_structure.h"
+#include "engine/file/psd_write_bytes.h"
 #include "engine/file/psd_writer.h"
 #include "engine/support/file.h"
 
@@ -15,38 +16,12 @@ namespace vorn {
 
 namespace {
 
-constexpr int kBandRows = 128;
-
-void Put16(std::vector<std::uint8_t>& o, std::uint32_t v)
-{
-    o.push_back(static_cast<std::uint8_t>(v >> 8));
-    o.push_back(static_cast<std::uint8_t>(v));
-}
-
-void Put32(std::vector<std::uint8_t>& o, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        o.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
 bool WriteAll(CFile& file, const std::uint8_t* data, std::int64_t size)
 {
     bool ok = true;
     for (std::int64_t at = 0; at < size; at += INT_MAX / 2)
         ok = file.Write(data + at, static_cast<int>(std::min<std::int64_t>(INT_MAX / 2, size - at))) && ok;
     return ok;
-}
-
-bool SeekTo(CFile& file, std::int64_t position)
-{
-    std::int64_t delta = position - file.position;
-    while (delta != 0) {
-        const int step = static_cast<int>(std::clamp<std::int64_t>(delta, INT_MIN / 2, INT_MAX / 2));
-        if (!file.Skip(step))
-            return false;
-        delta -= step;
-    }
-    return true;
 }
 
 } // namespace
@@ -71,8 +46,8 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
     CImage32 band;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3);
     std::vector<std::uint16_t> cmyk(static_cast<std::size_t>(w) * 4);
-    std::vector<std::uint8_t> planes(static_cast<std::size_t>(w) * kBandRows * 4);
-    if (!band.Resize(w, kBandRows))
+    std::vector<std::uint8_t> planes(static_cast<std::size_t>(w) * kCompositeBandRows * 4);
+    if (!band.Resize(w, kCompositeBandRows))
         return result(EPsdError::kOutOfMemory);
 
     CFile file;
@@ -81,14 +56,14 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
     std::vector<std::uint8_t> head;
     for (const char c : {'8', 'B', 'P', 'S'})
         head.push_back(static_cast<std::uint8_t>(c));
-    Put16(head, 1);
+    PutBe16(head, 1);
     head.insert(head.end(), 6, 0);
-    Put16(head, 4);
-    Put32(head, static_cast<std::uint32_t>(h));
-    Put32(head, static_cast<std::uint32_t>(w));
-    Put16(head, 8);
-    Put16(head, kPsdModeCmyk);
-    Put32(head, 0);  // colour mode data
+    PutBe16(head, 4);
+    PutBe32(head, static_cast<std::uint32_t>(h));
+    PutBe32(head, static_cast<std::uint32_t>(w));
+    PutBe16(head, 8);
+    PutBe16(head, kPsdModeCmyk);
+    PutBe32(head, 0);  // colour mode data
     std::vector<std::uint8_t> resources;
     PsdAppendResolutionResource(resources, document.GetResolution());
     if (thumbnail)
@@ -97,10 +72,10 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
         PsdAppendGuidesResource(resources, document);
     if (cm.HasCmykProfile())
         PsdAppendIccResource(resources, cm.GetCmykProfileData());
-    Put32(head, static_cast<std::uint32_t>(resources.size()));
+    PutBe32(head, static_cast<std::uint32_t>(resources.size()));
     head.insert(head.end(), resources.begin(), resources.end());
-    Put32(head, 0);  // no layer and mask information
-    Put16(head, 0);  // raw planes
+    PutBe32(head, 0);  // no layer and mask information
+    PutBe16(head, 0);  // raw planes
     (void)WriteAll(file, head.data(), static_cast<std::int64_t>(head.size()));
 
     // The planes are stored one after the other; each band's rows go
@@ -109,9 +84,9 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
     const std::int64_t plane = std::int64_t{w} * h;
     TCompositeOptions composite;
     composite.background = document.checkerBG ? 0u : document.bgColor;
-    for (int y0 = 0; y0 < h; y0 += kBandRows) {
-        const int rows = std::min(kBandRows, h - y0);
-        document.compositor->CompositeBand(band, composite, y0 / kBandRows, 0);
+    for (int y0 = 0; y0 < h; y0 += kCompositeBandRows) {
+        const int rows = std::min(kCompositeBandRows, h - y0);
+        document.compositor->CompositeBand(band, composite, y0 / kCompositeBandRows, 0);
         if (document.checkerBG)
             (void)band.BitOp(4, 0xffffffffu);
         for (int r = 0; r < rows; ++r) {
@@ -123,17 +98,18 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
             }
             cm.ConvertRowToCmyk(rgb.data(), cmyk.data(), w);
             for (int c = 0; c < 4; ++c) {
-                std::uint8_t* out = planes.data() + (static_cast<std::size_t>(c) * kBandRows + r) * w;
+                std::uint8_t* out = planes.data() + (static_cast<std::size_t>(c) * kCompositeBandRows + r) * w;
                 for (int x = 0; x < w; ++x)
                     out[x] = static_cast<std::uint8_t>(255 - (cmyk[4 * static_cast<std::size_t>(x) + c] >> 8));
             }
         }
         for (int c = 0; c < 4; ++c) {
-            (void)SeekTo(file, base + c * plane + std::int64_t{y0} * w);
-            (void)WriteAll(file, planes.data() + static_cast<std::size_t>(c) * kBandRows * w, std::int64_t{rows} * w);
+            (void)SeekFileTo(file, base + c * plane + std::int64_t{y0} * w);
+            (void)WriteAll(file, planes.data() + static_cast<std::size_t>(c) * kCompositeBandRows * w,
+                           std::int64_t{rows} * w);
         }
     }
-    (void)SeekTo(file, base + 4 * plane);
+    (void)SeekFileTo(file, base + 4 * plane);
     document.ReleaseCompositeTiles();
     if (file.writeFailed) {
         file.Discard();

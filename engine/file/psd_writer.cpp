@@ -6,6 +6,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_codec.h"
 #include "engine/file/psd_structure.h"
+#include "engine/file/psd_write_bytes.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/bit_table.h"
 #include "engine/support/engine_text.h"
@@ -29,23 +30,10 @@ namespace vorn {
 namespace {
 
 constexpr int kThumbnailSide = 112;
-constexpr int kBandRows = 128;
 
 void Put8(std::vector<std::uint8_t>& o, std::uint32_t v)
 {
     o.push_back(static_cast<std::uint8_t>(v));
-}
-
-void Put16(std::vector<std::uint8_t>& o, std::uint32_t v)
-{
-    o.push_back(static_cast<std::uint8_t>(v >> 8));
-    o.push_back(static_cast<std::uint8_t>(v));
-}
-
-void Put32(std::vector<std::uint8_t>& o, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        o.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 void PutTag(std::vector<std::uint8_t>& o, const char* tag)
@@ -63,13 +51,13 @@ void Patch32(std::vector<std::uint8_t>& o, std::size_t at, std::uint32_t v)
 void AppendResource(std::vector<std::uint8_t>& out, int id, const char* name, const std::vector<std::uint8_t>& data)
 {
     PutTag(out, "8BIM");
-    Put16(out, static_cast<std::uint32_t>(id));
+    PutBe16(out, static_cast<std::uint32_t>(id));
     const std::size_t nameLength = std::strlen(name);
     Put8(out, static_cast<std::uint32_t>(nameLength));
     out.insert(out.end(), name, name + nameLength);
     if ((nameLength + 1) % 2 != 0)
         Put8(out, 0);
-    Put32(out, static_cast<std::uint32_t>(data.size()));
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2 != 0)
         Put8(out, 0);
@@ -92,38 +80,18 @@ bool WriteBigEndian(CFile& file, std::uint32_t v, int size)
     return file.Write(b, size);
 }
 
-// Moves the file to an absolute position.
-bool SeekTo(CFile& file, std::int64_t position)
-{
-    const std::int64_t delta = position - file.position;
-    if (delta == 0)
-        return true;
-    if (delta < INT32_MIN || delta > INT32_MAX) {
-        return file.Rewind() && [&] {
-            for (std::int64_t left = position; left > 0;) {
-                const int step = static_cast<int>(std::min<std::int64_t>(left, INT32_MAX));
-                if (!file.Skip(step))
-                    return false;
-                left -= step;
-            }
-            return true;
-        }();
-    }
-    return file.Skip(static_cast<int>(delta));
-}
-
 void WriteHeader(CFile& file, int channels, int height, int width, int depth, int mode)
 {
     std::vector<std::uint8_t> h;
     PutTag(h, "8BPS");
-    Put16(h, 1);
+    PutBe16(h, 1);
     h.insert(h.end(), 6, 0);
-    Put16(h, static_cast<std::uint32_t>(channels));
-    Put32(h, static_cast<std::uint32_t>(height));
-    Put32(h, static_cast<std::uint32_t>(width));
-    Put16(h, static_cast<std::uint32_t>(depth));
-    Put16(h, static_cast<std::uint32_t>(mode));
-    Put32(h, 0);  // colour mode data
+    PutBe16(h, static_cast<std::uint32_t>(channels));
+    PutBe32(h, static_cast<std::uint32_t>(height));
+    PutBe32(h, static_cast<std::uint32_t>(width));
+    PutBe16(h, static_cast<std::uint32_t>(depth));
+    PutBe16(h, static_cast<std::uint32_t>(mode));
+    PutBe32(h, 0);  // colour mode data
     (void)WriteBytes(file, h);
 }
 
@@ -351,15 +319,15 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
     const CMangaLayer* layer = entry >= 0 ? doc_.GetLayer(entry) : nullptr;
     const int left = source.rect.x + source.dx;
     const int top = source.rect.y + source.dy;
-    Put32(block, static_cast<std::uint32_t>(top));
-    Put32(block, static_cast<std::uint32_t>(left));
-    Put32(block, static_cast<std::uint32_t>(top + source.rect.height));
-    Put32(block, static_cast<std::uint32_t>(left + source.rect.width));
-    Put16(block, 4);
+    PutBe32(block, static_cast<std::uint32_t>(top));
+    PutBe32(block, static_cast<std::uint32_t>(left));
+    PutBe32(block, static_cast<std::uint32_t>(top + source.rect.height));
+    PutBe32(block, static_cast<std::uint32_t>(left + source.rect.width));
+    PutBe16(block, 4);
     for (const int id : {0, 1, 2, kPsdChannelTransparency}) {
-        Put16(block, static_cast<std::uint32_t>(id) & 0xffffu);
+        PutBe16(block, static_cast<std::uint32_t>(id) & 0xffffu);
         lengthFields.push_back(block.size());
-        Put32(block, 0);
+        PutBe32(block, 0);
     }
     PutTag(block, "8BIM");
     PutTag(block, layer ? PsdBlendModeKey(*layer) : "norm");
@@ -378,9 +346,9 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
                               : entry == kEntryBackground ? std::wstring(L"BG")
                                                           : std::wstring(L"</Layer group>");
     const std::size_t extraAt = block.size();
-    Put32(block, 0);
-    Put32(block, 0);  // mask data
-    Put32(block, 0);  // blending ranges
+    PutBe32(block, 0);
+    PutBe32(block, 0);  // mask data
+    PutBe32(block, 0);  // blending ranges
     const std::vector<std::uint8_t> sjis = NameShiftJis(name);
     Put8(block, static_cast<std::uint32_t>(sjis.size()));
     block.insert(block.end(), sjis.begin(), sjis.end());
@@ -390,10 +358,10 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
     const std::u16string units = QString::fromStdWString(name).toStdU16String();
     PutTag(block, "8BIM");
     PutTag(block, "luni");
-    Put32(block, static_cast<std::uint32_t>(4 + 2 * units.size()));
-    Put32(block, static_cast<std::uint32_t>(units.size()));
+    PutBe32(block, static_cast<std::uint32_t>(4 + 2 * units.size()));
+    PutBe32(block, static_cast<std::uint32_t>(units.size()));
     for (const char16_t u : units)
-        Put16(block, u);
+        PutBe16(block, u);
 
     int section = 0;
     if (entry == kEntryEndOfFolder)
@@ -403,15 +371,15 @@ void CPsdWriteJob::AppendRecord(std::vector<std::uint8_t>& block, int entry, con
     if (section == 3) {
         PutTag(block, "8BIM");
         PutTag(block, "lsct");
-        Put32(block, 4);
-        Put32(block, static_cast<std::uint32_t>(section));
+        PutBe32(block, 4);
+        PutBe32(block, static_cast<std::uint32_t>(section));
     } else if (section != 0) {
         // A folder's blend mode (pass-through above all) is read from here
         // by other programs, not from the record.
         PutTag(block, "8BIM");
         PutTag(block, "lsct");
-        Put32(block, 12);
-        Put32(block, static_cast<std::uint32_t>(section));
+        PutBe32(block, 12);
+        PutBe32(block, static_cast<std::uint32_t>(section));
         PutTag(block, "8BIM");
         PutTag(block, PsdBlendModeKey(*layer));
     }
@@ -452,7 +420,7 @@ void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
     // A negative count tells readers that the merged image's fourth channel
     // is its transparency (a transparent page).
     const int count = static_cast<int>(list.size());
-    Put16(block, static_cast<std::uint32_t>(doc_.checkerBG ? -count : count) & 0xffffu);
+    PutBe16(block, static_cast<std::uint32_t>(doc_.checkerBG ? -count : count) & 0xffffu);
     for (std::size_t i = 0; i < list.size(); ++i)
         AppendRecord(block, list[i], sources[i], lengthFields);
 
@@ -476,9 +444,10 @@ void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
             const std::int64_t written = static_cast<std::int64_t>(builders[channel].Size());
             builders[channel].Release();
             const std::int64_t resume = file_.position;
-            (void)SeekTo(file_, blockAt + static_cast<std::int64_t>(lengthFields[4 * i + static_cast<std::size_t>(channel)]));
+            const std::size_t field = 4 * i + static_cast<std::size_t>(channel);
+            (void)SeekFileTo(file_, blockAt + static_cast<std::int64_t>(lengthFields[field]));
             (void)WriteBigEndian(file_, static_cast<std::uint32_t>(written + 2), 4);
-            (void)SeekTo(file_, resume);
+            (void)SeekFileTo(file_, resume);
         }
     }
     if (file_.position % 2 != 0)
@@ -486,10 +455,10 @@ void CPsdWriteJob::WriteLayers(const std::vector<int>& list)
     (void)WriteBigEndian(file_, 0, 4);  // global layer mask info
     const std::int64_t end = file_.position;
     const std::int64_t sectionLength = end - sectionAt - 4;
-    (void)SeekTo(file_, sectionAt);
+    (void)SeekFileTo(file_, sectionAt);
     (void)WriteBigEndian(file_, static_cast<std::uint32_t>(sectionLength), 4);
     (void)WriteBigEndian(file_, static_cast<std::uint32_t>(sectionLength - 8), 4);
-    (void)SeekTo(file_, end);
+    (void)SeekFileTo(file_, end);
 }
 
 void WriteChannelsOut(CFile& file, bool packBits, CPsdChannelBuilder* builders, int channels, int rows)
@@ -533,7 +502,7 @@ void CPsdWriteJob::WriteMergedComposite()
     const int w = doc_.width;
     const int h = doc_.height;
     CImage32 band;
-    if (!band.Resize(w, kBandRows)) {
+    if (!band.Resize(w, kCompositeBandRows)) {
         outOfMemory_ = true;
         return;
     }
@@ -544,13 +513,13 @@ void CPsdWriteJob::WriteMergedComposite()
         b.Begin(options_.packBits, h);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
-        if (y % kBandRows == 0) {
+        if (y % kCompositeBandRows == 0) {
             ReportProgress(progress_, y, h);
-            doc_.compositor->CompositeBand(band, composite, y / kBandRows, 0);
+            doc_.compositor->CompositeBand(band, composite, y / kCompositeBandRows, 0);
         }
         // Readers take the merged colour as blended over white where it is
         // transparent, as they write it themselves.
-        TBpp32* row = band.PixelPtr(0, y % kBandRows);
+        TBpp32* row = band.PixelPtr(0, y % kCompositeBandRows);
         for (int x = 0; x < w; ++x)
             row[x] = BlendOverWhite(row[x]);
         for (int channel = 0; channel < 4; ++channel) {
@@ -574,7 +543,7 @@ void CPsdWriteJob::WriteFlat(const CMangaLayer& layer, int channels)
         builders[c].Begin(options_.packBits, h);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rowBytes));
     for (int y = 0; y < h; ++y) {
-        if (y % kBandRows == 0)
+        if (y % kCompositeBandRows == 0)
             ReportProgressCount(progress_, y, h);
         if (layer.kind == kLayer8bpp) {
             const TiledImage8& s = layer.store8;
@@ -735,9 +704,9 @@ void PsdAppendResolutionResource(std::vector<std::uint8_t>& out, int dpi)
 {
     std::vector<std::uint8_t> data;
     for (int axis = 0; axis < 2; ++axis) {
-        Put32(data, static_cast<std::uint32_t>(dpi) << 16);
-        Put16(data, 1);  // pixels per inch
-        Put16(data, 2);  // sizes shown in centimetres
+        PutBe32(data, static_cast<std::uint32_t>(dpi) << 16);
+        PutBe16(data, 1);  // pixels per inch
+        PutBe16(data, 2);  // sizes shown in centimetres
     }
     AppendResource(out, kPsdResourceResolution, "Resolution", data);
 }
@@ -745,7 +714,7 @@ void PsdAppendResolutionResource(std::vector<std::uint8_t>& out, int dpi)
 void PsdAppendTargetLayerResource(std::vector<std::uint8_t>& out, std::uint16_t index)
 {
     std::vector<std::uint8_t> data;
-    Put16(data, index);
+    PutBe16(data, index);
     AppendResource(out, kPsdResourceTargetLayer, "TargetLayer", data);
 }
 
@@ -780,14 +749,14 @@ void PsdAppendThumbnailResource(std::vector<std::uint8_t>& out, const CImage32& 
         }
     }
     std::vector<std::uint8_t> data;
-    Put32(data, format);
-    Put32(data, static_cast<std::uint32_t>(w));
-    Put32(data, static_cast<std::uint32_t>(h));
-    Put32(data, rowBytes);
-    Put32(data, total);
-    Put32(data, static_cast<std::uint32_t>(payload.size()));
-    Put16(data, 24);
-    Put16(data, 1);
+    PutBe32(data, format);
+    PutBe32(data, static_cast<std::uint32_t>(w));
+    PutBe32(data, static_cast<std::uint32_t>(h));
+    PutBe32(data, rowBytes);
+    PutBe32(data, total);
+    PutBe32(data, static_cast<std::uint32_t>(payload.size()));
+    PutBe16(data, 24);
+    PutBe16(data, 1);
     data.insert(data.end(), payload.begin(), payload.end());
     AppendResource(out, kPsdResourceThumbnail, "Thumbnail", data);
 }
@@ -795,12 +764,12 @@ void PsdAppendThumbnailResource(std::vector<std::uint8_t>& out, const CImage32& 
 void PsdAppendGuidesResource(std::vector<std::uint8_t>& out, const CMangaDocument& document)
 {
     std::vector<std::uint8_t> data;
-    Put32(data, 1);
-    Put32(data, 576);
-    Put32(data, 576);
-    Put32(data, static_cast<std::uint32_t>(document.guides.size()));
+    PutBe32(data, 1);
+    PutBe32(data, 576);
+    PutBe32(data, 576);
+    PutBe32(data, static_cast<std::uint32_t>(document.guides.size()));
     for (const TGuide& g : document.guides) {
-        Put32(data, static_cast<std::uint32_t>(static_cast<std::int32_t>(g.pos * 32)));
+        PutBe32(data, static_cast<std::uint32_t>(static_cast<std::int32_t>(g.pos * 32)));
         Put8(data, static_cast<std::uint32_t>(g.dir));
     }
     AppendResource(out, kPsdResourceGuides, "Guides", data);

@@ -20,6 +20,9 @@ namespace vorn {
 
 class CBitBuffer;
 
+// The step by which a buffer given to the writers grows.
+constexpr int kRowBlockGrowStep = 0x100000;
+
 // Append the row-block form to the buffer; false when it cannot grow.
 [[nodiscard]] bool WriteKvxRows32(const TiledImage32& store, CBitBuffer& buffer);
 [[nodiscard]] bool WriteKvxRows8(const TiledImage8& store, CBitBuffer& buffer);

@@ -27,7 +27,7 @@ constexpr double kMaxBox = 1 << 24;
 constexpr int kMaxSteps = 1000;
 constexpr int kMaxDivisions = 1000;
 
-const char* const kKindNames[] = {"", "camera", "box", "plane_xz", "roof", "stairway", "", "obj"};
+const char* const kObjectKindNames[] = {"", "camera", "box", "plane_xz", "roof", "stairway", "", "obj"};
 
 double ReadNumber(const TiXmlElement* e, const char* name, double limit = kMaxValue)
 {
@@ -49,16 +49,6 @@ int ReadInteger(const TiXmlElement* e, const char* name, int low, int high, int 
         v = fallback;
     }
     return std::clamp(v, low, high);
-}
-
-bool HasText(const TiXmlElement* e, const char* name)
-{
-    return !XmlAttributeString(e, name).empty();
-}
-
-bool IsTrue(const TiXmlElement* e, const char* name)
-{
-    return XmlAttributeString(e, name) == "true";
 }
 
 void Put(TiXmlElement* e, const char* name, const std::string& value)
@@ -102,7 +92,7 @@ void ReadCamera(C3DView& v, const TiXmlElement* e)
     v.rx = ReadNumber(e, "rx");
     v.ry = ReadNumber(e, "ry");
     v.angle = ReadNumber(e, "angle");
-    if (HasText(e, "rz"))
+    if (XmlHasText(e, "rz"))
         v.rz = ReadNumber(e, "rz");
     v.UpdateEye();
 }
@@ -132,7 +122,7 @@ void WriteMesh(TiXmlElement* e, const C3DObject& o)
 void WriteSceneObject(TiXmlElement* e, const C3DObject& o)
 {
     const int kind = o.type >= 0 && o.type < 8 ? o.type : 0;
-    Put(e, "type", kKindNames[kind]);
+    Put(e, "type", kObjectKindNames[kind]);
     switch (o.type) {
     case k3DCamera:
         WriteCamera(e, o.camera);
@@ -256,8 +246,8 @@ bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e)
     o.Make3D(o.name);
     const auto boxValue = [&](const char* name) { return static_cast<int>(std::trunc(ReadNumber(e, name, kMaxBox))); };
     o.box = TRect(boxValue("x"), boxValue("y"), boxValue("w"), boxValue("h"));
-    o.view3d.culling = IsTrue(e, "culling");
-    o.view3d.shadowing = IsTrue(e, "shadowing");
+    o.view3d.culling = XmlIsTrue(e, "culling");
+    o.view3d.shadowing = XmlIsTrue(e, "shadowing");
     C3DScene& scene = *o.scene;
 
     if (const TiXmlElement* c = e->FirstChildElement("ObjectCount")) {
@@ -284,18 +274,18 @@ bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e)
         C3DObject* object = scene.AddObject();
         if (!object)
             continue;
-        const TBpp32 colour = HasText(x, "color") ? (ParseHex(XmlAttributeString(x, "color")) | 0xff000000u)
+        const TBpp32 colour = XmlHasText(x, "color") ? (ParseHex(XmlAttributeString(x, "color")) | 0xff000000u)
                                                   : 0xff000000u;
         object->name = XmlAttributeWide(x, "name");
-        if (HasText(x, "visible"))
-            object->visible = IsTrue(x, "visible");
-        if (HasText(x, "billboard"))
-            object->billboard = IsTrue(x, "billboard");
+        if (XmlHasText(x, "visible"))
+            object->visible = XmlIsTrue(x, "visible");
+        if (XmlHasText(x, "billboard"))
+            object->billboard = XmlIsTrue(x, "billboard");
         if (type == "camera") {
             C3DView record;
             ReadCamera(record, x);
             object->SetCamera(record);
-            object->camera.defaultCamera = IsTrue(x, "defaultCamera");
+            object->camera.defaultCamera = XmlIsTrue(x, "defaultCamera");
             continue;
         }
         // The colour first, so that the built mesh's vertices carry it.
@@ -311,8 +301,8 @@ bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e)
             object->SetStairway(sx, sy, sz, ReadInteger(x, "n", 0, kMaxSteps));
         else if (type == "plane_xz") {
             object->SetPlane(sx, sz, 1, 1);
-            if (HasText(x, "stage"))
-                object->plane.stage = IsTrue(x, "stage");
+            if (XmlHasText(x, "stage"))
+                object->plane.stage = XmlIsTrue(x, "stage");
         } else if (type == "obj")
             object->SetMesh(meshVertices, meshFaces, sx, sy, sz);
         object->px = ReadNumber(x, "px");

@@ -1,6 +1,7 @@
 #include "engine/file/tile_records.h"
 
 #include "engine/file/pack_writer.h"
+#include "engine/support/byte_order.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel_indices.h"
 #include "engine/support/zlib_block.h"
@@ -26,12 +27,6 @@ template <class T>
 constexpr int TileBytes()
 {
     return TTiledTraits<T>::kSegmentElements * static_cast<int>(sizeof(typename TTiledTraits<T>::Pixel)) * kTileSize;
-}
-
-std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // The tile's pixels as one block; null when the tile is not a whole tile.
@@ -175,12 +170,12 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
 {
     std::vector<TTileRecord> records;
     recordsOk = false;
-    const std::uint32_t count = GetU32(data);
+    const std::uint32_t count = LoadLe32(data);
     if (count == 0) {
         recordsOk = true;
         return records;
     }
-    if (length < 8 || GetU32(data + 4) != kRecordTileSize)
+    if (length < 8 || LoadLe32(data + 4) != kRecordTileSize)
         return records;
     const std::uint32_t size = static_cast<std::uint32_t>(length);
     std::uint32_t pos = 8;
@@ -189,10 +184,10 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
             return records;
         const std::uint8_t* header = data + pos;
         TTileRecord record;
-        const std::uint32_t col = GetU32(header);
-        const std::uint32_t row = GetU32(header + 4);
-        record.method = GetU32(header + 8);
-        record.length = GetU32(header + 12);
+        const std::uint32_t col = LoadLe32(header);
+        const std::uint32_t row = LoadLe32(header + 4);
+        record.method = LoadLe32(header + 8);
+        record.length = LoadLe32(header + 12);
         pos += kRecordHeaderSize;
         if (col >= static_cast<std::uint32_t>(tilesAcross) || row >= static_cast<std::uint32_t>(tilesDown) ||
             record.length > size - pos)

@@ -24,7 +24,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kRowBlockGrowStep = 0x100000;
 // Positions and sizes beyond this place nothing on any canvas; they only
 // come from damaged files, and the objects keep ints.
 constexpr double kMaxCoordinate = 1 << 24;
@@ -79,16 +78,6 @@ int IntOr(const TiXmlElement* e, const char* name, int fallback)
 {
     int v = 0;
     return ReadInt(e, name, v) ? v : fallback;
-}
-
-bool IsTrue(const TiXmlElement* e, const char* name)
-{
-    return XmlAttributeString(e, name) == "true";
-}
-
-bool HasText(const TiXmlElement* e, const char* name)
-{
-    return !XmlAttributeString(e, name).empty();
 }
 
 // The numbers of a "p" list; empty pieces are dropped and pieces that are no
@@ -377,23 +366,23 @@ bool LoadPixels(CMangaVectorObject& o, const TiXmlElement* e, CPacReader& pack, 
 
 void ReadCommon(CMangaVectorObject& o, const TiXmlElement* e)
 {
-    o.color = HasText(e, "c") ? (ParseHex(XmlAttributeString(e, "c")) | 0xff000000u) : 0xff000000u;
-    if (HasText(e, "rot"))
+    o.color = XmlHasText(e, "c") ? (ParseHex(XmlAttributeString(e, "c")) | 0xff000000u) : 0xff000000u;
+    if (XmlHasText(e, "rot"))
         o.rot = Clamped(ReadDouble(e, "rot", o.rot), kMaxFactor);
-    o.aa = IsTrue(e, "aa");
+    o.aa = XmlIsTrue(e, "aa");
     o.name = XmlAttributeW(e, "name");
-    if (HasText(e, "visible"))
-        o.visible = IsTrue(e, "visible");
+    if (XmlHasText(e, "visible"))
+        o.visible = XmlIsTrue(e, "visible");
     int alpha = 0;
-    if (HasText(e, "alpha") && ReadInt(e, "alpha", alpha))
+    if (XmlHasText(e, "alpha") && ReadInt(e, "alpha", alpha))
         o.alpha = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
 }
 
 void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
 {
-    if (HasText(e, "round"))
-        o.round = IsTrue(e, "round");
-    if (HasText(e, "roundRate"))
+    if (XmlHasText(e, "round"))
+        o.round = XmlIsTrue(e, "round");
+    if (XmlHasText(e, "roundRate"))
         o.roundRate = Clamped(ReadDouble(e, "roundRate", o.roundRate), kMaxFactor);
 }
 
@@ -421,8 +410,8 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
     } else if (type == "poly") {
         o.SetPolygon(ReadPoints(e), false, 1.0);
         ReadRoundFlags(o, e);
-        if (HasText(e, "oddEven"))
-            o.oddEven = IsTrue(e, "oddEven");
+        if (XmlHasText(e, "oddEven"))
+            o.oddEven = XmlIsTrue(e, "oddEven");
     } else if (type == "frame") {
         o.SetFrame(ReadPoints(e), LineWidth(ReadDouble(e, "r")));
     } else if (type == "line") {
@@ -434,9 +423,9 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
         o.zoomx = Clamped(ReadDouble(e, "zoomx"), kMaxFactor);
         o.zoomy = Clamped(ReadDouble(e, "zoomy"), kMaxFactor);
         o.dpi = IntOr(e, "dpi", 0);
-        if (HasText(e, "repeatx"))
+        if (XmlHasText(e, "repeatx"))
             o.repeatx = IntOr(e, "repeatx", o.repeatx);
-        if (HasText(e, "repeaty"))
+        if (XmlHasText(e, "repeaty"))
             o.repeaty = IntOr(e, "repeaty", o.repeaty);
     } else if (type == "text") {
         o.MakeText(std::wstring());
@@ -454,7 +443,7 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
             o.SetPosition(x, y);
         };
         place();
-        if (pack && HasText(e, "bpp") && LoadPixels(o, e, *pack, entryName, kVectorText))
+        if (pack && XmlHasText(e, "bpp") && LoadPixels(o, e, *pack, entryName, kVectorText))
             place();
         else
             (void)o.RenderText(o.textStyle);

@@ -2,6 +2,7 @@
 
 #include "engine/image/polygon_fill_points.h"
 #include "engine/image/shape_coverage.h"
+#include "engine/support/numeric.h"
 #include "engine/support/polygon_fill.h"
 #include "engine/support/random.h"
 
@@ -13,8 +14,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr double kTwoPi = 6.28318530717958647692;
 
 double Distance(double x0, double y0, double x1, double y1)
 {

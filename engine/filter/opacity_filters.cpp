@@ -1,5 +1,6 @@
 #include "engine/filter/opacity_filters.h"
 
+#include "engine/blend/blend_math.h"
 #include "engine/filter/pixel_walk_kernels.h"
 #include "engine/filter/tone_tables.h"
 
@@ -12,15 +13,10 @@ namespace {
 
 constexpr TBpp32 kAlphaMask = 0xff000000u;
 
-TBpp32 WithAlpha(TBpp32 p, int a)
-{
-    return (p & 0x00ffffffu) | (static_cast<TBpp32>(a) << 24);
-}
-
 // The rules read and write the opacity byte through one accessor per depth.
 struct TAlpha32 {
     static int Get(TBpp32 p) { return static_cast<int>(p >> 24); }
-    static TBpp32 Set(TBpp32 p, int a) { return WithAlpha(p, a); }
+    static TBpp32 Set(TBpp32 p, int a) { return WithAlpha(p, static_cast<std::uint32_t>(a)); }
     static TBpp32 Erased(TBpp32) { return 0; }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/polygon_fill_points.h"
+#include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
 
@@ -15,13 +16,7 @@ namespace vorn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxRadius = 1000.0;
-
-int Trunc(double v)
-{
-    return static_cast<int>(v);
-}
 
 int RoundAway(double v)
 {
@@ -32,9 +27,9 @@ int RoundAway(double v)
 int DiscCoverage(int i, int j, double cx, double cy, double r, bool antiAlias)
 {
     if (r > 3) {
-        const long long X = 32LL * i - Trunc(32 * cx);
-        const long long Y = 32LL * j - Trunc(32 * cy);
-        const long long R = Trunc(32 * r);
+        const long long X = 32LL * i - SaturatingTruncToInt(32 * cx);
+        const long long Y = 32LL * j - SaturatingTruncToInt(32 * cy);
+        const long long R = SaturatingTruncToInt(32 * r);
         int inside = 0;
         for (long long dy : {0LL, 32LL})
             for (long long dx : {0LL, 32LL})
@@ -44,12 +39,12 @@ int DiscCoverage(int i, int j, double cx, double cy, double r, bool antiAlias)
         if (inside == 0)
             return -1;
     }
-    const long long R5 = Trunc(5 * r);
+    const long long R5 = SaturatingTruncToInt(5 * r);
     int count = 0;
     for (int v = 0; v < 5; ++v)
         for (int u = 0; u < 5; ++u) {
-            const long long sx = 5LL * i - Trunc(5 * cx) + u;
-            const long long sy = 5LL * j - Trunc(5 * cy) + v;
+            const long long sx = 5LL * i - SaturatingTruncToInt(5 * cx) + u;
+            const long long sy = 5LL * j - SaturatingTruncToInt(5 * cy) + v;
             count += sx * sx + sy * sy < R5 * R5;
         }
     if (antiAlias)
@@ -63,10 +58,10 @@ void DrawDisc(TImage& image, const TDiscOptions& o, double cx, double cy, double
 {
     if (!(r > 0 && r <= kMaxRadius))
         return;
-    const int left = std::max(Trunc(cx - r), 0);
-    const int top = std::max(Trunc(cy - r), 0);
-    const int right = std::min(Trunc(cx - r) + Trunc(2 * r + 2), image.width);
-    const int bottom = std::min(Trunc(cy - r) + Trunc(2 * r + 2), image.height);
+    const int left = std::max(SaturatingTruncToInt(cx - r), 0);
+    const int top = std::max(SaturatingTruncToInt(cy - r), 0);
+    const int right = std::min(SaturatingTruncToInt(cx - r) + SaturatingTruncToInt(2 * r + 2), image.width);
+    const int bottom = std::min(SaturatingTruncToInt(cy - r) + SaturatingTruncToInt(2 * r + 2), image.height);
     for (int j = top; j < bottom; ++j)
         for (int i = left; i < right; ++i) {
             const int coverage = DiscCoverage(i, j, cx, cy, r, o.antiAlias);
@@ -345,7 +340,7 @@ void DrawWagaraYagasuri(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool 
 
 void DrawWagaraUroko(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool antiAlias)
 {
-    const int hi = Trunc(ai * std::sqrt(3.0));
+    const int hi = SaturatingTruncToInt(ai * std::sqrt(3.0));
     Start(image, ai, hi, back);
     const double a = ai;
     const double h = ai / 2;
@@ -398,15 +393,15 @@ void DrawWagaraSuriBitta(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool
 
 void DrawWagaraKikkou(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool antiAlias)
 {
-    const int ei = Trunc(ai * std::sqrt(3.0));
-    const int fi = Trunc(0.2 * ai);
+    const int ei = SaturatingTruncToInt(ai * std::sqrt(3.0));
+    const int fi = SaturatingTruncToInt(0.2 * ai);
     Start(image, 2 * ei, 6 * ai, back);
     const double e = ei;
     const double a = ai;
     const TPolygonFill flags = FillFlags(false, antiAlias);
     StrokeClosed(image, Hexagon(e, 3 * a, e, a), 3.0 * fi, fore, flags);
-    const double ihx = Trunc(0.7 * ei);
-    const double ihy = Trunc(0.7 * ai);
+    const double ihx = SaturatingTruncToInt(0.7 * ei);
+    const double ihy = SaturatingTruncToInt(0.7 * ai);
     const double centres[5][2] = {{e, 3 * a}, {0, 0}, {2 * e, 0}, {0, 6 * a}, {2 * e, 6 * a}};
     for (const auto& c : centres)
         StrokeClosed(image, Hexagon(c[0], c[1], ihx, ihy), fi, fore, flags);
@@ -423,7 +418,7 @@ void DrawWagaraCheckerBoard(CImage32& image, int a, TBpp32 fore, TBpp32 back)
 
 void DrawWagaraAsanoha(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool antiAlias)
 {
-    const int wi = Trunc(2 * ai * std::sqrt(3.0));
+    const int wi = SaturatingTruncToInt(2 * ai * std::sqrt(3.0));
     Start(image, wi, 2 * ai, back);
     const double a = ai;
     const double W = wi;
@@ -444,7 +439,7 @@ void DrawWagaraAsanoha(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool a
 
 void DrawWagaraTatewaku(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool antiAlias)
 {
-    const int n = Trunc(2.5 * ai);
+    const int n = SaturatingTruncToInt(2.5 * ai);
     Start(image, ai, n, back);
     const double a = ai;
     const double half = a / 16;
@@ -454,8 +449,8 @@ void DrawWagaraTatewaku(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool 
             if (antiAlias) {
                 image.FillSpanF(centre - half, centre + half, i, fore, 255);
             } else {
-                const int x0 = Trunc(centre - half);
-                const int x1 = Trunc(centre + half);
+                const int x0 = SaturatingTruncToInt(centre - half);
+                const int x1 = SaturatingTruncToInt(centre + half);
                 image.FillSpan(x0, std::max(x0, x1 - 1), i, fore, 255);
             }
         }
@@ -491,7 +486,7 @@ void DrawWagaraSayagata(CImage32& image, int a, TBpp32 fore, TBpp32 back, bool a
 
 void DrawWagaraZigzag(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool antiAlias)
 {
-    const int wi = Trunc(2.1 * ai);
+    const int wi = SaturatingTruncToInt(2.1 * ai);
     Start(image, wi, ai, back);
     const double a = ai;
     const double W = wi;
@@ -528,7 +523,7 @@ void DrawWagara(CImage32& image, int index, int size, TBpp32 fore, TBpp32 back, 
     case 8: DrawWagaraHoundsTooth(image, size, fore, back, antiAlias); break;
     case 9: DrawWagaraPolkaDot(image, size, fore, back, antiAlias, density); break;
     case 10: DrawWagaraSuriBitta(image, size, fore, back, antiAlias); break;
-    case 11: DrawWagaraKikkou(image, Trunc(size * 0.5), fore, back, antiAlias); break;
+    case 11: DrawWagaraKikkou(image, SaturatingTruncToInt(size * 0.5), fore, back, antiAlias); break;
     case 12: DrawWagaraCheckerBoard(image, size, fore, back); break;
     case 13: DrawWagaraAsanoha(image, size, fore, back, antiAlias); break;
     case 14: DrawWagaraTatewaku(image, size, fore, back, antiAlias); break;

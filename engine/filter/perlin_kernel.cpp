@@ -1,6 +1,7 @@
 #include "engine/filter/perlin_kernel.h"
 
 #include "engine/blend/blend_kernels.h"
+#include "engine/blend/blend_math.h"
 #include "engine/compose/perlin_noise.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/image/image32.h"
@@ -15,19 +16,13 @@ namespace vorn {
 
 namespace {
 
-std::uint8_t MulDiv255(int a, int b)
-{
-    const int t = a * b + 1;
-    return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-}
-
 template <int kMode>
 void Write8(TBpp8& p, int r)
 {
     if constexpr (kMode == kPerlinCopy || kMode == kPerlinAlpha)
         p = static_cast<TBpp8>(r);
     else if constexpr (kMode == kPerlinNormal)
-        p = MulDiv255(p, r);
+        p = static_cast<TBpp8>(Div255(static_cast<std::uint32_t>(p * r)));
     else if constexpr (kMode == kPerlinAdd)
         p = static_cast<TBpp8>(std::min(255, p + r));
     else
@@ -207,7 +202,7 @@ std::uint8_t InkDensity32(const TBpp32& p)
         return 0;
     if (a == 255)
         return static_cast<std::uint8_t>(255 - y);
-    return MulDiv255(255 - y, a);
+    return static_cast<std::uint8_t>(Div255(static_cast<std::uint32_t>((255 - y) * a)));
 }
 
 namespace {

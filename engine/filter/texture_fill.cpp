@@ -1,5 +1,6 @@
 #include "engine/filter/texture_fill.h"
 
+#include "engine/blend/blend_math.h"
 #include "engine/blend/colour_models.h"
 #include "engine/document/dab_dither.h"
 #include "engine/image/bilinear.h"
@@ -28,12 +29,6 @@ std::int32_t TruncInt(double v)
         return 0;
     return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
-
-std::uint32_t MulDiv255(std::uint32_t a, std::uint32_t b)
-{
-    const std::uint32_t t = a * b + 1;
-    return (t + (t >> 8)) >> 8;
 }
 
 int LuminanceOf(TBpp32 c)
@@ -161,7 +156,7 @@ bool NearestPosition(const TTileTask& task, std::int64_t x16, std::int64_t y16, 
 
 std::uint32_t WithOpacity(std::uint32_t a, int opacity)
 {
-    return opacity == 255 ? a : MulDiv255(a, static_cast<std::uint32_t>(opacity));
+    return opacity == 255 ? a : Div255(a * static_cast<std::uint32_t>(opacity));
 }
 
 void PaintInk8(const TTileTask& task, int x, int y, std::uint32_t value, std::uint32_t a)
@@ -215,7 +210,7 @@ void RunTile32(void* param)
                 task.tile32->BlendPixel(x, y, s, static_cast<std::uint8_t>(a));
             return;
         }
-        std::uint32_t a = sa == 255 ? m : MulDiv255(m, sa);
+        std::uint32_t a = sa == 255 ? m : Div255(m * sa);
         a = WithOpacity(a, p.opacity);
         const std::uint32_t ink = 255 - static_cast<std::uint32_t>(LuminanceOf(s));
         if (task.tile8) {
@@ -253,7 +248,7 @@ void RunTile8(void* param)
             return;
         std::uint32_t a = WithOpacity(m, p.opacity);
         if (w != 255)
-            a = MulDiv255(w, a);
+            a = Div255(w * a);
         if (task.tile32)
             PaintBlack32(task, x, y, a);
         else if (task.tile8)

@@ -3,6 +3,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/history/tile_stream.h"
 #include "engine/image/tile_memory.h"
+#include "engine/support/memory.h"
 
 #include <cassert>
 
@@ -10,21 +11,9 @@ namespace vorn {
 namespace {
 
 template <class T>
-void FreeOwned(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
-template <class T>
 std::int64_t PresentTiles(const TiledImage<T>* image)
 {
     return image ? AllocatedTiles(*image) : 0;
-}
-
-std::int64_t StreamBytes(const TTileStream* stream)
-{
-    return stream ? stream->Capacity() : 0;
 }
 
 // An image or text object's pixels; the shape itself is small.
@@ -41,17 +30,17 @@ std::int64_t ObjectBytes(const CMangaVectorObject* object)
 void THistoryRecord::Clear()
 {
     kind = 0;
-    FreeOwned(image32);
-    FreeOwned(image8);
-    FreeOwned(mask8);
-    FreeOwned(image1);
-    FreeOwned(tiles32);
-    FreeOwned(tiles8);
-    FreeOwned(tiles1);
-    FreeOwned(document);
-    FreeOwned(layer);
-    FreeOwned(layer2);
-    FreeOwned(object);
+    DeleteOwned(image32);
+    DeleteOwned(image8);
+    DeleteOwned(mask8);
+    DeleteOwned(image1);
+    DeleteOwned(tiles32);
+    DeleteOwned(tiles8);
+    DeleteOwned(tiles1);
+    DeleteOwned(document);
+    DeleteOwned(layer);
+    DeleteOwned(layer2);
+    DeleteOwned(object);
     assert(!style && "payload without an owner to free it");
     name.clear();
 }

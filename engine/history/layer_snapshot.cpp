@@ -1,18 +1,13 @@
 #include "engine/history/layer_snapshot.h"
 
 #include "engine/document/manga_layer.h"
+#include "engine/history/tile_stream.h"
+#include "engine/support/memory.h"
 
 #include <new>
 
 namespace vorn {
 namespace {
-
-template <class T>
-void FreeOwned(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
 
 // A stream of the store over the bounds of its occupied tiles; null when
 // memory ran out.
@@ -28,11 +23,6 @@ TTileStream* StreamOfOccupiedTiles(const TStore& store, std::int32_t compression
         return nullptr;
     }
     return stream;
-}
-
-std::int64_t StreamBytes(const TTileStream* stream)
-{
-    return stream ? stream->Capacity() : 0;
 }
 
 } // namespace
@@ -103,10 +93,10 @@ bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
 
 void TLayerSnapshot::Free()
 {
-    FreeOwned(layer);
-    FreeOwned(tiles32);
-    FreeOwned(tiles8);
-    FreeOwned(tiles1);
+    DeleteOwned(layer);
+    DeleteOwned(tiles32);
+    DeleteOwned(tiles8);
+    DeleteOwned(tiles1);
 }
 
 std::int64_t TLayerSnapshot::MemorySize() const

@@ -76,4 +76,10 @@ struct TTileStream {
     std::int64_t Capacity() const;
 };
 
+// A stream's Capacity, 0 for none.
+inline std::int64_t StreamBytes(const TTileStream* stream)
+{
+    return stream ? stream->Capacity() : 0;
+}
+
 } // namespace vorn

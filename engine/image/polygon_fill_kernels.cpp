@@ -18,8 +18,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kBandRows = 16;
-
 enum class EFillRule { EvenOdd, NonZero };
 
 // Coverage values 0..255 blended into `count` pixels of one row of a plain
@@ -132,18 +130,6 @@ void UniteSpanBounds(TPolygonFill& options, double x0, double x1, int y)
     options.bounds.UnitePoint(static_cast<int>(std::ceil(x1)), y);
 }
 
-// Pixels first..last of a row that the coverage scratch holds values for.
-struct TTouched {
-    int first = INT_MAX;
-    int last = -1;
-    bool Any() const { return first <= last; }
-    void Add(int a, int b)
-    {
-        first = std::min(first, a);
-        last = std::max(last, b);
-    }
-};
-
 // Everything one call works with; allocated before the first pixel changes.
 template <class TTarget>
 class CPolygonFillKernel {
@@ -180,9 +166,9 @@ public:
         lastRow = std::min(lastRow, target_.Height());
         TPolygonEdges band;
         for (int y = firstRow; y <= lastRow; ++y) {
-            if (y == firstRow || y % kBandRows == 0) {
+            if (y == firstRow || y % kEdgeBandRows == 0) {
                 band.Clear();
-                edges.SelectBand(band, y, kBandRows);
+                edges.SelectBand(band, y, kEdgeBandRows);
                 band.Prepare();
             }
             const bool ok = options_.supersample ? CoverRow<Rule>(band, y) : ScanRow<Rule>(band, y);
@@ -243,7 +229,7 @@ private:
     template <EFillRule Rule>
     bool CoverRow(const TPolygonEdges& band, int y)
     {
-        TTouched touched;
+        TTouchedSpan touched;
         double left = width_;
         double right = 0.0;
         for (int k = 0; k < subRows_; ++k) {
@@ -271,7 +257,7 @@ private:
         return true;
     }
 
-    void CoverSpan(int k, double x0, double x1, TTouched& touched)
+    void CoverSpan(int k, double x0, double x1, TTouchedSpan& touched)
     {
         if (options_.antialias) {
             (void)coverage_.FillSpanF(x0, x1, k, opacity_, 255);
@@ -290,7 +276,7 @@ private:
     // Every column of the touched range: the mean of its sub-scanline
     // coverage, the scratch zeroed while it is read. A column without
     // coverage leaves its pixel alone, colour bytes included.
-    void BlendCoverage(int y, const TTouched& touched)
+    void BlendCoverage(int y, const TTouchedSpan& touched)
     {
         const int first = touched.first;
         const int count = touched.last - first + 1;
@@ -329,7 +315,7 @@ private:
     }
 
     // Leaves the scratch all zero after a row that stops half way.
-    void ClearCoverage(const TTouched& touched)
+    void ClearCoverage(const TTouchedSpan& touched)
     {
         for (int k = 0; k < subRows_ && touched.Any(); ++k) {
             TBpp8* row = coverage_.Data() + static_cast<std::ptrdiff_t>(k) * coverage_.width;

@@ -50,23 +50,11 @@ void PaintSpanDirect(CImage32& image, int y, double x0, double x1, TBpp32 colour
     UniteSpanBounds(options, x0, x1, w, y);
 }
 
-// Pixels first..last of the image row that received coverage.
-struct TTouched {
-    int first = INT_MAX;
-    int last = -1;
-    bool Any() const { return first <= last; }
-    void Add(int a, int b)
-    {
-        first = std::min(first, a);
-        last = std::max(last, b);
-    }
-};
-
 // One span written into coverage row `row` at the value, at full strength,
 // so that spans meeting on one row never add up. Only the image's width of
 // the (possibly wider) scratch is used.
 void PaintSpanCoverage(CImage8& coverage, int row, int width, double x0, double x1, std::uint8_t value,
-                       bool antialias, TTouched& touched)
+                       bool antialias, TTouchedSpan& touched)
 {
     if (!SpanMeetsRow(x0, x1, width))
         return;
@@ -129,7 +117,7 @@ void FillRowSubScanlines(const TPolygonRowJob& job)
         SortCrossings(sub[k]);
     }
 
-    TTouched touched;
+    TTouchedSpan touched;
     for (int k = 0; k < kSubScanlines; ++k) {
         const auto paint = [&](double x0, double x1) {
             PaintSpanCoverage(coverage, k, w, x0, x1, opacity, job.options->antialias, touched);
@@ -194,7 +182,7 @@ void FillPolygonRowNonZero32(const TPolygonRowJob& job)
     }
 
     const int w = image.width;
-    TTouched touched;
+    TTouchedSpan touched;
     ForEachNonZeroSpan(c, [&](double x0, double x1) {
         if (!SpanMeetsRow(x0, x1, w))
             return;

@@ -16,8 +16,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kBandRows = 16;
-
 enum class ERule { kEvenOdd, kNonZero };
 
 struct TCrossing {
@@ -77,9 +75,9 @@ public:
         lastRow = std::min(lastRow, target_.height);
         TPolygonEdges band;
         for (int y = firstRow; y <= lastRow; ++y) {
-            if (y == firstRow || y % kBandRows == 0) {
+            if (y == firstRow || y % kEdgeBandRows == 0) {
                 band.Clear();
-                edges.SelectBand(band, y, kBandRows);
+                edges.SelectBand(band, y, kEdgeBandRows);
                 band.Prepare();
             }
             if (options_.supersample)

@@ -40,6 +40,15 @@ struct TTilePyramid {
 template <class TBase, class TLevel>
 using TLevelPyramid = TTilePyramid<TBase, TLevel>;
 
+// Gives the pyramid new empty levels over the base (null for none).
+template <class TBase, class TLevel>
+void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base = nullptr)
+{
+    pyramid.base = base;
+    for (TiledImage<TLevel>*& level : pyramid.levels)
+        level = new TiledImage<TLevel>();
+}
+
 using TTilePyramid32 = TTilePyramid<CImage32, CImage32>;
 using TTilePyramid8 = TTilePyramid<CImage8, CImage8>;
 using TTilePyramid1 = TTilePyramid<CImage1, CImage8>;

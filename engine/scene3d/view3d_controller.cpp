@@ -5,7 +5,9 @@
 #include "engine/scene3d/view3d.h"
 #include "engine/support/held_keys.h"
 #include "engine/support/numeric.h"
+#include "engine/support/pixel_values.h"
 #include "engine/support/point_queries.h"
+#include "platform/key_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +17,6 @@ namespace vorn {
 namespace {
 
 constexpr int kVkSpace = 32;
-constexpr int kVkControl = 17;
-constexpr int kVkAlt = 18;
 constexpr int kVkPageUp = 33;
 constexpr int kVkPageDown = 34;
 constexpr int kVkLeft = 37;
@@ -30,8 +30,6 @@ constexpr int kVkMinus = 189;
 
 constexpr TBpp32 kCheckerA = 0xffd0d0d0u;
 constexpr TBpp32 kCheckerB = 0xffe8e8e8u;
-constexpr TBpp32 kWhite = 0xffffffffu;
-constexpr TBpp32 kBlack = 0xff000000u;
 constexpr TBpp32 kRed = 0xffff0000u;
 constexpr double kOrbitPerPixel = 0.01;
 constexpr int kDegreeStep = 15;
@@ -174,7 +172,7 @@ void C3DViewController::Render(QPainter* painter)
     if (!object)
         return;
     (void)display.FillChecker(kCheckerA, kCheckerB, 8);
-    (void)render.Fill(kWhite);
+    (void)render.Fill(kOpaqueWhite);
     if (background) {
         TPaintOp32 normal;
         normal.mode = EPaintMode::kNormal;
@@ -192,7 +190,7 @@ void C3DViewController::Render(QPainter* painter)
     shade.opacity = 16;
     shade.colour = kRed;
     (void)display.Blit(shade, scene.x, scene.y, shadows);
-    (void)DrawRectOutline32(display, scene.x, scene.y, scene.width, scene.height, kBlack, 128);
+    (void)DrawRectOutline32(display, scene.x, scene.y, scene.width, scene.height, kOpaqueBlack, 128);
 
     if (toolMode == k3DToolRotate && object->IsMovable())
         DrawSliders(*object);
@@ -205,12 +203,12 @@ void C3DViewController::DrawSliders(const C3DObject& object)
     const TRect pitch = PitchSlider();
     const TRect roll = RollSlider();
     for (const TRect& r : {yaw, pitch, roll})
-        (void)display.FillRect(r.x, r.y, r.width, r.height, kWhite);
+        (void)display.FillRect(r.x, r.y, r.width, r.height, kOpaqueWhite);
     for (const int t : {0, 45, 90, 135}) {
         const int reach = t == 90 ? 6 : 4;
-        (void)display.BlendVSpan(yaw.x + t, yaw.y, yaw.y + reach, kBlack, 128);
-        (void)display.BlendVSpan(roll.x + t, roll.y, roll.y + reach, kBlack, 128);
-        (void)display.FillSpan(pitch.x, pitch.x + reach, pitch.y + t, kBlack, 128);
+        (void)display.BlendVSpan(yaw.x + t, yaw.y, yaw.y + reach, kOpaqueBlack, 128);
+        (void)display.BlendVSpan(roll.x + t, roll.y, roll.y + reach, kOpaqueBlack, 128);
+        (void)display.FillSpan(pitch.x, pitch.x + reach, pitch.y + t, kOpaqueBlack, 128);
     }
     const bool yawTurns = CanRotate(object);
     if (yawTurns) {
@@ -222,9 +220,9 @@ void C3DViewController::DrawSliders(const C3DObject& object)
     const int rx = roll.x + 90 + SliderOffset(object.rz);
     (void)display.BlendVSpan(rx, roll.y, roll.y + kSliderThickness, kRed, 255);
     for (const TRect& r : {yaw, pitch, roll})
-        (void)DrawRectOutline32(display, r.x, r.y, r.width, r.height, kBlack, 255);
+        (void)DrawRectOutline32(display, r.x, r.y, r.width, r.height, kOpaqueBlack, 255);
     if (!yawTurns)
-        (void)display.FillRectBlend(yaw.x, yaw.y, yaw.width, yaw.height, kBlack, 64);
+        (void)display.FillRectBlend(yaw.x, yaw.y, yaw.width, yaw.height, kOpaqueBlack, 64);
 }
 
 void C3DViewController::Paint(QPainter* painter) const

@@ -10,6 +10,7 @@
 #include "engine/scene3d/view3d.h"
 #include "engine/support/line.h"
 #include "engine/support/numeric.h"
+#include "engine/support/pixel_values.h"
 #include "engine/support/point_queries.h"
 #include "engine/support/polygon_fill.h"
 
@@ -21,8 +22,6 @@ namespace vorn {
 
 namespace {
 
-constexpr TBpp32 kBlack = 0xff000000u;
-constexpr TBpp32 kWhite = 0xffffffffu;
 constexpr TBpp32 kLabelKey = 0xff0000ffu;
 constexpr std::uint8_t kHorizonOpacity = 96;
 constexpr std::uint8_t kDimOpacity = 196;
@@ -149,7 +148,7 @@ void C3DView::DrawDivisionLines(CImage32& image, const TVector3& p1, const TVect
 {
     if (n <= 1)
         return;
-    const TBpp32 tenth = Blended(colour, kBlack, kTenthLineOpacity);
+    const TBpp32 tenth = Blended(colour, kOpaqueBlack, kTenthLineOpacity);
     for (int i = 1; i < n; ++i) {
         const double t = (1.0 / n) * i;
         DrawSegment(image, Mix(p1, p2, t), Mix(p3, p4, t), i % 10 == 0 ? tenth : colour, 1);
@@ -212,7 +211,7 @@ void C3DView::DrawObject(CImage32* image, const TRect& rect, const C3DObject& ob
     const C3DVertexList& list = object.vertices;
     TBpp32 colour = object.color;
     if (!isCurrent && dimUnselected)
-        colour = Blended(colour, kWhite, kDimOpacity);
+        colour = Blended(colour, kOpaqueWhite, kDimOpacity);
 
     for (int i = 0; i < object.faces.Count(); ++i) {
         const C3DFace& f = *object.faces.GetFace(i);
@@ -293,9 +292,9 @@ void C3DView::DrawShadow(CImage32& shadowImage, const TRect& rect, const C3DObje
     flatten.SetFlattenY();
     p.SetProduct(p, flatten);
     p.SetProduct(p, v);
-    TBpp32 colour = kBlack;
+    TBpp32 colour = kOpaqueBlack;
     if (!isCurrent && dimUnselected)
-        colour = Blended(colour, kWhite, kDimShadowOpacity);
+        colour = Blended(colour, kOpaqueWhite, kDimShadowOpacity);
     for (const C3DFace& f : object.faces.faces) {
         TVector3 c[4];
         if (FaceCorners(object, f, p, c))
@@ -336,7 +335,7 @@ void C3DView::DrawPerspectiveGuides(CImage32* image, CImage32* shadowImage, cons
             const double y0 = cy + (-2.0 * w) * s + dy * c;
             const double x1 = cx + (2.0 * ht) * c - dy * s;
             const double y1 = cy + (2.0 * ht) * s + dy * c;
-            DrawGuideLine(*image, x0, y0, x1, y1, kBlack, 2, kHorizonOpacity);
+            DrawGuideLine(*image, x0, y0, x1, y1, kOpaqueBlack, 2, kHorizonOpacity);
         }
     }
 
@@ -377,7 +376,7 @@ void C3DView::DrawPerspectiveGuides(CImage32* image, CImage32* shadowImage, cons
             bounds.rx = o.rx;
             bounds.ry = o.ry;
             bounds.rz = o.rz;
-            bounds.color = o.color | kBlack;
+            bounds.color = o.color | kOpaqueBlack;
             bounds.billboard = o.billboard;
             bounds.SetBoxFromBounds(b[0] * o.mesh.sx, b[1] * o.mesh.sx, b[2] * o.mesh.sy, b[3] * o.mesh.sy,
                                     b[4] * o.mesh.sz, b[5] * o.mesh.sz);

@@ -53,4 +53,17 @@ inline std::uint32_t MakeU32(int b0, int b1, int b2, int b3)
            (static_cast<std::uint32_t>(b2 & 0xff) << 16) | (static_cast<std::uint32_t>(b3 & 0xff) << 24);
 }
 
+// The little-endian 32-bit field at p (the engine's own records).
+inline std::uint32_t LoadLe32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline void StoreLe32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 } // namespace vorn

@@ -7,19 +7,6 @@
 
 namespace vorn {
 
-namespace {
-
-// Lengths can be anything a caller passes: bound the count before the
-// conversion to int and before it sizes a list.
-constexpr double kMaxSamples = 1 << 20;
-
-int BoundedCount(double v)
-{
-    return static_cast<int>(std::min(v, kMaxSamples));
-}
-
-} // namespace
-
 double CatmullRom(double p0, double p1, double p2, double p3, double t)
 {
     const double m1 = (p2 - p0) / 2.0;
@@ -58,9 +45,9 @@ bool CatmullRomAtIndex2(const TPointList& list, int i, double t, double& outX, d
 int SamplesForLength(double length)
 {
     if (length > 30.0)
-        return BoundedCount(length / 5.0);
+        return BoundedSampleCount(length / 5.0);
     if (length > 15.0)
-        return BoundedCount(length / 2.0);
+        return BoundedSampleCount(length / 2.0);
     if (length < 2.0)
         return 1;
     return 5;

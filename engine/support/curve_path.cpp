@@ -1,7 +1,6 @@
 #include "engine/support/curve_path.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "engine/support/numeric.h"
@@ -10,35 +9,12 @@ namespace vorn {
 
 namespace {
 
-// Sample counts come from lengths, which a brush script can make as large
-// as it likes: bound them before the conversion to int (which would be
-// undefined) and before anything is allocated from them.
-constexpr double kMaxSamples = 1 << 20;
-
-int BoundedCount(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    return static_cast<int>(std::min(v, kMaxSamples));
-}
-
-int TruncToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(v);
-}
-
 void UniteControlPoints(TRect& rect, const TCubicSegment& x, const TCubicSegment& y)
 {
-    rect.UnitePoint(TruncToInt(x.p0), TruncToInt(y.p0));
-    rect.UnitePoint(TruncToInt(x.p1), TruncToInt(y.p1));
-    rect.UnitePoint(TruncToInt(x.p2), TruncToInt(y.p2));
-    rect.UnitePoint(TruncToInt(x.p3), TruncToInt(y.p3));
+    rect.UnitePoint(SaturatingTruncToInt(x.p0), SaturatingTruncToInt(y.p0));
+    rect.UnitePoint(SaturatingTruncToInt(x.p1), SaturatingTruncToInt(y.p1));
+    rect.UnitePoint(SaturatingTruncToInt(x.p2), SaturatingTruncToInt(y.p2));
+    rect.UnitePoint(SaturatingTruncToInt(x.p3), SaturatingTruncToInt(y.p3));
 }
 
 } // namespace
@@ -187,7 +163,7 @@ bool CCurvePath::HasCorner() const
 int CCurvePath::SampleCount(int i) const
 {
     const double length = SegmentLength(i, 5);
-    const int n = length > 40.0 ? BoundedCount(length / 10.0) : 5;
+    const int n = length > 40.0 ? BoundedSampleCount(length / 10.0) : 5;
     return kind == 1 ? n * 3 : n;
 }
 
@@ -196,9 +172,9 @@ int CCurvePath::SampleCountFine(int i, int fallback) const
     const double length = SegmentLength(i, 5);
     int n = fallback;
     if (length > 30.0)
-        n = BoundedCount(length / 10.0);
+        n = BoundedSampleCount(length / 10.0);
     else if (length > 15.0)
-        n = BoundedCount(length / 5.0);
+        n = BoundedSampleCount(length / 5.0);
     else if (length < 4.0)
         n = 1;
     return kind == 1 ? n * 3 : n;
@@ -344,7 +320,7 @@ double NearestCurvePoint(const CCurvePath& path, double x, double y, int& outSeg
     // A finer pass over the chosen segment, about two samples per pixel;
     // its best sample replaces the coarse estimate.
     const int segment = outSegment;
-    const int m = BoundedCount(2.0 * path.SegmentLength(segment, 16));
+    const int m = BoundedSampleCount(2.0 * path.SegmentLength(segment, 16));
     if (m > 0) {
         found = false;
         for (int k = 0; k < m; ++k)
@@ -362,7 +338,7 @@ double CurveParamAtX(const CCurvePath& path, double x, int& outSegment, double& 
         if (xs[i].p0 <= x && x < xs[i].p3)
             outSegment = static_cast<int>(i);
     }
-    const int m = BoundedCount(2.0 * path.SegmentLength(outSegment, 16));
+    const int m = BoundedSampleCount(2.0 * path.SegmentLength(outSegment, 16));
     if (m <= 0)
         return 0.0;
     const TCubicSegment& segment = xs[static_cast<std::size_t>(outSegment)];

@@ -18,4 +18,12 @@ bool IsOutOfMemory();
 // are computed in 64 bits so a product never wraps.
 std::int64_t ImageByteSize(int w, int h, int bitsPerPixel);
 
+// Deletes an owned object and leaves its pointer null.
+template <class T>
+void DeleteOwned(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+
 } // namespace vorn

@@ -1,6 +1,7 @@
 #pragma once
 // Integer arithmetic that rounds toward minus infinity, bitmap row sizes,
 // angles and lengths. Divisors b are > 0.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,8 @@ constexpr void ClampImageSize(int& w, int& h)
 }
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kHalfPi = kPi / 2;
 
 // atan2(y, x) in radians; 0 when both are 0, exactly +-pi/2 on the y axis.
 inline double Angle(double y, double x)
@@ -77,6 +80,23 @@ inline double Angle(double y, double x)
         return 0.0;
     }
     return std::atan2(y, x);
+}
+
+// A sample count from a length that may be anything a caller passes (a
+// brush script can make it as large as it likes): 0 for NaN or <= 0, at most
+// 2^20, bounded before the conversion to int and before it sizes a list.
+inline int BoundedSampleCount(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return static_cast<int>(std::min(v, double{1 << 20}));
+}
+
+// Double to int truncating toward zero, held to +-1e9 (NaN gives 0): far
+// outside any canvas, yet a few such values still add up inside an int.
+inline int TruncToCanvasRange(double v)
+{
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
 }
 
 // Double to int truncating toward zero, held to the int range (NaN gives

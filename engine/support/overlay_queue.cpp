@@ -1,6 +1,7 @@
 #include "engine/support/overlay_queue.h"
 
 #include "engine/support/numeric.h"
+#include "engine/support/pixel_values.h"
 #include "engine/support/point_list.h"
 
 #include <climits>
@@ -9,9 +10,6 @@
 
 namespace vorn {
 namespace {
-
-constexpr TBpp32 kBlack = 0xff000000u;
-constexpr TBpp32 kWhite = 0xffffffffu;
 
 // a + b held to the int range.
 int Add(int a, long long b)
@@ -43,14 +41,14 @@ void OverlayAddPoint(int x, int y, int value)
 void OverlayAddLine(int x0, int y0, int x1, int y1)
 {
     std::vector<TOverlayShape>& lines = GetOverlayQueue().lines;
-    lines.push_back(TOverlayShape{x0, y0, x1, y1, kBlack});
+    lines.push_back(TOverlayShape{x0, y0, x1, y1, kOpaqueBlack});
     // 64-bit differences: window coordinates far apart must not wrap.
     const long long dy = std::llabs(static_cast<long long>(y0) - y1);
     const long long dx = std::llabs(static_cast<long long>(x0) - x1);
     if (dy < dx)
-        lines.push_back(TOverlayShape{x0, Add(y0, 1), x1, Add(y1, 1), kWhite});
+        lines.push_back(TOverlayShape{x0, Add(y0, 1), x1, Add(y1, 1), kOpaqueWhite});
     else
-        lines.push_back(TOverlayShape{Add(x0, 1), y0, Add(x1, 1), y1, kWhite});
+        lines.push_back(TOverlayShape{Add(x0, 1), y0, Add(x1, 1), y1, kOpaqueWhite});
 }
 
 void OverlayAddRect(int x, int y, int w, int h)
@@ -83,8 +81,8 @@ void OverlayAddEllipse(int x0, int y0, int x1, int y1)
     if (x0 == x1 || y0 == y1)
         return;
     std::vector<TOverlayShape>& ellipses = GetOverlayQueue().ellipses;
-    ellipses.push_back(TOverlayShape{x0, y0, x1, y1, kWhite});
-    ellipses.push_back(TOverlayShape{Add(x0, 1), Add(y0, 1), Add(x1, 1), Add(y1, 1), kBlack});
+    ellipses.push_back(TOverlayShape{x0, y0, x1, y1, kOpaqueWhite});
+    ellipses.push_back(TOverlayShape{Add(x0, 1), Add(y0, 1), Add(x1, 1), Add(y1, 1), kOpaqueBlack});
 }
 
 } // namespace vorn

@@ -10,6 +10,9 @@
 
 namespace vorn {
 
+inline constexpr TBpp32 kOpaqueBlack = 0xff000000u;
+inline constexpr TBpp32 kOpaqueWhite = 0xffffffffu;
+
 constexpr TBpp32 MakeBpp32(std::uint32_t v)
 {
     return v;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/support/numeric.h"
 #include "engine/support/point_queries.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
 
 // Points of a round outline: one per 8 pixels of circumference, 32..512.
 // Compared as a double first so a huge or NaN radius cannot overflow the int.

@@ -16,6 +16,8 @@
 namespace vorn {
 
 constexpr double kScanlineShift = 0.00123456789;
+// Rows the scanline fills select edges for at once (SelectBand).
+constexpr int kEdgeBandRows = 16;
 
 struct TPolygonEdge {
     const TPointD* p0 = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/support/polygon_edges.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vorn {
@@ -23,6 +24,18 @@ struct TScanlineCrossings {
 // edge order. False when a 256th crossing turns up; the buffer then holds the
 // first 255 and must not be painted.
 [[nodiscard]] bool CollectCrossings(const TPolygonEdges& edges, double y, TScanlineCrossings& out);
+
+// Pixels first..last of a row that a fill's coverage scratch holds values for.
+struct TTouchedSpan {
+    int first = INT_MAX;
+    int last = -1;
+    bool Any() const { return first <= last; }
+    void Add(int a, int b)
+    {
+        first = std::min(first, a);
+        last = std::max(last, b);
+    }
+};
 
 // Ascending by x; the direction flags move with their crossings.
 void SortCrossings(TScanlineCrossings& crossings);

@@ -2,14 +2,13 @@
 #include <cmath>
 
 #include "engine/support/line.h"
+#include "engine/support/numeric.h"
 #include "engine/support/point_queries.h"
 #include "engine/support/polygon.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr double kHalfPi = 1.5707963267948966;
 
 // Corner points of a rounded rectangle: a quarter circumference over 8, 16..256.
 int CornerCount(double radius)

@@ -23,6 +23,14 @@ inline std::wstring XmlAttributeW(const TiXmlElement* element, const char* attri
 {
     return XmlAttributeWide(element, attribute);
 }
+inline bool XmlHasText(const TiXmlElement* element, const char* attribute)
+{
+    return !XmlAttributeString(element, attribute).empty();
+}
+inline bool XmlIsTrue(const TiXmlElement* element, const char* attribute)
+{
+    return XmlAttributeString(element, attribute) == "true";
+}
 
 // Sets (or replaces) the attribute to the UTF-8 form of value.
 void XmlSetAttributeWideRef(TiXmlElement* element, const char* attribute, const std::wstring& value);

@@ -20,8 +20,6 @@ namespace vorn {
 namespace {
 
 constexpr TBpp32 kOpaque = 0xff000000u;
-constexpr TBpp32 kBlack = 0xff000000u;
-constexpr TBpp32 kWhite = 0xffffffffu;
 constexpr int kMaxDiscRadius = 1000;
 
 TDiscStyle MarkerDisc(TBpp32 colour)
@@ -76,17 +74,17 @@ void DrawSaturationValueSquare(TBpp32 hue, CImage32& image)
     const int h = image.height;
     if (w <= 0 || h <= 0)
         return;
-    image.Fill(kWhite);
+    image.Fill(kOpaqueWhite);
     for (int y = 1; y < h; ++y)
-        image.BlendPixelOpaque(0, y, kBlack, ColumnRamp(y, h));
+        image.BlendPixelOpaque(0, y, kOpaqueBlack, ColumnRamp(y, h));
     image.SetPixel(w - 1, 0, hue);
     for (int y = 1; y < h; ++y) {
         image.SetPixel(w - 1, y, hue);
-        image.BlendPixelOpaque(w - 1, y, kBlack, ColumnRamp(y, h));
+        image.BlendPixelOpaque(w - 1, y, kOpaqueBlack, ColumnRamp(y, h));
     }
     for (int x = 0; x < w; ++x)
-        image.SetPixel(x, h - 1, kBlack);
-    image.SetPixel(0, 0, kWhite);
+        image.SetPixel(x, h - 1, kOpaqueBlack);
+    image.SetPixel(0, 0, kOpaqueWhite);
     for (int y = 0; y < h; ++y) {
         const TBpp32 left = image.GetPixel(0, y);
         const TBpp32 right = image.GetPixel(w - 1, y);
@@ -112,7 +110,7 @@ void DrawPickerMarker(CImage32& image, int x, int y)
     const struct {
         double radius;
         TBpp32 colour;
-    } discs[] = {{7 * s, ringColour}, {6 * s, kWhite}, {4 * s, under}};
+    } discs[] = {{7 * s, ringColour}, {6 * s, kOpaqueWhite}, {4 * s, under}};
     for (const auto& disc : discs)
         if (DiscRadiusDrawable(disc.radius))
             DrawAntialiasedDisc(image, MarkerDisc(disc.colour), x, y, disc.radius);
@@ -131,13 +129,13 @@ void DrawForeBackSwatches(CImage32& image, TBpp32 fore, TBpp32 back, int size, i
     const int d = swatch;
     const int o = size - d;
     image.FillRectBlend(o, o, d, d, back | kOpaque, 255);
-    DrawRectOutline32(image, o, o, d, d, kBlack, 128);
+    DrawRectOutline32(image, o, o, d, d, kOpaqueBlack, 128);
     image.FillRectBlend(0, 0, d, d, fore | kOpaque, 255);
     if (selected) {
         DrawRectOutline32(image, 0, 0, d, d, 0xffff0000u, 255);
         DrawRectOutline32(image, 1, 1, d - 2, d - 2, 0xffff0000u, 255);
     } else {
-        DrawRectOutline32(image, 0, 0, d, d, kBlack, 128);
+        DrawRectOutline32(image, 0, 0, d, d, kOpaqueBlack, 128);
     }
 }
 
@@ -146,7 +144,7 @@ void DrawTransparentSwatch(CImage32& image, int margin, bool selected, int cell)
     const int m = margin;
     const int w = image.width - 2 * m;
     const int h = image.height - 2 * m;
-    image.FillCheckerRect(m, m, w, h, kWhite, 0xffe0e0e0u, 2 * cell, m, m);
+    image.FillCheckerRect(m, m, w, h, kOpaqueWhite, 0xffe0e0e0u, 2 * cell, m, m);
     DrawRectOutline32(image, m, m, w, h, 0xff808080u, 255);
     if (selected) {
         DrawRectOutline32(image, 0, 0, image.width, image.height, 0xffff0000u, 255);

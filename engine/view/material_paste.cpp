@@ -7,6 +7,7 @@
 #include "engine/edit/material_commands.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/image/picture_file.h"
+#include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
 #include "engine/view/view_transform.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr double kNoLevelZoom = 1.0 / 128.0;
 // Pictures larger than this on a side are refused rather than tiled.
 constexpr int kMaxMaterialSide = 16384;
-
-int TruncInt(double v)
-{
-    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
-}
 
 bool IsGreyImage(const QImage& image)
 {
@@ -54,7 +50,7 @@ namespace {
 // The seven reduced levels, empty; level 0 stays null until a material of
 // that depth is held. A level that cannot be made stays null and is skipped.
 template <class TBase, class TLevel>
-void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid)
+void CreateLevelsOrNull(TTilePyramid<TBase, TLevel>& pyramid)
 {
     pyramid.base = nullptr;
     for (TiledImage<TLevel>*& level : pyramid.levels)
@@ -73,9 +69,9 @@ void EmptyLevels(TiledImage<TLevel>* const (&levels)[kReducedLevelCount])
 
 CMangaMaterialPaste::CMangaMaterialPaste(CEngineSettings* engineSettings) : settings(engineSettings)
 {
-    CreateLevels(levels32);
-    CreateLevels(levels8);
-    CreateLevels(levels1);
+    CreateLevelsOrNull(levels32);
+    CreateLevelsOrNull(levels8);
+    CreateLevelsOrNull(levels1);
 }
 
 CMangaMaterialPaste::~CMangaMaterialPaste()
@@ -249,16 +245,16 @@ bool CMangaMaterialPaste::PreviewParams(const CMangaView& view, bool live, TText
     out.opacity = 255;
     out.hueShift = 0.0;
     out.levelScale = b;
-    out.maskOffsetX = TruncInt(layer->ofsx * b);
-    out.maskOffsetY = TruncInt(layer->ofsy * b);
-    out.offsetX = TruncInt(shiftX);
-    out.offsetY = TruncInt(shiftY);
+    out.maskOffsetX = SaturatingTruncToInt(layer->ofsx * b);
+    out.maskOffsetY = SaturatingTruncToInt(layer->ofsy * b);
+    out.offsetX = SaturatingTruncToInt(shiftX);
+    out.offsetY = SaturatingTruncToInt(shiftY);
     out.zoom = zoom;
     out.angle = rotation;
     out.bilinear = Turned(rotation) && !live;
     out.repeat = repeat;
-    out.centreX = TruncInt(anchorX);
-    out.centreY = TruncInt(anchorY);
+    out.centreX = SaturatingTruncToInt(anchorX);
+    out.centreY = SaturatingTruncToInt(anchorY);
     out.opaqueBlend = layer->protectAlpha != 0;
     out.binarize = false;
     // A 1-bit material draws its full-size pattern even where no level
@@ -328,13 +324,13 @@ bool CMangaMaterialPaste::ApplyParams(const TEditContext& context, TTextureParam
     out.opacity = 255;
     out.levelScale = 1.0;
     out.zoom = zoom / h;
-    out.offsetX = TruncInt(h * TruncInt(shiftX));
-    out.offsetY = TruncInt(h * TruncInt(shiftY));
+    out.offsetX = SaturatingTruncToInt(h * SaturatingTruncToInt(shiftX));
+    out.offsetY = SaturatingTruncToInt(h * SaturatingTruncToInt(shiftY));
     out.angle = rotation;
     out.bilinear = Turned(rotation) || zoom / h != 1.0;
     out.repeat = repeat;
-    out.centreX = TruncInt(anchorX);
-    out.centreY = TruncInt(anchorY);
+    out.centreX = SaturatingTruncToInt(anchorX);
+    out.centreY = SaturatingTruncToInt(anchorY);
     out.opaqueBlend = layer->protectAlpha != 0;
     return true;
 }

@@ -1,6 +1,7 @@
 // The release of the one-shot editing tools: bucket, magic wand, gradient
 // and frame divide each run one editing operation with the points of the
 // drag that just ended.
+#include "engine/support/numeric.h"
 #include "engine/view/shape_tool.h"
 
 #include "engine/brush/current_tool.h"
@@ -21,7 +22,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // A line this close to a multiple of 45 degrees on the screen is taken as
 // meaning it.
 constexpr double kConstrainDegrees = 5.0;

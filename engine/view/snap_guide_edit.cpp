@@ -20,7 +20,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kCurvePointReach = 8.0;
 constexpr int kFlipFlags = 0x100;
 constexpr int kButtonSnapOff = 0;
 constexpr int kButtonFlipV = 1;
@@ -104,20 +103,10 @@ bool PressCurveControls(CMangaToolController& c, TSnapSettings& snap, double x, 
     const int px = static_cast<int>(x);
     const int py = static_cast<int>(y);
     if (c.IsKeyDown(kKeyCtrl) && !snap.curveByCtrlDrag && c.view != nullptr) {
-        double hx = 0.0;
-        double hy = 0.0;
-        c.view->DocToView(snap.hoverX, snap.hoverY, hx, hy);
-        double best = kCurvePointReach;
-        for (std::size_t i = 0; i < snap.curvePoints.Size(); ++i) {
-            double vx = 0.0;
-            double vy = 0.0;
-            c.view->DocToView(snap.curvePoints[i].x, snap.curvePoints[i].y, vx, vy);
-            const double d = std::hypot(vx - hx, vy - hy);
-            if (d < best) {
-                best = d;
-                snap.pointDrag = true;
-                snap.dragPointIndex = static_cast<int>(i);
-            }
+        const int nearest = CurvePointNearHover(*c.view, snap);
+        if (nearest >= 0) {
+            snap.pointDrag = true;
+            snap.dragPointIndex = nearest;
         }
     }
     double distance = 0.0;
@@ -300,6 +289,26 @@ bool MoveCurveDrags(CMangaToolController& c, TSnapSettings& snap, double x, doub
 }
 
 } // namespace
+
+int CurvePointNearHover(const CMangaView& view, const TSnapSettings& snap)
+{
+    double hx = 0.0;
+    double hy = 0.0;
+    view.DocToView(snap.hoverX, snap.hoverY, hx, hy);
+    int best = -1;
+    double bestDistance = 8.0;
+    for (std::size_t i = 0; i < snap.curvePoints.Size(); ++i) {
+        double px = 0.0;
+        double py = 0.0;
+        view.DocToView(snap.curvePoints[i].x, snap.curvePoints[i].y, px, py);
+        const double d = std::hypot(px - hx, py - hy);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
 
 double ParallelGuideAngle(double dx, double dy, bool toFifteen)
 {

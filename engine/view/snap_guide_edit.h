@@ -10,6 +10,8 @@
 namespace vorn {
 
 class CMangaToolController;
+class CMangaView;
+struct TSnapSettings;
 
 // At the press, after its first move. Also stores the circle radius.
 bool PressSnapGuide(CMangaToolController& controller, int button, double x, double y, int& flags);
@@ -25,5 +27,9 @@ int DoubleClickSnapGuide(CMangaToolController& controller);
 // The parallel guide's angle from a direction in the document: folded into
 // (-pi/2, pi/2], and with toFifteen rounded to 15 degrees.
 double ParallelGuideAngle(double dx, double dy, bool toFifteen);
+
+// The curve guide's point nearest the hover point on screen, within 8 view
+// pixels; -1 when none is that near.
+int CurvePointNearHover(const CMangaView& view, const TSnapSettings& snap);
 
 } // namespace vorn

@@ -9,6 +9,7 @@
 #include "engine/support/catmull_rom.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
+#include "engine/support/pixel_values.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/guide_line.h"
 #include "engine/view/snap_overlay.h"
@@ -22,7 +23,6 @@ namespace vorn {
 namespace {
 
 constexpr TBpp32 kRed = 0xffff0000u;
-constexpr TBpp32 kWhite = 0xffffffffu;
 constexpr std::uint8_t kEditingOpacity = 196;
 constexpr int kCrossHalf = 30;
 constexpr int kParallelSpacing = 50;
@@ -49,9 +49,9 @@ void DrawClippedGuide(CImage32& image, double x0, double y0, double x1, double y
     y1 = fine(y1);
     PlotLine32(image, x0, y0, x1, y1, kRed, opacity, area);
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1))
-        PlotLine32(image, x0, y0 + 1.0, x1, y1 + 1.0, kWhite, opacity, area);
+        PlotLine32(image, x0, y0 + 1.0, x1, y1 + 1.0, kOpaqueWhite, opacity, area);
     else
-        PlotLine32(image, x0 + 1.0, y0, x1 + 1.0, y1, kWhite, opacity, area);
+        PlotLine32(image, x0 + 1.0, y0, x1 + 1.0, y1, kOpaqueWhite, opacity, area);
 }
 
 void DrawGuide(CImage32& image, double x0, double y0, double x1, double y1, std::uint8_t opacity)
@@ -157,7 +157,7 @@ void CSnapOverlay::DrawBaseMarker(CImage32& image, const TSnapSettings& snap) co
     DrawCross(image, b.x, b.y, 30, 128);
     const int x = static_cast<int>(b.x);
     const int y = static_cast<int>(b.y);
-    (void)image.FillRectBlend(x - 3, y - 3, 7, 7, kWhite, 128);
+    (void)image.FillRectBlend(x - 3, y - 3, 7, 7, kOpaqueWhite, 128);
     (void)image.FillRectBlend(x - 2, y - 2, 5, 5, kRed, 128);
 }
 
@@ -307,7 +307,7 @@ void CSnapOverlay::DrawCurveGuide(CImage32& image, const TRect& area, bool skip)
     for (const TPointD& m : marks) {
         const int x = static_cast<int>(m.x);
         const int y = static_cast<int>(m.y);
-        (void)image.FillRectBlend(x - 3, y - 3, 6, 6, kWhite, kEditingOpacity);
+        (void)image.FillRectBlend(x - 3, y - 3, 6, 6, kOpaqueWhite, kEditingOpacity);
         (void)image.FillRectBlend(x - 2, y - 2, 4, 4, kRed, kEditingOpacity);
     }
     snap->curveViewPolyline.Clear();
@@ -363,7 +363,7 @@ void CSnapOverlay::DrawCurveControls(CImage32& image, TSnapSettings& snap, TRect
         r.width += 2 * grow;
     }
     (void)DrawRectOutline32(image, r.x, r.y, r.width, r.height, kRed, kEditingOpacity);
-    (void)DrawRectOutline32(image, r.x + 1, r.y + 1, r.width - 2, r.height - 2, kWhite, kEditingOpacity);
+    (void)DrawRectOutline32(image, r.x + 1, r.y + 1, r.width - 2, r.height - 2, kOpaqueWhite, kEditingOpacity);
     const int bar = static_cast<int>(24.0 * u);
     const int icon = static_cast<int>(20.0 * u);
     snap.curvePanelRect = TRect(r.x, r.y - bar, r.width, bar);
@@ -383,7 +383,7 @@ void CSnapOverlay::DrawCurveControls(CImage32& image, TSnapSettings& snap, TRect
         const double cx = handle->x + n / 2.0;
         const double cy = handle->y + n / 2.0;
         DrawRoundDab32(image, kRed, 255, cx, cy, n / 2);
-        DrawRoundDab32(image, kWhite, 255, cx, cy, n / 2 - 2);
+        DrawRoundDab32(image, kOpaqueWhite, 255, cx, cy, n / 2 - 2);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/support/catmull_rom.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
+#include "engine/support/pixel_values.h"
 #include "engine/support/units.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/guide_line.h"
@@ -19,8 +20,6 @@ namespace vorn {
 
 namespace {
 
-constexpr TBpp32 kBlack = 0xff000000u;
-constexpr TBpp32 kWhite = 0xffffffffu;
 constexpr TBpp32 kGridBlue = 0xff0000ffu;
 constexpr TBpp32 kDocumentGuideColour = 0xff4080ffu;
 constexpr int kGridUnitPixels = 0;
@@ -34,9 +33,9 @@ void DrawThickGuideLine(CImage32& image, TPointD p, TPointD q, bool acrossY, int
     const double ax = acrossY ? 0.0 : 1.0;
     const double ay = acrossY ? 1.0 : 0.0;
     for (int i = 0; i < n; ++i)
-        PlotLine32(image, p.x - i * ax, p.y - i * ay, q.x - i * ax, q.y - i * ay, kBlack, opacity, area);
+        PlotLine32(image, p.x - i * ax, p.y - i * ay, q.x - i * ax, q.y - i * ay, kOpaqueBlack, opacity, area);
     for (int i = 1; i <= n; ++i)
-        PlotLine32(image, p.x + i * ax, p.y + i * ay, q.x + i * ax, q.y + i * ay, kWhite, opacity, area);
+        PlotLine32(image, p.x + i * ax, p.y + i * ay, q.x + i * ax, q.y + i * ay, kOpaqueWhite, opacity, area);
 }
 
 // floor(origin + step x i) inside [low, high): the grid's line positions.
@@ -138,8 +137,8 @@ void CSnapOverlay::DrawHandle(CImage32& image, const TPointD& p, bool inverted) 
     const int d2 = d - static_cast<int>(2.0 * s);
     const int x = static_cast<int>(v.x);
     const int y = static_cast<int>(v.y);
-    (void)image.FillRect(x - d / 2, y - d / 2, d, d, inverted ? kWhite : kBlack);
-    (void)image.FillRect(x - d2 / 2, y - d2 / 2, d2, d2, inverted ? kBlack : kWhite);
+    (void)image.FillRect(x - d / 2, y - d / 2, d, d, inverted ? kOpaqueWhite : kOpaqueBlack);
+    (void)image.FillRect(x - d2 / 2, y - d2 / 2, d2, d2, inverted ? kOpaqueBlack : kOpaqueWhite);
 }
 
 void CSnapOverlay::DrawDocumentGuides(CImage32& image, bool skip) const
@@ -196,14 +195,14 @@ void CSnapOverlay::DrawGrid(CImage32& image, const TRect& area) const
         const int p = std::max(1, settings.pixelGridMajor);
         auto strength = [p](int i) -> std::uint8_t { return i % (p * p) == 0 ? 112 : i % p == 0 ? 64 : 32; };
         ForEachGridLine(ox, scale, docW, xLow, xHigh, [&](int i, int x) {
-            column(x, kBlack, strength(i));
+            column(x, kOpaqueBlack, strength(i));
             if (x + 1 < xHigh)
-                column(x + 1, kWhite, strength(i));
+                column(x + 1, kOpaqueWhite, strength(i));
         });
         ForEachGridLine(oy, scale, docH, yLow, yHigh, [&](int i, int y) {
-            row(y, kBlack, strength(i));
+            row(y, kOpaqueBlack, strength(i));
             if (y + 1 < yHigh)
-                row(y + 1, kWhite, strength(i));
+                row(y + 1, kOpaqueWhite, strength(i));
         });
         return;
     }

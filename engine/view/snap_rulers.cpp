@@ -4,6 +4,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/engine_settings.h"
 #include "engine/image/line_draw.h"
+#include "engine/support/pixel_values.h"
 #include "engine/support/units.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
@@ -17,8 +18,6 @@ namespace vorn {
 
 namespace {
 
-constexpr TBpp32 kBlack = 0xff000000u;
-constexpr TBpp32 kWhite = 0xffffffffu;
 constexpr TBpp32 kPointerRed = 0xffff0000u;
 // Ticks closer than this to the last one drawn are left out, except the
 // label ticks.
@@ -64,11 +63,11 @@ void CSnapOverlay::DrawRulers()
     const bool mirrored = t.IsMirrored();
     CImage32& top = *horizontalRuler;
     CImage32& left = *verticalRuler;
-    const TBpp32 topGround = mirrored ? kBlack : kWhite;
-    const TBpp32 topInk = mirrored ? kWhite : kBlack;
-    const TBpp32 topPointer = mirrored ? kWhite : kPointerRed;
+    const TBpp32 topGround = mirrored ? kOpaqueBlack : kOpaqueWhite;
+    const TBpp32 topInk = mirrored ? kOpaqueWhite : kOpaqueBlack;
+    const TBpp32 topPointer = mirrored ? kOpaqueWhite : kPointerRed;
     top.Fill(topGround);
-    left.Fill(kWhite);
+    left.Fill(kOpaqueWhite);
     const CMangaDocument* document = view->document;
     if (view->Settings().rulerTicksOff != 0 || document == nullptr)
         return;
@@ -93,12 +92,12 @@ void CSnapOverlay::DrawRulers()
     const int pointerX = view->commands->cursorX;
     (void)DrawLine32(top, pointerX, 0, pointerX, kRulerThickness, topPointer, 128);
 
-    (void)DrawLine32(left, kBase, 0, kBase, left.height, kBlack, 255);
-    (void)DrawLine32(left, kBase - 1, 0, kBase - 1, left.height, kBlack, 255);
+    (void)DrawLine32(left, kBase, 0, kBase, left.height, kOpaqueBlack, 255);
+    (void)DrawLine32(left, kBase - 1, 0, kBase - 1, left.height, kOpaqueBlack, 255);
     DrawTicks(
         millimetres(view->DocHeight()), pixelsPerCm,
         [&](int i) { return static_cast<int>(std::floor(y0 + pixelsPerCm * i / 10.0)); },
-        [&](int y, int length) { (void)DrawLine32(left, kBase - length, y, kBase, y, kBlack, 255); });
+        [&](int y, int length) { (void)DrawLine32(left, kBase - length, y, kBase, y, kOpaqueBlack, 255); });
     const int pointerY = view->commands->cursorY;
     (void)DrawLine32(left, 0, pointerY, kRulerThickness, pointerY, kPointerRed, 128);
 }

@@ -14,6 +14,7 @@
 #include "engine/document/snap_settings.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
+#include "engine/image/tiled_image_traits.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -21,8 +22,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr int kTile = 128;
 
 // Undo names of strokes into the selection; a layer stroke has none.
 const char* const kSelectPenName = "SelectPen";
@@ -33,18 +32,11 @@ const char* const kSelectEraseName = "SelectErase";
 void CommitSelectionTiles(TiledImage8& mask, TiledImage8& saved, const TRect& r)
 {
     TRect aligned = r;
-    aligned.AlignToGridSquare(kTile);
+    aligned.AlignToGridSquare(kTileSize);
     mask.Compact(aligned);
     if (r.IsNull() || mask.width != saved.width || mask.height != saved.height)
         return;
     saved.CopyRegion(mask, &aligned);
-}
-
-template <class TStore>
-void RestoreFromSaved(TStore& store, const TStore& saved, const TRect& r)
-{
-    typename TStore::PaintOp copy;
-    (void)store.BlitRect(copy, r.x, r.y, saved, r.x, r.y, r.width, r.height);
 }
 
 template <class TStore>
@@ -197,7 +189,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
             layer->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
             TRect shown = dirty;
             shown.Inflate(64, 64);
-            shown.AlignToGridSquare(kTile);
+            shown.AlignToGridSquare(kTileSize);
             shown.x += layer->ofsx;
             shown.y += layer->ofsy;
             document->InvalidateCompositeTiles(shown.x, shown.y, shown.width, shown.height);

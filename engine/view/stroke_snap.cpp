@@ -38,13 +38,6 @@ const CMangaVectorObject* Find3DObject(const CMangaDocument* document, int layer
     return object != nullptr && object->kind == kVectorScene3D ? object : nullptr;
 }
 
-template <class TStore>
-void RestoreFromSaved(TStore& store, const TStore& saved, const TRect& r)
-{
-    typename TStore::PaintOp copy;
-    (void)store.BlitRect(copy, r.x, r.y, saved, r.x, r.y, r.width, r.height);
-}
-
 } // namespace
 
 void OrientAngleAway(double& dx, double& dy, double& angle)

@@ -101,4 +101,12 @@ private:
     void Choose3DGuide();
 };
 
+// Copies the rectangle back from the store's copy saved at the stroke's start.
+template <class TStore>
+void RestoreFromSaved(TStore& store, const TStore& saved, const TRect& r)
+{
+    typename TStore::PaintOp copy;
+    (void)store.BlitRect(copy, r.x, r.y, saved, r.x, r.y, r.width, r.height);
+}
+
 } // namespace vorn

@@ -9,6 +9,7 @@
 #include "engine/edit/engine_context.h"
 #include "engine/support/clock.h"
 #include "engine/support/interface_style.h"
+#include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/free_transform_tool.h"
 #include "engine/view/overlay_preview.h"
@@ -24,7 +25,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Brushes larger than this at full pressure take the mouse samples.
 constexpr double kLargeBrushSize = 100.0;
 

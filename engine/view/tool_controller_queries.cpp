@@ -13,6 +13,7 @@
 #include "engine/edit/free_transform.h"
 #include "engine/image/image32.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/snap_guide_edit.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
@@ -23,8 +24,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr double kCurvePointReach = 8.0;
 
 // Fill sub-kinds a vector layer refuses in a turned or mirrored view.
 bool IsAxisBoundFill(int fillSub)
@@ -209,22 +208,7 @@ int CMangaToolController::FindCurvePointNearPointer() const
     if (snap == nullptr || view == nullptr || snap->editing || snap->snapKind != 6 || snap->curveClosed ||
         !IsKeyDown(kKeyCtrl))
         return -1;
-    double hx = 0.0;
-    double hy = 0.0;
-    view->DocToView(snap->hoverX, snap->hoverY, hx, hy);
-    int best = -1;
-    double bestDistance = kCurvePointReach;
-    for (std::size_t i = 0; i < snap->curvePoints.Size(); ++i) {
-        double px = 0.0;
-        double py = 0.0;
-        view->DocToView(snap->curvePoints[i].x, snap->curvePoints[i].y, px, py);
-        const double d = std::hypot(px - hx, py - hy);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
+    return CurvePointNearHover(*view, *snap);
 }
 
 bool CMangaToolController::MakeEllipsePoints(bool checkSize)

@@ -4,6 +4,7 @@
 // whole stroke or line; a drag on empty space selects objects with a rubber
 // band. Every change records the whole object first, so one press is one
 // undo step.
+#include "engine/support/numeric.h"
 #include "engine/view/shape_tool.h"
 
 #include "engine/brush/current_tool.h"
@@ -26,7 +27,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFarAway = 99999999.0;
 
 bool IsBoxKind(int kind)
@@ -84,11 +84,6 @@ bool BodyContains(const CMangaVectorObject& object, int x, int y)
     if (object.kind == kVectorPolygon || object.kind == kVectorFrame)
         return InsideOutline(object.points, x + 0.5, y + 0.5);
     return false;
-}
-
-double Angle(double x, double y)
-{
-    return std::atan2(y, x);
 }
 
 } // namespace
@@ -391,7 +386,7 @@ int CShapeTools::DragAnchors(void* context)
             const TPointD end = reference[k];
             const double length = std::hypot(end.x - pivot.x, end.y - pivot.y);
             const double scale = length == 0.0 ? 0.0 : std::hypot(px - pivot.x, py - pivot.y) / length;
-            const double turn = Angle(px - pivot.x, py - pivot.y) - Angle(end.x - pivot.x, end.y - pivot.y);
+            const double turn = Angle(py - pivot.y, px - pivot.x) - Angle(end.y - pivot.y, end.x - pivot.x);
             const double c = std::cos(turn) * scale;
             const double s = std::sin(turn) * scale;
             for (int j = 0; j < n; ++j) {

@@ -8,6 +8,7 @@
 // widget pixels (view pixels divided by ViewScale). The scroll is the offset,
 // in view pixels and before the rotation, of the document centre from the
 // view centre. GUI thread only.
+#include "engine/support/numeric.h"
 #include "engine/support/rect.h"
 
 #include <vector>
@@ -16,8 +17,6 @@ namespace vorn {
 
 class CMangaView;
 class CViewTransform;
-
-inline constexpr double kTwoPi = 6.283185307179586;
 
 // The reduced level that serves a zoom: factor 2^-level, residual zoom /
 // factor. Level -1 (factor 1, residual 1) when the zoom lies below every

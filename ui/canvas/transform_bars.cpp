@@ -46,7 +46,7 @@ enum ETransformText : int {
     kTextLockCorner = 16,
 };
 
-QString text(int id)
+QString transformText(int id)
 {
     return UiText::transform(AppContext::instance(), id);
 }
@@ -62,7 +62,7 @@ vorn::CFreeTransform* activeTransform(DocumentWindow** outWindow = nullptr)
 
 void fillFilters(QComboBox* combo)
 {
-    combo->addItems({text(kTextNearest), text(kTextBilinear), text(kTextBicubic)});
+    combo->addItems({transformText(kTextNearest), transformText(kTextBilinear), transformText(kTextBicubic)});
 }
 
 // The chosen resampling stored for the next start and drawn at once.
@@ -100,12 +100,12 @@ QHBoxLayout* rightAlignedRow()
 
 WidgetTransform::WidgetTransform(QWidget* parent) : QWidget(parent)
 {
-    flipButton = new QPushButton(text(kTextFlip), this);
+    flipButton = new QPushButton(transformText(kTextFlip), this);
     anchorCombo = new QComboBox(this);
-    anchorCombo->addItems({text(kTextLockCenter), text(kTextLockCorner)});
+    anchorCombo->addItems({transformText(kTextLockCenter), transformText(kTextLockCorner)});
     anchorCombo->setMinimumWidth(120);
     anchorCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    perspectiveCheck = new QCheckBox(text(kTextPerspective), this);
+    perspectiveCheck = new QCheckBox(transformText(kTextPerspective), this);
     perspectiveCheck->setChecked(true);
     filterCombo = new QComboBox(this);
     fillFilters(filterCombo);
@@ -115,8 +115,8 @@ WidgetTransform::WidgetTransform(QWidget* parent) : QWidget(parent)
     angleBox->setDecimals(1);
     angleBox->setWrapping(true);
     angleBox->setSuffix(QStringLiteral("\u00b0"));
-    okButton = new QPushButton(text(kTextOk), this);
-    cancelButton = new QPushButton(text(kTextCancel), this);
+    okButton = new QPushButton(transformText(kTextOk), this);
+    cancelButton = new QPushButton(transformText(kTextCancel), this);
     for (QWidget* w : std::initializer_list<QWidget*>{flipButton, anchorCombo, perspectiveCheck, filterCombo, okButton,
                                                       cancelButton})
         w->setFocusPolicy(Qt::NoFocus);
@@ -124,7 +124,7 @@ WidgetTransform::WidgetTransform(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* title = new QHBoxLayout;
-    title->addWidget(new QLabel(text(kTextTitle), this));
+    title->addWidget(new QLabel(transformText(kTextTitle), this));
     layout->addLayout(title);
     QHBoxLayout* row = rightAlignedRow();
     for (QWidget* w : std::initializer_list<QWidget*>{flipButton, anchorCombo, perspectiveCheck, filterCombo, angleBox,
@@ -228,9 +228,9 @@ void WidgetTransform::onAnchorSelect(int index)
 
 WidgetTransformMesh::WidgetTransformMesh(QWidget* parent) : QWidget(parent)
 {
-    columnLabel = new QLabel(text(kTextColumn), this);
+    columnLabel = new QLabel(transformText(kTextColumn), this);
     columnCombo = new QComboBox(this);
-    rowLabel = new QLabel(text(kTextRow), this);
+    rowLabel = new QLabel(transformText(kTextRow), this);
     rowCombo = new QComboBox(this);
     for (QComboBox* combo : {columnCombo, rowCombo}) {
         for (int i = 1; i <= kMeshDivisions; ++i)
@@ -238,14 +238,14 @@ WidgetTransformMesh::WidgetTransformMesh(QWidget* parent) : QWidget(parent)
         combo->setMaxVisibleItems(20);
         combo->setCurrentIndex(3);
     }
-    verticalLinkCheck = new QCheckBox(text(kTextVerticalLink), this);
+    verticalLinkCheck = new QCheckBox(transformText(kTextVerticalLink), this);
     verticalLinkCheck->setObjectName(QStringLiteral("QCheckBoxVLink"));
-    horizontalLinkCheck = new QCheckBox(text(kTextHorizontalLink), this);
+    horizontalLinkCheck = new QCheckBox(transformText(kTextHorizontalLink), this);
     horizontalLinkCheck->setObjectName(QStringLiteral("QCheckBoxHLink"));
     filterCombo = new QComboBox(this);
     fillFilters(filterCombo);
-    okButton = new QPushButton(text(kTextOk), this);
-    cancelButton = new QPushButton(text(kTextCancel), this);
+    okButton = new QPushButton(transformText(kTextOk), this);
+    cancelButton = new QPushButton(transformText(kTextCancel), this);
     for (QWidget* w : std::initializer_list<QWidget*>{verticalLinkCheck, horizontalLinkCheck, filterCombo, okButton,
                                                       cancelButton})
         w->setFocusPolicy(Qt::NoFocus);

@@ -9,6 +9,7 @@
 #include "engine/support/held_keys.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/widget_3d.h"
+#include "ui/kit/context_text.h"
 #include "ui/kit/panel_resources.h"
 #include "ui/dialogs/widget_3d_panel.h"
 #include "ui/dialogs/widget_3d_panel_prop.h"
@@ -38,11 +39,6 @@ namespace {
 constexpr int kVkSpace = 0x20;
 
 Dialog3D* theDialog = nullptr;
-
-QString text3d(int id)
-{
-    return UiText::perspective3d(AppContext::instance(), id);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/brush_script_editor.h"
 #include "ui/dialogs/dialog_brush_script_widgets.h"
+#include "ui/kit/context_text.h"
 #include "ui/kit/file_dialogs.h"
 
 #include "app/app_context.h"
@@ -47,11 +48,6 @@ const QString kWorkFileName = QStringLiteral("_bs_editor.tmp");
 // A whole test run (loading, parameters, every dab) stays within this.
 constexpr int kRunBudgetMs = 1000;
 constexpr double kTestSize = 50.0;
-
-QString generalText(int id)
-{
-    return UiText::general(AppContext::instance(), id);
-}
 
 // Asks before the editor text is replaced; true on OK.
 bool confirmImport(QWidget* parent, const QString& what)

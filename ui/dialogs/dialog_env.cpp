@@ -6,6 +6,7 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,16 +22,6 @@ RememberedDialogPosition envPosition;
 
 constexpr std::array<int, 4> kRotationSteps = {90, 45, 30, 15};
 constexpr int kPreferredWidth = 420;
-
-QString envText(int id)
-{
-    return UiText::environment(AppContext::instance(), id);
-}
-
-QString commonText(int id)
-{
-    return UiText::common(AppContext::instance(), id);
-}
 
 QComboBox* comboOf(QWidget* parent, std::initializer_list<QString> items)
 {

@@ -9,6 +9,7 @@
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_brush_gamma.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +24,7 @@ namespace {
 
 RememberedDialogPosition envBrushPosition;
 
-constexpr int kPreferredWidth = 500;
-
-QString envText(int id)
-{
-    return UiText::environment(AppContext::instance(), id);
-}
+constexpr int kPreferredBrushPageWidth = 500;
 
 } // namespace
 
@@ -104,5 +100,5 @@ BrushEnvPreferences DialogEnvBrush::preferences() const
 
 QSize DialogEnvBrush::sizeHint() const
 {
-    return QSize(static_cast<int>(vorn::UiScale() * kPreferredWidth), 1);
+    return QSize(static_cast<int>(vorn::UiScale() * kPreferredBrushPageWidth), 1);
 }

@@ -9,6 +9,7 @@
 #include "ui/dialogs/export_format_options.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/save_option_dialogs.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,11 +36,6 @@ struct RememberedExportChoices {
 };
 
 RememberedExportChoices remembered;
-
-QString generalText(int id)
-{
-    return UiText::general(AppContext::instance(), id);
-}
 
 QVariant setting(const ConfigFile* config, const char* key, const QVariant& fallback)
 {

@@ -19,6 +19,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/support/pixel_types.h"
 #include "engine/view/filter_preview.h"
+#include "ui/kit/list_scroll_bar.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -35,7 +36,6 @@
 namespace {
 
 RememberedDialogPosition gradEditPosition;
-constexpr int kScrollBarWidth = 20;
 
 const vorn::CToolSettings& toolSettings()
 {

@@ -8,6 +8,7 @@
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_new_comic.h"
 #include "ui/dialogs/widget_new_standard.h"
+#include "ui/kit/context_text.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -16,11 +17,6 @@
 namespace {
 
 RememberedDialogPosition newDialogPosition;
-
-QString newCanvasText(int id)
-{
-    return UiText::newCanvas(AppContext::instance(), id);
-}
 
 } // namespace
 

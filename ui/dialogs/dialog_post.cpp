@@ -10,6 +10,7 @@
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/web_service_requests.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,11 +39,6 @@ constexpr int kDoneTitleId = 21;      // general text
 constexpr int kFailedToOpenId = 67;   // common text
 constexpr int kFailedToSaveId = 3;    // document-window text
 constexpr std::uint64_t kBytesPerPixelReserve = 16;
-
-QString generalText(int id)
-{
-    return UiText::general(AppContext::instance(), id);
-}
 
 // The desktop folder when there is one, else the temporary folder.
 QString defaultTemporaryFolder()

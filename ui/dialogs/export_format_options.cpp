@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "l10n/uitext.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,14 +11,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace {
-
-QString saveText(int id)
-{
-    return UiText::saveOptions(AppContext::instance(), id);
-}
-
-} // namespace
 
 WidgetWebpOptions::WidgetWebpOptions(QWidget* parent) : QWidget(parent)
 {

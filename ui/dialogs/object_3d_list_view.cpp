@@ -1,5 +1,6 @@
 #include "ui/dialogs/object_3d_list_view.h"
 
+#include "platform/key_state.h"
 #include "ui/kit/panel_drawing.h"
 
 #include "engine/edit/edit_frame.h"
@@ -25,7 +26,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kVkControl = 17;
 constexpr TBpp32 kGround = 0xff808080u;
 constexpr TBpp32 kRowColour = 0xffffffffu;
 constexpr TBpp32 kInk = 0xff000000u;

@@ -4,6 +4,7 @@
 #include "app/interface_utils.h"
 #include "l10n/uitext.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -14,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString saveText(int id)
-{
-    return UiText::saveOptions(AppContext::instance(), id);
-}
 
 void setDialogSizePolicy(QDialog* dialog)
 {

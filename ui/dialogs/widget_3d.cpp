@@ -8,6 +8,7 @@
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/widget_3d_panel.h"
 #include "ui/dialogs/widget_3d_panel_prop.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -18,16 +19,6 @@
 #include <string>
 
 int Widget3D::wheelAccumulator = 0;
-
-namespace {
-
-// A half rounds up: -1.5 gives -1, 1.5 gives 2.
-int roundHalfUp(double v)
-{
-    return static_cast<int>(std::floor(v + 0.5));
-}
-
-} // namespace
 
 Widget3D::Widget3D(Dialog3D* host, QWidget* parent) : QWidget(parent), host_(host)
 {
@@ -184,8 +175,8 @@ void Widget3D::paintEvent(QPaintEvent*)
 void Widget3D::mousePressEvent(QMouseEvent* event)
 {
     pressed = true;
-    const int x = roundHalfUp(event->localPos().x());
-    const int y = roundHalfUp(event->localPos().y());
+    const int x = roundedPosition(event).x();
+    const int y = roundedPosition(event).y();
     buttonCode = event->button() == Qt::RightButton ? 2 : 1;
     controller->OnPress(nullptr, x, y, buttonCode);
     update();
@@ -197,7 +188,7 @@ void Widget3D::mousePressEvent(QMouseEvent* event)
 
 void Widget3D::mouseMoveEvent(QMouseEvent* event)
 {
-    (void)controller->OnMove(nullptr, roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()));
+    (void)controller->OnMove(nullptr, roundedPosition(event).x(), roundedPosition(event).y());
     update();
     host_->panel()->propEditor()->updateCameraButton();
     updateCursor();

@@ -6,6 +6,8 @@
 #include "ui/dialogs/dialog_3d.h"
 #include "ui/dialogs/widget_3d.h"
 #include "ui/dialogs/widget_3d_panel_prop.h"
+#include "ui/kit/context_text.h"
+#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QIcon>
@@ -18,20 +20,6 @@
 #include <QWheelEvent>
 
 #include <cmath>
-
-namespace {
-
-QString text3d(int id)
-{
-    return UiText::perspective3d(AppContext::instance(), id);
-}
-
-int roundHalfUp(double v)
-{
-    return static_cast<int>(std::floor(v + 0.5));
-}
-
-} // namespace
 
 Widget3DPanelList::Widget3DPanelList(Dialog3D* host, QWidget* parent) : QWidget(parent), host_(host)
 {
@@ -64,7 +52,7 @@ void Widget3DPanelList::resizeEvent(QResizeEvent*)
 
 void Widget3DPanelList::mousePressEvent(QMouseEvent* event)
 {
-    listView.OnPointerPress(roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()), 1);
+    listView.OnPointerPress(roundedPosition(event).x(), roundedPosition(event).y(), 1);
     update();
     host_->viewport()->rerender();
     host_->panel()->propEditor()->updateFromObject();
@@ -74,20 +62,20 @@ void Widget3DPanelList::mousePressEvent(QMouseEvent* event)
 
 void Widget3DPanelList::mouseReleaseEvent(QMouseEvent* event)
 {
-    listView.OnPointerRelease(roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()), 1);
+    listView.OnPointerRelease(roundedPosition(event).x(), roundedPosition(event).y(), 1);
     update();
 }
 
 void Widget3DPanelList::mouseMoveEvent(QMouseEvent* event)
 {
-    listView.OnPointerMove(roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()));
+    listView.OnPointerMove(roundedPosition(event).x(), roundedPosition(event).y());
     update();
 }
 
 void Widget3DPanelList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const int x = roundHalfUp(event->localPos().x());
-    const int y = roundHalfUp(event->localPos().y());
+    const int x = roundedPosition(event).x();
+    const int y = roundedPosition(event).y();
     listView.OnPointerMove(x, y);
     const int row = listView.OnDoubleClick();
     if (row != -1 && listView.scene) {

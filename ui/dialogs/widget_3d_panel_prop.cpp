@@ -10,6 +10,7 @@
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_3d.h"
 #include "ui/dialogs/widget_3d_panel.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,11 +26,6 @@
 namespace {
 
 RememberedDialogPosition namePosition;
-
-QString text3d(int id)
-{
-    return UiText::perspective3d(AppContext::instance(), id);
-}
 
 // The general format with six significant digits: 100, 12.5, 1e+06.
 QString sizeText(double v)

@@ -9,6 +9,7 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
 #include "engine/support/interface_style.h"
+#include "ui/kit/context_text.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,11 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString generalText(int id)
-{
-    return UiText::general(AppContext::instance(), id);
-}
 
 QHBoxLayout* row(std::initializer_list<std::pair<QWidget*, int>> widgets)
 {

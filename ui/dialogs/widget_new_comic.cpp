@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "l10n/uitext.h"
+#include "ui/kit/context_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString newCanvasText(int id)
-{
-    return UiText::newCanvas(AppContext::instance(), id);
-}
 
 // A combo box that only shows the unit of its field.
 QComboBox* fixedUnit(QWidget* parent, const QStringList& items, int index)

@@ -6,6 +6,7 @@
 #include "ui/dialogs/paper_presets.h"
 #include "ui/dialogs/widget_bg.h"
 #include "ui/dialogs/widget_select_color_profile.h"
+#include "ui/kit/context_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,11 +22,6 @@
 #include <utility>
 
 namespace {
-
-QString newCanvasText(int id)
-{
-    return UiText::newCanvas(AppContext::instance(), id);
-}
 
 QComboBox* unitCombo(QWidget* parent)
 {

@@ -5,6 +5,7 @@
 #include "engine/compose/icc_profile.h"
 #include "engine/file/icc_profile_list.h"
 #include "l10n/uitext.h"
+#include "ui/kit/context_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,11 +20,6 @@ namespace {
 
 const QString kNoProfile = QStringLiteral("-----");
 constexpr int kElideLength = 30;
-
-QString newCanvasText(int id)
-{
-    return UiText::newCanvas(AppContext::instance(), id);
-}
 
 // The whole file, at most the size any profile may have; empty when the file
 // is missing, empty, too large or unreadable.

@@ -7,6 +7,9 @@
 // announced through valueChanged like a user scroll. GUI thread only.
 class QAbstractSlider;
 
+// The width of the bar beside a painted list.
+constexpr int kScrollBarWidth = 20;
+
 // count items of `step` pixels in a view of `page` pixels: maximum
 // max(0, count x step - page), minimum 0, page step `page`, single step
 // `step`.

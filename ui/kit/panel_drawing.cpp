@@ -87,14 +87,14 @@ bool FillDiscOp32(CImage32& image, const TDiscStyle& style, double cx, double cy
                     }
                 }
                 coverage = inside * 255 / taken;
-                if (!style.antialias) {
+                if (!style.antiAlias) {
                     if (coverage < 128)
                         continue;
                     coverage = 255;
                 }
             }
             const auto opacity = static_cast<std::uint8_t>(style.opacity * coverage / 255);
-            if (style.normalBlend)
+            if (style.blendNormal)
                 image.BlendPixel(x, y, style.colour, opacity);
             else
                 image.BlendPixelInside(x, y, style.colour, opacity);

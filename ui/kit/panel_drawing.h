@@ -17,6 +17,7 @@
 #include "engine/image/tiled_scale.h"
 #include "engine/support/pixel_types.h"
 #include "engine/support/rect.h"
+#include "engine/view/brush_cursor.h"
 
 #include <cstdint>
 
@@ -25,22 +26,11 @@ namespace vorn {
 class CImage8;
 class CImage32;
 
-// A filled disc with super-sampled edges. samples is the number of
-// sub-samples per pixel and axis, stepX/stepY the sub-sample steps (values
-// below 1 count as 1). normalBlend paints over; otherwise only colour is
-// blended, where the target is not transparent.
-struct TDiscStyle {
-    TBpp32 colour = 0xff000000u;
-    std::uint8_t opacity = 255;
-    bool antialias = true;
-    int samples = 5;
-    int stepX = 1;
-    int stepY = 1;
-    bool normalBlend = true;
-};
-
-// False when the disc's box misses the image, or the centre or radius is
-// not a finite number (a negative radius draws nothing either).
+// A filled disc with super-sampled edges (samples per pixel and axis; sample
+// steps below 1 count as 1). blendNormal paints over; otherwise only colour
+// is blended, where the target is not transparent. False when the disc's box
+// misses the image, or the centre or radius is not a finite number (a
+// negative radius draws nothing either).
 bool FillDiscOp32(CImage32& image, const TDiscStyle& style, double cx, double cy, double radius);
 
 // Paints every pixel of the rectangle (x, y, width, height) of the image

@@ -16,12 +16,6 @@ namespace {
 constexpr vorn::TBpp32 kBackground = 0xffffffffu;
 constexpr vorn::TBpp32 kFrame = 0xff606060u;
 
-void call(const WidgetTrackbarSimple2::Callback& callback)
-{
-    if (callback)
-        callback();
-}
-
 } // namespace
 
 WidgetTrackbarSimple2::WidgetTrackbarSimple2(QWidget* parent) : QWidget(parent)
@@ -78,7 +72,8 @@ void WidgetTrackbarSimple2::mousePressEvent(QMouseEvent* event)
     // Any button drags the bar, as on the other painted bars.
     dragging_ = true;
     setFromPointer(event);
-    call(pressCallback);
+    if (pressCallback)
+        pressCallback();
 }
 
 void WidgetTrackbarSimple2::mouseMoveEvent(QMouseEvent* event)
@@ -86,7 +81,8 @@ void WidgetTrackbarSimple2::mouseMoveEvent(QMouseEvent* event)
     if (!dragging_)
         return;
     setFromPointer(event);
-    call(moveCallback);
+    if (moveCallback)
+        moveCallback();
 }
 
 void WidgetTrackbarSimple2::mouseReleaseEvent(QMouseEvent*)
@@ -94,5 +90,6 @@ void WidgetTrackbarSimple2::mouseReleaseEvent(QMouseEvent*)
     // The value is where the last press or move put it.
     dragging_ = false;
     repaint();
-    call(releaseCallback);
+    if (releaseCallback)
+        releaseCallback();
 }

@@ -6,16 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-void call(const std::function<void()>& callback)
-{
-    if (callback)
-        callback();
-}
-
-} // namespace
-
 // --- Step bar -----------------------------------------------------------------------------
 
 WidgetTrackbarStep::WidgetTrackbarStep(QWidget* parent) : QWidget(parent)
@@ -44,7 +34,8 @@ void WidgetTrackbarStep::mousePressEvent(QMouseEvent* event)
     const QPoint p = roundedPosition(event);
     model.OnPointerPress(p.x(), p.y());
     repaint();
-    call(pressCallback);
+    if (pressCallback)
+        pressCallback();
 }
 
 void WidgetTrackbarStep::mouseMoveEvent(QMouseEvent* event)
@@ -52,7 +43,8 @@ void WidgetTrackbarStep::mouseMoveEvent(QMouseEvent* event)
     const QPoint p = roundedPosition(event);
     model.OnPointerMove(p.x(), p.y());
     repaint();
-    call(moveCallback);
+    if (moveCallback)
+        moveCallback();
 }
 
 void WidgetTrackbarStep::mouseReleaseEvent(QMouseEvent* event)
@@ -60,7 +52,8 @@ void WidgetTrackbarStep::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = roundedPosition(event);
     model.OnPointerRelease(p.x(), p.y());
     repaint();
-    call(releaseCallback);
+    if (releaseCallback)
+        releaseCallback();
 }
 
 // --- Level bar ----------------------------------------------------------------------------
@@ -103,7 +96,8 @@ void WidgetLevelTrackbar::mousePressEvent(QMouseEvent* event)
     model.OnPointerPress(p.x(), p.y());
     keepMiddleCentred();
     repaint();
-    call(pressCallback);
+    if (pressCallback)
+        pressCallback();
 }
 
 void WidgetLevelTrackbar::mouseMoveEvent(QMouseEvent* event)
@@ -112,7 +106,8 @@ void WidgetLevelTrackbar::mouseMoveEvent(QMouseEvent* event)
     model.OnPointerMove(p.x(), p.y());
     if (model.dragging) {
         keepMiddleCentred();
-        call(moveCallback);
+        if (moveCallback)
+            moveCallback();
     }
     repaint();
 }
@@ -122,5 +117,6 @@ void WidgetLevelTrackbar::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = roundedPosition(event);
     model.OnPointerRelease(p.x(), p.y());
     repaint();
-    call(releaseCallback);
+    if (releaseCallback)
+        releaseCallback();
 }

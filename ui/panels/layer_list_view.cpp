@@ -1,5 +1,6 @@
 #include "ui/panels/layer_list_view.h"
 
+#include "platform/key_state.h"
 #include "ui/kit/key_modifiers.h"
 #include "ui/kit/list_scroll_bar.h"
 #include "ui/kit/panel_drawing.h"
@@ -31,9 +32,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kVkShift = 16;
-constexpr int kVkCtrl = 17;
-constexpr int kVkAlt = 18;
 
 int u(int n)
 {
@@ -258,7 +256,7 @@ void CLayerListView::UpdateThumbnailHover(const CMangaView* view, int row, int x
 {
     thumbnailHoverRow = -1;
     const CMangaDocument* document = DocumentOf(view);
-    if (!document || row == -1 || !IsKeyHeld(kVkCtrl))
+    if (!document || row == -1 || !IsKeyHeld(kVkControl))
         return;
     const int d = RowIndent(*document, LayerIndexAtRow(view, row)) + u(kVisibilityUnits) + u(kLockUnits);
     if (d <= x && x < d + u(kRowUnits))

@@ -3,6 +3,8 @@
 // First: Qt's `slots` keyword must not reach this header.
 #include "engine/brush/tip_set.h"
 
+#include "ui/kit/context_text.h"
+#include "ui/kit/list_scroll_bar.h"
 #include "ui/panels/widget_brush_list.h"
 
 #include "ui/kit/panel_context.h"
@@ -59,7 +61,6 @@ std::function<bool(QWidget*, QString&)> WidgetBrushList::groupNameDialog;
 
 namespace {
 
-constexpr int kScrollBarWidth = 20;
 constexpr int kAutoScrollMs = 50;
 constexpr int kAutoScrollStep = 10;
 // How often the list file is compared with the list: the most a killed
@@ -70,11 +71,6 @@ constexpr int kWheelStep = 15;
 constexpr int kMaxTipSide = 2048;
 constexpr int kMaxTipLayers = 32;
 constexpr int kUntitledTextId = 72; // common
-
-QString listText(int id)
-{
-    return UiText::brushList(AppContext::instance(), id);
-}
 
 vorn::CToolSettings& engineTools()
 {
@@ -94,12 +90,12 @@ WidgetBrushList::WidgetBrushList(QWidget* parent)
     view.SetSelected(0);
     drawGearIcon();
 
-    groupRenameAction = new QAction(listText(8), this);
-    groupDeleteAction = new QAction(listText(9), this);
-    groupUpAction = new QAction(listText(11), this);
-    groupDownAction = new QAction(listText(12), this);
-    exportAction = new QAction(listText(31) + QStringLiteral("..."), this);
-    importAction = new QAction(listText(32) + QStringLiteral("..."), this);
+    groupRenameAction = new QAction(brushListText(8), this);
+    groupDeleteAction = new QAction(brushListText(9), this);
+    groupUpAction = new QAction(brushListText(11), this);
+    groupDownAction = new QAction(brushListText(12), this);
+    exportAction = new QAction(brushListText(31) + QStringLiteral("..."), this);
+    importAction = new QAction(brushListText(32) + QStringLiteral("..."), this);
     connect(scrollBar, &QScrollBar::valueChanged, this, &WidgetBrushList::onScroll);
     connect(groupRenameAction, &QAction::triggered, this, &WidgetBrushList::onMenuGroupName);
     connect(groupDeleteAction, &QAction::triggered, this, &WidgetBrushList::onMenuGroupDelete);
@@ -665,9 +661,9 @@ void WidgetBrushList::onMenuExport()
     const vorn::CBrushInfo* brush = currentBrush();
     if (!brush)
         return;
-    const QString path = saveFileDialog(this, listText(31),
+    const QString path = saveFileDialog(this, brushListText(31),
                                         suggestedSavePath(vorn::DefaultFileFolder(), QString::fromStdWString(brush->name)),
-                                        listText(30));
+                                        brushListText(30));
     if (path.isEmpty())
         return;
     if (!vorn::ExportBrushFile(path.toStdWString(), *brush, bitmapFolder.toStdWString()))
@@ -676,7 +672,7 @@ void WidgetBrushList::onMenuExport()
 
 void WidgetBrushList::onMenuImport()
 {
-    const QStringList paths = openFilesDialog(this, listText(32), vorn::DefaultFileFolder(), listText(30));
+    const QStringList paths = openFilesDialog(this, brushListText(32), vorn::DefaultFileFolder(), brushListText(30));
     if (!paths.isEmpty())
         importBrushFiles(paths);
 }

@@ -5,6 +5,7 @@
 // First: Qt's `slots` keyword must not reach this header.
 #include "engine/brush/tip_set.h"
 
+#include "ui/kit/context_text.h"
 #include "ui/panels/widget_brush_list.h"
 
 #include "ui/panels/widget_brush.h"
@@ -25,11 +26,6 @@
 #include <utility>
 
 namespace {
-
-QString listText(int id)
-{
-    return UiText::brushList(AppContext::instance(), id);
-}
 
 void setOptions(vorn::CBrushInfo& brush, std::initializer_list<std::pair<int, int>> values)
 {
@@ -62,18 +58,18 @@ void WidgetBrushList::buildDefaultBrushes()
         double minRatio;
         double alpha;
     };
-    const QString airBrush = listText(2);
+    const QString airBrush = brushListText(2);
     const Plain plain[] = {
-        {listText(0), vorn::kBrushPen, 15, true, false, 0.0, 1.0},
-        {listText(10), vorn::kBrushPen, 15, true, false, 0.0, 1.0},
-        {listText(1), vorn::kBrushPen, 10, true, true, 0.3, 1.0},
-        {listText(3), vorn::kBrushEraser, 8.5, true, true, 0.6, 1.0},
+        {brushListText(0), vorn::kBrushPen, 15, true, false, 0.0, 1.0},
+        {brushListText(10), vorn::kBrushPen, 15, true, false, 0.0, 1.0},
+        {brushListText(1), vorn::kBrushPen, 10, true, true, 0.3, 1.0},
+        {brushListText(3), vorn::kBrushEraser, 8.5, true, true, 0.6, 1.0},
         {UiText::brushEdit(AppContext::instance(), 33), vorn::kBrushEdge, 15, true, false, 0.2, 1.0},
         {airBrush, vorn::kBrushAir, 50, true, true, 0.8, 0.2},
         {airBrush, vorn::kBrushAir, 100, true, true, 0.8, 0.2},
-        {listText(4), vorn::kBrushWatercolor, 80, true, true, 0.5, 0.7},
-        {listText(5), vorn::kBrushBlur, 80, true, true, 0.8, 1.0},
-        {listText(6), vorn::kBrushFinger, 50, true, false, 0.0, 1.0},
+        {brushListText(4), vorn::kBrushWatercolor, 80, true, true, 0.5, 0.7},
+        {brushListText(5), vorn::kBrushBlur, 80, true, true, 0.8, 1.0},
+        {brushListText(6), vorn::kBrushFinger, 50, true, false, 0.0, 1.0},
     };
     for (std::size_t i = 0; i < std::size(plain); ++i) {
         const Plain& row = plain[i];
@@ -178,8 +174,8 @@ void WidgetBrushList::addLogoPatternBrush()
 
 void WidgetBrushList::addDefaultStampBrushes()
 {
-    const QString leaf = listText(15);
-    const QString star = listText(19);
+    const QString leaf = brushListText(15);
+    const QString star = brushListText(19);
     const struct {
         const char* resource;
         QString name;
@@ -189,9 +185,9 @@ void WidgetBrushList::addDefaultStampBrushes()
     } rows[] = {
         {":/images/bb_leaf.png", leaf, vorn::kBrushScatterWc, 100, {{1, 30}, {2, 40}}},
         {":/images/bb_leaf2.png", leaf + QStringLiteral("2"), vorn::kBrushScatterWc, 100, {{1, 30}, {2, 40}}},
-        {":/images/bb_flower.png", listText(16), vorn::kBrushScatter, 150, {{2, 50}, {7, 30}}},
-        {":/images/bb_particle.png", listText(17), vorn::kBrushScatter, 150, {{1, 20}, {2, 100}, {7, 40}}},
-        {":/images/bb_hirafude_rnd.png", listText(18), vorn::kBrushBitmapWc, 80, {{0, 10}, {1, 1}, {3, 0}}},
+        {":/images/bb_flower.png", brushListText(16), vorn::kBrushScatter, 150, {{2, 50}, {7, 30}}},
+        {":/images/bb_particle.png", brushListText(17), vorn::kBrushScatter, 150, {{1, 20}, {2, 100}, {7, 40}}},
+        {":/images/bb_hirafude_rnd.png", brushListText(18), vorn::kBrushBitmapWc, 80, {{0, 10}, {1, 1}, {3, 0}}},
         {":/images/bb_star.png", star, vorn::kBrushScatter, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
         {":/images/bb_star2.png", star + QStringLiteral("2"), vorn::kBrushScatter, 100,
          {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
@@ -208,7 +204,7 @@ void WidgetBrushList::addDefaultStampBrushes()
 
 void WidgetBrushList::addDefaultRollerBrushes()
 {
-    const QString stem = listText(20);
+    const QString stem = brushListText(20);
     const struct {
         const char* resource;
         QString name;
@@ -218,8 +214,8 @@ void WidgetBrushList::addDefaultRollerBrushes()
         {":/images/bb_stalk.png", stem, 60, {}},
         {":/images/bb_stalk2.png", stem + QStringLiteral("2"), 60, {}},
         {":/images/bb_stalk3.png", stem + QStringLiteral("3"), 60, {}},
-        {":/images/bb_arrow.png", listText(21), 30, {}},
-        {":/images/bb_ramen.png", listText(22), 80, {}},
+        {":/images/bb_arrow.png", brushListText(21), 30, {}},
+        {":/images/bb_ramen.png", brushListText(22), 80, {}},
         {":/images/tobrelunix_hole.png", QStringLiteral("Tobrelunix3"), 80, {{0, 0}, {2, 100}}},
     };
     for (const auto& row : rows) {

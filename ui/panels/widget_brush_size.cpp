@@ -23,7 +23,6 @@ std::function<bool(QWidget*, std::vector<double>&)> WidgetBrushSize::sizeListDia
 namespace {
 
 constexpr int kEditSizesTextId = 900;
-constexpr int kScrollBarWidth = 20;
 
 } // namespace
 

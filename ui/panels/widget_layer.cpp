@@ -24,19 +24,19 @@
 
 namespace {
 
-QString bottomText(int id)
+QString layerBottomText(int id)
 {
     return UiText::layerBottom(AppContext::instance(), id);
 }
 
 // The ten actions in construction order: the member, icon and text id.
-struct BottomAction {
+struct LayerBottomAction {
     QAction* WidgetLayerBottom::*member;
     const char* icon;
     int text;
 };
 
-const BottomAction kBottomActions[] = {
+const LayerBottomAction kBottomActions[] = {
     {&WidgetLayerBottom::actionAdd, ":/images/layer_add.png", 0},
     {&WidgetLayerBottom::actionAdd8, ":/images/layer_add8.png", 4},
     {&WidgetLayerBottom::actionAdd1, ":/images/layer_add1.png", 5},
@@ -76,8 +76,8 @@ WidgetLayerBottom::WidgetLayerBottom(QWidget* parent) : QWidget(parent)
     toolBar->setIconSize(QSize(20, 20));
     layout->addWidget(toolBar);
 
-    for (const BottomAction& row : kBottomActions) {
-        const QString text = bottomText(row.text);
+    for (const LayerBottomAction& row : kBottomActions) {
+        const QString text = layerBottomText(row.text);
         auto* action = new QAction(QIcon(QString::fromLatin1(row.icon)), QString(), toolBar);
         action->setStatusTip(text);
         // The actions that are not on the bar carry their text for menus.
@@ -189,8 +189,8 @@ void WidgetLayerBottom::updatePanel()
 
 void WidgetLayerBottom::onUiPixelRatioChanged()
 {
-    for (const BottomAction& row : kBottomActions) {
-        const QString text = bottomText(row.text);
+    for (const LayerBottomAction& row : kBottomActions) {
+        const QString text = layerBottomText(row.text);
         setScaledIcon(this->*row.member, toolBar, QString::fromLatin1(row.icon), text, QString(), 18);
     }
 }

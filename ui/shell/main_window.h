@@ -665,6 +665,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The version the dock layout is saved and restored under.
+    static constexpr int kLayoutVersion = 0;
     // Construction steps.
     void applyLanguage();
     void hideRetiredEntries();

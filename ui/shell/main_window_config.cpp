@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kLayoutVersion = 0;
 constexpr int kInitializeQuestionId = 62;
 
 // The order in which every dock is shown or hidden at once.

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kLayoutVersion = 0;
-
 struct DockRow {
     DockPanel panel;
     // Null while the panel is not part of the program: its dock is left out

@@ -3,6 +3,7 @@
 // line and drops all come here), saving, exporting and closing the active
 // document. A file that cannot be read opens nothing and says so with its
 // path; the windows that were open stay as they were.
+#include "ui/kit/context_text.h"
 #include "ui/shell/main_window.h"
 
 #include "app/app_context.h"
@@ -41,11 +42,6 @@ void warn(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
     box.exec();
-}
-
-QString commonText(int id)
-{
-    return UiText::common(AppContext::instance(), id);
 }
 
 // A flat picture read into a new window; null, with the reason, when it

@@ -169,7 +169,7 @@ TEST(PanelDrawing_Disc, CoversItsCircleAndStaysInItsBox)
 
     // Without anti-aliasing every pixel is all or nothing.
     vorn::CImage32 hard = Clear(40, 40);
-    style.antialias = false;
+    style.antiAlias = false;
     EXPECT_TRUE(vorn::FillDiscOp32(hard, style, 10.0, 20.0, 2.5));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
