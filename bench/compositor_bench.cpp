@@ -8,9 +8,11 @@
 // BM_CompositeFullLayers/<n>/<threads>: n layers whose every tile is
 // allocated (no fill-value shortcuts), cycling through normal, multiply, a
 // composited folder of two layers and a clipping group over an opaque
-// background; one thread (CompositeAll, band by band, slot -1) or all cores
-// (CompositeAllParallel, bands of 128 rows from a shared counter over the
-// worker slots), both straight into the target's rows. Reports megapixels
+// background; one thread (CompositeAll, band by band, slot -1, straight
+// into the target's rows) or all cores (CompositeAllParallel, chunks of
+// 512 x 128 from a shared counter over the worker slots, each composited
+// in a scratch and copied). BM_CompositeSplit sets the work splits side by
+// side. Reports megapixels
 // of the page per second and the ratio of the time to one-thread memcpy of
 // the same bytes (every raster layer's pixels once). BM_CompositeVersusVips
 // times libvips in process on the same pixels.
@@ -28,9 +30,11 @@
 #include "bench/median.h"
 #include "bench/thread_limit.h"
 #include "engine/document/banded_composite.h"
+#include "engine/document/composite_items.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel.h"
+#include "engine/support/parallel_indices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -277,6 +281,60 @@ BENCHMARK(BM_CompositeFullLayers)
     ->Args({30, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// --- Work split of the all-cores composite ------------------------------------------
+
+// The full page of BM_CompositeFullLayers on `threads` threads (0: one per
+// core), by how the work is split: 0 bands of the page's width taken from
+// a shared counter, each composited in place (the split before chunks);
+// 1 the same bands, each composited chunk by chunk (512 x 128) into a
+// scratch and copied (the split of the tiled renders: one task per tile
+// row); 2 the chunks themselves taken from the counter (CompositeAllParallel).
+// Arguments: layer-table entries, split, threads. Run the splits side by
+// side with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+void CompositeSplit(CImage32& target, CMangaDocument& doc, const TCompositeOptions& options, int split)
+{
+    std::vector<int> bands;
+    for (int b = 0; b <= target.height / 128; ++b)
+        bands.push_back(b);
+    if (split == 0) {
+        std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
+        ParallelForIndices(static_cast<int>(bands.size()), TParallelFuncParam::kSlotCount, [&](int slot, int b) {
+            doc.compositor->CompositeBandRows(target, options, b, slot, scratch[static_cast<std::size_t>(slot)]);
+        });
+    } else if (split == 1) {
+        ForCompositeItems(*doc.compositor, options, target.width, bands, true, nullptr,
+                          [&](int, int x, int b, const CImage32& chunk) { (void)target.Copy(x, 128 * b, chunk); });
+    } else {
+        CompositeAllParallel(target, doc, options, nullptr);
+    }
+}
+
+const char* const kSplitNames[] = {"page-wide bands", "bands in chunks", "chunks"};
+
+void BM_CompositeSplit(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int split = static_cast<int>(state.range(1));
+    const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : IdealThreadCount();
+    TFullPage page = MakeFullPage(n);
+    CMangaDocument& doc = *page.doc;
+    TCompositeOptions options;
+    CImage32 target(kW, kH);
+    target.Fill(0);
+    bench_support::CThreadLimit limit(threads);
+    for (auto _ : state) {
+        CompositeSplit(target, doc, options, split);
+        benchmark::DoNotOptimize(target.Data());
+    }
+    state.SetLabel(std::to_string(n) + " layers, " + kSplitNames[split] + ", " + std::to_string(threads)
+                   + " thread(s)");
+}
+BENCHMARK(BM_CompositeSplit)
+    ->ArgsProduct({{10, 30}, {0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // --- The layer walk ---------------------------------------------------------------
 
