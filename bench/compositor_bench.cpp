@@ -488,9 +488,15 @@ BENCHMARK(BM_CompositeLayerKindsInterleaved)->Unit(benchmark::kMillisecond)->Ite
 // before the rounds (libvips through vips_image_write into a memory image
 // over it, the pipeline it runs in parallel); the cast to bytes is gone
 // (the composite of byte images is already bytes) and the operation cache
-// is off so no round is served from the last. busy_* is the process CPU
-// time over the wall time of a run: how many threads each side kept busy,
-// which on a loaded machine shows the share of cores the run really had.
+// is off so no round is served from the last. cpu_*_ms is the process CPU
+// time of a run and busy_* that over its wall time: how many threads each
+// side kept busy, which on a loaded machine shows the share of cores the
+// run really had. A side whose CPU time stays that of one thread as its
+// threads grow does the same work, and with busy near the thread count on
+// a quiet machine its wall time falls with them. (With the pipeline as it
+// is here, a libvips run on 6 threads spends the CPU time of one, and its
+// worker threads wait for nothing but a core: their time off a core is all
+// run-queue wait in /proc/self/task/<id>/schedstat.)
 struct TVipsLayers {
     std::vector<std::vector<std::uint8_t>> pixels;
     std::vector<int> modes;
@@ -554,7 +560,7 @@ double ProcessCpuSeconds()
 
 struct TRun {
     double seconds = -1;
-    double busy = 0;
+    double cpu = 0;
 };
 
 template <class TBody>
@@ -566,7 +572,7 @@ TRun TimeRun(TBody&& body)
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     if (!ok)
         return {};
-    return {t.count(), (ProcessCpuSeconds() - cpu) / t.count()};
+    return {t.count(), ProcessCpuSeconds() - cpu};
 }
 
 bool VipsComposite(TVipsLayers& layers, std::vector<std::uint8_t>& result)
@@ -609,7 +615,7 @@ void BM_CompositeVersusVips(benchmark::State& state)
     CImage32 target(kW, kH);
     target.Fill(0);
     std::vector<std::uint8_t> result(static_cast<std::size_t>(kW) * kH * 4, 0);
-    std::vector<double> ours, theirs, oursBusy, theirsBusy;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
     {
         bench_support::CThreadLimit limit(threads);
         for (auto _ : state) {
@@ -625,9 +631,9 @@ void BM_CompositeVersusVips(benchmark::State& state)
                     return;
                 }
                 ours.push_back(a.seconds);
-                oursBusy.push_back(a.busy);
+                oursCpu.push_back(a.cpu);
                 theirs.push_back(b.seconds);
-                theirsBusy.push_back(b.busy);
+                theirsCpu.push_back(b.cpu);
             }
         }
     }
@@ -635,8 +641,10 @@ void BM_CompositeVersusVips(benchmark::State& state)
     state.counters["ours_ms"] = a * 1e3;
     state.counters["vips_ms"] = b * 1e3;
     state.counters["vips_over_ours"] = b / a;
-    state.counters["busy_ours"] = Median(oursBusy);
-    state.counters["busy_vips"] = Median(theirsBusy);
+    state.counters["cpu_ours_ms"] = Median(oursCpu) * 1e3;
+    state.counters["cpu_vips_ms"] = Median(theirsCpu) * 1e3;
+    state.counters["busy_ours"] = Median(oursCpu) / a;
+    state.counters["busy_vips"] = Median(theirsCpu) / b;
     if (threads == 1)
         state.counters["ours_x_memcpy"] = a / MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4);
     state.SetLabel(std::to_string(entries) + " layers (" + std::to_string(page.rasterLayers)
