@@ -8,9 +8,11 @@
 // BM_CompositeFullLayers/<n>/<threads>: n layers whose every tile is
 // allocated (no fill-value shortcuts), cycling through normal, multiply, a
 // composited folder of two layers and a clipping group over an opaque
-// background; one thread (CompositeAll, band by band, slot -1) or all cores
-// (CompositeAllParallel, bands of 128 rows from a shared counter over the
-// worker slots), both straight into the target's rows. Reports megapixels
+// background; one thread (CompositeAll, band by band, slot -1, straight
+// into the target's rows) or all cores (CompositeAllParallel, chunks of
+// 512 x 128 from a shared counter over the worker slots, each composited
+// in a scratch and copied). BM_CompositeSplit sets the work splits side by
+// side. Reports megapixels
 // of the page per second and the ratio of the time to one-thread memcpy of
 // the same bytes (every raster layer's pixels once). BM_CompositeVersusVips
 // times libvips in process on the same pixels.
@@ -28,9 +30,11 @@
 #include "bench/median.h"
 #include "bench/thread_limit.h"
 #include "engine/document/banded_composite.h"
+#include "engine/document/composite_items.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel.h"
+#include "engine/support/parallel_indices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -278,6 +282,60 @@ BENCHMARK(BM_CompositeFullLayers)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// --- Work split of the all-cores composite ------------------------------------------
+
+// The full page of BM_CompositeFullLayers on `threads` threads (0: one per
+// core), by how the work is split: 0 bands of the page's width taken from
+// a shared counter, each composited in place (the split before chunks);
+// 1 the same bands, each composited chunk by chunk (512 x 128) into a
+// scratch and copied (the split of the tiled renders: one task per tile
+// row); 2 the chunks themselves taken from the counter (CompositeAllParallel).
+// Arguments: layer-table entries, split, threads. Run the splits side by
+// side with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
+void CompositeSplit(CImage32& target, CMangaDocument& doc, const TCompositeOptions& options, int split)
+{
+    std::vector<int> bands;
+    for (int b = 0; b <= target.height / 128; ++b)
+        bands.push_back(b);
+    if (split == 0) {
+        std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
+        ParallelForIndices(static_cast<int>(bands.size()), TParallelFuncParam::kSlotCount, [&](int slot, int b) {
+            doc.compositor->CompositeBandRows(target, options, b, slot, scratch[static_cast<std::size_t>(slot)]);
+        });
+    } else if (split == 1) {
+        ForCompositeItems(*doc.compositor, options, target.width, bands, true, nullptr,
+                          [&](int, int x, int b, const CImage32& chunk) { (void)target.Copy(x, 128 * b, chunk); });
+    } else {
+        CompositeAllParallel(target, doc, options, nullptr);
+    }
+}
+
+const char* const kSplitNames[] = {"page-wide bands", "bands in chunks", "chunks"};
+
+void BM_CompositeSplit(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int split = static_cast<int>(state.range(1));
+    const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : IdealThreadCount();
+    TFullPage page = MakeFullPage(n);
+    CMangaDocument& doc = *page.doc;
+    TCompositeOptions options;
+    CImage32 target(kW, kH);
+    target.Fill(0);
+    bench_support::CThreadLimit limit(threads);
+    for (auto _ : state) {
+        CompositeSplit(target, doc, options, split);
+        benchmark::DoNotOptimize(target.Data());
+    }
+    state.SetLabel(std::to_string(n) + " layers, " + kSplitNames[split] + ", " + std::to_string(threads)
+                   + " thread(s)");
+}
+BENCHMARK(BM_CompositeSplit)
+    ->ArgsProduct({{10, 30}, {0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 // --- The layer walk ---------------------------------------------------------------
 
 void BM_CompositeTreeWalk(benchmark::State& state)
@@ -430,9 +488,15 @@ BENCHMARK(BM_CompositeLayerKindsInterleaved)->Unit(benchmark::kMillisecond)->Ite
 // before the rounds (libvips through vips_image_write into a memory image
 // over it, the pipeline it runs in parallel); the cast to bytes is gone
 // (the composite of byte images is already bytes) and the operation cache
-// is off so no round is served from the last. busy_* is the process CPU
-// time over the wall time of a run: how many threads each side kept busy,
-// which on a loaded machine shows the share of cores the run really had.
+// is off so no round is served from the last. cpu_*_ms is the process CPU
+// time of a run and busy_* that over its wall time: how many threads each
+// side kept busy, which on a loaded machine shows the share of cores the
+// run really had. A side whose CPU time stays that of one thread as its
+// threads grow does the same work, and with busy near the thread count on
+// a quiet machine its wall time falls with them. (With the pipeline as it
+// is here, a libvips run on 6 threads spends the CPU time of one, and its
+// worker threads wait for nothing but a core: their time off a core is all
+// run-queue wait in /proc/self/task/<id>/schedstat.)
 struct TVipsLayers {
     std::vector<std::vector<std::uint8_t>> pixels;
     std::vector<int> modes;
@@ -496,7 +560,7 @@ double ProcessCpuSeconds()
 
 struct TRun {
     double seconds = -1;
-    double busy = 0;
+    double cpu = 0;
 };
 
 template <class TBody>
@@ -508,7 +572,7 @@ TRun TimeRun(TBody&& body)
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     if (!ok)
         return {};
-    return {t.count(), (ProcessCpuSeconds() - cpu) / t.count()};
+    return {t.count(), ProcessCpuSeconds() - cpu};
 }
 
 bool VipsComposite(TVipsLayers& layers, std::vector<std::uint8_t>& result)
@@ -551,7 +615,7 @@ void BM_CompositeVersusVips(benchmark::State& state)
     CImage32 target(kW, kH);
     target.Fill(0);
     std::vector<std::uint8_t> result(static_cast<std::size_t>(kW) * kH * 4, 0);
-    std::vector<double> ours, theirs, oursBusy, theirsBusy;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
     {
         bench_support::CThreadLimit limit(threads);
         for (auto _ : state) {
@@ -567,9 +631,9 @@ void BM_CompositeVersusVips(benchmark::State& state)
                     return;
                 }
                 ours.push_back(a.seconds);
-                oursBusy.push_back(a.busy);
+                oursCpu.push_back(a.cpu);
                 theirs.push_back(b.seconds);
-                theirsBusy.push_back(b.busy);
+                theirsCpu.push_back(b.cpu);
             }
         }
     }
@@ -577,8 +641,10 @@ void BM_CompositeVersusVips(benchmark::State& state)
     state.counters["ours_ms"] = a * 1e3;
     state.counters["vips_ms"] = b * 1e3;
     state.counters["vips_over_ours"] = b / a;
-    state.counters["busy_ours"] = Median(oursBusy);
-    state.counters["busy_vips"] = Median(theirsBusy);
+    state.counters["cpu_ours_ms"] = Median(oursCpu) * 1e3;
+    state.counters["cpu_vips_ms"] = Median(theirsCpu) * 1e3;
+    state.counters["busy_ours"] = Median(oursCpu) / a;
+    state.counters["busy_vips"] = Median(theirsCpu) / b;
     if (threads == 1)
         state.counters["ours_x_memcpy"] = a / MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4);
     state.SetLabel(std::to_string(entries) + " layers (" + std::to_string(page.rasterLayers)

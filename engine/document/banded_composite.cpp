@@ -1,154 +1,75 @@
 #include "engine/document/banded_composite.h"
 
-#include "engine/compose/colour_manager.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/composite_items.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
-#include "engine/support/parallel_indices.h"
+
+#include <algorithm>
 
 namespace vorn {
 namespace {
 
-// One scratch band per worker slot, made on first use by its own task.
-using TSlotBands = std::vector<CImage32>;
-
-struct TBand8Item {
-    TiledImage8* target;
-    CMangaDocument* document;
-    const TCompositeOptions* options;
-    TBpp32 reference;
-    int band;
-    TSlotBands* bands;
-};
-
-struct TBand32Item {
-    TiledImage32* target32;
-    TiledImage8* target8;
-    CMangaDocument* document;
-    const TCompositeOptions* options;
-    int band;
-    TSlotBands* bands;
-};
-
-// The slot's scratch band, the document's width by one band; false when it
-// cannot be had.
-bool SlotBand(TSlotBands& bands, int slot, int width, CImage32*& outBand)
+std::vector<int> AllBands(const CMangaDocument& doc)
 {
-    outBand = &bands[static_cast<std::size_t>(slot)];
-    return outBand->Resize(width, kCompositeBandRows);
-}
-
-int BandCount(const CMangaDocument& doc)
-{
-    return (doc.height + kCompositeBandRows - 1) / kCompositeBandRows;
-}
-
-void PrepareColourTransform(CMangaDocument& doc, const TCompositeOptions& options)
-{
-    if (options.applyColorTransform && doc.colorManager)
-        doc.colorManager->PrepareTransforms();
-}
-
-// Runs the task body on every item, the items shared out from one counter
-// over the worker slots.
-template <class TItem>
-void RunBands(TParallelFunc task, std::vector<TItem>& items, TProgressCallback progress)
-{
-    const int count = static_cast<int>(items.size());
-    ParallelForIndices(
-        count, TParallelFuncParam::kSlotCount,
-        [&](int worker, int i) {
-            TParallelFuncParam param{worker, TParallelFuncParam::kSlotCount, 1000000 + i,
-                                     &items[static_cast<std::size_t>(i)]};
-            task(&param);
-        },
-        progress);
+    std::vector<int> bands;
+    for (int b = 0; b < (doc.height + kCompositeBandRows - 1) / kCompositeBandRows; ++b)
+        bands.push_back(b);
+    return bands;
 }
 
 } // namespace
 
-void CompositeBandToTiled8Task(void* param)
-{
-    const auto* p = static_cast<TParallelFuncParam*>(param);
-    const auto* item = static_cast<TBand8Item*>(p->item);
-    CMangaDocument& doc = *item->document;
-    CImage32* scratch = nullptr;
-    if (!SlotBand(*item->bands, p->slot, doc.width, scratch))
-        return;
-    CImage32& band = *scratch;
-    doc.compositor->Composite(band, *item->options, item->band, 0, p->slot);
-    TPaintOp8 op;
-    op.mode = EPaintMode::kSelectByColour;
-    op.selectColour = item->reference;
-    op.selectTolerance = item->options->tolerance;
-    op.workerSlot = p->slot;
-    (void)BlitImage32ToTiled8(op, *item->target, 0, kCompositeBandRows * item->band, band, 0, 0, band.width,
-                              band.height);
-}
-
-void CompositeBandToTiled32Task(void* param)
-{
-    const auto* p = static_cast<TParallelFuncParam*>(param);
-    const auto* item = static_cast<TBand32Item*>(p->item);
-    CMangaDocument& doc = *item->document;
-    CImage32* scratch = nullptr;
-    if (!SlotBand(*item->bands, p->slot, doc.width, scratch))
-        return;
-    CImage32& band = *scratch;
-    doc.compositor->Composite(band, *item->options, item->band, 0, p->slot);
-    if (item->target32) {
-        TPaintOp32 op;
-        op.mode = EPaintMode::kCopy;
-        op.workerSlot = p->slot;
-        (void)BlitImage32ToTiled32(op, *item->target32, 0, kCompositeBandRows * item->band, band, 0, 0, band.width,
-                                   band.height);
-    }
-    if (item->target8) {
-        TPaintOp8 op;
-        op.mode = EPaintMode::kDarkness;
-        op.workerSlot = p->slot;
-        (void)BlitImage32ToTiled8(op, *item->target8, 0, kCompositeBandRows * item->band, band, 0, 0, band.width,
-                                  band.height);
-    }
-}
-
 void CompositeToTiled8(TiledImage8& target, CMangaDocument& document, const TCompositeOptions& options,
                        TBpp32 reference, const TRect* limit, TProgressCallback progress)
 {
-    TSlotBands bands(TParallelFuncParam::kSlotCount);
-    std::vector<TBand8Item> items;
-    for (int b = 0; b < BandCount(document); ++b) {
-        if (limit && !(limit->y <= kCompositeBandRows * (b + 1) && limit->y + limit->height >= kCompositeBandRows * b))
-            continue;
-        items.push_back({&target, &document, &options, reference, b, &bands});
-    }
-    PrepareColourTransform(document, options);
-    RunBands(CompositeBandToTiled8Task, items, progress);
+    std::vector<int> bands;
+    for (const int b : AllBands(document))
+        if (!limit || (limit->y <= kCompositeBandRows * (b + 1) && limit->y + limit->height >= kCompositeBandRows * b))
+            bands.push_back(b);
+    ForCompositeItems(*document.compositor, options, document.width, bands, true, progress,
+                      [&](int slot, int x, int b, const CImage32& chunk) {
+                          TPaintOp8 op;
+                          op.mode = EPaintMode::kSelectByColour;
+                          op.selectColour = reference;
+                          op.selectTolerance = options.tolerance;
+                          op.workerSlot = slot;
+                          (void)BlitImage32ToTiled8(op, target, x, kCompositeBandRows * b, chunk, 0, 0,
+                                                    std::min(chunk.width, document.width - x), chunk.height);
+                      });
 }
 
 void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMangaDocument& document,
                               const TCompositeOptions& options, TProgressCallback progress)
 {
-    TSlotBands bands(TParallelFuncParam::kSlotCount);
-    std::vector<TBand32Item> items;
-    for (int b = 0; b < BandCount(document); ++b)
-        items.push_back({target32, target8, &document, &options, b, &bands});
-    PrepareColourTransform(document, options);
-    RunBands(CompositeBandToTiled32Task, items, progress);
+    ForCompositeItems(*document.compositor, options, document.width, AllBands(document), true, progress,
+                      [&](int slot, int x, int b, const CImage32& chunk) {
+                          const int columns = std::min(chunk.width, document.width - x);
+                          if (target32) {
+                              TPaintOp32 op;
+                              op.mode = EPaintMode::kCopy;
+                              op.workerSlot = slot;
+                              (void)BlitImage32ToTiled32(op, *target32, x, kCompositeBandRows * b, chunk, 0, 0, columns,
+                                                         chunk.height);
+                          }
+                          if (target8) {
+                              TPaintOp8 op;
+                              op.mode = EPaintMode::kDarkness;
+                              op.workerSlot = slot;
+                              (void)BlitImage32ToTiled8(op, *target8, x, kCompositeBandRows * b, chunk, 0, 0, columns,
+                                                        chunk.height);
+                          }
+                      });
 }
 
 void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
                           TProgressCallback progress)
 {
-    PrepareColourTransform(document, options);
-    const int bands = target.height / kCompositeBandRows + 1;
-    TSlotBands scratch(TParallelFuncParam::kSlotCount);
-    ParallelForIndices(
-        bands, TParallelFuncParam::kSlotCount,
-        [&](int slot, int b) {
-            document.compositor->CompositeBandRows(target, options, b, slot, scratch[static_cast<std::size_t>(slot)]);
-        },
-        progress);
+    std::vector<int> bands;
+    for (int b = 0; b <= target.height / kCompositeBandRows; ++b)
+        bands.push_back(b);
+    ForCompositeItems(*document.compositor, options, target.width, bands, false, progress,
+                      [&](int, int x, int b, const CImage32& chunk) { (void)target.Copy(x, kCompositeBandRows * b, chunk); });
 }
 
 void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,

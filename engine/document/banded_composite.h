@@ -1,9 +1,8 @@
 #pragma once
-// Whole-document composites into tiled stores and plain images, one work
-// item per 128-row band (one tile row, so no two tasks write the same tile),
-// the bands shared out from one counter over the worker slots, each task
-// compositing with its own slot; and the render of one animation frame over
-// the base frame.
+// Whole-document composites into tiled stores and plain images on every
+// core, split as composite_items.h describes (a tiled store's band is one
+// task's, so no two tasks write one tile row), each task compositing with
+// its own slot; and the render of one animation frame over the base frame.
 //
 // The document must not change while they run, and no other composite of it
 // may run meanwhile. With the options' colour transform the transforms are
@@ -34,9 +33,6 @@ void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMan
 // pixel (x, y) at (x, y) with the background around the document.
 void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
                           TProgressCallback progress);
-// Task bodies of the tiled composites (TParallelFuncParam).
-void CompositeBandToTiled8Task(void* param);
-void CompositeBandToTiled32Task(void* param);
 
 // Layer layerIndices[k] rendered alone into the target (sized to the
 // document), drawn over the layer at baseIndex while the onion skin's base

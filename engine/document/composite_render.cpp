@@ -1,16 +1,17 @@
 // Renders of the whole document, a range of rows, one band, one layer or
 // one folder, all built on the band composite: a plain target takes its
-// bands in place, other targets a scratch image one band high, copied or
-// converted into them, so memory never holds the composite twice.
+// bands in place, other targets chunks of a band composited into a small
+// scratch, copied or converted into them, so memory never holds the
+// composite twice.
 #include "engine/document/compositor.h"
 
-#include "engine/compose/colour_manager.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/composite_items.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/image8.h"
 #include "engine/image/image_band.h"
-#include "engine/support/parallel_indices.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vorn {
@@ -39,10 +40,10 @@ TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
     return options;
 }
 
-// The bands that meet rows y .. y + height composited one by one into a
-// scratch band each and handed to put(slot, band index, pixels), which
-// writes them into the target's tile row of that band; the bands are
-// shared out from one counter over every core, each task with its own slot.
+// The bands that meet rows y .. y + height composited chunk by chunk and
+// handed to put(slot, x, band index, chunk, columns), which writes the
+// chunk's first `columns` columns (those inside the target) into the
+// target's tile row of that band; each band is one task's on every core.
 template <class TStore, class TPut>
 void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompositeOptions& options, int y, int height,
                      TProgressCallback progress, TPut&& put)
@@ -52,25 +53,12 @@ void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompos
     for (int b = 0; b <= last; ++b)
         if (BandMeetsRows(b, y, height))
             bands.push_back(b);
-    // A folder's render switches the folder's flags while it runs, so it
-    // keeps to the calling thread; everything else takes every core.
-    const int maxWorkers = options.folderId == -1 ? TParallelFuncParam::kSlotCount : 1;
-    if (maxWorkers > 1 && options.applyColorTransform && compositor.document && compositor.document->colorManager)
-        compositor.document->colorManager->PrepareTransforms();
-    std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
-    const int count = static_cast<int>(bands.size());
-    ParallelForIndices(count, maxWorkers, [&](int worker, int i) {
-        const int b = bands[static_cast<std::size_t>(i)];
-        if (worker == 0)
-            ReportProgressCount(progress, b, last);
-        const int slot = maxWorkers > 1 ? worker : -1;
-        CImage32& band = scratch[static_cast<std::size_t>(worker)];
-        if (!band.Resize(target.width, kCompositeBandRows))
-            return;
-        compositor.Composite(band, options, b, 0, slot);
-        put(slot, b, band);
+    ForCompositeItems(compositor, options, target.width, bands, true, progress,
+                      [&](int slot, int x, int b, const CImage32& chunk) {
+        const int columns = std::min(chunk.width, target.width - x);
+        put(slot, x, b, chunk, columns);
         // Each task drops the uniform tiles of its own tile row only.
-        for (int col = 0; col < target.tilesAcross; ++col)
+        for (int col = x / kTileSize; col < (x + columns + kTileSize - 1) / kTileSize; ++col)
             target.CompactTile(col, b);
     });
     // The row under the last band, which the band-by-band loop visited too.
@@ -113,24 +101,26 @@ void CMangaCompositor::CompositeToTiled(TiledImage32& target, const TCompositeOp
 int CMangaCompositor::CompositeToTiledWithProgress(TiledImage32& target, const TCompositeOptions& options, int y,
                                                    int height, TProgressCallback progress)
 {
-    ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
-        TPaintOp32 op;
-        op.mode = EPaintMode::kOr;
-        op.workerSlot = slot;
-        (void)BlitImage32ToTiled32All(op, target, 0, kCompositeBandRows * b, band);
-    });
+    ForBandsOnTiled(*this, target, options, y, height, progress,
+                    [&](int slot, int x, int b, const CImage32& chunk, int columns) {
+                        TPaintOp32 op;
+                        op.mode = EPaintMode::kOr;
+                        op.workerSlot = slot;
+                        (void)BlitImage32ToTiled32(op, target, x, kCompositeBandRows * b, chunk, 0, 0, columns, chunk.height);
+                    });
     return 1;
 }
 
 int CMangaCompositor::CompositeInkToTiled8(TiledImage8& target, const TCompositeOptions& options, int y, int height,
                                            TProgressCallback progress)
 {
-    ForBandsOnTiled(*this, target, options, y, height, progress, [&](int slot, int b, const CImage32& band) {
-        TPaintOp8 op;
-        op.mode = EPaintMode::kDarkness;
-        op.workerSlot = slot;
-        (void)BlitImage32ToTiled8(op, target, 0, kCompositeBandRows * b, band, 0, 0, band.width, band.height);
-    });
+    ForBandsOnTiled(*this, target, options, y, height, progress,
+                    [&](int slot, int x, int b, const CImage32& chunk, int columns) {
+                        TPaintOp8 op;
+                        op.mode = EPaintMode::kDarkness;
+                        op.workerSlot = slot;
+                        (void)BlitImage32ToTiled8(op, target, x, kCompositeBandRows * b, chunk, 0, 0, columns, chunk.height);
+                    });
     return 1;
 }
 

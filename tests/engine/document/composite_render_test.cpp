@@ -1,6 +1,10 @@
 #include "engine/document/compositor.h"
 
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/banded_composite.h"
+#include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/vector_object.h"
 #include "engine/image/image8.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/multithreading_switch.h"
@@ -130,6 +134,80 @@ TEST_F(CompositeRenders, EveryCoreLeavesTheOneThreadTiles)
             ASSERT_EQ(serial8.GetPixel(x, y), parallel8.GetPixel(x, y)) << x << ", " << y;
         }
     EXPECT_EQ(parallel32.FindTile(0, 3), nullptr) << "a uniform tile becomes a fill value";
+}
+
+// A page wider than one of the chunks every core takes (and not whole
+// tiles wide): layers, a clipping group, a folder and vector objects that
+// cross the chunks' edges must come out of the chunked renders exactly as
+// the whole-width bands give them.
+TEST(ChunkedComposite, EqualsTheWholeWidthBands)
+{
+    constexpr int kW = 1100;
+    constexpr int kH = 300;
+    CEngineSettings settings;
+    CMangaDocument doc{nullptr, &settings};
+    BuildLayers(doc,
+                {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, -1}, {kLayer32bpp, 3, -1}, {kLayer32bpp, 4, 9},
+                 {kLayerFolder, 9, -1}, {kLayerVector, 5, -1}},
+                kW, kH);
+    std::uint32_t seed = 17;
+    for (int i = 0; i < 4; ++i) {
+        CMangaLayer& layer = *doc.GetLayer(i);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; x += 1 + i) {
+                seed = seed * 1664525u + 1013904223u;
+                layer.store32.SetPixel(x, y, seed);
+            }
+        layer.mode = 1 + 2 * i;
+    }
+    doc.GetLayer(2)->clipping = 1;
+    doc.GetLayer(4)->alpha = 180;
+    CMangaLayer& vector = *doc.GetLayer(5);
+    CMangaVectorObject* ellipse = vector.objects.AppendNew();
+    ASSERT_NE(ellipse, nullptr);
+    ellipse->SetDocument(&doc);
+    ellipse->SetEllipse(400.3, 20.7, 690.2, 250.1);
+    CMangaVectorObject* line = vector.objects.AppendNew();
+    ASSERT_NE(line, nullptr);
+    line->SetDocument(&doc);
+    TPointList points;
+    for (const TPointD p : {TPointD{3.5, 290.2}, TPointD{511.7, 130.4}, TPointD{1098.2, 5.9}})
+        points.Push(p);
+    line->SetLine(points, false, 1, 7.3);
+    doc.SetActiveLayer(0);
+
+    for (const TBpp32 background : {0xffffffffu, 0u}) {
+        TCompositeOptions options;
+        options.background = background;
+        CImage32 bands(kW, kH), chunks(kW, kH);
+        ASSERT_EQ(doc.compositor->CompositeAll(bands, options, nullptr), 1);
+        TiledImage32 tiled;
+        TiledImage8 ink, bandInk;
+        ASSERT_TRUE(tiled.Resize(kW, kH));
+        ASSERT_TRUE(ink.Resize(kW, kH));
+        ASSERT_TRUE(bandInk.Resize(kW, kH));
+        {
+            const TMultithreading multithreading(true);
+            CompositeAllParallel(chunks, doc, options, nullptr);
+            doc.compositor->CompositeToTiled(tiled, options);
+            (void)doc.compositor->CompositeInkToTiled8(ink, options, 0, kH, nullptr);
+        }
+        CImage32 band(kW, 128);
+        for (int b = 0; b * 128 < kH; ++b) {
+            doc.compositor->CompositeBand(band, options, b, 0);
+            TPaintOp8 op;
+            op.mode = EPaintMode::kDarkness;
+            ASSERT_TRUE(BlitImage32ToTiled8(op, bandInk, 0, 128 * b, band, 0, 0, kW, 128));
+        }
+        // The ellipse's outline and the line show at the chunks' edge.
+        EXPECT_NE(bands.GetPixel(512, 130) >> 24, 0u);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                ASSERT_EQ(chunks.GetPixel(x, y), bands.GetPixel(x, y)) << x << ", " << y;
+                ASSERT_EQ(tiled.GetPixel(x, y), bands.GetPixel(x, y)) << x << ", " << y;
+                ASSERT_EQ(ink.GetPixel(x, y), bandInk.GetPixel(x, y)) << x << ", " << y;
+            }
+    }
 }
 
 TEST_F(CompositeRenders, OneBandIntoOneTileRow)
