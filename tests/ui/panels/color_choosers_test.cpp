@@ -6,7 +6,8 @@
 #include "panel_window_fixture.h"
 #include "ui/dialogs/modal_driver.h"
 
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
+#include "ui/dialogs/dialog_palette.h"
 #include "ui/panels/widget_palette.h"
 
 #include "app/palette_file.h"

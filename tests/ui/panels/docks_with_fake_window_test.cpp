@@ -12,7 +12,7 @@
 #include "ui/panels/widget_brush_preview.h"
 #include "ui/panels/widget_brush_size.h"
 #include "ui/panels/widget_color.h"
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 #include "ui/panels/widget_layer.h"
 
 #include "engine/edit/engine_context.h"

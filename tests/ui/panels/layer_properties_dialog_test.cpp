@@ -9,7 +9,7 @@
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/dialogs/dialog_layer_prop.h"
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 
