@@ -141,8 +141,8 @@ TEST_F(ColorChoosersTest, PalettePickPreviewsAndCancelRestores)
 {
     openDocument();
     vorn::CMangaLayer& active = *doc().ActiveLayer();
-    const QString ini = window->paths.settingsFolder + QStringLiteral("Palette.ini");
-    QDir().mkpath(window->paths.settingsFolder);
+    const QString ini = services->paths.settingsFolder + QStringLiteral("Palette.ini");
+    QDir().mkpath(services->paths.settingsFolder);
     vorn::CMangaPalette green;
     green.color = 0xff00ff00u;
     green.name = L"green";

@@ -34,7 +34,7 @@ protected:
     {
         PanelWindowTest::SetUp();
         openDocument();
-        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*window)));
+        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*services)));
         WidgetLayerList::propertiesDialog = runLayerPropertiesDialog;
         // A 1-bit layer on top, index 8.
         int index = 0;
