@@ -4,7 +4,8 @@
 The layers, bottom to top, are the table below: a file may include files of
 its own layer and of layers listed before it, never one listed after it.
 A folder of code that is not in the table is an error too, so a new folder
-has to be given its place here.
+has to be given its place here, and the README's layout table must list the
+same layers in the same order, so that the two cannot drift apart.
 
     python3 tools/check-includes.py            check, list each upward include
     python3 tools/check-includes.py --counts   also count includes per pair of layers
@@ -52,6 +53,20 @@ TEST_LAYERS = {
 CODE_ROOTS = ["platform", "engine", "l10n", "app", "ui", "tests/engine", "tests/platform"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+README_ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|")
+
+
+def readme_layers():
+    """The README's layout table from its first row down to the program, folders without their slash."""
+    rows = []
+    with open("README.md", encoding="utf-8") as readme:
+        for line in readme:
+            match = README_ROW.match(line)
+            if match:
+                rows.append(match.group(1).rstrip("/"))
+                if rows[-1] == LAYERS[-1]:
+                    break
+    return rows
 
 
 def layer_of(path):
@@ -90,6 +105,10 @@ def main(argv):
     show_counts = "--counts" in argv
     problems = []
     counts = {}
+    listed = readme_layers()
+    if listed != LAYERS:
+        problems.append("README.md: the layout table lists " + " → ".join(listed)
+                        + "; tools/check-includes.py has " + " → ".join(LAYERS))
     for path in source_files():
         own = layer_of(path)
         if own is None:
@@ -119,7 +138,7 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} include(s) break the layering", file=sys.stderr)
+        print(f"{len(problems)} layering problem(s)", file=sys.stderr)
         return 1
     return 0
 

@@ -3,7 +3,7 @@
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/widget_color_plain.h"
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"

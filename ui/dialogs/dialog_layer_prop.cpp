@@ -6,7 +6,7 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/kit/panel_context.h"
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 #include "ui/kit/widget_image.h"
 
 #include "engine/document/manga_layer.h"

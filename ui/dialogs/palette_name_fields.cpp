@@ -1,5 +1,13 @@
 #include "ui/dialogs/palette_name_fields.h"
 
+void setPaletteFieldsColour(PaletteNameFields& fields, vorn::TBpp32 colour)
+{
+    auto channel = [colour](int shift) { return QString::number((colour >> shift) & 0xffu); };
+    fields.red = channel(16);
+    fields.green = channel(8);
+    fields.blue = channel(0);
+}
+
 vorn::TBpp32 paletteColourFromFields(const PaletteNameFields& fields)
 {
     auto channel = [](const QString& text) {

@@ -15,6 +15,10 @@ struct PaletteNameFields {
     QString blue;
 };
 
+// The colour's red, green and blue as decimal texts into the fields; the
+// name is left as it is.
+void setPaletteFieldsColour(PaletteNameFields& fields, vorn::TBpp32 colour);
+
 // An opaque colour from the dialog's channel texts: each the lowest eight
 // bits of its decimal value (300 gives 44), 0 when it is not a number.
 vorn::TBpp32 paletteColourFromFields(const PaletteNameFields& fields);

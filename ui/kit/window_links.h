@@ -36,6 +36,7 @@ struct WindowLinks {
     Action colorSync;          // follows the current fore colour
     Action colorRebuildPicker; // rebuilds the picker images
     Action connectPaletteToColor;
+    Action paletteSync;        // the palette selects the fore colour's swatch
 
     // --- Brush panels -------------------------------------------------------------------
     Action brushPreviewUpdate;    // re-renders the preview stroke

@@ -1,13 +1,10 @@
 #include "ui/panels/widget_brush_bottom.h"
 
 #include "ui/kit/panel_resources.h"
-#include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_brush_list.h"
-#include "ui/panels/widget_brush_preview.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
-#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include <QAction>
@@ -68,12 +65,7 @@ WidgetBrushBottom::WidgetBrushBottom(QWidget* parent) : QWidget(parent)
 void WidgetBrushBottom::refreshAfterChange()
 {
     updatePanel();
-    if (panelRegistry().brushControlPanel)
-        panelRegistry().brushControlPanel->updateControl();
-    if (panelRegistry().brushPreviewPanel) {
-        panelRegistry().brushPreviewPanel->renderBrushTip();
-        panelRegistry().brushPreviewPanel->updatePreview();
-    }
+    emit brushesChanged();
 }
 
 void WidgetBrushBottom::onAdd()
@@ -123,10 +115,7 @@ void WidgetBrushBottom::onRemove()
         return;
     list->removeSelectedBrush();
     updatePanel();
-    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
-        preview->renderBrushTip();
-        preview->updatePreview();
-    }
+    emit brushRemoved();
 }
 
 void WidgetBrushBottom::updatePanel()

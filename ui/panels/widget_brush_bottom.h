@@ -2,8 +2,9 @@
 // The tool bar at the bottom of the brush dock: add a brush, a bitmap brush,
 // a script brush or a group, duplicate or delete the selected brush. The
 // commands are the brush list's; the bar asks before a deletion, keeps
-// duplicate and delete enabled only while there are brushes, and refreshes
-// the brush controls and the preview afterwards. GUI thread only.
+// duplicate and delete enabled only while there are brushes, and announces
+// the change so that the brush controls and the preview follow. GUI thread
+// only.
 #include <QWidget>
 
 class QAction;
@@ -15,7 +16,7 @@ class WidgetBrushBottom : public QWidget {
 public:
     explicit WidgetBrushBottom(QWidget* parent = nullptr);
 
-    // The shared tail of the adding commands: enabling, controls, preview.
+    // The shared tail of the adding commands: enabling, then brushesChanged().
     void refreshAfterChange();
 
     QToolBar* toolBar = nullptr;
@@ -27,6 +28,13 @@ public:
     QAction* removeAction = nullptr;
     // Set by the dock.
     WidgetBrushList* list = nullptr;
+
+signals:
+    // A brush or group was added or duplicated: the controls follow and the
+    // preview draws its stroke again.
+    void brushesChanged();
+    // The selected brush was deleted: the preview draws its stroke again.
+    void brushRemoved();
 
 public slots:
     void onAdd();

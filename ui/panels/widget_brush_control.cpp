@@ -143,17 +143,6 @@ vorn::CBrushInfo* WidgetBrushControl::currentBrush()
     return WidgetBrushList::appCurrentBrush();
 }
 
-void WidgetBrushControl::refreshListAndPreview(bool renderStroke)
-{
-    if (panelRegistry().brushPanel)
-        WidgetBrushList::repaintAppList();
-    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
-        if (renderStroke)
-            preview->renderBrushTip();
-        preview->updatePreview();
-    }
-}
-
 void WidgetBrushControl::updateControl()
 {
     const vorn::CBrushInfo* brush = currentBrush();
@@ -221,7 +210,7 @@ void WidgetBrushControl::onEditChange()
     brush->size = edit.size;
     sizeTrackbar->setValue(edit.size);
     sizeTrackbar->repaint();
-    refreshListAndPreview(true);
+    emit brushValuesChanged(true);
 }
 
 void WidgetBrushControl::onSizeTrackbar()
@@ -234,17 +223,15 @@ void WidgetBrushControl::onSizeTrackbar()
     self->updateControl();
     if (DocumentWindow* window = activeDocumentWindow())
         window->showBrushSizePreview(brush->size, true);
-    refreshListAndPreview(false);
+    emit self->brushValuesChanged(false);
 }
 
 void WidgetBrushControl::onSizeReleased()
 {
     if (DocumentWindow* window = activeDocumentWindow())
         window->requestFullRepaint();
-    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
-        preview->renderBrushTip();
-        preview->updatePreview();
-    }
+    if (WidgetBrushControl* self = activeBrushControl)
+        emit self->tipChanged();
 }
 
 void WidgetBrushControl::onOpacityTrackbar()
@@ -259,10 +246,8 @@ void WidgetBrushControl::onOpacityTrackbar()
 
 void WidgetBrushControl::onOpacityReleased()
 {
-    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
-        preview->renderBrushTip();
-        preview->updatePreview();
-    }
+    if (WidgetBrushControl* self = activeBrushControl)
+        emit self->tipChanged();
 }
 
 void WidgetBrushControl::setBrushSize(double size)
@@ -275,7 +260,7 @@ void WidgetBrushControl::setBrushSize(double size)
     brush->size = v;
     sizeTrackbar->setValue(v);
     sizeTrackbar->repaint();
-    refreshListAndPreview(true);
+    emit brushValuesChanged(true);
 }
 
 void WidgetBrushControl::stepBrushSize(bool down)
@@ -286,7 +271,7 @@ void WidgetBrushControl::stepBrushSize(bool down)
     brush->size = vorn::StepBrushSize(sizeEdit->text(), down);
     updateControl();
     const vorn::CWaitCursorScope wait;
-    refreshListAndPreview(true);
+    emit brushValuesChanged(true);
 }
 
 void WidgetBrushControl::increaseBrushSize()
@@ -338,10 +323,7 @@ void WidgetBrushControl::onOption(int /*value*/)
 {
     const vorn::CWaitCursorScope wait;
     applyOptionValues();
-    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
-        preview->renderBrushTip();
-        preview->updatePreview();
-    }
+    emit tipChanged();
     updateOptions();
     optionChangePending = false;
 }
@@ -405,10 +387,7 @@ void WidgetBrushControl::setOpacityPercent(double percent)
     opacityTrackbar->model.SetValue(0, percent);
     opacityTrackbar->update();
     onOpacityTrackbar();
-    if (WidgetBrushPreview* preview = panelRegistry().brushPreviewPanel) {
-        preview->renderBrushTip();
-        preview->updatePreview();
-    }
+    emit tipChanged();
 }
 
 void WidgetBrushControl::hideEvent(QHideEvent* event)

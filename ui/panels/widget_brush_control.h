@@ -72,6 +72,14 @@ public:
     std::array<QLabel*, kOptionRows> valueLabels{};
     QLabel* basePointNote = nullptr;
 
+signals:
+    // The brush's size or opacity changed: the list repaints, the preview
+    // redraws its discs, and its stroke too when the tip changed.
+    void brushValuesChanged(bool tipChanged);
+    // The tip changed (a size or opacity drag ended, an option changed):
+    // the preview draws its stroke again.
+    void tipChanged();
+
 public slots:
     void updateControl();
     void onEditChange();
@@ -89,8 +97,6 @@ protected:
 private:
     void updateOptionValueLabels();
     void applyOptionValues();
-    // The list, the preview's stroke and its discs follow a change.
-    static void refreshListAndPreview(bool renderStroke);
 
     static int wheelAccumulator;
 };

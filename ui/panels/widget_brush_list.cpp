@@ -13,8 +13,6 @@
 #include "ui/kit/script_error_box.h"
 #include "ui/panels/widget_brush.h"
 #include "ui/panels/widget_brush_bottom.h"
-#include "ui/panels/widget_brush_control.h"
-#include "ui/panels/widget_brush_preview.h"
 
 #include "app/app_context.h"
 #include "app/brush_folder_files.h"
@@ -189,18 +187,16 @@ void WidgetBrushList::applySelectedBrush()
         tools.stroke.SetBrush(&tools.brushEraser);
     }
 
-    if (panelRegistry().brushControlPanel)
-        panelRegistry().brushControlPanel->updateControl();
-    if (panelRegistry().brushPreviewPanel) {
+    BrushTipRequest request;
+    request.runScript = scriptFailure.empty();
+    if (appCurrentBrush() == loadedFor)
+        request.loadedScript = std::move(loadedScript);
+    {
         const vorn::CWaitCursorScope wait;
-        if (appCurrentBrush() != loadedFor)
-            loadedScript.reset();
-        const std::string previewFailure
-            = panelRegistry().brushPreviewPanel->renderBrushTip(scriptFailure.empty(), std::move(loadedScript));
-        if (scriptFailure.empty())
-            scriptFailure = previewFailure;
-        panelRegistry().brushPreviewPanel->updatePreview();
+        emit brushChosen(request);
     }
+    if (scriptFailure.empty())
+        scriptFailure = request.failure;
     vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
     snap.ResetGuidePoints();
     if (DocumentWindow* window = activeDocumentWindow())
@@ -511,12 +507,7 @@ void WidgetBrushList::editSelectedBrush()
         return;
     brush.Assign(edited);
     repaint();
-    if (panelRegistry().brushControlPanel)
-        panelRegistry().brushControlPanel->updateControl();
-    if (panelRegistry().brushPreviewPanel) {
-        panelRegistry().brushPreviewPanel->renderBrushTip();
-        panelRegistry().brushPreviewPanel->updatePreview();
-    }
+    emit brushEdited();
     (void)saveList();
 }
 

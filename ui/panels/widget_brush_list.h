@@ -14,6 +14,7 @@
 // controls) reaches it within a second, so a crash loses next to nothing.
 // GUI thread only.
 #include "ui/panels/brush_list_view.h"
+#include "ui/panels/widget_brush_preview.h"
 
 #include "app/brush_list_file.h"
 #include "engine/brush/brush_info.h"
@@ -138,6 +139,14 @@ public:
     int lastButton = 1;
     // The dock holding the list (the script-brush routine lives there).
     WidgetBrush* dock = nullptr;
+
+signals:
+    // A brush became the engine's brush: the controls follow, then the
+    // preview draws it and hands back the error its script met.
+    void brushChosen(BrushTipRequest& request);
+    // The current brush's settings were edited: the controls follow and the
+    // preview draws its stroke again.
+    void brushEdited();
 
 public slots:
     void onScroll(int value);

@@ -2,7 +2,6 @@
 
 #include "ui/panels/brush_preview_picture.h"
 #include "ui/kit/panel_context.h"
-#include "ui/panels/widget_brush_control.h"
 #include "ui/panels/widget_brush_list.h"
 
 #include "app/app_context.h"
@@ -14,6 +13,7 @@
 #include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
+#include "platform/wait_cursor.h"
 
 #include <QPainter>
 
@@ -90,11 +90,29 @@ void WidgetBrushPreview::mousePressEvent(QMouseEvent*)
 {
     if (vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush())
         brush->size = brush->R;
-    WidgetBrushList::repaintAppList();
-    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
-        control->updateControl();
+    emit brushSizeReset();
+    refreshTip();
+}
+
+void WidgetBrushPreview::refreshTip()
+{
     renderBrushTip();
     updatePreview();
+}
+
+void WidgetBrushPreview::followBrush(bool tipChanged)
+{
+    if (tipChanged)
+        renderBrushTip();
+    updatePreview();
+}
+
+void WidgetBrushPreview::showChosenBrush(BrushTipRequest& request)
+{
+    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    request.failure = renderBrushTip(request.runScript, std::move(request.loadedScript));
+    updatePreview();
+    vorn::RestoreCursor(cursor);
 }
 
 void WidgetBrushPreview::onUiPixelRatioChanged()

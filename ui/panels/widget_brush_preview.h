@@ -12,6 +12,15 @@
 #include <memory>
 #include <string>
 
+// What choosing a brush hands the preview: its sample stroke runs on the
+// script the list just loaded (runScript false: that script failed, no
+// stroke), and the error the stroke met comes back in `failure`.
+struct BrushTipRequest {
+    bool runScript = true;
+    std::unique_ptr<vorn::CLuaSandbox> loadedScript;
+    std::string failure;
+};
+
 class WidgetBrushPreview : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +47,19 @@ public:
     vorn::CImageView sizeImage;
     vorn::CImage32 strokeImage;
 
+signals:
+    // A click put the brush back to its registered size: the list and the
+    // controls follow.
+    void brushSizeReset();
+
 public slots:
     void onUiPixelRatioChanged();
+    // The sample stroke again, then the pictures.
+    void refreshTip();
+    // The pictures, after the stroke when the tip changed.
+    void followBrush(bool tipChanged);
+    // A newly chosen brush, under the wait cursor.
+    void showChosenBrush(BrushTipRequest& request);
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include "ui/kit/list_scroll_bar.h"
 #include "ui/kit/panel_context.h"
-#include "ui/panels/widget_brush_control.h"
 
 #include "app/app_context.h"
 #include "app/brush_groups_file.h"
@@ -72,8 +71,7 @@ void WidgetBrushSize::applyHoveredSize()
     const double size = hoveredSize();
     if (size == 0.0)
         return;
-    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
-        control->setBrushSize(size);
+    emit sizeChosen(size);
 }
 
 void WidgetBrushSize::resizeEvent(QResizeEvent*)

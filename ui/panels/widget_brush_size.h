@@ -42,6 +42,10 @@ public:
     int wheelAccumulator = 0;
     QAction* editAction = nullptr;
 
+signals:
+    // A size was chosen from the list: the brush controls give it to the brush.
+    void sizeChosen(double size);
+
 public slots:
     void onScroll(int value);
     void onMenuEdit();

@@ -47,12 +47,6 @@ void updateInfoFields()
         panel->info->updateControl();
 }
 
-void syncPalettePanel()
-{
-    if (WidgetPalette* palette = panelRegistry().palettePanel)
-        palette->syncPalette();
-}
-
 } // namespace
 
 // --- The dock's picker ------------------------------------------------------------------
@@ -106,7 +100,7 @@ void WidgetColorGradImage::onPointerMoved()
 
 void WidgetColorGradImage::onPointerReleased()
 {
-    syncPalettePanel();
+    emit foreColourChosen();
     emit mouseReleased();
 }
 
@@ -154,7 +148,7 @@ void WidgetForeBG::mousePressEvent(QMouseEvent*)
     tools.SwapColors();
     if (WidgetColor* panel = colourPanel())
         panel->syncColor();
-    syncPalettePanel();
+    emit foreColourChosen();
     update();
 }
 
@@ -222,6 +216,7 @@ WidgetColorInfo::WidgetColorInfo(QWidget* parent) : QWidget(parent)
     }
     layout->addStretch();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    connect(foreBack, &WidgetForeBG::foreColourChosen, this, &WidgetColorInfo::foreColourChosen);
     onUiPixelRatioChanged();
 }
 
@@ -258,7 +253,7 @@ void WidgetColorInfo::editChannel(const QLineEdit* edit, int shift)
         panel->syncColor();
     else
         updateControl();
-    syncPalettePanel();
+    emit foreColourChosen();
 }
 
 void WidgetColorInfo::onEditRed()
@@ -308,6 +303,8 @@ WidgetColor::WidgetColor(QWidget* parent) : QWidget(parent)
     connect(picker, &WidgetColorGradImage::mousePressed, this, &WidgetColor::mousePressed);
     connect(picker, &WidgetColorGradImage::mouseReleased, this, &WidgetColor::mouseReleased);
     connect(picker, &WidgetColorGradImage::colorChanged, this, &WidgetColor::colorChanged);
+    connect(picker, &WidgetColorGradImage::foreColourChosen, this, &WidgetColor::foreColourChosen);
+    connect(info, &WidgetColorInfo::foreColourChosen, this, &WidgetColor::foreColourChosen);
 }
 
 WidgetColor::~WidgetColor()

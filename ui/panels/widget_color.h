@@ -33,6 +33,8 @@ signals:
     void mouseReleased();
     void mouseMoved();
     void colorChanged();
+    // A pick ended on the fore colour.
+    void foreColourChosen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +52,10 @@ public:
     explicit WidgetForeBG(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     vorn::CImageView image;
+
+signals:
+    // The fore and back colours were swapped.
+    void foreColourChosen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +92,10 @@ public:
     QLineEdit* blue = nullptr;
     WidgetForeBG* foreBack = nullptr;
     WidgetToumei* transparent = nullptr;
+
+signals:
+    // A typed channel or a swap set the fore colour.
+    void foreColourChosen();
 
 public slots:
     // The three fields from the fore colour.
@@ -128,6 +138,9 @@ signals:
     void mouseReleased();
     void mouseMoved();
     void colorChanged();
+    // The user set the fore colour here (a pick ended, a swap, a typed
+    // channel): the palette selects its swatch.
+    void foreColourChosen();
 
 public slots:
     // The palette list's active colour becomes the fore colour.

@@ -14,7 +14,6 @@
 #include "app/update_flags.h"
 #include "ui/kit/document_window.h"
 #include "ui/kit/window_services.h"
-#include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_central.h"
 
@@ -496,9 +495,7 @@ void WidgetLayerList::onMenuLc2Fore()
     if (!layer)
         return;
     vorn::GetEngineContext()->tools->SetForeColor(layer->color | 0xff000000u);
-    if (WindowServices* main = panelMainWindow())
-        if (main->panelLinks().colorSync)
-            main->panelLinks().colorSync();
+    emit foreColourChanged();
 }
 
 void WidgetLayerList::onMenuEntrenchEffect()

@@ -96,6 +96,10 @@ public:
     WidgetLayerPanel* panel = nullptr;
     WidgetLayerBottom* bottom = nullptr;
 
+signals:
+    // The context menu made a layer's colour the fore colour.
+    void foreColourChanged();
+
 public slots:
     void onScroll(int value);
     void onSliderMoved(int value);

@@ -1,41 +1,27 @@
 #include "ui/panels/widget_palette.h"
 
-#include "ui/kit/panel_context.h"
 #include "ui/kit/panel_resources.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/palette_file.h"
-#include "ui/kit/document_window.h"
+#include "ui/kit/window_links.h"
 #include "ui/kit/window_services.h"
 #include "app/settings_folder.h"
-#include "ui/kit/window_links.h"
 #include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include "engine/brush/tool_settings.h"
-#include "engine/document/manga_document.h"
 #include "engine/edit/engine_context.h"
-#include "ui/kit/rounded_position.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-WidgetPaletteList::NameDialog WidgetPaletteList::nameDialog;
-
 namespace {
-
-WidgetPalette* paletteDock()
-{
-    return panelRegistry().palettePanel;
-}
 
 QString paletteText(int id)
 {
@@ -47,136 +33,7 @@ vorn::TBpp32 foreColour()
     return vorn::GetEngineContext()->tools->ForeColor() | 0xff000000u;
 }
 
-int channelOf(vorn::TBpp32 colour, int shift)
-{
-    return static_cast<int>((colour >> shift) & 0xffu);
-}
-
-void syncColourPanel()
-{
-    if (WindowServices* main = panelMainWindow())
-        if (main->panelLinks().colorSync)
-            main->panelLinks().colorSync();
-}
-
 } // namespace
-
-// --- Swatch list ----------------------------------------------------------------------------
-
-WidgetPaletteList::WidgetPaletteList(QWidget* parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-    scrollBar = new QScrollBar(Qt::Vertical, this);
-    scrollBar->setFocusPolicy(Qt::NoFocus);
-    connect(scrollBar, &QScrollBar::valueChanged, this, &WidgetPaletteList::onScroll);
-    view.Attach(scrollBar, 0, &entries);
-}
-
-void WidgetPaletteList::selectEntry(int i)
-{
-    if (i < 0 || i >= static_cast<int>(entries.size()))
-        return;
-    activeColor = entries[static_cast<std::size_t>(i)].color;
-    emit activeColorChanged();
-    view.SetSelected(i);
-    if (WidgetPalette* dock = paletteDock())
-        dock->updateControl();
-}
-
-void WidgetPaletteList::layoutChildren()
-{
-    scrollBar->setGeometry(width() - 20, 0, 20, height());
-    view.Resize(std::max(1, width() - 20), height());
-    repaint();
-}
-
-void WidgetPaletteList::onScroll(int value)
-{
-    scrollBar->setValue(value);
-    repaint();
-}
-
-void WidgetPaletteList::resizeEvent(QResizeEvent*)
-{
-    layoutChildren();
-}
-
-void WidgetPaletteList::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    vorn::CMangaDocument* document = documentOf(activeDocumentWindow());
-    view.Paint(&painter, document ? document->colorManager.get() : nullptr);
-    // The scroll range needs the rows of this paint.
-    view.Resize(std::max(1, width() - 20), height());
-}
-
-void WidgetPaletteList::mousePressEvent(QMouseEvent* event)
-{
-    dragButton = event->button() == Qt::RightButton ? 2 : 1;
-    const QPoint p = roundedPosition(event);
-    const vorn::TPaletteAction action = view.OnPointerPress(p.x(), p.y(), dragButton);
-    if (action.action == 1)
-        selectEntry(action.index);
-    repaint();
-}
-
-void WidgetPaletteList::mouseReleaseEvent(QMouseEvent*)
-{
-    const int pressed = view.pressedIndex;
-    const vorn::TPaletteAction action = view.OnPointerRelease();
-    if (action.action == 1) {
-        selectEntry(action.index);
-        if (pressed != -1 && pressed != action.index)
-            emit entriesChanged();
-    }
-    repaint();
-}
-
-void WidgetPaletteList::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = roundedPosition(event);
-    (void)view.OnPointerMove(p.x(), p.y());
-    repaint();
-    if (WidgetPalette* dock = paletteDock())
-        dock->updateControl();
-}
-
-void WidgetPaletteList::mouseDoubleClickEvent(QMouseEvent*)
-{
-    const int i = view.selectedIndex;
-    if (!editable || i < 0 || i >= static_cast<int>(entries.size()) || !nameDialog)
-        return;
-    vorn::CMangaPalette& entry = entries[static_cast<std::size_t>(i)];
-    PaletteNameFields fields;
-    fields.name = QString::fromStdWString(entry.name);
-    fields.red = QString::number(channelOf(entry.color, 16));
-    fields.green = QString::number(channelOf(entry.color, 8));
-    fields.blue = QString::number(channelOf(entry.color, 0));
-    if (!nameDialog(this, UiText::paletteName(AppContext::instance(), 1), fields))
-        return;
-    entry.name = fields.name.toStdWString();
-    entry.color = paletteColourFromFields(fields);
-    activeColor = entry.color;
-    emit activeColorChanged();
-    emit entriesChanged();
-    if (WidgetPalette* dock = paletteDock())
-        dock->syncPalette();
-    repaint();
-}
-
-void WidgetPaletteList::enterEvent(QEvent*)
-{
-    pointerInside = true;
-    if (WidgetPalette* dock = paletteDock())
-        dock->updateControl();
-}
-
-void WidgetPaletteList::leaveEvent(QEvent*)
-{
-    pointerInside = false;
-    if (WidgetPalette* dock = paletteDock())
-        dock->updateControl();
-}
 
 // --- Dock -------------------------------------------------------------------------------------
 
@@ -200,6 +57,8 @@ WidgetPalette::WidgetPalette(QWidget* parent) : QWidget(parent)
     connect(actionAdd, &QAction::triggered, this, &WidgetPalette::onAdd);
     connect(actionDelete, &QAction::triggered, this, &WidgetPalette::onDelete);
     connect(list, &WidgetPaletteList::entriesChanged, this, [this]() { (void)savePalette(); });
+    connect(list, &WidgetPaletteList::shownEntryChanged, this, &WidgetPalette::updateControl);
+    connect(list, &WidgetPaletteList::entryEdited, this, &WidgetPalette::syncPalette);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -222,9 +81,7 @@ void WidgetPalette::onAdd()
     entry.color = foreColour();
     entry.name = L"NONAME";
     PaletteNameFields fields;
-    fields.red = QString::number(channelOf(entry.color, 16));
-    fields.green = QString::number(channelOf(entry.color, 8));
-    fields.blue = QString::number(channelOf(entry.color, 0));
+    setPaletteFieldsColour(fields, entry.color);
     if (!WidgetPaletteList::nameDialog(this, UiText::paletteName(AppContext::instance(), 0), fields))
         return;
     if (!fields.name.isNull())
@@ -246,7 +103,7 @@ void WidgetPalette::appendEntry(const vorn::CMangaPalette& entry)
     list->view.SetSelected(static_cast<int>(list->entries.size()) - 1);
     list->layoutChildren();
     vorn::GetEngineContext()->tools->SetForeColor(entry.color);
-    syncColourPanel();
+    emit foreColourChanged();
     syncPalette();
     updateControl();
     (void)savePalette();
@@ -345,6 +202,11 @@ bool WidgetPalette::savePalette() const
 void WidgetPalette::attachTo(WindowServices& main)
 {
     panelRegistry().palettePanel = this;
+    QPointer<WidgetPalette> self(this);
+    main.panelLinks().paletteSync = [self]() {
+        if (self)
+            self->syncPalette();
+    };
     setPaletteFile(main.settingsPaths().paletteIniPath);
     loadPalette();
     onUiPixelRatioChanged();

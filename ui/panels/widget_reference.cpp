@@ -4,7 +4,6 @@
 
 #include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/picture_refusal.h"
-#include "ui/panels/widget_color.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -241,8 +240,7 @@ void WidgetReferenceMain::mouseReleaseEvent(QMouseEvent*)
         if (!hasImage || !model.PickColour(lastX, lastY, colour))
             return;
         vorn::GetEngineContext()->tools->SetForeColor(colour);
-        if (WidgetColor* colours = panelRegistry().colorPanel)
-            colours->syncColor();
+        emit foreColourChanged();
     }
     repaint();
 }

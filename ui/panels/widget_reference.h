@@ -80,6 +80,8 @@ public:
 signals:
     // A network reply was dealt with; `opened` when it was shown.
     void replyHandled(bool opened);
+    // The eyedropper made a colour of the picture the fore colour.
+    void foreColourChanged();
 
 public slots:
     void replyFinished(QNetworkReply* reply);

@@ -8,6 +8,8 @@
 #include "app/brush_groups_file.h"
 #include "l10n/uitext.h"
 #include "ui/panels/brush_docks.h"
+#include "ui/panels/panel_registry.h"
+#include "ui/panels/panel_wiring.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_material.h"
@@ -72,6 +74,7 @@ void MainWindow::createDockPanels()
         addDockWidget(row.area, dock);
         registerDock(row.panel, dock);
     }
+    connectPanels(panelRegistry());
     setDockNestingEnabled(true);
     addMaterialDockEntry();
 }

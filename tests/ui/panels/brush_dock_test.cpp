@@ -1,10 +1,10 @@
-// The brush panels in the real main window: the built-in set of a first
+// The brush panels, built and joined as the main window builds and joins
+// them but over a stand-in for the window: the built-in set of a first
 // start, choosing a brush and painting with it, the size edit, drops of
 // brush files, images, documents and scripts, removal, and the pressure
 // curve's effect on a pen stroke.
-#include "support/artifacts.h"
-#include "support/picture_checks.h"
 #include "support/brush_rows.h"
+#include "support/fake_window_services.h"
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/panels/widget_brush.h"
@@ -14,11 +14,14 @@
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/widget_brush_preview.h"
 #include "ui/panels/widget_brush_size.h"
+#include "ui/panels/brush_docks.h"
+#include "ui/panels/panel_wiring.h"
 
 #include "app/app_context.h"
+#include "app/brush_groups_file.h"
 #include "app/brush_list_file.h"
 #include "app/debug_log.h"
-#include "ui/shell/main_window.h"
+#include "app/settings_folder.h"
 #include "ui/panels/panel_registry.h"
 
 #include "engine/brush/brush_types.h"
@@ -48,6 +51,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTabletEvent>
 #include <QTest>
@@ -58,6 +62,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace brush_dock_test {
 
@@ -73,10 +78,20 @@ protected:
         DebugLog::instance().setLogging(false);
         vorn::ClearHeldKeys();
         vorn::GetCurrentTool()->Clear();
-        window = std::make_unique<MainWindow>();
+        services = std::make_unique<testsupport::FakeWindowServices>();
+        services->paths = initSettingsFolder(instanceSegment);
+        services->brushSizes = BrushSizesFile(services->paths.brushSizeIniPath).read();
+        for (QWidget* (*make)(WindowServices&) :
+             {&createBrushDockPanel, &createBrushControlDockPanel, &createBrushPreviewDockPanel,
+              &createBrushSizeDockPanel})
+            panels.emplace_back(make(*services));
+        connectPanels(panelRegistry());
         dock = panelRegistry().brushPanel;
         ASSERT_NE(dock, nullptr);
         list = dock->brushList;
+        // A first start: the built-in set, its first brush chosen.
+        list->buildDefaultBrushes();
+        list->selectBrush(0);
         list->resize(220, 900);
         list->updateLayout();
         files = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
@@ -87,7 +102,9 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
+        panels.clear();
+        panelRegistry() = PanelRegistry();
+        services.reset();
         QDir(files).removeRecursively();
     }
 
@@ -137,7 +154,10 @@ protected:
 
     void clickRow(int row, Qt::MouseButton button = Qt::LeftButton) { test::clickBrushRow(list, row, button); }
 
-    std::unique_ptr<MainWindow> window;
+    QSharedMemory instanceSegment;
+    // The window's stand-in: its settings paths and brush sizes.
+    std::unique_ptr<testsupport::FakeWindowServices> services;
+    std::vector<std::unique_ptr<QWidget>> panels;
     WidgetBrush* dock = nullptr;
     WidgetBrushList* list = nullptr;
     QString files;
@@ -178,11 +198,11 @@ TEST_F(BrushDockTest, FirstStartBuildsTheBuiltInSetAndWritesIt)
     EXPECT_GT(list->brushes[26].options.count, 0) << "script parameters were read";
     EXPECT_TRUE(list->brushes[28].useBase) << "the symmetry script takes a base point";
     // Sixteen tip images and nine scripts, each once.
-    EXPECT_EQ(folderFiles(window->paths.brushBitmapFolder), 16);
-    EXPECT_EQ(folderFiles(window->paths.brushScriptFolder), 9);
+    EXPECT_EQ(folderFiles(services->paths.brushBitmapFolder), 16);
+    EXPECT_EQ(folderFiles(services->paths.brushScriptFolder), 9);
     for (const vorn::CBrushInfo& b : list->brushes) {
         if (b.UsesImageFile()) {
-            EXPECT_TRUE(QFile::exists(window->paths.brushBitmapFolder + QString::fromStdWString(b.bitmapFile)));
+            EXPECT_TRUE(QFile::exists(services->paths.brushBitmapFolder + QString::fromStdWString(b.bitmapFile)));
         }
     }
 
@@ -190,7 +210,7 @@ TEST_F(BrushDockTest, FirstStartBuildsTheBuiltInSetAndWritesIt)
     EXPECT_EQ(list->selectedIndex(), 0);
     EXPECT_EQ(tools().CurrentBrush(), &list->brushes[0]);
     EXPECT_EQ(tools().stroke.GetBrush(), &list->brushes[0]);
-    EXPECT_EQ(BrushListFile(window->paths.brushIniPath).read().brushes.size(), 35u);
+    EXPECT_EQ(BrushListFile(services->paths.brushIniPath).read().brushes.size(), 35u);
 }
 
 TEST_F(BrushDockTest, RestoreKeepsTheGroupsAndUngroupsEveryBrush)
@@ -204,8 +224,8 @@ TEST_F(BrushDockTest, RestoreKeepsTheGroupsAndUngroupsEveryBrush)
         EXPECT_EQ(b.group, -1);
     EXPECT_EQ(tools().CurrentBrush(), &list->brushes[0]);
     // Scripts of the earlier build are reused; images get new files.
-    EXPECT_EQ(folderFiles(window->paths.brushScriptFolder), 9);
-    EXPECT_EQ(folderFiles(window->paths.brushBitmapFolder), 32);
+    EXPECT_EQ(folderFiles(services->paths.brushScriptFolder), 9);
+    EXPECT_EQ(folderFiles(services->paths.brushBitmapFolder), 32);
 }
 
 // --- Choosing a brush and painting ---------------------------------------------------------------
@@ -298,7 +318,7 @@ TEST_F(BrushDockTest, SizeGridClickGivesTheBrushThatSize)
 {
     WidgetBrushSize* sizes = panelRegistry().brushSizePanel;
     ASSERT_NE(sizes, nullptr);
-    ASSERT_EQ(window->brushSizes.size(), 26u);
+    ASSERT_EQ(services->brushSizes.size(), 26u);
     sizes->resize(220, 400);
     sizes->updateLayout();
     EXPECT_EQ(sizes->sizeView.columns, 5);
@@ -310,7 +330,7 @@ TEST_F(BrushDockTest, SizeGridClickGivesTheBrushThatSize)
     QMouseEvent press(QEvent::MouseButtonPress, p, sizes->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(sizes, &press);
-    EXPECT_DOUBLE_EQ(list->brushes[0].size, window->brushSizes[11]);
+    EXPECT_DOUBLE_EQ(list->brushes[0].size, services->brushSizes[11]);
     // An empty cell past the last size changes nothing.
     list->brushes[0].size = 3.0;
     const QPoint empty(180, 280);
@@ -349,7 +369,7 @@ TEST_F(BrushDockTest, LayeredDocumentDropRefusesTheWholeDrop)
     const QString png = writePng(QStringLiteral("leaf.png"), 0xff000000u);
     const QString many = writeKvx(QStringLiteral("many.kvx"), 40);
     const std::size_t before = list->brushes.size();
-    const int images = folderFiles(window->paths.brushBitmapFolder);
+    const int images = folderFiles(services->paths.brushBitmapFolder);
     QString shown;
     test::answerNextModal<QMessageBox>([&](QMessageBox* box) {
         shown = box->text();
@@ -358,7 +378,7 @@ TEST_F(BrushDockTest, LayeredDocumentDropRefusesTheWholeDrop)
     dock->addDroppedFiles({png, many});
     EXPECT_EQ(shown, QStringLiteral("You have too many layers."));
     EXPECT_EQ(list->brushes.size(), before);
-    EXPECT_EQ(folderFiles(window->paths.brushBitmapFolder), images) << "not even the image is copied";
+    EXPECT_EQ(folderFiles(services->paths.brushBitmapFolder), images) << "not even the image is copied";
 
     // A document within the limits becomes a multi-tip brush.
     const QString two = writeKvx(QStringLiteral("two.kvx"), 2);
@@ -386,7 +406,7 @@ TEST_F(BrushDockTest, TwoImagesOfOneNameDroppedInOneSecondKeepBothFiles)
     const vorn::CBrushInfo& first = list->brushes[before];
     const vorn::CBrushInfo& second = list->brushes[before + 1];
     EXPECT_NE(first.bitmapFile, second.bitmapFile);
-    const QString folder = window->paths.brushBitmapFolder;
+    const QString folder = services->paths.brushBitmapFolder;
     EXPECT_EQ(QImage(folder + QString::fromStdWString(first.bitmapFile)).pixel(4, 4), 0xffff0000u);
     EXPECT_EQ(QImage(folder + QString::fromStdWString(second.bitmapFile)).pixel(4, 4), 0xff0000ffu);
     EXPECT_EQ(list->selectedIndex(), 0) << "a drop does not change the selection";
@@ -400,7 +420,7 @@ TEST_F(BrushDockTest, BrushFileDropAddsItsBrushAndSkipsUnreadableOnes)
     pen.name = L"Exported";
     pen.SetSizeParams(42.0, true, false, 0.25);
     const QString kvz = file(QStringLiteral("exported.kvz"));
-    ASSERT_TRUE(vorn::ExportBrushFile(kvz.toStdWString(), pen, window->paths.brushBitmapFolder.toStdWString()));
+    ASSERT_TRUE(vorn::ExportBrushFile(kvz.toStdWString(), pen, services->paths.brushBitmapFolder.toStdWString()));
     const QString broken = writeText(QStringLiteral("broken.kvz"), QByteArray("not a brush file at all"));
 
     const std::size_t before = list->brushes.size();
@@ -414,7 +434,7 @@ TEST_F(BrushDockTest, BrushFileDropAddsItsBrushAndSkipsUnreadableOnes)
     EXPECT_EQ(list->brushes.back().name, L"Exported");
     EXPECT_DOUBLE_EQ(list->brushes.back().size, 42.0);
     EXPECT_TRUE(warning.contains(QStringLiteral("broken.kvz"))) << warning.toStdString();
-    EXPECT_EQ(BrushListFile(window->paths.brushIniPath).read().brushes.size(), before + 1)
+    EXPECT_EQ(BrushListFile(services->paths.brushIniPath).read().brushes.size(), before + 1)
         << "the list file follows at once";
 }
 
@@ -426,7 +446,7 @@ TEST_F(BrushDockTest, ScriptDropIsTestedCopiedAndTakesItsDefaults)
                                    "function main(x, y, p) local r, g, b = bs_fore() "
                                    "bs_ellipse(x, y, 4, 4, 0, r, g, b, 255) return 1 end\n");
     const std::size_t before = list->brushes.size();
-    const int scripts = folderFiles(window->paths.brushScriptFolder);
+    const int scripts = folderFiles(services->paths.brushScriptFolder);
     dock->addDroppedFiles({good});
     ASSERT_EQ(list->brushes.size(), before + 1);
     const vorn::CBrushInfo& added = list->brushes.back();
@@ -436,7 +456,7 @@ TEST_F(BrushDockTest, ScriptDropIsTestedCopiedAndTakesItsDefaults)
     EXPECT_DOUBLE_EQ(added.minR, 0.5);
     EXPECT_EQ(added.options.count, 1);
     EXPECT_EQ(added.options.value[0], 20);
-    EXPECT_EQ(folderFiles(window->paths.brushScriptFolder), scripts + 1);
+    EXPECT_EQ(folderFiles(services->paths.brushScriptFolder), scripts + 1);
 
     // A script with an error is refused with the error text.
     const QString bad = writeText(QStringLiteral("bad.bs"), "function main(x, y, p) error('boom') end\n");
@@ -449,7 +469,7 @@ TEST_F(BrushDockTest, ScriptDropIsTestedCopiedAndTakesItsDefaults)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Script Error\n\n"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("boom"))) << shown.toStdString();
     EXPECT_EQ(list->brushes.size(), before + 1);
-    EXPECT_EQ(folderFiles(window->paths.brushScriptFolder), scripts + 1);
+    EXPECT_EQ(folderFiles(services->paths.brushScriptFolder), scripts + 1);
 }
 
 TEST_F(BrushDockTest, EndlessScriptIsStoppedByItsBudgetAndLeavesNoFile)
@@ -466,7 +486,7 @@ TEST_F(BrushDockTest, EndlessScriptIsStoppedByItsBudgetAndLeavesNoFile)
     for (const auto& script : kScripts) {
         const QString path = writeText(QLatin1String(script.name), script.text);
         const std::size_t before = list->brushes.size();
-        const int scripts = folderFiles(window->paths.brushScriptFolder);
+        const int scripts = folderFiles(services->paths.brushScriptFolder);
         QString shown;
         test::answerNextModal<QMessageBox>(
             [&](QMessageBox* box) {
@@ -480,11 +500,11 @@ TEST_F(BrushDockTest, EndlessScriptIsStoppedByItsBudgetAndLeavesNoFile)
         EXPECT_EQ(shown, QStringLiteral("Adding a file will be canceled due to high-load script file."))
             << script.name;
         EXPECT_EQ(list->brushes.size(), before) << script.name;
-        EXPECT_EQ(folderFiles(window->paths.brushScriptFolder), scripts) << script.name;
+        EXPECT_EQ(folderFiles(services->paths.brushScriptFolder), scripts) << script.name;
         // One budget, not one per call: a generous bound for sanitiser builds.
         EXPECT_LT(spent, 8000) << script.name;
     }
-    EXPECT_EQ(vorn::g_brushScriptFolder, window->paths.brushScriptFolder.toStdWString())
+    EXPECT_EQ(vorn::g_brushScriptFolder, services->paths.brushScriptFolder.toStdWString())
         << "the script folder is put back";
 }
 
@@ -493,7 +513,7 @@ TEST_F(BrushDockTest, EndlessScriptIsStoppedByItsBudgetAndLeavesNoFile)
 TEST_F(BrushDockTest, RemovalAsksAndDeletesOnlyFilesNoOtherBrushUses)
 {
     WidgetBrushBottom* bar = dock->bottomBar;
-    const QString folder = window->paths.brushBitmapFolder;
+    const QString folder = services->paths.brushBitmapFolder;
     list->selectBrush(10); // "Tobrelunix", a tip image of its own
     const QString image = folder + QString::fromStdWString(list->brushes[10].bitmapFile);
     ASSERT_TRUE(QFile::exists(image));
@@ -521,7 +541,7 @@ TEST_F(BrushDockTest, RemovalAsksAndDeletesOnlyFilesNoOtherBrushUses)
     test::answerNextModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
     bar->onRemove();
     EXPECT_FALSE(QFile::exists(image)) << "the last user is gone";
-    EXPECT_EQ(BrushListFile(window->paths.brushIniPath).read().brushes.size(), 34u);
+    EXPECT_EQ(BrushListFile(services->paths.brushIniPath).read().brushes.size(), 34u);
 
     // With no brush at all, delete is off and asks nothing.
     while (!list->brushes.empty()) {
@@ -586,52 +606,6 @@ TEST_F(BrushDockTest, PressureCurvePointsSetTheWidthOfAPenStroke)
     QTest::mouseDClick(&curve, Qt::LeftButton, Qt::NoModifier, QPoint(130, 70));
     EXPECT_DOUBLE_EQ(curve.gamma, 1.0);
     tools().pressureGamma = 1.0;
-}
-
-
-
-// The brush docks as the user sees them, for people to look at; kept in
-// build/artifacts (never committed).
-TEST_F(BrushDockTest, ScreenshotOfTheBrushDocks)
-{
-    const QString folder = test_support::artifactsFolder();
-    window->resize(1200, 900);
-    window->show();
-    QCoreApplication::processEvents();
-    list->selectBrush(12); // a scatter brush: options and a stroke worth seeing
-    list->brushes[12].size = 90.0;
-    panelRegistry().brushControlPanel->updateControl();
-    panelRegistry().brushPreviewPanel->renderBrushTip();
-    panelRegistry().brushPreviewPanel->updatePreview();
-    QCoreApplication::processEvents();
-    const struct {
-        QWidget* widget;
-        const char* file;
-    } kShots[] = {
-        {dock, "brush_dock.png"},
-        {panelRegistry().brushControlPanel, "brush_control.png"},
-        {panelRegistry().brushPreviewPanel, "brush_preview.png"},
-        {panelRegistry().brushSizePanel, "brush_size.png"},
-        {window.get(), "brush_main_window.png"},
-    };
-    std::map<QWidget*, QImage> pictures;
-    for (const auto& shot : kShots) {
-        const QImage picture = shot.widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull()) << shot.file;
-        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(shot.file))) << shot.file;
-        pictures[shot.widget] = picture;
-    }
-    // The controls show the size set, and the preview the brush's stroke.
-    WidgetBrushControl& control = *panelRegistry().brushControlPanel;
-    EXPECT_EQ(control.sizeEdit->text(), QStringLiteral("90"));
-    EXPECT_GT(test_support::coloursIn(pictures[&control], test_support::areaIn(*control.sizeEdit, control)), 3);
-    const QImage& preview = pictures[panelRegistry().brushPreviewPanel];
-    EXPECT_GT(test_support::darkPixelsNear(preview, preview.rect().center(), preview.width() / 2, 128), 50);
-    WidgetBrushGamma curve;
-    curve.resize(140, 140);
-    curve.resizeView();
-    QTest::mouseClick(&curve, Qt::LeftButton, Qt::NoModifier, QPoint(110, 70));
-    EXPECT_TRUE(curve.grab().toImage().save(folder + QStringLiteral("/brush_pressure_curve.png")));
 }
 
 }  // namespace brush_dock_test

@@ -6,7 +6,8 @@
 #include "panel_window_fixture.h"
 #include "ui/dialogs/modal_driver.h"
 
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
+#include "ui/dialogs/dialog_palette.h"
 #include "ui/panels/widget_palette.h"
 
 #include "app/palette_file.h"
@@ -140,8 +141,8 @@ TEST_F(ColorChoosersTest, PalettePickPreviewsAndCancelRestores)
 {
     openDocument();
     vorn::CMangaLayer& active = *doc().ActiveLayer();
-    const QString ini = window->paths.settingsFolder + QStringLiteral("Palette.ini");
-    QDir().mkpath(window->paths.settingsFolder);
+    const QString ini = services->paths.settingsFolder + QStringLiteral("Palette.ini");
+    QDir().mkpath(services->paths.settingsFolder);
     vorn::CMangaPalette green;
     green.color = 0xff00ff00u;
     green.name = L"green";

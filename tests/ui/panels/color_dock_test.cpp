@@ -59,7 +59,7 @@ protected:
         tools().SetForeColor(0xff102030u);
         tools().SetBackColor(0xffffffffu);
         tools().transparentColor = false;
-        dock.reset(static_cast<WidgetColor*>(createColorDockPanel(*window)));
+        dock.reset(static_cast<WidgetColor*>(createColorDockPanel(*services)));
         dock->resize(260, 140);
         dock->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
@@ -159,9 +159,9 @@ TEST_F(ColorDockTest, SwatchesSwapOrLeaveTheTransparentColour)
 
 TEST_F(ColorDockTest, WindowLinksSyncAndSwitchTheWheel)
 {
-    ASSERT_TRUE(static_cast<bool>(window->links.colorSync));
+    ASSERT_TRUE(static_cast<bool>(services->links.colorSync));
     tools().SetForeColor(0xff40c080u);
-    window->links.colorSync();
+    services->links.colorSync();
     EXPECT_EQ(dock->info->green->text(), QStringLiteral("192"));
     const vorn::TBpp32 located = dock->picker->model.GetSelectedColor();
 
@@ -170,8 +170,8 @@ TEST_F(ColorDockTest, WindowLinksSyncAndSwitchTheWheel)
     EXPECT_EQ(tools().ForeColor(), 0xff40c080u);
     dock->setPickerType(vorn::CColorPickerModel::kTypeBar);
     EXPECT_EQ(dock->picker->model.GetSelectedColor(), located);
-    window->links.colorRebuildPicker();
-    window->links.colorRepaintPickers();
+    services->links.colorRebuildPicker();
+    services->links.colorRepaintPickers();
     EXPECT_EQ(tools().ForeColor(), 0xff40c080u);
 }
 

@@ -1,6 +1,7 @@
 // The layer, colour and brush docks built over a stand-in for the main
 // window: each fills in the links the window refreshes it through, enters
-// the panel registry, and hands its commands to the window it was given.
+// the panel registry, and hands its commands to the window it was given;
+// joined, the colour panels follow each other's changes of the fore colour.
 #include "layer_tree_fixture.h"
 #include "support/fake_window_services.h"
 
@@ -12,8 +13,10 @@
 #include "ui/panels/widget_brush_preview.h"
 #include "ui/panels/widget_brush_size.h"
 #include "ui/panels/widget_color.h"
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 #include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_palette.h"
+#include "ui/panels/panel_wiring.h"
 
 #include "engine/edit/engine_context.h"
 #include "engine/support/held_keys.h"
@@ -21,6 +24,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,40 @@ TEST_F(DocksWithFakeWindowTest, BrushDocksTakeTheWindowsSizesAndFillTheirLinks)
           &fake->links.brushControlCheckTimeout, &fake->links.brushPreviewUpdate,
           &fake->links.brushPreviewRenderTip})
         EXPECT_TRUE(static_cast<bool>(*link));
+}
+
+TEST_F(DocksWithFakeWindowTest, JoinedColourPanelsFollowEachOthersForeColour)
+{
+    vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    const vorn::TBpp32 savedFore = tools.ForeColor();
+    const vorn::TBpp32 savedBack = tools.BackColor();
+    std::unique_ptr<WidgetColor> colour(static_cast<WidgetColor*>(createColorDockPanel(*fake)));
+    std::unique_ptr<WidgetPalette> palette(static_cast<WidgetPalette*>(createPaletteDockPanel(*fake)));
+    connectPanels(panelRegistry());
+    palette->list->entries = {{0xffff0000u, L"red"}, {0xff0000ffu, L"blue"}};
+    palette->list->layoutChildren();
+    colour->resize(260, 140);
+    colour->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(colour.get()));
+
+    // A swap in the colour dock: the palette selects the new fore colour's swatch.
+    tools.transparentColor = false;
+    tools.SetForeColor(0xff0000ffu);
+    tools.SetBackColor(0xffff0000u);
+    QSignalSpy chosen(colour.get(), &WidgetColor::foreColourChosen);
+    QTest::mouseClick(colour->info->foreBack, Qt::LeftButton);
+    EXPECT_EQ(tools.ForeColor() | 0xff000000u, 0xffff0000u);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(palette->list->view.selectedIndex, 0);
+
+    // A swatch added in the palette becomes the fore colour: the colour dock's fields follow.
+    palette->add({0xff20c040u, L"green"});
+    EXPECT_EQ(colour->info->red->text(), QStringLiteral("32"));
+    EXPECT_EQ(colour->info->green->text(), QStringLiteral("192"));
+    EXPECT_EQ(colour->info->blue->text(), QStringLiteral("64"));
+
+    tools.SetForeColor(savedFore);
+    tools.SetBackColor(savedBack);
 }
 
 } // namespace docks_with_fake_window_test

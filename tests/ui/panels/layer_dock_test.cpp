@@ -9,7 +9,6 @@
 
 #include "engine/scene3d/scene3d.h"
 #include "ui/dialogs/dialog_3d.h"
-#include "ui/dialogs/dialog_halftone.h"
 #include "ui/dialogs/widget_3d_panel.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
@@ -60,7 +59,7 @@ protected:
     // shows every row without scrolling.
     WidgetLayer& makeDock()
     {
-        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*window)));
+        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*services)));
         dock->resize(340, 700);
         dock->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
@@ -381,17 +380,11 @@ TEST_F(LayerDockTest, BottomBarFollowsTheDocumentUpToTheLayerLimit)
                        bottom->actionRemove})
         EXPECT_TRUE(a->isEnabled()) << a->statusTip().toStdString();
 
-    // The bar's add button is one command: one more layer, one undo step.
-    const int count = steps();
+    // The bar's buttons hand their commands to the window, which runs them.
     bottom->actionAdd->trigger();
-    EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 1);
-    EXPECT_EQ(steps(), count + 1);
-    // The halftone layer asks for its screen first.
-    test::answerNextModal<DialogHalftone>([](DialogHalftone* d) { d->accept(); });
     bottom->onAddHalftone();
-    EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 2);
-    EXPECT_EQ(steps(), count + 2);
-    EXPECT_NE(doc().GetLayer(doc().ActiveIndex())->halftoneType, 0);
+    EXPECT_EQ(services->layerCommands, (std::vector<LayerCommand>{LayerCommand::AddColour, LayerCommand::AddHalftone}));
+    EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers) << "the window, not the bar, changes the document";
 
     int index = 0;
     while (doc().LayerCount() < vorn::kMaxLayerCount)
@@ -401,8 +394,6 @@ TEST_F(LayerDockTest, BottomBarFollowsTheDocumentUpToTheLayerLimit)
                        bottom->actionAddStencil, bottom->actionAddFolder, bottom->actionDuplicate})
         EXPECT_FALSE(a->isEnabled()) << a->statusTip().toStdString();
     EXPECT_TRUE(bottom->actionRemove->isEnabled());
-    bottom->actionAdd->trigger();
-    EXPECT_EQ(doc().LayerCount(), vorn::kMaxLayerCount);
 }
 
 TEST_F(LayerDockTest, ProModeShowsTheDepthButtonsBetweenAddAndFolder)

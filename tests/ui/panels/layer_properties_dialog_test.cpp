@@ -9,7 +9,7 @@
 #include "ui/dialogs/modal_driver.h"
 
 #include "ui/dialogs/dialog_layer_prop.h"
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 
@@ -34,7 +34,7 @@ protected:
     {
         PanelWindowTest::SetUp();
         openDocument();
-        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*window)));
+        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*services)));
         WidgetLayerList::propertiesDialog = runLayerPropertiesDialog;
         // A 1-bit layer on top, index 8.
         int index = 0;

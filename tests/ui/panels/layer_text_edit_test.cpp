@@ -57,7 +57,7 @@ protected:
         DialogText::lastFontEngine = nullptr;
         DialogText::lastPosition = {};
         openDocument();
-        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*window)));
+        dock.reset(static_cast<WidgetLayer*>(createLayerDockPanel(*services)));
         doc().SetActiveLayer(7);
         vorn::CMangaLayer* layer = doc().AddTextLayer(&textIndex, false);
         ASSERT_NE(layer, nullptr);

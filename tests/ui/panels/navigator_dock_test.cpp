@@ -35,7 +35,7 @@ protected:
 
     WidgetNavi& makeDock()
     {
-        navi.reset(static_cast<WidgetNavi*>(createNavigatorDockPanel(*window)));
+        navi.reset(static_cast<WidgetNavi*>(createNavigatorDockPanel(*services)));
         navi->resize(200, 220);
         navi->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(navi.get()));
@@ -183,7 +183,7 @@ TEST_F(NavigatorDockTest, TheAngleBarShowsWhileThePointerIsOverTheDock)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&dock, &leave);
     EXPECT_TRUE(dock.rotation->isHidden());
-    window->options.showNaviRot = true;
+    services->options.showNaviRot = true;
     dock.updateRotationControl();
     QCoreApplication::sendEvent(&dock, &leave);
     EXPECT_FALSE(dock.rotation->isHidden()) << "always shown by the setting";

@@ -40,14 +40,14 @@ protected:
 
     WidgetPalette& makeDock()
     {
-        palette.reset(static_cast<WidgetPalette*>(createPaletteDockPanel(*window)));
+        palette.reset(static_cast<WidgetPalette*>(createPaletteDockPanel(*services)));
         palette->resize(161, 120); // a list 141 pixels wide: ten swatches a row
         palette->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(palette.get()));
         return *palette;
     }
 
-    std::vector<vorn::CMangaPalette> stored() const { return PaletteFile(window->paths.paletteIniPath).read(); }
+    std::vector<vorn::CMangaPalette> stored() const { return PaletteFile(services->paths.paletteIniPath).read(); }
 
     std::unique_ptr<WidgetPalette> palette;
 };
@@ -159,19 +159,14 @@ TEST_F(PaletteDockTest, DraggingASwatchReordersAndWrites)
     EXPECT_EQ(dock.list->view.selectedIndex, 2);
     EXPECT_EQ(stored()[2].name, L"5") << "the new order is written at once";
 
-    // Color > Lock Palette: the same drag only selects the pressed swatch.
-    QAction* lock = window->findChild<QAction*>(QStringLiteral("action_ColorLockPalette"));
-    ASSERT_NE(lock, nullptr);
-    lock->trigger();
-    ASSERT_TRUE(dock.list->view.locked);
+    // Locked (Color > Lock Palette): the same drag only selects the pressed swatch.
+    dock.list->view.locked = true;
     press(dock.list, Qt::LeftButton, QPoint(4 * 14 + 5, 5));
     move(dock.list, QPoint(0 * 14 + 5, 5));
     release(dock.list, Qt::LeftButton, QPoint(0 * 14 + 5, 5));
     EXPECT_EQ(dock.list->entries[4].name, L"3");
     EXPECT_EQ(dock.list->entries[0].name, L"0");
     EXPECT_EQ(dock.list->view.selectedIndex, 4);
-    lock->trigger();
-    EXPECT_FALSE(dock.list->view.locked);
 }
 
 TEST_F(PaletteDockTest, EditingADoubleClickedSwatch)
@@ -219,7 +214,7 @@ TEST_F(PaletteDockTest, DeletingAsksFirst)
 
 TEST_F(PaletteDockTest, ThePaletteFileIsReadAtStart)
 {
-    ASSERT_TRUE(PaletteFile(window->paths.paletteIniPath).write({entry(0xff010203u, L"a"), entry(0xff000000u, L"b")}));
+    ASSERT_TRUE(PaletteFile(services->paths.paletteIniPath).write({entry(0xff010203u, L"a"), entry(0xff000000u, L"b")}));
     WidgetPalette& dock = makeDock();
     ASSERT_EQ(dock.list->entries.size(), 2u);
     EXPECT_EQ(dock.list->view.selectedIndex, 1) << "the fore colour (black) is selected";

@@ -1,7 +1,7 @@
 // The palette's swatch grid: how many swatches a width holds, hit tests,
 // the drag that moves a swatch (not while locked), right clicks, and the
 // frames drawn round the hovered and selected swatches.
-#include "ui/panels/palette_list_view.h"
+#include "ui/dialogs/palette_list_view.h"
 
 #include "engine/image/image32.h"
 

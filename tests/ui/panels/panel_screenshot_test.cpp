@@ -43,9 +43,9 @@ TEST_F(PanelScreenshot, LayerNavigatorAndPaletteDocks)
 
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
-    auto* layers = static_cast<WidgetLayer*>(createLayerDockPanel(*window));
-    auto* navi = static_cast<WidgetNavi*>(createNavigatorDockPanel(*window));
-    auto* palette = static_cast<WidgetPalette*>(createPaletteDockPanel(*window));
+    auto* layers = static_cast<WidgetLayer*>(createLayerDockPanel(*services));
+    auto* navi = static_cast<WidgetNavi*>(createNavigatorDockPanel(*services));
+    auto* palette = static_cast<WidgetPalette*>(createPaletteDockPanel(*services));
     for (int i = 0; i < 23; ++i)
         palette->add({0xff000000u | static_cast<vorn::TBpp32>(i * 0x0b1725), std::to_wstring(i)});
     layout->addWidget(layers);

@@ -1,14 +1,16 @@
 #pragma once
-// A main window (not shown) with, on request, one canvas window over the
-// layer tree of layer_tree_fixture.h, for the dock panels' widget tests.
-// Every run starts from an empty settings folder, English texts and no
-// held keys; the panels a test makes are its own to delete, before the
-// main window goes.
+// A stand-in for the main window with, on request, one canvas window over
+// the layer tree of layer_tree_fixture.h, for the dock panels' widget tests:
+// a panel is built over it as the main window builds it, without the rest
+// of the window. Every run starts from an empty settings folder, English
+// texts and no held keys; the panels a test makes are its own to delete,
+// before the stand-in goes.
 #include "layer_tree_fixture.h"
+#include "support/fake_window_services.h"
 
 #include "app/app_context.h"
 #include "app/debug_log.h"
-#include "ui/shell/main_window.h"
+#include "app/settings_folder.h"
 #include "ui/panels/panel_registry.h"
 
 #include "engine/document/manga_document.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QSharedMemory>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -37,22 +40,23 @@ protected:
         context->setTranslationEnabled(true);
         DebugLog::instance().setLogging(false);
         vorn::ClearHeldKeys();
-        window = std::make_unique<MainWindow>();
+        services = std::make_unique<testsupport::FakeWindowServices>();
+        services->paths = initSettingsFolder(instanceSegment);
     }
 
     void TearDown() override
     {
         vorn::ClearHeldKeys();
-        panelRegistry().layerPanel = nullptr;
-        panelRegistry().naviPanel = nullptr;
-        panelRegistry().palettePanel = nullptr;
-        window.reset();
+        panelRegistry() = PanelRegistry();
+        services.reset();
+        ownedDocument.reset();
     }
 
     PanelDocumentWindow* openDocument()
     {
-        document = new PanelDocumentWindow;
-        window->addDocumentWindow(document, L"Untitled");
+        ownedDocument = std::make_unique<PanelDocumentWindow>();
+        document = ownedDocument.get();
+        services->current = document;
         return document;
     }
 
@@ -75,8 +79,10 @@ protected:
         QCoreApplication::sendEvent(w, &e);
     }
 
-    std::unique_ptr<MainWindow> window;
-    PanelDocumentWindow* document = nullptr; // owned by the document area
+    QSharedMemory instanceSegment;
+    std::unique_ptr<testsupport::FakeWindowServices> services;
+    std::unique_ptr<PanelDocumentWindow> ownedDocument;
+    PanelDocumentWindow* document = nullptr;
 };
 
 } // namespace paneltest

@@ -140,7 +140,7 @@ protected:
     void SetUp() override
     {
         PanelWindowTest::SetUp();
-        QDir().mkpath(window->paths.settingsFolder);
+        QDir().mkpath(services->paths.settingsFolder);
         ASSERT_TRUE(pictures.isValid());
         vorn::GetEngineContext()->tools->SetForeColor(0xff000000u);
     }
@@ -153,7 +153,7 @@ protected:
 
     WidgetReference& makeDock()
     {
-        dock.reset(static_cast<WidgetReference*>(createReferenceDockPanel(*window)));
+        dock.reset(static_cast<WidgetReference*>(createReferenceDockPanel(*services)));
         dock->resize(300, 260);
         dock->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dock.get()));
@@ -169,7 +169,7 @@ protected:
         return path;
     }
 
-    QString iniPath() const { return window->paths.settingsFolder + QStringLiteral("Reference.ini"); }
+    QString iniPath() const { return services->paths.settingsFolder + QStringLiteral("Reference.ini"); }
 
     QTemporaryDir pictures;
     std::unique_ptr<WidgetReference> dock;

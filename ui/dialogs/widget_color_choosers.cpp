@@ -1,16 +1,13 @@
-#include "ui/panels/widget_color_choosers.h"
+#include "ui/dialogs/widget_color_choosers.h"
 
+#include "ui/dialogs/dialog_palette.h"
+#include "ui/kit/document_window.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/kit/panel_context.h"
-#include "ui/panels/widget_palette.h"
+#include "ui/kit/window_services.h"
 
 #include "app/app_context.h"
-#include "app/interface_utils.h"
-#include "app/palette_file.h"
-#include "ui/kit/document_window.h"
-#include "ui/kit/window_services.h"
 #include "app/settings_folder.h"
-#include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include "engine/brush/tool_settings.h"
@@ -19,11 +16,9 @@
 #include "engine/edit/engine_context.h"
 #include "engine/support/interface_style.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,36 +134,6 @@ void WidgetColorGradBG::onPointerReleased()
         return;
     document->bgColor = model.GetSelectedColor();
     window->invalidateView();
-}
-
-// --- Palette pick -----------------------------------------------------------------------------
-
-DialogPalette::DialogPalette(const QString& paletteIniPath, QWidget* parent) : QDialog(parent)
-{
-    list = new WidgetPaletteList(this);
-    removeContextHelpButton(this);
-    list->editable = false;
-    list->entries = PaletteFile(paletteIniPath).read();
-    if (WidgetPalette* palette = panelRegistry().palettePanel)
-        palette->syncPalette();
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    connect(list, &WidgetPaletteList::activeColorChanged, this, &DialogPalette::onActiveColorChanged);
-    connect(buttons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &QDialog::accept);
-    connect(buttons->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QSize DialogPalette::sizeHint() const
-{
-    return QSize(320, 240);
-}
-
-void DialogPalette::onActiveColorChanged()
-{
-    selectedColour = list->activeColor;
-    emit activeColorChanged();
 }
 
 // --- Chooser base -----------------------------------------------------------------------------

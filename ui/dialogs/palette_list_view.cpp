@@ -1,4 +1,4 @@
-#include "ui/panels/palette_list_view.h"
+#include "ui/dialogs/palette_list_view.h"
 
 #include "ui/kit/list_scroll_bar.h"
 #include "ui/kit/panel_drawing.h"

@@ -3,16 +3,17 @@
 // colour: the active layer's colour (written into the layer while the user
 // drags) and the document's background colour (written on release). Each
 // holds one colour-bar picker; the owning dialog reads the picker model's
-// selected colour when it closes. Also the palette pick dialog and a small
-// swatch that opens the colour dialog. GUI thread only.
-#include "ui/panels/widget_color.h"
+// selected colour when it closes. Also a small swatch that opens the colour
+// dialog. GUI thread only.
+#include "ui/kit/colour_picker_base.h"
 
-#include <QDialog>
+#include "engine/image/image_view.h"
 
-class QHBoxLayout;
+#include <QString>
+#include <QWidget>
+
+class DialogPalette;
 class QToolButton;
-class QVBoxLayout;
-class WidgetPaletteList;
 
 // The picker of the active layer's colour; nothing without an active
 // document window and layer. Only a pick writes the layer: a press in the
@@ -49,23 +50,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-
-// Picks one colour from the saved palette (Palette.ini).
-class DialogPalette : public QDialog {
-    Q_OBJECT
-public:
-    explicit DialogPalette(const QString& paletteIniPath, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-    WidgetPaletteList* list = nullptr;
-    vorn::TBpp32 selectedColour = 0;
-
-signals:
-    void activeColorChanged();
-
-public slots:
-    void onActiveColorChanged();
 };
 
 class WidgetColorBase : public QWidget {
