@@ -56,12 +56,7 @@ bool linkIntoFolder(const QString& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    vorn::fuzz::StartGuiApplication<QApplication>();
     const QString settings = vorn::fuzz::EmptyFolder(QStringLiteral("settings"));
     dialog_presets::setSettingsFolderForTest(settings);
     inputPath = vorn::fuzz::ScratchFolder().filePath(QStringLiteral("input.json"));
