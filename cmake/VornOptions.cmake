@@ -13,9 +13,12 @@ if(VORN_FUZZ)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
 endif()
 
+# GCC leaves float-to-integer conversions out of range (a huge or NaN value
+# from a file or a script) out of "undefined"; they are undefined all the same.
 if(VORN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # Adds one folder's sources (globbed, so new files need no list edits) to a target.

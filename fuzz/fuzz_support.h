@@ -15,7 +15,8 @@
 namespace vorn::fuzz {
 
 // Once per process, from LLVMFuzzerInitialize; offscreen unless the caller
-// chose a platform.
+// chose a platform. Targets that build widgets ask for a QApplication.
+template <class Application = QGuiApplication>
 inline void StartGuiApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -23,7 +24,7 @@ inline void StartGuiApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static Application app(argc, argv);
 }
 
 // A folder that lives as long as the process.

@@ -4,21 +4,33 @@
 # Inputs found on the way go to a scratch folder, never into the repository;
 # a crash, a timeout (10 s per input) or running out of memory fails the run.
 #   tools/run-fuzz.sh [seconds per target, default 20] [target ...]
+# FUZZ_UI=1 also builds and runs the dialog-preset target, which needs the
+# whole widget library compiled with clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 shift || true
 
 root="$PWD"
-# The README's configuration; only the engine and the targets are built.
-CC=clang CXX=clang++ cmake -B build-fuzz -G Ninja -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BUILD_TESTS=OFF \
-  -DVORN_BUILD_BENCH=OFF >/dev/null
+ui=OFF
+if [ "${FUZZ_UI:-0}" = 1 ]; then
+  ui=ON
+fi
+# The README's configuration; only the engine (with FUZZ_UI=1 also the
+# widget library) and the targets are built.
+CC=clang CXX=clang++ cmake -B build-fuzz -G Ninja -DVORN_FUZZ=ON -DVORN_FUZZ_UI="$ui" -DVORN_SANITIZE=ON \
+  -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target fuzz_targets
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for folder in fuzz/corpus/*/; do
-    targets+=("$(basename "$folder")")
+    target="$(basename "$folder")"
+    if [ "$target" = dialog_preset_fuzz ] && [ "$ui" = OFF ]; then
+      echo "$target: not built (FUZZ_UI=1 builds it)"
+      continue
+    fi
+    targets+=("$target")
   done
 fi
 

@@ -272,17 +272,20 @@ void DialogExport::fromJson(const QJsonObject& json)
     sizeLimitBox_->setChecked(limit);
     remembered.sizeLimit = limit;
     updateSizeFields();
+    // Fields set by program bypass their validators: a preset's sizes are
+    // held to the document and its resolution to what the list accepts.
     const int docWidth = document_ ? document_->width : 0;
     const int docHeight = document_ ? document_->height : 0;
-    widthField_->setText(QString::number(std::min(docWidth, json.value("width").toString().toInt())));
-    heightField_->setText(QString::number(std::min(docHeight, json.value("height").toString().toInt())));
+    widthField_->setText(QString::number(std::clamp(json.value("width").toString().toInt(), 0, docWidth)));
+    heightField_->setText(QString::number(std::clamp(json.value("height").toString().toInt(), 0, docHeight)));
     changeDpiBox_->setChecked(json.value("changeDpi").toBool());
     onChangeDpiChanged();
-    const QString dpi = json.value("dpi").toString();
+    QString dpi = json.value("dpi").toString();
+    int cursor = 0;
     const int dpiPosition = resolutionList_->findText(dpi);
     if (dpiPosition >= 0)
         resolutionList_->setCurrentIndex(dpiPosition);
-    else
+    else if (resolutionList_->validator()->validate(dpi, cursor) == QValidator::Acceptable)
         resolutionList_->setEditText(dpi);
     layerColorBox_->setChecked(json.value("LC").toBool());
     if (code == kFormatJpeg) {

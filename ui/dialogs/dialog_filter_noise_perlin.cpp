@@ -94,9 +94,14 @@ QJsonObject presetObject(const BuiltInPreset& p)
 }
 
 // A colour number of a settings object: its low 32 bits.
+// Saved colours are whole numbers below 2^32; a number no 64-bit integer
+// holds (a hand-edited preset) reads as 0 rather than converting undefinedly.
 QRgb colourOf(const QJsonValue& value)
 {
-    return static_cast<QRgb>(static_cast<quint64>(static_cast<qint64>(value.toDouble(0))) & 0xffffffffu);
+    const double number = value.toDouble(0);
+    if (!(std::fabs(number) < 9.2e18))
+        return 0;
+    return static_cast<QRgb>(static_cast<quint64>(static_cast<qint64>(number)) & 0xffffffffu);
 }
 
 QWidget* rowWidget(QWidget* parent, QHBoxLayout*& row)
@@ -461,12 +466,14 @@ void DialogFilterNoisePerlin::fromJson(const QJsonObject& o)
 {
     auto integer = [&o](const char* key) { return o.value(QLatin1String(key)).toInt(0); };
     auto number = [&o](const char* key) { return o.value(QLatin1String(key)).toDouble(0); };
-    auto nearest = [](double v) { return static_cast<int>(std::lround(v)); };
+    // A preset may hold any number: the conversions saturate, and the
+    // controls then hold each value to its range.
+    auto nearest = [](double v) { return vorn::SaturatingTruncToInt(std::round(v)); };
     int x, y, octaves, persistence, rotate, cutoff, offset;
     double zValue, gamma;
     if (o.contains(QStringLiteral("denom_x"))) {
-        x = static_cast<int>(number("denom_x"));
-        y = static_cast<int>(number("denom_y"));
+        x = vorn::SaturatingTruncToInt(number("denom_x"));
+        y = vorn::SaturatingTruncToInt(number("denom_y"));
         octaves = integer("octaves");
         persistence = nearest(number("persistence") * 100);
         rotate = nearest(vorn::RadToDeg(number("xy_rad")));

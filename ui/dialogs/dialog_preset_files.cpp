@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,29 +147,35 @@ void DialogRestoreDialogSettings::showError()
 void DialogRestoreDialogSettings::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    const QString indexPath = folder() + QStringLiteral("files.json");
-    if (!QFile::exists(indexPath)) {
+    switch (loadIndex()) {
+    case IndexState::Missing:
         QMessageBox::information(this, QString(), text(30), QMessageBox::Ok);
-        return;
+        break;
+    case IndexState::Unreadable:
+        showError();
+        break;
+    case IndexState::Listed:
+        break;
     }
+}
+
+DialogRestoreDialogSettings::IndexState DialogRestoreDialogSettings::loadIndex()
+{
+    entries = QJsonArray();
+    model->removeRows(0, model->rowCount());
+    const QString indexPath = folder() + QStringLiteral("files.json");
+    if (!QFile::exists(indexPath))
+        return IndexState::Missing;
     QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        showError();
-        return;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return IndexState::Unreadable;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        showError();
-        return;
-    }
+    const QJsonDocument document = dialog_presets::parsePresetBytes(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return IndexState::Unreadable;
     entries = document.array();
     createTableView();
+    return IndexState::Listed;
 }
 
 void DialogRestoreDialogSettings::createTableView()

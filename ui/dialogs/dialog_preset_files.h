@@ -39,6 +39,12 @@ public:
     // The data role of the name cell that holds the preset's file name.
     static constexpr int kFileNameRole = Qt::UserRole + 2;
 
+    // Reads the folder's index into the table (what showing the dialog does,
+    // without its messages): Missing without an index, Unreadable when it is
+    // no JSON, else Listed with one row per entry.
+    enum class IndexState { Missing, Unreadable, Listed };
+    IndexState loadIndex();
+
     Q_INVOKABLE void createTableView();
     Q_INVOKABLE void onItemRemoveClicked();
 

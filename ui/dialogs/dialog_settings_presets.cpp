@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QUuid>
@@ -56,12 +55,20 @@ QString newPresetFileName()
            QStringLiteral(".json");
 }
 
+QJsonDocument parsePresetBytes(QByteArray bytes, QJsonParseError* error)
+{
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QJsonDocument::fromJson(bytes, error);
+}
+
 QJsonArray readIndex(const QString& folder)
 {
     QFile file(folder + QStringLiteral("files.json"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QJsonArray();
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = parsePresetBytes(file.readAll());
     return document.isArray() ? document.array() : QJsonArray();
 }
 
@@ -99,7 +106,7 @@ void keepUnreadableIndex(const QString& folder)
         return;
     const QByteArray bytes = file.readAll();
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = parsePresetBytes(bytes, &error);
     const bool harmless = bytes.trimmed().isEmpty() || (error.error == QJsonParseError::NoError &&
                                                         (document.isArray() || document.object().isEmpty()));
     if (harmless)
@@ -211,11 +218,7 @@ void DialogSettingRestorableBase::restoreSettings(const QString& fileName)
                               QMessageBox::Ok);
         return;
     }
-    QByteArray bytes = file.readAll();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonDocument document = dialog_presets::parsePresetBytes(file.readAll());
     if (document.isObject() && !document.object().isEmpty())
         fromJson(document.object());
 }

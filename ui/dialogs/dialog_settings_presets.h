@@ -7,6 +7,7 @@
 // a file that failed to write. Application thread only.
 #include <QDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -43,6 +44,10 @@ void setSettingsFolderForTest(const QString& folder);
 
 // "<32 hex digits>_<yyyyMMddhhmmss>.json" for a preset saved now.
 QString newPresetFileName();
+
+// The bytes of a preset or of an index as JSON. A file padded with NULs (as
+// a crash while writing may leave it) reads up to the first NUL.
+QJsonDocument parsePresetBytes(QByteArray bytes, QJsonParseError* error = nullptr);
 
 // The index of a preset folder: its top-level array, or an empty array when
 // the file is missing, unreadable, not JSON or holds an object.

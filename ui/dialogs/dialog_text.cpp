@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -276,7 +277,10 @@ void DialogText::setTextStyle(const vorn::TTextStyle& style)
         lastFontIndex = found;
     }
 
-    sizeCombo->setEditText(sizeText(style.cs));
+    // A style from a preset or a document may hold any size; the list holds
+    // what the minus and plus buttons can reach.
+    const double size = std::isfinite(style.cs) ? std::clamp(style.cs, 1.0, static_cast<double>(kMaxSize)) : 1.0;
+    sizeCombo->setEditText(sizeText(size));
     unitCombo->setCurrentIndex(style.unit == 1 ? 1 : 0);
     charSpacingSpin->setValue(std::isfinite(style.cm) ? static_cast<int>(std::clamp(style.cm, -512.0, 512.0)) : 0);
     lineSpacingSpin->setValue(std::isfinite(style.lm) ? static_cast<int>(std::clamp(style.lm, -512.0, 512.0)) : 0);

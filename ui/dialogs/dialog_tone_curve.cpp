@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 DialogToneCurve* DialogToneCurve::current = nullptr;
 RememberedDialogPosition DialogToneCurve::lastPosition;
 
@@ -216,13 +218,18 @@ void DialogToneCurve::fromJson(const QJsonObject& object)
     auto& curves = curveWidget->editor.channels;
     // Arrays past the fourth have no curve to go to.
     const int count = std::min(xs.size(), static_cast<int>(curves.size()));
+    // The editor keeps every point inside the area and can place at most one
+    // per level; a preset is held to the same, so drawing and hit tests never
+    // meet a far point and a huge list cannot stall the smoothing.
+    auto level = [](const QJsonValue& v) { return std::clamp(v.toDouble(0.0), 0.0, 255.0); };
     for (int i = 0; i < count; ++i) {
         vorn::CToneCurve& curve = curves[static_cast<std::size_t>(i)];
         const QJsonArray x = xs.at(i).toArray();
         const QJsonArray y = ys.at(i).toArray();
         curve.points.Clear();
-        for (int j = 0; j < x.size(); ++j)
-            curve.points.Push(x.at(j).toDouble(0.0), y.at(j).toDouble(0.0));
+        const int points = std::min(x.size(), kMaxCurvePoints);
+        for (int j = 0; j < points; ++j)
+            curve.points.Push(level(x.at(j)), level(y.at(j)));
         if (curve.points.Size() < 2)
             curve.Reset();
         curve.UpdateTable();

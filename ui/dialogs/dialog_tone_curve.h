@@ -38,6 +38,10 @@ public:
     explicit DialogToneCurve(QWidget* parent = nullptr);
     ~DialogToneCurve() override;
 
+    // Points a preset's curve keeps, one per level at most; the rest of a
+    // longer list is dropped.
+    static constexpr int kMaxCurvePoints = 256;
+
     QString settingsKey() const override;
     QJsonObject toJson() const override;
     void fromJson(const QJsonObject& object) override;

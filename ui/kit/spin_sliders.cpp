@@ -3,6 +3,7 @@
 #include "ui/kit/file_dialogs.h"
 
 #include "app/app_context.h"
+#include "engine/support/numeric.h"
 #include "l10n/uitext.h"
 
 #include <QDoubleSpinBox>
@@ -163,9 +164,11 @@ double WidgetDoubleSpinSlider::scale() const
     return std::pow(10.0, mSpinBox->decimals());
 }
 
+// Values come from presets and settings too: one far out of range (or not a
+// number) gives the slider's end, never an undefined conversion.
 int WidgetDoubleSpinSlider::sliderPosition(double v) const
 {
-    return static_cast<int>(std::trunc(v * scale()));
+    return vorn::SaturatingTruncToInt(v * scale());
 }
 
 double WidgetDoubleSpinSlider::value() const
