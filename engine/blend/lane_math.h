@@ -172,8 +172,11 @@ struct TLaneOps<4> {
     static VORN_PIXEL_INLINE U Pick(U v, U lanes) { return U{v[lanes[0]], v[lanes[1]], v[lanes[2]], v[lanes[3]]}; }
 };
 
+// Clang takes the target from each function instead of this region.
+#if !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 template <>
 struct TLaneOps<8> {
@@ -245,7 +248,9 @@ struct TLaneOps<8> {
     }
 };
 
+#if !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 // True when every lane is 0.
 template <int kLanes>
