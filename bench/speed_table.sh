@@ -1,0 +1,51 @@
+#!/bin/sh
+# Runs, in one go, every benchmark row of the speed table that matters to
+# painters: the whole-page composite beside libvips, the normal row beside
+# pixman, small dabs beside libmypaint, bicubic transforms beside libvips,
+# the live free-transform redraw beside Qt's painter, the view's full
+# render, sparse tiled rows, full-layer undo and redo, and the canvas
+# window's wheel zoom and undo. Each benchmark interleaves ours and its peer
+# round by round and reports medians; the machine's load is printed before
+# and after, since a busy machine makes every figure meaningless.
+#
+# Usage: bench/speed_table.sh [build folder]   (default: build)
+# Single-thread rows are pinned to the last core; run on a quiet machine.
+set -eu
+
+build=${1:-build}
+bench="$build/bench/vorn_bench"
+canvas="$build/bench/vorn_canvas_bench"
+[ -x "$bench" ] || { echo "no $bench: build the target vorn_bench first" >&2; exit 1; }
+last=$(($(nproc) - 1))
+
+run() {
+    echo "== $1"
+    shift
+    "$@" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null \
+        | grep -E '_median|^BM_' | grep -v -E '_(mean|stddev|cv) '
+}
+
+echo "load before: $(cat /proc/loadavg)"
+run "composite, all cores and one thread, 10 and 30 layers" \
+    "$bench" --benchmark_filter='BM_CompositeVersusVips/(10|30)/(0|1)/'
+run "normal 32-bit row, random pixels and runs of 256 (one core)" \
+    taskset -c "$last" "$bench" --benchmark_filter='BM_RowBlendVersusPixman/(1|256)/39/'
+run "colour dabs, hard and soft (one core)" \
+    taskset -c "$last" "$bench" --benchmark_filter='BM_DabVersusMypaint'
+run "bicubic turn 30 deg and scale 0.7, one thread and all cores" \
+    "$bench" --benchmark_filter='BM_TransformVersusVips'
+run "live free-transform redraw and Qt's painter" \
+    "$bench" --benchmark_filter='BM_FreeTransformCornerDragRedraw|BM_QtPainterTransformedDraw'
+run "full view render, 1920 x 1080" \
+    "$bench" --benchmark_filter='BM_ViewFullRender'
+run "sparse and dense tiled rows (one core)" \
+    taskset -c "$last" "$bench" --benchmark_filter='BM_TiledRows/.*/tasks:1/'
+run "undo and redo of a full A4 layer edit" \
+    "$bench" --benchmark_filter='BM_HistoryUndoRedoLayer32'
+if [ -x "$canvas" ]; then
+    run "canvas window: wheel zoom and undo, event to repaint" \
+        env QT_QPA_PLATFORM=offscreen "$canvas"
+else
+    echo "== canvas window: skipped, no $canvas"
+fi
+echo "load after: $(cat /proc/loadavg)"
