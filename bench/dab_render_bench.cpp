@@ -13,6 +13,11 @@
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 // --benchmark_report_aggregates_only=true (medians). OMP_NUM_THREADS=1 holds libmypaint to one thread (it draws the tiles of an
 // atomic section with OpenMP).
+//
+// BM_DabVersusMypaint gives the ratio from one benchmark: rounds of the same
+// dabs drawn by us and by the peer, one after the other, and the medians of
+// the rounds' rates.
+#include "bench/median.h"
 #include "engine/brush/dab_coverage.h"
 #include "engine/brush/dab_render.h"
 
@@ -21,7 +26,10 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #ifdef VORN_BENCH_HAS_MYPAINT
 #include <mypaint-fixed-tiled-surface.h>
@@ -125,6 +133,72 @@ void BM_MypaintDab(benchmark::State& state)
     mypaint_surface_unref(surface);
 }
 BENCHMARK(BM_MypaintDab)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Dabs per second of one round of `count` dabs drawn by draw(x), x stepping
+// as in the benchmarks above.
+template <class TDraw>
+double DabsPerSecond(int count, double r, TDraw draw)
+{
+    double x = 1000.25;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        draw(x);
+        x = x > 3000 ? 1000.25 : x + 0.37 * r;
+    }
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    return count / t.count();
+}
+
+// Arguments: radius, hard (0) or soft (1). Our colour dabs and the peer's in
+// interleaved rounds of 2000 dabs each (the peer's in atomic sections of 20,
+// as BM_MypaintDab), into planes of the same size; medians of 9 rounds.
+void BM_DabVersusMypaint(benchmark::State& state)
+{
+    constexpr int kGroup = 20;
+    constexpr int kDabs = 2000;
+    const double r = static_cast<double>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    vorn::TiledImage32 plane;
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kPlaneW, kPlaneH);
+    if (!plane.Resize(kPlaneW, kPlaneH) || !fixed) {
+        if (fixed)
+            mypaint_surface_unref(reinterpret_cast<MyPaintSurface*>(fixed));
+        state.SkipWithError("plane could not be allocated");
+        return;
+    }
+    auto* surface = reinterpret_cast<MyPaintSurface*>(fixed);
+    const auto params = Params<vorn::TDabParams32>(kind, 0xff3366ccu, 200);
+    const float hardness = kind == kHard ? 1.0f : 0.5f;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        for (int round = 0; round < 9; ++round) {
+            ours.push_back(DabsPerSecond(kDabs, r, [&](double x) {
+                benchmark::DoNotOptimize(vorn::RenderDab32(plane, nullptr, 0, 0, x, 1500.5, r, params));
+            }));
+            int inGroup = 0;
+            mypaint_surface_begin_atomic(surface);
+            theirs.push_back(DabsPerSecond(kDabs, r, [&](double x) {
+                mypaint_surface_draw_dab(surface, static_cast<float>(x), 1500.5f, static_cast<float>(r), 0.8f, 0.4f,
+                                         0.2f, 200.0f / 255.0f, hardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                if (++inGroup == kGroup) {
+                    MyPaintRectangle changed;
+                    mypaint_surface_end_atomic(surface, &changed);
+                    mypaint_surface_begin_atomic(surface);
+                    inGroup = 0;
+                }
+            }));
+            MyPaintRectangle changed;
+            mypaint_surface_end_atomic(surface, &changed);
+        }
+    }
+    mypaint_surface_unref(surface);
+    const double a = bench_support::Median(ours), b = bench_support::Median(theirs);
+    state.counters["ours_kdabs"] = a / 1e3;
+    state.counters["mypaint_kdabs"] = b / 1e3;
+    state.counters["ours_over_mypaint"] = a / b;
+    state.SetLabel(std::string(kind == kHard ? "hard" : "soft") + ", radius " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_DabVersusMypaint)->ArgsProduct({{4, 10, 16}, {kHard, kSoft}})->Iterations(1);
 #endif
 
 // Colour dabs drawn row by row on the calling thread (argument 2 = 0) or in
