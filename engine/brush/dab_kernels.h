@@ -83,6 +83,11 @@ struct TDabTask {
     bool small = false;
     Value value{};
     std::shared_ptr<const std::vector<int>> profile;
+    // Dabs up to kDabTableRadius: the half widths of the eighths circle
+    // (outer2) and of the sub-sample circle (subRadius2) by height
+    // (SharedCircleHalfWidths); null above it.
+    std::shared_ptr<const std::vector<std::int32_t>> eighthsWidths;
+    std::shared_ptr<const std::vector<std::int32_t>> subWidths;
     // Soft dabs: coverage by key (SharedSoftEdgeKeys).
     std::shared_ptr<const std::vector<std::uint16_t>> keyCoverage;
     int profileN = 1;
@@ -102,6 +107,11 @@ struct TDabTask {
     int subCount = 1;
     double subCountInverse = 1.0;
 };
+
+// Radius up to which a dab's rows read their runs from half-width tables:
+// the tables cost about as much to build as one dab of their size takes
+// square roots, and the dabs of a stroke share them.
+constexpr double kDabTableRadius = 16.0;
 
 // Fills the task for a dab of radius r at (cx, cy) over the clipped
 // rectangle; takes the soft-edge tables when the dab is soft, and sizes the
@@ -139,6 +149,13 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     }
     task.params = &params;
     task.rect = rect;
+    task.eighthsWidths = nullptr;
+    task.subWidths = nullptr;
+    if (!task.small && r <= kDabTableRadius) {
+        task.eighthsWidths = SharedCircleHalfWidths(task.outer2);
+        if (subRadius > 0 && subRadius <= kLargestHalfWidthTable)
+            task.subWidths = SharedCircleHalfWidths(task.subRadius2);
+    }
     if (params.subSamples >= 1) {
         task.subRows = (params.subSamples + task.subStepY - 1) / task.subStepY;
         task.subLastX = (params.subSamples - 1) / task.subStepX * task.subStepX;

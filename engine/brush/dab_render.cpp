@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace vorn {
@@ -53,6 +54,12 @@ bool RenderRows(TiledImage<TTile>& target, const TiledImage8* mask, int maskOffs
     thread_local dab_detail::TDabScratch scratch;
     TDabTask<TParams> task;
     SetUpTask(task, cx, cy, r, params, rect, scratch);
+    if constexpr (!kScalar && std::is_same_v<TRule, dab_detail::TRule32>) {
+        if (dab_detail::TakesWholeColourDab(task, mask)) {
+            dab_detail::DabWholeColour(target, task);
+            return true;
+        }
+    }
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         SetRow(task, y, maskOffsetX, maskOffsetY);
         if constexpr (kScalar)

@@ -18,18 +18,6 @@
 
 namespace vorn::dab_detail {
 
-// floor(sqrt(n)) for 0 <= n < 2^52, where the double root is off by less
-// than one.
-inline std::int64_t FloorSqrt(std::int64_t n)
-{
-    std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
-    if (r * r > n)
-        --r;
-    else if ((r + 1) * (r + 1) <= n)
-        ++r;
-    return r;
-}
-
 // The pixels x of [x0, x1) with lo <= 8 x <= hi; an empty run has
 // outX0 == outX1 == x1. (>> 3 of a negative number rounds down.)
 inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& outX0, int& outX1)
@@ -46,6 +34,18 @@ inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& ou
 // The runs below solve their corner or centre tests in closed form: with
 // L = floor(sqrt(rest - 1)), t^2 < rest exactly when |t| <= L.
 
+// L for rest = radius2 - t^2, or -1 when rest <= 0: from the task's table
+// when it has one.
+inline std::int64_t HalfWidth(const std::vector<std::int32_t>* widths, std::int64_t radius2, std::int64_t t)
+{
+    if (widths) {
+        const auto i = static_cast<std::size_t>(t < 0 ? -t : t);
+        return i < widths->size() ? (*widths)[i] : -1;
+    }
+    const std::int64_t rest = radius2 - t * t;
+    return rest > 0 ? FloorSqrt(rest - 1) : -1;
+}
+
 // Hard edges: the pixels of the row with at least one corner strictly inside
 // the radius (dy, the row's top minus the centre in eighths): a corner
 // column, dx = 8 x - cx8 or dx + 8, within L. The pixels whose left column
@@ -56,10 +56,10 @@ template <class TParams>
 void OuterRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t rest = task.outer2 - std::min(dy * dy, (dy + 8) * (dy + 8));
-    if (rest <= 0)
+    const std::int64_t limit =
+        HalfWidth(task.eighthsWidths.get(), task.outer2, std::min(std::abs(dy), std::abs(dy + 8)));
+    if (limit < 0)
         return;
-    const std::int64_t limit = FloorSqrt(rest - 1);
     const std::int64_t lo = task.cx8 - limit;
     const std::int64_t hi = task.cx8 + limit;
     if (-((-lo) >> 3) <= (hi >> 3))
@@ -75,11 +75,10 @@ template <class TParams>
 void FullRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t rest = task.outer2 - std::max(dy * dy, (dy + 8) * (dy + 8));
-    if (rest > 0) {
-        const std::int64_t limit = FloorSqrt(rest - 1);
+    const std::int64_t limit =
+        HalfWidth(task.eighthsWidths.get(), task.outer2, std::max(std::abs(dy), std::abs(dy + 8)));
+    if (limit >= 0)
         EighthsRun(task.cx8 - limit, task.cx8 + limit - 8, x0, x1, outX0, outX1);
-    }
 }
 
 // Soft edges: the pixels whose centre lies strictly inside the radius
@@ -89,11 +88,9 @@ template <class TParams>
 void SoftRun(const TDabTask<TParams>& task, std::int64_t softY, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t rest = task.outer2 - softY * softY;
-    if (rest > 0) {
-        const std::int64_t limit = FloorSqrt(rest - 1);
+    const std::int64_t limit = HalfWidth(task.eighthsWidths.get(), task.outer2, softY);
+    if (limit >= 0)
         EighthsRun(task.cx8 - 4 - limit, task.cx8 - 4 + limit, x0, x1, outX0, outX1);
-    }
 }
 
 // Row y's sub-sample rows: for each, the largest |sx| of a sub-sample inside
@@ -105,9 +102,7 @@ void SetSubLimits(TDabTask<TParams>& task, int y)
     const std::int64_t sy0 = y * s - task.subCy;
     std::size_t k = 0;
     for (std::int64_t j = 0; j < s; j += task.subStepY, ++k) {
-        const std::int64_t sy = sy0 + j;
-        const std::int64_t rest = task.subRadius2 - sy * sy;
-        task.scratch->subLimits[k] = rest > 0 ? FloorSqrt(rest - 1) : -1;
+        task.scratch->subLimits[k] = HalfWidth(task.subWidths.get(), task.subRadius2, sy0 + j);
     }
 }
 
@@ -203,6 +198,136 @@ void ShadeRow(TPixel* __restrict p, const std::uint32_t* __restrict coverage, in
     }
 }
 
+// The pixels of a row the dab reaches, [reach0, reach1), and its fully
+// covered run [full0, full1) (hard edges; empty runs sit at reach1), over
+// [x0, limit). Sets the row's sub-sample limits for hard edges.
+struct TRowRuns {
+    int reach0 = 0;
+    int reach1 = 0;
+    int full0 = 0;
+    int full1 = 0;
+};
+
+template <class TParams>
+TRowRuns RowRuns(TDabTask<TParams>& task, int y, int x0, int limit)
+{
+    TRowRuns runs{limit, limit, limit, limit};
+    if (task.params->softEdge) {
+        SoftRun(task, task.cy8 - 4 - 8 * static_cast<std::int64_t>(y), x0, limit, runs.reach0, runs.reach1);
+    } else {
+        OuterRun(task, task.cornerY8, x0, limit, runs.reach0, runs.reach1);
+        FullRun(task, task.cornerY8, x0, limit, runs.full0, runs.full1);
+        if (runs.full0 >= runs.full1)
+            runs.full0 = runs.full1 = runs.reach1;
+        if (task.subSamples >= 1)
+            SetSubLimits(task, y);
+    }
+    return runs;
+}
+
+// The coverage a dab's value rule starts from: the maximum level in an
+// 8-bit target's maximum mode, else the opacity.
+template <class TRule, class TParams>
+std::uint32_t StartCoverage(const TDabTask<TParams>& task)
+{
+    return (TRule::kEarlyMaximum && task.maximumMode) ? static_cast<std::uint32_t>(task.maximumLevel)
+                                                      : static_cast<std::uint32_t>(task.params->opacity);
+}
+
+// The geometry pass of row y: out[x - runs.reach0] for every reached pixel
+// x, its coverage or kDabSkip. x0 is the rectangle's left edge.
+template <class TRule, class TParams>
+void RowCoverage(TDabTask<TParams>& task, const TiledImage8* mask, int y, int x0, const TRowRuns& runs,
+                 std::uint32_t* out)
+{
+    const TParams& params = *task.params;
+    const bool soft = params.softEdge != 0;
+    const bool grain = TRule::kGrain && params.grain != 0;
+    const std::uint32_t start = StartCoverage<TRule>(task);
+    const int reach0 = runs.reach0, reach1 = runs.reach1, full0 = runs.full0, full1 = runs.full1;
+    std::uint32_t* coverage = out - reach0;
+    const std::int64_t softY = task.cy8 - 4 - 8 * static_cast<std::int64_t>(y);
+    if (!soft && !mask && !grain) {
+        // Plain hard edges at coverage start: the rule looked up by count.
+        const std::uint32_t* edgeByCount = task.subSamples >= 1 ? EdgeCoverageByCount(task, start) : nullptr;
+        const auto edges = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                coverage[x] = edgeByCount ? edgeByCount[SubSamplesInside(task, x)] : EdgeCoverage(task, start, x);
+        };
+        edges(reach0, std::min(full0, reach1));
+        if (full0 < full1)
+            std::fill(coverage + full0, coverage + full1, start);
+        edges(std::max(full1, reach0), reach1);
+    } else if (soft && !mask && !grain) {
+        const std::uint16_t* keys = task.keyCoverage->data();
+        const std::int64_t softY2 = softY * softY;
+        for (int x = reach0; x < reach1; ++x) {
+            const std::int64_t sx = task.cx8 - 4 - 8 * static_cast<std::int64_t>(x);
+            const std::uint32_t c = keys[(sx * sx + softY2) >> 8];
+            coverage[x] = c == 0 ? kDabSkip : c;
+        }
+    } else {
+        TMaskReader maskReader{mask};
+        for (int x = reach0; x < reach1; ++x) {
+            std::uint32_t& pixelCoverage = coverage[x];
+            pixelCoverage = kDabSkip;
+            int m = 255;
+            if (mask) {
+                m = maskReader.At(task.maskX + (x - x0), task.maskY);
+                if (m <= 0)
+                    continue;
+            }
+            std::uint32_t c = start;
+            bool edge = false;
+            if (soft) {
+                const std::int64_t sx = task.cx8 - 4 - 8 * static_cast<std::int64_t>(x);
+                c = (*task.keyCoverage)[static_cast<std::size_t>((sx * sx + softY * softY) >> 8)];
+                if (c == 0)
+                    continue;
+            } else {
+                edge = x < full0 || x >= full1;
+            }
+            if (m != 255)
+                c = static_cast<std::uint32_t>(m) * (c + 1) >> 8;
+            if (edge) {
+                c = EdgeCoverage(task, c, x);
+                if (c == kDabSkip)
+                    continue;
+            }
+            if (grain) {
+                if (c < NoiseAt(x, y))
+                    continue;
+                c = TRule::kFull;
+            }
+            pixelCoverage = c;
+        }
+    }
+}
+
+// The row's tiles from the rectangle's first column, as the pixel walk
+// fetches them; the first that cannot be had ends the row there, and the
+// answer is the row's end. A rectangle is at most 2002 pixels wide.
+constexpr int kDabMaxColumns = 20;
+
+template <class TTile, class TParams>
+int RowTiles(TiledImage<TTile>& target, const TDabTask<TParams>& task, int y, TTile** tiles)
+{
+    const int x0 = task.rect.x;
+    const int x1 = task.rect.x + task.rect.width;
+    const int tileRowIndex = y >> kTileShift;
+    const int firstColumn = x0 >> kTileShift;
+    for (int col = firstColumn; col <= (x1 - 1) >> kTileShift; ++col) {
+        TTile* tile = nullptr;
+        if (target.IsInGrid(col, tileRowIndex))
+            tile = task.createTiles ? target.GetTile(col, tileRowIndex)
+                                    : target.tiles[tileRowIndex * target.tilesAcross + col];
+        if (!tile)
+            return std::max(x0, col << kTileShift);
+        tiles[col - firstColumn] = tile;
+    }
+    return x1;
+}
+
 // Draws row y of the task's rectangle; the same pixels as DabRowScalar.
 template <class TTile, class TRule, class TParams>
 void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<TParams>& task, int y)
@@ -215,145 +340,108 @@ void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<T
             return;
         }
         const TParams& params = *task.params;
-        const bool soft = params.softEdge != 0;
         const bool grain = TRule::kGrain && params.grain != 0;
-        const std::uint32_t start = (TRule::kEarlyMaximum && task.maximumMode)
-            ? static_cast<std::uint32_t>(task.maximumLevel)
-            : static_cast<std::uint32_t>(params.opacity);
+        const std::uint32_t start = StartCoverage<TRule>(task);
         const int x0 = task.rect.x;
-        const int x1 = task.rect.x + task.rect.width;
-        const int tileRowIndex = y >> kTileShift;
 
-        // The row's tiles in order, as the pixel walk fetches them; the first
-        // that cannot be had ends the row there. A rectangle is at most 2002
-        // pixels wide.
-        constexpr int kMaxColumns = 20;
-        TTile* tiles[kMaxColumns];
+        TTile* tiles[kDabMaxColumns];
         const int firstColumn = x0 >> kTileShift;
-        int limit = x1;
-        for (int col = firstColumn; col <= (x1 - 1) >> kTileShift; ++col) {
-            TTile* tile = nullptr;
-            if (target.IsInGrid(col, tileRowIndex))
-                tile = task.createTiles ? target.GetTile(col, tileRowIndex)
-                                        : target.tiles[tileRowIndex * target.tilesAcross + col];
-            if (!tile) {
-                limit = std::max(x0, col << kTileShift);
-                break;
-            }
-            tiles[col - firstColumn] = tile;
-        }
+        const int limit = RowTiles(target, task, y, tiles);
         const auto pixelRow = [&](int x) {
             return TTiledTraits<TTile>::TileRow(*tiles[(x >> kTileShift) - firstColumn], y & (kTileSize - 1))
                  + (x & (kTileSize - 1));
         };
 
-        const std::int64_t dy = task.cornerY8;
-        const std::int64_t softY = task.cy8 - 4 - 8 * static_cast<std::int64_t>(y);
-        int reach0 = limit, reach1 = limit, full0 = limit, full1 = limit;
-        if (soft) {
-            SoftRun(task, softY, x0, limit, reach0, reach1);
-        } else {
-            OuterRun(task, dy, x0, limit, reach0, reach1);
-            FullRun(task, dy, x0, limit, full0, full1);
-            if (full0 >= full1)
-                full0 = full1 = reach1;
-            if (task.subSamples >= 1)
-                SetSubLimits(task, y);
-        }
+        const TRowRuns runs = RowRuns(task, y, x0, limit);
+        const int reach0 = runs.reach0, reach1 = runs.reach1;
         if (reach0 >= reach1)
             return;
 
-        const bool plainHard = !soft && !mask && !grain;
-        // Plain hard edges at coverage start: the rule looked up by count.
-        const std::uint32_t* edgeByCount =
-            plainHard && task.subSamples >= 1 ? EdgeCoverageByCount(task, start) : nullptr;
-        const auto plainEdge = [&](int x) {
-            return edgeByCount ? edgeByCount[SubSamplesInside(task, x)] : EdgeCoverage(task, start, x);
-        };
+        const bool plainHard = !params.softEdge && !mask && !grain;
         constexpr bool kIsValueRule = TValueRuleTraits<TRule>::kIsValueRule;
         if (kIsValueRule && plainHard && !task.maximumMode) {
             // The fully covered run in flat loops, its edges pixel by pixel.
+            const std::uint32_t* edgeByCount =
+                task.subSamples >= 1 ? EdgeCoverageByCount(task, start) : nullptr;
             const auto edges = [&](int from, int to) {
                 for (int x = from; x < to; ++x) {
-                    const std::uint32_t c = plainEdge(x);
+                    const std::uint32_t c =
+                        edgeByCount ? edgeByCount[SubSamplesInside(task, x)] : EdgeCoverage(task, start, x);
                     if (c != kDabSkip)
                         TRule::Write(*pixelRow(x), c, task);
                 }
             };
-            edges(reach0, std::min(full0, reach1));
+            edges(reach0, std::min(runs.full0, reach1));
             if constexpr (kIsValueRule) {
-                for (int x = full0; x < full1;) {
-                    const int end = std::min(full1, ((x >> kTileShift) + 1) << kTileShift);
+                for (int x = runs.full0; x < runs.full1;) {
+                    const int end = std::min(runs.full1, ((x >> kTileShift) + 1) << kTileShift);
                     TRule::WriteSpan(pixelRow(x), end - x, start, task);
                     x = end;
                 }
             }
-            edges(std::max(full1, reach0), reach1);
+            edges(std::max(runs.full1, reach0), reach1);
             return;
         }
 
-        // Geometry.
         std::uint32_t* coverage = task.scratch->coverage.data();
-        if (plainHard) {
-            const auto edges = [&](int from, int to) {
-                for (int x = from; x < to; ++x)
-                    coverage[x - x0] = plainEdge(x);
-            };
-            edges(reach0, std::min(full0, reach1));
-            if (full0 < full1)
-                std::fill(coverage + (full0 - x0), coverage + (full1 - x0), start);
-            edges(std::max(full1, reach0), reach1);
-        } else if (soft && !mask && !grain) {
-            const std::uint16_t* keys = task.keyCoverage->data();
-            const std::int64_t softY2 = softY * softY;
-            for (int x = reach0; x < reach1; ++x) {
-                const std::int64_t sx = task.cx8 - 4 - 8 * static_cast<std::int64_t>(x);
-                const std::uint32_t c = keys[(sx * sx + softY2) >> 8];
-                coverage[x - x0] = c == 0 ? kDabSkip : c;
-            }
-        } else {
-            TMaskReader maskReader{mask};
-            for (int x = reach0; x < reach1; ++x) {
-                std::uint32_t& out = coverage[x - x0];
-                out = kDabSkip;
-                int m = 255;
-                if (mask) {
-                    m = maskReader.At(task.maskX + (x - x0), task.maskY);
-                    if (m <= 0)
-                        continue;
-                }
-                std::uint32_t c = start;
-                bool edge = false;
-                if (soft) {
-                    const std::int64_t sx = task.cx8 - 4 - 8 * static_cast<std::int64_t>(x);
-                    c = (*task.keyCoverage)[static_cast<std::size_t>((sx * sx + softY * softY) >> 8)];
-                    if (c == 0)
-                        continue;
-                } else {
-                    edge = x < full0 || x >= full1;
-                }
-                if (m != 255)
-                    c = static_cast<std::uint32_t>(m) * (c + 1) >> 8;
-                if (edge) {
-                    c = EdgeCoverage(task, c, x);
-                    if (c == kDabSkip)
-                        continue;
-                }
-                if (grain) {
-                    if (c < NoiseAt(x, y))
-                        continue;
-                    c = TRule::kFull;
-                }
-                out = c;
-            }
-        }
-
-        // Shading.
+        RowCoverage<TRule>(task, mask, y, x0, runs, coverage + (reach0 - x0));
         for (int x = reach0; x < reach1;) {
             const int end = std::min(reach1, ((x >> kTileShift) + 1) << kTileShift);
             ShadeRow<TRule>(pixelRow(x), coverage + (x - x0), end - x, task);
             x = end;
         }
+    }
+}
+
+// Colour dabs of radius up to kDabTableRadius without mask or grain: the
+// geometry of every row into one run of coverage, the reached pixels copied
+// beside it, one shading pass over them all and the pixels copied back. A
+// row of such a dab fills few lane blocks; gathered, the blocks are full.
+// The same pixels, and tiles made, as DabRowPasses row by row.
+inline bool TakesWholeColourDab(const TDabTask<TDabParams32>& task, const TiledImage8* mask)
+{
+    return !mask && !task.small && task.eighthsWidths && !task.params->grain;
+}
+
+inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
+{
+    // A rectangle of a dab of radius 16 is at most 34 pixels on a side.
+    constexpr int kMaxSide = static_cast<int>(2.0 * kDabTableRadius + 2.0);
+    constexpr int kMaxPixels = kMaxSide * kMaxSide;
+    struct TSegment {
+        TBpp32* pixels;
+        int count;
+    };
+    TBpp32 pixels[kMaxPixels];
+    std::uint32_t coverage[kMaxPixels];
+    TSegment segments[2 * kMaxSide];
+    int n = 0, segmentCount = 0;
+    const int x0 = task.rect.x;
+    const int firstColumn = x0 >> kTileShift;
+    for (int y = task.rect.y; y < task.rect.y + task.rect.height; ++y) {
+        SetRow(task, y, 0, 0);
+        CImage32* tiles[kDabMaxColumns];
+        const int limit = RowTiles(target, task, y, tiles);
+        const TRowRuns runs = RowRuns(task, y, x0, limit);
+        if (runs.reach0 >= runs.reach1)
+            continue;
+        RowCoverage<TRule32>(task, nullptr, y, x0, runs, coverage + n);
+        for (int x = runs.reach0; x < runs.reach1;) {
+            const int end = std::min(runs.reach1, ((x >> kTileShift) + 1) << kTileShift);
+            TBpp32* row = TTiledTraits<CImage32>::TileRow(*tiles[(x >> kTileShift) - firstColumn],
+                                                          y & (kTileSize - 1)) +
+                          (x & (kTileSize - 1));
+            std::copy(row, row + (end - x), pixels + n);
+            segments[segmentCount++] = {row, end - x};
+            n += end - x;
+            x = end;
+        }
+    }
+    DabColourRow()(pixels, coverage, n, task.value, task.params->alphaOver != 0);
+    const TBpp32* from = pixels;
+    for (int i = 0; i < segmentCount; ++i) {
+        std::copy(from, from + segments[i].count, segments[i].pixels);
+        from += segments[i].count;
     }
 }
 
