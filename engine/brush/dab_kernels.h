@@ -106,12 +106,17 @@ struct TDabTask {
     std::int64_t subLastX = 0;
     int subCount = 1;
     double subCountInverse = 1.0;
+    // Dabs with half-width tables whose grid has no steps across and at
+    // most kDabMaxSubRows sub-sample rows: the row's counts in 32 bits.
+    bool subCounts32 = false;
 };
 
 // Radius up to which a dab's rows read their runs from half-width tables:
 // the tables cost about as much to build as one dab of their size takes
 // square roots, and the dabs of a stroke share them.
 constexpr double kDabTableRadius = 16.0;
+// The most sub-sample rows per pixel row such a dab counts in 32 bits.
+constexpr int kDabMaxSubRows = 64;
 
 // Fills the task for a dab of radius r at (cx, cy) over the clipped
 // rectangle; takes the soft-edge tables when the dab is soft, and sizes the
@@ -156,6 +161,7 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
         if (subRadius > 0 && subRadius <= kLargestHalfWidthTable)
             task.subWidths = SharedCircleHalfWidths(task.subRadius2);
     }
+    task.subCounts32 = task.subWidths && task.subStepX == 1 && params.subSamples <= kDabMaxSubRows;
     if (params.subSamples >= 1) {
         task.subRows = (params.subSamples + task.subStepY - 1) / task.subStepY;
         task.subLastX = (params.subSamples - 1) / task.subStepX * task.subStepX;

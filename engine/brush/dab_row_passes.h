@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace vorn::dab_detail {
@@ -33,6 +34,9 @@ inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& ou
 
 // The runs below solve their corner or centre tests in closed form: with
 // L = floor(sqrt(rest - 1)), t^2 < rest exactly when |t| <= L.
+
+// The widest rectangle of a dab of radius up to kDabTableRadius.
+constexpr int kDabMaxSide = static_cast<int>(2.0 * kDabTableRadius + 2.0);
 
 // L for rest = radius2 - t^2, or -1 when rest <= 0: from the task's table
 // when it has one.
@@ -135,6 +139,28 @@ VORN_PIXEL_INLINE int SubSamplesInside(const TDabTask<TParams>& task, int x)
             inside += static_cast<int>(hi / step - (lo + step - 1) / step + 1);
     }
     return inside;
+}
+
+// SubSamplesInside for the pixels of [from, to) of a small dab's row, for
+// grids without steps across (stepX 1), on the row whose limits are set:
+// the same overlaps in 32 bits, the limits read once for the run. counts[i]
+// is pixel from + i's.
+template <class TParams>
+void RowSubSamplesInside(const TDabTask<TParams>& task, int from, int to, int* counts)
+{
+    const int s = task.subSamples;
+    const int rows = task.subRows;
+    int limits[kDabMaxSubRows];
+    for (int j = 0; j < rows; ++j)
+        limits[j] = static_cast<int>(task.scratch->subLimits[static_cast<std::size_t>(j)]);
+    int sx0 = static_cast<int>(from * std::int64_t{s} - task.subCx);
+    for (int i = 0; i < to - from; ++i, sx0 += s) {
+        const int sx1 = sx0 + s - 1;
+        int inside = 0;
+        for (int j = 0; j < rows; ++j)
+            inside += std::max(std::min(limits[j], sx1) - std::max(-limits[j], sx0) + 1, 0);
+        counts[i] = inside;
+    }
 }
 
 // The edge rule on coverage c for a pixel with `inside` of the grid's
@@ -250,14 +276,25 @@ void RowCoverage(TDabTask<TParams>& task, const TiledImage8* mask, int y, int x0
     if (!soft && !mask && !grain) {
         // Plain hard edges at coverage start: the rule looked up by count.
         const std::uint32_t* edgeByCount = task.subSamples >= 1 ? EdgeCoverageByCount(task, start) : nullptr;
-        const auto edges = [&](int from, int to) {
-            for (int x = from; x < to; ++x)
-                coverage[x] = edgeByCount ? edgeByCount[SubSamplesInside(task, x)] : EdgeCoverage(task, start, x);
-        };
-        edges(reach0, std::min(full0, reach1));
+        if (edgeByCount && task.subCounts32 && reach1 - reach0 <= kDabMaxSide) {
+            int counts[kDabMaxSide];
+            const auto edges = [&](int from, int to) {
+                RowSubSamplesInside(task, from, to, counts);
+                for (int x = from; x < to; ++x)
+                    coverage[x] = edgeByCount[counts[x - from]];
+            };
+            edges(reach0, std::min(full0, reach1));
+            edges(std::max(full1, reach0), reach1);
+        } else {
+            const auto edges = [&](int from, int to) {
+                for (int x = from; x < to; ++x)
+                    coverage[x] = edgeByCount ? edgeByCount[SubSamplesInside(task, x)] : EdgeCoverage(task, start, x);
+            };
+            edges(reach0, std::min(full0, reach1));
+            edges(std::max(full1, reach0), reach1);
+        }
         if (full0 < full1)
             std::fill(coverage + full0, coverage + full1, start);
-        edges(std::max(full1, reach0), reach1);
     } else if (soft && !mask && !grain) {
         const std::uint16_t* keys = task.keyCoverage->data();
         const std::int64_t softY2 = softY * softY;
@@ -405,23 +442,28 @@ inline bool TakesWholeColourDab(const TDabTask<TDabParams32>& task, const TiledI
 
 inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
 {
-    // A rectangle of a dab of radius 16 is at most 34 pixels on a side.
-    constexpr int kMaxSide = static_cast<int>(2.0 * kDabTableRadius + 2.0);
-    constexpr int kMaxPixels = kMaxSide * kMaxSide;
+    constexpr int kMaxPixels = kDabMaxSide * kDabMaxSide;
     struct TSegment {
         TBpp32* pixels;
         int count;
     };
     TBpp32 pixels[kMaxPixels];
     std::uint32_t coverage[kMaxPixels];
-    TSegment segments[2 * kMaxSide];
+    TSegment segments[2 * kDabMaxSide];
     int n = 0, segmentCount = 0;
     const int x0 = task.rect.x;
+    const int x1 = task.rect.x + task.rect.width;
     const int firstColumn = x0 >> kTileShift;
+    // A tile row's tiles, once all were had, serve its later rows.
+    CImage32* tiles[kDabMaxColumns];
+    int tilesRow = -1;
+    int limit = x0;
     for (int y = task.rect.y; y < task.rect.y + task.rect.height; ++y) {
         SetRow(task, y, 0, 0);
-        CImage32* tiles[kDabMaxColumns];
-        const int limit = RowTiles(target, task, y, tiles);
+        if ((y >> kTileShift) != tilesRow || limit != x1) {
+            limit = RowTiles(target, task, y, tiles);
+            tilesRow = y >> kTileShift;
+        }
         const TRowRuns runs = RowRuns(task, y, x0, limit);
         if (runs.reach0 >= runs.reach1)
             continue;
@@ -431,7 +473,7 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
             TBpp32* row = TTiledTraits<CImage32>::TileRow(*tiles[(x >> kTileShift) - firstColumn],
                                                           y & (kTileSize - 1)) +
                           (x & (kTileSize - 1));
-            std::copy(row, row + (end - x), pixels + n);
+            std::memcpy(pixels + n, row, static_cast<std::size_t>(end - x) * sizeof(TBpp32));
             segments[segmentCount++] = {row, end - x};
             n += end - x;
             x = end;
@@ -440,7 +482,7 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
     DabColourRow()(pixels, coverage, n, task.value, task.params->alphaOver != 0);
     const TBpp32* from = pixels;
     for (int i = 0; i < segmentCount; ++i) {
-        std::copy(from, from + segments[i].count, segments[i].pixels);
+        std::memcpy(segments[i].pixels, from, static_cast<std::size_t>(segments[i].count) * sizeof(TBpp32));
         from += segments[i].count;
     }
 }
