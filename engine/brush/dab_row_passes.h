@@ -10,6 +10,7 @@
 // dab_render.cpp only.
 #include "engine/brush/dab_colour_rows.h"
 #include "engine/brush/dab_kernels.h"
+#include "engine/brush/dab_sub_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,26 +142,25 @@ VORN_PIXEL_INLINE int SubSamplesInside(const TDabTask<TParams>& task, int x)
     return inside;
 }
 
-// SubSamplesInside for the pixels of [from, to) of a small dab's row, for
-// grids without steps across (stepX 1), on the row whose limits are set:
-// the same overlaps in 32 bits, the limits read once for the run. counts[i]
-// is pixel from + i's.
+// SubSamplesInside for the pixels of [from, to) of a small dab's row but
+// those of [skip0, skip1), for grids without steps across (stepX 1), on the
+// row whose limits are set, in 32 bits on lanes (dab_sub_samples.h).
+// counts[i] is pixel from + i's.
 template <class TParams>
-void RowSubSamplesInside(const TDabTask<TParams>& task, int from, int to, int* counts)
+void RowSubSamplesInside(const TDabTask<TParams>& task, int from, int to, int skip0, int skip1, int* counts)
 {
-    const int s = task.subSamples;
+    std::int32_t limits[kDabMaxSubRows + kSubSampleLanes];
     const int rows = task.subRows;
-    int limits[kDabMaxSubRows];
-    for (int j = 0; j < rows; ++j)
-        limits[j] = static_cast<int>(task.scratch->subLimits[static_cast<std::size_t>(j)]);
-    int sx0 = static_cast<int>(from * std::int64_t{s} - task.subCx);
-    for (int i = 0; i < to - from; ++i, sx0 += s) {
-        const int sx1 = sx0 + s - 1;
-        int inside = 0;
-        for (int j = 0; j < rows; ++j)
-            inside += std::max(std::min(limits[j], sx1) - std::max(-limits[j], sx0) + 1, 0);
-        counts[i] = inside;
-    }
+    const int padded = (rows + kSubSampleLanes - 1) / kSubSampleLanes * kSubSampleLanes;
+    for (int j = 0; j < padded; ++j)
+        limits[j] = j < rows ? static_cast<std::int32_t>(task.scratch->subLimits[static_cast<std::size_t>(j)]) : -1;
+    TSubSampleRun run;
+    run.sx0 = static_cast<int>(from * std::int64_t{task.subSamples} - task.subCx);
+    run.s = task.subSamples;
+    run.n = to - from;
+    run.skip0 = skip0 - from;
+    run.skip1 = skip1 - from;
+    SubSampleCounts()(limits, rows, run, counts);
 }
 
 // The edge rule on coverage c for a pixel with `inside` of the grid's
@@ -277,14 +277,14 @@ void RowCoverage(TDabTask<TParams>& task, const TiledImage8* mask, int y, int x0
         // Plain hard edges at coverage start: the rule looked up by count.
         const std::uint32_t* edgeByCount = task.subSamples >= 1 ? EdgeCoverageByCount(task, start) : nullptr;
         if (edgeByCount && task.subCounts32 && reach1 - reach0 <= kDabMaxSide) {
+            // The edges' counts in one pass over the row.
             int counts[kDabMaxSide];
-            const auto edges = [&](int from, int to) {
-                RowSubSamplesInside(task, from, to, counts);
-                for (int x = from; x < to; ++x)
-                    coverage[x] = edgeByCount[counts[x - from]];
-            };
-            edges(reach0, std::min(full0, reach1));
-            edges(std::max(full1, reach0), reach1);
+            const int skip0 = std::clamp(full0, reach0, reach1), skip1 = std::clamp(full1, skip0, reach1);
+            RowSubSamplesInside(task, reach0, reach1, skip0, skip1, counts);
+            for (int x = reach0; x < skip0; ++x)
+                coverage[x] = edgeByCount[counts[x - reach0]];
+            for (int x = skip1; x < reach1; ++x)
+                coverage[x] = edgeByCount[counts[x - reach0]];
         } else {
             const auto edges = [&](int from, int to) {
                 for (int x = from; x < to; ++x)
