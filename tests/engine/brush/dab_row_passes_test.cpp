@@ -123,5 +123,44 @@ TEST(DabRowPasses, EveryDepthGivesTheScalarBytes)
     }
 }
 
+// Dabs of radius 0.5 to 16, whose rows read half-width tables and whose
+// colour form gathers every row into one shading pass: centres over tile
+// corners and image edges at every sub-pixel fraction (eighths, the grid's
+// units and between), into targets holding earlier dabs.
+template <class TTile, class TParams, class TFast, class TScalar>
+void SmallSweep(const char* what, unsigned seed, TFast fast, TScalar scalar)
+{
+    std::mt19937 rng(seed);
+    FillNoiseTable(seed);
+    TiledImage<TTile> a, b;
+    ASSERT_TRUE(a.Resize(kW, kH));
+    ASSERT_TRUE(b.Resize(kW, kH));
+    const int xEdges[] = {0, 128, 256, 384, 512, 640, kW};
+    const int yEdges[] = {0, 128, 256, 384, kH};
+    for (int dab = 0; dab < 1500; ++dab) {
+        const TParams p = RandomParams<TParams>(rng);
+        const double r = rng() % 5 == 0 ? 0.5 + (rng() % 32) / 2.0 : 0.5 + (rng() % 15500) / 1000.0;
+        const auto near = [&](int edge) {
+            const double fraction = rng() % 2 ? (rng() % 64) / 64.0 : (rng() % 100000) / 100000.0;
+            return edge + static_cast<int>(rng() % 41) - 20 + fraction;
+        };
+        const double cx = near(xEdges[rng() % 7]);
+        const double cy = near(yEdges[rng() % 5]);
+        ASSERT_EQ(fast(a, nullptr, 0, 0, cx, cy, r, p), scalar(b, nullptr, 0, 0, cx, cy, r, p));
+        if (dab % 100 == 99)
+            ExpectSameStores(a, b, what, dab);
+    }
+    ExpectSameStores(a, b, what, -1);
+}
+
+TEST(DabRowPasses, SmallDabsGiveTheScalarBytes)
+{
+    SmallSweep<CImage32, TDabParams32>("32-bit", 21u, &RenderDab32, &RenderDab32Scalar);
+    SmallSweep<CImage32, TDabParams32>("32-bit", 22u, &RenderDab32Rows, &RenderDab32Scalar);
+    SmallSweep<CImage8, TDabParams8>("8-bit", 23u, &RenderDab8, &RenderDab8Scalar);
+    SmallSweep<CImage16, TDabParams16>("16-bit", 24u, &RenderDab16, &RenderDab16Scalar);
+    SmallSweep<CImage64, TDabParams64>("64-bit", 25u, &RenderDab64, &RenderDab64Scalar);
+}
+
 }  // namespace dab_row_passes_test
 } // namespace vorn
