@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace vorn::dab_detail {
@@ -430,6 +431,96 @@ void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<T
     }
 }
 
+// The geometry of a plain hard dab of radius up to kDabTableRadius whose
+// grid has no steps across (subCounts32), relative to its rectangle: per
+// row its runs (RowRuns over the whole width) and the sub-samples inside of
+// its edge pixels. It follows from the key alone, so dab after dab of one
+// size and sub-pixel phase (a stroke of one size: a few dozen phases) reads
+// it from a cache instead of working it out.
+struct TDabShapeKey {
+    std::int64_t outer2 = 0;
+    std::int64_t subRadius2 = 0;
+    // The centre from the rectangle's corner in eighths and in sub-samples.
+    std::int64_t cornerX8 = 0, cornerY8 = 0, cornerXS = 0, cornerYS = 0;
+    int subSamples = 0;
+    int subStepY = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const TDabShapeKey& o) const
+    {
+        return outer2 == o.outer2 && subRadius2 == o.subRadius2 && cornerX8 == o.cornerX8 && cornerY8 == o.cornerY8 &&
+               cornerXS == o.cornerXS && cornerYS == o.cornerYS && subSamples == o.subSamples &&
+               subStepY == o.subStepY && width == o.width && height == o.height;
+    }
+};
+
+struct TDabShape {
+    TDabShapeKey key;
+    bool valid = false;
+    // reach0, reach1, full0, full1 from the rectangle's left edge.
+    std::int16_t runs[kDabMaxSide][4] = {};
+    std::uint16_t counts[kDabMaxSide][kDabMaxSide] = {};
+};
+
+template <class TParams>
+TDabShapeKey DabShapeKey(const TDabTask<TParams>& task)
+{
+    TDabShapeKey key;
+    key.outer2 = task.outer2;
+    key.subRadius2 = task.subRadius2;
+    key.cornerX8 = task.cx8 - 8 * std::int64_t{task.rect.x};
+    key.cornerY8 = task.cy8 - 8 * std::int64_t{task.rect.y};
+    key.cornerXS = task.subCx - std::int64_t{task.subSamples} * task.rect.x;
+    key.cornerYS = task.subCy - std::int64_t{task.subSamples} * task.rect.y;
+    key.subSamples = task.subSamples;
+    key.subStepY = task.subStepY;
+    key.width = task.rect.width;
+    key.height = task.rect.height;
+    return key;
+}
+
+// The shape of the task's dab, from the calling thread's cache (one slot per
+// hash, the newest kept) or worked out into it.
+template <class TParams>
+const TDabShape& SharedDabShape(TDabTask<TParams>& task)
+{
+    constexpr std::size_t kSlots = 128;
+    thread_local std::unique_ptr<TDabShape[]> slots;
+    if (!slots)
+        slots = std::make_unique<TDabShape[]>(kSlots);
+    const TDabShapeKey key = DabShapeKey(task);
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (const std::int64_t v : {key.outer2, key.subRadius2, key.cornerX8, key.cornerY8, key.cornerXS, key.cornerYS,
+                                 std::int64_t{key.subSamples}, std::int64_t{key.subStepY}, std::int64_t{key.width},
+                                 std::int64_t{key.height}})
+        h = (h ^ static_cast<std::uint64_t>(v)) * 0xff51afd7ed558ccdull;
+    TDabShape& shape = slots[(h >> 40) % kSlots];
+    if (shape.valid && shape.key == key)
+        return shape;
+    shape.key = key;
+    shape.valid = true;
+    const int x0 = task.rect.x;
+    const int x1 = task.rect.x + task.rect.width;
+    for (int row = 0; row < task.rect.height; ++row) {
+        const int y = task.rect.y + row;
+        SetRow(task, y, 0, 0);
+        const TRowRuns runs = RowRuns(task, y, x0, x1);
+        shape.runs[row][0] = static_cast<std::int16_t>(runs.reach0 - x0);
+        shape.runs[row][1] = static_cast<std::int16_t>(runs.reach1 - x0);
+        shape.runs[row][2] = static_cast<std::int16_t>(runs.full0 - x0);
+        shape.runs[row][3] = static_cast<std::int16_t>(runs.full1 - x0);
+        if (runs.reach0 >= runs.reach1)
+            continue;
+        int counts[kDabMaxSide];
+        const int skip0 = std::clamp(runs.full0, runs.reach0, runs.reach1);
+        const int skip1 = std::clamp(runs.full1, skip0, runs.reach1);
+        RowSubSamplesInside(task, runs.reach0, runs.reach1, skip0, skip1, counts);
+        for (int x = runs.reach0; x < runs.reach1; ++x)
+            shape.counts[row][x - x0] = static_cast<std::uint16_t>(x < skip0 || x >= skip1 ? counts[x - runs.reach0] : 0);
+    }
+    return shape;
+}
+
 // Colour dabs of radius up to kDabTableRadius without mask or grain: the
 // geometry of every row into one run of coverage, the reached pixels copied
 // beside it, one shading pass over them all and the pixels copied back. A
@@ -454,20 +545,44 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
     const int x0 = task.rect.x;
     const int x1 = task.rect.x + task.rect.width;
     const int firstColumn = x0 >> kTileShift;
+    // Plain hard edges of a counted grid: the rows from the dab's shape.
+    const std::uint32_t start = task.params->opacity;
+    const bool shaped = !task.params->softEdge && task.subCounts32;
+    const TDabShape* shape = shaped ? &SharedDabShape(task) : nullptr;
+    const std::uint32_t* edgeByCount = shaped ? EdgeCoverageByCount(task, start) : nullptr;
     // A tile row's tiles, once all were had, serve its later rows.
     CImage32* tiles[kDabMaxColumns];
     int tilesRow = -1;
     int limit = x0;
     for (int y = task.rect.y; y < task.rect.y + task.rect.height; ++y) {
-        SetRow(task, y, 0, 0);
         if ((y >> kTileShift) != tilesRow || limit != x1) {
             limit = RowTiles(target, task, y, tiles);
             tilesRow = y >> kTileShift;
         }
-        const TRowRuns runs = RowRuns(task, y, x0, limit);
-        if (runs.reach0 >= runs.reach1)
-            continue;
-        RowCoverage<TRule32>(task, nullptr, y, x0, runs, coverage + n);
+        TRowRuns runs;
+        if (shape) {
+            const std::int16_t* r = shape->runs[y - task.rect.y];
+            runs = {x0 + r[0], std::min(x0 + r[1], limit), x0 + r[2], x0 + r[3]};
+            if (runs.reach0 >= runs.reach1)
+                continue;
+            // A row cut short by a missing tile keeps the pixels before it.
+            const int skip0 = std::clamp(runs.full0, runs.reach0, runs.reach1);
+            const int skip1 = std::clamp(runs.full1, skip0, runs.reach1);
+            const std::uint16_t* counts = shape->counts[y - task.rect.y] - x0;
+            std::uint32_t* out = coverage + n - runs.reach0;
+            for (int x = runs.reach0; x < skip0; ++x)
+                out[x] = edgeByCount[counts[x]];
+            for (int x = skip0; x < skip1; ++x)
+                out[x] = start;
+            for (int x = skip1; x < runs.reach1; ++x)
+                out[x] = edgeByCount[counts[x]];
+        } else {
+            SetRow(task, y, 0, 0);
+            runs = RowRuns(task, y, x0, limit);
+            if (runs.reach0 >= runs.reach1)
+                continue;
+            RowCoverage<TRule32>(task, nullptr, y, x0, runs, coverage + n);
+        }
         for (int x = runs.reach0; x < runs.reach1;) {
             const int end = std::min(runs.reach1, ((x >> kTileShift) + 1) << kTileShift);
             TBpp32* row = TTiledTraits<CImage32>::TileRow(*tiles[(x >> kTileShift) - firstColumn],

@@ -126,7 +126,10 @@ TEST(DabRowPasses, EveryDepthGivesTheScalarBytes)
 // Dabs of radius 0.5 to 16, whose rows read half-width tables and whose
 // colour form gathers every row into one shading pass: centres over tile
 // corners and image edges at every sub-pixel fraction (eighths, the grid's
-// units and between), into targets holding earlier dabs.
+// units and between), into targets holding earlier dabs. Every other run of
+// dabs repeats one size and a few phases at many places, as a stroke of one
+// size does, so hard colour dabs also take their shapes from the cache,
+// near tiles' and the image's edges too.
 template <class TTile, class TParams, class TFast, class TScalar>
 void SmallSweep(const char* what, unsigned seed, TFast fast, TScalar scalar)
 {
@@ -137,11 +140,21 @@ void SmallSweep(const char* what, unsigned seed, TFast fast, TScalar scalar)
     ASSERT_TRUE(b.Resize(kW, kH));
     const int xEdges[] = {0, 128, 256, 384, 512, 640, kW};
     const int yEdges[] = {0, 128, 256, 384, kH};
+    double strokeRadius = 1.0;
+    // Stroke phases an eighth, a sub-sample or less apart.
+    const double phases[] = {0.0, 1.0 / 64, 0.125, 0.2, 0.5, 0.51};
     for (int dab = 0; dab < 1500; ++dab) {
+        const bool stroke = (dab / 150) % 2 == 1;
+        if (dab % 150 == 0)
+            strokeRadius = 3.0 + (rng() % 1300) / 100.0;
         const TParams p = RandomParams<TParams>(rng);
-        const double r = rng() % 5 == 0 ? 0.5 + (rng() % 32) / 2.0 : 0.5 + (rng() % 15500) / 1000.0;
+        const double r = stroke            ? strokeRadius
+                       : rng() % 5 == 0 ? 0.5 + (rng() % 32) / 2.0
+                                        : 0.5 + (rng() % 15500) / 1000.0;
         const auto near = [&](int edge) {
-            const double fraction = rng() % 2 ? (rng() % 64) / 64.0 : (rng() % 100000) / 100000.0;
+            const double fraction = stroke     ? phases[rng() % 6]
+                                  : rng() % 2 ? (rng() % 64) / 64.0
+                                              : (rng() % 100000) / 100000.0;
             return edge + static_cast<int>(rng() % 41) - 20 + fraction;
         };
         const double cx = near(xEdges[rng() % 7]);
