@@ -226,15 +226,4 @@ std::shared_ptr<const std::vector<std::uint16_t>> SharedSoftEdgeKeys(double radi
     return recent.Get(ProfileKey(radius, scale, hardness, divisor), build);
 }
 
-std::shared_ptr<const std::vector<std::int32_t>> SharedCircleHalfWidths(std::int64_t radius2)
-{
-    thread_local CRecentTables<std::int64_t, std::vector<std::int32_t>, 16> recent;
-    return recent.Get(radius2, [radius2] {
-        std::vector<std::int32_t> widths;
-        for (std::int64_t t = 0; t * t < radius2; ++t)
-            widths.push_back(static_cast<std::int32_t>(FloorSqrt(radius2 - t * t - 1)));
-        return widths;
-    });
-}
-
 } // namespace vorn

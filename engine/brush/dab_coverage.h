@@ -10,33 +10,11 @@
 #include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace vorn {
-
-// floor(sqrt(n)) for 0 <= n < 2^52, where the double root is off by less
-// than one.
-inline std::int64_t FloorSqrt(std::int64_t n)
-{
-    std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
-    if (r * r > n)
-        --r;
-    else if ((r + 1) * (r + 1) <= n)
-        ++r;
-    return r;
-}
-
-// The half widths of the rows of an integer circle: entry t, for
-// t = 0, 1, .. while t^2 < radius2, is floor(sqrt(radius2 - t^2 - 1)), the
-// largest |u| with u^2 + t^2 < radius2. A dab's rows read their runs from it
-// instead of taking square roots; the tables last built on the calling
-// thread are kept by radius2, so the dabs of one size share theirs. For
-// 0 < radius2 <= kLargestHalfWidthTable^2.
-constexpr std::int64_t kLargestHalfWidthTable = 4096;
-std::shared_ptr<const std::vector<std::int32_t>> SharedCircleHalfWidths(std::int64_t radius2);
 
 // exp(-(d^hardness)^2 / 0.14609203798392983) for a distance d normalised to
 // 1 at the radius; the power is skipped for hardness exactly 1.

@@ -83,11 +83,8 @@ struct TDabTask {
     bool small = false;
     Value value{};
     std::shared_ptr<const std::vector<int>> profile;
-    // Dabs up to kDabTableRadius: the half widths of the eighths circle
-    // (outer2) and of the sub-sample circle (subRadius2) by height
-    // (SharedCircleHalfWidths); null above it.
-    std::shared_ptr<const std::vector<std::int32_t>> eighthsWidths;
-    std::shared_ptr<const std::vector<std::int32_t>> subWidths;
+    // Dabs of radius kDabWholeRadius or less that are not small.
+    bool whole = false;
     // Soft dabs: coverage by key (SharedSoftEdgeKeys).
     std::shared_ptr<const std::vector<std::uint16_t>> keyCoverage;
     int profileN = 1;
@@ -106,15 +103,15 @@ struct TDabTask {
     std::int64_t subLastX = 0;
     int subCount = 1;
     double subCountInverse = 1.0;
-    // Dabs with half-width tables whose grid has no steps across and at
-    // most kDabMaxSubRows sub-sample rows: the row's counts in 32 bits.
+    // Whole dabs whose grid has no steps across and at most kDabMaxSubRows
+    // sub-sample rows: the row's counts in 32 bits.
     bool subCounts32 = false;
 };
 
-// Radius up to which a dab's rows read their runs from half-width tables:
-// the tables cost about as much to build as one dab of their size takes
-// square roots, and the dabs of a stroke share them.
-constexpr double kDabTableRadius = 16.0;
+// Radius up to which colour dabs are drawn whole (DabWholeColour): their
+// rows are short, so per-row work and part-filled lane blocks would
+// dominate.
+constexpr double kDabWholeRadius = 16.0;
 // The most sub-sample rows per pixel row such a dab counts in 32 bits.
 constexpr int kDabMaxSubRows = 64;
 
@@ -154,14 +151,9 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     }
     task.params = &params;
     task.rect = rect;
-    task.eighthsWidths = nullptr;
-    task.subWidths = nullptr;
-    if (!task.small && r <= kDabTableRadius) {
-        task.eighthsWidths = SharedCircleHalfWidths(task.outer2);
-        if (subRadius > 0 && subRadius <= kLargestHalfWidthTable)
-            task.subWidths = SharedCircleHalfWidths(task.subRadius2);
-    }
-    task.subCounts32 = task.subWidths && task.subStepX == 1 && params.subSamples <= kDabMaxSubRows;
+    task.whole = !task.small && r <= kDabWholeRadius;
+    task.subCounts32 =
+        task.whole && params.subSamples >= 1 && task.subStepX == 1 && params.subSamples <= kDabMaxSubRows;
     if (params.subSamples >= 1) {
         task.subRows = (params.subSamples + task.subStepY - 1) / task.subStepY;
         task.subLastX = (params.subSamples - 1) / task.subStepX * task.subStepX;

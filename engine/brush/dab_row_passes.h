@@ -21,6 +21,18 @@
 
 namespace vorn::dab_detail {
 
+// floor(sqrt(n)) for 0 <= n < 2^52, where the double root is off by less
+// than one.
+inline std::int64_t FloorSqrt(std::int64_t n)
+{
+    std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+    if (r * r > n)
+        --r;
+    else if ((r + 1) * (r + 1) <= n)
+        ++r;
+    return r;
+}
+
 // The pixels x of [x0, x1) with lo <= 8 x <= hi; an empty run has
 // outX0 == outX1 == x1. (>> 3 of a negative number rounds down.)
 inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& outX0, int& outX1)
@@ -37,17 +49,12 @@ inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& ou
 // The runs below solve their corner or centre tests in closed form: with
 // L = floor(sqrt(rest - 1)), t^2 < rest exactly when |t| <= L.
 
-// The widest rectangle of a dab of radius up to kDabTableRadius.
-constexpr int kDabMaxSide = static_cast<int>(2.0 * kDabTableRadius + 2.0);
+// The widest rectangle of a dab of radius up to kDabWholeRadius.
+constexpr int kDabMaxSide = static_cast<int>(2.0 * kDabWholeRadius + 2.0);
 
-// L for rest = radius2 - t^2, or -1 when rest <= 0: from the task's table
-// when it has one.
-inline std::int64_t HalfWidth(const std::vector<std::int32_t>* widths, std::int64_t radius2, std::int64_t t)
+// L for rest = radius2 - t^2, or -1 when rest <= 0.
+inline std::int64_t HalfWidth(std::int64_t radius2, std::int64_t t)
 {
-    if (widths) {
-        const auto i = static_cast<std::size_t>(t < 0 ? -t : t);
-        return i < widths->size() ? (*widths)[i] : -1;
-    }
     const std::int64_t rest = radius2 - t * t;
     return rest > 0 ? FloorSqrt(rest - 1) : -1;
 }
@@ -63,7 +70,7 @@ void OuterRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, in
 {
     outX0 = outX1 = x1;
     const std::int64_t limit =
-        HalfWidth(task.eighthsWidths.get(), task.outer2, std::min(std::abs(dy), std::abs(dy + 8)));
+        HalfWidth(task.outer2, std::min(std::abs(dy), std::abs(dy + 8)));
     if (limit < 0)
         return;
     const std::int64_t lo = task.cx8 - limit;
@@ -82,7 +89,7 @@ void FullRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int
 {
     outX0 = outX1 = x1;
     const std::int64_t limit =
-        HalfWidth(task.eighthsWidths.get(), task.outer2, std::max(std::abs(dy), std::abs(dy + 8)));
+        HalfWidth(task.outer2, std::max(std::abs(dy), std::abs(dy + 8)));
     if (limit >= 0)
         EighthsRun(task.cx8 - limit, task.cx8 + limit - 8, x0, x1, outX0, outX1);
 }
@@ -94,7 +101,7 @@ template <class TParams>
 void SoftRun(const TDabTask<TParams>& task, std::int64_t softY, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t limit = HalfWidth(task.eighthsWidths.get(), task.outer2, softY);
+    const std::int64_t limit = HalfWidth(task.outer2, softY);
     if (limit >= 0)
         EighthsRun(task.cx8 - 4 - limit, task.cx8 - 4 + limit, x0, x1, outX0, outX1);
 }
@@ -108,7 +115,7 @@ void SetSubLimits(TDabTask<TParams>& task, int y)
     const std::int64_t sy0 = y * s - task.subCy;
     std::size_t k = 0;
     for (std::int64_t j = 0; j < s; j += task.subStepY, ++k) {
-        task.scratch->subLimits[k] = HalfWidth(task.subWidths.get(), task.subRadius2, sy0 + j);
+        task.scratch->subLimits[k] = HalfWidth(task.subRadius2, sy0 + j);
     }
 }
 
@@ -431,7 +438,7 @@ void DabRowPasses(TiledImage<TTile>& target, const TiledImage8* mask, TDabTask<T
     }
 }
 
-// The geometry of a plain hard dab of radius up to kDabTableRadius whose
+// The geometry of a plain hard dab of radius up to kDabWholeRadius whose
 // grid has no steps across (subCounts32), relative to its rectangle: per
 // row its runs (RowRuns over the whole width) and the sub-samples inside of
 // its edge pixels. It follows from the key alone, so dab after dab of one
@@ -521,14 +528,14 @@ const TDabShape& SharedDabShape(TDabTask<TParams>& task)
     return shape;
 }
 
-// Colour dabs of radius up to kDabTableRadius without mask or grain: the
+// Colour dabs of radius up to kDabWholeRadius without mask or grain: the
 // geometry of every row into one run of coverage, the reached pixels copied
 // beside it, one shading pass over them all and the pixels copied back. A
 // row of such a dab fills few lane blocks; gathered, the blocks are full.
 // The same pixels, and tiles made, as DabRowPasses row by row.
 inline bool TakesWholeColourDab(const TDabTask<TDabParams32>& task, const TiledImage8* mask)
 {
-    return !mask && !task.small && task.eighthsWidths && !task.params->grain;
+    return !mask && task.whole && !task.params->grain;
 }
 
 inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
