@@ -242,6 +242,14 @@ struct TRowRuns {
     int full1 = 0;
 };
 
+// The fully covered run cut to the reached pixels, [outFull0, outFull1):
+// the reached pixels outside it are the row's edges.
+inline void FullWithinReach(const TRowRuns& runs, int& outFull0, int& outFull1)
+{
+    outFull0 = std::clamp(runs.full0, runs.reach0, runs.reach1);
+    outFull1 = std::clamp(runs.full1, outFull0, runs.reach1);
+}
+
 template <class TParams>
 TRowRuns RowRuns(TDabTask<TParams>& task, int y, int x0, int limit)
 {
@@ -287,7 +295,8 @@ void RowCoverage(TDabTask<TParams>& task, const TiledImage8* mask, int y, int x0
         if (edgeByCount && task.subCounts32 && reach1 - reach0 <= kDabMaxSide) {
             // The edges' counts in one pass over the row.
             int counts[kDabMaxSide];
-            const int skip0 = std::clamp(full0, reach0, reach1), skip1 = std::clamp(full1, skip0, reach1);
+            int skip0 = 0, skip1 = 0;
+            FullWithinReach(runs, skip0, skip1);
             RowSubSamplesInside(task, reach0, reach1, skip0, skip1, counts);
             for (int x = reach0; x < skip0; ++x)
                 coverage[x] = edgeByCount[counts[x - reach0]];
@@ -519,8 +528,8 @@ const TDabShape& SharedDabShape(TDabTask<TParams>& task)
         if (runs.reach0 >= runs.reach1)
             continue;
         int counts[kDabMaxSide];
-        const int skip0 = std::clamp(runs.full0, runs.reach0, runs.reach1);
-        const int skip1 = std::clamp(runs.full1, skip0, runs.reach1);
+        int skip0 = 0, skip1 = 0;
+        FullWithinReach(runs, skip0, skip1);
         RowSubSamplesInside(task, runs.reach0, runs.reach1, skip0, skip1, counts);
         for (int x = runs.reach0; x < runs.reach1; ++x)
             shape.counts[row][x - x0] = static_cast<std::uint16_t>(x < skip0 || x >= skip1 ? counts[x - runs.reach0] : 0);
@@ -573,8 +582,8 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
             if (runs.reach0 >= runs.reach1)
                 continue;
             // A row cut short by a missing tile keeps the pixels before it.
-            const int skip0 = std::clamp(runs.full0, runs.reach0, runs.reach1);
-            const int skip1 = std::clamp(runs.full1, skip0, runs.reach1);
+            int skip0 = 0, skip1 = 0;
+            FullWithinReach(runs, skip0, skip1);
             const std::uint16_t* counts = shape->counts[y - task.rect.y] - x0;
             std::uint32_t* out = coverage + n - runs.reach0;
             for (int x = runs.reach0; x < skip0; ++x)
