@@ -30,8 +30,8 @@ run "composite, all cores and one thread, 10 and 30 layers" \
     "$bench" --benchmark_filter='BM_CompositeVersusVips/(10|30)/(0|1)/'
 run "normal 32-bit row, random pixels and runs of 256 (one core)" \
     taskset -c "$last" "$bench" --benchmark_filter='BM_RowBlendVersusPixman/(1|256)/39/'
-run "colour dabs, hard and soft (one core)" \
-    taskset -c "$last" "$bench" --benchmark_filter='BM_DabVersusMypaint'
+run "colour dabs r 4, 10, 16, hard and soft, one size and varying (one core; libmypaint on one thread)" \
+    env OMP_NUM_THREADS=1 taskset -c "$last" "$bench" --benchmark_filter='BM_DabVersusMypaint'
 run "bicubic turn 30 deg and scale 0.7, one thread and all cores" \
     "$bench" --benchmark_filter='BM_TransformVersusVips'
 run "live free-transform redraw and Qt's painter" \
