@@ -2,7 +2,9 @@
 
 #include "engine/blend/blend_kernels.h"
 #include "engine/compose/tiled_pixel_write.h"
+#include "engine/edit/keys_cubic.h"
 #include "engine/edit/tiled_row_reader.h"
+#include "engine/edit/transform_rows.h"
 #include "engine/image/bilinear.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/support/line.h"
@@ -13,28 +15,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace vorn {
 namespace {
-
-// Keys kernel, a = -0.75, in single precision.
-inline float Keys(float x)
-{
-    x = std::fabs(x);
-    if (x <= 1.0f)
-        return 1.25f * x * x * x - 2.25f * x * x + 1.0f;
-    if (x <= 2.0f)
-        return -0.75f * x * x * x + 3.75f * x * x - 6.0f * x + 3.0f;
-    return 0.0f;
-}
-
-struct TKeysWeights {
-    float w[4];
-    explicit TKeysWeights(float t) : w{Keys(t + 1.0f), Keys(t), Keys(1.0f - t), Keys(2.0f - t)} {}
-};
-
-constexpr float kRoundBias = 0.45f;
 
 inline int Clamp(int v, int lo, int hi)
 {
@@ -199,6 +185,213 @@ void PaintSpan32(TiledImage32& dst, int y, int first, int end, int u, int v, int
     }
 }
 
+// One row's span of a quad: pixels first..end - 1 of row y, sampled at 16.16
+// (u, v) stepping by (stepU, stepV).
+struct TQuadSpan {
+    int y = 0;
+    int first = 0;
+    int end = 0;
+    int u = 0;
+    int v = 0;
+    int stepU = 0;
+    int stepV = 0;
+};
+
+// The k in [0, n) for which low <= start + k * step <= high, as [from, to).
+struct TStepRange {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+TStepRange StepsWithin(std::int64_t start, std::int64_t step, std::int64_t n, std::int64_t low, std::int64_t high)
+{
+    TStepRange r{0, n};
+    if (step == 0) {
+        if (start < low || start > high)
+            r.to = 0;
+        return r;
+    }
+    const std::int64_t a = step > 0 ? low : high, b = step > 0 ? high : low;
+    r.from = std::max<std::int64_t>(0, -FloorDiv(start - a, step));
+    r.to = std::min<std::int64_t>(n, FloorDiv(b - start, step) + 1);
+    r.to = std::max(r.to, r.from);
+    return r;
+}
+
+// A piece of a span whose neighbourhoods all lie inside the source; its
+// samples go to out.
+struct TInteriorPiece {
+    int count = 0;
+    int u = 0;
+    int v = 0;
+    int stepU = 0;
+    int stepV = 0;
+    TBpp32* out = nullptr;
+};
+
+// The rows of the 32-bit filler: each band's spans are cut at the tile
+// columns; within one tile the pixels whose bilinear (2 x 2) or bicubic
+// (4 x 4) neighbourhood lies inside the source are sampled by the vector
+// rows from a flat copy of the source block they read, the rest by the
+// per-pixel sampler, and the row is then painted as PaintSpan32 paints it.
+// Within a tile the pixels are painted in the same order as row by row, so
+// the tiles made and the values left are the same.
+class CBandSampler32 {
+public:
+    CBandSampler32(const TiledImage32& src, int interpolation)
+        : src_(src), interpolation_(interpolation), margin_(interpolation == 2 ? 1 : 0),
+          reach_(interpolation == 2 ? 2 : 1),
+          rows_(interpolation == 2 ? BicubicSpan32() : BilinearSpan32())
+    {
+    }
+
+    void Paint(TiledImage32& dst, const std::vector<TQuadSpan>& spans, std::uint8_t opacity)
+    {
+        if (spans.empty())
+            return;
+        int lo = spans[0].first, hi = spans[0].end;
+        for (const TQuadSpan& s : spans) {
+            lo = std::min(lo, s.first);
+            hi = std::max(hi, s.end);
+        }
+        samples_.resize(spans.size() * kTileSize);
+        for (int col = lo >> kTileShift; col <= (hi - 1) >> kTileShift; ++col) {
+            const int left = col << kTileShift, right = left + kTileSize;
+            pieces_.clear();
+            for (std::size_t r = 0; r < spans.size(); ++r) {
+                const TQuadSpan& s = spans[r];
+                const int a = std::max(s.first, left), b = std::min(s.end, right);
+                if (a < b)
+                    Sample(s, a, b, samples_.data() + r * kTileSize + (a - left));
+            }
+            SampleInterior(pieces_.data(), static_cast<int>(pieces_.size()));
+            for (std::size_t r = 0; r < spans.size(); ++r) {
+                const TQuadSpan& s = spans[r];
+                const int a = std::max(s.first, left), b = std::min(s.end, right);
+                if (a >= b)
+                    continue;
+                const TBpp32* sample = samples_.data() + r * kTileSize + (a - left);
+                PaintSpan32(dst, s.y, a, b, 0, 0, 0, 0, opacity, [&](int, int) { return *sample++; });
+            }
+        }
+    }
+
+private:
+    // Pixels a..b - 1 of the span into out: the edges now, the interior
+    // as a piece for later.
+    void Sample(const TQuadSpan& s, int a, int b, TBpp32* out)
+    {
+        const int n = b - a;
+        const int u = s.u + (a - s.first) * s.stepU, v = s.v + (a - s.first) * s.stepV;
+        const auto inside = [&](int start, int step, int size) {
+            return StepsWithin(start, step, n, std::int64_t{margin_} << 16,
+                               (std::int64_t{size - 1 - reach_} << 16) + 0xffff);
+        };
+        const TStepRange across = inside(u, s.stepU, src_.width), down = inside(v, s.stepV, src_.height);
+        const int from = static_cast<int>(std::max(across.from, down.from));
+        const int to = std::max(from, static_cast<int>(std::min(across.to, down.to)));
+        for (int k = 0; k < n; ++k) {
+            if (k == from && from < to) {
+                pieces_.push_back(TInteriorPiece{to - from, u + k * s.stepU, v + k * s.stepV, s.stepU, s.stepV, out + k});
+                k = to - 1;
+                continue;
+            }
+            out[k] = TDepth32::Sample(src_, u + k * s.stepU, v + k * s.stepV, interpolation_);
+        }
+    }
+
+    // The source rectangle a list of pieces reads.
+    TRect Reads(const TInteriorPiece* pieces, int count) const
+    {
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (int i = 0; i < count; ++i) {
+            const TInteriorPiece& p = pieces[i];
+            for (const int k : {0, p.count - 1}) {
+                const int x = (p.u + k * p.stepU) >> 16, y = (p.v + k * p.stepV) >> 16;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+        return TRect{x0 - margin_, y0 - margin_, x1 - x0 + margin_ + reach_ + 1, y1 - y0 + margin_ + reach_ + 1};
+    }
+
+    // Pieces whose reads fit one flat block go through the vector rows
+    // together; larger sets are halved, and a short piece whose reads are
+    // still too large (steps of hundreds of pixels) is sampled pixel by
+    // pixel.
+    void SampleInterior(TInteriorPiece* pieces, int count)
+    {
+        constexpr std::int64_t kMaxBlockPixels = 1 << 18;
+        if (count == 0)
+            return;
+        const TRect r = Reads(pieces, count);
+        if (std::int64_t{r.width} * r.height <= kMaxBlockPixels) {
+            const TFlatSource32 flat = CopyBlock(r);
+            for (int i = 0; i < count; ++i) {
+                const TInteriorPiece& p = pieces[i];
+                rows_(flat, p.out, p.count, p.u, p.v, p.stepU, p.stepV);
+            }
+            return;
+        }
+        if (count > 1) {
+            SampleInterior(pieces, count / 2);
+            SampleInterior(pieces + count / 2, count - count / 2);
+            return;
+        }
+        const TInteriorPiece p = pieces[0];
+        if (p.count <= 8) {
+            for (int k = 0; k < p.count; ++k)
+                p.out[k] = TDepth32::Sample(src_, p.u + k * p.stepU, p.v + k * p.stepV, interpolation_);
+            return;
+        }
+        const int half = p.count / 2;
+        TInteriorPiece split[2] = {p, p};
+        split[0].count = half;
+        split[1].count = p.count - half;
+        split[1].u += half * p.stepU;
+        split[1].v += half * p.stepV;
+        split[1].out += half;
+        SampleInterior(split, 2);
+    }
+
+    TFlatSource32 CopyBlock(const TRect& r)
+    {
+        block_.resize(static_cast<std::size_t>(r.width) * r.height);
+        TBpp32* to = block_.data();
+        for (int y = r.y; y < r.y + r.height; ++y, to += r.width) {
+            for (int x = r.x; x < r.x + r.width;) {
+                const int col = x >> kTileShift;
+                const int stop = std::min(r.x + r.width, (col + 1) << kTileShift);
+                const int row = y >> kTileShift;
+                if (const CImage32* tile = src_.FindTile(col, row))
+                    std::memcpy(to + (x - r.x), TTiledTraits<CImage32>::TileRow(*tile, y & (kTileSize - 1)) + (x & (kTileSize - 1)),
+                                static_cast<std::size_t>(stop - x) * sizeof(TBpp32));
+                else
+                    std::fill(to + (x - r.x), to + (stop - r.x), src_.TileFill(col, row));
+                x = stop;
+            }
+        }
+        return TFlatSource32{block_.data(), r.width, r.x, r.y};
+    }
+
+    const TiledImage32& src_;
+    int interpolation_;
+    int margin_;
+    int reach_;
+    TSpanSampler32 rows_;
+    std::vector<TBpp32> samples_;
+    std::vector<TInteriorPiece> pieces_;
+    std::vector<TBpp32> block_;
+};
+
 // A span without a mask: 32-bit stores take the row painter above; other
 // depths (and masked spans) go pixel by pixel.
 template <class D>
@@ -238,7 +431,8 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
     TMapPen pen;
     pen.opacity = options.opacity;
     pen.interpolation = options.interpolation;
-    const auto fillRow = [&](int y) {
+    // The span of row y, false for none.
+    const auto spanOf = [&](int y, TQuadSpan& out) {
         const double line = y + 0.5;
         double hx[2], hu[2], hv[2];
         int hits = 0;
@@ -246,42 +440,50 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
             if (edges.IntersectRow(e, line, hx[hits], hu[hits], hv[hits]))
                 ++hits;
         if (hits < 2 || hx[0] == hx[1])
-            return;
+            return false;
         const int l = hx[0] < hx[1] ? 0 : 1, r = 1 - l;
         double xL = hx[l], uL = hu[l], vL = hv[l];
         const double span = hx[r] - xL;
         const double du = (hu[r] - uL) / span, dv = (hv[r] - vL) / span;
         if (std::fabs(du) > 1000.0 || std::fabs(dv) > 1000.0)
-            return;
-        int first;
+            return false;
         double b;
+        out.y = y;
         if (xL < 0.0) {
             uL += du * -xL;
             vL += dv * -xL;
-            first = 0;
+            out.first = 0;
             b = 0.5;
         } else {
-            first = static_cast<int>(xL);
-            b = 0.5 - (xL - first);
+            out.first = static_cast<int>(xL);
+            b = 0.5 - (xL - out.first);
         }
-        const int end = static_cast<int>(std::min(hx[r], static_cast<double>(dst.width)));
-        int u = static_cast<int>((uL + du * b) * 65536.0);
-        int v = static_cast<int>((vL + dv * b) * 65536.0);
-        const int stepU = static_cast<int>(du * 65536.0), stepV = static_cast<int>(dv * 65536.0);
+        out.end = static_cast<int>(std::min(hx[r], static_cast<double>(dst.width)));
+        out.u = static_cast<int>((uL + du * b) * 65536.0);
+        out.v = static_cast<int>((vL + dv * b) * 65536.0);
+        out.stepU = static_cast<int>(du * 65536.0);
+        out.stepV = static_cast<int>(dv * 65536.0);
         if (options.interpolation > 0) {
-            u -= 0x8000;
-            v -= 0x8000;
+            out.u -= 0x8000;
+            out.v -= 0x8000;
         }
+        return true;
+    };
+    const auto fillRow = [&](const TQuadSpan& s) {
+        int u = s.u, v = s.v;
         if (mask == nullptr) {
-            FillSpan<D>(dst, src, y, first, end, u, v, stepU, stepV, options, pen);
+            FillSpan<D>(dst, src, s.y, s.first, s.end, u, v, s.stepU, s.stepV, options, pen);
             return;
         }
-        for (int x = first; x < end; ++x, u += stepU, v += stepV) {
-            const std::uint8_t m = mask->GetPixel(maskX + x, maskY + y);
+        for (int x = s.first; x < s.end; ++x, u += s.stepU, v += s.stepV) {
+            const std::uint8_t m = mask->GetPixel(maskX + x, maskY + s.y);
             if (m != 0)
-                D::Write(dst, x, y, D::Sample(src, u, v, options.interpolation), m, pen);
+                D::Write(dst, x, s.y, D::Sample(src, u, v, options.interpolation), m, pen);
         }
     };
+    // Unmasked resampled 32-bit spans go a band at a time through the
+    // vector rows.
+    const bool byBands = std::is_same_v<D, TDepth32> && mask == nullptr && options.interpolation > 0;
     // Rows of one tile row write only that row's tiles, so tile rows are
     // shared out over the cores once the quad is large enough to pay for it.
     constexpr std::int64_t kParallelPixels = 1 << 18;
@@ -290,8 +492,21 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
     const std::int64_t pixels = std::int64_t{y1 - y0 + 1} * dst.width;
     ParallelForIndices(bands, pixels >= kParallelPixels ? ParallelThreadCount() : 1, [&](int, int k) {
         const int band = firstBand + k;
-        for (int y = std::max(y0, band * kTileSize); y <= std::min(y1, band * kTileSize + kTileSize - 1); ++y)
-            fillRow(y);
+        std::vector<TQuadSpan> spans;
+        for (int y = std::max(y0, band * kTileSize); y <= std::min(y1, band * kTileSize + kTileSize - 1); ++y) {
+            TQuadSpan s;
+            if (!spanOf(y, s))
+                continue;
+            if (byBands) {
+                if (s.first < s.end)
+                    spans.push_back(s);
+            } else {
+                fillRow(s);
+            }
+        }
+        if constexpr (std::is_same_v<D, TDepth32>)
+            if (byBands)
+                CBandSampler32(src, options.interpolation).Paint(dst, spans, options.opacity);
     });
     return true;
 }
@@ -638,7 +853,7 @@ std::uint8_t CubicInterpolate8(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2
     if (p0 == p1 && p1 == p2 && p2 == p3)
         return p0;
     const TKeysWeights k(t);
-    const float sum = k.w[0] * p0 + k.w[1] * p1 + k.w[2] * p2 + k.w[3] * p3 + kRoundBias;
+    const float sum = k.w[0] * p0 + k.w[1] * p1 + k.w[2] * p2 + k.w[3] * p3 + kKeysRoundBias;
     const int lo = std::min(std::min(p0, p1), std::min(p2, p3));
     const int hi = std::max(std::max(p0, p1), std::max(p2, p3));
     return static_cast<std::uint8_t>(Clamp(static_cast<int>(sum), lo, hi));
@@ -659,7 +874,7 @@ TBpp32 CubicInterpolate32(TBpp32 p0, TBpp32 p1, TBpp32 p2, TBpp32 p3, float t)
     int alpha = 255;
     if (!opaque)
         alpha = static_cast<int>(k.w[0] * c[3][0] + k.w[1] * c[3][1] + k.w[2] * c[3][2] + k.w[3] * c[3][3] +
-                                 kRoundBias);
+                                 kKeysRoundBias);
     TBpp32 out = 0;
     for (int ch = 0; ch < 4; ++ch) {
         int value;
@@ -667,9 +882,9 @@ TBpp32 CubicInterpolate32(TBpp32 p0, TBpp32 p1, TBpp32 p2, TBpp32 p3, float t)
             value = alpha;
         } else if (opaque) {
             value = static_cast<int>(k.w[0] * c[ch][0] + k.w[1] * c[ch][1] + k.w[2] * c[ch][2] +
-                                     k.w[3] * c[ch][3] + kRoundBias);
+                                     k.w[3] * c[ch][3] + kKeysRoundBias);
         } else {
-            float sum = kRoundBias;
+            float sum = kKeysRoundBias;
             for (int i = 0; i < 4; ++i)
                 sum += k.w[i] * c[3][i] * c[ch][i];
             value = static_cast<int>(sum);

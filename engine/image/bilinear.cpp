@@ -26,7 +26,21 @@ bool GatherNeighbours(const TImage& image, int x, int y, TPixel (&outPixels)[4],
     return true;
 }
 
-TBpp32 AlphaWeightedMean(const TBpp32 (&p)[4], const TBilinearWeights& w)
+template <class TImage>
+bool SampleColour(const TImage& image, int x, int y, TBpp32& outColour)
+{
+    outColour = 0;
+    TBpp32 p[4];
+    TBilinearWeights w;
+    if (!GatherNeighbours(image, x, y, p, w))
+        return false;
+    outColour = BilinearAlphaMean32(p, w);
+    return true;
+}
+
+} // namespace
+
+TBpp32 BilinearAlphaMean32(const TBpp32 (&p)[4], const TBilinearWeights& w)
 {
     const int weights[4] = {w.w00, w.w10, w.w01, w.w11};
     std::uint32_t alphaSum = 0;
@@ -44,20 +58,6 @@ TBpp32 AlphaWeightedMean(const TBpp32 (&p)[4], const TBilinearWeights& w)
         out |= (channelSums[c] / alphaSum) << (8 * c);
     return out;
 }
-
-template <class TImage>
-bool SampleColour(const TImage& image, int x, int y, TBpp32& outColour)
-{
-    outColour = 0;
-    TBpp32 p[4];
-    TBilinearWeights w;
-    if (!GatherNeighbours(image, x, y, p, w))
-        return false;
-    outColour = AlphaWeightedMean(p, w);
-    return true;
-}
-
-} // namespace
 
 bool SampleBilinear8(const TiledImage<CImage8>& image, int x, int y, TBpp8& outValue)
 {

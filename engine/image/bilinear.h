@@ -37,6 +37,10 @@ struct TBilinearWeights {
     }
 };
 
+// The alpha-weighted mean of the four pixels (order as the weights), 0 when
+// every weighted alpha is 0.
+TBpp32 BilinearAlphaMean32(const TBpp32 (&p)[4], const TBilinearWeights& w);
+
 bool SampleBilinear8(const TiledImage<CImage8>& image, int x, int y, TBpp8& outValue);
 bool SampleBilinear32(const TiledImage<CImage32>& image, int x, int y, TBpp32& outColour);
 bool SampleBilinearImage32(const CImage32& image, int x, int y, TBpp32& outColour);

@@ -1,0 +1,297 @@
+#include "engine/edit/transform_rows.h"
+
+#include "engine/blend/normal_over_rows.h"
+#include "engine/edit/keys_cubic.h"
+#include "engine/edit/transform_kernels.h"
+#include "engine/image/bilinear.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+// The 32-byte helpers are always inlined into the AVX2 functions, so no
+// vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace vorn {
+namespace {
+
+const TBpp32* FlatPixel(const TFlatSource32& s, int x, int y)
+{
+    return s.base + static_cast<std::ptrdiff_t>(y - s.top) * s.stride + (x - s.left);
+}
+
+#define VORN_XFORM_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Lane k of a row's positions: start + step * k.
+VORN_XFORM_AVX2 __m256i SpanLanes(int start, int step)
+{
+    return _mm256_add_epi32(_mm256_set1_epi32(start),
+                            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step)));
+}
+
+// Flat indices of the pixels (x, y) of eight lanes, relative to base.
+VORN_XFORM_AVX2 __m256i FlatIndex(const TFlatSource32& s, __m256i x, __m256i y)
+{
+    return _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_sub_epi32(y, _mm256_set1_epi32(s.top)), _mm256_set1_epi32(static_cast<int>(s.stride))),
+        _mm256_sub_epi32(x, _mm256_set1_epi32(s.left)));
+}
+
+VORN_XFORM_AVX2 __m256i Gather(const TBpp32* base, __m256i index)
+{
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+}
+
+template <int kShift>
+VORN_XFORM_AVX2 __m256i ByteAt(__m256i p)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(p, kShift), _mm256_set1_epi32(255));
+}
+
+template <int kShift>
+VORN_XFORM_AVX2 __m256 ByteAsFloat(__m256i p)
+{
+    return _mm256_cvtepi32_ps(ByteAt<kShift>(p));
+}
+
+// The weight byte of a 16.16 position as the scalar sampler's t, f / 255.
+VORN_XFORM_AVX2 __m256 Fraction(__m256i position)
+{
+    return _mm256_div_ps(_mm256_cvtepi32_ps(ByteAt<8>(position)), _mm256_set1_ps(255.0f));
+}
+
+// KeysCubic for 0 <= x <= 1 and for 1 <= x <= 2 (both are 0 at 1), in the
+// scalar's order of operations.
+VORN_XFORM_AVX2 __m256 KeysNear(__m256 x)
+{
+    const __m256 cube = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1.25f), x), x), x);
+    const __m256 square = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.25f), x), x);
+    return _mm256_add_ps(_mm256_sub_ps(cube, square), _mm256_set1_ps(1.0f));
+}
+
+VORN_XFORM_AVX2 __m256 KeysFar(__m256 x)
+{
+    const __m256 cube = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(-0.75f), x), x), x);
+    const __m256 square = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(3.75f), x), x);
+    const __m256 line = _mm256_mul_ps(_mm256_set1_ps(6.0f), x);
+    return _mm256_add_ps(_mm256_sub_ps(_mm256_add_ps(cube, square), line), _mm256_set1_ps(3.0f));
+}
+
+// TKeysWeights of eight lanes: t + 1 and 2 - t lie in 1..2, t and 1 - t in
+// 0..1, so each tap takes one branch of the kernel.
+struct TLaneTaps {
+    __m256 w[4];
+};
+
+VORN_XFORM_AVX2 TLaneTaps LaneTaps(__m256 t)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    return TLaneTaps{{KeysFar(_mm256_add_ps(t, one)), KeysNear(t), KeysNear(_mm256_sub_ps(one, t)),
+                      KeysFar(_mm256_sub_ps(_mm256_set1_ps(2.0f), t))}};
+}
+
+// What the lanes of one cubic share across the colour channels.
+struct TCubicLanes {
+    __m256i p[4];
+    TLaneTaps k;
+    __m256 weightedAlpha[4];
+    __m256 divisor;
+    __m256i opaque;
+    __m256i lo;
+    __m256i hi;
+    bool anyOpaque;
+    bool allOpaque;
+};
+
+VORN_XFORM_AVX2 __m256 WeightedSum4(const __m256 (&w)[4], const __m256 (&c)[4])
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w[0], c[0]), _mm256_mul_ps(w[1], c[1])),
+                                       _mm256_mul_ps(w[2], c[2])),
+                         _mm256_mul_ps(w[3], c[3]));
+}
+
+// Channel kShift / 8 of CubicInterpolate32, shifted into place.
+template <int kShift>
+VORN_XFORM_AVX2 __m256i CubicChannel(const TCubicLanes& l)
+{
+    const __m256 bias = _mm256_set1_ps(kKeysRoundBias);
+    const __m256 c[4] = {ByteAsFloat<kShift>(l.p[0]), ByteAsFloat<kShift>(l.p[1]), ByteAsFloat<kShift>(l.p[2]),
+                         ByteAsFloat<kShift>(l.p[3])};
+    __m256i value = _mm256_setzero_si256();
+    if (!l.allOpaque) {
+        // Premultiplied sum from the bias up, then an integer division by
+        // the lane's alpha (by 1, so unchanged, where that alpha is 0).
+        __m256 sum = bias;
+        for (int i = 0; i < 4; ++i)
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(l.weightedAlpha[i], c[i]));
+        const __m256i whole = _mm256_cvttps_epi32(sum);
+        value = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(whole), l.divisor));
+    }
+    if (l.anyOpaque) {
+        const __m256i plain = _mm256_cvttps_epi32(_mm256_add_ps(WeightedSum4(l.k.w, c), bias));
+        value = l.allOpaque ? plain : _mm256_blendv_epi8(value, plain, l.opaque);
+    }
+    value = _mm256_min_epi32(_mm256_max_epi32(value, ByteAt<kShift>(l.lo)), ByteAt<kShift>(l.hi));
+    return _mm256_slli_epi32(value, kShift);
+}
+
+// CubicInterpolate32 of eight lanes.
+VORN_XFORM_AVX2 __m256i Cubic8(__m256i p0, __m256i p1, __m256i p2, __m256i p3, const TLaneTaps& k)
+{
+    TCubicLanes l;
+    l.p[0] = p0;
+    l.p[1] = p1;
+    l.p[2] = p2;
+    l.p[3] = p3;
+    l.k = k;
+    const __m256i byte = _mm256_set1_epi32(255);
+    l.lo = _mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3));
+    l.hi = _mm256_max_epu8(_mm256_max_epu8(p0, p1), _mm256_max_epu8(p2, p3));
+    l.opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_and_si256(_mm256_and_si256(p0, p1), _mm256_and_si256(p2, p3)), 24),
+                                  byte);
+    const int opaqueBits = _mm256_movemask_ps(_mm256_castsi256_ps(l.opaque));
+    l.anyOpaque = opaqueBits != 0;
+    l.allOpaque = opaqueBits == 0xff;
+    const __m256 a[4] = {ByteAsFloat<24>(p0), ByteAsFloat<24>(p1), ByteAsFloat<24>(p2), ByteAsFloat<24>(p3)};
+    __m256i alpha = byte;
+    if (!l.allOpaque) {
+        alpha = _mm256_cvttps_epi32(_mm256_add_ps(WeightedSum4(k.w, a), _mm256_set1_ps(kKeysRoundBias)));
+        alpha = _mm256_blendv_epi8(alpha, byte, l.opaque);
+        for (int i = 0; i < 4; ++i)
+            l.weightedAlpha[i] = _mm256_mul_ps(k.w[i], a[i]);
+        const __m256i zero = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+        l.divisor = _mm256_cvtepi32_ps(_mm256_blendv_epi8(alpha, _mm256_set1_epi32(1), zero));
+    }
+    alpha = _mm256_min_epi32(_mm256_max_epi32(alpha, ByteAt<24>(l.lo)), ByteAt<24>(l.hi));
+    const __m256i out = _mm256_or_si256(_mm256_or_si256(CubicChannel<0>(l), CubicChannel<8>(l)),
+                                        _mm256_or_si256(CubicChannel<16>(l), _mm256_slli_epi32(alpha, 24)));
+    const __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(p0, p1), _mm256_cmpeq_epi32(p1, p2)),
+                                          _mm256_cmpeq_epi32(p2, p3));
+    return _mm256_blendv_epi8(out, p0, same);
+}
+
+} // namespace
+
+void BilinearSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv)
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const TBpp32* top = FlatPixel(s, u >> 16, v >> 16);
+        const TBpp32 p[4] = {top[0], top[1], top[s.stride], top[s.stride + 1]};
+        out[i] = BilinearAlphaMean32(p, TBilinearWeights::Of((u >> 8) & 255, (v >> 8) & 255));
+    }
+}
+
+void BicubicSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv)
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const float fx = static_cast<float>((u >> 8) & 255) / 255.0f;
+        const float fy = static_cast<float>((v >> 8) & 255) / 255.0f;
+        const TBpp32* p = FlatPixel(s, (u >> 16) - 1, (v >> 16) - 1);
+        TBpp32 rows[4];
+        for (int j = 0; j < 4; ++j, p += s.stride)
+            rows[j] = CubicInterpolate32(p[0], p[1], p[2], p[3], fx);
+        out[i] = CubicInterpolate32(rows[0], rows[1], rows[2], rows[3], fy);
+    }
+}
+
+__attribute__((target("avx2"))) void BilinearSpan32Avx2(const TFlatSource32& s, TBpp32* out, int count, int u, int v,
+                                                         int du, int dv)
+{
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+    int i = 0;
+    if (count >= 8) {
+        __m256i uu = SpanLanes(u, du);
+        __m256i vv = SpanLanes(v, dv);
+        const __m256i du8 = _mm256_set1_epi32(du * 8);
+        const __m256i dv8 = _mm256_set1_epi32(dv * 8);
+        const __m256i byte = _mm256_set1_epi32(255);
+        const __m256i zero = _mm256_setzero_si256();
+        const TBpp32* below = s.base + s.stride;
+        for (; i + 8 <= count; i += 8) {
+            const __m256i index = FlatIndex(s, _mm256_srai_epi32(uu, 16), _mm256_srai_epi32(vv, 16));
+            const __m256i p[4] = {Gather(s.base, index), Gather(s.base + 1, index), Gather(below, index),
+                                  Gather(below + 1, index)};
+            // TBilinearWeights::Of: every product stays below 65536, so a
+            // 16-bit multiply gives it exactly.
+            const __m256i fx = ByteAt<8>(uu);
+            const __m256i fy = ByteAt<8>(vv);
+            uu = _mm256_add_epi32(uu, du8);
+            vv = _mm256_add_epi32(vv, dv8);
+            const __m256i ix = _mm256_sub_epi32(_mm256_set1_epi32(256), fx);
+            const __m256i iy = _mm256_sub_epi32(byte, fy);
+            __m256i w[4];
+            w[0] = _mm256_srli_epi32(_mm256_mullo_epi16(ix, iy), 8);
+            w[1] = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(fx, _mm256_set1_epi32(1)), iy), 8);
+            w[2] = _mm256_srli_epi32(_mm256_mullo_epi16(fy, ix), 8);
+            w[3] = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(byte, w[0]), w[1]), w[2]);
+            __m256i alphaSum = zero;
+            __m256 sums[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+            for (int k = 0; k < 4; ++k) {
+                const __m256i h = _mm256_mullo_epi16(_mm256_srli_epi32(p[k], 24), w[k]);
+                alphaSum = _mm256_add_epi32(alphaSum, h);
+                const __m256 hf = _mm256_cvtepi32_ps(h);
+                // Products and sums stay below 2^24: exact in any order.
+                sums[0] = _mm256_add_ps(sums[0], _mm256_mul_ps(hf, ByteAsFloat<0>(p[k])));
+                sums[1] = _mm256_add_ps(sums[1], _mm256_mul_ps(hf, ByteAsFloat<8>(p[k])));
+                sums[2] = _mm256_add_ps(sums[2], _mm256_mul_ps(hf, ByteAsFloat<16>(p[k])));
+            }
+            const __m256i empty = _mm256_cmpeq_epi32(alphaSum, zero);
+            const __m256 divisor = _mm256_cvtepi32_ps(_mm256_blendv_epi8(alphaSum, _mm256_set1_epi32(1), empty));
+            const __m256i alpha = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(alphaSum), _mm256_set1_ps(255.0f)));
+            __m256i mean = _mm256_slli_epi32(alpha, 24);
+            mean = _mm256_or_si256(mean, _mm256_cvttps_epi32(_mm256_div_ps(sums[0], divisor)));
+            mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[1], divisor)), 8));
+            mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[2], divisor)), 16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(empty, mean));
+        }
+    }
+    BilinearSpan32Scalar(s, out + i, count - i, u + du * i, v + dv * i, du, dv);
+}
+
+__attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, TBpp32* out, int count, int u, int v,
+                                                        int du, int dv)
+{
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+    int i = 0;
+    if (count >= 8) {
+        __m256i uu = SpanLanes(u, du);
+        __m256i vv = SpanLanes(v, dv);
+        const __m256i du8 = _mm256_set1_epi32(du * 8);
+        const __m256i dv8 = _mm256_set1_epi32(dv * 8);
+        const __m256i one = _mm256_set1_epi32(1);
+        for (; i + 8 <= count; i += 8) {
+            const __m256i index = FlatIndex(s, _mm256_sub_epi32(_mm256_srai_epi32(uu, 16), one),
+                                            _mm256_sub_epi32(_mm256_srai_epi32(vv, 16), one));
+            const TLaneTaps across = LaneTaps(Fraction(uu));
+            const TLaneTaps down = LaneTaps(Fraction(vv));
+            uu = _mm256_add_epi32(uu, du8);
+            vv = _mm256_add_epi32(vv, dv8);
+            __m256i rows[4];
+            const TBpp32* row = s.base;
+            for (int j = 0; j < 4; ++j, row += s.stride)
+                rows[j] = Cubic8(Gather(row, index), Gather(row + 1, index), Gather(row + 2, index),
+                                 Gather(row + 3, index), across);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Cubic8(rows[0], rows[1], rows[2], rows[3], down));
+        }
+    }
+    BicubicSpan32Scalar(s, out + i, count - i, u + du * i, v + dv * i, du, dv);
+}
+
+TSpanSampler32 BilinearSpan32()
+{
+    static const TSpanSampler32 fn = CpuHasAvx2() ? BilinearSpan32Avx2 : BilinearSpan32Scalar;
+    return fn;
+}
+
+TSpanSampler32 BicubicSpan32()
+{
+    static const TSpanSampler32 fn = CpuHasAvx2() ? BicubicSpan32Avx2 : BicubicSpan32Scalar;
+    return fn;
+}
+
+} // namespace vorn
