@@ -14,6 +14,7 @@
 #include "bench/median.h"
 #include "bench/thread_limit.h"
 #include "engine/edit/transform_kernels.h"
+#include "engine/edit/transform_rows.h"
 #include "engine/image/tiled_image.h"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +123,36 @@ void BM_TransformPerspective(benchmark::State& state)
     Rate(state);
 }
 BENCHMARK(BM_TransformPerspective)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The resampling rows alone over a flat 1024 x 1024 block of the source,
+// a 30 degree turn of 512 rows of 512 pixels, in Mpx/s. Arguments: 1
+// bilinear, 2 bicubic; 0 the scalar build, 1 the dispatched one.
+void BM_TransformRows(benchmark::State& state)
+{
+    constexpr int kBlock = 1024, kRows = 512;
+    const vorn::TiledImage32& src = Source();
+    std::vector<vorn::TBpp32> flat(static_cast<std::size_t>(kBlock) * kBlock);
+    for (int y = 0; y < kBlock; ++y)
+        for (int x = 0; x < kBlock; ++x)
+            flat[static_cast<std::size_t>(y) * kBlock + x] = src.GetPixel(x, y);
+    const vorn::TFlatSource32 block{flat.data(), kBlock, 0, 0};
+    const bool bicubic = state.range(0) == 2;
+    const vorn::TSpanSampler32 rows = state.range(1) == 0
+        ? (bicubic ? vorn::BicubicSpan32Scalar : vorn::BilinearSpan32Scalar)
+        : (bicubic ? vorn::BicubicSpan32() : vorn::BilinearSpan32());
+    const int du = static_cast<int>(std::cos(30 * kPi / 180) * 65536), dv = static_cast<int>(std::sin(30 * kPi / 180) * 65536);
+    std::vector<vorn::TBpp32> out(kRows);
+    for (auto _ : state) {
+        for (int r = 0; r < kRows; ++r) {
+            const int u = (300 << 16) - r * dv, v = (100 << 16) + r * du;
+            rows(block, out.data(), kRows, u, v, du, dv);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(kRows) * kRows * state.iterations() / 1e6,
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TransformRows)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef VORN_BENCH_HAS_VIPS
 // The 30 degree turn about the centre and the scale to 0.7, bicubic, by us

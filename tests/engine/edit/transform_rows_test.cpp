@@ -1,0 +1,137 @@
+// The vector resampling rows of the free transform against their scalar
+// twins, and the whole 32-bit filler (which hands its spans' interiors to
+// those rows) against its pixel-by-pixel road.
+#include "engine/blend/normal_over_rows.h"
+#include "engine/edit/transform_kernels.h"
+#include "engine/edit/transform_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace vorn::test {
+namespace transform_rows_test {
+
+// A pixel of one of the alpha kinds the samplers branch on: clear, opaque,
+// translucent, and runs where a whole neighbourhood is alike.
+TBpp32 RandomPixel(std::mt19937& rng, int kind)
+{
+    const std::uint32_t colour = rng() & 0xffffffu;
+    switch (kind) {
+    case 0:
+        return rng() % 2 ? 0u : colour;
+    case 1:
+        return 0xff000000u | colour;
+    default:
+        return (rng() & 0xff000000u) | colour;
+    }
+}
+
+TEST(TransformRows, EveryBuildGivesTheScalarBytes)
+{
+    std::mt19937 rng(5207);
+    using TPair = std::pair<TSpanSampler32, TSpanSampler32>;
+    std::vector<std::pair<const char*, TPair>> builds = {
+        {"dispatched bilinear", {BilinearSpan32Scalar, BilinearSpan32()}},
+        {"dispatched bicubic", {BicubicSpan32Scalar, BicubicSpan32()}}};
+    if (CpuHasAvx2()) {
+        builds.push_back({"avx2 bilinear", {BilinearSpan32Scalar, BilinearSpan32Avx2}});
+        builds.push_back({"avx2 bicubic", {BicubicSpan32Scalar, BicubicSpan32Avx2}});
+    }
+    constexpr int kSide = 96;
+    std::vector<TBpp32> block(kSide * kSide);
+    for (int round = 0; round < 600; ++round) {
+        // Mostly one alpha kind per round, with stretches of one flat
+        // colour, so all-opaque, all-clear, mixed and uniform neighbourhoods
+        // all occur.
+        const int kind = static_cast<int>(rng() % 4);
+        TBpp32 flat = RandomPixel(rng, kind % 3);
+        for (TBpp32& p : block) {
+            if (rng() % 8 == 0)
+                flat = RandomPixel(rng, kind == 3 ? static_cast<int>(rng() % 3) : kind);
+            p = rng() % 3 == 0 ? flat : RandomPixel(rng, kind == 3 ? static_cast<int>(rng() % 3) : kind);
+        }
+        const TFlatSource32 s{block.data(), kSide, -7, 13};
+        // A row of any direction and scale whose 4 x 4 neighbourhoods stay
+        // inside: start near the centre, at most 40 pixels out.
+        const int count = 1 + static_cast<int>(rng() % 40);
+        const double angle = std::uniform_real_distribution<double>(0, 2 * 3.14159265358979)(rng);
+        const double scale = std::uniform_real_distribution<double>(0.05, 1.0)(rng);
+        const int du = static_cast<int>(std::cos(angle) * scale * 65536), dv = static_cast<int>(std::sin(angle) * scale * 65536);
+        const int u = ((s.left + kSide / 2) << 16) + static_cast<int>(rng() & 0xffff);
+        const int v = ((s.top + kSide / 2) << 16) + static_cast<int>(rng() & 0xffff);
+        for (const auto& [name, pair] : builds) {
+            std::vector<TBpp32> want(count + 1, 0x12345678u), got(count + 1, 0x12345678u);
+            pair.first(s, want.data(), count, u, v, du, dv);
+            pair.second(s, got.data(), count, u, v, du, dv);
+            for (int i = 0; i <= count; ++i)
+                ASSERT_EQ(got[i], want[i]) << name << " round " << round << " pixel " << i << " of " << count
+                                           << ": u " << u << " v " << v << " du " << du << " dv " << dv;
+        }
+    }
+}
+
+// Unmasked spans take the band sampler and the vector rows, a mask of 255
+// everywhere the per-pixel sampler: turns, scales from far down to far up,
+// sub-pixel centres and quads hanging past every edge of a source that
+// crosses tile edges, holds absent tiles with fills, clear and opaque parts.
+TEST(TransformRows, FilledQuadsEqualThePixelByPixelRoad)
+{
+    std::mt19937 rng(77);
+    TiledImage32 src;
+    ASSERT_TRUE(src.Resize(290, 270));
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            src.SetPixel(x, y, RandomPixel(rng, x < 100 ? 2 : (y < 140 ? 1 : static_cast<int>(rng() % 3))));
+    src.FillRect(200, 150, 90, 120, 0);
+    src.SetTileFill(1, 1, 0x80c04020u);
+    src.SetTileFill(2, 0, 0xff000000u);
+    const int w = 420, h = 400;
+    TiledImage8 everywhere;
+    ASSERT_TRUE(everywhere.Resize(w, h));
+    everywhere.Fill(255);
+    struct TCase {
+        double degrees;
+        double scale;
+    };
+    const TCase cases[] = {{0, 1}, {30, 1}, {-45, 0.7}, {90, 1.3}, {137, 0.25}, {200, 3.1}, {271, 0.05},
+                           {12.5, 0.99}, {180, 1}, {359, 7.5}, {63, 0.4}, {-10, 1.9}};
+    for (const TCase& c : cases)
+        for (int interpolation = 1; interpolation <= 2; ++interpolation) {
+            const double cx = w / 2.0 + std::uniform_real_distribution<double>(-60, 60)(rng);
+            const double cy = h / 2.0 + std::uniform_real_distribution<double>(-60, 60)(rng);
+            SCOPED_TRACE(testing::Message() << c.degrees << " deg x" << c.scale << " interpolation " << interpolation
+                                            << " centre " << cx << "," << cy);
+            const double a = c.degrees * 3.14159265358979 / 180, cs = std::cos(a) * c.scale, sn = std::sin(a) * c.scale;
+            TMapQuad quad;
+            const double corners[4][2] = {{0, 0}, {290, 0}, {290, 270}, {0, 270}};
+            for (const auto& k : corners) {
+                const double x = k[0] - 145, y = k[1] - 135;
+                (void)quad.AddVertex(cs * x - sn * y + cx, sn * x + cs * y + cy, k[0], k[1]);
+            }
+            TMapOptions o;
+            o.interpolation = interpolation;
+            o.opacity = c.scale > 1 ? 200 : 255;
+            TiledImage32 rows, pixels;
+            ASSERT_TRUE(rows.Resize(w, h));
+            ASSERT_TRUE(pixels.Resize(w, h));
+            rows.FillRect(0, 0, 150, 150, 0x40102030u);
+            pixels.FillRect(0, 0, 150, 150, 0x40102030u);
+            ASSERT_TRUE(MapQuad32(rows, src, nullptr, 0, 0, quad, o));
+            ASSERT_TRUE(MapQuad32(pixels, src, &everywhere, 0, 0, quad, o));
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += rows.GetPixel(x, y) != pixels.GetPixel(x, y);
+            EXPECT_EQ(differing, 0);
+            for (int row = 0; row < rows.tilesDown; ++row)
+                for (int col = 0; col < rows.tilesAcross; ++col)
+                    EXPECT_EQ(rows.FindTile(col, row) != nullptr, pixels.FindTile(col, row) != nullptr)
+                        << col << "," << row;
+        }
+}
+
+} // namespace transform_rows_test
+} // namespace vorn::test
