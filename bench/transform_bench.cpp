@@ -135,7 +135,7 @@ void BM_TransformRows(benchmark::State& state)
     for (int y = 0; y < kBlock; ++y)
         for (int x = 0; x < kBlock; ++x)
             flat[static_cast<std::size_t>(y) * kBlock + x] = src.GetPixel(x, y);
-    const vorn::TFlatSource32 block{flat.data(), kBlock, 0, 0};
+    const vorn::TFlatSource32 block{flat.data(), kBlock, 0, 0, kBlock, kBlock};
     const bool bicubic = state.range(0) == 2;
     const vorn::TSpanSampler32 rows = state.range(1) == 0
         ? (bicubic ? vorn::BicubicSpan32Scalar : vorn::BilinearSpan32Scalar)

@@ -73,6 +73,32 @@ void MapQuadOf(TImage& store, const TImage& src, const TMapQuad& quad, const TMa
         (void)MapQuad1(store, src, nullptr, 0, 0, quad, options);
 }
 
+// The affine mode's quad: the source rectangle (at the level picked for
+// the scale) turned and scaled about its centre, which lands on the placed
+// centre; flipped left to right. Gives the source to read.
+template <class TImage, class TPyramid>
+const TImage& AffineQuadOf(const TImage& full, const TPyramid* levels, const CFreeTransform& t,
+                           const TFloatPlacement& at, TMapQuad& quad)
+{
+    const TRect& r = t.sourceRect;
+    const TPointD c = Place(at, TPointD{r.x + r.width * 0.5 + t.GetOffsetX(), r.y + r.height * 0.5 + t.GetOffsetY()});
+    const double sx = t.GetScaleX() * at.scale;
+    const double sy = t.GetScaleY() * at.scale;
+    double f = 1.0;
+    const TImage& src = PickSource(levels, full, (sx + sy) * 0.5, &f);
+    const double w = r.width * f, h = r.height * f;
+    const double cosA = std::cos(t.GetAngle()), sinA = std::sin(t.GetAngle());
+    const double u0 = t.IsFlipped() ? w : 0.0, u1 = t.IsFlipped() ? 0.0 : w;
+    const double corners[4][4] = {{-w / 2, -h / 2, u0, 0.0}, {w / 2, -h / 2, u1, 0.0}, {w / 2, h / 2, u1, h},
+                                  {-w / 2, h / 2, u0, h}};
+    quad = TMapQuad{};
+    for (const auto& k : corners) {
+        const double x = k[0] * sx / f, y = k[1] * sy / f;
+        (void)quad.AddVertex(cosA * x - sinA * y + c.x, sinA * x + cosA * y + c.y, k[2], k[3]);
+    }
+    return src;
+}
+
 // The floating image drawn into the store by the transform's mode; levels
 // may be null (1-bit: full size only). The commit and the live display both
 // come here, so what floats on screen is what the layer receives.
@@ -89,24 +115,8 @@ void DrawByMode(TImage& store, const TImage& full, const TPyramid* levels, const
     const TRect& r = t.sourceRect;
     switch (t.mode) {
     case CFreeTransform::kAffine: {
-        const TPointD c = Place(at, TPointD{r.x + r.width * 0.5 + t.GetOffsetX(), r.y + r.height * 0.5 + t.GetOffsetY()});
-        const double sx = t.GetScaleX() * at.scale;
-        const double sy = t.GetScaleY() * at.scale;
-        double f = 1.0;
-        const TImage& src = PickSource(levels, full, (sx + sy) * 0.5, &f);
-        // The source rectangle turned and scaled about its centre, which
-        // lands on c; flipped left to right.
-        const double w = r.width * f, h = r.height * f;
-        const double cosA = std::cos(t.GetAngle()), sinA = std::sin(t.GetAngle());
-        const double u0 = t.IsFlipped() ? w : 0.0, u1 = t.IsFlipped() ? 0.0 : w;
-        const double corners[4][4] = {{-w / 2, -h / 2, u0, 0.0}, {w / 2, -h / 2, u1, 0.0}, {w / 2, h / 2, u1, h},
-                                      {-w / 2, h / 2, u0, h}};
         TMapQuad quad;
-        for (const auto& k : corners) {
-            const double x = k[0] * sx / f, y = k[1] * sy / f;
-            (void)quad.AddVertex(cosA * x - sinA * y + c.x, sinA * x + cosA * y + c.y, k[2], k[3]);
-        }
-        MapQuadOf(store, src, quad, options);
+        MapQuadOf(store, AffineQuadOf(full, levels, t, at, quad), quad, options);
         break;
     }
     case CFreeTransform::kDistort: {
@@ -262,6 +272,18 @@ void DrawFloating(TiledImage8& dst, const CFreeTransform& transform, const TFloa
 void DrawFloating(TiledImage1& dst, const CFreeTransform& transform, const TFloatPlacement& at)
 {
     DrawByMode<TiledImage1, TNoLevels>(dst, transform.float1, nullptr, transform, at, 0);
+}
+
+bool DrawFloatingOnto(CImage32& dest, TPaintOp32& op, const CFreeTransform& transform, const TFloatPlacement& at,
+                      int interpolation)
+{
+    if (transform.mode != CFreeTransform::kAffine)
+        return false;
+    TMapQuad quad;
+    const TiledImage32& src = AffineQuadOf(transform.float32, &transform.levels32, transform, at, quad);
+    TMapOptions options;
+    options.interpolation = interpolation;
+    return MapQuad32ToImage(dest, op, src, quad, options);
 }
 
 bool DrawFloatingCoverage(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int level)

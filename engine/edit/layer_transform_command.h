@@ -45,6 +45,13 @@ struct TFloatPlacement {
 void DrawFloating(TiledImage32& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation);
 void DrawFloating(TiledImage8& dst, const CFreeTransform& transform, const TFloatPlacement& at, int interpolation);
 void DrawFloating(TiledImage1& dst, const CFreeTransform& transform, const TFloatPlacement& at);
+// The 32-bit floating pixels of the affine mode drawn straight onto a plain
+// image through op, with the bytes DrawFloating into an empty store of the
+// image's size and a blit of that store through op would give, without the
+// store. False, drawing nothing, for the other modes and for ops whose mode
+// changes the destination under clear pixels.
+bool DrawFloatingOnto(CImage32& dest, TPaintOp32& op, const CFreeTransform& transform, const TFloatPlacement& at,
+                      int interpolation);
 // The 1-bit floating pixels drawn from their coverage level (1..7) instead,
 // sampled nearest: what a 1-bit layer shows at that reduced level. False,
 // drawing nothing, when the level does not exist.

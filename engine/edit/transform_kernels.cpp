@@ -1,11 +1,13 @@
 #include "engine/edit/transform_kernels.h"
 
 #include "engine/blend/blend_kernels.h"
+#include "engine/blend/row_blend.h"
 #include "engine/compose/tiled_pixel_write.h"
 #include "engine/edit/keys_cubic.h"
 #include "engine/edit/tiled_row_reader.h"
 #include "engine/edit/transform_rows.h"
 #include "engine/image/bilinear.h"
+#include "engine/image/tiled_blit_rows.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/support/line.h"
 #include "engine/support/numeric.h"
@@ -246,12 +248,22 @@ class CBandSampler32 {
 public:
     CBandSampler32(const TiledImage32& src, int interpolation)
         : src_(src), interpolation_(interpolation), margin_(interpolation == 2 ? 1 : 0),
-          reach_(interpolation == 2 ? 2 : 1),
-          rows_(interpolation == 2 ? BicubicSpan32() : BilinearSpan32())
+          reach_(interpolation == 2 ? 2 : interpolation),
+          rows_(interpolation == 2 ? BicubicSpan32() : interpolation == 1 ? BilinearSpan32() : NearestSpan32())
     {
     }
 
     void Paint(TiledImage32& dst, const std::vector<TQuadSpan>& spans, std::uint8_t opacity)
+    {
+        Run(spans, [&](const TQuadSpan& s, int a, int b, const TBpp32* sample) {
+            PaintSpan32(dst, s.y, a, b, 0, 0, 0, 0, opacity, [&](int, int) { return *sample++; });
+        });
+    }
+
+    // The spans sampled a tile column at a time; write(span, a, b, samples)
+    // takes the samples of pixels a..b - 1 of each span in that column.
+    template <class TWrite>
+    void Run(const std::vector<TQuadSpan>& spans, TWrite&& write)
     {
         if (spans.empty())
             return;
@@ -276,8 +288,7 @@ public:
                 const int a = std::max(s.first, left), b = std::min(s.end, right);
                 if (a >= b)
                     continue;
-                const TBpp32* sample = samples_.data() + r * kTileSize + (a - left);
-                PaintSpan32(dst, s.y, a, b, 0, 0, 0, 0, opacity, [&](int, int) { return *sample++; });
+                write(s, a, b, samples_.data() + r * kTileSize + (a - left));
             }
         }
     }
@@ -379,7 +390,7 @@ private:
                 x = stop;
             }
         }
-        return TFlatSource32{block_.data(), r.width, r.x, r.y};
+        return TFlatSource32{block_.data(), r.width, r.x, r.y, r.width, r.height};
     }
 
     const TiledImage32& src_;
@@ -390,6 +401,77 @@ private:
     std::vector<TBpp32> samples_;
     std::vector<TInteriorPiece> pieces_;
     std::vector<TBpp32> block_;
+};
+
+// The rows of a quad on a destination of the given size: each row's span
+// between the first two edges it meets, at the row's centre, with u and v
+// interpolated linearly and stepped in 16.16 fixed point (lowered by half a
+// pixel for resampling).
+class CQuadSpans {
+public:
+    CQuadSpans(const TMapQuad& quad, int width, int height, int interpolation)
+        : width_(width), interpolation_(interpolation)
+    {
+        double minY = quad.vertices[0].y, maxY = minY;
+        for (int i = 0; i < quad.count; ++i) {
+            minY = std::min(minY, quad.vertices[i].y);
+            maxY = std::max(maxY, quad.vertices[i].y);
+            (void)edges_.Add(&quad.vertices[i], &quad.vertices[(i + 1) % quad.count]);
+        }
+        if (width > 0 && height > 0) {
+            first = Clamp(static_cast<int>(minY), 0, height - 1);
+            last = Clamp(static_cast<int>(maxY), 0, height - 1);
+        }
+    }
+
+    // Rows first..last may hold spans (none when last < first).
+    int first = 0;
+    int last = -1;
+
+    // The span of row y, false for none.
+    bool Of(int y, TQuadSpan& out) const
+    {
+        const double line = y + 0.5;
+        double hx[2], hu[2], hv[2];
+        int hits = 0;
+        for (int e = 0; e < edges_.count && hits < 2; ++e)
+            if (edges_.IntersectRow(e, line, hx[hits], hu[hits], hv[hits]))
+                ++hits;
+        if (hits < 2 || hx[0] == hx[1])
+            return false;
+        const int l = hx[0] < hx[1] ? 0 : 1, r = 1 - l;
+        double xL = hx[l], uL = hu[l], vL = hv[l];
+        const double span = hx[r] - xL;
+        const double du = (hu[r] - uL) / span, dv = (hv[r] - vL) / span;
+        if (std::fabs(du) > 1000.0 || std::fabs(dv) > 1000.0)
+            return false;
+        double b;
+        out.y = y;
+        if (xL < 0.0) {
+            uL += du * -xL;
+            vL += dv * -xL;
+            out.first = 0;
+            b = 0.5;
+        } else {
+            out.first = static_cast<int>(xL);
+            b = 0.5 - (xL - out.first);
+        }
+        out.end = static_cast<int>(std::min(hx[r], static_cast<double>(width_)));
+        out.u = static_cast<int>((uL + du * b) * 65536.0);
+        out.v = static_cast<int>((vL + dv * b) * 65536.0);
+        out.stepU = static_cast<int>(du * 65536.0);
+        out.stepV = static_cast<int>(dv * 65536.0);
+        if (interpolation_ > 0) {
+            out.u -= 0x8000;
+            out.v -= 0x8000;
+        }
+        return true;
+    }
+
+private:
+    TMapEdgeList edges_;
+    int width_;
+    int interpolation_;
 };
 
 // A span without a mask: 32-bit stores take the row painter above; other
@@ -417,58 +499,13 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
 {
     if (quad.count < 3)
         return false;
-    double minY = quad.vertices[0].y, maxY = minY;
-    TMapEdgeList edges;
-    for (int i = 0; i < quad.count; ++i) {
-        minY = std::min(minY, quad.vertices[i].y);
-        maxY = std::max(maxY, quad.vertices[i].y);
-        (void)edges.Add(&quad.vertices[i], &quad.vertices[(i + 1) % quad.count]);
-    }
-    if (dst.height <= 0 || dst.width <= 0)
+    const CQuadSpans rows(quad, dst.width, dst.height, options.interpolation);
+    if (rows.last < rows.first)
         return true;
-    const int y0 = Clamp(static_cast<int>(minY), 0, dst.height - 1);
-    const int y1 = Clamp(static_cast<int>(maxY), 0, dst.height - 1);
+    const int y0 = rows.first, y1 = rows.last;
     TMapPen pen;
     pen.opacity = options.opacity;
     pen.interpolation = options.interpolation;
-    // The span of row y, false for none.
-    const auto spanOf = [&](int y, TQuadSpan& out) {
-        const double line = y + 0.5;
-        double hx[2], hu[2], hv[2];
-        int hits = 0;
-        for (int e = 0; e < edges.count && hits < 2; ++e)
-            if (edges.IntersectRow(e, line, hx[hits], hu[hits], hv[hits]))
-                ++hits;
-        if (hits < 2 || hx[0] == hx[1])
-            return false;
-        const int l = hx[0] < hx[1] ? 0 : 1, r = 1 - l;
-        double xL = hx[l], uL = hu[l], vL = hv[l];
-        const double span = hx[r] - xL;
-        const double du = (hu[r] - uL) / span, dv = (hv[r] - vL) / span;
-        if (std::fabs(du) > 1000.0 || std::fabs(dv) > 1000.0)
-            return false;
-        double b;
-        out.y = y;
-        if (xL < 0.0) {
-            uL += du * -xL;
-            vL += dv * -xL;
-            out.first = 0;
-            b = 0.5;
-        } else {
-            out.first = static_cast<int>(xL);
-            b = 0.5 - (xL - out.first);
-        }
-        out.end = static_cast<int>(std::min(hx[r], static_cast<double>(dst.width)));
-        out.u = static_cast<int>((uL + du * b) * 65536.0);
-        out.v = static_cast<int>((vL + dv * b) * 65536.0);
-        out.stepU = static_cast<int>(du * 65536.0);
-        out.stepV = static_cast<int>(dv * 65536.0);
-        if (options.interpolation > 0) {
-            out.u -= 0x8000;
-            out.v -= 0x8000;
-        }
-        return true;
-    };
     const auto fillRow = [&](const TQuadSpan& s) {
         int u = s.u, v = s.v;
         if (mask == nullptr) {
@@ -495,7 +532,7 @@ bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledI
         std::vector<TQuadSpan> spans;
         for (int y = std::max(y0, band * kTileSize); y <= std::min(y1, band * kTileSize + kTileSize - 1); ++y) {
             TQuadSpan s;
-            if (!spanOf(y, s))
+            if (!rows.Of(y, s))
                 continue;
             if (byBands) {
                 if (s.first < s.end)
@@ -749,6 +786,45 @@ bool MapQuad32(TiledImage32& dst, const TiledImage32& src, const TiledImage8* ma
                const TMapQuad& quad, const TMapOptions& options)
 {
     return FillQuad<TDepth32>(dst, src, mask, maskX, maskY, quad, options);
+}
+
+bool MapQuad32ToImage(CImage32& dst, TPaintOp32& op, const TiledImage32& src, const TMapQuad& quad,
+                      const TMapOptions& options)
+{
+    if (quad.count < 3 || !ClearSource32IsNoOp(op.mode))
+        return false;
+    const CQuadSpans rows(quad, dst.width, dst.height, options.interpolation);
+    CBandSampler32 sampler(src, options.interpolation);
+    std::vector<TQuadSpan> spans;
+    TBpp32 painted[kTileSize];
+    for (int top = rows.first; top <= rows.last; top += kTileSize) {
+        spans.clear();
+        for (int y = top; y <= std::min(rows.last, top + kTileSize - 1); ++y) {
+            TQuadSpan s;
+            if (rows.Of(y, s) && s.first < s.end)
+                spans.push_back(s);
+        }
+        sampler.Run(spans, [&](const TQuadSpan& s, int a, int b, const TBpp32* sample) {
+            // Each sample as the store would hold it: painted over its
+            // empty (clear) pixel at the opacity.
+            if (options.opacity != 255) {
+                for (int i = 0; i < b - a; ++i) {
+                    painted[i] = 0;
+                    BlendOverPixel32(painted[i], sample[i], options.opacity);
+                }
+                sample = painted;
+            }
+            using TRows = TBlitRowAccess<CImage32>;
+            TBpp32* row = TRows::ReadForWrite(dst, 0, s.y, dst.width);
+            if (row == nullptr)
+                return;
+            BlendRow32To32(op, sample, 0, row, a, b - a);
+            TRows::Write(dst, row, 0, s.y, dst.width);
+            op.changedRect.UnitePoint(0, s.y);
+            op.changedRect.UnitePoint(dst.width + 1, s.y);
+        });
+    }
+    return true;
 }
 
 bool MapAffine1(TiledImage1& dst, double cx, double cy, double angle, double sx, double sy, bool flipped,

@@ -29,7 +29,9 @@
 // cell along Catmull-Rom curves through the mesh points.
 //
 // Calling thread only; the writers create tiles on demand.
+#include "engine/blend/paint_op.h"
 #include "engine/compose/quad_map.h"
+#include "engine/image/image32.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
@@ -57,6 +59,15 @@ bool MapQuad8(TiledImage8& dst, const TiledImage8& src, const TiledImage8* mask,
               const TMapQuad& quad, const TMapOptions& options);
 bool MapQuad32(TiledImage32& dst, const TiledImage32& src, const TiledImage8* mask, int maskX, int maskY,
                const TMapQuad& quad, const TMapOptions& options);
+
+// The quad of a 32-bit source drawn straight onto a plain image through op:
+// the bytes MapQuad32 into an empty store of the image's size and a blit of
+// that store onto the image through op give, without the store. False,
+// drawing nothing, for fewer than 3 vertices and for ops whose mode changes
+// the destination under clear pixels (the store's empty parts would).
+// Calling thread only.
+bool MapQuad32ToImage(CImage32& dst, TPaintOp32& op, const TiledImage32& src, const TMapQuad& quad,
+                      const TMapOptions& options);
 
 // --- The source's rectangle rotated by angle (radians) and scaled about its
 // centre, which lands on (cx, cy); flipped mirrors it left to right.

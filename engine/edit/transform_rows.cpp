@@ -1,6 +1,7 @@
 #include "engine/edit/transform_rows.h"
 
 #include "engine/blend/normal_over_rows.h"
+#include "engine/compose/rotated_view_rows.h"
 #include "engine/edit/keys_cubic.h"
 #include "engine/edit/transform_kernels.h"
 #include "engine/image/bilinear.h"
@@ -173,6 +174,12 @@ VORN_XFORM_AVX2 __m256i Cubic8(__m256i p0, __m256i p1, __m256i p2, __m256i p3, c
 
 } // namespace
 
+void NearestSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv)
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv)
+        out[i] = *FlatPixel(s, u >> 16, v >> 16);
+}
+
 void BilinearSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv)
 {
     for (int i = 0; i < count; ++i, u += du, v += dv) {
@@ -280,6 +287,14 @@ __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, T
         }
     }
     BicubicSpan32Scalar(s, out + i, count - i, u + du * i, v + dv * i, du, dv);
+}
+
+TSpanSampler32 NearestSpan32()
+{
+    return [](const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv) {
+        const TRotatedSource block{s.base, s.stride, s.width, s.height};
+        NearestRow()(block, out, count, u - (TFixed64{s.left} << 16), v - (TFixed64{s.top} << 16), du, dv);
+    };
 }
 
 TSpanSampler32 BilinearSpan32()

@@ -82,6 +82,10 @@ void DrawTransformedPixels(const CFreeTransform& transform, int kind, int interp
     switch (kind) {
     case kLayer32bpp:
     case kLayerFolder:
+        // The affine mode maps each target pixel back to the floating
+        // pixels once; the other modes draw their cells into a store first.
+        if (DrawFloatingOnto(dest, op, transform, at, interpolation))
+            break;
         DrawThrough<TiledImage32>(
             dest, [&](TiledImage32& s) { DrawFloating(s, transform, at, interpolation); },
             [&](const TiledImage32& s) { (void)BlitTiledAll32ToImage32(op, dest, 0, 0, s); });

@@ -34,6 +34,7 @@ TEST(TransformRows, EveryBuildGivesTheScalarBytes)
     std::mt19937 rng(5207);
     using TPair = std::pair<TSpanSampler32, TSpanSampler32>;
     std::vector<std::pair<const char*, TPair>> builds = {
+        {"dispatched nearest", {NearestSpan32Scalar, NearestSpan32()}},
         {"dispatched bilinear", {BilinearSpan32Scalar, BilinearSpan32()}},
         {"dispatched bicubic", {BicubicSpan32Scalar, BicubicSpan32()}}};
     if (CpuHasAvx2()) {
@@ -53,7 +54,7 @@ TEST(TransformRows, EveryBuildGivesTheScalarBytes)
                 flat = RandomPixel(rng, kind == 3 ? static_cast<int>(rng() % 3) : kind);
             p = rng() % 3 == 0 ? flat : RandomPixel(rng, kind == 3 ? static_cast<int>(rng() % 3) : kind);
         }
-        const TFlatSource32 s{block.data(), kSide, -7, 13};
+        const TFlatSource32 s{block.data(), kSide, -7, 13, kSide, kSide};
         // A row of any direction and scale whose 4 x 4 neighbourhoods stay
         // inside: start near the centre, at most 40 pixels out.
         const int count = 1 + static_cast<int>(rng() % 40);
