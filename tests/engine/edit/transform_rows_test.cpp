@@ -4,10 +4,12 @@
 #include "engine/blend/normal_over_rows.h"
 #include "engine/edit/transform_kernels.h"
 #include "engine/edit/transform_rows.h"
+#include "engine/image/tiled_draw.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -132,6 +134,69 @@ TEST(TransformRows, FilledQuadsEqualThePixelByPixelRoad)
                     EXPECT_EQ(rows.FindTile(col, row) != nullptr, pixels.FindTile(col, row) != nullptr)
                         << col << "," << row;
         }
+}
+
+// Drawn straight onto a plain image, a quad must leave the bytes that
+// filling an empty store of the image's size and blitting it through the
+// same op leave: every mode whose clear pixels change nothing (the others
+// are refused), every interpolation, part opacity, a turned quad reaching
+// past the edges and a scaled-down one inside.
+TEST(TransformRows, QuadOntoAnImageEqualsAStoreBlittedThere)
+{
+    std::mt19937 rng(4242);
+    TiledImage32 src;
+    ASSERT_TRUE(src.Resize(260, 200));
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            src.SetPixel(x, y, RandomPixel(rng, (x / 40 + y / 50) % 3));
+    src.SetTileFill(1, 1, 0x9060a0c0u);
+    CImage32 ground;
+    ASSERT_TRUE(ground.Resize(300, 230));
+    for (int y = 0; y < ground.height; ++y)
+        for (int x = 0; x < ground.width; ++x)
+            ground.SetPixel(x, y, RandomPixel(rng, static_cast<int>(rng() % 3)));
+    const double turned[4][2] = {{-30, 50}, {240, -40}, {330, 180}, {40, 260}};
+    const double inside[4][2] = {{20.3, 30.7}, {150.2, 31.1}, {149.8, 120.4}, {20.1, 121.9}};
+    int refused = 0;
+    for (int mode = 0; mode <= static_cast<int>(EPaintMode::kLuminosity); ++mode)
+        for (const auto* xy : {turned, inside})
+            for (int interpolation = 0; interpolation <= 2; ++interpolation) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " interpolation " << interpolation);
+                TMapQuad quad;
+                const double uv[4][2] = {{0, 0}, {260, 0}, {260, 200}, {0, 200}};
+                for (int i = 0; i < 4; ++i)
+                    (void)quad.AddVertex(xy[i][0], xy[i][1], uv[i][0], uv[i][1]);
+                TMapOptions o;
+                o.interpolation = interpolation;
+                o.opacity = xy == inside ? 170 : 255;
+                TPaintOp32 op;
+                op.mode = static_cast<EPaintMode>(mode);
+                op.opacity = 200;
+                CImage32 direct, blitted;
+                ASSERT_TRUE(direct.Resize(ground.width, ground.height));
+                ASSERT_TRUE(blitted.Resize(ground.width, ground.height));
+                const std::size_t rowBytes = sizeof(TBpp32) * ground.width;
+                for (int y = 0; y < ground.height; ++y) {
+                    std::memcpy(direct.PixelPtr(0, y), ground.PixelPtr(0, y), rowBytes);
+                    std::memcpy(blitted.PixelPtr(0, y), ground.PixelPtr(0, y), rowBytes);
+                }
+                TPaintOp32 directOp = op;
+                if (!MapQuad32ToImage(direct, directOp, src, quad, o)) {
+                    ++refused;
+                    continue;
+                }
+                TiledImage32 store;
+                ASSERT_TRUE(store.Resize(ground.width, ground.height));
+                ASSERT_TRUE(MapQuad32(store, src, nullptr, 0, 0, quad, o));
+                (void)BlitTiledAll32ToImage32(op, blitted, 0, 0, store);
+                int differing = 0;
+                for (int y = 0; y < ground.height; ++y)
+                    differing += std::memcmp(direct.PixelPtr(0, y), blitted.PixelPtr(0, y), rowBytes) != 0;
+                EXPECT_EQ(differing, 0) << "rows";
+            }
+    // Plain copy, "and" and inverse erase change the image under clear
+    // pixels, so they go through a store.
+    EXPECT_EQ(refused, 3 * 2 * 3);
 }
 
 } // namespace transform_rows_test
