@@ -44,16 +44,46 @@ VORN_XFORM_AVX2 __m256i Gather(const TBpp32* base, __m256i index)
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
 }
 
+// Pixels 0..3 from row + at[k] of eight lanes k, transposed so that p[i]
+// holds pixel i of every lane: four pixels side by side are one 16-byte
+// load, far cheaper than four gathers.
+VORN_XFORM_AVX2 __m256i LoadPair(const TBpp32* lo, const TBpp32* hi)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
+VORN_XFORM_AVX2 void FourTaps(const TBpp32* row, const int (&at)[8], __m256i (&p)[4])
+{
+    const __m256i a0 = LoadPair(row + at[0], row + at[4]), a1 = LoadPair(row + at[1], row + at[5]);
+    const __m256i a2 = LoadPair(row + at[2], row + at[6]), a3 = LoadPair(row + at[3], row + at[7]);
+    const __m256i t0 = _mm256_unpacklo_epi32(a0, a1), t1 = _mm256_unpacklo_epi32(a2, a3);
+    const __m256i t2 = _mm256_unpackhi_epi32(a0, a1), t3 = _mm256_unpackhi_epi32(a2, a3);
+    p[0] = _mm256_unpacklo_epi64(t0, t1);
+    p[1] = _mm256_unpackhi_epi64(t0, t1);
+    p[2] = _mm256_unpacklo_epi64(t2, t3);
+    p[3] = _mm256_unpackhi_epi64(t2, t3);
+}
+
 template <int kShift>
 VORN_XFORM_AVX2 __m256i ByteAt(__m256i p)
 {
     return _mm256_and_si256(_mm256_srli_epi32(p, kShift), _mm256_set1_epi32(255));
 }
 
+// Byte kShift / 8 of every lane as a float: alpha by one shift, the
+// others by one byte shuffle.
 template <int kShift>
 VORN_XFORM_AVX2 __m256 ByteAsFloat(__m256i p)
 {
-    return _mm256_cvtepi32_ps(ByteAt<kShift>(p));
+    if constexpr (kShift == 24) {
+        return _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24));
+    } else {
+        constexpr char k = kShift / 8;
+        const __m256i pick = _mm256_setr_epi8(k, -1, -1, -1, k + 4, -1, -1, -1, k + 8, -1, -1, -1, k + 12, -1, -1, -1,
+                                              k, -1, -1, -1, k + 4, -1, -1, -1, k + 8, -1, -1, -1, k + 12, -1, -1, -1);
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, pick));
+    }
 }
 
 // The weight byte of a 16.16 position as the scalar sampler's t, f / 255.
@@ -99,8 +129,6 @@ struct TCubicLanes {
     __m256 weightedAlpha[4];
     __m256 divisor;
     __m256i opaque;
-    __m256i lo;
-    __m256i hi;
     bool anyOpaque;
     bool allOpaque;
 };
@@ -112,7 +140,7 @@ VORN_XFORM_AVX2 __m256 WeightedSum4(const __m256 (&w)[4], const __m256 (&c)[4])
                          _mm256_mul_ps(w[3], c[3]));
 }
 
-// Channel kShift / 8 of CubicInterpolate32, shifted into place.
+// Channel kShift / 8 of CubicInterpolate32 before its clamp.
 template <int kShift>
 VORN_XFORM_AVX2 __m256i CubicChannel(const TCubicLanes& l)
 {
@@ -133,11 +161,13 @@ VORN_XFORM_AVX2 __m256i CubicChannel(const TCubicLanes& l)
         const __m256i plain = _mm256_cvttps_epi32(_mm256_add_ps(WeightedSum4(l.k.w, c), bias));
         value = l.allOpaque ? plain : _mm256_blendv_epi8(value, plain, l.opaque);
     }
-    value = _mm256_min_epi32(_mm256_max_epi32(value, ByteAt<kShift>(l.lo)), ByteAt<kShift>(l.hi));
-    return _mm256_slli_epi32(value, kShift);
+    return value;
 }
 
-// CubicInterpolate32 of eight lanes.
+// CubicInterpolate32 of eight lanes. The four channels are packed to bytes
+// with saturation before the clamp to the inputs' range: that range lies
+// within 0..255, so saturating first changes nothing, and one byte-wise
+// min and max then clamp all channels at once.
 VORN_XFORM_AVX2 __m256i Cubic8(__m256i p0, __m256i p1, __m256i p2, __m256i p3, const TLaneTaps& k)
 {
     TCubicLanes l;
@@ -147,16 +177,14 @@ VORN_XFORM_AVX2 __m256i Cubic8(__m256i p0, __m256i p1, __m256i p2, __m256i p3, c
     l.p[3] = p3;
     l.k = k;
     const __m256i byte = _mm256_set1_epi32(255);
-    l.lo = _mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3));
-    l.hi = _mm256_max_epu8(_mm256_max_epu8(p0, p1), _mm256_max_epu8(p2, p3));
     l.opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_and_si256(_mm256_and_si256(p0, p1), _mm256_and_si256(p2, p3)), 24),
                                   byte);
     const int opaqueBits = _mm256_movemask_ps(_mm256_castsi256_ps(l.opaque));
     l.anyOpaque = opaqueBits != 0;
     l.allOpaque = opaqueBits == 0xff;
-    const __m256 a[4] = {ByteAsFloat<24>(p0), ByteAsFloat<24>(p1), ByteAsFloat<24>(p2), ByteAsFloat<24>(p3)};
     __m256i alpha = byte;
     if (!l.allOpaque) {
+        const __m256 a[4] = {ByteAsFloat<24>(p0), ByteAsFloat<24>(p1), ByteAsFloat<24>(p2), ByteAsFloat<24>(p3)};
         alpha = _mm256_cvttps_epi32(_mm256_add_ps(WeightedSum4(k.w, a), _mm256_set1_ps(kKeysRoundBias)));
         alpha = _mm256_blendv_epi8(alpha, byte, l.opaque);
         for (int i = 0; i < 4; ++i)
@@ -164,9 +192,15 @@ VORN_XFORM_AVX2 __m256i Cubic8(__m256i p0, __m256i p1, __m256i p2, __m256i p3, c
         const __m256i zero = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
         l.divisor = _mm256_cvtepi32_ps(_mm256_blendv_epi8(alpha, _mm256_set1_epi32(1), zero));
     }
-    alpha = _mm256_min_epi32(_mm256_max_epi32(alpha, ByteAt<24>(l.lo)), ByteAt<24>(l.hi));
-    const __m256i out = _mm256_or_si256(_mm256_or_si256(CubicChannel<0>(l), CubicChannel<8>(l)),
-                                        _mm256_or_si256(CubicChannel<16>(l), _mm256_slli_epi32(alpha, 24)));
+    // Per 128-bit half: the blue, green, red and alpha bytes of its four
+    // lanes, then regrouped pixel by pixel.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(CubicChannel<0>(l), CubicChannel<8>(l)),
+                                              _mm256_packs_epi32(CubicChannel<16>(l), alpha));
+    const __m256i regroup = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                             9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i lo = _mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3));
+    const __m256i hi = _mm256_max_epu8(_mm256_max_epu8(p0, p1), _mm256_max_epu8(p2, p3));
+    const __m256i out = _mm256_min_epu8(_mm256_max_epu8(_mm256_shuffle_epi8(bytes, regroup), lo), hi);
     const __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(p0, p1), _mm256_cmpeq_epi32(p1, p2)),
                                           _mm256_cmpeq_epi32(p2, p3));
     return _mm256_blendv_epi8(out, p0, same);
@@ -278,11 +312,15 @@ __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, T
             const TLaneTaps down = LaneTaps(Fraction(vv));
             uu = _mm256_add_epi32(uu, du8);
             vv = _mm256_add_epi32(vv, dv8);
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
             __m256i rows[4];
             const TBpp32* row = s.base;
-            for (int j = 0; j < 4; ++j, row += s.stride)
-                rows[j] = Cubic8(Gather(row, index), Gather(row + 1, index), Gather(row + 2, index),
-                                 Gather(row + 3, index), across);
+            for (int j = 0; j < 4; ++j, row += s.stride) {
+                __m256i p[4];
+                FourTaps(row, at, p);
+                rows[j] = Cubic8(p[0], p[1], p[2], p[3], across);
+            }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Cubic8(rows[0], rows[1], rows[2], rows[3], down));
         }
     }
