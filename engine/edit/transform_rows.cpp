@@ -31,6 +31,26 @@ VORN_XFORM_AVX2 __m256i SpanLanes(int start, int step)
                             _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step)));
 }
 
+#define VORN_XFORM_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
+
+// The row eight pixels at a time while eight are left: row(i, uu, vv) with
+// the positions of pixels i .. i + 7 in the lanes. Gives the pixels done.
+template <class TRow>
+VORN_XFORM_AVX2 int EightAtATime(int count, int u, int v, int du, int dv, TRow&& row)
+{
+    int i = 0;
+    __m256i uu = SpanLanes(u, du);
+    __m256i vv = SpanLanes(v, dv);
+    const __m256i du8 = _mm256_set1_epi32(du * 8);
+    const __m256i dv8 = _mm256_set1_epi32(dv * 8);
+    for (; i + 8 <= count; i += 8) {
+        row(i, uu, vv);
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+    return i;
+}
+
 // Flat indices of the pixels (x, y) of eight lanes, relative to base.
 VORN_XFORM_AVX2 __m256i FlatIndex(const TFlatSource32& s, __m256i x, __m256i y)
 {
@@ -242,54 +262,45 @@ __attribute__((target("avx2"))) void BilinearSpan32Avx2(const TFlatSource32& s, 
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #endif
-    int i = 0;
-    if (count >= 8) {
-        __m256i uu = SpanLanes(u, du);
-        __m256i vv = SpanLanes(v, dv);
-        const __m256i du8 = _mm256_set1_epi32(du * 8);
-        const __m256i dv8 = _mm256_set1_epi32(dv * 8);
-        const __m256i byte = _mm256_set1_epi32(255);
-        const __m256i zero = _mm256_setzero_si256();
-        const TBpp32* below = s.base + s.stride;
-        for (; i + 8 <= count; i += 8) {
-            const __m256i index = FlatIndex(s, _mm256_srai_epi32(uu, 16), _mm256_srai_epi32(vv, 16));
-            const __m256i p[4] = {Gather(s.base, index), Gather(s.base + 1, index), Gather(below, index),
-                                  Gather(below + 1, index)};
-            // TBilinearWeights::Of: every product stays below 65536, so a
-            // 16-bit multiply gives it exactly.
-            const __m256i fx = ByteAt<8>(uu);
-            const __m256i fy = ByteAt<8>(vv);
-            uu = _mm256_add_epi32(uu, du8);
-            vv = _mm256_add_epi32(vv, dv8);
-            const __m256i ix = _mm256_sub_epi32(_mm256_set1_epi32(256), fx);
-            const __m256i iy = _mm256_sub_epi32(byte, fy);
-            __m256i w[4];
-            w[0] = _mm256_srli_epi32(_mm256_mullo_epi16(ix, iy), 8);
-            w[1] = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(fx, _mm256_set1_epi32(1)), iy), 8);
-            w[2] = _mm256_srli_epi32(_mm256_mullo_epi16(fy, ix), 8);
-            w[3] = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(byte, w[0]), w[1]), w[2]);
-            __m256i alphaSum = zero;
-            __m256 sums[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-            for (int k = 0; k < 4; ++k) {
-                const __m256i h = _mm256_mullo_epi16(_mm256_srli_epi32(p[k], 24), w[k]);
-                alphaSum = _mm256_add_epi32(alphaSum, h);
-                const __m256 hf = _mm256_cvtepi32_ps(h);
-                // Products and sums stay below 2^24: exact in any order.
-                sums[0] = _mm256_add_ps(sums[0], _mm256_mul_ps(hf, ByteAsFloat<0>(p[k])));
-                sums[1] = _mm256_add_ps(sums[1], _mm256_mul_ps(hf, ByteAsFloat<8>(p[k])));
-                sums[2] = _mm256_add_ps(sums[2], _mm256_mul_ps(hf, ByteAsFloat<16>(p[k])));
-            }
-            const __m256i empty = _mm256_cmpeq_epi32(alphaSum, zero);
-            const __m256 divisor = _mm256_cvtepi32_ps(_mm256_blendv_epi8(alphaSum, _mm256_set1_epi32(1), empty));
-            const __m256i alpha = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(alphaSum), _mm256_set1_ps(255.0f)));
-            __m256i mean = _mm256_slli_epi32(alpha, 24);
-            mean = _mm256_or_si256(mean, _mm256_cvttps_epi32(_mm256_div_ps(sums[0], divisor)));
-            mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[1], divisor)), 8));
-            mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[2], divisor)), 16));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(empty, mean));
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i zero = _mm256_setzero_si256();
+    const TBpp32* below = s.base + s.stride;
+    const int done = EightAtATime(count, u, v, du, dv, [&](int i, __m256i uu, __m256i vv) VORN_XFORM_AVX2_LAMBDA {
+        const __m256i index = FlatIndex(s, _mm256_srai_epi32(uu, 16), _mm256_srai_epi32(vv, 16));
+        const __m256i p[4] = {Gather(s.base, index), Gather(s.base + 1, index), Gather(below, index),
+                              Gather(below + 1, index)};
+        // TBilinearWeights::Of: every product stays below 65536, so a
+        // 16-bit multiply gives it exactly.
+        const __m256i fx = ByteAt<8>(uu);
+        const __m256i fy = ByteAt<8>(vv);
+        const __m256i ix = _mm256_sub_epi32(_mm256_set1_epi32(256), fx);
+        const __m256i iy = _mm256_sub_epi32(byte, fy);
+        __m256i w[4];
+        w[0] = _mm256_srli_epi32(_mm256_mullo_epi16(ix, iy), 8);
+        w[1] = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(fx, _mm256_set1_epi32(1)), iy), 8);
+        w[2] = _mm256_srli_epi32(_mm256_mullo_epi16(fy, ix), 8);
+        w[3] = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(byte, w[0]), w[1]), w[2]);
+        __m256i alphaSum = zero;
+        __m256 sums[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+        for (int k = 0; k < 4; ++k) {
+            const __m256i h = _mm256_mullo_epi16(_mm256_srli_epi32(p[k], 24), w[k]);
+            alphaSum = _mm256_add_epi32(alphaSum, h);
+            const __m256 hf = _mm256_cvtepi32_ps(h);
+            // Products and sums stay below 2^24: exact in any order.
+            sums[0] = _mm256_add_ps(sums[0], _mm256_mul_ps(hf, ByteAsFloat<0>(p[k])));
+            sums[1] = _mm256_add_ps(sums[1], _mm256_mul_ps(hf, ByteAsFloat<8>(p[k])));
+            sums[2] = _mm256_add_ps(sums[2], _mm256_mul_ps(hf, ByteAsFloat<16>(p[k])));
         }
-    }
-    BilinearSpan32Scalar(s, out + i, count - i, u + du * i, v + dv * i, du, dv);
+        const __m256i empty = _mm256_cmpeq_epi32(alphaSum, zero);
+        const __m256 divisor = _mm256_cvtepi32_ps(_mm256_blendv_epi8(alphaSum, _mm256_set1_epi32(1), empty));
+        const __m256i alpha = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(alphaSum), _mm256_set1_ps(255.0f)));
+        __m256i mean = _mm256_slli_epi32(alpha, 24);
+        mean = _mm256_or_si256(mean, _mm256_cvttps_epi32(_mm256_div_ps(sums[0], divisor)));
+        mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[1], divisor)), 8));
+        mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[2], divisor)), 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(empty, mean));
+    });
+    BilinearSpan32Scalar(s, out + done, count - done, u + du * done, v + dv * done, du, dv);
 }
 
 __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, TBpp32* out, int count, int u, int v,
@@ -298,33 +309,24 @@ __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, T
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #endif
-    int i = 0;
-    if (count >= 8) {
-        __m256i uu = SpanLanes(u, du);
-        __m256i vv = SpanLanes(v, dv);
-        const __m256i du8 = _mm256_set1_epi32(du * 8);
-        const __m256i dv8 = _mm256_set1_epi32(dv * 8);
-        const __m256i one = _mm256_set1_epi32(1);
-        for (; i + 8 <= count; i += 8) {
-            const __m256i index = FlatIndex(s, _mm256_sub_epi32(_mm256_srai_epi32(uu, 16), one),
-                                            _mm256_sub_epi32(_mm256_srai_epi32(vv, 16), one));
-            const TLaneTaps across = LaneTaps(Fraction(uu));
-            const TLaneTaps down = LaneTaps(Fraction(vv));
-            uu = _mm256_add_epi32(uu, du8);
-            vv = _mm256_add_epi32(vv, dv8);
-            alignas(32) int at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-            __m256i rows[4];
-            const TBpp32* row = s.base;
-            for (int j = 0; j < 4; ++j, row += s.stride) {
-                __m256i p[4];
-                FourTaps(row, at, p);
-                rows[j] = Cubic8(p[0], p[1], p[2], p[3], across);
-            }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Cubic8(rows[0], rows[1], rows[2], rows[3], down));
+    const __m256i one = _mm256_set1_epi32(1);
+    const int done = EightAtATime(count, u, v, du, dv, [&](int i, __m256i uu, __m256i vv) VORN_XFORM_AVX2_LAMBDA {
+        const __m256i index = FlatIndex(s, _mm256_sub_epi32(_mm256_srai_epi32(uu, 16), one),
+                                        _mm256_sub_epi32(_mm256_srai_epi32(vv, 16), one));
+        const TLaneTaps across = LaneTaps(Fraction(uu));
+        const TLaneTaps down = LaneTaps(Fraction(vv));
+        alignas(32) int at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        __m256i rows[4];
+        const TBpp32* row = s.base;
+        for (int j = 0; j < 4; ++j, row += s.stride) {
+            __m256i p[4];
+            FourTaps(row, at, p);
+            rows[j] = Cubic8(p[0], p[1], p[2], p[3], across);
         }
-    }
-    BicubicSpan32Scalar(s, out + i, count - i, u + du * i, v + dv * i, du, dv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Cubic8(rows[0], rows[1], rows[2], rows[3], down));
+    });
+    BicubicSpan32Scalar(s, out + done, count - done, u + du * done, v + dv * done, du, dv);
 }
 
 TSpanSampler32 NearestSpan32()
