@@ -301,8 +301,8 @@ private:
         const int n = b - a;
         const int u = s.u + (a - s.first) * s.stepU, v = s.v + (a - s.first) * s.stepV;
         const auto inside = [&](int start, int step, int size) {
-            return StepsWithin(start, step, n, std::int64_t{margin_} << 16,
-                               (std::int64_t{size - 1 - reach_} << 16) + 0xffff);
+            return StepsWithin(start, step, n, std::int64_t{margin_} * 65536,
+                               std::int64_t{size - 1 - reach_} * 65536 + 0xffff);
         };
         const TStepRange across = inside(u, s.stepU, src_.width), down = inside(v, s.stepV, src_.height);
         const int from = static_cast<int>(std::max(across.from, down.from));

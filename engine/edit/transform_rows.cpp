@@ -333,7 +333,7 @@ TSpanSampler32 NearestSpan32()
 {
     return [](const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv) {
         const TRotatedSource block{s.base, s.stride, s.width, s.height};
-        NearestRow()(block, out, count, u - (TFixed64{s.left} << 16), v - (TFixed64{s.top} << 16), du, dv);
+        NearestRow()(block, out, count, u - TFixed64{s.left} * 65536, v - TFixed64{s.top} * 65536, du, dv);
     };
 }
 
