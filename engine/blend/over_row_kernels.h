@@ -180,8 +180,10 @@ struct TSeparableMode {
 
 // --- Rows ---------------------------------------------------------------------
 
-// The translucent lanes of a chunk's mixed blocks are computed together;
-// their pixels, weights and indices wait on the stack.
+// The translucent lanes of a chunk's mixed blocks are computed together:
+// each block packs its translucent pixels and weights onto the stack and
+// notes which lanes they came from; once the chunk is done their results
+// are spread back into those lanes. Neither step branches on the lanes.
 constexpr int kChunkPixels = 256;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
@@ -201,12 +203,15 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
     TBpp32 stagedS[kStaged];
     TBpp32 stagedD[kStaged];
     std::uint32_t stagedP[kStaged];
-    std::int32_t stagedAt[kStaged];
+    int stagedLanes[kChunkPixels / kLanes];
     int i = 0;
     while (count - i >= kLanes) {
+        const int first = i;
         const int end = i + std::min(kChunkPixels, (count - i) / kLanes * kLanes);
         int n = 0;
         for (; i < end; i += kLanes) {
+            int& staged = stagedLanes[(i - first) / kLanes];
+            staged = 0;
             const U sv = LoadLanes<kLanes>(s + i);
             const U dv = LoadLanes<kLanes>(d + i);
             const U sA = sv >> 24;
@@ -238,22 +243,17 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 continue;
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
-            if (opaque == kAll) {
-                StoreLanes<kLanes>(d + i, mixed);
-                continue;
-            }
             StoreLanes<kLanes>(d + i, copyLanes ? copied : mixed);
-            if (translucent) {
-                const U lanes = Ops::SetLanes(translucent, 0);
-                StoreLanes<kLanes>(stagedS + n, Ops::Pick(sv, lanes));
-                StoreLanes<kLanes>(stagedD + n, Ops::Pick(dv, lanes));
-                StoreLanes<kLanes>(stagedP + n, Ops::Pick(P, lanes));
-                StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), lanes + static_cast<std::uint32_t>(i));
-                n += __builtin_popcount(static_cast<unsigned>(translucent));
-            }
+            staged = translucent;
+            StoreLanes<kLanes>(stagedS + n, Ops::Compact(sv, translucent));
+            StoreLanes<kLanes>(stagedD + n, Ops::Compact(dv, translucent));
+            StoreLanes<kLanes>(stagedP + n, Ops::Compact(P, translucent));
+            n += __builtin_popcount(static_cast<unsigned>(translucent));
         }
+        if (n == 0)
+            continue;
         // A last group short of a block repeats its last lane, which is
-        // computed again but written once.
+        // computed again but never spread back.
         for (int k = n; k % kLanes != 0; ++k) {
             stagedS[k] = stagedS[n - 1];
             stagedD[k] = stagedD[n - 1];
@@ -262,13 +262,14 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
         for (int k = 0; k < n; k += kLanes) {
             const U sv = LoadLanes<kLanes>(stagedS + k);
             const U P = LoadLanes<kLanes>(stagedP + k);
-            const U out = TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
-                                                              Strength<TWeight, kLanes>(P, sv >> 24));
-            TBpp32 pixels[kLanes];
-            std::memcpy(pixels, &out, sizeof out);
-            const int m = std::min(kLanes, n - k);
-            for (int j = 0; j < m; ++j)
-                d[stagedAt[k + j]] = pixels[j];
+            StoreLanes<kLanes>(stagedS + k, TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
+                                                                                Strength<TWeight, kLanes>(P, sv >> 24)));
+        }
+        int k = 0;
+        for (int at = first; at < end; at += kLanes) {
+            const int lanes = stagedLanes[(at - first) / kLanes];
+            StoreLanes<kLanes>(d + at, Ops::Merge(LoadLanes<kLanes>(d + at), LoadLanes<kLanes>(stagedS + k), lanes));
+            k += __builtin_popcount(static_cast<unsigned>(lanes));
         }
     }
     tail(i, count - i);
