@@ -41,6 +41,8 @@ using namespace lanes;
 struct TFullWeight {
     static constexpr bool kZeroWeightKeeps = false;
     static constexpr bool kFull = true;
+    // The weight follows from the source alpha alone.
+    static constexpr bool kPerPixel = false;
     template <int kLanes>
     VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int) const
     {
@@ -51,6 +53,7 @@ struct TFullWeight {
 struct TOpacityWeight {
     static constexpr bool kZeroWeightKeeps = false;
     static constexpr bool kFull = false;
+    static constexpr bool kPerPixel = false;
     std::uint32_t opacity = 255;
     template <int kLanes>
     VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int) const
@@ -64,6 +67,7 @@ struct TOpacityWeight {
 struct TMaskWeight {
     static constexpr bool kZeroWeightKeeps = true;
     static constexpr bool kFull = false;
+    static constexpr bool kPerPixel = true;
     const std::uint8_t* mask = nullptr;
     std::uint32_t opacity = 255;
     template <int kLanes>
@@ -247,7 +251,8 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             staged = translucent;
             StoreLanes<kLanes>(stagedS + n, Ops::Compact(sv, translucent));
             StoreLanes<kLanes>(stagedD + n, Ops::Compact(dv, translucent));
-            StoreLanes<kLanes>(stagedP + n, Ops::Compact(P, translucent));
+            if constexpr (TWeight::kPerPixel)
+                StoreLanes<kLanes>(stagedP + n, Ops::Compact(P, translucent));
             n += __builtin_popcount(static_cast<unsigned>(translucent));
         }
         if (n == 0)
@@ -257,11 +262,13 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
         for (int k = n; k % kLanes != 0; ++k) {
             stagedS[k] = stagedS[n - 1];
             stagedD[k] = stagedD[n - 1];
-            stagedP[k] = stagedP[n - 1];
+            if constexpr (TWeight::kPerPixel)
+                stagedP[k] = stagedP[n - 1];
         }
         for (int k = 0; k < n; k += kLanes) {
             const U sv = LoadLanes<kLanes>(stagedS + k);
-            const U P = LoadLanes<kLanes>(stagedP + k);
+            const U P =
+                TWeight::kPerPixel ? LoadLanes<kLanes>(stagedP + k) : weight.template Weight<kLanes>(sv >> 24, 0);
             StoreLanes<kLanes>(stagedS + k, TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
                                                                                 Strength<TWeight, kLanes>(P, sv >> 24)));
         }
