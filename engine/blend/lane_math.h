@@ -150,7 +150,11 @@ struct TLaneOps<4> {
     using F = TF32x4;
     using H = TU16x8;
 
-    static VORN_PIXEL_INLINE int Bits(U mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)); }
+    // A lane mask: all ones in the lanes that hold, as compares give it.
+    using Mask = U;
+    static VORN_PIXEL_INLINE Mask Equal(U a, U b) { return reinterpret_cast<U>(a == b); }
+    static VORN_PIXEL_INLINE U Select(Mask m, U a, U b) { return m ? a : b; }
+    static VORN_PIXEL_INLINE int Bits(Mask mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)); }
     static VORN_PIXEL_INLINE bool AllZero(U v)
     {
         const __m128i zero = _mm_setzero_si128();
@@ -229,7 +233,10 @@ struct TLaneOps<8> {
     using U = TU32x8;
     using F = TF32x8;
 
-    static inline int Bits(U mask) { return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)); }
+    using Mask = U;
+    static inline Mask Equal(U a, U b) { return reinterpret_cast<U>(a == b); }
+    static inline U Select(Mask m, U a, U b) { return m ? a : b; }
+    static inline int Bits(Mask mask) { return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)); }
     static inline bool AllZero(U v)
     {
         return _mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v)) != 0;
@@ -337,7 +344,11 @@ struct TLaneOps<16> {
     static constexpr __mmask16 kEvery = 0xffff;
     static inline __m512i Quarters(__m128i pattern) { return _mm512_maskz_broadcast_i32x4(kEvery, pattern); }
 
-    static inline int Bits(U mask) { return _mm512_movepi32_mask(Raw(mask)); }
+    // Lane masks live in mask registers, one bit a lane.
+    using Mask = __mmask16;
+    static inline Mask Equal(U a, U b) { return _mm512_cmpeq_epi32_mask(Raw(a), Raw(b)); }
+    static inline U Select(Mask m, U a, U b) { return Lanes(_mm512_mask_blend_epi32(m, Raw(b), Raw(a))); }
+    static inline int Bits(Mask mask) { return mask; }
     static inline bool AllZero(U v) { return _mm512_test_epi32_mask(Raw(v), Raw(v)) == 0; }
     static inline U MulHi257(U v) { return Lanes(_mm512_mulhi_epu16(Raw(v), _mm512_set1_epi16(257))); }
     static inline U Div255(U x) { return MulHi257(x + 1); }

@@ -202,6 +202,7 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
 {
     using U = typename TLanes<kLanes>::U;
     using Ops = TLaneOps<kLanes>;
+    using TMask = typename Ops::Mask;
     constexpr int kAll = (1 << kLanes) - 1;
     constexpr int kStaged = kChunkPixels + kLanes;
     TBpp32 stagedS[kStaged];
@@ -221,14 +222,15 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             const U sA = sv >> 24;
             const U dA = dv >> 24;
             const U P = weight.template Weight<kLanes>(sA, i);
-            const U keepLanes = TWeight::kZeroWeightKeeps ? AsLanes<kLanes>(P == 0) : AsLanes<kLanes>(sA == 0);
+            const U zero{};
+            const TMask keepLanes = Ops::Equal(TWeight::kZeroWeightKeeps ? P : sA, zero);
             const int keep = Ops::Bits(keepLanes);
             if (keep == kAll)
                 continue;
             const U e = Strength<TWeight, kLanes>(P, sA);
-            U copyLanes = AsLanes<kLanes>(dA == 0);
+            TMask copyLanes = Ops::Equal(dA, zero);
             if constexpr (TMode::kOpaqueSourceCopies)
-                copyLanes |= AsLanes<kLanes>(P == 65025u);
+                copyLanes |= Ops::Equal(P, zero + 65025u);
             copyLanes &= ~keepLanes;
             const int copy = Ops::Bits(copyLanes);
             const U copied = TWeight::kFull ? sv : (sv & 0xffffffu) | (e << 24);
@@ -237,17 +239,17 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 continue;
             }
             if ((keep | copy) == kAll) {
-                StoreLanes<kLanes>(d + i, copyLanes ? copied : dv);
+                StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, dv));
                 continue;
             }
-            const int opaque = Ops::Bits(AsLanes<kLanes>(dA == 255)) & ~keep & ~copy;
+            const int opaque = Ops::Bits(Ops::Equal(dA, zero + 255u)) & ~keep & ~copy;
             const int translucent = kAll & ~(keep | copy | opaque);
             if (translucent == kAll) {
                 StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
                 continue;
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
-            StoreLanes<kLanes>(d + i, copyLanes ? copied : mixed);
+            StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, mixed));
             staged = translucent;
             StoreLanes<kLanes>(stagedS + n, Ops::Compact(sv, translucent));
             StoreLanes<kLanes>(stagedD + n, Ops::Compact(dv, translucent));
