@@ -17,6 +17,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -154,6 +155,8 @@ struct TLaneOps<4> {
     using Mask = U;
     static VORN_PIXEL_INLINE Mask Equal(U a, U b) { return reinterpret_cast<U>(a == b); }
     static VORN_PIXEL_INLINE U Select(Mask m, U a, U b) { return m ? a : b; }
+    // The lanes below n.
+    static VORN_PIXEL_INLINE Mask Below(int n) { return reinterpret_cast<U>(U{0, 1, 2, 3} < static_cast<std::uint32_t>(n)); }
     static VORN_PIXEL_INLINE int Bits(Mask mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)); }
     static VORN_PIXEL_INLINE bool AllZero(U v)
     {
@@ -236,6 +239,10 @@ struct TLaneOps<8> {
     using Mask = U;
     static inline Mask Equal(U a, U b) { return reinterpret_cast<U>(a == b); }
     static inline U Select(Mask m, U a, U b) { return m ? a : b; }
+    static inline Mask Below(int n)
+    {
+        return reinterpret_cast<U>(U{0, 1, 2, 3, 4, 5, 6, 7} < static_cast<std::uint32_t>(n));
+    }
     static inline int Bits(Mask mask) { return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)); }
     static inline bool AllZero(U v)
     {
@@ -348,6 +355,7 @@ struct TLaneOps<16> {
     using Mask = __mmask16;
     static inline Mask Equal(U a, U b) { return _mm512_cmpeq_epi32_mask(Raw(a), Raw(b)); }
     static inline U Select(Mask m, U a, U b) { return Lanes(_mm512_mask_blend_epi32(m, Raw(b), Raw(a))); }
+    static inline Mask Below(int n) { return static_cast<Mask>((1u << std::min(n, 16)) - 1); }
     static inline int Bits(Mask mask) { return mask; }
     static inline bool AllZero(U v) { return _mm512_test_epi32_mask(Raw(v), Raw(v)) == 0; }
     static inline U MulHi257(U v) { return Lanes(_mm512_mulhi_epu16(Raw(v), _mm512_set1_epi16(257))); }

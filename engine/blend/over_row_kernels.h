@@ -259,19 +259,17 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
         }
         if (n == 0)
             continue;
-        // A last group short of a block repeats its last lane, which is
-        // computed again but never spread back.
-        for (int k = n; k % kLanes != 0; ++k) {
-            stagedS[k] = stagedS[n - 1];
-            stagedD[k] = stagedD[n - 1];
-            if constexpr (TWeight::kPerPixel)
-                stagedP[k] = stagedP[n - 1];
-        }
+        // A last group short of a block repeats its first lane in the rest,
+        // which is computed again but never spread back.
         for (int k = 0; k < n; k += kLanes) {
-            const U sv = LoadLanes<kLanes>(stagedS + k);
-            const U P =
-                TWeight::kPerPixel ? LoadLanes<kLanes>(stagedP + k) : weight.template Weight<kLanes>(sv >> 24, 0);
-            StoreLanes<kLanes>(stagedS + k, TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
+            const TMask valid = Ops::Below(n - k);
+            const auto group = [&](const TBpp32* p) {
+                const U v = LoadLanes<kLanes>(p + k);
+                return Ops::Select(valid, v, U{} + v[0]);
+            };
+            const U sv = group(stagedS);
+            const U P = TWeight::kPerPixel ? group(stagedP) : weight.template Weight<kLanes>(sv >> 24, 0);
+            StoreLanes<kLanes>(stagedS + k, TMode::template Translucent<kLanes>(sv, group(stagedD), P,
                                                                                 Strength<TWeight, kLanes>(P, sv >> 24)));
         }
         int k = 0;
