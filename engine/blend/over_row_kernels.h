@@ -188,7 +188,7 @@ struct TSeparableMode {
 // each block packs its translucent pixels and weights onto the stack and
 // notes which lanes they came from; once the chunk is done their results
 // are spread back into those lanes. Neither step branches on the lanes.
-constexpr int kChunkPixels = 256;
+constexpr int kChunkPixels = 512;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
 // the scalar twin on the n pixels from i that fill no whole block.
@@ -214,6 +214,9 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
         const int first = i;
         const int end = i + std::min(kChunkPixels, (count - i) / kLanes * kLanes);
         int n = 0;
+        // The blocks from..to hold every staged lane.
+        int from = end;
+        int to = first;
         for (; i < end; i += kLanes) {
             int& staged = stagedLanes[(i - first) / kLanes];
             staged = 0;
@@ -251,6 +254,8 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
             StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, mixed));
             staged = translucent;
+            from = std::min(from, i);
+            to = i + kLanes;
             StoreLanes<kLanes>(stagedS + n, Ops::Compact(sv, translucent));
             StoreLanes<kLanes>(stagedD + n, Ops::Compact(dv, translucent));
             if constexpr (TWeight::kPerPixel)
@@ -273,7 +278,7 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                                                                                 Strength<TWeight, kLanes>(P, sv >> 24)));
         }
         int k = 0;
-        for (int at = first; at < end; at += kLanes) {
+        for (int at = from; at < to; at += kLanes) {
             const int lanes = stagedLanes[(at - first) / kLanes];
             StoreLanes<kLanes>(d + at, Ops::Merge(LoadLanes<kLanes>(d + at), LoadLanes<kLanes>(stagedS + k), lanes));
             k += __builtin_popcount(static_cast<unsigned>(lanes));
