@@ -123,22 +123,6 @@ struct TLaneNumbers {
 };
 inline constexpr TLaneNumbers kLaneNumbers{};
 
-// Byte i of the word: how many set bits of the index lie below bit i, the
-// place of lane i among the set lanes (the inverse of the compaction).
-struct TLaneRanks {
-    std::uint64_t of[256];
-    constexpr TLaneRanks() : of()
-    {
-        for (int bits = 0; bits < 256; ++bits) {
-            int n = 0;
-            for (int lane = 0; lane < 8; ++lane) {
-                of[bits] |= static_cast<std::uint64_t>(n) << (8 * lane);
-                n += (bits >> lane) & 1;
-            }
-        }
-    }
-};
-inline constexpr TLaneRanks kLaneRanks{};
 
 // Div255 of every 32-bit lane holding at most 65025, as the high half of
 // (x + 1) * 257, and the colour-only mix (MixColourKeepAlpha) of every lane.
@@ -199,20 +183,12 @@ struct TLaneOps<4> {
     // The lanes of v whose bit is set, lowest first, at the front; the
     // lanes past the bit count hold other lanes of v.
     static VORN_PIXEL_INLINE U Compact(U v, int bits) { return Pick(v, ByteLanes(kLaneNumbers.of[bits])); }
-    // d with its lanes whose bit is set replaced, lowest first, by the
-    // front lanes of packed (the inverse of Compact).
-    static VORN_PIXEL_INLINE U Merge(U d, U packed, int bits)
-    {
-        const U expanded = Pick(packed, ByteLanes(kLaneRanks.of[bits]));
-        return AsLaneMask((U{1, 2, 4, 8} & static_cast<std::uint32_t>(bits)) != 0) ? expanded : d;
-    }
+    static VORN_PIXEL_INLINE U Iota() { return U{0, 1, 2, 3}; }
+    // Whether results are spread back by lane masks (MergeStore) rather
+    // than by pixel indices.
+    static constexpr bool kSpreadsByMask = false;
 
 private:
-    template <class TMask>
-    static VORN_PIXEL_INLINE U AsLaneMask(TMask mask)
-    {
-        return reinterpret_cast<U>(mask);
-    }
     // Bytes 0 .. 3 of the word, one to a lane.
     static VORN_PIXEL_INLINE U ByteLanes(std::uint64_t word)
     {
@@ -297,13 +273,8 @@ struct TLaneOps<8> {
         return reinterpret_cast<U>(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(bytes)));
     }
     static inline U Compact(U v, int bits) { return Pick(v, ByteLanes(kLaneNumbers.of[bits])); }
-    static inline U Merge(U d, U packed, int bits)
-    {
-        const __m256i expanded = reinterpret_cast<__m256i>(Pick(packed, ByteLanes(kLaneRanks.of[bits])));
-        const __m256i lanes = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m256i chosen = _mm256_cmpeq_epi32(_mm256_and_si256(lanes, _mm256_set1_epi32(bits)), lanes);
-        return reinterpret_cast<U>(_mm256_blendv_epi8(reinterpret_cast<__m256i>(d), expanded, chosen));
-    }
+    static inline U Iota() { return U{0, 1, 2, 3, 4, 5, 6, 7}; }
+    static constexpr bool kSpreadsByMask = false;
 
 private:
     static inline U ByteLanes(std::uint64_t word)
@@ -400,10 +371,14 @@ struct TLaneOps<16> {
     {
         return Lanes(_mm512_maskz_compress_epi32(static_cast<__mmask16>(bits), Raw(v)));
     }
-    static inline U Merge(U d, U packed, int bits)
+    // The pixels at p whose bit is set become, lowest first, the front
+    // lanes of packed; the others stay.
+    static inline void MergeStore(TBpp32* p, U packed, int bits)
     {
-        return Lanes(_mm512_mask_expand_epi32(Raw(d), static_cast<__mmask16>(bits), Raw(packed)));
+        __m512i* at = reinterpret_cast<__m512i*>(p);
+        _mm512_storeu_si512(at, _mm512_mask_expand_epi32(_mm512_loadu_si512(at), static_cast<__mmask16>(bits), Raw(packed)));
     }
+    static constexpr bool kSpreadsByMask = true;
 };
 
 #if defined(__clang__)

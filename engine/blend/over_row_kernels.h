@@ -185,9 +185,10 @@ struct TSeparableMode {
 // --- Rows ---------------------------------------------------------------------
 
 // The translucent lanes of a chunk's mixed blocks are computed together:
-// each block packs its translucent pixels and weights onto the stack and
-// notes which lanes they came from; once the chunk is done their results
-// are spread back into those lanes. Neither step branches on the lanes.
+// each block packs its translucent pixels (and weights, under a mask) onto
+// the stack and notes where they came from; once the chunk is done their
+// results are spread back there. The 16-lane build packs and spreads by
+// lane masks without a branch; the narrower ones note each pixel's index.
 constexpr int kChunkPixels = 512;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
@@ -208,7 +209,11 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
     TBpp32 stagedS[kStaged];
     TBpp32 stagedD[kStaged];
     std::uint32_t stagedP[kStaged];
+    // Where the staged lanes came from: the translucent lanes of each block
+    // where a build spreads results back by lane masks, else each lane's
+    // pixel index.
     int stagedLanes[kChunkPixels / kLanes];
+    std::int32_t stagedAt[kStaged];
     int i = 0;
     while (count - i >= kLanes) {
         const int first = i;
@@ -218,8 +223,8 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
         int from = end;
         int to = first;
         for (; i < end; i += kLanes) {
-            int& staged = stagedLanes[(i - first) / kLanes];
-            staged = 0;
+            if constexpr (Ops::kSpreadsByMask)
+                stagedLanes[(i - first) / kLanes] = 0;
             const U sv = LoadLanes<kLanes>(s + i);
             const U dv = LoadLanes<kLanes>(d + i);
             const U sA = sv >> 24;
@@ -253,9 +258,18 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
             StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, mixed));
-            staged = translucent;
-            from = std::min(from, i);
-            to = i + kLanes;
+            if constexpr (Ops::kSpreadsByMask) {
+                stagedLanes[(i - first) / kLanes] = translucent;
+                from = std::min(from, i);
+                to = i + kLanes;
+            } else {
+                // Without mask registers a block without translucent lanes
+                // is common enough that skipping its staging pays.
+                if (translucent == 0)
+                    continue;
+                const U at = Ops::Iota() + static_cast<std::uint32_t>(i);
+                StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), Ops::Compact(at, translucent));
+            }
             StoreLanes<kLanes>(stagedS + n, Ops::Compact(sv, translucent));
             StoreLanes<kLanes>(stagedD + n, Ops::Compact(dv, translucent));
             if constexpr (TWeight::kPerPixel)
@@ -277,11 +291,16 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             StoreLanes<kLanes>(stagedS + k, TMode::template Translucent<kLanes>(sv, group(stagedD), P,
                                                                                 Strength<TWeight, kLanes>(P, sv >> 24)));
         }
-        int k = 0;
-        for (int at = from; at < to; at += kLanes) {
-            const int lanes = stagedLanes[(at - first) / kLanes];
-            StoreLanes<kLanes>(d + at, Ops::Merge(LoadLanes<kLanes>(d + at), LoadLanes<kLanes>(stagedS + k), lanes));
-            k += __builtin_popcount(static_cast<unsigned>(lanes));
+        if constexpr (Ops::kSpreadsByMask) {
+            int k = 0;
+            for (int at = from; at < to; at += kLanes) {
+                const int lanes = stagedLanes[(at - first) / kLanes];
+                Ops::MergeStore(d + at, LoadLanes<kLanes>(stagedS + k), lanes);
+                k += __builtin_popcount(static_cast<unsigned>(lanes));
+            }
+        } else {
+            for (int k = 0; k < n; ++k)
+                d[stagedAt[k]] = stagedS[k];
         }
     }
     tail(i, count - i);
