@@ -189,7 +189,10 @@ struct TSeparableMode {
 // the stack and notes where they came from; once the chunk is done their
 // results are spread back there. The 16-lane build packs and spreads by
 // lane masks without a branch; the narrower ones note each pixel's index.
-constexpr int kChunkPixels = 512;
+// 32 blocks to a chunk: long enough that its translucent lanes fill whole
+// groups, short enough that its staging stays in the first-level cache.
+template <int kLanes>
+constexpr int kChunkPixels = 32 * kLanes;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
 // the scalar twin on the n pixels from i that fill no whole block.
@@ -205,19 +208,20 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
     using Ops = TLaneOps<kLanes>;
     using TMask = typename Ops::Mask;
     constexpr int kAll = (1 << kLanes) - 1;
-    constexpr int kStaged = kChunkPixels + kLanes;
+    constexpr int kChunk = kChunkPixels<kLanes>;
+    constexpr int kStaged = kChunk + kLanes;
     TBpp32 stagedS[kStaged];
     TBpp32 stagedD[kStaged];
     std::uint32_t stagedP[kStaged];
     // Where the staged lanes came from: the translucent lanes of each block
     // where a build spreads results back by lane masks, else each lane's
     // pixel index.
-    int stagedLanes[kChunkPixels / kLanes];
+    int stagedLanes[kChunk / kLanes];
     std::int32_t stagedAt[kStaged];
     int i = 0;
     while (count - i >= kLanes) {
         const int first = i;
-        const int end = i + std::min(kChunkPixels, (count - i) / kLanes * kLanes);
+        const int end = i + std::min(kChunk, (count - i) / kLanes * kLanes);
         int n = 0;
         // The blocks from..to hold every staged lane.
         int from = end;
