@@ -2,7 +2,7 @@
 // Lane arithmetic of the vector row kernels, written once over GCC vector
 // types: 4 lanes of 32-bit pixels for the SSE2 baseline, 8 lanes inside
 // functions built with target("avx2,fma"), 16 inside functions built with
-// the AVX-512 target (kAvx512Target). Only those kernels carry the wider
+// the AVX-512 target (VORN_AVX512_TARGET). Only those kernels carry the wider
 // targets, so the program still runs on any x86-64 and a dispatcher picks
 // the build once. Included only by the kernel sources.
 //

@@ -4,7 +4,8 @@
 // of both, and colour-only rows, which keep the destination's alpha. One
 // template serves every mode and build; a mode gives its blended colour,
 // whether a full-strength opaque source is copied, and its result where
-// both pixels are translucent. Included only by the kernel sources.
+// both pixels are translucent. Included only by the kernel sources and
+// their tests.
 //
 // A pixel's source weight is P = sA * w (0 .. 65025) with w the record's
 // opacity or, under a mask row, Div255(mask * opacity); e = Div255(P).
