@@ -294,6 +294,17 @@ private:
 #pragma GCC pop_options
 #endif
 
+// Clang checks the vector arguments of every call it inlines against the
+// calling function's own target, and the generic row templates carry none:
+// it builds the 16-lane rows only where the whole file targets AVX-512.
+#if defined(__clang__) && !defined(__AVX512F__)
+#define VORN_AVX512_ROWS 0
+#else
+#define VORN_AVX512_ROWS 1
+#endif
+
+#if VORN_AVX512_ROWS
+
 // The AVX-512 kernels' target: 16 lanes of 32 bits with mask registers,
 // byte and word arithmetic (BW) and lane masks from vectors (DQ). The
 // region below spells it out, as a pragma takes no macro.
@@ -386,6 +397,8 @@ struct TLaneOps<16> {
 #else
 #pragma GCC pop_options
 #endif
+
+#endif // VORN_AVX512_ROWS
 
 // True when every lane is 0.
 template <int kLanes>

@@ -127,6 +127,7 @@ __attribute__((target("avx2,fma"), flatten)) void NormalKeepAlphaMaskedRowAvx2(c
     MaskedKeepAlphaBuild<8>(s, d, count, op, mask);
 }
 
+#if VORN_AVX512_ROWS
 __attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalOverRowAvx512(const TBpp32* s, TBpp32* d,
                                                                               int count, std::uint32_t op)
 {
@@ -153,6 +154,7 @@ __attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalKeepAlphaMaskedR
 {
     MaskedKeepAlphaBuild<16>(s, d, count, op, mask);
 }
+#endif
 
 bool CpuHasAvx2()
 {

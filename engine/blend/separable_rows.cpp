@@ -183,12 +183,16 @@ struct TSeparableBuilds {
     {
         VectorBuild<TLaneMode, kKind, 8>(s, d, count, op);
     }
+#if VORN_AVX512_ROWS
     __attribute__((target(VORN_AVX512_TARGET), flatten)) static void Avx512(const TBpp32* s, TBpp32* d, int count,
                                                                            std::uint32_t op)
     {
         VectorBuild<TLaneMode, kKind, 16>(s, d, count, op);
     }
     static TVectorRowBuilds Builds() { return {Scalar, Sse2, Avx2, Avx512}; }
+#else
+    static TVectorRowBuilds Builds() { return {Scalar, Sse2, Avx2}; }
+#endif
 };
 
 template <class TLaneMode>
@@ -198,11 +202,19 @@ using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
 
 } // namespace
 
+// A build's entry in the tables below, null where it is not built.
+#if VORN_AVX512_ROWS
+#define VORN_AVX512_ROW(fn) fn
+#else
+#define VORN_AVX512_ROW(fn) nullptr
+#endif
+
 TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
 {
     switch (mode) {
     case EPaintMode::kColourNormal:
-        return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2, NormalKeepAlphaRowAvx512};
+        return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2,
+                VORN_AVX512_ROW(NormalKeepAlphaRowAvx512)};
     case EPaintMode::kColourMultiply: return TKeepAlphaBuilds<TLaneMultiply>::Builds();
     case EPaintMode::kColourOverlay: return TKeepAlphaBuilds<TLaneOverlay>::Builds();
     case EPaintMode::kColourScreen: return TKeepAlphaBuilds<TLaneScreen>::Builds();
@@ -211,7 +223,7 @@ TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
     case EPaintMode::kColourDifference: return TKeepAlphaBuilds<TLaneDifference>::Builds();
     case EPaintMode::kColourHardLight: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
     case EPaintMode::kNormal:
-        return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2, NormalOverRowAvx512};
+        return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2, VORN_AVX512_ROW(NormalOverRowAvx512)};
     case EPaintMode::kMultiply: return TOverBuilds<TLaneMultiply>::Builds();
     case EPaintMode::kOverlay: return TOverBuilds<TLaneOverlay>::Builds();
     case EPaintMode::kScreen: return TOverBuilds<TLaneScreen>::Builds();
@@ -228,10 +240,10 @@ TMaskedRowBuilds MaskedVectorRowBuilds(EPaintMode mode)
     switch (mode) {
     case EPaintMode::kColourNormal:
         return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2,
-                NormalKeepAlphaMaskedRowAvx512};
+                VORN_AVX512_ROW(NormalKeepAlphaMaskedRowAvx512)};
     case EPaintMode::kNormal:
         return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2,
-                NormalOverMaskedRowAvx512};
+                VORN_AVX512_ROW(NormalOverMaskedRowAvx512)};
     default: return {};
     }
 }

@@ -70,7 +70,9 @@ VORN_PIXEL_INLINE TWrong WrongQuotients()
 
 __attribute__((flatten)) TWrong WrongQuotients4() { return WrongQuotients<4>(); }
 __attribute__((target("avx2,fma"), flatten)) TWrong WrongQuotients8() { return WrongQuotients<8>(); }
+#if VORN_AVX512_ROWS
 __attribute__((target(VORN_AVX512_TARGET), flatten)) TWrong WrongQuotients16() { return WrongQuotients<16>(); }
+#endif
 
 TEST(UnionQuotient, EveryBuildIsExactAtTheHardestQuotients)
 {
@@ -81,7 +83,10 @@ TEST(UnionQuotient, EveryBuildIsExactAtTheHardestQuotients)
     };
     const TBuild builds[] = {{"sse2", true, WrongQuotients4},
                              {"avx2", CpuHasAvx2(), WrongQuotients8},
-                             {"avx512", CpuHasAvx512(), WrongQuotients16}};
+#if VORN_AVX512_ROWS
+                             {"avx512", CpuHasAvx512(), WrongQuotients16},
+#endif
+    };
     for (const TBuild& build : builds) {
         if (!build.runs)
             continue;

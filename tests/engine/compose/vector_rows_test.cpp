@@ -159,7 +159,7 @@ TEST(VectorRows, MaskedRowsEveryOpacityMatchScalar)
                                                                          {"dispatched", MaskedVectorRow(Mode(mode))}};
                 if (CpuHasAvx2())
                     run.emplace_back("avx2", builds.avx2);
-                if (CpuHasAvx512())
+                if (CpuHasAvx512() && builds.avx512)
                     run.emplace_back("avx512", builds.avx512);
                 for (const auto& [name, fn] : run) {
                     ASSERT_NE(fn, nullptr) << name << " mode " << mode;
