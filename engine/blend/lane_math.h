@@ -200,12 +200,18 @@ private:
     static VORN_PIXEL_INLINE U Pick(U v, U lanes) { return U{v[lanes[0]], v[lanes[1]], v[lanes[2]], v[lanes[3]]}; }
 };
 
+// Every function up to the matching VORN_TARGET_POP gets target t: GCC
+// takes it for the region, clang for each function.
+#define VORN_PRAGMA(x) _Pragma(#x)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#define VORN_TARGET_PUSH(t) VORN_PRAGMA(clang attribute push(__attribute__((target(t))), apply_to = function))
+#define VORN_TARGET_POP VORN_PRAGMA(clang attribute pop)
 #else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+#define VORN_TARGET_PUSH(t) VORN_PRAGMA(GCC push_options) VORN_PRAGMA(GCC target(t))
+#define VORN_TARGET_POP VORN_PRAGMA(GCC pop_options)
 #endif
+
+VORN_TARGET_PUSH("avx2,fma")
 
 template <>
 struct TLaneOps<8> {
@@ -288,11 +294,7 @@ private:
     }
 };
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VORN_TARGET_POP
 
 // Clang checks the vector arguments of every call it inlines against the
 // calling function's own target, and the generic row templates carry none:
@@ -306,16 +308,10 @@ private:
 #if VORN_AVX512_ROWS
 
 // The AVX-512 kernels' target: 16 lanes of 32 bits with mask registers,
-// byte and word arithmetic (BW) and lane masks from vectors (DQ). The
-// region below spells it out, as a pragma takes no macro.
+// byte and word arithmetic (BW) and lane masks from vectors (DQ).
 #define VORN_AVX512_TARGET "avx512f,avx512bw,avx512dq,avx512vl,avx2,fma"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma")
-#endif
+VORN_TARGET_PUSH(VORN_AVX512_TARGET)
 
 // The 16-lane build. Each 128-bit quarter shuffles bytes on its own, so the
 // byte patterns of the 8-lane build repeat per quarter; lane masks are the
@@ -392,11 +388,7 @@ struct TLaneOps<16> {
     static constexpr bool kSpreadsByMask = true;
 };
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VORN_TARGET_POP
 
 #endif // VORN_AVX512_ROWS
 
