@@ -1,6 +1,6 @@
 // Normal over (kNormal) and colour-only normal (kColourNormal), plain and under a
 // mask row, in the builds of over_row_kernels.h: 4 lanes for the SSE2
-// baseline, 8 inside target("avx2,fma") functions. Full opacity has its own
+// baseline, 8 inside target("avx2,fma") functions, 16 inside AVX-512 ones. Full opacity has its own
 // instantiation, where the source weight is 255 sA and e is sA itself.
 #include "engine/blend/normal_over_rows.h"
 
@@ -127,11 +127,50 @@ __attribute__((target("avx2,fma"), flatten)) void NormalKeepAlphaMaskedRowAvx2(c
     MaskedKeepAlphaBuild<8>(s, d, count, op, mask);
 }
 
+#if VORN_AVX512_ROWS
+__attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalOverRowAvx512(const TBpp32* s, TBpp32* d,
+                                                                              int count, std::uint32_t op)
+{
+    OverBuild<16>(s, d, count, op);
+}
+
+__attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalKeepAlphaRowAvx512(const TBpp32* s, TBpp32* d,
+                                                                                   int count, std::uint32_t op)
+{
+    KeepAlphaBuild<16>(s, d, count, op);
+}
+
+__attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalOverMaskedRowAvx512(const TBpp32* s, TBpp32* d,
+                                                                                    int count, std::uint32_t op,
+                                                                                    const std::uint8_t* mask)
+{
+    MaskedOverBuild<16>(s, d, count, op, mask);
+}
+
+__attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalKeepAlphaMaskedRowAvx512(const TBpp32* s,
+                                                                                         TBpp32* d, int count,
+                                                                                         std::uint32_t op,
+                                                                                         const std::uint8_t* mask)
+{
+    MaskedKeepAlphaBuild<16>(s, d, count, op, mask);
+}
+#endif
+
 bool CpuHasAvx2()
 {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    }();
+    return has;
+}
+
+bool CpuHasAvx512()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return CpuHasAvx2() && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
     }();
     return has;
 }

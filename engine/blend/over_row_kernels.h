@@ -4,7 +4,8 @@
 // of both, and colour-only rows, which keep the destination's alpha. One
 // template serves every mode and build; a mode gives its blended colour,
 // whether a full-strength opaque source is copied, and its result where
-// both pixels are translucent. Included only by the kernel sources.
+// both pixels are translucent. Included only by the kernel sources and
+// their tests.
 //
 // A pixel's source weight is P = sA * w (0 .. 65025) with w the record's
 // opacity or, under a mask row, Div255(mask * opacity); e = Div255(P).
@@ -41,6 +42,8 @@ using namespace lanes;
 struct TFullWeight {
     static constexpr bool kZeroWeightKeeps = false;
     static constexpr bool kFull = true;
+    // The weight follows from the source alpha alone.
+    static constexpr bool kPerPixel = false;
     template <int kLanes>
     VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int) const
     {
@@ -51,6 +54,7 @@ struct TFullWeight {
 struct TOpacityWeight {
     static constexpr bool kZeroWeightKeeps = false;
     static constexpr bool kFull = false;
+    static constexpr bool kPerPixel = false;
     std::uint32_t opacity = 255;
     template <int kLanes>
     VORN_PIXEL_INLINE typename TLanes<kLanes>::U Weight(typename TLanes<kLanes>::U sA, int) const
@@ -64,6 +68,7 @@ struct TOpacityWeight {
 struct TMaskWeight {
     static constexpr bool kZeroWeightKeeps = true;
     static constexpr bool kFull = false;
+    static constexpr bool kPerPixel = true;
     const std::uint8_t* mask = nullptr;
     std::uint32_t opacity = 255;
     template <int kLanes>
@@ -180,9 +185,15 @@ struct TSeparableMode {
 
 // --- Rows ---------------------------------------------------------------------
 
-// The translucent lanes of a chunk's mixed blocks are computed together;
-// their pixels, weights and indices wait on the stack.
-constexpr int kChunkPixels = 256;
+// The translucent lanes of a chunk's mixed blocks are computed together:
+// each block packs its translucent pixels (and weights, under a mask) onto
+// the stack and notes where they came from; once the chunk is done their
+// results are spread back there. The 16-lane build packs and spreads by
+// lane masks without a branch; the narrower ones note each pixel's index.
+// 32 blocks to a chunk: long enough that its translucent lanes fill whole
+// groups, short enough that its staging stays in the first-level cache.
+template <int kLanes>
+constexpr int kChunkPixels = 32 * kLanes;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
 // the scalar twin on the n pixels from i that fill no whole block.
@@ -196,30 +207,43 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
 {
     using U = typename TLanes<kLanes>::U;
     using Ops = TLaneOps<kLanes>;
+    using TMask = typename Ops::Mask;
     constexpr int kAll = (1 << kLanes) - 1;
-    constexpr int kStaged = kChunkPixels + kLanes;
+    constexpr int kChunk = kChunkPixels<kLanes>;
+    constexpr int kStaged = kChunk + kLanes;
     TBpp32 stagedS[kStaged];
     TBpp32 stagedD[kStaged];
     std::uint32_t stagedP[kStaged];
+    // Where the staged lanes came from: the translucent lanes of each block
+    // where a build spreads results back by lane masks, else each lane's
+    // pixel index.
+    int stagedLanes[kChunk / kLanes];
     std::int32_t stagedAt[kStaged];
     int i = 0;
     while (count - i >= kLanes) {
-        const int end = i + std::min(kChunkPixels, (count - i) / kLanes * kLanes);
+        const int first = i;
+        const int end = i + std::min(kChunk, (count - i) / kLanes * kLanes);
         int n = 0;
+        // The blocks from..to hold every staged lane.
+        int from = end;
+        int to = first;
         for (; i < end; i += kLanes) {
+            if constexpr (Ops::kSpreadsByMask)
+                stagedLanes[(i - first) / kLanes] = 0;
             const U sv = LoadLanes<kLanes>(s + i);
             const U dv = LoadLanes<kLanes>(d + i);
             const U sA = sv >> 24;
             const U dA = dv >> 24;
             const U P = weight.template Weight<kLanes>(sA, i);
-            const U keepLanes = TWeight::kZeroWeightKeeps ? AsLanes<kLanes>(P == 0) : AsLanes<kLanes>(sA == 0);
+            const U zero{};
+            const TMask keepLanes = Ops::Equal(TWeight::kZeroWeightKeeps ? P : sA, zero);
             const int keep = Ops::Bits(keepLanes);
             if (keep == kAll)
                 continue;
             const U e = Strength<TWeight, kLanes>(P, sA);
-            U copyLanes = AsLanes<kLanes>(dA == 0);
+            TMask copyLanes = Ops::Equal(dA, zero);
             if constexpr (TMode::kOpaqueSourceCopies)
-                copyLanes |= AsLanes<kLanes>(P == 65025u);
+                copyLanes |= Ops::Equal(P, zero + 65025u);
             copyLanes &= ~keepLanes;
             const int copy = Ops::Bits(copyLanes);
             const U copied = TWeight::kFull ? sv : (sv & 0xffffffu) | (e << 24);
@@ -228,47 +252,60 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 continue;
             }
             if ((keep | copy) == kAll) {
-                StoreLanes<kLanes>(d + i, copyLanes ? copied : dv);
+                StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, dv));
                 continue;
             }
-            const int opaque = Ops::Bits(AsLanes<kLanes>(dA == 255)) & ~keep & ~copy;
+            const int opaque = Ops::Bits(Ops::Equal(dA, zero + 255u)) & ~keep & ~copy;
             const int translucent = kAll & ~(keep | copy | opaque);
             if (translucent == kAll) {
                 StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
                 continue;
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
-            if (opaque == kAll) {
-                StoreLanes<kLanes>(d + i, mixed);
-                continue;
+            StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, mixed));
+            if constexpr (Ops::kSpreadsByMask) {
+                stagedLanes[(i - first) / kLanes] = translucent;
+                from = std::min(from, i);
+                to = i + kLanes;
+            } else {
+                // Without mask registers a block without translucent lanes
+                // is common enough that skipping its staging pays.
+                if (translucent == 0)
+                    continue;
+                const U at = Ops::Iota() + static_cast<std::uint32_t>(i);
+                StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), Ops::Compact(at, translucent));
             }
-            StoreLanes<kLanes>(d + i, copyLanes ? copied : mixed);
-            if (translucent) {
-                const U lanes = Ops::SetLanes(translucent, 0);
-                StoreLanes<kLanes>(stagedS + n, Ops::Pick(sv, lanes));
-                StoreLanes<kLanes>(stagedD + n, Ops::Pick(dv, lanes));
-                StoreLanes<kLanes>(stagedP + n, Ops::Pick(P, lanes));
-                StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), lanes + static_cast<std::uint32_t>(i));
-                n += __builtin_popcount(static_cast<unsigned>(translucent));
-            }
+            StoreLanes<kLanes>(stagedS + n, Ops::Compact(sv, translucent));
+            StoreLanes<kLanes>(stagedD + n, Ops::Compact(dv, translucent));
+            if constexpr (TWeight::kPerPixel)
+                StoreLanes<kLanes>(stagedP + n, Ops::Compact(P, translucent));
+            n += __builtin_popcount(static_cast<unsigned>(translucent));
         }
-        // A last group short of a block repeats its last lane, which is
-        // computed again but written once.
-        for (int k = n; k % kLanes != 0; ++k) {
-            stagedS[k] = stagedS[n - 1];
-            stagedD[k] = stagedD[n - 1];
-            stagedP[k] = stagedP[n - 1];
-        }
+        if (n == 0)
+            continue;
+        // A last group short of a block repeats its first lane in the rest,
+        // which is computed again but never spread back.
         for (int k = 0; k < n; k += kLanes) {
-            const U sv = LoadLanes<kLanes>(stagedS + k);
-            const U P = LoadLanes<kLanes>(stagedP + k);
-            const U out = TMode::template Translucent<kLanes>(sv, LoadLanes<kLanes>(stagedD + k), P,
-                                                              Strength<TWeight, kLanes>(P, sv >> 24));
-            TBpp32 pixels[kLanes];
-            std::memcpy(pixels, &out, sizeof out);
-            const int m = std::min(kLanes, n - k);
-            for (int j = 0; j < m; ++j)
-                d[stagedAt[k + j]] = pixels[j];
+            const TMask valid = Ops::Below(n - k);
+            const auto group = [&](const TBpp32* p) {
+                const U v = LoadLanes<kLanes>(p + k);
+                return Ops::Select(valid, v, U{} + v[0]);
+            };
+            const U sv = group(stagedS);
+            const U P = TWeight::kPerPixel ? group(stagedP) : weight.template Weight<kLanes>(sv >> 24, 0);
+            StoreLanes<kLanes>(stagedS + k, TMode::template Translucent<kLanes>(sv, group(stagedD), P,
+                                                                                Strength<TWeight, kLanes>(P, sv >> 24)));
+        }
+        if constexpr (Ops::kSpreadsByMask) {
+            int k = 0;
+            for (int at = from; at < to; at += kLanes) {
+                const int lanes = stagedLanes[(at - first) / kLanes];
+                Ops::MergeStore(d + at, LoadLanes<kLanes>(stagedS + k), lanes);
+                k += __builtin_popcount(static_cast<unsigned>(lanes));
+            }
+        } else {
+            for (int k = 0; k < n; ++k)
+                d[stagedAt[k]] = stagedS[k];
         }
     }
     tail(i, count - i);

@@ -167,7 +167,7 @@ inline void VectorBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
         run(TOpacityWeight{op});
 }
 
-// The three builds of one row of a lane mode.
+// The builds of one row of a lane mode.
 template <class TLaneMode, ERowKind kKind>
 struct TSeparableBuilds {
     static void Scalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
@@ -183,7 +183,16 @@ struct TSeparableBuilds {
     {
         VectorBuild<TLaneMode, kKind, 8>(s, d, count, op);
     }
+#if VORN_AVX512_ROWS
+    __attribute__((target(VORN_AVX512_TARGET), flatten)) static void Avx512(const TBpp32* s, TBpp32* d, int count,
+                                                                           std::uint32_t op)
+    {
+        VectorBuild<TLaneMode, kKind, 16>(s, d, count, op);
+    }
+    static TVectorRowBuilds Builds() { return {Scalar, Sse2, Avx2, Avx512}; }
+#else
     static TVectorRowBuilds Builds() { return {Scalar, Sse2, Avx2}; }
+#endif
 };
 
 template <class TLaneMode>
@@ -193,10 +202,19 @@ using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
 
 } // namespace
 
+// A build's entry in the tables below, null where it is not built.
+#if VORN_AVX512_ROWS
+#define VORN_AVX512_ROW(fn) fn
+#else
+#define VORN_AVX512_ROW(fn) nullptr
+#endif
+
 TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
 {
     switch (mode) {
-    case EPaintMode::kColourNormal: return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2};
+    case EPaintMode::kColourNormal:
+        return {NormalKeepAlphaRowScalar, NormalKeepAlphaRowSse2, NormalKeepAlphaRowAvx2,
+                VORN_AVX512_ROW(NormalKeepAlphaRowAvx512)};
     case EPaintMode::kColourMultiply: return TKeepAlphaBuilds<TLaneMultiply>::Builds();
     case EPaintMode::kColourOverlay: return TKeepAlphaBuilds<TLaneOverlay>::Builds();
     case EPaintMode::kColourScreen: return TKeepAlphaBuilds<TLaneScreen>::Builds();
@@ -204,7 +222,8 @@ TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
     case EPaintMode::kColourDarken: return TKeepAlphaBuilds<TLaneDarken>::Builds();
     case EPaintMode::kColourDifference: return TKeepAlphaBuilds<TLaneDifference>::Builds();
     case EPaintMode::kColourHardLight: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
-    case EPaintMode::kNormal: return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2};
+    case EPaintMode::kNormal:
+        return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2, VORN_AVX512_ROW(NormalOverRowAvx512)};
     case EPaintMode::kMultiply: return TOverBuilds<TLaneMultiply>::Builds();
     case EPaintMode::kOverlay: return TOverBuilds<TLaneOverlay>::Builds();
     case EPaintMode::kScreen: return TOverBuilds<TLaneScreen>::Builds();
@@ -220,8 +239,11 @@ TMaskedRowBuilds MaskedVectorRowBuilds(EPaintMode mode)
 {
     switch (mode) {
     case EPaintMode::kColourNormal:
-        return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2};
-    case EPaintMode::kNormal: return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2};
+        return {NormalKeepAlphaMaskedRowScalar, NormalKeepAlphaMaskedRowSse2, NormalKeepAlphaMaskedRowAvx2,
+                VORN_AVX512_ROW(NormalKeepAlphaMaskedRowAvx512)};
+    case EPaintMode::kNormal:
+        return {NormalOverMaskedRowScalar, NormalOverMaskedRowSse2, NormalOverMaskedRowAvx2,
+                VORN_AVX512_ROW(NormalOverMaskedRowAvx512)};
     default: return {};
     }
 }

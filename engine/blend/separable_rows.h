@@ -1,6 +1,6 @@
 #pragma once
 // The table of every vector row of 32-bit straight-alpha sources onto
-// 32-bit rows by paint mode, in the three builds of normal_over_rows.h that
+// 32-bit rows by paint mode, in the builds of normal_over_rows.h that
 // give the same bytes: normal, multiply, screen, lighten, darken,
 // difference, overlay and hard light, full-alpha (39, 40, 44, 46, 47, 48,
 // 43, 53) and colour-only (6, 8, 11, 13, 14, 15, 10, 20).
@@ -18,8 +18,15 @@ struct TRowBuilds {
     TRowFn scalar = nullptr;
     TRowFn sse2 = nullptr;
     TRowFn avx2 = nullptr;
+    // Null where 16 lanes would not gain.
+    TRowFn avx512 = nullptr;
     // The fastest build on this processor.
-    TRowFn Fastest() const { return CpuHasAvx2() ? avx2 : sse2; }
+    TRowFn Fastest() const
+    {
+        if (avx512 && CpuHasAvx512())
+            return avx512;
+        return CpuHasAvx2() ? avx2 : sse2;
+    }
 };
 
 using TVectorRowBuilds = TRowBuilds<TNormalRowFn>;

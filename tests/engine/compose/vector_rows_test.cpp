@@ -36,6 +36,8 @@ std::vector<TBuild> Builds(int mode)
     std::vector<TBuild> out = {{"sse2", builds.sse2}, {"dispatched", VectorRow(Mode(mode))}};
     if (CpuHasAvx2())
         out.push_back({"avx2", builds.avx2});
+    if (CpuHasAvx512() && builds.avx512)
+        out.push_back({"avx512", builds.avx512});
     return out;
 }
 
@@ -157,6 +159,8 @@ TEST(VectorRows, MaskedRowsEveryOpacityMatchScalar)
                                                                          {"dispatched", MaskedVectorRow(Mode(mode))}};
                 if (CpuHasAvx2())
                     run.emplace_back("avx2", builds.avx2);
+                if (CpuHasAvx512() && builds.avx512)
+                    run.emplace_back("avx512", builds.avx512);
                 for (const auto& [name, fn] : run) {
                     ASSERT_NE(fn, nullptr) << name << " mode " << mode;
                     std::vector<TBpp32> got = rows.dst;
