@@ -1,5 +1,5 @@
 // The canvas view on an A4 page at 600 dpi (4961 x 7016) with 10 layers: a
-// full render of a 1920 x 1080 view at zoom 1/4 and 1, turned 30 degrees
+// full render of a 1920 x 1080 view at zoom 1/8 to 4, turned 30 degrees
 // and straight, and the partial render after one dab-sized change (the
 // pixels, their reduced levels and the render of that rectangle), as a
 // stroke segment does it.
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -76,26 +77,32 @@ std::unique_ptr<CMangaView> MakeView(double zoom, double angle)
     return view;
 }
 
+// Zoom in eighths (1 = 1/8 .. 32 = 4) and the angle in degrees.
+std::string ZoomLabel(int eighths)
+{
+    return eighths >= 8 ? std::to_string(eighths / 8) : "1/" + std::to_string(8 / eighths);
+}
+
 void BM_ViewFullRender(benchmark::State& state)
 {
-    const double zoom = state.range(0) == 0 ? 0.25 : 1.0;
-    const double angle = state.range(1) != 0 ? kAngle30 : 0.0;
-    auto view = MakeView(zoom, angle);
+    const auto eighths = static_cast<int>(state.range(0));
+    const auto degrees = static_cast<int>(state.range(1));
+    auto view = MakeView(eighths / 8.0, kTwoPi * degrees / 360.0);
+    // The first render maps the view's images; the row is the render that
+    // repeats while the view stands.
+    view->Redraw();
     for (auto _ : state) {
         view->Redraw();
         view->patches.Clear();
         benchmark::DoNotOptimize(view->displayImage.get());
     }
-    state.SetLabel(std::string("A4 600 dpi, 10 layers, 1920x1080, zoom ") + (zoom == 1.0 ? "1" : "1/4")
-                   + (angle != 0.0 ? ", 30 deg" : ", 0 deg"));
+    state.SetLabel("A4 600 dpi, 10 layers, 1920x1080, zoom " + ZoomLabel(eighths) + ", " + std::to_string(degrees)
+                   + " deg");
 }
 BENCHMARK(BM_ViewFullRender)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 32}, {0, 30}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(10);
 
 void BM_ViewDabRender(benchmark::State& state)
 {

@@ -95,10 +95,27 @@ TViewGeometry CornerSampling(int dstWidth, int dstHeight, double angle, double s
     return g;
 }
 
-// Destination pixels x .. x + w - 1 of row r; the rectangle lies inside.
-void CopyRow(CImage32& dst, const TRotatedSource& s, const TViewGeometry& g, int x, int w, int r)
+// The destination rows as a base pointer and a constant distance, taken once:
+// asking the image for every row costs a call, and for a view over a Qt
+// image a write to the image's shared record that every worker's rows would
+// fight over.
+struct TRotatedTarget {
+    TBpp32* base = nullptr;
+    std::ptrdiff_t stride = 0;
+};
+
+TRotatedTarget TargetOf(CImage32& dst)
 {
-    TBpp32* out = dst.PixelPtr(x, r);
+    TRotatedTarget t;
+    t.base = dst.PixelPtrFast(0, 0);
+    t.stride = dst.height > 1 ? dst.PixelPtrFast(0, 1) - t.base : dst.width;
+    return t;
+}
+
+// Destination pixels x .. x + w - 1 of row r; the rectangle lies inside.
+void CopyRow(const TRotatedTarget& dst, const TRotatedSource& s, const TViewGeometry& g, int x, int w, int r)
+{
+    TBpp32* out = dst.base + r * dst.stride + x;
     const TFixed64 u = g.originU + g.colStepU * x + g.rowStepU * r;
     const TFixed64 v = g.originV + g.colStepV * x + g.rowStepV * r;
     if (!g.smooth)
@@ -115,10 +132,11 @@ void CopyRow(CImage32& dst, const TRotatedSource& s, const TViewGeometry& g, int
 void CopyRows(CImage32& dst, const TRotatedSource& s, const TViewGeometry& g, int x, int w, int first, int end)
 {
     constexpr int kStrip = 64;
+    const TRotatedTarget target = TargetOf(dst);
     for (int left = x; left < x + w; left += kStrip) {
         const int count = std::min(kStrip, x + w - left);
         for (int r = first; r < end; ++r)
-            CopyRow(dst, s, g, left, count, r);
+            CopyRow(target, s, g, left, count, r);
     }
 }
 

@@ -16,8 +16,9 @@
 // rectangle (after NormalizeClipRect) copies nothing; nothing reports
 // failure.
 //
-// The source is read through its unchecked pixel access, assuming rows at a
-// constant distance (plain images and the views over Qt and DIB buffers).
+// Both images are reached through their unchecked pixel access, assuming rows
+// at a constant distance (plain images and the views over Qt and DIB
+// buffers).
 #include "engine/support/parallel.h"
 
 namespace vorn {

@@ -95,6 +95,22 @@ VORN_AVX2_INLINE __m256i GreenTimes(__m256i p, __m256i w)
     return _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(255)), w);
 }
 
+
+// The pixels at index and index + 1 of each lane, read as one 64-bit pair
+// per lane: half the gathered elements of reading them one by one. Lanes
+// {0, 1, 4, 5} and {2, 3, 6, 7} are gathered apart so that picking the even
+// and odd words of the two halves gives the lanes back in order. Every index
+// must point at a pair inside the image.
+VORN_AVX2_INLINE void PixelPairs(const int* base, __m256i index, __m256i& left, __m256i& right)
+{
+    const __m256i order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const auto* pairs = reinterpret_cast<const long long*>(base);
+    const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 4));
+    const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 4));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd));
+}
+
 } // namespace
 
 void NearestRowScalar(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
@@ -201,10 +217,12 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const TRotatedSource& s, TB
                 continue;
             }
             const __m256i index = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(sy, stride), sx), inside);
-            const __m256i p00 = _mm256_mask_i32gather_epi32(zero, top, index, inside, 4);
-            const __m256i p10 = _mm256_mask_i32gather_epi32(zero, top + 1, index, inside, 4);
-            const __m256i p01 = _mm256_mask_i32gather_epi32(zero, below, index, inside, 4);
-            const __m256i p11 = _mm256_mask_i32gather_epi32(zero, below + 1, index, inside, 4);
+            __m256i p00;
+            __m256i p10;
+            __m256i p01;
+            __m256i p11;
+            PixelPairs(top, index, p00, p10);
+            PixelPairs(below, index, p01, p11);
             // Weights below 65536, so 16-bit multiplies give them exactly.
             const __m256i ix = _mm256_sub_epi32(_mm256_set1_epi32(256), fx);
             const __m256i iy = _mm256_sub_epi32(byte, fy);

@@ -4,6 +4,7 @@
 // memory bandwidth rather than one core's. Each band touches only its own
 // rows; the calls return when every band is done.
 #include "engine/image/image32.h"
+#include "engine/image/image_band.h"
 #include "engine/support/parallel_indices.h"
 #include "engine/support/rect.h"
 
@@ -42,6 +43,25 @@ inline void CopyInBands(CImage32& dst, int dx, int dy, const CImage32& src)
 {
     ForEachRowBand(src.height, [&](int top, int rows) {
         (void)dst.CopyRect(dx, dy + top, src, 0, top, src.width, rows);
+    });
+}
+
+// dst.StretchCopyTo(dx, dy, dw, dh, src), band by band, when dw and dh are
+// src's sides times one power of two (1 to 128): each destination row then
+// reads the same source row as in the one call, whose positions are exact
+// in 16.16 at such a step. Any other size, or a dst whose rows are not back
+// to back, takes the one call.
+inline void StretchCopyInBands(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src)
+{
+    const int k = src.width > 0 ? dw / src.width : 0;
+    const bool exact = k >= 1 && k <= 128 && (k & (k - 1)) == 0 && dw == k * src.width && dh == k * src.height;
+    if (!exact || !CImageBand::CanBand(dst)) {
+        (void)dst.StretchCopyTo(dx, dy, dw, dh, src);
+        return;
+    }
+    ForEachRowBand(dst.height, [&](int top, int rows) {
+        CImageBand band(dst, top, rows);
+        (void)band.StretchCopyTo(dx, dy - top, dw, dh, src);
     });
 }
 

@@ -100,6 +100,7 @@ void CMangaView::ReleaseDisplayImages(int& outW, int& outH)
     SizeOrShrink(*cleanCopy, 1, 1);
     SizeOrShrink(*backdrop, 1, 1);
     SizeOrShrink(workImage, 1, 1);
+    SizeOrShrink(placedPart, 1, 1);
     SizeOrShrink(*displayImage, 1, 1);
     ResetScrollMemory();
 }

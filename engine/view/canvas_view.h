@@ -214,6 +214,13 @@ private:
     // The overlay's document-aligned marks over the backdrop rectangle r,
     // drawn through an image of r's size so that nothing outside r changes.
     void DrawPlacedMarks(const TRect& r, bool quick);
+    // The marks into part, which holds the backdrop rectangle r.
+    void DrawPartMarks(CImage32& part, const TRect& r, bool quick);
+
+    // The enlarged work image of a render above zoom 1, marked and then
+    // copied into the backdrop; kept between renders so that a full render
+    // maps no fresh memory.
+    CImage32 placedPart;
 };
 
 } // namespace vorn

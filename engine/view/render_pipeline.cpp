@@ -305,12 +305,25 @@ void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool pla
     }
     const int placedW = static_cast<int>(ws * workImage.width);
     const int placedH = static_cast<int>(ws * workImage.height);
-    if (placeAll)
-        backdrop->Fill(kViewSurroundColour);
-    (void)backdrop->StretchCopyTo(px, py, placedW, placedH, workImage);
     TRect placed(px, py, placedW, placedH);
-    if (ClipRectToSize(TSize{backdrop->width, backdrop->height}, placed))
-        DrawPlacedMarks(placed, options.quick != 0);
+    const bool shown = ClipRectToSize(TSize{backdrop->width, backdrop->height}, placed);
+    if (placeAll) {
+        if (shown)
+            FillAround(*backdrop, placed, kViewSurroundColour);
+        else
+            backdrop->Fill(kViewSurroundColour);
+    }
+    if (!shown)
+        return;
+    // The enlarged pixels go straight into the image the marks are drawn on,
+    // which then lands in the backdrop in one copy.
+    if (!placedPart.Resize(placed.width, placed.height)) {
+        (void)backdrop->StretchCopyTo(px, py, placedW, placedH, workImage);
+        return;
+    }
+    StretchCopyInBands(placedPart, px - placed.x, py - placed.y, placedW, placedH, workImage);
+    DrawPartMarks(placedPart, placed, options.quick != 0);
+    CopyInBands(*backdrop, placed.x, placed.y, placedPart);
 }
 
 void CMangaView::DrawPlacedMarks(const TRect& r, bool quick)
@@ -319,6 +332,12 @@ void CMangaView::DrawPlacedMarks(const TRect& r, bool quick)
     if (r.width <= 0 || r.height <= 0 || !part.Resize(r.width, r.height))
         return;
     (void)part.CopyRect(0, 0, *backdrop, r.x, r.y, r.width, r.height);
+    DrawPartMarks(part, r, quick);
+    (void)backdrop->CopyRect(r.x, r.y, part, 0, 0, r.width, r.height);
+}
+
+void CMangaView::DrawPartMarks(CImage32& part, const TRect& r, bool quick)
+{
     const double originX = backdropOriginX;
     const double originY = backdropOriginY;
     overlayOffsetX = r.x;
@@ -328,7 +347,6 @@ void CMangaView::DrawPlacedMarks(const TRect& r, bool quick)
     snapOverlay->DrawDocumentMarks(part, TRect(0, 0, r.width, r.height), quick);
     backdropOriginX = originX;
     backdropOriginY = originY;
-    (void)backdrop->CopyRect(r.x, r.y, part, 0, 0, r.width, r.height);
 }
 
 bool CMangaView::WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const
