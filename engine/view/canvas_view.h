@@ -216,6 +216,9 @@ private:
     void DrawPlacedMarks(const TRect& r, bool quick);
     // The marks into part, which holds the backdrop rectangle r.
     void DrawPartMarks(CImage32& part, const TRect& r, bool quick);
+    // The overlay's document marks, the grid in bands of rows on the
+    // workers: the bytes of one DrawDocumentMarks.
+    void DrawDocumentMarksInBands(CImage32& image, const TRect& area, bool quick);
 
     // The enlarged work image of a render above zoom 1, marked and then
     // copied into the backdrop; kept between renders so that a full render

@@ -297,8 +297,8 @@ void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool pla
             FillAround(*backdrop, TRect(px, py, workImage.width, workImage.height), kViewSurroundColour);
         CopyInBands(*backdrop, px, py, workImage);
         if (placeAll)
-            snapOverlay->DrawDocumentMarks(*backdrop, TRect(px, py, workImage.width, workImage.height),
-                                           options.quick != 0);
+            DrawDocumentMarksInBands(*backdrop, TRect(px, py, workImage.width, workImage.height),
+                                     options.quick != 0);
         else
             DrawPlacedMarks(TRect(px, py, workImage.width, workImage.height), options.quick != 0);
         return;
@@ -344,9 +344,17 @@ void CMangaView::DrawPartMarks(CImage32& part, const TRect& r, bool quick)
     overlayOffsetY = r.y;
     backdropOriginX -= r.x;
     backdropOriginY -= r.y;
-    snapOverlay->DrawDocumentMarks(part, TRect(0, 0, r.width, r.height), quick);
+    DrawDocumentMarksInBands(part, TRect(0, 0, r.width, r.height), quick);
     backdropOriginX = originX;
     backdropOriginY = originY;
+}
+
+void CMangaView::DrawDocumentMarksInBands(CImage32& image, const TRect& area, bool quick)
+{
+    // The grid crosses every row of the image and costs a call per line
+    // and row: the workers share it out by rows.
+    ForEachRowBand(image.height, [&](int top, int rows) { snapOverlay->DrawGridRows(image, area, top, top + rows); });
+    snapOverlay->DrawSnapGuides(image, area, quick);
 }
 
 bool CMangaView::WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const

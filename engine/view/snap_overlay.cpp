@@ -155,7 +155,7 @@ void CSnapOverlay::DrawDocumentGuides(CImage32& image, bool skip) const
     }
 }
 
-void CSnapOverlay::DrawGrid(CImage32& image, const TRect& area) const
+void CSnapOverlay::DrawGridRows(CImage32& image, const TRect& area, int rowFrom, int rowTo) const
 {
     const CMangaDocument* document = view->document;
     if (document == nullptr)
@@ -178,12 +178,16 @@ void CSnapOverlay::DrawGrid(CImage32& image, const TRect& area) const
     const int bottom = std::min(bounds.y + bounds.height, static_cast<int>(oy) + static_cast<int>(scale * docH));
     const int left = std::max(bounds.x, static_cast<int>(ox));
     const int right = std::min(bounds.x + bounds.width, static_cast<int>(ox) + static_cast<int>(scale * docW));
+    // Which lines there are follows from the area alone; the rows only clip
+    // what is drawn.
+    const int drawTop = std::max(top, rowFrom);
+    const int drawBottom = std::min(bottom, rowTo);
     auto column = [&](int x, TBpp32 colour, std::uint8_t opacity) {
-        if (bottom > top)
-            (void)image.FillRectBlend(x, top, 1, bottom - top, colour, opacity);
+        if (drawBottom > drawTop)
+            (void)image.FillRectBlend(x, drawTop, 1, drawBottom - drawTop, colour, opacity);
     };
     auto row = [&](int y, TBpp32 colour, std::uint8_t opacity) {
-        if (right > left)
+        if (right > left && y >= rowFrom && y < rowTo)
             (void)image.FillRectBlend(left, y, right - left, 1, colour, opacity);
     };
     const int xLow = bounds.x;
@@ -240,12 +244,6 @@ void CSnapOverlay::DrawGrid(CImage32& image, const TRect& area) const
     }
     ForEachGridLine(ox, scale * stepX, across, xLow, xHigh, [&](int, int x) { column(x, kGridBlue, 64); });
     ForEachGridLine(oy, scale * stepY, down, yLow, yHigh, [&](int, int y) { row(y, kGridBlue, 64); });
-}
-
-void CSnapOverlay::DrawDocumentMarks(CImage32& image, const TRect& area, bool quick) const
-{
-    DrawGrid(image, area);
-    DrawSnapGuides(image, area, quick);
 }
 
 void CSnapOverlay::DrawViewMarks(CImage32& image, const TRect& area, bool quick) const

@@ -51,14 +51,14 @@ public:
 
     // --- Document-aligned marks (image at the work scale, origin at
     // backdropOriginX/Y of the view) -------------------------------------------------
-    // The pixel grid or the grid, inside area only.
-    void DrawGrid(CImage32& image, const TRect& area) const;
+    // The pixel grid or the grid inside area, drawn only on image rows
+    // rowFrom .. rowTo - 1: bands of rows drawn apart (at once, on several
+    // threads) give the bytes of one draw over all rows.
+    void DrawGridRows(CImage32& image, const TRect& area, int rowFrom, int rowTo) const;
     // The base-point marker and the guides of the parallel, crisscross,
     // four-point, radial and circle kinds; nothing while quick or when the
     // tool is not a pen or the select pen.
     void DrawSnapGuides(CImage32& image, const TRect& area, bool quick) const;
-    // Both of the above: what the place stage of a render asks for.
-    void DrawDocumentMarks(CImage32& image, const TRect& area, bool quick) const;
 
     // --- Comic page (snap_comic_guide.cpp) --------------------------------------------
     // A line of the page guides: (x0, y0) and (x1, y1) are laid out in the

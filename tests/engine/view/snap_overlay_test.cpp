@@ -10,6 +10,7 @@
 #include "engine/view/snap_overlay.h"
 
 #include <cmath>
+#include <random>
 
 namespace vorn::test {
 namespace snap_overlay_test {
@@ -85,6 +86,68 @@ TEST_F(SnapOverlayTest, GuidesShowForPensOnlyAndPartialRedrawsMatchWholeOnes)
         View().Redraw();
         EXPECT_EQ(RedPixels(), 0) << "a selection tool shows no drawing guide";
     }
+}
+
+// The render draws the grid in bands of rows on its workers: any cut of the
+// rows must give the bytes of one draw, also where a pixel-grid line's white
+// partner row falls just past a band's end.
+TEST_F(SnapOverlayTest, GridDrawnInBandsOfRowsEqualsOneDraw)
+{
+    CEngineSettings& settings = *GetEngineContext()->settings;
+    struct TCase {
+        const char* name;
+        double zoom;
+        double workScale;
+        int unit;  // 0 pixels, 1 centimetres
+        int sub;
+    };
+    const TCase cases[] = {
+        {"pixel grid", 8.0, 8.0, 1, 1},
+        {"pixel units, subdivided", 1.0, 1.0, 0, 4},
+        {"centimetres, tenths shown", 2.0, 2.0, 1, 1},
+        {"centimetres, reduced", 0.5, 0.5, 1, 1},
+    };
+    const bool savedShow = settings.showGrid;
+    const int savedUnit = settings.gridUnit;
+    const int savedSub = settings.gridSub;
+    const int savedPixelX = settings.gridPixelX;
+    const int savedPixelY = settings.gridPixelY;
+    settings.showGrid = true;
+    settings.showPixelGrid = true;
+    settings.gridPixelX = 10;
+    settings.gridPixelY = 7;
+    std::mt19937 rng(31);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.gridUnit = c.unit;
+        settings.gridSub = c.sub;
+        View().transform->SetZoom(c.zoom);
+        View().workScale = c.workScale;
+        View().backdropOriginX = 3.25;
+        View().backdropOriginY = -5.5;
+        CImage32 base;
+        ASSERT_TRUE(base.Resize(301, 257));
+        for (int y = 0; y < base.height; ++y)
+            for (int x = 0; x < base.width; ++x)
+                base.SetPixelFast(x, y, static_cast<TBpp32>(rng()) | 0xff000000u);
+        const TRect area(5, 2, 290, 250);
+        CImage32 whole;
+        ASSERT_TRUE(whole.Assign(base));
+        View().snapOverlay->DrawGridRows(whole, area, 0, whole.height);
+        EXPECT_GT(Differing(whole, base), 500) << "the grid draws lines";
+        for (const int rows : {1, 3, 7, 64}) {
+            CImage32 banded;
+            ASSERT_TRUE(banded.Assign(base));
+            for (int top = 0; top < banded.height; top += rows)
+                View().snapOverlay->DrawGridRows(banded, area, top, top + rows);
+            EXPECT_EQ(Differing(whole, banded), 0) << "bands of " << rows << " rows";
+        }
+    }
+    settings.showGrid = savedShow;
+    settings.gridUnit = savedUnit;
+    settings.gridSub = savedSub;
+    settings.gridPixelX = savedPixelX;
+    settings.gridPixelY = savedPixelY;
 }
 
 TEST_F(SnapOverlayTest, ScriptBrushBasePointIsSetByCtrlClickAndMarked)
