@@ -225,4 +225,54 @@ void RotateCopyParallel(CImage32& dst, const CImage32& src, double angle, double
     RotateCopyRectParallel(dst, src, angle, scale, smooth, aspect, 0, 0, dst.width, dst.height, centreX, centreY);
 }
 
+TRotatedFootprint RotateCopyFootprint(int dstWidth, int dstHeight, double angle, double scale, const double* aspect,
+                                      int centreX, int centreY)
+{
+    TRotatedFootprint f;
+    if (scale == 0.0 || dstWidth < 1 || dstHeight < 1)
+        return f;
+    const TViewGeometry g = CentreSampling(dstWidth, dstHeight, angle, scale, false, aspect, centreX, centreY);
+    const int cornerX[4] = {0, dstWidth - 1, dstWidth - 1, 0};
+    const int cornerY[4] = {0, 0, dstHeight - 1, dstHeight - 1};
+    for (int k = 0; k < 4; ++k) {
+        f.x[k] = static_cast<double>(g.originU + g.colStepU * cornerX[k] + g.rowStepU * cornerY[k]) / 65536.0;
+        f.y[k] = static_cast<double>(g.originV + g.colStepV * cornerX[k] + g.rowStepV * cornerY[k]) / 65536.0;
+    }
+    return f;
+}
+
+bool TRotatedFootprint::Columns(int top, int rows, double margin, int& x0, int& x1) const
+{
+    // The parallelogram is convex: across a strip of rows its columns run
+    // from the least to the greatest x of its corners inside the strip and
+    // of its edges' crossings with the strip's two sides.
+    const double low = top - margin;
+    const double high = top + rows - 1 + margin;
+    double least = 0.0;
+    double greatest = 0.0;
+    bool any = false;
+    const auto take = [&](double px) {
+        least = any ? std::min(least, px) : px;
+        greatest = any ? std::max(greatest, px) : px;
+        any = true;
+    };
+    for (int k = 0; k < 4; ++k) {
+        const double ax = x[k];
+        const double ay = y[k];
+        const double bx = x[(k + 1) % 4];
+        const double by = y[(k + 1) % 4];
+        if (ay >= low && ay <= high)
+            take(ax);
+        for (const double side : {low, high}) {
+            if ((ay - side) * (by - side) < 0.0)
+                take(ax + (bx - ax) * (side - ay) / (by - ay));
+        }
+    }
+    if (!any)
+        return false;
+    x0 = static_cast<int>(std::floor(least - margin));
+    x1 = static_cast<int>(std::ceil(greatest + margin)) + 1;
+    return true;
+}
+
 } // namespace vorn

@@ -68,4 +68,20 @@ void RotateCopyRectParallel(CImage32& dst, const CImage32& src, double angle, do
 void RotateCopyParallel(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,
                         const double* aspect, int centreX, int centreY);
 
+// Where in the source a whole RotateCopy reads: the parallelogram through
+// the source positions of the destination's corner pixels.
+struct TRotatedFootprint {
+    double x[4] = {};
+    double y[4] = {};
+    // Source columns x0 .. x1 - 1 that can be read on source rows
+    // top .. top + rows - 1, the parallelogram grown by margin pixels every
+    // way; false when none can.
+    bool Columns(int top, int rows, double margin, int& x0, int& x1) const;
+};
+
+// The footprint of RotateCopy with these arguments (either sampling) into a
+// dstWidth x dstHeight destination.
+TRotatedFootprint RotateCopyFootprint(int dstWidth, int dstHeight, double angle, double scale, const double* aspect,
+                                      int centreX, int centreY);
+
 } // namespace vorn

@@ -20,6 +20,7 @@
 #include "engine/view/paint_patches.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,8 +132,16 @@ public:
     // Sizes the backdrop for the target; its pixels are left to the render
     // (the surround is filled where the work image is placed).
     void PrepareBackdrop(const CImage32& target, double residualScale, double angle);
-    void ComposeArea(const TRect& area, int level, double factor, bool placeAll, const TRedrawOptions& options);
+    // Columns x0 .. x1 - 1 of the work image rows top .. top + rows - 1 that
+    // are shown; false when none are.
+    using TColumnSpans = std::function<bool(int top, int rows, int& x0, int& x1)>;
+    // With columns, a full render composes only those (see
+    // CViewCompositor::ComposeParallel).
+    void ComposeArea(const TRect& area, int level, double factor, bool placeAll, const TRedrawOptions& options,
+                     const TColumnSpans* columns = nullptr);
     void ComposeAreaCached(const TRect& area, int level, double scale, const TRedrawOptions& options);
+    // Where the work image of area lands in the backdrop at zoom 1 and below.
+    void WorkImageOrigin(const TRect& area, double ox, double oy, int& px, int& py) const;
     void BlitWorkImage(const TRect& area, double ox, double oy, bool placeAll, const TRedrawOptions& options);
     bool WantsSmoothing(double residualScale, double angle, const TRedrawOptions& options) const;
     void DrawWorkImage(CImage32& target, int x, int y, int w, int h, const TRedrawOptions& options);

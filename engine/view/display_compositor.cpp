@@ -415,7 +415,8 @@ void CViewCompositor::DrawLifted(const CFreeTransform& lifted, std::uint32_t kin
 }
 
 void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale,
-                                      bool skipVectorLayers)
+                                      bool skipVectorLayers,
+                                      const std::function<bool(int top, int rows, int& x0, int& x1)>* columns)
 {
     if (!CImageBand::CanBand(target)) {
         Compose(target, area, level, scale, skipVectorLayers, -1, 0);
@@ -426,10 +427,40 @@ void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsig
     const int originY = FloorInt(-area.y * scale);
     const int firstRows = kBandRows - (((-originY) % kBandRows) + kBandRows) % kBandRows;
     const int count = target.height <= firstRows ? 1 : 1 + (target.height - firstRows + kBandRows - 1) / kBandRows;
+    if (columns)
+        bandParts_.resize(TParallelFuncParam::kSlotCount);
     ParallelForIndices(count, TParallelFuncParam::kSlotCount, [&](int worker, int index) {
         const int top = index == 0 ? 0 : firstRows + (index - 1) * kBandRows;
         CImageBand band(target, top, index == 0 ? firstRows : kBandRows);
-        Compose(band, area, level, scale, skipVectorLayers, worker, -top);
+        int x0 = 0;
+        int x1 = band.width;
+        if (columns) {
+            if (!(*columns)(top, band.height, x0, x1))
+                x0 = x1 = 0;
+            x0 = std::clamp(x0, 0, band.width);
+            x1 = std::clamp(x1, x0, band.width);
+        }
+        if (x0 == 0 && x1 == band.width) {
+            Compose(band, area, level, scale, skipVectorLayers, worker, -top);
+            return;
+        }
+        CImage32& part = bandParts_[static_cast<std::size_t>(worker)];
+        if (x1 > x0 && !part.Resize(x1 - x0, band.height)) {
+            Compose(band, area, level, scale, skipVectorLayers, worker, -top);
+            return;
+        }
+        (void)band.FillRect(0, 0, x0, band.height, kViewSurroundColour);
+        (void)band.FillRect(x1, 0, band.width - x1, band.height, kViewSurroundColour);
+        if (x1 <= x0)
+            return;
+        // The part starts x0 target pixels in: its area starts that many
+        // level pixels further right, a whole number of document pixels at
+        // a power-of-two scale, so every store lands on the part's pixels
+        // exactly as on the band's.
+        TRect shifted = area;
+        shifted.x += static_cast<int>(std::lround(x0 / scale));
+        Compose(part, shifted, level, scale, skipVectorLayers, worker, -top);
+        (void)band.CopyRect(x0, 0, part, 0, 0, part.width, part.height);
     });
 }
 

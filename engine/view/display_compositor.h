@@ -15,6 +15,8 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace vorn {
 
@@ -72,7 +74,13 @@ public:
     // each band taken from a shared counter; equal to one Compose of the
     // whole target. A target whose rows are not back to back is composed on
     // the calling thread.
-    void ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers);
+    //
+    // With columns given, a band composes only the target columns x0 ..
+    // x1 - 1 it names for the band's rows (through an image of that width)
+    // and paints the rest of the band in the view's surround grey; a band it
+    // names no columns for is all grey.
+    void ComposeParallel(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
+                         const std::function<bool(int top, int rows, int& x0, int& x1)>* columns = nullptr);
     // The document's top images over the target; returns their count.
     int Finish(CImage32& target, const TRect& area, unsigned level, double scale);
 
@@ -98,6 +106,11 @@ public:
     // once through the plain blits: the same bytes, the path the cells are
     // tested against.
     bool holdCells = true;
+
+private:
+    // Per worker slot: the part of a band ComposeParallel composes when it
+    // is given columns.
+    std::vector<CImage32> bandParts_;
 };
 
 } // namespace vorn

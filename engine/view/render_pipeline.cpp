@@ -136,7 +136,26 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
     if (fullArea && !options.quick && options.fullQuality)
         UpdateVectorLayers(-1);
 
-    ComposeArea(area, levelIndex, factor, placeAll, options);
+    // A turned view shows only part of its backdrop: the bands compose just
+    // the columns the turn reads, and the rest is never shown.
+    TColumnSpans shownColumns;
+    if (placeAll && t.zoom <= 1.0 && IsOffRightAngle(angle)) {
+        int px = 0;
+        int py = 0;
+        WorkImageOrigin(area, scrollX / residual, scrollY / residual, px, py);
+        const double mirrorScale[2] = {t.mirrorX, 1.0};
+        const TRotatedFootprint footprint = RotateCopyFootprint(
+            target->width, target->height, angle, residual, mirrorScale, backdrop->width / 2, backdrop->height / 2);
+        shownColumns = [footprint, px, py](int top, int rows, int& from, int& to) {
+            constexpr double kMargin = 3.0;
+            if (!footprint.Columns(py + top, rows, kMargin, from, to))
+                return false;
+            from -= px;
+            to -= px;
+            return true;
+        };
+    }
+    ComposeArea(area, levelIndex, factor, placeAll, options, shownColumns ? &shownColumns : nullptr);
     (void)compositor->Finish(workImage, area, static_cast<unsigned>(levelIndex), factor);
     BlitWorkImage(area, scrollX / residual, scrollY / residual, placeAll, options);
     DrawWorkImage(*target, x, y, w, h, options);
@@ -189,7 +208,7 @@ void CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, d
 }
 
 void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool placeAll,
-                             const TRedrawOptions& options)
+                             const TRedrawOptions& options, const TColumnSpans* columns)
 {
     if (options.quick && Settings().useTileCache && tileCache.Count() > 0) {
         ComposeAreaCached(area, level, factor, options);
@@ -197,7 +216,7 @@ void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool p
     }
     const bool skipVectors = !options.fullQuality;
     if (IsMultithreadingEnabled() && placeAll)
-        compositor->ComposeParallel(workImage, area, static_cast<unsigned>(level), factor, skipVectors);
+        compositor->ComposeParallel(workImage, area, static_cast<unsigned>(level), factor, skipVectors, columns);
     else
         compositor->Compose(workImage, area, static_cast<unsigned>(level), factor, skipVectors, -1, 0);
 }
@@ -279,13 +298,21 @@ void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, c
     tileCache.hitPercent = total > 0 ? hits * 100 / total : 0;
 }
 
+void CMangaView::WorkImageOrigin(const TRect& area, double ox, double oy, int& px, int& py) const
+{
+    const double ws = workScale;
+    px = static_cast<int>(std::floor(ox + backdrop->width / 2.0 - ws * DocWidth() / 2.0 + ws * area.x));
+    py = static_cast<int>(std::floor(oy + backdrop->height / 2.0 - ws * DocHeight() / 2.0 + ws * area.y));
+}
+
 void CMangaView::BlitWorkImage(const TRect& area, double ox, double oy, bool placeAll, const TRedrawOptions& options)
 {
     const double ws = workScale;
     const double originX = backdrop->width / 2.0 - ws * DocWidth() / 2.0;
     const double originY = backdrop->height / 2.0 - ws * DocHeight() / 2.0;
-    const int px = static_cast<int>(std::floor(ox + originX + ws * area.x));
-    const int py = static_cast<int>(std::floor(oy + originY + ws * area.y));
+    int px = 0;
+    int py = 0;
+    WorkImageOrigin(area, ox, oy, px, py);
     backdropOriginX = ox + originX;
     backdropOriginY = oy + originY;
     overlayOffsetX = 0;

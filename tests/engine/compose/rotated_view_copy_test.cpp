@@ -295,5 +295,70 @@ TEST(RotatedViewCopy_Edges, ZeroScaleAndTinyScaleCopyNothingInEveryForm)
     EXPECT_TRUE(dst.IsUniform(0x01020304u));
 }
 
+// Every source pixel a whole copy reads lies in its footprint's columns for
+// that pixel's band of rows: poisoning every pixel outside them changes no
+// destination byte, for both samplings, turned, scaled and mirrored.
+TEST(RotatedViewCopy_Footprint, PixelsOutsideTheFootprintAreNeverRead)
+{
+    struct TCase {
+        double angleDeg;
+        double scale;
+        double mirror;
+        int bandRows;
+    };
+    const TCase cases[] = {{30, 1.0, 1, 16}, {30, 0.7, -1, 7}, {200, 1.0, 1, 64}, {75, 1.6, 1, 1}, {330, 0.55, -1, 5}};
+    std::mt19937 rng(9103);
+    for (const TCase& c : cases) {
+        for (const bool smooth : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.angleDeg << " deg, scale " << c.scale << ", mirror " << c.mirror
+                                              << ", bands of " << c.bandRows << ", smooth " << smooth);
+            CImage32 src;
+            ASSERT_TRUE(src.Resize(260, 230));
+            for (int y = 0; y < src.height; ++y)
+                for (int x = 0; x < src.width; ++x)
+                    src.SetPixelFast(x, y, static_cast<TBpp32>(rng()) | 0xff000000u);
+            const double angle = c.angleDeg * 3.141592653589793 / 180.0;
+            const double aspect[2] = {c.mirror, 1.0};
+            const int w = 120;
+            const int h = 90;
+            const TRotatedFootprint footprint =
+                RotateCopyFootprint(w, h, angle, c.scale, aspect, src.width / 2, src.height / 2);
+            CImage32 poisoned;
+            ASSERT_TRUE(poisoned.Assign(src));
+            int kept = 0;
+            for (int top = 0; top < src.height; top += c.bandRows) {
+                const int rows = std::min(c.bandRows, src.height - top);
+                int x0 = 0;
+                int x1 = 0;
+                if (!footprint.Columns(top, rows, 3.0, x0, x1))
+                    x0 = x1 = 0;
+                for (int y = top; y < top + rows; ++y)
+                    for (int x = 0; x < src.width; ++x) {
+                        if (x < x0 || x >= x1)
+                            poisoned.SetPixelFast(x, y, 0xffff00ffu);
+                        else
+                            ++kept;
+                    }
+            }
+            EXPECT_LT(kept, src.width * src.height) << "the footprint leaves some pixels out";
+            CImage32 want;
+            CImage32 got;
+            ASSERT_TRUE(want.Resize(w, h));
+            ASSERT_TRUE(got.Resize(w, h));
+            want.Fill(0xff000000u);
+            got.Fill(0xff000000u);
+            RotateCopy(want, src, angle, c.scale, smooth, aspect, src.width / 2, src.height / 2);
+            RotateCopy(got, poisoned, angle, c.scale, smooth, aspect, src.width / 2, src.height / 2);
+            int bad = 0;
+            for (int y = 0; y < h && bad < 5; ++y)
+                for (int x = 0; x < w && bad < 5; ++x)
+                    if (got.ConstGetPixel(x, y) != want.ConstGetPixel(x, y)) {
+                        ++bad;
+                        ADD_FAILURE() << "at " << x << "," << y;
+                    }
+        }
+    }
+}
+
 }  // namespace rotated_view_copy_test
 } // namespace vorn

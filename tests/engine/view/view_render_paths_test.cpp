@@ -82,12 +82,12 @@ protected:
     void TearDown() override { SetMultithreadingEnabled(true); }
 
     // A full render through a fresh view on the fast or the plain path.
-    CImage32 Render(bool fast, double zoom, double angleDeg, double mirror)
+    CImage32 Render(bool fast, double zoom, double angleDeg, double mirror, int width = 400, int height = 300)
     {
         SetMultithreadingEnabled(fast);
         CMangaView view;
         view.SetDocument(&doc);
-        view.Resize(400, 300);
+        view.Resize(width, height);
         view.compositor->holdCells = fast;
         view.transform->SetZoom(zoom);
         view.transform->SetAngle(angleDeg * kDeg);
@@ -136,6 +136,33 @@ TEST_F(ViewRenderPathsTest, FastRenderEqualsThePlainPath)
                                       << " instead of " << plain.ConstGetPixel(x, y);
                     }
         }
+    }
+}
+
+// A turned view smaller than the document shows only part of the work
+// image's rows; the fast path composes just those columns (from a shifted
+// area) and must still show the plain path's bytes.
+TEST_F(ViewRenderPathsTest, TurnedViewShowingPartOfTheDocumentEqualsThePlainPath)
+{
+    struct TCase {
+        double zoom;
+        double angleDeg;
+        double mirror;
+    };
+    const TCase cases[] = {{1.0, 30, 1}, {1.0, 200, -1}, {0.5, 30, 1}, {0.7, 330, 1}, {1.0, 75, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " angle " << c.angleDeg << " mirror " << c.mirror);
+        const CImage32 plain = Render(false, c.zoom, c.angleDeg, c.mirror, 150, 110);
+        const CImage32 fast = Render(true, c.zoom, c.angleDeg, c.mirror, 150, 110);
+        ASSERT_EQ(fast.width, plain.width);
+        int bad = 0;
+        for (int y = 0; y < plain.height && bad < 5; ++y)
+            for (int x = 0; x < plain.width && bad < 5; ++x)
+                if (fast.ConstGetPixel(x, y) != plain.ConstGetPixel(x, y)) {
+                    ++bad;
+                    ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << fast.ConstGetPixel(x, y)
+                                  << " instead of " << plain.ConstGetPixel(x, y);
+                }
     }
 }
 
