@@ -437,8 +437,11 @@ void CViewCompositor::ComposeParallel(CImage32& target, const TRect& area, unsig
         if (columns) {
             if (!(*columns)(top, band.height, x0, x1))
                 x0 = x1 = 0;
-            x0 = std::clamp(x0, 0, band.width);
-            x1 = std::clamp(x1, x0, band.width);
+            // Whole steps of columns, so that neighbouring bands mostly ask
+            // for parts of one size and the part keeps its memory.
+            constexpr int kStep = 64;
+            x0 = std::clamp(x0 - ((x0 % kStep) + kStep) % kStep, 0, band.width);
+            x1 = std::clamp(x1 + (kStep - ((x1 % kStep) + kStep) % kStep) % kStep, x0, band.width);
         }
         if (x0 == 0 && x1 == band.width) {
             Compose(band, area, level, scale, skipVectorLayers, worker, -top);
