@@ -22,11 +22,12 @@ namespace {
 constexpr std::uint32_t kCodeAbsent = 128;
 constexpr std::uint32_t kCodeUniform = 255;
 constexpr int kEntryHeaderBytes = 12;
-// The stream is assembled in one block per worker that grows by 1 MiB, by
-// 8 MiB once it holds that much (steps large enough for huge pages), then
-// is copied once into the stream's own buffer, which grows by 1,024 bytes.
-constexpr int kAssemblyGrowStep = 1 << 20;
-constexpr int kLargeAssemblyGrowStep = 8 << 20;
+// The stream is assembled in segments of 16 MiB per worker, each chunk of
+// entries wholly inside one segment: a growing block would be copied by
+// realloc again and again, which cost a full-layer record a third of its
+// time. The segments are then copied once into the stream's own buffer,
+// which grows by 1,024 bytes.
+constexpr std::int64_t kSegmentBytes = std::int64_t{16} << 20;
 constexpr int kStreamGrowStep = 1024;
 // Entries beyond what an int-sized buffer can hold are refused up front
 // rather than discovered after gigabytes of writing.
@@ -122,14 +123,14 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     if (count > kMaxEntries)
         return false;
 
-    // Each worker appends the chunks it takes to one block of its own; a
-    // chunk is known by its worker and its place in that block.
+    // Each worker appends the chunks it takes to segments of its own; a
+    // chunk is known by its segment and its place there.
     struct TWorker {
         char* tileScratch = nullptr;
-        std::unique_ptr<CBitBuffer> block;
+        std::vector<std::unique_ptr<CBitBuffer>> segments;
     };
     struct TChunk {
-        int worker = 0;
+        const CBitBuffer* segment = nullptr;
         int offset = 0;
         int size = 0;
     };
@@ -143,22 +144,31 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
         TWorker& w = state[static_cast<std::size_t>(worker)];
         if (!ok)
             return;
-        if (!w.block) {
+        if (!w.tileScratch) {
             w.tileScratch = static_cast<char*>(Malloc(static_cast<std::int64_t>(scratchBytes)));
-            w.block.reset(new (std::nothrow) CBitBuffer(kAssemblyGrowStep));
-            if (!w.tileScratch || !w.block) {
+            if (!w.tileScratch) {
                 ok = false;
                 return;
             }
         }
-        CBitBuffer& block = *w.block;
-        if (block.capacity >= kLargeAssemblyGrowStep)
-            block.growStep = kLargeAssemblyGrowStep;
-        TChunk& chunk = written[static_cast<std::size_t>(c)];
-        chunk.worker = worker;
-        chunk.offset = block.bytePos;
         const std::int64_t first = std::int64_t{c} * kChunkTiles;
         const std::int64_t last = std::min(count, first + kChunkTiles);
+        // The most a chunk can take: each entry's header, its Snappy bound
+        // and its padding.
+        const std::int64_t worst = (last - first) * (kEntryHeaderBytes + 8 + static_cast<std::int64_t>(scratchBytes));
+        if (w.segments.empty()
+            || w.segments.back()->capacity - w.segments.back()->bytePos < worst) {
+            std::unique_ptr<CBitBuffer> segment(new (std::nothrow) CBitBuffer(kStreamGrowStep));
+            if (!segment || !segment->ReserveUncleared(std::max(kSegmentBytes, worst))) {
+                ok = false;
+                return;
+            }
+            w.segments.push_back(std::move(segment));
+        }
+        CBitBuffer& block = *w.segments.back();
+        TChunk& chunk = written[static_cast<std::size_t>(c)];
+        chunk.segment = &block;
+        chunk.offset = block.bytePos;
         bool done = true;
         for (std::int64_t k = first; done && k < last; ++k)
             done = WriteEntry(block, source, static_cast<int>(area.x + k % across),
@@ -191,8 +201,7 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
     bytes += 4;
     ParallelForIndices(chunks, workers, [&](int, int c) {
         const TChunk& chunk = written[static_cast<std::size_t>(c)];
-        const CBitBuffer& block = *state[static_cast<std::size_t>(chunk.worker)].block;
-        std::memcpy(bytes + at[static_cast<std::size_t>(c)], block.data + chunk.offset,
+        std::memcpy(bytes + at[static_cast<std::size_t>(c)], chunk.segment->data + chunk.offset,
                     static_cast<std::size_t>(chunk.size));
     });
     stream.present = true;

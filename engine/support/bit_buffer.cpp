@@ -57,6 +57,11 @@ bool CBitBuffer::Reserve(int n)
     return ReserveBytes(n);
 }
 
+bool CBitBuffer::ReserveUncleared(std::int64_t n)
+{
+    return n >= 0 && ReserveBytes(n, false);
+}
+
 bool CBitBuffer::ReserveBytes(std::int64_t n, bool zeroed)
 {
     const std::int64_t partial = bitPos != 0 ? 1 : 0;

@@ -38,6 +38,9 @@ public:
     // Makes room for n more bytes from the current position. False when
     // memory runs out or the capacity would pass the int range.
     [[nodiscard]] bool Reserve(int n);
+    // The same room, not zeroed: for a writer that fills every byte it
+    // moves over with whole-byte writes and never ORs bits into it.
+    [[nodiscard]] bool ReserveUncleared(std::int64_t n);
     bool Rewind();
     // Moves by whole bytes; forward moves reserve what they pass, backward
     // moves stop at the start.
