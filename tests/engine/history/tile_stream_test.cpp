@@ -1,6 +1,7 @@
 #include "engine/history/tile_stream.h"
 
 #include "engine/support/bit_buffer.h"
+#include "engine/support/parallel.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -502,6 +503,52 @@ TEST(TileStreamDeathTest, TileAllocationFailureStopsTheReadAndReportsIt)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RestoreUnderAddressLimit(), ::testing::ExitedWithCode(3), "");
 #endif
+}
+
+// A whole layer of noise written raw on one thread fills several of the
+// writer's assembly segments; the stream must be the very bytes the workers
+// write together, and must restore every pixel.
+TEST(TileStream, LayerLargerThanAnAssemblySegmentGivesTheSameStreamOnOneThreadAndOnEveryCore)
+{
+    TiledImage32 src;
+    ASSERT_TRUE(src.Resize(4096, 2048));
+    ASSERT_TRUE(src.FillAbsentTiles(0));
+    std::mt19937 rng(99);
+    for (int row = 0; row < src.tilesDown; ++row)
+        for (int col = 0; col < src.tilesAcross; ++col) {
+            CImage32* tile = src.GetTile(col, row);
+            ASSERT_NE(tile, nullptr);
+            for (int y = 0; y < kTileSize; ++y) {
+                TBpp32* p = tile->PixelPtrFast(0, y);
+                for (int x = 0; x < kTileSize; ++x)
+                    p[x] = static_cast<TBpp32>(rng());
+            }
+        }
+    const bool was = IsMultithreadingEnabled();
+    SetMultithreadingEnabled(false);
+    TTileStream alone(kTileStreamRaw);
+    const bool wroteAlone = alone.Write32(src, nullptr);
+    SetMultithreadingEnabled(true);
+    TTileStream together(kTileStreamRaw);
+    const bool wroteTogether = together.Write32(src, nullptr);
+    SetMultithreadingEnabled(was);
+    ASSERT_TRUE(wroteAlone);
+    ASSERT_TRUE(wroteTogether);
+    // 512 raw tiles of 64 KiB: 32 MiB, more than one segment.
+    ASSERT_GT(alone.data->bytePos, 32 << 20);
+    ASSERT_EQ(alone.data->bytePos, together.data->bytePos);
+    EXPECT_EQ(std::memcmp(alone.data->data, together.data->data, static_cast<std::size_t>(alone.data->bytePos)), 0);
+
+    TiledImage32 dst;
+    ASSERT_TRUE(dst.Resize(4096, 2048));
+    ASSERT_TRUE(alone.Restore32(dst));
+    for (int row = 0; row < src.tilesDown; ++row)
+        for (int col = 0; col < src.tilesAcross; ++col) {
+            const CImage32* a = src.FindTile(col, row);
+            const CImage32* b = dst.FindTile(col, row);
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(std::memcmp(a->Data(), b->Data(), std::size_t{kTileSize} * kTileSize * 4), 0) << col << "," << row;
+        }
 }
 
 }  // namespace tile_stream_test
