@@ -36,12 +36,14 @@ struct TTiledElementTraits {
     // What a position with fill value f reads as.
     static constexpr Pixel ReadFill(Pixel f) { return f; }
     static void FillSegment(Pixel* segment, Pixel f) { std::fill(segment, segment + kSegmentElements, f); }
+    // No early exit: a segment that does equal the fill (the common case
+    // when a sparse row is written back) is compared in vector lanes.
     static bool SegmentEquals(const Pixel* segment, Pixel f)
     {
+        Pixel differs = 0;
         for (int i = 0; i < kSegmentElements; ++i)
-            if (segment[i] != f)
-                return false;
-        return true;
+            differs |= static_cast<Pixel>(segment[i] ^ f);
+        return differs == 0;
     }
     static void FillTile(Tile& tile, Pixel f) { tile.Fill(f); }
     static Pixel GetTilePixel(const Tile& tile, int x, int y) { return TileRow(tile, y)[x]; }

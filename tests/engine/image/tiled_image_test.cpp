@@ -307,6 +307,27 @@ TYPED_TEST(TiledImageKinds, WriteRowStoresOnlySegmentsThatDifferFromTheFill)
     EXPECT_EQ(store.GetPixel(260, 130), K::A());
 }
 
+// The write-back test of a segment against its fill: one flipped bit, in the
+// first, a middle or the last element, low or high in the element, is seen.
+TYPED_TEST(TiledImageKinds, SegmentEqualsSeesOneFlippedBitAnywhere)
+{
+    using Traits = TTiledTraits<TypeParam>;
+    using P = typename Traits::Pixel;
+    constexpr int n = Traits::kSegmentElements;
+    constexpr int topBit = 8 * static_cast<int>(sizeof(P)) - 1;
+    for (const P fill : {P{0}, Kind<TypeParam>::A()}) {
+        std::vector<P> segment(n);
+        Traits::FillSegment(segment.data(), fill);
+        EXPECT_TRUE(Traits::SegmentEquals(segment.data(), fill));
+        for (const int at : {0, n / 2, n - 1})
+            for (const int bit : {0, topBit}) {
+                segment[static_cast<std::size_t>(at)] ^= static_cast<P>(P{1} << bit);
+                EXPECT_FALSE(Traits::SegmentEquals(segment.data(), fill)) << "element " << at << " bit " << bit;
+                segment[static_cast<std::size_t>(at)] ^= static_cast<P>(P{1} << bit);
+            }
+    }
+}
+
 // Random row edits against a plain model, on sizes that are and are not
 // multiples of 128, for every pixel kind.
 TYPED_TEST(TiledImageKinds, RowEditsMatchAPlainModel)
