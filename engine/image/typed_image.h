@@ -11,6 +11,7 @@
 // them.
 #include "engine/image/image_base.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorn {
@@ -72,13 +73,17 @@ public:
         return p ? *p : TPixel{};
     }
 
-    // Stores the value in every pixel, row by row.
+    // Stores the value in every pixel, row by row. The width is read once:
+    // stores through a row pointer could alias the member, which kept the
+    // loop from vector stores.
     void Fill(TPixel value)
     {
+        const int w = width;
+        if (w <= 0)
+            return;
         for (int y = 0; y < height; ++y) {
             TPixel* row = PixelPtrFast(0, y);
-            for (int x = 0; x < width; ++x)
-                row[x] = value;
+            std::fill(row, row + w, value);
         }
     }
 
