@@ -65,11 +65,55 @@ void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMan
 void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
                           TProgressCallback progress)
 {
+    CompositeRowsParallel(target, document, options, 0, progress);
+}
+
+void CompositeRowsParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                           int firstBand, TProgressCallback progress)
+{
     std::vector<int> bands;
-    for (int b = 0; b <= target.height / kCompositeBandRows; ++b)
-        bands.push_back(b);
+    for (int b = 0; b * kCompositeBandRows < target.height; ++b)
+        bands.push_back(firstBand + b);
     ForCompositeItems(*document.compositor, options, target.width, bands, false, progress,
-                      [&](int, int x, int b, const CImage32& chunk) { (void)target.Copy(x, kCompositeBandRows * b, chunk); });
+                      [&](int, int x, int b, const CImage32& chunk) {
+                          (void)target.Copy(x, kCompositeBandRows * (b - firstBand), chunk);
+                      });
+}
+
+CCompositeBandBlocks::CCompositeBandBlocks(CMangaDocument& document, const TCompositeOptions& options, int endBand,
+                                           std::int64_t blockBytes)
+    : document_(document), options_(options)
+{
+    const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;
+    endBand_ = endBand < 0 ? bands : std::min(endBand, bands);
+    const std::int64_t bandBytes = std::int64_t{std::max(document.width, 1)} * kCompositeBandRows * 4;
+    int want = static_cast<int>(std::clamp<std::int64_t>(blockBytes / bandBytes, 1, 16));
+    want = std::max(1, std::min(want, endBand_));
+    // Fewer bands at a time where memory is short, down to one.
+    for (; want >= 1; want /= 2) {
+        if (block_.Resize(document.width, kCompositeBandRows * want) && block_.width == document.width
+            && block_.height == kCompositeBandRows * want) {
+            blockBands_ = want;
+            break;
+        }
+    }
+}
+
+CCompositeBandBlocks::~CCompositeBandBlocks() = default;
+
+CImage32* CCompositeBandBlocks::Band(int b)
+{
+    if (!Ready() || b < 0 || b >= endBand_)
+        return nullptr;
+    if (b < first_ || b >= first_ + held_) {
+        band_.reset();
+        first_ = b;
+        held_ = std::min(blockBands_, endBand_ - b);
+        CImageBand rows(block_, 0, kCompositeBandRows * held_);
+        CompositeRowsParallel(rows, document_, options_, b, nullptr);
+    }
+    band_ = std::make_unique<CImageBand>(block_, kCompositeBandRows * (b - first_), kCompositeBandRows);
+    return band_.get();
 }
 
 void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,

@@ -8,10 +8,13 @@
 // may run meanwhile. With the options' colour transform the transforms are
 // built on the calling thread before the bands start.
 #include "engine/document/compositor.h"
+#include "engine/image/image_band.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/progress.h"
 #include "engine/support/rect.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -33,6 +36,44 @@ void CompositeToTiledParallel(TiledImage32* target32, TiledImage8* target8, CMan
 // pixel (x, y) at (x, y) with the background around the document.
 void CompositeAllParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
                           TProgressCallback progress);
+// The same from band firstBand on: target row 0 is document row
+// 128 * firstBand.
+void CompositeRowsParallel(CImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                           int firstBand, TProgressCallback progress);
+
+// The composite handed out band by band, for a caller that takes the bands
+// in order (a file writer): band b holds the bytes CompositeBand gives into
+// an image of the document's width and 128 rows. The bands are composited a
+// block at a time on every core; a block holds as many bands as fit in
+// blockBytes (at least one, at most 16).
+class CCompositeBandBlocks {
+public:
+    static constexpr std::int64_t kBlockBytes = std::int64_t{32} << 20;
+
+    // Bands 0 .. endBand - 1 can be asked for; -1 runs to the document's
+    // last band.
+    CCompositeBandBlocks(CMangaDocument& document, const TCompositeOptions& options, int endBand = -1,
+                         std::int64_t blockBytes = kBlockBytes);
+    CCompositeBandBlocks(const CCompositeBandBlocks&) = delete;
+    CCompositeBandBlocks& operator=(const CCompositeBandBlocks&) = delete;
+    ~CCompositeBandBlocks();
+
+    // False when not even one band's memory could be had.
+    bool Ready() const { return blockBands_ > 0; }
+    // Band b, valid until the next call; its block is composited when the
+    // band is not held. Null outside 0 .. endBand - 1 or when not ready.
+    CImage32* Band(int b);
+
+private:
+    CMangaDocument& document_;
+    TCompositeOptions options_;
+    int endBand_ = 0;
+    int blockBands_ = 0;
+    int first_ = 0;
+    int held_ = 0;
+    CImage32 block_;
+    std::unique_ptr<CImageBand> band_;
+};
 
 // Layer layerIndices[k] rendered alone into the target (sized to the
 // document), drawn over the layer at baseIndex while the onion skin's base

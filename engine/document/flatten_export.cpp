@@ -2,6 +2,7 @@
 
 #include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/compositor.h"
 #include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
@@ -92,8 +93,14 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
     const int H = doc.height;
     const TRect c = type == kCropCanvas ? TRect(0, 0, W, H) : options.crop;
     const bool page = type == kCropMarks || type == kCropCustom;
-    CImage32 scratch(W, kCompositeBandRows);
-    if (scratch.width != W || scratch.height != kCompositeBandRows)
+    const int n = (H + kCompositeBandRows - 1) / kCompositeBandRows;
+    // A crop inside the canvas needs no band under its bottom edge.
+    const bool rowsCropped = type != kCropCanvas && !page && c.y >= 0;
+    const std::int64_t cropEnd =
+        (std::int64_t{c.y} + c.height + kCompositeBandRows - 1) / kCompositeBandRows;
+    CCompositeBandBlocks bands(doc, options.composite,
+                               rowsCropped ? static_cast<int>(std::clamp<std::int64_t>(cropEnd, 0, n)) : n);
+    if (!bands.Ready())
         return -2;
     TiledImage32 marks;
     if (page) {
@@ -102,7 +109,6 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
         DrawCropMarks(doc.comicGuide, marks, doc.dpi);
     }
 
-    const int n = (H + kCompositeBandRows - 1) / kCompositeBandRows;
     for (int i = 0; i < n; ++i) {
         const int t = kCompositeBandRows * i;
         const int bandRows = std::min(kCompositeBandRows, H - t);
@@ -135,13 +141,15 @@ int Export(CMangaDocument& doc, const TFlattenOptions& options, TCallback callba
         if (plan.rows <= 0)
             continue;
 
-        doc.compositor->CompositeBand(scratch, options.composite, i, 0);
+        const CImage32* scratch = bands.Band(i);
+        if (!scratch)
+            return -2;
         typename TKind::Image band(c.width, plan.rows);
         if (band.width != c.width || band.height != plan.rows)
             return -1;
         if (plan.clear || TKind::AlwaysClear())
             TKind::Clear(band, options);
-        TKind::Put(band, -c.x, plan.destY, scratch, plan.srcY, plan.srcRows, page);
+        TKind::Put(band, -c.x, plan.destY, *scratch, plan.srcY, plan.srcRows, page);
         if (page)
             TKind::Marks(band, marks, plan.marksY);
         if (const int result = callback(band, userData))

@@ -1,5 +1,7 @@
-// The flat CMYK export: the composite, band by band, through the colour
+// The flat CMYK export: the composite, band by band (composited a block
+// of bands at a time on every core), through the colour
 // manager's RGB-to-CMYK transform into four raw planes.
+#include "engine/document/banded_composite.h"
 #include "engine/document/compositor.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
@@ -43,11 +45,13 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
     if (!cm.IsEnabled() || !cm.IsCmykView() || !cm.HasDisplayTransform() || !cm.IsProofReady())
         return result(EPsdError::kCmykNotReady);
 
-    CImage32 band;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3);
     std::vector<std::uint16_t> cmyk(static_cast<std::size_t>(w) * 4);
     std::vector<std::uint8_t> planes(static_cast<std::size_t>(w) * kCompositeBandRows * 4);
-    if (!band.Resize(w, kCompositeBandRows))
+    TCompositeOptions composite;
+    composite.background = document.checkerBG ? 0u : document.bgColor;
+    CCompositeBandBlocks bands(document, composite);
+    if (!bands.Ready())
         return result(EPsdError::kOutOfMemory);
 
     CFile file;
@@ -82,15 +86,15 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
     // straight to their place in every plane.
     const std::int64_t base = file.position;
     const std::int64_t plane = std::int64_t{w} * h;
-    TCompositeOptions composite;
-    composite.background = document.checkerBG ? 0u : document.bgColor;
     for (int y0 = 0; y0 < h; y0 += kCompositeBandRows) {
         const int rows = std::min(kCompositeBandRows, h - y0);
-        document.compositor->CompositeBand(band, composite, y0 / kCompositeBandRows, 0);
+        CImage32* band = bands.Band(y0 / kCompositeBandRows);
+        if (!band)
+            break;
         if (document.checkerBG)
-            (void)band.BitOp(4, 0xffffffffu);
+            (void)band->BitOp(4, 0xffffffffu);
         for (int r = 0; r < rows; ++r) {
-            const TBpp32* row = band.ConstPixelPtr(0, r);
+            const TBpp32* row = band->ConstPixelPtr(0, r);
             for (int x = 0; x < w; ++x) {
                 rgb[3 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(row[x] >> 16);
                 rgb[3 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(row[x] >> 8);

@@ -2,6 +2,7 @@
 
 #include "engine/blend/row_blend.h"
 #include "engine/compose/colour_manager.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_codec.h"
@@ -501,13 +502,14 @@ void CPsdWriteJob::WriteMergedComposite()
 {
     const int w = doc_.width;
     const int h = doc_.height;
-    CImage32 band;
-    if (!band.Resize(w, kCompositeBandRows)) {
+    TCompositeOptions composite;
+    composite.background = doc_.checkerBG ? 0u : doc_.bgColor;
+    CCompositeBandBlocks bands(doc_, composite);
+    if (!bands.Ready()) {
         outOfMemory_ = true;
         return;
     }
-    TCompositeOptions composite;
-    composite.background = doc_.checkerBG ? 0u : doc_.bgColor;
+    CImage32* band = nullptr;
     CPsdChannelBuilder builders[4];
     for (CPsdChannelBuilder& b : builders)
         b.Begin(options_.packBits, h);
@@ -515,11 +517,15 @@ void CPsdWriteJob::WriteMergedComposite()
     for (int y = 0; y < h; ++y) {
         if (y % kCompositeBandRows == 0) {
             ReportProgress(progress_, y, h);
-            doc_.compositor->CompositeBand(band, composite, y / kCompositeBandRows, 0);
+            band = bands.Band(y / kCompositeBandRows);
+            if (!band) {
+                outOfMemory_ = true;
+                return;
+            }
         }
         // Readers take the merged colour as blended over white where it is
         // transparent, as they write it themselves.
-        TBpp32* row = band.PixelPtr(0, y % kCompositeBandRows);
+        TBpp32* row = band->PixelPtr(0, y % kCompositeBandRows);
         for (int x = 0; x < w; ++x)
             row[x] = BlendOverWhite(row[x]);
         for (int channel = 0; channel < 4; ++channel) {

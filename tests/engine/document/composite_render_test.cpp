@@ -3,6 +3,8 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/banded_composite.h"
 #include "engine/document/engine_settings.h"
+#include "engine/document/flatten.h"
+#include "engine/document/flatten_export.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/vector_object.h"
 #include "engine/image/image8.h"
@@ -10,6 +12,9 @@
 #include "tests/support/multithreading_switch.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace vorn {
 namespace composite_render_test {
@@ -138,14 +143,12 @@ TEST_F(CompositeRenders, EveryCoreLeavesTheOneThreadTiles)
 
 // A page wider than one of the chunks every core takes (and not whole
 // tiles wide): layers, a clipping group, a folder and vector objects that
-// cross the chunks' edges must come out of the chunked renders exactly as
-// the whole-width bands give them.
-TEST(ChunkedComposite, EqualsTheWholeWidthBands)
+// cross the chunks' edges.
+constexpr int kW = 1100;
+constexpr int kH = 300;
+
+void BuildChunkEdgePage(CMangaDocument& doc)
 {
-    constexpr int kW = 1100;
-    constexpr int kH = 300;
-    CEngineSettings settings;
-    CMangaDocument doc{nullptr, &settings};
     BuildLayers(doc,
                 {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, -1}, {kLayer32bpp, 3, -1}, {kLayer32bpp, 4, 9},
                  {kLayerFolder, 9, -1}, {kLayerVector, 5, -1}},
@@ -175,6 +178,14 @@ TEST(ChunkedComposite, EqualsTheWholeWidthBands)
         points.Push(p);
     line->SetLine(points, false, 1, 7.3);
     doc.SetActiveLayer(0);
+}
+
+// The chunked renders give the page exactly as the whole-width bands do.
+TEST(ChunkedComposite, EqualsTheWholeWidthBands)
+{
+    CEngineSettings settings;
+    CMangaDocument doc{nullptr, &settings};
+    BuildChunkEdgePage(doc);
 
     for (const TBpp32 background : {0xffffffffu, 0u}) {
         TCompositeOptions options;
@@ -207,6 +218,90 @@ TEST(ChunkedComposite, EqualsTheWholeWidthBands)
                 ASSERT_EQ(tiled.GetPixel(x, y), bands.GetPixel(x, y)) << x << ", " << y;
                 ASSERT_EQ(ink.GetPixel(x, y), bandInk.GetPixel(x, y)) << x << ", " << y;
             }
+    }
+}
+
+// Bands handed out in order from blocks composited on every core, as the
+// file writers and the banded export take them: each equals the band the
+// calling thread composites, whatever the block size, the end band or the
+// order they are asked in; past the end there is none.
+TEST(CompositeBandBlocks, EveryBandEqualsTheBandOfTheCallingThread)
+{
+    CEngineSettings settings;
+    CMangaDocument doc{nullptr, &settings};
+    BuildChunkEdgePage(doc);
+    const std::int64_t bandBytes = std::int64_t{kW} * 128 * 4;
+    const struct {
+        TBpp32 background;
+        std::int64_t blockBytes;
+        int endBand;
+        std::vector<int> asked;
+        int bands;
+    } cases[] = {
+        {0xffffffffu, CCompositeBandBlocks::kBlockBytes, -1, {0, 1, 2}, 3},
+        {0u, bandBytes, -1, {0, 1, 2}, 3},
+        {0x80336699u, 2 * bandBytes, -1, {0, 1, 2, 0, 2, 1}, 3},
+        {0u, 2 * bandBytes, 2, {1, 0}, 2},
+    };
+    const TMultithreading multithreading(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blockBytes / bandBytes);
+        TCompositeOptions options;
+        options.background = c.background;
+        CCompositeBandBlocks blocks(doc, options, c.endBand, c.blockBytes);
+        ASSERT_TRUE(blocks.Ready());
+        CImage32 serial(kW, 128);
+        for (const int b : c.asked) {
+            doc.compositor->CompositeBand(serial, options, b, 0);
+            const CImage32* band = blocks.Band(b);
+            ASSERT_NE(band, nullptr) << "band " << b;
+            ASSERT_EQ(band->width, kW);
+            ASSERT_EQ(band->height, 128);
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < kW; ++x)
+                    ASSERT_EQ(band->GetPixel(x, y), serial.GetPixel(x, y)) << "band " << b << " at " << x << ", " << y;
+        }
+        EXPECT_EQ(blocks.Band(c.bands), nullptr);
+        EXPECT_EQ(blocks.Band(-1), nullptr);
+    }
+}
+
+std::vector<CImage32>* g_exported = nullptr;
+int KeepBand(CImage32& band, int)
+{
+    g_exported->emplace_back(band);
+    return 0;
+}
+
+// The banded export over the whole canvas and a box inside it gives the
+// composite of the calling thread's bands.
+TEST(CompositeBandBlocks, BandedExportEqualsTheCallingThreadsComposite)
+{
+    CEngineSettings settings;
+    CMangaDocument doc{nullptr, &settings};
+    BuildChunkEdgePage(doc);
+    CImage32 serial(kW, kH);
+    TFlattenOptions options;
+    options.composite.background = 0xfff0e0d0u;
+    ASSERT_EQ(doc.compositor->CompositeAll(serial, options.composite, nullptr), 1);
+    const TMultithreading multithreading(true);
+    for (const TRect box : {TRect(0, 0, kW, kH), TRect(300, 140, 700, 20), TRect(5, 100, 1090, 190)}) {
+        std::vector<CImage32> bands;
+        g_exported = &bands;
+        options.cropType = box.width == kW ? kCropCanvas : kCropTrim;
+        options.crop = box;
+        EXPECT_EQ(FlattenBands32(doc, options, KeepBand, 0), 0);
+        g_exported = nullptr;
+        int top = box.y;
+        for (const CImage32& band : bands) {
+            ASSERT_EQ(band.width, box.width);
+            for (int y = 0; y < band.height; ++y)
+                for (int x = 0; x < band.width; ++x)
+                    ASSERT_EQ(band.GetPixel(x, y), serial.GetPixel(box.x + x, top + y))
+                        << "box at " << box.x << ", " << box.y << ": " << x << ", " << top + y;
+            top += band.height;
+        }
+        EXPECT_EQ(top, box.y + box.height);
     }
 }
 

@@ -1,9 +1,11 @@
 // PSD files written by the engine: the byte layout read back with plain byte
 // reads, and the documents our own reader makes of them.
 #include "engine/compose/colour_manager.h"
+#include "engine/document/compositor.h"
 #include "engine/file/psd_writer.h"
 #include "kvx_fixture.h"
 #include "psd_test_support.h"
+#include "tests/support/multithreading_switch.h"
 
 #include <QDir>
 #include <QFile>
@@ -361,6 +363,45 @@ TEST_F(PsdWriterTest, RawChannelsAndThumbnailsReadBack)
     EXPECT_EQ((*thumb)[3], 1) << "JPEG";
     EXPECT_EQ((*thumb)[28], 0xff);
     EXPECT_EQ((*thumb)[29], 0xd8);
+}
+
+// The merged image of a page several composite chunks wide, composited on
+// every core, holds the bytes the calling thread composites band by band
+// (an opaque page, so no blend over white changes them).
+TEST_F(PsdWriterTest, MergedImageOfAWidePageIsTheCompositeOfTheCallingThread)
+{
+    constexpr int kW = 1100;
+    constexpr int kH = 300;
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Reset(kW, kH));
+    doc.checkerBG = 0;
+    doc.bgColor = 0xfff4eadcu;
+    CMangaLayer* a = Append(doc, kLayer32bpp, 0, L"a", kW, kH);
+    test::Scribble(a->store32, 0, 0, kW, kH, 3u, [](std::uint32_t v) { return v; });
+    CMangaLayer* b = Append(doc, kLayer32bpp, 1, L"b", kW, kH);
+    test::Scribble(b->store32, 400, 60, 300, 200, 4u, [](std::uint32_t v) { return v | 0x80000000u; });
+    b->mode = 2;
+    TCompositeOptions composite;
+    composite.background = doc.bgColor;
+    CImage32 serial(kW, kH);
+    ASSERT_EQ(doc.compositor->CompositeAll(serial, composite, nullptr), 1);
+
+    const test::TMultithreading multithreading(true);
+    TPsdSaveOptions raw;
+    raw.packBits = false;
+    const Bytes bytes = Write(doc, "wide.psd", raw);
+    TFileOutline o;
+    ASSERT_TRUE(test::ParseOutline(bytes, o));
+    const std::size_t plane = std::size_t{kW} * kH;
+    ASSERT_EQ(bytes.size(), o.imageDataPos + 2 + 4 * plane);
+    EXPECT_EQ(bytes[o.imageDataPos + 1], 0) << "raw rows";
+    const int shifts[] = {16, 8, 0, 24};
+    for (int c = 0; c < 4; ++c)
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(bytes[o.imageDataPos + 2 + c * plane + std::size_t{kW} * y + x],
+                          static_cast<std::uint8_t>(serial.GetPixel(x, y) >> shifts[c]))
+                    << "channel " << c << " at " << x << ", " << y;
 }
 
 }  // namespace psd_writer_test
