@@ -13,6 +13,11 @@
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
 #include "engine/image/tiled_draw.h"
+#include "engine/image/tiled_image_traits.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -57,12 +62,97 @@ private:
     std::uint8_t masking_ = 0;
 };
 
-void ClearToSize(CImage32& buffer, const CImage32& like)
+// The folder and clip buffers a call has sized but not yet cleared. The
+// first draw into one that is a 32-bit store painted normally at full
+// opacity writes every pixel of it at once (CopyOverClear), which spares the
+// clear and the blend's read; anything else clears it first.
+class TPendingClears {
+public:
+    void Add(CImage32& buffer, const CImage32& like)
+    {
+        // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
+        // every later draw into it to nothing.
+        (void)buffer.Resize(like.width, like.height);
+        if (!Holds(&buffer))
+            buffers_.push_back(&buffer);
+    }
+    bool Holds(const CImage32* buffer) const
+    {
+        return std::find(buffers_.begin(), buffers_.end(), buffer) != buffers_.end();
+    }
+    // The buffer is written whole by its caller.
+    void Drop(const CImage32* buffer)
+    {
+        buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
+    }
+    void Settle(CImage32* buffer)
+    {
+        if (!Holds(buffer))
+            return;
+        buffer->Fill(0);
+        Drop(buffer);
+    }
+    void SettleAll()
+    {
+        for (CImage32* buffer : buffers_)
+            buffer->Fill(0);
+        buffers_.clear();
+    }
+
+private:
+    std::vector<CImage32*> buffers_;
+};
+
+// A pixel painted over transparency with normal over at full opacity: the
+// source itself where it shows, else transparent (the blend leaves the
+// destination's 0 under a clear source).
+inline TBpp32 OverClear(TBpp32 s)
 {
-    // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
-    // every later draw into it to nothing.
-    (void)buffer.Resize(like.width, like.height);
-    buffer.Fill(0);
+    return (s >> 24) != 0 ? s : 0u;
+}
+
+// The blits walk a store only with the row buffer of the caller's slot.
+bool SlotReads(const TiledImage32& src, int slot)
+{
+    if (slot == -1)
+        return src.rowBuffer != nullptr;
+    return static_cast<unsigned>(slot) < static_cast<unsigned>(src.workerRowBufferCount) && src.workerRowBuffers
+        && src.workerRowBuffers[slot];
+}
+
+// The whole destination written as a clear image with the source painted
+// over it at (x, y), normal over at full opacity: the bytes of a fill with
+// 0 followed by that blit (where the blit can run: the slot has its row
+// buffer), in one pass.
+void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
+{
+    const int x0 = std::clamp(x, 0, dest.width);
+    const int x1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{x} + src.width, x0, dest.width));
+    for (int row = 0; row < dest.height; ++row) {
+        TBpp32* to = dest.PixelPtrFast(0, row);
+        const int sy = row - y;
+        if (sy < 0 || sy >= src.height || x0 == x1) {
+            std::fill(to, to + dest.width, 0u);
+            continue;
+        }
+        std::fill(to, to + x0, 0u);
+        std::fill(to + x1, to + dest.width, 0u);
+        const int tileRow = sy >> kTileShift;
+        const int rowInTile = sy & (kTileSize - 1);
+        for (int dx = x0; dx < x1;) {
+            const int sx = dx - x;
+            const int col = sx >> kTileShift;
+            const int count = std::min(x1 - dx, ((col + 1) << kTileShift) - sx);
+            if (const CImage32* tile = src.FindTile(col, tileRow)) {
+                const TBpp32* from = TTiledTraits<CImage32>::TileRow(*tile, rowInTile) + (sx & (kTileSize - 1));
+                for (int i = 0; i < count; ++i)
+                    to[dx + i] = OverClear(from[i]);
+            } else {
+                std::fill(to + dx, to + dx + count, OverClear(src.TileFill(col, tileRow)));
+            }
+            dx += count;
+        }
+    }
 }
 
 TBpp32 SourceColour(const CMangaLayer& layer, const TCompositeOptions& options)
@@ -142,6 +232,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
     doc.MarkSlotBuffersDirty(slot);
 
     const bool folderMode = options.folderId != -1;
+    TPendingClears clears;
     {
         TFolderFlagsOff flagsOff(doc, options.folderId);
         TClipGroups groups;
@@ -165,14 +256,14 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 CMangaLayer& folder = *doc.GetLayer(folderIndex);
                 dest = folder.GetFolderBuffer(slot);
                 if (folder.IsFolderSlotDirty(slot)) {
-                    ClearToSize(*dest, target);
+                    clears.Add(*dest, target);
                     folder.SetFolderSlotDirty(false, slot);
                 }
             }
 
             const bool groupBase = layer.IsClippingBase() && groups.hasClippedAbove[at];
             if (groupBase && clipBuffer)
-                ClearToSize(*clipBuffer, target);
+                clears.Add(*clipBuffer, target);
 
             int px = xOffset + layer.ofsx;
             int py = yOrigin + layer.ofsy;
@@ -206,10 +297,16 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 // columns; anything else settles them first.
                 const bool ontoTarget = roleDest == &target;
                 const auto blit32 = [&](int x, int y, const TiledImage32& pixels) {
-                    if (ontoTarget)
+                    if (ontoTarget) {
                         columns.Blit(op, x, y, pixels);
-                    else
+                    } else if (clears.Holds(roleDest) && op.mode == EPaintMode::kNormal && op.opacity == 255
+                               && SlotReads(pixels, slot)) {
+                        CopyOverClear(*roleDest, x, y, pixels);
+                        clears.Drop(roleDest);
+                    } else {
+                        clears.Settle(roleDest);
                         (void)BlitTiledAll32ToImage32(op, *roleDest, x, y, pixels);
+                    }
                 };
                 if (layer.HasPixels32() && !(layer.kind == kLayerText && options.excludeText)) {
                     if (const TiledImage32* pixels = layer.GetLevel32(0))
@@ -219,6 +316,8 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                                           (source == kLayerFolder && !layer.IsFolderSlotDirty(slot));
                 if (ontoTarget && otherDrawing)
                     columns.SettleAll();
+                if (otherDrawing)
+                    clears.Settle(roleDest);
                 if (source == kLayer8bpp)
                     (void)BlitTiledAll8ToImage32(op, *roleDest, px, py, layer.store8);
                 else if (source == kLayer1bpp)
@@ -229,8 +328,10 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 if (layer.materials.HasItems())
                     blit32(xOffset, yOrigin, layer.materials.overlay);
                 // A folder's overlay lies under its members, as the view shows it.
-                if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot))
+                if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot)) {
+                    clears.Settle(layer.GetFolderBuffer(slot));
                     (void)roleDest->Blit(op, 0, 0, *layer.GetFolderBuffer(slot));
+                }
             }
 
             const int base = groups.groupEndBase[at];
@@ -240,10 +341,15 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 op.workerSlot = slot;
                 if (dest == &target)
                     columns.SettleAll();
+                clears.Settle(dest);
+                clears.Settle(clipBuffer);
                 (void)dest->Blit(op, 0, 0, *clipBuffer);
             }
         }
     }
+
+    // Buffers sized and never drawn into read as clear after the call too.
+    clears.SettleAll();
 
     if (doc.topImages) {
         TPaintOp32 op;

@@ -506,6 +506,53 @@ TEST_P(CompositorFixture, BandsTilesAndParallelSlotsEqualTheReference)
                 ADD_FAILURE() << "similarity at " << x << "," << y << " (" << ++bad << ")";
 }
 
+// A folder and a clipping group whose first layer is painted normally at
+// full opacity, offset so that it covers part of the buffer only, with clear
+// pixels that carry colour bits and tiles held as fill values (clear with
+// colour, translucent, opaque): their buffers are written by that first
+// layer in one pass instead of cleared and blended, to the same bytes.
+TEST_P(CompositorFixture, FirstNormalLayerIntoAFolderOrGroupEqualsTheReference)
+{
+    constexpr int kW = 300;
+    constexpr int kH = 200;
+    CMangaDocument page(nullptr, nullptr);
+    BuildLayers(page,
+                {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, 50}, {kLayer32bpp, 3, 50}, {kLayerFolder, 50, -1},
+                 {kLayer32bpp, 4, -1}, {kLayer32bpp, 5, -1}},
+                kW, kH);
+    const int modes[] = {1, 1, 2, 1, 1, 3};
+    for (int i = 0; i < page.LayerCount(); ++i) {
+        CMangaLayer& layer = *page.GetLayer(i);
+        layer.mode = modes[i];
+        if (layer.kind == kLayer32bpp)
+            Paint(layer, 3 * i, 2 * i, kW - 5 * i, kH - 4 * i);
+    }
+    for (const int first : {1, 4}) {
+        CMangaLayer& layer = *page.GetLayer(first);
+        layer.ofsx = first == 1 ? 37 : -20;
+        layer.ofsy = first == 1 ? -5 : 9;
+        layer.store32.SetTileFill(0, 0, 0x00ff00ffu);
+        layer.store32.SetTileFill(1, 1, 0x80ff0000u);
+        layer.store32.SetTileFill(2, 0, 0xff102030u);
+        layer.store32.SetPixel(140, 3, 0x00abcdefu);
+    }
+    page.GetLayer(5)->clipping = 1;
+    page.SetActiveLayer(0);
+    TCompositeOptions options;
+    options.background = GetParam();
+    TRef ref = Reference(page, options, kW, kH);
+    for (int b = 0; b * 128 < kH; ++b) {
+        CImage32 band(kW, 128);
+        page.compositor->CompositeBand(band, options, b, 0);
+        CImage32 rows(kW, std::min(128, kH - 128 * b));
+        ASSERT_TRUE(rows.Copy(0, 0, band));
+        ExpectBandMatches(ref, rows, 128 * b, 0, "band");
+    }
+    CImage32 parallel(kW, kH);
+    CompositeAllParallel(parallel, page, options, nullptr);
+    ExpectBandMatches(ref, parallel, 0, 0, "every core");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backgrounds, CompositorFixture, ::testing::Values(0xffffffffu, 0u, 0x80336699u));
 
 TEST_F(CompositorFixture, DraftsHiddenLayersAndFolderVisibility)
