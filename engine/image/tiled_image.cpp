@@ -348,12 +348,20 @@ typename TiledImage<T>::Pixel* TiledImage<T>::ReadRow(Pixel* buffer, int x, int 
     const int rowInTile = y & (kTileSize - 1);
     const T* const* rowTiles = tiles + Position(0, tileRow);
     const Pixel* rowFills = fills + Position(0, tileRow);
-    for (int c = first; c <= last; ++c) {
+    for (int c = first; c <= last;) {
         Pixel* segment = buffer + static_cast<std::ptrdiff_t>(c) * Traits::kSegmentElements;
-        if (const T* tile = rowTiles[c])
+        if (const T* tile = rowTiles[c]) {
             std::memcpy(segment, Traits::TileRow(*tile, rowInTile), Traits::kSegmentElements * sizeof(Pixel));
-        else
-            Traits::FillSegment(segment, rowFills[c]);
+            ++c;
+            continue;
+        }
+        // Absent positions side by side with one fill value are written in
+        // one run: a sparse row is mostly such runs.
+        int end = c + 1;
+        while (end <= last && !rowTiles[end] && rowFills[end] == rowFills[c])
+            ++end;
+        Traits::FillSegments(segment, end - c, rowFills[c]);
+        c = end;
     }
     return buffer;
 }

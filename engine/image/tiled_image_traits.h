@@ -36,6 +36,16 @@ struct TTiledElementTraits {
     // What a position with fill value f reads as.
     static constexpr Pixel ReadFill(Pixel f) { return f; }
     static void FillSegment(Pixel* segment, Pixel f) { std::fill(segment, segment + kSegmentElements, f); }
+    // Segments side by side that read as one fill value; a clear run (the
+    // common one, around sparse content) is one memset.
+    static void FillSegments(Pixel* first, int segments, Pixel f)
+    {
+        const std::size_t elements = static_cast<std::size_t>(segments) * kSegmentElements;
+        if (f == Pixel{})
+            std::memset(first, 0, elements * sizeof(Pixel));
+        else
+            std::fill(first, first + elements, f);
+    }
     // No early exit: a segment that does equal the fill (the common case
     // when a sparse row is written back) is compared in vector lanes.
     static bool SegmentEquals(const Pixel* segment, Pixel f)
@@ -79,6 +89,10 @@ struct TTiledTraits<CImage1> {
     static constexpr Pixel ReadFill(Pixel f) { return static_cast<Pixel>(f & 1); }
     static constexpr Pixel FillByte(Pixel f) { return (f & 1) ? 0xff : 0x00; }
     static void FillSegment(Pixel* segment, Pixel f) { std::memset(segment, FillByte(f), kSegmentElements); }
+    static void FillSegments(Pixel* first, int segments, Pixel f)
+    {
+        std::memset(first, FillByte(f), static_cast<std::size_t>(segments) * kSegmentElements);
+    }
     static bool SegmentEquals(const Pixel* segment, Pixel f)
     {
         const Pixel b = FillByte(f);

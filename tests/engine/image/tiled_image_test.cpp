@@ -236,6 +236,9 @@ TYPED_TEST(TiledImageKinds, ReadRowFillsTheTouchedSegmentsOnly)
     store.SetTileFill(0, 0, K::A());
     store.SetTileFill(1, 0, K::B());
     store.SetPixel(260, 5, K::A());
+    // Tile row 1: a run of two equal fills, then the default one.
+    store.SetTileFill(0, 1, K::A());
+    store.SetTileFill(1, 1, K::A());
 
     struct Case {
         int x, y, w;
@@ -249,6 +252,9 @@ TYPED_TEST(TiledImageKinds, ReadRowFillsTheTouchedSegmentsOnly)
         {127, 5, 2, true, 0, 1},
         {290, 5, 50, true, 2, 2},     // clamped at the right edge
         {0, 5, 1000, true, 0, 2},
+        {0, 150, 1000, true, 0, 2},   // a run of equal fills, read in one go
+        {130, 150, 10, true, 1, 1},
+        {0, 150, 100, true, 0, 0},    // a run stops at the span's last column
         {-20, 5, 20, false, 0, 0},    // wholly left
         {0, -1, 10, false, 0, 0},
         {0, 200, 10, false, 0, 0},
