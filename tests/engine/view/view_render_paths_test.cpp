@@ -72,6 +72,21 @@ void BuildUniformDocument(CMangaDocument& doc)
     doc.RebuildAllLevels();
 }
 
+// Both renders' sizes and bytes; at most five differing pixels are named.
+void ExpectSameBytes(const CImage32& fast, const CImage32& plain)
+{
+    ASSERT_EQ(fast.width, plain.width);
+    ASSERT_EQ(fast.height, plain.height);
+    int bad = 0;
+    for (int y = 0; y < plain.height && bad < 5; ++y)
+        for (int x = 0; x < plain.width && bad < 5; ++x)
+            if (fast.ConstGetPixel(x, y) != plain.ConstGetPixel(x, y)) {
+                ++bad;
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << fast.ConstGetPixel(x, y)
+                              << " instead of " << plain.ConstGetPixel(x, y);
+            }
+}
+
 class ViewRenderPathsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,15 +141,7 @@ TEST_F(ViewRenderPathsTest, FastRenderEqualsThePlainPath)
                                               << c.mirror << " checker " << checker << " shown " << shown);
             const CImage32 plain = Render(false, c.zoom, c.angleDeg, c.mirror);
             const CImage32 fast = Render(true, c.zoom, c.angleDeg, c.mirror);
-            ASSERT_EQ(fast.width, plain.width);
-            int bad = 0;
-            for (int y = 0; y < plain.height && bad < 5; ++y)
-                for (int x = 0; x < plain.width && bad < 5; ++x)
-                    if (fast.ConstGetPixel(x, y) != plain.ConstGetPixel(x, y)) {
-                        ++bad;
-                        ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << fast.ConstGetPixel(x, y)
-                                      << " instead of " << plain.ConstGetPixel(x, y);
-                    }
+            ExpectSameBytes(fast, plain);
         }
     }
 }
@@ -154,15 +161,7 @@ TEST_F(ViewRenderPathsTest, TurnedViewShowingPartOfTheDocumentEqualsThePlainPath
         SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " angle " << c.angleDeg << " mirror " << c.mirror);
         const CImage32 plain = Render(false, c.zoom, c.angleDeg, c.mirror, 150, 110);
         const CImage32 fast = Render(true, c.zoom, c.angleDeg, c.mirror, 150, 110);
-        ASSERT_EQ(fast.width, plain.width);
-        int bad = 0;
-        for (int y = 0; y < plain.height && bad < 5; ++y)
-            for (int x = 0; x < plain.width && bad < 5; ++x)
-                if (fast.ConstGetPixel(x, y) != plain.ConstGetPixel(x, y)) {
-                    ++bad;
-                    ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << fast.ConstGetPixel(x, y)
-                                  << " instead of " << plain.ConstGetPixel(x, y);
-                }
+        ExpectSameBytes(fast, plain);
     }
 }
 
