@@ -44,6 +44,17 @@ protected:
         return child;
     }
 
+    // The fixture's window runs its start-up step 500 ms after it is shown.
+    // A test that puts a service address in place waits for that step first:
+    // a step that ran later, inside one of the test's own waits, would find
+    // the address and hold everything behind an advert nobody closes.
+    void waitForStartUp()
+    {
+        const QString marker = window->paths.abortMarkerPath;
+        ASSERT_FALSE(marker.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&marker] { return !QFile::exists(marker); }, 20000)) << "start-up never ended";
+    }
+
     // The notes that say the service is not available.
     static int unavailableNotes()
     {
@@ -128,6 +139,7 @@ TEST_F(WebServicesWiringTest, SharingWithoutAnAddressOnlySaysTheServiceIsNotAvai
 
 TEST_F(WebServicesWiringTest, SharingPostsThePictureWithTheChosenDurationAndTheInstallationId)
 {
+    waitForStartUp();
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     setWebServiceAddressForTests(server.address());
