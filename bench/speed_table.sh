@@ -3,8 +3,8 @@
 # painters: the whole-page composite beside libvips, the normal row beside
 # pixman, small dabs beside libmypaint, bicubic transforms beside libvips,
 # the live free-transform redraw beside Qt's painter, the view's full
-# render, sparse tiled rows, full-layer undo and redo, and the canvas
-# window's wheel zoom and undo. Each benchmark interleaves ours and its peer
+# render, a sparse layer's share of the composite, sparse tiled rows,
+# full-layer undo and redo, and the canvas window's wheel zoom and undo. Each benchmark interleaves ours and its peer
 # round by round and reports medians; the machine's load is printed before
 # and after, since a busy machine makes every figure meaningless.
 #
@@ -38,6 +38,8 @@ run "live free-transform redraw and Qt's painter" \
     "$bench" --benchmark_filter='BM_FreeTransformCornerDragRedraw|BM_QtPainterTransformedDraw'
 run "full view render, 1920 x 1080" \
     "$bench" --benchmark_filter='BM_ViewFullRender'
+run "sparse layer (one tile per tile row) in the composite, share of a full layer (one core)" \
+    taskset -c "$last" "$bench" --benchmark_filter='BM_CompositeLayerKindsInterleaved'
 run "sparse and dense tiled rows (one core)" \
     taskset -c "$last" "$bench" --benchmark_filter='BM_TiledRows/.*/tasks:1/'
 run "undo and redo of a full A4 layer edit" \
