@@ -13,7 +13,15 @@ bool WriteNewStream(TTileStream*& out, const TiledImage<T>& store, const TRect* 
 {
     delete out;
     out = new (std::nothrow) TTileStream(compression);
-    return out && (out->*write)(store, r);
+    return out && (out->*write)(store, r, 0, 0);
+}
+
+template <class T, class TWrite>
+bool WriteHeldStream(TTileStream*& out, const THeldTiles<T>& held, std::int32_t compression, TWrite write)
+{
+    delete out;
+    out = new (std::nothrow) TTileStream(compression);
+    return out && (out->*write)(held.tiles, nullptr, held.col, held.row);
 }
 
 template <class T>
@@ -43,6 +51,17 @@ bool StreamOf(TTileStream*& out, const TiledImage8& store, const TRect* r, std::
 bool StreamOf(TTileStream*& out, const TiledImage1& store, const TRect* r, std::int32_t compression)
 {
     return WriteNewStream(out, store, r, compression, &TTileStream::Write1);
+}
+
+bool StreamOfHeld(THistoryRecord& rec, std::int32_t compression)
+{
+    if (rec.held32)
+        return WriteHeldStream(rec.tiles32, *rec.held32, compression, &TTileStream::Write32);
+    if (rec.held8)
+        return WriteHeldStream(rec.tiles8, *rec.held8, compression, &TTileStream::Write8);
+    if (rec.held1)
+        return WriteHeldStream(rec.tiles1, *rec.held1, compression, &TTileStream::Write1);
+    return false;
 }
 
 bool SnapshotOf(TLayerSnapshot*& out, const CMangaLayer& layer)

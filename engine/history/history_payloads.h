@@ -17,6 +17,10 @@ class CMangaLayer;
 [[nodiscard]] bool StreamOf(TTileStream*& out, const TiledImage32& store, const TRect* r, std::int32_t compression);
 [[nodiscard]] bool StreamOf(TTileStream*& out, const TiledImage8& store, const TRect* r, std::int32_t compression);
 [[nodiscard]] bool StreamOf(TTileStream*& out, const TiledImage1& store, const TRect* r, std::int32_t compression);
+// The record's held tiles written into its stream of the same kind, named
+// by the layer's tile positions; the held tiles stay. False when memory ran
+// out (the stream then not present) or the record holds none.
+[[nodiscard]] bool StreamOfHeld(THistoryRecord& rec, std::int32_t compression);
 // A snapshot of the layer attached to its own document.
 [[nodiscard]] bool SnapshotOf(TLayerSnapshot*& out, const CMangaLayer& layer);
 // A tile-for-tile copy: size, tiles and fill values.

@@ -37,6 +37,7 @@ void THistoryRecord::Clear()
     DeleteOwned(tiles32);
     DeleteOwned(tiles8);
     DeleteOwned(tiles1);
+    DropHeld();
     DeleteOwned(document);
     DeleteOwned(layer);
     DeleteOwned(layer2);
@@ -49,8 +50,20 @@ std::int64_t THistoryRecord::MemorySize() const
 {
     return PresentTiles(image32) * 65536 + (PresentTiles(image8) + PresentTiles(mask8)) * 16384
          + PresentTiles(image1) * 2048 + StreamBytes(tiles32) + StreamBytes(tiles8) + StreamBytes(tiles1)
-         + (document ? document->MemorySize() : 0) + (layer ? layer->MemorySize() : 0)
+         + HeldMemorySize() + (document ? document->MemorySize() : 0) + (layer ? layer->MemorySize() : 0)
          + (layer2 ? layer2->MemorySize() : 0) + ObjectBytes(object);
+}
+
+std::int64_t THistoryRecord::HeldMemorySize() const
+{
+    return HeldBytes(held32.get()) + HeldBytes(held8.get()) + HeldBytes(held1.get());
+}
+
+void THistoryRecord::DropHeld()
+{
+    held32.reset();
+    held8.reset();
+    held1.reset();
 }
 
 } // namespace vorn

@@ -12,6 +12,7 @@
 // payload is declared here and held by pointer; until a writer of it exists
 // nothing may set it, which Clear asserts.
 #include "engine/history/document_snapshot.h"
+#include "engine/history/held_tiles.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/layer_snapshot.h"
 #include "engine/image/tiled_image.h"
@@ -19,6 +20,7 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,11 @@ struct THistoryRecord {
     // An 8-bit store or a selection mask.
     TTileStream* tiles8 = nullptr;
     TTileStream* tiles1 = nullptr;
+    // A pixel kind's tiles held instead of its stream; the slot's undo and
+    // redo records share one set (see held_tiles.h).
+    std::shared_ptr<THeldTiles32> held32;
+    std::shared_ptr<THeldTiles8> held8;
+    std::shared_ptr<THeldTiles1> held1;
     // The document, or several of its layers.
     TDocumentSnapshot* document = nullptr;
     TLayerSnapshot* layer = nullptr;
@@ -116,10 +123,15 @@ struct THistoryRecord {
     // The record's share of the history's memory estimate, from tile counts
     // and buffer capacities (never the pixels): 65,536 bytes per present
     // 32-bit tile, 16,384 per 8-bit or mask tile, 2,048 per 1-bit tile, plus
-    // the reserved bytes of each tile stream, plus the snapshots' own
+    // the reserved bytes of each tile stream, plus the held tiles at full
+    // size (a set shared with the other record of the slot counts in
+    // both; HeldMemorySize gives that share), plus the snapshots' own
     // estimates (0 for range and list snapshots). 64-bit: a large store's tiles
     // alone pass the int range.
     std::int64_t MemorySize() const;
+    std::int64_t HeldMemorySize() const;
+    bool HoldsTiles() const { return held32 || held8 || held1; }
+    void DropHeld();
 };
 
 } // namespace vorn

@@ -42,8 +42,12 @@ void CMangaHistory::RecordBackground(const CMangaDocument& document, const std::
 
 namespace {
 
+// Tiles are held as copies while the history's memory allows (a copy is
+// several times faster than compressing, and restores by exchange), else,
+// or when the copies cannot be had, streamed.
 template <class T>
-void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryRecord::*field, const TiledImage<T>& store,
+void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryRecord::*field,
+                  std::shared_ptr<THeldTiles<T>> THistoryRecord::*heldField, const TiledImage<T>& store,
                   const TRect& r, int layerIndex, const std::string& name, std::int32_t compression)
 {
     if (r.IsNull())
@@ -53,7 +57,10 @@ void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryReco
     rec->name = name;
     rec->rect = r;
     rec->args[0] = layerIndex;
-    (void)StreamOf(rec->*field, store, &r, compression);
+    if (h.MayHold(HeldBytesOf(store, r), h.writeIndex))
+        rec->*heldField = CopyHeld(store, r);
+    if (!(rec->*heldField))
+        (void)StreamOf(rec->*field, store, &r, compression);
     h.Commit();
 }
 
@@ -61,17 +68,17 @@ void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryReco
 
 void CMangaHistory::RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name)
 {
-    RecordPixels(*this, kHistoryPixels32, &THistoryRecord::tiles32, store, r, layerIndex, name, compression);
+    RecordPixels(*this, kHistoryPixels32, &THistoryRecord::tiles32, &THistoryRecord::held32, store, r, layerIndex, name, compression);
 }
 
 void CMangaHistory::RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name)
 {
-    RecordPixels(*this, kHistoryPixels8, &THistoryRecord::tiles8, store, r, layerIndex, name, compression);
+    RecordPixels(*this, kHistoryPixels8, &THistoryRecord::tiles8, &THistoryRecord::held8, store, r, layerIndex, name, compression);
 }
 
 void CMangaHistory::RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name)
 {
-    RecordPixels(*this, kHistoryPixels1, &THistoryRecord::tiles1, store, r, layerIndex, name, compression);
+    RecordPixels(*this, kHistoryPixels1, &THistoryRecord::tiles1, &THistoryRecord::held1, store, r, layerIndex, name, compression);
 }
 
 void CMangaHistory::RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape,

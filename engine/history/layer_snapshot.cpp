@@ -18,7 +18,7 @@ TTileStream* StreamOfOccupiedTiles(const TStore& store, std::int32_t compression
     if (!stream)
         return nullptr;
     const TRect bounds = store.TileBounds();
-    if (!(stream->*write)(store, &bounds)) {
+    if (!(stream->*write)(store, &bounds, 0, 0)) {
         delete stream;
         return nullptr;
     }

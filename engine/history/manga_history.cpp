@@ -1,5 +1,7 @@
 #include "engine/history/manga_history.h"
 
+#include "engine/history/history_payloads.h"
+
 #include <algorithm>
 
 namespace vorn {
@@ -23,6 +25,13 @@ void CMangaHistory::Clear()
 THistoryRecord* CMangaHistory::TakeRecord()
 {
     if (undoOffset != 0) {
+        // Their other payloads wait for the slot's reuse, but held tiles
+        // can be the size of a layer: they go now.
+        for (int k = undoOffset; k < 0; ++k) {
+            const int s = Slot(std::int64_t{writeIndex} + k);
+            undo[s].DropHeld();
+            redo[s].DropHeld();
+        }
         count += undoOffset;
         writeIndex = Slot(std::int64_t{writeIndex} + undoOffset);
         undoOffset = 0;
@@ -64,20 +73,71 @@ THistoryRecord* CMangaHistory::AdvanceRedo()
     return &redo[s];
 }
 
+std::int64_t CMangaHistory::SlotMemory(int s) const
+{
+    const THistoryRecord& u = undo[s];
+    const THistoryRecord& r = redo[s];
+    std::int64_t shared = 0;
+    if (u.held32 && u.held32 == r.held32)
+        shared += HeldBytes(u.held32.get());
+    if (u.held8 && u.held8 == r.held8)
+        shared += HeldBytes(u.held8.get());
+    if (u.held1 && u.held1 == r.held1)
+        shared += HeldBytes(u.held1.get());
+    return u.MemorySize() + r.MemorySize() - shared;
+}
+
+bool CMangaHistory::MayHold(std::int64_t bytes, int s) const
+{
+    if (!holdTiles)
+        return false;
+    std::int64_t others = 0;
+    for (int i = 0; i < count; ++i) {
+        const int t = Slot(std::int64_t{writeIndex} - 1 - i);
+        if (t != s)
+            others += SlotMemory(t);
+    }
+    return others == 0 || others + bytes <= memoryLimit;
+}
+
+int CMangaHistory::StepsWithinLimit() const
+{
+    std::int64_t sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += SlotMemory(Slot(std::int64_t{writeIndex} - 1 - i));
+        if (sum > memoryLimit)
+            return i;
+    }
+    return count;
+}
+
+bool CMangaHistory::StreamHeldSteps()
+{
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const int s = Slot(std::int64_t{writeIndex} - 1 - i);
+        if (undo[s].HoldsTiles() && StreamOfHeld(undo[s], compression)) {
+            undo[s].DropHeld();
+            redo[s].DropHeld();
+            any = true;
+        }
+    }
+    return any;
+}
+
 void CMangaHistory::TrimToMemoryLimit()
 {
     if (count <= 0)
         return;
-    std::int64_t sum = 0;
-    int i = 0;
-    for (; i < count; ++i) {
-        const int s = Slot(std::int64_t{writeIndex} - 1 - i);
-        sum += undo[s].MemorySize() + redo[s].MemorySize();
-        if (sum > memoryLimit)
-            break;
-    }
+    int i = StepsWithinLimit();
     if (i == count)
         return;
+    // Held tiles go back to streams before any step is dropped for them.
+    if (std::max(i, 1) < count && StreamHeldSteps()) {
+        i = StepsWithinLimit();
+        if (i == count)
+            return;
+    }
 
     const int keep = std::max(i, 1);
     count = keep;

@@ -30,6 +30,9 @@ public:
 
     // Method given to every tile stream a writer creates.
     std::int32_t compression = kTileStreamSnappy;
+    // Pixel records may hold their tiles instead of streams while memory
+    // allows (MayHold); false keeps every record a stream.
+    bool holdTiles = true;
     // Budget for the estimated size of all held records; only a sum strictly
     // above it drops steps.
     std::int32_t memoryLimit = kDefaultMemoryLimit;
@@ -57,7 +60,8 @@ public:
     bool CanUndo() const { return count != 0 && count + undoOffset != 0; }
     bool CanRedo() const { return undoOffset != 0; }
     // Opens a step: discards undone steps (their records keep their payloads
-    // until the slot is taken again or trimmed), clears the slot at
+    // until the slot is taken again or trimmed, but for held tiles, which
+    // are released at once), clears the slot at
     // writeIndex (the oldest step when the ring is full) and gives its undo
     // record.
     THistoryRecord* TakeRecord();
@@ -72,6 +76,16 @@ public:
     // outCaptured, false is stored there when the capture ran out of memory
     // (a later redo of the step then cannot restore it whole).
     THistoryRecord* StepUndo(CMangaDocument& document, bool* outCaptured = nullptr);
+
+    // The estimate of one slot: both records, a held set they share
+    // counted once.
+    std::int64_t SlotMemory(int s) const;
+    // Whether a pixel record may hold tiles of this estimate instead of a
+    // stream in slot s: the estimate of every other slot of a step the ring
+    // holds, plus this, stays within the limit, or there is no other step
+    // to push out. Held tiles are streamed again by the trim before a step
+    // would be dropped for them.
+    bool MayHold(std::int64_t bytes, int s) const;
 
     // --- Writers -------------------------------------------------------------
     // Each records one step before the change it names (the "added" kinds
@@ -148,6 +162,12 @@ private:
     // limit (at least the newest), clears every other slot, and drops kept
     // steps up to the end of a group whose begin was dropped.
     void TrimToMemoryLimit();
+    // How many of the newest steps fit the limit; count when all do.
+    int StepsWithinLimit() const;
+    // Each held step's held tiles written into its undo record's stream
+    // and released; true when any was. A step whose stream cannot be
+    // written keeps its tiles.
+    bool StreamHeldSteps();
     void ClearSlot(int s);
     // TakeRecord with the kind and name set.
     THistoryRecord* Open(std::int32_t kind, const std::string& name);

@@ -163,7 +163,18 @@ THistoryRecord* CMangaHistory::StepUndo(CMangaDocument& document, bool* outCaptu
     r.Clear();
     r.kind = u.kind;
     r.name = u.name;
-    const bool captured = CaptureRedo(document, u, r, compression);
+    // Held tiles are their own redo state: the restore exchanges them with
+    // the layer's, so the redo record shares the set.
+    bool captured = true;
+    if (u.HoldsTiles()) {
+        r.rect = u.rect;
+        r.args[0] = u.args[0];
+        r.held32 = u.held32;
+        r.held8 = u.held8;
+        r.held1 = u.held1;
+    } else {
+        captured = CaptureRedo(document, u, r, compression);
+    }
     if (outCaptured)
         *outCaptured = captured;
     return &u;

@@ -76,12 +76,15 @@ bool WritePixels(CBitBuffer& out, const T& tile, std::int32_t method, char* scra
         && out.PadTo4(false);
 }
 
+// The entry of the source's tile (col, row), named (col, row) + shift.
 template <class T>
-bool WriteEntry(CBitBuffer& out, const TiledImage<T>& source, int col, int row, std::int32_t method, char* scratch)
+bool WriteEntry(CBitBuffer& out, const TiledImage<T>& source, int col, int row, const int shift[2],
+                std::int32_t method, char* scratch)
 {
     using Traits = TTiledTraits<T>;
     using Pixel = typename Traits::Pixel;
-    if (!out.WriteU32(static_cast<std::uint32_t>(col)) || !out.WriteU32(static_cast<std::uint32_t>(row)))
+    if (!out.WriteU32(static_cast<std::uint32_t>(col + shift[0]))
+        || !out.WriteU32(static_cast<std::uint32_t>(row + shift[1])))
         return false;
     const bool inGrid = source.IsInGrid(col, row);
     if (const T* tile = inGrid ? source.FindTile(col, row) : nullptr) {
@@ -105,7 +108,7 @@ constexpr int kChunkTiles = 32;
 constexpr std::int64_t kSerialEntries = 64;
 
 template <class T>
-bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* r)
+bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* r, const int shift[2])
 {
     stream.present = false;
     if (!stream.data)
@@ -172,7 +175,7 @@ bool WriteStream(TTileStream& stream, const TiledImage<T>& source, const TRect* 
         bool done = true;
         for (std::int64_t k = first; done && k < last; ++k)
             done = WriteEntry(block, source, static_cast<int>(area.x + k % across),
-                              static_cast<int>(area.y + k / across), stream.compression, w.tileScratch);
+                              static_cast<int>(area.y + k / across), shift, stream.compression, w.tileScratch);
         chunk.size = block.bytePos - chunk.offset;
         if (!done)
             ok = false;
@@ -432,19 +435,22 @@ TTileStream::~TTileStream()
     delete data;
 }
 
-bool TTileStream::Write32(const TiledImage32& source, const TRect* r)
+bool TTileStream::Write32(const TiledImage32& source, const TRect* r, int shiftCol, int shiftRow)
 {
-    return WriteStream(*this, source, r);
+    const int shift[2] = {shiftCol, shiftRow};
+    return WriteStream(*this, source, r, shift);
 }
 
-bool TTileStream::Write8(const TiledImage8& source, const TRect* r)
+bool TTileStream::Write8(const TiledImage8& source, const TRect* r, int shiftCol, int shiftRow)
 {
-    return WriteStream(*this, source, r);
+    const int shift[2] = {shiftCol, shiftRow};
+    return WriteStream(*this, source, r, shift);
 }
 
-bool TTileStream::Write1(const TiledImage1& source, const TRect* r)
+bool TTileStream::Write1(const TiledImage1& source, const TRect* r, int shiftCol, int shiftRow)
 {
-    return WriteStream(*this, source, r);
+    const int shift[2] = {shiftCol, shiftRow};
+    return WriteStream(*this, source, r, shift);
 }
 
 bool TTileStream::Restore32(TiledImage32& target) const

@@ -54,12 +54,15 @@ struct TTileStream {
     TTileStream& operator=(const TTileStream&) = delete;
 
     // Fill the stream from the tiles of the source that meet r (null: the
-    // whole store), replacing what it held. False, with the stream left not
-    // present and empty, when memory runs out, the method is unknown or the
-    // rectangle needs more entries than a stream can hold.
-    [[nodiscard]] bool Write32(const TiledImage32& source, const TRect* r = nullptr);
-    [[nodiscard]] bool Write8(const TiledImage8& source, const TRect* r = nullptr);
-    [[nodiscard]] bool Write1(const TiledImage1& source, const TRect* r = nullptr);
+    // whole store), replacing what it held. The entries name the source's
+    // tile (col, row) as (col + shiftCol, row + shiftRow): a store holding
+    // a part of a layer writes the layer's positions. False, with the
+    // stream left not present and empty, when memory runs out, the method
+    // is unknown or the rectangle needs more entries than a stream can hold.
+    [[nodiscard]] bool Write32(const TiledImage32& source, const TRect* r = nullptr, int shiftCol = 0,
+                               int shiftRow = 0);
+    [[nodiscard]] bool Write8(const TiledImage8& source, const TRect* r = nullptr, int shiftCol = 0, int shiftRow = 0);
+    [[nodiscard]] bool Write1(const TiledImage1& source, const TRect* r = nullptr, int shiftCol = 0, int shiftRow = 0);
 
     // Apply the entries to the target; tiles no entry names stay as they
     // are, and entries for positions outside the target's grid are skipped.

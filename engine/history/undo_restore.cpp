@@ -82,11 +82,15 @@ bool InsertLayerFrom(CMangaDocument& document, int index, const TLayerSnapshot* 
 
 template <class T>
 bool RestorePixels(const TTileStream* stream, bool (TTileStream::*restore)(TiledImage<T>&) const,
-                   TiledImage<T>& store, const TRect& r)
+                   THeldTiles<T>* held, TiledImage<T>& store, const TRect& r)
 {
     // A missing stream restores nothing, but the layer is then not as the
     // record says.
-    const bool ok = stream && (stream->*restore)(store);
+    bool ok = true;
+    if (held)
+        ExchangeHeld(*held, store);
+    else
+        ok = stream && (stream->*restore)(store);
     store.Compact(Widened(r));
     return ok;
 }
@@ -98,13 +102,13 @@ bool RestorePixelKind(const THistoryRecord& r, CMangaDocument& document, CMangaL
     bool ok = false;
     switch (r.kind) {
     case kHistoryPixels32:
-        ok = RestorePixels(r.tiles32, &TTileStream::Restore32, layer->store32, r.rect);
+        ok = RestorePixels(r.tiles32, &TTileStream::Restore32, r.held32.get(), layer->store32, r.rect);
         break;
     case kHistoryPixels8:
-        ok = RestorePixels(r.tiles8, &TTileStream::Restore8, layer->store8, r.rect);
+        ok = RestorePixels(r.tiles8, &TTileStream::Restore8, r.held8.get(), layer->store8, r.rect);
         break;
     default:
-        ok = RestorePixels(r.tiles1, &TTileStream::Restore1, layer->store1, r.rect);
+        ok = RestorePixels(r.tiles1, &TTileStream::Restore1, r.held1.get(), layer->store1, r.rect);
         break;
     }
     RefreshLayerRect(document, *layer, Widened(r.rect), view);

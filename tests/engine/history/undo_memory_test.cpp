@@ -37,6 +37,8 @@ namespace undo_memory_test {
     for (int y = 0; y < 2048; y += 64)
         for (int x = 0; x < 2048; x += 64)
             store.SetPixel(x, y, 0xff000000u | static_cast<std::uint32_t>(x * 2048 + y));
+    // Held tiles would restore by exchange, needing no memory at all.
+    history->holdTiles = false;
     history->RecordPixels32(store, TRect(0, 0, 2048, 2048), 0, "Brush");
     store.Clear();
     unsigned long pages = 0;

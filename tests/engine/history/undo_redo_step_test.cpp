@@ -697,12 +697,14 @@ TEST(UndoRedoStep, ADamagedStreamIsReportedAsAnIncompleteRestore)
     for (const bool truncate : {true, false}) {
         SCOPED_TRACE(truncate ? "truncated" : "corrupt Snappy block");
         TFixture f;
+        f.history->holdTiles = false;
         BuildDocument(*f.doc);
         CMangaLayer& l = *f.doc->GetLayer(3);
         for (int x = 128; x < 256; ++x)
             l.store32.SetPixel(x, x % 128, 0xff000000u | static_cast<std::uint32_t>(x));
         f.history->RecordPixels32(l.store32, TRect(0, 0, 256, 128), 3, "Brush");
         l.store32.FillRect(0, 0, 256, 128, 0);
+        ASSERT_NE(f.history->undo[0].tiles32, nullptr);
         CBitBuffer& bytes = *f.history->undo[0].tiles32->data;
         // Entry 0 is the uniform first tile (16 bytes after the count); the
         // second entry's Snappy block starts after its 12-byte head and
