@@ -1,8 +1,11 @@
 // The undo history around one full A4 page at 600 dpi (4961 x 7016, 32-bit,
 // every tile non-uniform): recording the layer's pixels as a step, and
 // undoing and redoing that step (the undo captures the redo state, then
-// restores; the redo restores). Snappy (method 2) and raw (method 0).
-// Throughput counts the layer's pixel bytes once per record.
+// restores; the redo restores). Records held as tiles (the program's way
+// while the history's memory allows: copied at record time, exchanged with
+// the layer's at undo and redo) and kept as streams, Snappy (method 2) and
+// raw (method 0). Throughput counts the layer's pixel bytes once per
+// record.
 #include "engine/document/manga_document.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
@@ -47,9 +50,25 @@ std::unique_ptr<vorn::CMangaDocument> BuildPageDocument()
     return doc;
 }
 
+// Arguments: the stream method, and 1 to hold the tiles.
 const char* Label(const benchmark::State& state)
 {
+    if (state.range(1) != 0)
+        return "4961 x 7016 32-bit, held tiles";
     return state.range(0) == vorn::kTileStreamSnappy ? "4961 x 7016 32-bit, Snappy" : "4961 x 7016 32-bit, raw";
+}
+
+std::unique_ptr<vorn::CMangaHistory> MakeHistory(const benchmark::State& state)
+{
+    auto history = std::make_unique<vorn::CMangaHistory>();
+    history->compression = static_cast<std::int32_t>(state.range(0));
+    history->holdTiles = state.range(1) != 0;
+    return history;
+}
+
+void RecordArgs(benchmark::internal::Benchmark* b)
+{
+    b->Args({vorn::kTileStreamSnappy, 1})->Args({vorn::kTileStreamSnappy, 0})->Args({vorn::kTileStreamRaw, 0});
 }
 
 void BM_HistoryRecordLayer32(benchmark::State& state)
@@ -59,17 +78,22 @@ void BM_HistoryRecordLayer32(benchmark::State& state)
         state.SkipWithError("page allocation failed");
         return;
     }
-    auto history = std::make_unique<vorn::CMangaHistory>();
-    history->compression = static_cast<std::int32_t>(state.range(0));
+    auto history = MakeHistory(state);
     const vorn::TiledImage32& store = doc->GetLayer(0)->store32;
-    for (auto _ : state)
+    for (auto _ : state) {
+        // A held record is held only beside no other step of its size.
+        if (history->holdTiles) {
+            state.PauseTiming();
+            history->Clear();
+            state.ResumeTiming();
+        }
         history->RecordPixels32(store, vorn::TRect(0, 0, kWidth, kHeight), 0, "Brush");
+    }
     state.SetBytesProcessed(state.iterations() * kLayerBytes);
     state.SetLabel(Label(state));
 }
 BENCHMARK(BM_HistoryRecordLayer32)
-    ->Arg(vorn::kTileStreamSnappy)
-    ->Arg(vorn::kTileStreamRaw)
+    ->Apply(RecordArgs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -83,8 +107,7 @@ void BM_HistoryUndoRedoLayer32(benchmark::State& state)
         state.SkipWithError("page allocation failed");
         return;
     }
-    auto history = std::make_unique<vorn::CMangaHistory>();
-    history->compression = static_cast<std::int32_t>(state.range(0));
+    auto history = MakeHistory(state);
     history->RecordPixels32(doc->GetLayer(0)->store32, vorn::TRect(0, 0, kWidth, kHeight), 0, "Brush");
     std::vector<std::uint8_t> from(static_cast<std::size_t>(kLayerBytes), 1), to(static_cast<std::size_t>(kLayerBytes), 0);
     std::vector<double> undo, redo, copy;
@@ -128,8 +151,7 @@ void BM_HistoryUndoRedoLayer32(benchmark::State& state)
     state.SetLabel(Label(state));
 }
 BENCHMARK(BM_HistoryUndoRedoLayer32)
-    ->Arg(vorn::kTileStreamSnappy)
-    ->Arg(vorn::kTileStreamRaw)
+    ->Apply(RecordArgs)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -1,6 +1,7 @@
 #include "engine/history/history_payloads.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/support/memory.h"
 
 #include <new>
 
@@ -21,7 +22,12 @@ bool WriteHeldStream(TTileStream*& out, const THeldTiles<T>& held, std::int32_t 
 {
     delete out;
     out = new (std::nothrow) TTileStream(compression);
-    return out && (out->*write)(held.tiles, nullptr, held.col, held.row);
+    if (out && (out->*write)(held.tiles, nullptr, held.col, held.row))
+        return true;
+    // The tiles stay the record's payload; a failed stream beside them
+    // would only count in the estimate.
+    DeleteOwned(out);
+    return false;
 }
 
 template <class T>

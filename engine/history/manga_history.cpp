@@ -113,14 +113,24 @@ int CMangaHistory::StepsWithinLimit() const
 
 bool CMangaHistory::StreamHeldSteps()
 {
+    std::int64_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += SlotMemory(Slot(std::int64_t{writeIndex} - 1 - i));
+    // Oldest first: the newest steps, the likeliest to be undone, stay
+    // quick to undo; and only as many as the limit needs, so a run of
+    // small held records is not all compressed in one commit.
     bool any = false;
-    for (int i = 0; i < count; ++i) {
+    for (int i = count - 1; i >= 0 && total > memoryLimit; --i) {
         const int s = Slot(std::int64_t{writeIndex} - 1 - i);
-        if (undo[s].HoldsTiles() && StreamOfHeld(undo[s], compression)) {
-            undo[s].DropHeld();
-            redo[s].DropHeld();
-            any = true;
-        }
+        if (!undo[s].HoldsTiles())
+            continue;
+        const std::int64_t held = SlotMemory(s);
+        if (!StreamOfHeld(undo[s], compression))
+            continue;
+        undo[s].DropHeld();
+        redo[s].DropHeld();
+        total += SlotMemory(s) - held;
+        any = true;
     }
     return any;
 }

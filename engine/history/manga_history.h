@@ -164,9 +164,10 @@ private:
     void TrimToMemoryLimit();
     // How many of the newest steps fit the limit; count when all do.
     int StepsWithinLimit() const;
-    // Each held step's held tiles written into its undo record's stream
-    // and released; true when any was. A step whose stream cannot be
-    // written keeps its tiles.
+    // Held steps, oldest first, written into their undo records' streams
+    // and their tiles released, until the estimate of all steps fits the
+    // limit; true when any was. A step whose stream cannot be written keeps
+    // its tiles.
     bool StreamHeldSteps();
     void ClearSlot(int s);
     // TakeRecord with the kind and name set.

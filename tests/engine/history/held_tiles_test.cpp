@@ -310,6 +310,34 @@ TEST(HeldTiles, StepsStillTooLargeWhenStreamedAreDroppedOnlyAfterStreaming)
     EXPECT_FALSE(f.history.CanUndo());
 }
 
+TEST(HeldTiles, TheLimitStreamsTheOldestHeldStepsOnlyUntilTheStepsFit)
+{
+    TLayerFixture f(256, 256);
+    f.history.memoryLimit = 600 * 1024;
+    f.Record();
+    f.Paint(2);
+    f.Record();
+    ASSERT_TRUE(f.history.undo[0].HoldsTiles());
+    ASSERT_TRUE(f.history.undo[1].HoldsTiles());
+    // Four tiles each: with a lower limit, the next step's commit must
+    // stream the older one and may keep the newer one held.
+    f.history.memoryLimit = 300 * 1024;
+    f.Paint(3);
+    f.history.RecordPixels32(f.Store(), TRect(0, 0, 10, 10), 0, "Brush");
+    EXPECT_EQ(f.history.count, 3);
+    EXPECT_FALSE(f.history.undo[0].HoldsTiles());
+    EXPECT_NE(f.history.undo[0].tiles32, nullptr);
+    EXPECT_TRUE(f.history.undo[1].HoldsTiles());
+    EXPECT_FALSE(f.history.undo[2].HoldsTiles());
+    f.Paint(4);
+    for (const TBpp32 seed : {3u, 2u, 1u}) {
+        ASSERT_TRUE(f.Step(0));
+        if (seed != 3) {
+            EXPECT_TRUE(f.Shows(seed)) << seed;
+        }
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // In a child process: a 4096 x 4096 layer whose 1,024 tiles (64 MiB) stream
 // to little is recorded with the address space capped 32 MiB above what is
