@@ -15,6 +15,7 @@
 #include "engine/blend/separable_rows.h"
 #include "engine/brush/dab_colour_rows.h"
 #include "engine/brush/dab_coverage.h"
+#include "engine/brush/dab_half_widths.h"
 #include "engine/brush/dab_params.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
@@ -31,13 +32,16 @@ namespace vorn::dab_detail {
 // Scratch rows of the row passes (dab_row_passes.h), owned by whoever draws
 // the rows: a row's coverage, per edge sub-sample row the largest |sx|
 // inside the circle (-1: none), and the hard edge's coverage by count of
-// sub-samples inside with the opacity, grid and antialias switch it is for.
-// Kept between dabs so that none allocates.
+// sub-samples inside with the opacity, grid and antialias switch it is for,
+// and the circle's half widths in eighths and in sub-samples by squared
+// radius. Kept between dabs so that none allocates.
 struct TDabScratch {
     std::vector<std::uint32_t> coverage;
     std::vector<std::int64_t> subLimits;
     std::vector<std::uint32_t> edgeCoverage;
     std::uint64_t edgeCoverageKey = 0;
+    CHalfWidthCache outerWidths;
+    CHalfWidthCache subWidths;
 };
 
 // n / d rounded down for 0 <= n < 2^52 and d > 0, from inv = 1.0 / d: the
@@ -106,12 +110,16 @@ struct TDabTask {
     // Whole dabs whose grid has no steps across and at most kDabMaxSubRows
     // sub-sample rows: the row's counts in 32 bits.
     bool subCounts32 = false;
+    // The half widths of outer2 and of subRadius2 (hard edges), from the
+    // scratch's caches, for dabs that are not small.
+    THalfWidths outerWidths;
+    THalfWidths subWidths;
 };
 
 // Radius up to which colour dabs are drawn whole (DabWholeColour): their
 // rows are short, so per-row work and part-filled lane blocks would
 // dominate.
-constexpr double kDabWholeRadius = 16.0;
+constexpr double kDabWholeRadius = 24.0;
 // The most sub-sample rows per pixel row such a dab counts in 32 bits.
 constexpr int kDabMaxSubRows = 64;
 
@@ -161,6 +169,11 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
         task.subCountInverse = 1.0 / task.subCount;
     }
     task.scratch = &scratch;
+    if (!task.small) {
+        task.outerWidths = scratch.outerWidths.Get(task.outer2);
+        if (!params.softEdge && params.subSamples >= 1)
+            task.subWidths = scratch.subWidths.Get(task.subRadius2);
+    }
     scratch.coverage.resize(static_cast<std::size_t>(std::max(rect.width, 0)));
     scratch.subLimits.resize(static_cast<std::size_t>(std::max(params.subSamples, 0)));
 }

@@ -13,7 +13,7 @@
 // by parallel tasks (below that, waking the pool and waiting for it costs
 // more than the bands save: see BM_Dab32Ways); the tiles under the dab (band rows rounded up) are made
 // before the tasks start, so the tasks only read the tile table. Smaller dabs
-// are drawn row by row on the calling thread (colour dabs of radius 16 or
+// are drawn row by row on the calling thread (colour dabs of radius 24 or
 // less gather their rows into one shading pass). Both ways give the same
 // pixels; the Rows forms are the calling thread's way for any radius, the Bands
 // forms the banded way with a given band count. Call from one thread at a

@@ -21,18 +21,6 @@
 
 namespace vorn::dab_detail {
 
-// floor(sqrt(n)) for 0 <= n < 2^52, where the double root is off by less
-// than one.
-inline std::int64_t FloorSqrt(std::int64_t n)
-{
-    std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
-    if (r * r > n)
-        --r;
-    else if ((r + 1) * (r + 1) <= n)
-        ++r;
-    return r;
-}
-
 // The pixels x of [x0, x1) with lo <= 8 x <= hi; an empty run has
 // outX0 == outX1 == x1. (>> 3 of a negative number rounds down.)
 inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& outX0, int& outX1)
@@ -47,17 +35,11 @@ inline void EighthsRun(std::int64_t lo, std::int64_t hi, int x0, int x1, int& ou
 }
 
 // The runs below solve their corner or centre tests in closed form: with
-// L = floor(sqrt(rest - 1)), t^2 < rest exactly when |t| <= L.
+// L = floor(sqrt(rest - 1)), t^2 < rest exactly when |t| <= L; L for
+// rest = radius2 - t^2 is the half width of row t (dab_half_widths.h).
 
 // The widest rectangle of a dab of radius up to kDabWholeRadius.
 constexpr int kDabMaxSide = static_cast<int>(2.0 * kDabWholeRadius + 2.0);
-
-// L for rest = radius2 - t^2, or -1 when rest <= 0.
-inline std::int64_t HalfWidth(std::int64_t radius2, std::int64_t t)
-{
-    const std::int64_t rest = radius2 - t * t;
-    return rest > 0 ? FloorSqrt(rest - 1) : -1;
-}
 
 // Hard edges: the pixels of the row with at least one corner strictly inside
 // the radius (dy, the row's top minus the centre in eighths): a corner
@@ -69,8 +51,7 @@ template <class TParams>
 void OuterRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t limit =
-        HalfWidth(task.outer2, std::min(std::abs(dy), std::abs(dy + 8)));
+    const std::int64_t limit = task.outerWidths.At(std::min(std::abs(dy), std::abs(dy + 8)));
     if (limit < 0)
         return;
     const std::int64_t lo = task.cx8 - limit;
@@ -88,8 +69,7 @@ template <class TParams>
 void FullRun(const TDabTask<TParams>& task, std::int64_t dy, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t limit =
-        HalfWidth(task.outer2, std::max(std::abs(dy), std::abs(dy + 8)));
+    const std::int64_t limit = task.outerWidths.At(std::max(std::abs(dy), std::abs(dy + 8)));
     if (limit >= 0)
         EighthsRun(task.cx8 - limit, task.cx8 + limit - 8, x0, x1, outX0, outX1);
 }
@@ -101,7 +81,7 @@ template <class TParams>
 void SoftRun(const TDabTask<TParams>& task, std::int64_t softY, int x0, int x1, int& outX0, int& outX1)
 {
     outX0 = outX1 = x1;
-    const std::int64_t limit = HalfWidth(task.outer2, softY);
+    const std::int64_t limit = task.outerWidths.At(softY);
     if (limit >= 0)
         EighthsRun(task.cx8 - 4 - limit, task.cx8 - 4 + limit, x0, x1, outX0, outX1);
 }
@@ -115,7 +95,7 @@ void SetSubLimits(TDabTask<TParams>& task, int y)
     const std::int64_t sy0 = y * s - task.subCy;
     std::size_t k = 0;
     for (std::int64_t j = 0; j < s; j += task.subStepY, ++k) {
-        task.scratch->subLimits[k] = HalfWidth(task.subRadius2, sy0 + j);
+        task.scratch->subLimits[k] = task.subWidths.At(sy0 + j);
     }
 }
 
@@ -150,18 +130,21 @@ VORN_PIXEL_INLINE int SubSamplesInside(const TDabTask<TParams>& task, int x)
     return inside;
 }
 
-// SubSamplesInside for the pixels of [from, to) of a small dab's row but
-// those of [skip0, skip1), for grids without steps across (stepX 1), on the
-// row whose limits are set, in 32 bits on lanes (dab_sub_samples.h).
+// SubSamplesInside for the pixels of [from, to) of row y of a whole dab
+// but those of [skip0, skip1), for grids without steps across (stepX 1), in
+// 32 bits on lanes (dab_sub_samples.h), the limits read from the table.
 // counts[i] is pixel from + i's.
 template <class TParams>
-void RowSubSamplesInside(const TDabTask<TParams>& task, int from, int to, int skip0, int skip1, int* counts)
+void RowSubSamplesInside(const TDabTask<TParams>& task, int y, int from, int to, int skip0, int skip1, int* counts)
 {
     std::int32_t limits[kDabMaxSubRows + kSubSampleLanes];
     const int rows = task.subRows;
     const int padded = (rows + kSubSampleLanes - 1) / kSubSampleLanes * kSubSampleLanes;
-    for (int j = 0; j < padded; ++j)
-        limits[j] = j < rows ? static_cast<std::int32_t>(task.scratch->subLimits[static_cast<std::size_t>(j)]) : -1;
+    const std::int64_t sy0 = y * std::int64_t{task.subSamples} - task.subCy;
+    for (int j = 0; j < rows; ++j)
+        limits[j] = static_cast<std::int32_t>(task.subWidths.At(sy0 + std::int64_t{j} * task.subStepY));
+    for (int j = rows; j < padded; ++j)
+        limits[j] = -1;
     TSubSampleRun run;
     run.sx0 = static_cast<int>(from * std::int64_t{task.subSamples} - task.subCx);
     run.s = task.subSamples;
@@ -250,21 +233,29 @@ inline void FullWithinReach(const TRowRuns& runs, int& outFull0, int& outFull1)
     outFull1 = std::clamp(runs.full1, outFull0, runs.reach1);
 }
 
+// The runs of a hard row whose top is dy eighths below the centre.
+template <class TParams>
+TRowRuns HardRowRuns(const TDabTask<TParams>& task, std::int64_t dy, int x0, int limit)
+{
+    TRowRuns runs{limit, limit, limit, limit};
+    OuterRun(task, dy, x0, limit, runs.reach0, runs.reach1);
+    FullRun(task, dy, x0, limit, runs.full0, runs.full1);
+    if (runs.full0 >= runs.full1)
+        runs.full0 = runs.full1 = runs.reach1;
+    return runs;
+}
+
 template <class TParams>
 TRowRuns RowRuns(TDabTask<TParams>& task, int y, int x0, int limit)
 {
-    TRowRuns runs{limit, limit, limit, limit};
     if (task.params->softEdge) {
+        TRowRuns runs{limit, limit, limit, limit};
         SoftRun(task, task.cy8 - 4 - 8 * static_cast<std::int64_t>(y), x0, limit, runs.reach0, runs.reach1);
-    } else {
-        OuterRun(task, task.cornerY8, x0, limit, runs.reach0, runs.reach1);
-        FullRun(task, task.cornerY8, x0, limit, runs.full0, runs.full1);
-        if (runs.full0 >= runs.full1)
-            runs.full0 = runs.full1 = runs.reach1;
-        if (task.subSamples >= 1)
-            SetSubLimits(task, y);
+        return runs;
     }
-    return runs;
+    if (task.subSamples >= 1)
+        SetSubLimits(task, y);
+    return HardRowRuns(task, task.cornerY8, x0, limit);
 }
 
 // The coverage a dab's value rule starts from: the maximum level in an
@@ -297,7 +288,7 @@ void RowCoverage(TDabTask<TParams>& task, const TiledImage8* mask, int y, int x0
             int counts[kDabMaxSide];
             int skip0 = 0, skip1 = 0;
             FullWithinReach(runs, skip0, skip1);
-            RowSubSamplesInside(task, reach0, reach1, skip0, skip1, counts);
+            RowSubSamplesInside(task, y, reach0, reach1, skip0, skip1, counts);
             for (int x = reach0; x < skip0; ++x)
                 coverage[x] = edgeByCount[counts[x - reach0]];
             for (int x = skip1; x < reach1; ++x)
@@ -519,22 +510,49 @@ const TDabShape& SharedDabShape(TDabTask<TParams>& task)
     const int x1 = task.rect.x + task.rect.width;
     for (int row = 0; row < task.rect.height; ++row) {
         const int y = task.rect.y + row;
-        SetRow(task, y, 0, 0);
-        const TRowRuns runs = RowRuns(task, y, x0, x1);
+        const TRowRuns runs = HardRowRuns(task, 8 * std::int64_t{y} - task.cy8, x0, x1);
         shape.runs[row][0] = static_cast<std::int16_t>(runs.reach0 - x0);
         shape.runs[row][1] = static_cast<std::int16_t>(runs.reach1 - x0);
         shape.runs[row][2] = static_cast<std::int16_t>(runs.full0 - x0);
         shape.runs[row][3] = static_cast<std::int16_t>(runs.full1 - x0);
         if (runs.reach0 >= runs.reach1)
             continue;
+        // Only the edges' counts are kept: the fully covered run is read
+        // as such.
         int counts[kDabMaxSide];
         int skip0 = 0, skip1 = 0;
         FullWithinReach(runs, skip0, skip1);
-        RowSubSamplesInside(task, runs.reach0, runs.reach1, skip0, skip1, counts);
-        for (int x = runs.reach0; x < runs.reach1; ++x)
-            shape.counts[row][x - x0] = static_cast<std::uint16_t>(x < skip0 || x >= skip1 ? counts[x - runs.reach0] : 0);
+        RowSubSamplesInside(task, y, runs.reach0, runs.reach1, skip0, skip1, counts);
+        std::uint16_t* out = shape.counts[row] - x0;
+        for (int x = runs.reach0; x < skip0; ++x)
+            out[x] = static_cast<std::uint16_t>(counts[x - runs.reach0]);
+        for (int x = skip1; x < runs.reach1; ++x)
+            out[x] = static_cast<std::uint16_t>(counts[x - runs.reach0]);
     }
     return shape;
+}
+
+// n words from `from` to `to`, and n copies of v into `to`, four words a
+// step: the runs of a small dab's rows are too short for a call to pay.
+inline void CopyWords(void* to, const void* from, int n)
+{
+    auto* out = static_cast<unsigned char*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(out + 4 * i, in + 4 * i, 16);
+    for (; i < n; ++i)
+        std::memcpy(out + 4 * i, in + 4 * i, 4);
+}
+
+inline void FillWords(std::uint32_t* to, std::uint32_t v, int n)
+{
+    const std::uint32_t four[4] = {v, v, v, v};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(to + i, four, 16);
+    for (; i < n; ++i)
+        to[i] = v;
 }
 
 // Colour dabs of radius up to kDabWholeRadius without mask or grain: the
@@ -588,8 +606,7 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
             std::uint32_t* out = coverage + n - runs.reach0;
             for (int x = runs.reach0; x < skip0; ++x)
                 out[x] = edgeByCount[counts[x]];
-            for (int x = skip0; x < skip1; ++x)
-                out[x] = start;
+            FillWords(out + skip0, start, skip1 - skip0);
             for (int x = skip1; x < runs.reach1; ++x)
                 out[x] = edgeByCount[counts[x]];
         } else {
@@ -604,7 +621,7 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
             TBpp32* row = TTiledTraits<CImage32>::TileRow(*tiles[(x >> kTileShift) - firstColumn],
                                                           y & (kTileSize - 1)) +
                           (x & (kTileSize - 1));
-            std::memcpy(pixels + n, row, static_cast<std::size_t>(end - x) * sizeof(TBpp32));
+            CopyWords(pixels + n, row, end - x);
             segments[segmentCount++] = {row, end - x};
             n += end - x;
             x = end;
@@ -613,7 +630,7 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
     DabColourRow()(pixels, coverage, n, task.value, task.params->alphaOver != 0);
     const TBpp32* from = pixels;
     for (int i = 0; i < segmentCount; ++i) {
-        std::memcpy(segments[i].pixels, from, static_cast<std::size_t>(segments[i].count) * sizeof(TBpp32));
+        CopyWords(segments[i].pixels, from, segments[i].count);
         from += segments[i].count;
     }
 }
