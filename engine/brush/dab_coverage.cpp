@@ -4,7 +4,9 @@
 #include "platform/random15.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,29 +67,25 @@ int SoftEdgeProfileScale(double radius)
 
 namespace {
 
-// The last few tables of one thread, newest first.
-template <class TKey, class TTable, std::size_t kKept>
+// The tables of one thread, one slot per hash of the key: the dabs of a
+// stroke whose size changes ask for a different table nearly every dab, so
+// finding one must not walk a list.
+template <class TKey, class TTable, std::size_t kSlots>
 class CRecentTables {
 public:
     template <class TBuild>
     std::shared_ptr<const TTable> Get(const TKey& key, TBuild&& build)
     {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].first == key) {
-                std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
-                            entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                return entries_.front().second;
-            }
+        auto& slot = slots_[key.Hash() % kSlots];
+        if (!slot.second || !(slot.first == key)) {
+            auto table = std::make_shared<const TTable>(build());
+            slot = {key, std::move(table)};
         }
-        auto table = std::make_shared<const TTable>(build());
-        if (entries_.size() == kKept)
-            entries_.pop_back();
-        entries_.insert(entries_.begin(), {key, table});
-        return table;
+        return slot.second;
     }
 
 private:
-    std::vector<std::pair<TKey, std::shared_ptr<const TTable>>> entries_;
+    std::array<std::pair<TKey, std::shared_ptr<const TTable>>, kSlots> slots_;
 };
 
 struct TProfileKey {
@@ -99,6 +97,16 @@ struct TProfileKey {
     bool operator==(const TProfileKey& o) const
     {
         return n == o.n && count == o.count && scale == o.scale && hardness == o.hardness && divisor == o.divisor;
+    }
+    std::size_t Hash() const
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &hardness, sizeof bits);
+        std::uint64_t h = 0;
+        for (const std::uint64_t v : {std::uint64_t(n), std::uint64_t(count), std::uint64_t(scale), bits,
+                                      static_cast<std::uint64_t>(divisor)})
+            h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+        return static_cast<std::size_t>(h >> 32);
     }
 };
 
@@ -204,7 +212,7 @@ TBpp32 CircleMean32(const TiledImage32& image, int cx, int cy, int r)
 
 std::shared_ptr<const std::vector<int>> SharedSoftEdgeProfile(double radius, int scale, double hardness)
 {
-    thread_local CRecentTables<TProfileKey, std::vector<int>, 32> recent;
+    thread_local CRecentTables<TProfileKey, std::vector<int>, 64> recent;
     return recent.Get(ProfileKey(radius, scale, hardness, 0),
                       [&] { return BuildSoftEdgeProfile(radius, scale, hardness); });
 }
@@ -222,7 +230,7 @@ std::shared_ptr<const std::vector<std::uint16_t>> SharedSoftEdgeKeys(double radi
     };
     if (divisor > kLargestKeptKeys)
         return std::make_shared<const std::vector<std::uint16_t>>(build());
-    thread_local CRecentTables<TProfileKey, std::vector<std::uint16_t>, 16> recent;
+    thread_local CRecentTables<TProfileKey, std::vector<std::uint16_t>, 64> recent;
     return recent.Get(ProfileKey(radius, scale, hardness, divisor), build);
 }
 

@@ -29,10 +29,10 @@ std::vector<int> BuildSoftEdgeProfile(double radius, int scale, double hardness)
 // The index scale N of a profile for this radius.
 int SoftEdgeProfileScale(double radius);
 
-// BuildSoftEdgeProfile's table, shared: the tables last built on the calling
-// thread are kept by (N, entry count, scale, hardness), so the dabs of a
-// stroke build theirs once per size step and hardness instead of once per
-// dab. The table never changes once handed out.
+// BuildSoftEdgeProfile's table, shared: the tables built on the calling
+// thread are kept by (N, entry count, scale, hardness), one per hash of
+// those, so the dabs of a stroke build theirs once per size step and
+// hardness instead of once per dab. The table never changes once handed out.
 std::shared_ptr<const std::vector<int>> SharedSoftEdgeProfile(double radius, int scale, double hardness);
 // The coverage of a soft dab by key, for the row kernels: entry k, for
 // k = 0 .. divisor, is profile[k N / divisor] (integer division), so a

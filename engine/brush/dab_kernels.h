@@ -124,11 +124,12 @@ constexpr double kDabWholeRadius = 24.0;
 constexpr int kDabMaxSubRows = 64;
 
 // Fills the task for a dab of radius r at (cx, cy) over the clipped
-// rectangle; takes the soft-edge tables when the dab is soft, and sizes the
-// scratch for the rows.
+// rectangle; takes the soft-edge tables when the dab is soft (the profile
+// only for rows drawn pixel by pixel, `pixelByPixel` or small), and sizes
+// the scratch for the rows.
 template <class TParams>
 void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TParams& params, const TRect& rect,
-               TDabScratch& scratch)
+               TDabScratch& scratch, bool pixelByPixel = false)
 {
     task.cx = cx;
     task.cy = cy;
@@ -154,7 +155,8 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     task.profileDivisor = task.small ? task.outer2 : task.outer2 >> 8;
     task.profileDivisorInverse = task.profileDivisor > 0 ? 1.0 / static_cast<double>(task.profileDivisor) : 0.0;
     if (params.softEdge) {
-        task.profile = SharedSoftEdgeProfile(r, params.opacity, params.hardness);
+        if (pixelByPixel || task.small)
+            task.profile = SharedSoftEdgeProfile(r, params.opacity, params.hardness);
         task.keyCoverage = SharedSoftEdgeKeys(r, params.opacity, params.hardness, task.profileDivisor);
     }
     task.params = &params;

@@ -20,6 +20,11 @@ using dab_detail::TDabTask;
 
 namespace {
 
+// Rows drawn pixel by pixel whatever the radius: the scalar twins' and
+// one-bit targets'.
+template <class TTile, bool kScalar = false>
+constexpr bool kPixelByPixel = kScalar || std::is_same_v<TTile, CImage1>;
+
 template <class TTile, class TRule, class TParams>
 struct TDabBand {
     TiledImage<TTile>* target = nullptr;
@@ -53,7 +58,7 @@ bool RenderRows(TiledImage<TTile>& target, const TiledImage8* mask, int maskOffs
     // One dab after another on this thread reuses the scratch rows.
     thread_local dab_detail::TDabScratch scratch;
     TDabTask<TParams> task;
-    SetUpTask(task, cx, cy, r, params, rect, scratch);
+    SetUpTask(task, cx, cy, r, params, rect, scratch, kPixelByPixel<TTile, kScalar>);
     if constexpr (!kScalar && std::is_same_v<TRule, dab_detail::TRule32>) {
         if (dab_detail::TakesWholeColourDab(task, mask)) {
             dab_detail::DabWholeColour(target, task);
@@ -101,7 +106,7 @@ bool RenderBands(TiledImage<TTile>& target, const TiledImage8* mask, int maskOff
         band->maskOffsetX = maskOffsetX;
         band->maskOffsetY = maskOffsetY;
         DabBandRows(rect.y, rect.height, n, i, band->first, band->end);
-        SetUpTask(band->task, cx, cy, r, params, rect, band->scratch);
+        SetUpTask(band->task, cx, cy, r, params, rect, band->scratch, kPixelByPixel<TTile>);
         band->task.createTiles = false;
         items.push_back(band.get());
         bands.push_back(std::move(band));
