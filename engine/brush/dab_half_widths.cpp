@@ -17,18 +17,20 @@ constexpr std::int64_t kTabledRadius2 = std::int64_t{1} << 32;
 void BuildHalfWidths(std::int64_t radius2, std::vector<std::int32_t>& out)
 {
     out.clear();
-    if (radius2 <= 0)
-        return;
-    // The width only shrinks from row to row: each row steps it down to its
-    // own, a few steps in all.
-    std::int64_t width = FloorSqrt(radius2 - 1);
-    out.resize(static_cast<std::size_t>(width + 1));
-    for (std::int64_t t = 0; t < static_cast<std::int64_t>(out.size()); ++t) {
-        const std::int64_t rest = radius2 - t * t - 1;
-        while (width * width > rest)
-            --width;
-        out[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(width);
+    if (radius2 > 0) {
+        // The width only shrinks from row to row: each row steps it down to
+        // its own, a few steps in all.
+        std::int64_t width = FloorSqrt(radius2 - 1);
+        const std::int64_t rows = width + 1;
+        out.resize(static_cast<std::size_t>(rows));
+        for (std::int64_t t = 0; t < rows; ++t) {
+            const std::int64_t rest = radius2 - t * t - 1;
+            while (width * width > rest)
+                --width;
+            out[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(width);
+        }
     }
+    out.push_back(-1);
 }
 
 CHalfWidthCache::CHalfWidthCache() : slots_(std::make_unique<TSlot[]>((1 << kHalfWidthSlotBits) + 1)) {}
@@ -46,7 +48,7 @@ THalfWidths CHalfWidthCache::Get(std::int64_t radius2)
         BuildHalfWidths(radius2, slot.widths);
         slot.radius2 = radius2;
     }
-    return THalfWidths{slot.widths.data(), static_cast<std::int64_t>(slot.widths.size()), radius2};
+    return THalfWidths{slot.widths.data(), static_cast<std::int64_t>(slot.widths.size()) - 1, radius2};
 }
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 // square root per row, and the dabs of a stroke whose size changes find the
 // tables of the sizes they meet again in the cache. Not thread-safe: each
 // thread's dab scratch owns its caches.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -27,27 +28,30 @@ inline std::int64_t FloorSqrt(std::int64_t n)
 }
 
 // The half widths of one squared radius, borrowed from a cache. Rows
-// 0 .. count - 1 are tabled; a radius too large for a table (count 0)
-// answers by a square root.
+// 0 .. count - 1 are tabled, and entry count holds the -1 of every row past
+// them; a radius too large for a table (no widths) answers by a square root.
 struct THalfWidths {
     const std::int32_t* widths = nullptr;
     std::int64_t count = 0;
     std::int64_t radius2 = 0;
+
+    // At(t) for a tabled radius.
+    std::int32_t Tabled(std::int64_t t) const { return widths[std::min(t < 0 ? -t : t, count)]; }
 
     std::int64_t At(std::int64_t t) const
     {
         const std::int64_t row = t < 0 ? -t : t;
         if (row < count)
             return widths[row];
-        if (count > 0 || row * row >= radius2)
+        if (widths || row * row >= radius2)
             return -1;
         return FloorSqrt(radius2 - row * row - 1);
     }
 };
 
 // The rows 0 .. floor(sqrt(R2 - 1)) a circle of squared radius R2 reaches,
-// their half widths in order (empty for R2 <= 0), without a square root per
-// row.
+// their half widths in order (none for R2 <= 0), then -1, without a square
+// root per row.
 void BuildHalfWidths(std::int64_t radius2, std::vector<std::int32_t>& out);
 
 // The tables of the squared radii asked for last, one slot per hash; a

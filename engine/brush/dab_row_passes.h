@@ -130,28 +130,33 @@ VORN_PIXEL_INLINE int SubSamplesInside(const TDabTask<TParams>& task, int x)
     return inside;
 }
 
-// SubSamplesInside for the pixels of [from, to) of row y of a whole dab
-// but those of [skip0, skip1), for grids without steps across (stepX 1), in
-// 32 bits on lanes (dab_sub_samples.h), the limits read from the table.
+// The limits of the sub-sample rows of `pixelRows` rows from row y on,
+// every sub-sample row in order (S per row, steps down or not), read from
+// the table: a whole dab's (kDabMaxSubRows per row at most).
+template <class TParams>
+void SubLimitRows(const TDabTask<TParams>& task, int y, int pixelRows, std::int32_t* out)
+{
+    const std::int64_t first = y * std::int64_t{task.subSamples} - task.subCy;
+    const int n = pixelRows * task.subSamples;
+    for (int i = 0; i < n; ++i)
+        out[i] = task.subWidths.Tabled(first + i);
+}
+
+// SubSamplesInside for the pixels of [from, to) of a whole dab's row but
+// those of [skip0, skip1), for grids without steps across (stepX 1), in
+// 32 bits on lanes (dab_sub_samples.h), from the row's SubLimitRows.
 // counts[i] is pixel from + i's.
 template <class TParams>
-void RowSubSamplesInside(const TDabTask<TParams>& task, int y, int from, int to, int skip0, int skip1, int* counts)
+void RowSubSamplesInside(const TDabTask<TParams>& task, const std::int32_t* limits, int from, int to, int skip0,
+                         int skip1, int* counts)
 {
-    std::int32_t limits[kDabMaxSubRows + kSubSampleLanes];
-    const int rows = task.subRows;
-    const int padded = (rows + kSubSampleLanes - 1) / kSubSampleLanes * kSubSampleLanes;
-    const std::int64_t sy0 = y * std::int64_t{task.subSamples} - task.subCy;
-    for (int j = 0; j < rows; ++j)
-        limits[j] = static_cast<std::int32_t>(task.subWidths.At(sy0 + std::int64_t{j} * task.subStepY));
-    for (int j = rows; j < padded; ++j)
-        limits[j] = -1;
     TSubSampleRun run;
     run.sx0 = static_cast<int>(from * std::int64_t{task.subSamples} - task.subCx);
     run.s = task.subSamples;
     run.n = to - from;
     run.skip0 = skip0 - from;
     run.skip1 = skip1 - from;
-    SubSampleCounts()(limits, rows, run, counts);
+    SubSampleCounts()(limits, task.subRows, task.subStepY, run, counts);
 }
 
 // The edge rule on coverage c for a pixel with `inside` of the grid's
@@ -288,7 +293,9 @@ void RowCoverage(TDabTask<TParams>& task, const TiledImage8* mask, int y, int x0
             int counts[kDabMaxSide];
             int skip0 = 0, skip1 = 0;
             FullWithinReach(runs, skip0, skip1);
-            RowSubSamplesInside(task, y, reach0, reach1, skip0, skip1, counts);
+            std::int32_t limits[kDabMaxSubRows];
+            SubLimitRows(task, y, 1, limits);
+            RowSubSamplesInside(task, limits, reach0, reach1, skip0, skip1, counts);
             for (int x = reach0; x < skip0; ++x)
                 coverage[x] = edgeByCount[counts[x - reach0]];
             for (int x = skip1; x < reach1; ++x)
@@ -508,6 +515,8 @@ const TDabShape& SharedDabShape(TDabTask<TParams>& task)
     shape.valid = true;
     const int x0 = task.rect.x;
     const int x1 = task.rect.x + task.rect.width;
+    std::int32_t limits[kDabMaxSide * kDabMaxSubRows];
+    SubLimitRows(task, task.rect.y, task.rect.height, limits);
     for (int row = 0; row < task.rect.height; ++row) {
         const int y = task.rect.y + row;
         const TRowRuns runs = HardRowRuns(task, 8 * std::int64_t{y} - task.cy8, x0, x1);
@@ -522,7 +531,7 @@ const TDabShape& SharedDabShape(TDabTask<TParams>& task)
         int counts[kDabMaxSide];
         int skip0 = 0, skip1 = 0;
         FullWithinReach(runs, skip0, skip1);
-        RowSubSamplesInside(task, y, runs.reach0, runs.reach1, skip0, skip1, counts);
+        RowSubSamplesInside(task, limits + row * task.subSamples, runs.reach0, runs.reach1, skip0, skip1, counts);
         std::uint16_t* out = shape.counts[row] - x0;
         for (int x = runs.reach0; x < skip0; ++x)
             out[x] = static_cast<std::uint16_t>(counts[x - runs.reach0]);

@@ -1,7 +1,8 @@
-// The lanes run over a pixel's sub-sample rows, kLanes at a time: an edge
-// pixel has a handful of rows and there are few edge pixels per row, so the
-// rows are where the work is. Built twice from lane_math.h: 4 lanes for the
-// SSE2 baseline, 8 inside a target("avx2") function.
+// The lanes run over the pixels to count, kLanes at a time, the left edge's
+// and the right edge's side by side: a row of a small dab has a few edge
+// pixels on each side, and adding up the sub-sample rows lane by lane needs
+// no sum across lanes. Built twice from lane_math.h: 4 lanes for the SSE2
+// baseline, 8 inside a target("avx2") function.
 #include "engine/brush/dab_sub_samples.h"
 
 #include "engine/blend/lane_math.h"
@@ -15,78 +16,68 @@ namespace {
 
 using namespace lanes;
 
-// The pixels of the run to count, in order.
-template <class TCount>
-VORN_PIXEL_INLINE void ForEachCounted(const TSubSampleRun& run, TCount&& count)
-{
-    for (int i = 0; i < run.n; ++i) {
-        if (i == run.skip0 && run.skip0 < run.skip1) {
-            i = run.skip1 - 1;
-            continue;
-        }
-        count(i, run.sx0 + i * run.s);
-    }
-}
-
 template <int kLanes>
-VORN_PIXEL_INLINE void CountLanes(const std::int32_t* limits, int rows, const TSubSampleRun& run, int* counts)
+VORN_PIXEL_INLINE void CountLanes(const std::int32_t* limits, int rows, int stride, const TSubSampleRun& run,
+                                  int* counts)
 {
     using I = typename TLanes<kLanes>::I;
-    const auto overlap = [&](I limit, I lo, I hi) {
-        const I top = limit < hi ? limit : hi;
-        const I bottom = -limit > lo ? -limit : lo;
-        const I n = top - bottom + 1;
-        return n > 0 ? n : I{};
-    };
-    const auto sum = [](I v) {
-        int total = 0;
-        for (int k = 0; k < kLanes; ++k)
-            total += v[k];
-        return total;
-    };
-    const int blocks = (rows + kLanes - 1) / kLanes;
-    if (blocks == 1) {
-        // The usual grids: one block of rows, kept in a register.
-        I limit;
-        std::memcpy(&limit, limits, sizeof limit);
-        ForEachCounted(run, [&](int i, int sx0) { counts[i] = sum(overlap(limit, I{} + sx0, I{} + (sx0 + run.s - 1))); });
-        return;
+    // Pixel e of those counted is e, or e + gap from the left edge's end on.
+    const bool skips = run.skip0 < run.skip1;
+    const int left = skips ? run.skip0 : run.n;
+    const int gap = skips ? run.skip1 - run.skip0 : 0;
+    const int total = run.n - gap;
+    I lane, laneColumns;
+    for (int k = 0; k < kLanes; ++k) {
+        lane[k] = k;
+        laneColumns[k] = k * run.s;
     }
-    ForEachCounted(run, [&](int i, int sx0) {
-        const I lo = I{} + sx0;
-        const I hi = I{} + (sx0 + run.s - 1);
+    for (int e = 0; e < total; e += kLanes) {
+        const I past = (lane + e) >= left;
+        const I lo = laneColumns + (run.sx0 + e * run.s) + (past & (gap * run.s));
+        const I hi = lo + (run.s - 1);
         I inside = {};
-        for (int b = 0; b < blocks; ++b) {
-            I limit;
-            std::memcpy(&limit, limits + b * kLanes, sizeof limit);
-            inside += overlap(limit, lo, hi);
+        for (int j = 0; j < rows; ++j) {
+            const I limit = I{} + limits[j * stride];
+            const I top = hi < limit ? hi : limit;
+            const I bottom = lo > -limit ? lo : -limit;
+            const I n = top - bottom + 1;
+            inside += n > 0 ? n : I{};
         }
-        counts[i] = sum(inside);
-    });
+        const int m = std::min(kLanes, total - e);
+        for (int k = 0; k < m; ++k) {
+            const int i = e + k;
+            counts[i < left ? i : i + gap] = inside[k];
+        }
+    }
 }
 
 } // namespace
 
-void SubSampleCountsScalar(const std::int32_t* limits, int rows, const TSubSampleRun& run, int* counts)
+void SubSampleCountsScalar(const std::int32_t* limits, int rows, int stride, const TSubSampleRun& run, int* counts)
 {
-    ForEachCounted(run, [&](int i, int sx0) {
+    for (int i = 0; i < run.n; ++i) {
+        if (i >= run.skip0 && i < run.skip1)
+            continue;
+        const int sx0 = run.sx0 + i * run.s;
         int inside = 0;
-        for (int j = 0; j < rows; ++j)
-            inside += std::max(std::min(limits[j], sx0 + run.s - 1) - std::max(-limits[j], sx0) + 1, 0);
+        for (int j = 0; j < rows; ++j) {
+            const int limit = limits[j * stride];
+            inside += std::max(std::min(limit, sx0 + run.s - 1) - std::max(-limit, sx0) + 1, 0);
+        }
         counts[i] = inside;
-    });
+    }
 }
 
-__attribute__((flatten)) void SubSampleCountsSse2(const std::int32_t* limits, int rows, const TSubSampleRun& run,
-                                                  int* counts)
+__attribute__((flatten)) void SubSampleCountsSse2(const std::int32_t* limits, int rows, int stride,
+                                                  const TSubSampleRun& run, int* counts)
 {
-    CountLanes<4>(limits, rows, run, counts);
+    CountLanes<4>(limits, rows, stride, run, counts);
 }
 
-__attribute__((target("avx2"), flatten)) void SubSampleCountsAvx2(const std::int32_t* limits, int rows,
+__attribute__((target("avx2"), flatten)) void SubSampleCountsAvx2(const std::int32_t* limits, int rows, int stride,
                                                                    const TSubSampleRun& run, int* counts)
 {
-    CountLanes<8>(limits, rows, run, counts);
+    CountLanes<8>(limits, rows, stride, run, counts);
 }
 
 TSubSampleCountFn SubSampleCounts()

@@ -2,18 +2,14 @@
 // The sub-sample counts of a small dab's edge pixels, for grids without
 // steps across: pixel i of a run, whose sub-sample columns are
 // [sx0 + i S, sx0 + i S + S - 1], has inside it, per sub-sample row j with
-// half width limits[j] (-1: none), the overlap of those columns with
-// [-limits[j], limits[j]]; counts[i] is the sum over the rows, for i in
-// [0, n) outside [skip0, skip1) (a row's fully covered pixels, left as they
-// are). The scalar twin and SSE2 / AVX2 lanes over the rows, chosen at run
-// time, give the same counts. limits holds `rows` entries, then -1 up to a
-// multiple of kSubSampleLanes. Stateless and reentrant.
+// half width limits[j * stride] (-1: none), the overlap of those columns
+// with [-limit, limit]; counts[i] is the sum over the rows, for i in [0, n)
+// outside [skip0, skip1) (a row's fully covered pixels, left as they are).
+// The scalar twin and SSE2 / AVX2 lanes over the pixels, chosen at run
+// time, give the same counts. Stateless and reentrant.
 #include <cstdint>
 
 namespace vorn {
-
-// The widest lane block; the limits' room past their rows.
-constexpr int kSubSampleLanes = 8;
 
 // The sub-sample columns and the pixels to count of a run.
 struct TSubSampleRun {
@@ -24,11 +20,12 @@ struct TSubSampleRun {
     int skip1 = 0;
 };
 
-using TSubSampleCountFn = void (*)(const std::int32_t* limits, int rows, const TSubSampleRun& run, int* counts);
+using TSubSampleCountFn = void (*)(const std::int32_t* limits, int rows, int stride, const TSubSampleRun& run,
+                                   int* counts);
 
-void SubSampleCountsScalar(const std::int32_t* limits, int rows, const TSubSampleRun& run, int* counts);
-void SubSampleCountsSse2(const std::int32_t* limits, int rows, const TSubSampleRun& run, int* counts);
-void SubSampleCountsAvx2(const std::int32_t* limits, int rows, const TSubSampleRun& run, int* counts);
+void SubSampleCountsScalar(const std::int32_t* limits, int rows, int stride, const TSubSampleRun& run, int* counts);
+void SubSampleCountsSse2(const std::int32_t* limits, int rows, int stride, const TSubSampleRun& run, int* counts);
+void SubSampleCountsAvx2(const std::int32_t* limits, int rows, int stride, const TSubSampleRun& run, int* counts);
 // The fastest build on this processor.
 TSubSampleCountFn SubSampleCounts();
 

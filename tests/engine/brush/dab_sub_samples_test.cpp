@@ -1,8 +1,10 @@
 // The sub-sample counts of edge pixels: every build against a brute-force
 // count of the sub-samples themselves, on seeded random runs: grids of 1 to
-// 64 sub-sample rows (one lane block or several, with and without padding),
-// limits of -1 (a row the circle misses) to far past the run, runs left,
-// right and across the centre, with and without a skipped middle.
+// 64 sub-sample rows, read one after another or every second or third
+// (the rows between hold other values), limits of -1 (a row the circle
+// misses) to far past the run, runs left, right and across the centre, of
+// fewer pixels than a lane block or several blocks, with and without a
+// skipped middle (whose counts stay as they were).
 #include "engine/brush/dab_sub_samples.h"
 #include "engine/blend/normal_over_rows.h"
 
@@ -31,10 +33,11 @@ TEST(DabSubSamples, EveryBuildCountsTheSubSamplesInside)
         run.sx0 = static_cast<int>(rng() % 1200) - 600;
         run.skip0 = run.n ? static_cast<int>(rng() % static_cast<unsigned>(run.n)) : 0;
         run.skip1 = rng() % 3 == 0 ? run.skip0 : run.skip0 + static_cast<int>(rng() % (run.n - run.skip0 + 1));
-        const int padded = (rows + kSubSampleLanes - 1) / kSubSampleLanes * kSubSampleLanes;
-        std::vector<std::int32_t> limits(static_cast<std::size_t>(padded), -1);
-        for (int j = 0; j < rows; ++j)
-            limits[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(rng() % 700) - 1;
+        const int stride = 1 + static_cast<int>(rng() % 3);
+        std::vector<std::int32_t> limits(static_cast<std::size_t>(rows * stride));
+        for (std::int32_t& limit : limits)
+            limit = static_cast<std::int32_t>(rng() % 700) - 1;
+        const auto limitOf = [&](int j) { return limits[static_cast<std::size_t>(j * stride)]; };
 
         std::vector<int> want(static_cast<std::size_t>(run.n), -7);
         for (int i = 0; i < run.n; ++i) {
@@ -44,17 +47,17 @@ TEST(DabSubSamples, EveryBuildCountsTheSubSamplesInside)
             for (int j = 0; j < rows; ++j)
                 for (int k = 0; k < run.s; ++k) {
                     const int sx = run.sx0 + i * run.s + k;
-                    inside += (sx >= -limits[static_cast<std::size_t>(j)] && sx <= limits[static_cast<std::size_t>(j)]);
+                    inside += (sx >= -limitOf(j) && sx <= limitOf(j));
                 }
             want[static_cast<std::size_t>(i)] = inside;
         }
         for (const auto& [name, fn] : builds) {
             std::vector<int> got(static_cast<std::size_t>(run.n), -7);
-            fn(limits.data(), rows, run, got.data());
+            fn(limits.data(), rows, stride, run, got.data());
             for (int i = 0; i < run.n; ++i)
                 ASSERT_EQ(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)])
                     << name << " round " << round << " pixel " << i << " rows " << rows << " s " << run.s
-                    << " sx0 " << run.sx0 << " skip " << run.skip0 << ".." << run.skip1;
+                    << " stride " << stride << " sx0 " << run.sx0 << " skip " << run.skip0 << ".." << run.skip1;
         }
     }
 }
