@@ -468,12 +468,20 @@ struct TDabShapeKey {
     }
 };
 
+// The most edge pixels a shape holds: a circle's rows add up to about 14
+// per unit of radius (the outer and full runs' ends move by at most the
+// radius per quarter, plus a few pixels per row), so a whole dab's fit.
+constexpr int kDabMaxEdges = 8 * kDabMaxSide;
+
 struct TDabShape {
     TDabShapeKey key;
     bool valid = false;
-    // reach0, reach1, full0, full1 from the rectangle's left edge.
-    std::int16_t runs[kDabMaxSide][4] = {};
-    std::uint16_t counts[kDabMaxSide][kDabMaxSide] = {};
+    // Per row: reach0, reach1, full0, full1 from the rectangle's left edge,
+    // and the row's first entry in counts.
+    std::int16_t runs[kDabMaxSide][5] = {};
+    // The edge pixels' sub-samples inside, row after row, each row's left
+    // edge then its right edge: only the touched part of a slot is read.
+    std::uint16_t counts[kDabMaxEdges] = {};
 };
 
 template <class TParams>
@@ -493,26 +501,44 @@ TDabShapeKey DabShapeKey(const TDabTask<TParams>& task)
     return key;
 }
 
-// The shape of the task's dab, from the calling thread's cache (one slot per
-// hash, the newest kept) or worked out into it.
+// The shapes one thread keeps: one slot per hash, the newest kept. A shape
+// goes into its slot the second time its key is asked for (the keys asked
+// for once are remembered by hash), and until then is worked out in the
+// staging shape: the dabs of a stroke at changing sizes and places seldom
+// meet a key twice, and writing every one into a slot would only fill the
+// caches with slots nobody reads.
+struct TDabShapeCache {
+    static constexpr std::size_t kSlots = 512;
+    static constexpr std::size_t kSeen = 4096;
+    std::unique_ptr<TDabShape[]> slots = std::make_unique<TDabShape[]>(kSlots);
+    std::unique_ptr<std::uint32_t[]> seen = std::make_unique<std::uint32_t[]>(kSeen);
+    TDabShape staging;
+};
+
+// The shape of the task's dab, from the calling thread's cache or worked
+// out; null for a shape of more edge pixels than a slot holds.
 template <class TParams>
-const TDabShape& SharedDabShape(TDabTask<TParams>& task)
+const TDabShape* SharedDabShape(TDabTask<TParams>& task)
 {
-    constexpr std::size_t kSlots = 128;
-    thread_local std::unique_ptr<TDabShape[]> slots;
-    if (!slots)
-        slots = std::make_unique<TDabShape[]>(kSlots);
+    thread_local std::unique_ptr<TDabShapeCache> cache;
+    if (!cache)
+        cache = std::make_unique<TDabShapeCache>();
     const TDabShapeKey key = DabShapeKey(task);
     std::uint64_t h = 0x9e3779b97f4a7c15ull;
     for (const std::int64_t v : {key.outer2, key.subRadius2, key.cornerX8, key.cornerY8, key.cornerXS, key.cornerYS,
                                  std::int64_t{key.subSamples}, std::int64_t{key.subStepY}, std::int64_t{key.width},
                                  std::int64_t{key.height}})
         h = (h ^ static_cast<std::uint64_t>(v)) * 0xff51afd7ed558ccdull;
-    TDabShape& shape = slots[(h >> 40) % kSlots];
-    if (shape.valid && shape.key == key)
-        return shape;
+    TDabShape& slot = cache->slots[(h >> 40) % TDabShapeCache::kSlots];
+    if (slot.valid && slot.key == key)
+        return &slot;
+    std::uint32_t& seen = cache->seen[(h >> 20) % TDabShapeCache::kSeen];
+    const auto tag = static_cast<std::uint32_t>(h) | 1u;
+    TDabShape& shape = seen == tag ? slot : cache->staging;
+    seen = tag;
     shape.key = key;
-    shape.valid = true;
+    shape.valid = false;
+    int edges = 0;
     const int x0 = task.rect.x;
     const int x1 = task.rect.x + task.rect.width;
     std::int32_t limits[kDabMaxSide * kDabMaxSubRows];
@@ -524,21 +550,22 @@ const TDabShape& SharedDabShape(TDabTask<TParams>& task)
         shape.runs[row][1] = static_cast<std::int16_t>(runs.reach1 - x0);
         shape.runs[row][2] = static_cast<std::int16_t>(runs.full0 - x0);
         shape.runs[row][3] = static_cast<std::int16_t>(runs.full1 - x0);
+        shape.runs[row][4] = static_cast<std::int16_t>(edges);
         if (runs.reach0 >= runs.reach1)
             continue;
-        // Only the edges' counts are kept: the fully covered run is read
-        // as such.
         int counts[kDabMaxSide];
         int skip0 = 0, skip1 = 0;
         FullWithinReach(runs, skip0, skip1);
+        if (edges + (runs.reach1 - runs.reach0) - (skip1 - skip0) > kDabMaxEdges)
+            return nullptr;
         RowSubSamplesInside(task, limits + row * task.subSamples, runs.reach0, runs.reach1, skip0, skip1, counts);
-        std::uint16_t* out = shape.counts[row] - x0;
-        for (int x = runs.reach0; x < skip0; ++x)
-            out[x] = static_cast<std::uint16_t>(counts[x - runs.reach0]);
-        for (int x = skip1; x < runs.reach1; ++x)
-            out[x] = static_cast<std::uint16_t>(counts[x - runs.reach0]);
+        for (int i = 0; i < skip0 - runs.reach0; ++i)
+            shape.counts[edges++] = static_cast<std::uint16_t>(counts[i]);
+        for (int i = skip1 - runs.reach0; i < runs.reach1 - runs.reach0; ++i)
+            shape.counts[edges++] = static_cast<std::uint16_t>(counts[i]);
     }
-    return shape;
+    shape.valid = true;
+    return &shape;
 }
 
 // n words from `from` to `to`, and n copies of v into `to`, four words a
@@ -591,7 +618,7 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
     // Plain hard edges of a counted grid: the rows from the dab's shape.
     const std::uint32_t start = task.params->opacity;
     const bool shaped = !task.params->softEdge && task.subCounts32;
-    const TDabShape* shape = shaped ? &SharedDabShape(task) : nullptr;
+    const TDabShape* shape = shaped ? SharedDabShape(task) : nullptr;
     const std::uint32_t* edgeByCount = shaped ? EdgeCoverageByCount(task, start) : nullptr;
     // A tile row's tiles, once all were had, serve its later rows.
     CImage32* tiles[kDabMaxColumns];
@@ -605,19 +632,23 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
         TRowRuns runs;
         if (shape) {
             const std::int16_t* r = shape->runs[y - task.rect.y];
-            runs = {x0 + r[0], std::min(x0 + r[1], limit), x0 + r[2], x0 + r[3]};
+            const TRowRuns whole{x0 + r[0], x0 + r[1], x0 + r[2], x0 + r[3]};
+            runs = {whole.reach0, std::min(whole.reach1, limit), whole.full0, whole.full1};
             if (runs.reach0 >= runs.reach1)
                 continue;
-            // A row cut short by a missing tile keeps the pixels before it.
-            int skip0 = 0, skip1 = 0;
+            // A row cut short by a missing tile keeps the pixels before it,
+            // whose counts sit where the whole row put them.
+            int skip0 = 0, skip1 = 0, wholeSkip0 = 0, wholeSkip1 = 0;
             FullWithinReach(runs, skip0, skip1);
-            const std::uint16_t* counts = shape->counts[y - task.rect.y] - x0;
-            std::uint32_t* out = coverage + n - runs.reach0;
+            FullWithinReach(whole, wholeSkip0, wholeSkip1);
+            const std::uint16_t* counts = shape->counts + r[4];
+            const int rightCounts = wholeSkip0 - runs.reach0 - wholeSkip1;
+            std::uint32_t* out = coverage + n;
             for (int x = runs.reach0; x < skip0; ++x)
-                out[x] = edgeByCount[counts[x]];
-            FillWords(out + skip0, start, skip1 - skip0);
+                out[x - runs.reach0] = edgeByCount[counts[x - runs.reach0]];
+            FillWords(out + (skip0 - runs.reach0), start, skip1 - skip0);
             for (int x = skip1; x < runs.reach1; ++x)
-                out[x] = edgeByCount[counts[x]];
+                out[x - runs.reach0] = edgeByCount[counts[x + rightCounts]];
         } else {
             SetRow(task, y, 0, 0);
             runs = RowRuns(task, y, x0, limit);
