@@ -153,8 +153,8 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     task.value = params.value;
     task.profileN = SoftEdgeProfileScale(r);
     task.profileDivisor = task.small ? task.outer2 : task.outer2 >> 8;
-    task.profileDivisorInverse = task.profileDivisor > 0 ? 1.0 / static_cast<double>(task.profileDivisor) : 0.0;
     if (params.softEdge) {
+        task.profileDivisorInverse = task.profileDivisor > 0 ? 1.0 / static_cast<double>(task.profileDivisor) : 0.0;
         if (pixelByPixel || task.small)
             task.profile = SharedSoftEdgeProfile(r, params.opacity, params.hardness);
         task.keyCoverage = SharedSoftEdgeKeys(r, params.opacity, params.hardness, task.profileDivisor);
@@ -165,9 +165,12 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
     task.subCounts32 =
         task.whole && params.subSamples >= 1 && task.subStepX == 1 && params.subSamples <= kDabMaxSubRows;
     if (params.subSamples >= 1) {
-        task.subRows = (params.subSamples + task.subStepY - 1) / task.subStepY;
-        task.subLastX = (params.subSamples - 1) / task.subStepX * task.subStepX;
-        task.subCount = task.subRows * ((params.subSamples + task.subStepX - 1) / task.subStepX);
+        // Grids without steps, the usual ones, skip the divisions.
+        const int s = params.subSamples;
+        const bool stepped = task.subStepX > 1 || task.subStepY > 1;
+        task.subRows = stepped ? (s + task.subStepY - 1) / task.subStepY : s;
+        task.subLastX = stepped ? (s - 1) / task.subStepX * task.subStepX : s - 1;
+        task.subCount = task.subRows * (stepped ? (s + task.subStepX - 1) / task.subStepX : s);
         task.subCountInverse = 1.0 / task.subCount;
     }
     task.scratch = &scratch;

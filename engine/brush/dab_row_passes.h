@@ -240,7 +240,7 @@ inline void FullWithinReach(const TRowRuns& runs, int& outFull0, int& outFull1)
 
 // The runs of a hard row whose top is dy eighths below the centre.
 template <class TParams>
-TRowRuns HardRowRuns(const TDabTask<TParams>& task, std::int64_t dy, int x0, int limit)
+VORN_PIXEL_INLINE TRowRuns HardRowRuns(const TDabTask<TParams>& task, std::int64_t dy, int x0, int limit)
 {
     TRowRuns runs{limit, limit, limit, limit};
     OuterRun(task, dy, x0, limit, runs.reach0, runs.reach1);
@@ -524,11 +524,15 @@ const TDabShape* SharedDabShape(TDabTask<TParams>& task)
     if (!cache)
         cache = std::make_unique<TDabShapeCache>();
     const TDabShapeKey key = DabShapeKey(task);
+    // Two fields a step: squared radii below 2^32, the rest far smaller.
+    const auto pair = [](std::int64_t a, std::int64_t b) {
+        return static_cast<std::uint64_t>(a) ^ (static_cast<std::uint64_t>(b) << 32);
+    };
     std::uint64_t h = 0x9e3779b97f4a7c15ull;
-    for (const std::int64_t v : {key.outer2, key.subRadius2, key.cornerX8, key.cornerY8, key.cornerXS, key.cornerYS,
-                                 std::int64_t{key.subSamples}, std::int64_t{key.subStepY}, std::int64_t{key.width},
-                                 std::int64_t{key.height}})
-        h = (h ^ static_cast<std::uint64_t>(v)) * 0xff51afd7ed558ccdull;
+    for (const std::uint64_t v :
+         {pair(key.outer2, key.subRadius2), pair(key.cornerX8, key.cornerY8), pair(key.cornerXS, key.cornerYS),
+          pair(key.subSamples, key.subStepY), pair(key.width, key.height)})
+        h = (h ^ v) * 0xff51afd7ed558ccdull;
     TDabShape& slot = cache->slots[(h >> 40) % TDabShapeCache::kSlots];
     if (slot.valid && slot.key == key)
         return &slot;
