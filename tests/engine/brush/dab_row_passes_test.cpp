@@ -123,13 +123,16 @@ TEST(DabRowPasses, EveryDepthGivesTheScalarBytes)
     }
 }
 
-// Dabs of radius 0.5 to 16, whose rows read half-width tables and whose
-// colour form gathers every row into one shading pass: centres over tile
-// corners and image edges at every sub-pixel fraction (eighths, the grid's
-// units and between), into targets holding earlier dabs. Every other run of
-// dabs repeats one size and a few phases at many places, as a stroke of one
-// size does, so hard colour dabs also take their shapes from the cache,
-// near tiles' and the image's edges too.
+// Dabs of radius 0.5 to 24, whose colour form gathers every row into one
+// shading pass: centres over tile corners and image edges at every
+// sub-pixel fraction (eighths, the grid's units and between), into targets
+// holding earlier dabs. Runs of dabs take turns: free sizes and places; one
+// size and a few phases at many places, as a stroke of one size draws; and
+// a few sizes within a quarter of one another at those phases, as a stroke
+// under changing pressure draws. So hard colour dabs take their shapes
+// worked out afresh, on a key's second coming into the cache, and from it,
+// near tiles' and the image's edges too, and the half-width tables of many
+// radii come and go.
 template <class TTile, class TParams, class TFast, class TScalar>
 void SmallSweep(const char* what, unsigned seed, TFast fast, TScalar scalar)
 {
@@ -144,13 +147,15 @@ void SmallSweep(const char* what, unsigned seed, TFast fast, TScalar scalar)
     // Stroke phases an eighth, a sub-sample or less apart.
     const double phases[] = {0.0, 1.0 / 64, 0.125, 0.2, 0.5, 0.51};
     for (int dab = 0; dab < 1500; ++dab) {
-        const bool stroke = (dab / 150) % 2 == 1;
+        const int run = (dab / 150) % 3;
+        const bool stroke = run != 0;
         if (dab % 150 == 0)
-            strokeRadius = 3.0 + (rng() % 1300) / 100.0;
+            strokeRadius = 3.0 + (rng() % 2100) / 100.0;
         const TParams p = RandomParams<TParams>(rng);
-        const double r = stroke            ? strokeRadius
-                       : rng() % 5 == 0 ? 0.5 + (rng() % 32) / 2.0
-                                        : 0.5 + (rng() % 15500) / 1000.0;
+        const double r = run == 1          ? strokeRadius
+                       : run == 2         ? strokeRadius * (0.75 + (rng() % 9) / 16.0)
+                       : rng() % 5 == 0 ? 0.5 + (rng() % 48) / 2.0
+                                        : 0.5 + (rng() % 23500) / 1000.0;
         const auto near = [&](int edge) {
             const double fraction = stroke     ? phases[rng() % 6]
                                   : rng() % 2 ? (rng() % 64) / 64.0
