@@ -8,7 +8,7 @@ namespace {
 // radius 128 in eighths, or 64 on a grid of 16) a dab's pixels outweigh its
 // rows, so its tables are built on the spot into one slot of their own, and
 // a squared radius of 2^32 or more is left to square roots.
-constexpr int kHalfWidthSlotBits = 6;
+constexpr int kHalfWidthSlotBits = 8;
 constexpr std::int64_t kCachedRadius = 1024;
 constexpr std::int64_t kTabledRadius2 = std::int64_t{1} << 32;
 
