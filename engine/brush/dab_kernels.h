@@ -111,7 +111,7 @@ struct TDabTask {
     // sub-sample rows: the row's counts in 32 bits.
     bool subCounts32 = false;
     // The half widths of outer2 and of subRadius2 (hard edges), from the
-    // scratch's caches, for dabs that are not small.
+    // scratch's caches (TakeHalfWidths).
     THalfWidths outerWidths;
     THalfWidths subWidths;
 };
@@ -174,13 +174,20 @@ void SetUpTask(TDabTask<TParams>& task, double cx, double cy, double r, const TP
         task.subCountInverse = 1.0 / task.subCount;
     }
     task.scratch = &scratch;
-    if (!task.small) {
-        task.outerWidths = scratch.outerWidths.Get(task.outer2);
-        if (!params.softEdge && params.subSamples >= 1)
-            task.subWidths = scratch.subWidths.Get(task.subRadius2);
-    }
     scratch.coverage.resize(static_cast<std::size_t>(std::max(rect.width, 0)));
     scratch.subLimits.resize(static_cast<std::size_t>(std::max(params.subSamples, 0)));
+}
+
+// The task's half-width tables, for the row passes of dabs that are not
+// small (a whole colour dab's shape found in the cache needs none).
+template <class TParams>
+void TakeHalfWidths(TDabTask<TParams>& task)
+{
+    if (task.small)
+        return;
+    task.outerWidths = task.scratch->outerWidths.Get(task.outer2);
+    if (!task.params->softEdge && task.subSamples >= 1)
+        task.subWidths = task.scratch->subWidths.Get(task.subRadius2);
 }
 
 // Row y's per-row settings.

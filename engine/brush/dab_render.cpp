@@ -65,6 +65,7 @@ bool RenderRows(TiledImage<TTile>& target, const TiledImage8* mask, int maskOffs
             return true;
         }
     }
+    dab_detail::TakeHalfWidths(task);
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         SetRow(task, y, maskOffsetX, maskOffsetY);
         if constexpr (kScalar)
@@ -108,6 +109,7 @@ bool RenderBands(TiledImage<TTile>& target, const TiledImage8* mask, int maskOff
         DabBandRows(rect.y, rect.height, n, i, band->first, band->end);
         SetUpTask(band->task, cx, cy, r, params, rect, band->scratch, kPixelByPixel<TTile>);
         band->task.createTiles = false;
+        dab_detail::TakeHalfWidths(band->task);
         items.push_back(band.get());
         bands.push_back(std::move(band));
     }

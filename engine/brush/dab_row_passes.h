@@ -533,6 +533,10 @@ const TDabShape* SharedDabShape(TDabTask<TParams>& task)
          {pair(key.outer2, key.subRadius2), pair(key.cornerX8, key.cornerY8), pair(key.cornerXS, key.cornerYS),
           pair(key.subSamples, key.subStepY), pair(key.width, key.height)})
         h = (h ^ v) * 0xff51afd7ed558ccdull;
+    // A product's low bits see only its factors' low bits: fold the high
+    // half down before the slot, the seen entry and the tag take theirs.
+    h = (h ^ (h >> 32)) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
     TDabShape& slot = cache->slots[(h >> 40) % TDabShapeCache::kSlots];
     if (slot.valid && slot.key == key)
         return &slot;
@@ -542,6 +546,7 @@ const TDabShape* SharedDabShape(TDabTask<TParams>& task)
     seen = tag;
     shape.key = key;
     shape.valid = false;
+    TakeHalfWidths(task);
     int edges = 0;
     const int x0 = task.rect.x;
     const int x1 = task.rect.x + task.rect.width;
@@ -624,6 +629,8 @@ inline void DabWholeColour(TiledImage32& target, TDabTask<TDabParams32>& task)
     const bool shaped = !task.params->softEdge && task.subCounts32;
     const TDabShape* shape = shaped ? SharedDabShape(task) : nullptr;
     const std::uint32_t* edgeByCount = shaped ? EdgeCoverageByCount(task, start) : nullptr;
+    if (!shape)
+        TakeHalfWidths(task);
     // A tile row's tiles, once all were had, serve its later rows.
     CImage32* tiles[kDabMaxColumns];
     int tilesRow = -1;
