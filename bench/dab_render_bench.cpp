@@ -134,36 +134,43 @@ void BM_MypaintDab(benchmark::State& state)
 }
 BENCHMARK(BM_MypaintDab)->ArgsProduct({{10, 50, 100}, {kHard, kSoft}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Dabs per second of one round of `count` dabs drawn by draw(x, radius), x
-// stepping as in the benchmarks above; with `vary`, dab i's radius is r
-// times 0.75 .. 1.25 (a golden-ratio sequence), as under changing pressure.
+// Dabs per second of one round of `count` dabs drawn by draw(x, y, radius),
+// x stepping as in the benchmarks above on the row y = 1500.5; with `vary`
+// 1 or 2, dab i's radius is r times 0.75 .. 1.25 (a golden-ratio sequence),
+// as under changing pressure, and with 2 its centre also moves by a
+// fraction of a pixel across and down (another such sequence), as the
+// places of a drawn stroke do.
 template <class TDraw>
-double DabsPerSecond(int count, double r, bool vary, TDraw draw)
+double DabsPerSecond(int count, double r, int vary, TDraw draw)
 {
     double x = 1000.25;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         const double golden = 0.6180339887498949 * i;
-        draw(x, vary ? r * (0.75 + 0.5 * (golden - std::floor(golden))) : r);
+        const double silver = 0.4142135623730950 * i;
+        const double shift = vary == 2 ? silver - std::floor(silver) : 0.0;
+        draw(x + shift, 1500.5 + shift * 0.7, vary ? r * (0.75 + 0.5 * (golden - std::floor(golden))) : r);
         x = x > 3000 ? 1000.25 : x + 0.37 * r;
     }
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     return count / t.count();
 }
 
-// Arguments: radius, hard (0) or soft (1), one size (0) or sizes varying by
-// up to a quarter from dab to dab (1). Our colour dabs and the peer's in
-// interleaved rounds of 2000 dabs each (the peer's in atomic sections of 20,
-// as BM_MypaintDab), into planes of the same size; medians of 9 rounds. A
-// stroke of one size meets few sub-pixel phases, so our small hard dabs
-// mostly find their shapes cached; varying sizes mostly miss the cache.
+// Arguments: radius, hard (0) or soft (1), one size (0), sizes varying by
+// up to a quarter from dab to dab (1), or those sizes at places varying by
+// fractions of a pixel (2). Our colour dabs and the peer's in interleaved
+// rounds of 2000 dabs each (the peer's in atomic sections of 20, as
+// BM_MypaintDab), into planes of the same size; medians of 9 rounds. Dabs
+// stepping along one row meet few sub-pixel phases, so our small hard dabs
+// find most shapes cached, at one size and, less often, at varying sizes;
+// with the places varying too, nearly every shape is worked out afresh.
 void BM_DabVersusMypaint(benchmark::State& state)
 {
     constexpr int kGroup = 20;
     constexpr int kDabs = 2000;
     const double r = static_cast<double>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
-    const bool vary = state.range(2) != 0;
+    const int vary = static_cast<int>(state.range(2));
     vorn::TiledImage32 plane;
     MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kPlaneW, kPlaneH);
     if (!plane.Resize(kPlaneW, kPlaneH) || !fixed) {
@@ -178,14 +185,15 @@ void BM_DabVersusMypaint(benchmark::State& state)
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         for (int round = 0; round < 9; ++round) {
-            ours.push_back(DabsPerSecond(kDabs, r, vary, [&](double x, double radius) {
-                benchmark::DoNotOptimize(vorn::RenderDab32(plane, nullptr, 0, 0, x, 1500.5, radius, params));
+            ours.push_back(DabsPerSecond(kDabs, r, vary, [&](double x, double y, double radius) {
+                benchmark::DoNotOptimize(vorn::RenderDab32(plane, nullptr, 0, 0, x, y, radius, params));
             }));
             int inGroup = 0;
             mypaint_surface_begin_atomic(surface);
-            theirs.push_back(DabsPerSecond(kDabs, r, vary, [&](double x, double radius) {
-                mypaint_surface_draw_dab(surface, static_cast<float>(x), 1500.5f, static_cast<float>(radius), 0.8f,
-                                         0.4f, 0.2f, 200.0f / 255.0f, hardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+            theirs.push_back(DabsPerSecond(kDabs, r, vary, [&](double x, double y, double radius) {
+                mypaint_surface_draw_dab(surface, static_cast<float>(x), static_cast<float>(y),
+                                         static_cast<float>(radius), 0.8f, 0.4f, 0.2f, 200.0f / 255.0f, hardness,
+                                         1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
                 if (++inGroup == kGroup) {
                     MyPaintRectangle changed;
                     mypaint_surface_end_atomic(surface, &changed);
@@ -203,9 +211,9 @@ void BM_DabVersusMypaint(benchmark::State& state)
     state.counters["mypaint_kdabs"] = b / 1e3;
     state.counters["ours_over_mypaint"] = a / b;
     state.SetLabel(std::string(kind == kHard ? "hard" : "soft") + ", radius " + std::to_string(state.range(0)) +
-                   (vary ? " +-25 %" : ""));
+                   (vary ? " +-25 %" : "") + (vary == 2 ? ", places varying" : ""));
 }
-BENCHMARK(BM_DabVersusMypaint)->ArgsProduct({{4, 10, 16}, {kHard, kSoft}, {0, 1}})->Iterations(1);
+BENCHMARK(BM_DabVersusMypaint)->ArgsProduct({{4, 10, 16}, {kHard, kSoft}, {0, 1, 2}})->Iterations(1);
 #endif
 
 // Colour dabs drawn row by row on the calling thread (argument 2 = 0) or in
