@@ -40,15 +40,40 @@ void WalkSpanAA(std::uint32_t op, int n, double x0, double x1, Paint paint)
     paint(b, weight(endCover), false);
 }
 
+// Sixteen bytes at a time: a plain loop of word stores compiles to one
+// word per store here, four times slower for a run of 32-bit pixels.
 template <class T>
 void FillWords(void* p, std::size_t bytes, T value)
 {
+    typedef T TWide __attribute__((vector_size(16)));
     if (value == 0) {
         std::memset(p, 0, bytes);
         return;
     }
-    T* q = static_cast<T*>(p);
-    std::fill(q, q + bytes / sizeof(T), value);
+    const std::size_t words = bytes / sizeof(T);
+    // A value of alike bytes (opaque white) is memset's, whose own stores
+    // are wider still.
+    const std::uint8_t low = static_cast<std::uint8_t>(value);
+    if (value == static_cast<T>(static_cast<T>(~T{0}) / 0xff * low)) {
+        std::memset(p, low, words * sizeof(T));
+        return;
+    }
+    auto* q = static_cast<std::uint8_t*>(p);
+    constexpr std::size_t kPerStore = 16 / sizeof(T);
+    TWide wide;
+    for (std::size_t k = 0; k < kPerStore; ++k)
+        wide[k] = value;
+    std::size_t i = 0;
+    for (; i + 4 * kPerStore <= words; i += 4 * kPerStore) {
+        std::memcpy(q + i * sizeof(T), &wide, 16);
+        std::memcpy(q + i * sizeof(T) + 16, &wide, 16);
+        std::memcpy(q + i * sizeof(T) + 32, &wide, 16);
+        std::memcpy(q + i * sizeof(T) + 48, &wide, 16);
+    }
+    for (; i + kPerStore <= words; i += kPerStore)
+        std::memcpy(q + i * sizeof(T), &wide, 16);
+    for (; i < words; ++i)
+        std::memcpy(q + i * sizeof(T), &value, sizeof(T));
 }
 
 } // namespace

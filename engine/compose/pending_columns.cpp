@@ -1,5 +1,6 @@
 #include "engine/compose/pending_columns.h"
 
+#include "engine/blend/row_fill.h"
 #include "engine/image/tiled_blit_rows.h"
 
 #include <algorithm>
@@ -23,7 +24,8 @@ void CPendingColumns::Settle(const std::vector<std::uint8_t>& which)
         for (int c = 0; c < columns; ++c) {
             const auto at = static_cast<std::size_t>(c);
             if (which[at] && pending_[at])
-                std::fill(row + c * kTileSize, row + std::min(target_.width, (c + 1) * kTileSize), colour_[at]);
+                FillMemory32(row + c * kTileSize, sizeof(TBpp32) * (std::min(target_.width, (c + 1) * kTileSize) - c * kTileSize),
+                             colour_[at]);
         }
     }
     for (std::size_t at = 0; at < pending_.size(); ++at) {

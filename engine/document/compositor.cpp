@@ -12,11 +12,14 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
+#include "engine/blend/row_fill.h"
+#include "engine/image/tiled_blit_rows.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_image_traits.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorn {
@@ -111,6 +114,21 @@ inline TBpp32 OverClear(TBpp32 s)
     return (s >> 24) != 0 ? s : 0u;
 }
 
+// OverClear of a run of pixels, four at a time.
+void OverClearRow(const TBpp32* from, TBpp32* to, int count)
+{
+    typedef TBpp32 TU32x4 __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        TU32x4 s;
+        std::memcpy(&s, from + i, sizeof s);
+        s &= reinterpret_cast<TU32x4>((s >> 24) != 0);
+        std::memcpy(to + i, &s, sizeof s);
+    }
+    for (; i < count; ++i)
+        to[i] = OverClear(from[i]);
+}
+
 // The blits walk a store only with the row buffer of the caller's slot.
 bool SlotReads(const TiledImage32& src, int slot)
 {
@@ -132,11 +150,11 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
         TBpp32* to = dest.PixelPtrFast(0, row);
         const int sy = row - y;
         if (sy < 0 || sy >= src.height || x0 == x1) {
-            std::fill(to, to + dest.width, 0u);
+            std::memset(to, 0, sizeof(TBpp32) * dest.width);
             continue;
         }
-        std::fill(to, to + x0, 0u);
-        std::fill(to + x1, to + dest.width, 0u);
+        std::memset(to, 0, sizeof(TBpp32) * x0);
+        std::memset(to + x1, 0, sizeof(TBpp32) * (dest.width - x1));
         const int tileRow = sy >> kTileShift;
         const int rowInTile = sy & (kTileSize - 1);
         for (int dx = x0; dx < x1;) {
@@ -145,10 +163,10 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
             const int count = std::min(x1 - dx, ((col + 1) << kTileShift) - sx);
             if (const CImage32* tile = src.FindTile(col, tileRow)) {
                 const TBpp32* from = TTiledTraits<CImage32>::TileRow(*tile, rowInTile) + (sx & (kTileSize - 1));
-                for (int i = 0; i < count; ++i)
-                    to[dx + i] = OverClear(from[i]);
+                PrefetchTileRowAhead(from, rowInTile, count);
+                OverClearRow(from, to + dx, count);
             } else {
-                std::fill(to + dx, to + dx + count, OverClear(src.TileFill(col, tileRow)));
+                FillMemory32(to + dx, sizeof(TBpp32) * count, OverClear(src.TileFill(col, tileRow)));
             }
             dx += count;
         }

@@ -162,5 +162,36 @@ TEST(RowFill_Memory, RawFillsByValueWidth)
     EXPECT_EQ(w64, (std::vector<std::uint64_t>{0x5566778811223344ull, 7}));
 }
 
+// The wide fills against a word-by-word reference: every length across the
+// unrolled and single-store steps and the word tail, from a start off any
+// alignment, values of alike and of differing bytes; the bytes past the last
+// whole word stay (zero alone clears them).
+TEST(RowFill_Memory, WideFillsWriteWholeWordsOnly)
+{
+    const auto check = [](auto value, auto fill) {
+        using T = decltype(value);
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            for (std::size_t bytes = 0; bytes <= 23 * sizeof(T) + 3; ++bytes) {
+                std::vector<std::uint8_t> got(bytes + 8 + offset, 0x5a);
+                std::vector<std::uint8_t> want = got;
+                const std::size_t whole = value == 0 ? bytes : bytes / sizeof(T) * sizeof(T);
+                for (std::size_t at = 0; at < whole; ++at)
+                    want[offset + at] = static_cast<std::uint8_t>(value >> (8 * (at % sizeof(T))));
+                fill(got.data() + offset, bytes);
+                ASSERT_EQ(got, want) << sizeof(T) << "-byte value " << std::hex << +value << std::dec << ", " << bytes
+                                     << " bytes at offset " << offset;
+            }
+        }
+    };
+    for (const std::uint32_t v : {0u, 0xffffffffu, 0x80808080u, 0xdeadbeefu, 0xff000000u, 0x00000001u})
+        check(v, [v](void* p, std::size_t n) { FillMemory32(p, n, v); });
+    for (const std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0xffff}, std::uint16_t{0x1234}})
+        check(v, [v](void* p, std::size_t n) { FillMemory16(p, n, v); });
+    for (const std::uint64_t v : {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{0x1111111122222222}})
+        check(v, [v](void* p, std::size_t n) {
+            FillMemory64(p, n, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32));
+        });
+}
+
 }  // namespace row_fill_test
 } // namespace vorn
