@@ -71,10 +71,20 @@ void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompos
 
 int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress)
 {
-    CImage32 scratch;
+    // Chunk by chunk, as the renders on every core go: a band of the whole
+    // width outgrows the core's cache and goes back to memory once per layer.
+    CImage32 chunk;
+    const bool chunked = chunk.Resize(kCompositeItemColumns, kCompositeItemRows);
     const int last = target.height / kCompositeBandRows;
     for (int b = 0; b <= last; ++b) {
-        CompositeBandRows(target, options, b, -1, scratch);
+        if (!chunked) {
+            CompositeBandRows(target, options, b, -1, chunk);
+        } else if (kCompositeBandRows * b < target.height) {
+            for (int x = 0; x < target.width; x += kCompositeItemColumns) {
+                Composite(chunk, options, b, -x, -1);
+                (void)target.Copy(x, kCompositeBandRows * b, chunk);
+            }
+        }
         ReportProgressCount(progress, b, last);
     }
     return 1;

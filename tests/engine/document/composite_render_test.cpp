@@ -180,7 +180,8 @@ void BuildChunkEdgePage(CMangaDocument& doc)
     doc.SetActiveLayer(0);
 }
 
-// The chunked renders give the page exactly as the whole-width bands do.
+// The chunked renders, on one thread and on every core, give the page
+// exactly as the whole-width bands do.
 TEST(ChunkedComposite, EqualsTheWholeWidthBands)
 {
     CEngineSettings settings;
@@ -190,8 +191,8 @@ TEST(ChunkedComposite, EqualsTheWholeWidthBands)
     for (const TBpp32 background : {0xffffffffu, 0u}) {
         TCompositeOptions options;
         options.background = background;
-        CImage32 bands(kW, kH), chunks(kW, kH);
-        ASSERT_EQ(doc.compositor->CompositeAll(bands, options, nullptr), 1);
+        CImage32 bands(kW, kH), chunks(kW, kH), serialChunks(kW, kH);
+        ASSERT_EQ(doc.compositor->CompositeAll(serialChunks, options, nullptr), 1);
         TiledImage32 tiled;
         TiledImage8 ink, bandInk;
         ASSERT_TRUE(tiled.Resize(kW, kH));
@@ -206,6 +207,7 @@ TEST(ChunkedComposite, EqualsTheWholeWidthBands)
         CImage32 band(kW, 128);
         for (int b = 0; b * 128 < kH; ++b) {
             doc.compositor->CompositeBand(band, options, b, 0);
+            ASSERT_TRUE(bands.Copy(0, 128 * b, band));
             TPaintOp8 op;
             op.mode = EPaintMode::kDarkness;
             ASSERT_TRUE(BlitImage32ToTiled8(op, bandInk, 0, 128 * b, band, 0, 0, kW, 128));
@@ -214,6 +216,7 @@ TEST(ChunkedComposite, EqualsTheWholeWidthBands)
         EXPECT_NE(bands.GetPixel(512, 130) >> 24, 0u);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
+                ASSERT_EQ(serialChunks.GetPixel(x, y), bands.GetPixel(x, y)) << x << ", " << y;
                 ASSERT_EQ(chunks.GetPixel(x, y), bands.GetPixel(x, y)) << x << ", " << y;
                 ASSERT_EQ(tiled.GetPixel(x, y), bands.GetPixel(x, y)) << x << ", " << y;
                 ASSERT_EQ(ink.GetPixel(x, y), bandInk.GetPixel(x, y)) << x << ", " << y;
