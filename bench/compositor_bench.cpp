@@ -8,10 +8,10 @@
 // BM_CompositeFullLayers/<n>/<threads>: n layers whose every tile is
 // allocated (no fill-value shortcuts), cycling through normal, multiply, a
 // composited folder of two layers and a clipping group over an opaque
-// background; one thread (CompositeAll, band by band, slot -1, straight
-// into the target's rows) or all cores (CompositeAllParallel, chunks of
-// 512 x 128 from a shared counter over the worker slots, each composited
-// in a scratch and copied). BM_CompositeSplit sets the work splits side by
+// background; one thread (CompositeAll, chunks of 512 x 128 in order on
+// the calling thread, slot -1) or all cores (CompositeAllParallel, the
+// same chunks from a shared counter over the worker slots); either way each
+// chunk is composited in a scratch and copied. BM_CompositeSplit sets the work splits side by
 // side. Reports megapixels
 // of the page per second and the ratio of the time to one-thread memcpy of
 // the same bytes (every raster layer's pixels once). BM_CompositeVersusVips
