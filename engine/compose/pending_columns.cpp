@@ -90,8 +90,8 @@ void CPendingColumns::Blit(TPaintOp32& op, int x, int y, const TiledImage32& src
     auto rowFn = [&op](const TBpp32* from, int fromX, TBpp32* to, int toX, int count) {
         BlendRow32To32(op, from, fromX, to, toX, count);
     };
-    BlitTiledRowsBySegment<EChangedRect::kUniteRowEnds>(op, target_, src, r, skipEmpty, in.buffer, rowFn,
-                                                        pendingCount_ > 0 ? pending_.data() : nullptr);
+    BlitTiledRowsBySegment<EChangedRect::kKeep>(op, target_, src, r, skipEmpty, in.buffer, rowFn,
+                                                pendingCount_ > 0 ? pending_.data() : nullptr);
 }
 
 } // namespace vorn

@@ -29,7 +29,8 @@ public:
     CPendingColumns(const CPendingColumns&) = delete;
     CPendingColumns& operator=(const CPendingColumns&) = delete;
 
-    // The whole source blended at (x, y) as BlitTiledAll32ToImage32 does.
+    // The whole source blended at (x, y) as BlitTiledAll32ToImage32 does;
+    // the record's changed rectangle is left alone (no composite reads it).
     void Blit(TPaintOp32& op, int x, int y, const TiledImage32& src);
     // Writes every column still pending; call before anything else draws
     // into the target, and once the composite is done.
