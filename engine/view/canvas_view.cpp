@@ -295,6 +295,13 @@ void CMangaView::RedrawWithOptions(TRedrawOptions& options)
 
 void CMangaView::RedrawRect(int x, int y, int w, int h, TRedrawOptions& options)
 {
+    // A rectangle over the whole page (a whole-layer undo, a filter) is a
+    // whole render: that path composes and places on every core, where the
+    // rectangle's path redraws the page on one.
+    if (document && TRect(x, y, w, h).ContainsRect(TRect(0, 0, DocWidth(), DocHeight()))) {
+        RedrawWithOptions(options);
+        return;
+    }
     Render(x, y, w, h, options);
 }
 

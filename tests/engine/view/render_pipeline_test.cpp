@@ -369,5 +369,39 @@ TEST_F(RenderTest, PartialRendersMissNothingOnScreen)
     }
 }
 
+// A rectangle over the whole page (a whole-layer undo or filter) shows what
+// a fresh view renders, at every zoom and turn, and reports the whole view.
+TEST_F(RenderTest, PageWideRectangleShowsTheWholeRender)
+{
+    const double zooms[] = {0.12, 0.3, 1.0, 2.5};
+    int round = 0;
+    for (const double zoom : zooms) {
+        for (const double angleDeg : {0.0, 30.0}) {
+            SCOPED_TRACE(::testing::Message() << zoom << " " << angleDeg);
+            view.transform->SetZoom(zoom);
+            view.transform->SetAngle(angleDeg * kDeg);
+            view.transform->SetScroll(6, -4);
+            view.Redraw();
+            view.patches.Clear();
+
+            CMangaLayer& layer = *doc.GetLayer(6);
+            ++round;
+            ASSERT_TRUE(layer.store32.FillRect(0, 0, layer.GetWidth() / 2, layer.GetHeight(), 0x9020a0f0u + round));
+            layer.RebuildLevels();
+            TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+            view.RedrawRect(-3, -3, kViewDocW + 6, kViewDocH + 6, options);
+
+            CMangaView fresh;
+            fresh.SetDocument(&doc);
+            fresh.Resize(400, 300);
+            fresh.transform->CopyFrom(*view.transform);
+            fresh.Redraw();
+            ExpectSameRegion(*fresh.displayImage, 0, 0, *view.displayImage, 0, 0, 400, 300, "page-wide vs whole");
+            EXPECT_EQ(options.updated, TRect(0, 0, 400, 300));
+            EXPECT_EQ(view.patches.Bounds(), TRect(0, 0, 400, 300));
+        }
+    }
+}
+
 }  // namespace render_pipeline_test
 } // namespace vorn
