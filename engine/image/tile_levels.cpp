@@ -1,6 +1,7 @@
 #include "engine/image/tile_levels.h"
 
 #include "engine/blend/average2x2.h"
+#include "engine/image/halve_row32.h"
 #include "engine/image/tile_memory.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel_indices.h"
@@ -335,11 +336,10 @@ void HalveTile32(const TBpp32* src, TBpp32* dstQuadrant, TBpp32 fill)
         FillQuadrant(dstQuadrant, fill);
         return;
     }
+    const THalveRow32Fn halve = HalveRow32();
     for (int y = 0; y < kQuadrant; ++y) {
         const TBpp32* top = src + 2 * y * kTileSize;
-        TBpp32* out = dstQuadrant + y * kTileSize;
-        for (int x = 0; x < kQuadrant; ++x)
-            out[x] = Average2x2Weighted32(top + 2 * x, kTileSize);
+        halve(top, top + kTileSize, dstQuadrant + y * kTileSize, kQuadrant);
     }
 }
 
