@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace vorn {
 
@@ -90,6 +92,18 @@ struct TQuadSource {
     }
 };
 
+// Writes quadrant k (0 top left, 1 top right, 2 bottom left, 3 bottom
+// right) of a destination tile from its source.
+template <class TSrc, class TDst>
+void WriteQuadrantInto(TDst& tile, int k, const TQuadSource<TSrc, TDst>& q)
+{
+    auto* quadrant = tile.Data() + (k >> 1) * kQuadrant * kTileSize + (k & 1) * kQuadrant;
+    if (q.tile)
+        TReduction<TSrc, TDst>::Halve(*q.tile, quadrant);
+    else
+        FillQuadrant(quadrant, q.value);
+}
+
 // Writes the quadrant of destination tile (sc / 2, sr / 2) that source tile
 // (sc, sr) feeds. A value that the absent destination position already reads
 // as creates no tile.
@@ -102,34 +116,53 @@ void WriteQuadrant(TiledImage<TDst>& dst, int sc, int sr, const TQuadSource<TSrc
         return;
     if (!q.tile && !dst.FindTile(c, r) && TTiledTraits<TDst>::ReadFill(dst.TileFill(c, r)) == q.value)
         return;
-    TDst* tile = dst.GetTileUnchecked(c, r);
-    if (!tile)
-        return;
-    auto* quadrant = tile->Data() + (sr & 1) * kQuadrant * kTileSize + (sc & 1) * kQuadrant;
-    if (q.tile)
-        TReduction<TSrc, TDst>::Halve(*q.tile, quadrant);
-    else
-        FillQuadrant(quadrant, q.value);
+    if (TDst* tile = dst.GetTileUnchecked(c, r))
+        WriteQuadrantInto(*tile, (sc & 1) | ((sr & 1) << 1), q);
 }
 
+// The four sources of destination tile (c, r), in quadrant order.
+template <class TSrc, class TDst>
+struct TQuadSources {
+    using Quad = TQuadSource<TSrc, TDst>;
+    Quad quads[4];
+
+    TQuadSources(const TiledImage<TSrc>& src, int c, int r, bool ignoreAbsentFills)
+        : quads{Quad(src, 2 * c, 2 * r, ignoreAbsentFills), Quad(src, 2 * c + 1, 2 * r, ignoreAbsentFills),
+                Quad(src, 2 * c, 2 * r + 1, ignoreAbsentFills), Quad(src, 2 * c + 1, 2 * r + 1, ignoreAbsentFills)}
+    {
+    }
+    bool OneValue() const
+    {
+        bool one = true;
+        for (const Quad& q : quads)
+            one = one && !q.tile && q.value == quads[0].value;
+        return one;
+    }
+};
+
 // Recomputes destination tile (c, r) from its four source tiles; four
-// quadrants of one value become that fill value without a tile.
+// quadrants of one value become that fill value without a tile. A tile the
+// position lacks is made without its fill, since all four quadrants are
+// written over it.
 template <class TSrc, class TDst>
 void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r, bool ignoreAbsentFills)
 {
-    using Quad = TQuadSource<TSrc, TDst>;
-    const Quad quads[4] = {Quad(src, 2 * c, 2 * r, ignoreAbsentFills), Quad(src, 2 * c + 1, 2 * r, ignoreAbsentFills),
-                           Quad(src, 2 * c, 2 * r + 1, ignoreAbsentFills),
-                           Quad(src, 2 * c + 1, 2 * r + 1, ignoreAbsentFills)};
-    bool oneValue = true;
-    for (const Quad& q : quads)
-        oneValue = oneValue && !q.tile && q.value == quads[0].value;
-    if (oneValue) {
-        dst.SetTileFill(c, r, quads[0].value);
+    const TQuadSources<TSrc, TDst> sources(src, c, r, ignoreAbsentFills);
+    if (sources.OneValue()) {
+        dst.SetTileFill(c, r, sources.quads[0].value);
         return;
     }
+    if (!dst.FindTile(c, r)) {
+        std::unique_ptr<TDst> tile(new (std::nothrow) TDst());
+        if (tile && tile->Resize(kTileSize, kTileSize)) {
+            for (int k = 0; k < 4; ++k)
+                WriteQuadrantInto(*tile, k, sources.quads[k]);
+            (void)dst.AdoptTile(c, r, std::move(tile));
+            return;
+        }
+    }
     for (int k = 0; k < 4; ++k)
-        WriteQuadrant(dst, 2 * c + (k & 1), 2 * r + (k >> 1), quads[k]);
+        WriteQuadrant(dst, 2 * c + (k & 1), 2 * r + (k >> 1), sources.quads[k]);
 }
 
 // Below this many destination tiles a reduction runs on the calling thread.
@@ -158,9 +191,11 @@ void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, i
 
 // Rewrites the quadrants fed by source tiles col0..col1 x row0..row1 (both
 // ends inclusive, inside the source grid). The other quadrants of those
-// destination tiles depend on unchanged source tiles and stay as they are.
-// The two source rows that feed one destination row go to one task, so the
-// rows are shared out over the cores as in ReduceTiles.
+// destination tiles depend on unchanged source tiles and stay as they are;
+// a destination tile whose four source tiles all changed is recomputed
+// whole, as the full rebuild makes it. The two source rows that feed one
+// destination row go to one task, so the rows are shared out over the cores
+// as in ReduceTiles.
 template <class TSrc, class TDst>
 void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1)
 {
@@ -170,11 +205,22 @@ void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col
     const int rows = (row1 >> 1) - first + 1;
     const int workers =
         std::int64_t{row1 - row0 + 1} * (col1 - col0 + 1) >= 4 * kParallelTiles ? ParallelThreadCount() : 1;
+    const auto inside = [&](int sc, int sr) { return sc >= col0 && sc <= col1 && sr >= row0 && sr <= row1; };
     ParallelForIndices(rows, workers, [&](int, int k) {
         const int dr = first + k;
-        for (int sr = std::max(row0, 2 * dr); sr <= std::min(row1, 2 * dr + 1); ++sr)
-            for (int sc = col0; sc <= col1; ++sc)
-                WriteQuadrant(dst, sc, sr, TQuadSource<TSrc, TDst>(src, sc, sr, false));
+        for (int dc = col0 >> 1; dc <= col1 >> 1; ++dc) {
+            if (inside(2 * dc, 2 * dr) && inside(2 * dc + 1, 2 * dr + 1)) {
+                if (dst.IsInGrid(dc, dr))
+                    ReduceTile(dst, src, dc, dr, false);
+                continue;
+            }
+            for (int q = 0; q < 4; ++q) {
+                const int sc = 2 * dc + (q & 1);
+                const int sr = 2 * dr + (q >> 1);
+                if (inside(sc, sr))
+                    WriteQuadrant(dst, sc, sr, TQuadSource<TSrc, TDst>(src, sc, sr, false));
+            }
+        }
     });
 }
 
