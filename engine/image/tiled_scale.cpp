@@ -1,11 +1,13 @@
 #include "engine/image/tiled_scale.h"
 
 #include "engine/image/tiled_scale_kernels.h"
+#include "engine/support/parallel_indices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace vorn {
@@ -17,6 +19,11 @@ using scale_detail::TGreyBoxSum;
 using scale_detail::TImage32BoxSource;
 using scale_detail::TTiledBoxSource;
 using scale_detail::WalkBox;
+
+template <class T>
+struct IsTiledImage : std::false_type {};
+template <class T>
+struct IsTiledImage<TiledImage<T>> : std::true_type {};
 
 // What a call computes: the clipped rectangle, the steps and the rule.
 struct TScalePlan {
@@ -99,6 +106,31 @@ auto NearestOf(const TSource& src, const TScalePlan& plan, int j, int i)
     return src.GetPixel(static_cast<int>(sx), static_cast<int>(sy));
 }
 
+// Below this many source pixels read, a box reduction into a plain image
+// runs on the calling thread.
+constexpr std::uint64_t kParallelBoxSourcePixels = 1u << 18;
+
+// RunPlan with the rows shared out over the cores: each row is written by
+// its own task and every sample only reads the source, so the pixels are
+// the serial ones. For plain-image destinations only (a tiled one makes
+// tiles as it writes).
+template <class TSample, class TWrite>
+void RunPlanOnEveryCore(const TScalePlan& plan, TSample&& sample, TWrite&& write, TProgressCallback progress)
+{
+    const std::uint64_t read = (std::uint64_t(plan.w) * plan.stepX >> 16) * (std::uint64_t(plan.h) * plan.stepY >> 16);
+    if (read < kParallelBoxSourcePixels) {
+        RunPlan(plan, sample, write, progress);
+        return;
+    }
+    ParallelForIndices(
+        plan.h, ParallelThreadCount(),
+        [&](int, int k) {
+            for (int j = plan.x; j < plan.x + plan.w; ++j)
+                write(j, plan.y + k, sample(j, plan.y + k));
+        },
+        progress);
+}
+
 template <class TDst, class TTile, class TBoxFn>
 bool ScaleTiledTo(TDst& dst, const TiledImage<TTile>& src, int x, int y, int w, int h, int mode,
                   TProgressCallback progress, TBoxFn boxSample)
@@ -109,8 +141,11 @@ bool ScaleTiledTo(TDst& dst, const TiledImage<TTile>& src, int x, int y, int w, 
     if (!plan.draw)
         return true;
     auto write = [&dst](int j, int i, auto v) { dst.SetPixel(j, i, v); };
-    if (plan.box)
-        RunPlan(plan, [&](int j, int i) { return boxSample(src, plan.stepX, plan.stepY, j, i); }, write, progress);
+    const auto box = [&](int j, int i) { return boxSample(src, plan.stepX, plan.stepY, j, i); };
+    if (plan.box && !IsTiledImage<TDst>::value)
+        RunPlanOnEveryCore(plan, box, write, progress);
+    else if (plan.box)
+        RunPlan(plan, box, write, progress);
     else
         RunPlan(plan, [&](int j, int i) { return NearestOf(src, plan, j, i); }, write, progress);
     return true;

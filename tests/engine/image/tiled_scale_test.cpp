@@ -295,10 +295,17 @@ TEST(TiledScale, ParallelTilesEqualTheSerialResult)
             ASSERT_TRUE(ScaleTiled32Parallel(b32, src32, x, y, w, h, 1, nullptr));
             ASSERT_TRUE(ScaleTiled8(a8, src8, x, y, w, h, 1, nullptr));
             ASSERT_TRUE(ScaleTiled8Parallel(b8, src8, x, y, w, h, 1, nullptr));
+            // Plain images share their rows out over the cores instead.
+            CImage32 image32(c.dw, c.dh);
+            CImage8 image8(c.dw, c.dh);
+            ASSERT_TRUE(ScaleTiled32ToImage32(image32, src32, x, y, w, h, 1, nullptr));
+            ASSERT_TRUE(ScaleTiled8ToImage8(image8, src8, x, y, w, h, 1, nullptr));
             int wrong = 0;
             for (int py = 0; py < c.dh; ++py)
                 for (int px = 0; px < c.dw; ++px)
-                    wrong += a32.GetPixel(px, py) != b32.GetPixel(px, py) || a8.GetPixel(px, py) != b8.GetPixel(px, py);
+                    wrong += a32.GetPixel(px, py) != b32.GetPixel(px, py) || a8.GetPixel(px, py) != b8.GetPixel(px, py)
+                             || (px < x + w && py >= y && (a32.GetPixel(px, py) != image32.GetPixel(px, py)
+                                                || a8.GetPixel(px, py) != image8.GetPixel(px, py)));
             EXPECT_EQ(wrong, 0) << c.sw << " -> " << c.dw << (multi ? " threaded" : " serial");
         }
     }
