@@ -1,7 +1,10 @@
 // The untouched copies of the active layer and of the selection mask that a
 // cancelled stroke is restored from. Only the backup of the active layer's
 // depth holds content; refreshes after a region change move whole tiles (or
-// just fill values), so they cost the changed tiles and nothing more.
+// just fill values), so they cost the changed tiles and nothing more. After
+// a whole-layer change the copy waits for its first reader: an undo or redo
+// of a whole layer then ends with the repaint, and a run of them copies the
+// layer once, when the next stroke starts.
 #include "engine/document/manga_document.h"
 
 #include "engine/support/parallel_indices.h"
@@ -84,10 +87,67 @@ void RestoreStoreRect(TStore& store, const TStore& backup, const TRect& r)
     (void)store.BlitRect(copy, r.x, r.y, backup, r.x, r.y, r.width, r.height);
 }
 
+// The rectangle is the whole store of the layer's depth.
+bool CoversStore(const CMangaLayer& layer, const TRect& r)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return r.IsFullArea(layer.store32.width, layer.store32.height);
+    case kLayer8bpp:
+        return r.IsFullArea(layer.store8.width, layer.store8.height);
+    case kLayer1bpp:
+        return r.IsFullArea(layer.store1.width, layer.store1.height);
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+TiledImage32& CMangaDocument::Backup32()
+{
+    BringBackupUpToDate();
+    return backup32;
+}
+
+TiledImage8& CMangaDocument::Backup8()
+{
+    BringBackupUpToDate();
+    return backup8;
+}
+
+TiledImage1& CMangaDocument::Backup1()
+{
+    BringBackupUpToDate();
+    return backup1;
+}
+
+void CMangaDocument::BringBackupUpToDate()
+{
+    if (!backupStale)
+        return;
+    backupStale = false;
+    const CMangaLayer* layer = ActiveLayer();
+    if (!layer)
+        return;
+    switch (layer->kind) {
+    case kLayer32bpp:
+        RefreshBackupRect(backup32, layer->store32, TRect(0, 0, layer->store32.width, layer->store32.height));
+        break;
+    case kLayer8bpp:
+        RefreshBackupRect(backup8, layer->store8, TRect(0, 0, layer->store8.width, layer->store8.height));
+        break;
+    case kLayer1bpp:
+        RefreshBackupRect(backup1, layer->store1, TRect(0, 0, layer->store1.width, layer->store1.height));
+        break;
+    default:
+        break;
+    }
+}
 
 void CMangaDocument::SnapshotActiveLayer()
 {
+    backupStale = false;
     const CMangaLayer* layer = ActiveLayer();
     if (!layer)
         return;
@@ -116,18 +176,22 @@ void CMangaDocument::SnapshotActiveLayerRect(int x, int y, int w, int h)
     if (!layer)
         return;
     const TRect r(x, y, w, h);
-    switch (layer->kind) {
-    case kLayer32bpp:
-        RefreshBackupRect(backup32, layer->store32, r);
-        break;
-    case kLayer8bpp:
-        RefreshBackupRect(backup8, layer->store8, r);
-        break;
-    case kLayer1bpp:
-        RefreshBackupRect(backup1, layer->store1, r);
-        break;
-    default:
-        break;
+    if (CoversStore(*layer, r))
+        backupStale = true;
+    if (!backupStale) {
+        switch (layer->kind) {
+        case kLayer32bpp:
+            RefreshBackupRect(backup32, layer->store32, r);
+            break;
+        case kLayer8bpp:
+            RefreshBackupRect(backup8, layer->store8, r);
+            break;
+        case kLayer1bpp:
+            RefreshBackupRect(backup1, layer->store1, r);
+            break;
+        default:
+            break;
+        }
     }
     workBuffer.ClearColorPlanes();
 }
@@ -137,6 +201,7 @@ void CMangaDocument::RestoreActiveLayerRect(const TRect& r)
     CMangaLayer* layer = ActiveLayer();
     if (!layer)
         return;
+    BringBackupUpToDate();
     switch (layer->kind) {
     case kLayer32bpp:
         RestoreStoreRect(layer->store32, backup32, r);

@@ -375,6 +375,7 @@ void CMangaDocument::RestoreActiveLayer()
     CMangaLayer* layer = ActiveLayer();
     if (!layer)
         return;
+    BringBackupUpToDate();
     bool restored = false;
     switch (layer->kind) {
     case kLayer32bpp:

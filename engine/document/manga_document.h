@@ -77,9 +77,6 @@ public:
     std::unique_ptr<CImage32> previewImage = std::make_unique<CImage32>();
     double previewScale = 0.25;
     TTiledWorkBuffer workBuffer;
-    TiledImage32 backup32;
-    TiledImage8 backup8;
-    TiledImage1 backup1;
     TiledImage8 savedSelection;
     std::vector<TGuide> guides;
     std::uint8_t shiftDown = 0;
@@ -239,6 +236,13 @@ public:
     bool RotateOrFlip(int code, TProgressCallback progress);
 
     // --- Active-layer backup and saved selection (layer_backup.cpp) -----------
+    // The untouched copy of the active layer's store of that depth, which a
+    // stroke draws beside, records its undo step from and is cancelled back
+    // to. A whole-layer change (undo, redo, a filter) leaves the copy to be
+    // taken on first use, so these bring it up to date before handing it out.
+    TiledImage32& Backup32();
+    TiledImage8& Backup8();
+    TiledImage1& Backup1();
     // The backup of the active layer's depth becomes a copy of its store;
     // the other two and the colour planes of the work buffer are emptied.
     // Nothing without an active layer.
@@ -246,6 +250,7 @@ public:
     // After the active layer changed inside (x, y, w, h): the backup takes
     // the store's tiles and fills over the rectangle widened to whole tiles.
     // A backup of another size is left alone (only the full area re-copies).
+    // The full area marks the backup to be copied whole on first use.
     void SnapshotActiveLayerRect(int x, int y, int w, int h);
     // Rectangle r of the backup copied back into the active store, levels
     // updated there; raster kinds only.
@@ -456,6 +461,14 @@ public:
     bool FindLayersAtPoint(int x, int y, bool skipDrafts, std::vector<int>& out) const;
 
 private:
+    TiledImage32 backup32;
+    TiledImage8 backup8;
+    TiledImage1 backup1;
+    // The active layer's store changed whole since the backup was taken:
+    // it is copied before anything reads it.
+    bool backupStale = false;
+    void BringBackupUpToDate();
+
     // Calls visit(index, folder) for each ancestor folder found, innermost
     // first, until visit returns false. True when the walk stopped there or
     // reached the top level; false when an id was not found.

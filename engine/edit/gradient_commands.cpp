@@ -111,20 +111,20 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
     bool drawn = false;
     switch (layer.kind) {
     case kLayer32bpp:
-        if (document.backup32.Assign(layer.store32))
-            drawn = tiles ? GradationTiles32(document.backup32, s.where, s.line, fore, back, colourMode, progress)
-                          : GradationRows32(document.backup32, s.where, s.line, fore, back, colourMode, progress);
+        if (document.Backup32().Assign(layer.store32))
+            drawn = tiles ? GradationTiles32(document.Backup32(), s.where, s.line, fore, back, colourMode, progress)
+                          : GradationRows32(document.Backup32(), s.where, s.line, fore, back, colourMode, progress);
         break;
     case kLayer8bpp:
-        if (document.backup8.Assign(layer.store8))
-            drawn = tiles ? GradationTiles8(document.backup8, s.where, s.line, InkOfLuminance(fore),
+        if (document.Backup8().Assign(layer.store8))
+            drawn = tiles ? GradationTiles8(document.Backup8(), s.where, s.line, InkOfLuminance(fore),
                                             InkOfLuminance(back), colourMode, progress)
-                          : GradationRows8(document.backup8, s.where, s.line, InkOfLuminance(fore),
+                          : GradationRows8(document.Backup8(), s.where, s.line, InkOfLuminance(fore),
                                            InkOfLuminance(back), colourMode, progress);
         break;
     default:
-        if (document.backup1.Assign(layer.store1))
-            drawn = GradationRows1(document.backup1, s.where, s.line, InkOfLuminance(fore), InkOfLuminance(back),
+        if (document.Backup1().Assign(layer.store1))
+            drawn = GradationRows1(document.Backup1(), s.where, s.line, InkOfLuminance(fore), InkOfLuminance(back),
                                    colourMode, &DitherOf(document), progress);
         break;
     }
@@ -132,20 +132,20 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
         // The backup goes back to the layer's pixels, as the notifications
         // keep it.
         if (layer.kind == kLayer32bpp)
-            (void)document.backup32.Assign(layer.store32);
+            (void)document.Backup32().Assign(layer.store32);
         else if (layer.kind == kLayer8bpp)
-            (void)document.backup8.Assign(layer.store8);
+            (void)document.Backup8().Assign(layer.store8);
         else
-            (void)document.backup1.Assign(layer.store1);
+            (void)document.Backup1().Assign(layer.store1);
         return;
     }
     Record(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
     if (layer.kind == kLayer32bpp)
-        TakeDrawing(layer.store32, document.backup32, s.where.area);
+        TakeDrawing(layer.store32, document.Backup32(), s.where.area);
     else if (layer.kind == kLayer8bpp)
-        TakeDrawing(layer.store8, document.backup8, s.where.area);
+        TakeDrawing(layer.store8, document.Backup8(), s.where.area);
     else
-        TakeDrawing(layer.store1, document.backup1, s.where.area);
+        TakeDrawing(layer.store1, document.Backup1(), s.where.area);
     NotifyLayerRectChanged(document, layer, s.where.area);
 }
 
@@ -169,13 +169,13 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
     const TRect& area = s.where.area;
     const std::string name = "Gradation2";
     if (layer.kind == kLayer32bpp) {
-        if (!document.backup32.Assign(layer.store32)
-            || !GradationTableTiles32(document.backup32, s.where, s.line, table, progress)) {
-            (void)document.backup32.Assign(layer.store32);
+        if (!document.Backup32().Assign(layer.store32)
+            || !GradationTableTiles32(document.Backup32(), s.where, s.line, table, progress)) {
+            (void)document.Backup32().Assign(layer.store32);
             return;
         }
         Record(*context.history, layer, area, document.ActiveIndex(), name);
-        TakeDrawing(layer.store32, document.backup32, area);
+        TakeDrawing(layer.store32, document.Backup32(), area);
         NotifyLayerRectChanged(document, layer, area);
         return;
     }

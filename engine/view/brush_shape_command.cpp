@@ -193,7 +193,7 @@ void DrawBrushShape(CMangaToolController& tools, const std::vector<TPointD>& poi
     switch (layer->kind) {
     case kLayer32bpp:
         dirty = DrawInto(
-            renderer, path, params, last, draw, layer->store32, document->backup32,
+            renderer, path, params, last, draw, layer->store32, document->Backup32(),
             [&](CBrushRenderer& r, TiledImage32* s, TiledImage32* b) {
                 r.SetTarget32(s, b, &document->workBuffer, clip);
             },
@@ -201,13 +201,13 @@ void DrawBrushShape(CMangaToolController& tools, const std::vector<TPointD>& poi
         break;
     case kLayer8bpp:
         dirty = DrawInto(
-            renderer, path, params, last, draw, layer->store8, document->backup8,
+            renderer, path, params, last, draw, layer->store8, document->Backup8(),
             [&](CBrushRenderer& r, TiledImage8* s, TiledImage8* b) { r.SetTarget8(s, b, &document->workBuffer, clip); },
             [&](const TiledImage8& b, const TRect& d) { history.RecordPixels8(b, d, index, kUndoName); });
         break;
     default:
         dirty = DrawInto(
-            renderer, path, params, last, draw, layer->store1, document->backup1,
+            renderer, path, params, last, draw, layer->store1, document->Backup1(),
             [&](CBrushRenderer& r, TiledImage1* s, TiledImage1* b) { r.SetTarget1(s, b, &document->workBuffer, clip); },
             [&](const TiledImage1& b, const TRect& d) { history.RecordPixels1(b, d, index, kUndoName); });
         break;

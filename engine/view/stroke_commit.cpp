@@ -160,28 +160,28 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         dirty.Clear();
         bool drew = false;
         if (layer->kind == kLayer1bpp) {
-            RestoreFromSaved(layer->store1, document->backup1, area);
-            renderer.SetTarget1(&layer->store1, &document->backup1, &document->workBuffer, clip);
+            RestoreFromSaved(layer->store1, document->Backup1(), area);
+            renderer.SetTarget1(&layer->store1, &document->Backup1(), &document->workBuffer, clip);
             drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
             if (drew) {
-                hist->RecordPixels1(document->backup1, dirty, layerIndex, name);
-                document->backup1.CopyRegion(layer->store1, &dirty);
+                hist->RecordPixels1(document->Backup1(), dirty, layerIndex, name);
+                document->Backup1().CopyRegion(layer->store1, &dirty);
             }
         } else if (layer->kind == kLayer8bpp) {
-            RestoreFromSaved(layer->store8, document->backup8, area);
-            renderer.SetTarget8(&layer->store8, &document->backup8, &document->workBuffer, clip);
+            RestoreFromSaved(layer->store8, document->Backup8(), area);
+            renderer.SetTarget8(&layer->store8, &document->Backup8(), &document->workBuffer, clip);
             drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
             if (drew) {
-                hist->RecordPixels8(document->backup8, dirty, layerIndex, name);
-                document->backup8.CopyRegion(layer->store8, &dirty);
+                hist->RecordPixels8(document->Backup8(), dirty, layerIndex, name);
+                document->Backup8().CopyRegion(layer->store8, &dirty);
             }
         } else {
-            RestoreFromSaved(layer->store32, document->backup32, area);
-            renderer.SetTarget32(&layer->store32, &document->backup32, &document->workBuffer, clip);
+            RestoreFromSaved(layer->store32, document->Backup32(), area);
+            renderer.SetTarget32(&layer->store32, &document->Backup32(), &document->workBuffer, clip);
             drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
             if (drew) {
-                hist->RecordPixels32(document->backup32, dirty, layerIndex, name);
-                document->backup32.CopyRegion(layer->store32, &dirty);
+                hist->RecordPixels32(document->Backup32(), dirty, layerIndex, name);
+                document->Backup32().CopyRegion(layer->store32, &dirty);
             }
         }
         if (drew) {
@@ -206,17 +206,17 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
     } else if (recorded) {
         switch (layer->kind) {
         case kLayer32bpp:
-            hist->RecordPixels32(document->backup32, dirty, layerIndex, name);
-            CommitStore(layer->store32, document->backup32, dirty);
+            hist->RecordPixels32(document->Backup32(), dirty, layerIndex, name);
+            CommitStore(layer->store32, document->Backup32(), dirty);
             break;
         case kLayer8bpp:
-            hist->RecordPixels8(document->backup8, dirty, layerIndex, name);
-            CommitStore(layer->store8, document->backup8, dirty);
+            hist->RecordPixels8(document->Backup8(), dirty, layerIndex, name);
+            CommitStore(layer->store8, document->Backup8(), dirty);
             layer->UpdateHalftoneRect(dirty);
             break;
         default:
-            hist->RecordPixels1(document->backup1, dirty, layerIndex, name);
-            CommitStore(layer->store1, document->backup1, dirty);
+            hist->RecordPixels1(document->Backup1(), dirty, layerIndex, name);
+            CommitStore(layer->store1, document->Backup1(), dirty);
             break;
         }
         layer->UpdateThumbnailRect(dirty.x, dirty.y, dirty.width, dirty.height);

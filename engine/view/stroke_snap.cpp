@@ -380,11 +380,11 @@ int CStrokeTool::SnapStroke(void* context)
     if (selection) {
         document->RestoreSelectionRect(dirtyOld);
     } else if (layer->kind == kLayer32bpp) {
-        RestoreFromSaved(layer->store32, document->backup32, dirtyOld);
+        RestoreFromSaved(layer->store32, document->Backup32(), dirtyOld);
     } else if (layer->kind == kLayer8bpp) {
-        RestoreFromSaved(layer->store8, document->backup8, dirtyOld);
+        RestoreFromSaved(layer->store8, document->Backup8(), dirtyOld);
     } else {
-        RestoreFromSaved(layer->store1, document->backup1, dirtyOld);
+        RestoreFromSaved(layer->store1, document->Backup1(), dirtyOld);
     }
     TRect dirty;
     // A soft brush's start cannot be drawn again the same way: the stroke

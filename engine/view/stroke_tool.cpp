@@ -110,13 +110,13 @@ void CStrokeTool::SetStrokeTarget(CMangaDocument& document, CMangaLayer* layer, 
     renderer.SetProtectAlpha(layer->protectAlpha != 0);
     switch (layer->kind) {
     case kLayer32bpp:
-        renderer.SetTarget32(&layer->store32, &document.backup32, &document.workBuffer, clip);
+        renderer.SetTarget32(&layer->store32, &document.Backup32(), &document.workBuffer, clip);
         break;
     case kLayer8bpp:
-        renderer.SetTarget8(&layer->store8, &document.backup8, &document.workBuffer, clip);
+        renderer.SetTarget8(&layer->store8, &document.Backup8(), &document.workBuffer, clip);
         break;
     default:
-        renderer.SetTarget1(&layer->store1, &document.backup1, &document.workBuffer, clip);
+        renderer.SetTarget1(&layer->store1, &document.Backup1(), &document.workBuffer, clip);
         break;
     }
 }

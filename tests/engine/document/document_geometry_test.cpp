@@ -74,8 +74,8 @@ TEST(DocumentResize, LayersMasksAndGuidesScaleTogether)
     }
     EXPECT_EQ(doc.CurrentSelectionMask()->mask.width, 500);
     // The active layer's backup is refilled at the new size.
-    EXPECT_EQ(doc.backup8.width, 500);
-    EXPECT_EQ(doc.backup8.GetPixel(150, 100), 255);
+    EXPECT_EQ(doc.Backup8().width, 500);
+    EXPECT_EQ(doc.Backup8().GetPixel(150, 100), 255);
     EXPECT_EQ(doc.ActiveIndex(), 1);
 }
 

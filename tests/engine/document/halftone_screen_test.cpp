@@ -293,8 +293,8 @@ TEST(HalftoneLayer, EntrenchingTheActiveLayerRefreshesItsBackup)
     // cell and the first pixel of the sixth.
     EXPECT_EQ(layer.store8.GetPixel(3, 4), 255);
     EXPECT_EQ(layer.store8.GetPixel(3, 6), 0);
-    EXPECT_EQ(doc.backup8.GetPixel(3, 4), 255);
-    EXPECT_EQ(doc.backup8.GetPixel(3, 6), 0);
+    EXPECT_EQ(doc.Backup8().GetPixel(3, 4), 255);
+    EXPECT_EQ(doc.Backup8().GetPixel(3, 6), 0);
 }
 
 TEST(HalftoneLayer, ConversionToOneBitKeepsTheDotsShown)

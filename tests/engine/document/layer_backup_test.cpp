@@ -18,14 +18,14 @@ TEST(LayerBackup, SwitchingLayersSnapshotsTheNewActiveStoreOnly)
     doc.GetLayer(0)->store8.SetPixel(5, 6, 77);
     doc.GetLayer(1)->store32.SetPixel(7, 8, 0xff112233u);
     doc.SetActiveLayer(0);
-    EXPECT_EQ(doc.backup8.GetPixel(5, 6), 77);
-    EXPECT_FALSE(doc.backup32.HasTiles());
-    EXPECT_FALSE(doc.backup1.HasTiles());
+    EXPECT_EQ(doc.Backup8().GetPixel(5, 6), 77);
+    EXPECT_FALSE(doc.Backup32().HasTiles());
+    EXPECT_FALSE(doc.Backup1().HasTiles());
     EXPECT_EQ(doc.workBuffer.plane8D.width, 300);
 
     doc.SetActiveLayerKeepSelection(1);
-    EXPECT_EQ(doc.backup32.GetPixel(7, 8), 0xff112233u);
-    EXPECT_FALSE(doc.backup8.HasTiles());
+    EXPECT_EQ(doc.Backup32().GetPixel(7, 8), 0xff112233u);
+    EXPECT_FALSE(doc.Backup8().HasTiles());
 }
 
 // Every pixel and every position's tile or fill of the backup equals the
@@ -69,13 +69,13 @@ TEST(LayerBackup, SnapshotOnEveryCoreCopiesEveryTileAndFill)
             doc.SnapshotActiveLayer();
             switch (kind) {
             case kLayer1bpp:
-                ExpectSameStore(doc.backup1, layer->store1);
+                ExpectSameStore(doc.Backup1(), layer->store1);
                 break;
             case kLayer8bpp:
-                ExpectSameStore(doc.backup8, layer->store8);
+                ExpectSameStore(doc.Backup8(), layer->store8);
                 break;
             default:
-                ExpectSameStore(doc.backup32, layer->store32);
+                ExpectSameStore(doc.Backup32(), layer->store32);
                 break;
             }
         }
@@ -105,19 +105,19 @@ TEST(LayerBackup, RectRefreshCopiesOnlyTheTouchedTiles)
     layer->store32.SetPixel(5, 5, 0xff0000ffu);
     layer->store32.SetPixel(130, 10, 0xff00ff00u);
     doc.SnapshotActiveLayerRect(130, 10, 1, 1);
-    EXPECT_EQ(doc.backup32.GetPixel(130, 10), 0xff00ff00u);
-    EXPECT_EQ(doc.backup32.FindTile(0, 0), nullptr);
-    EXPECT_EQ(doc.backup32.GetPixel(5, 5), 0u);
+    EXPECT_EQ(doc.Backup32().GetPixel(130, 10), 0xff00ff00u);
+    EXPECT_EQ(doc.Backup32().FindTile(0, 0), nullptr);
+    EXPECT_EQ(doc.Backup32().GetPixel(5, 5), 0u);
 
     // A store tile that became empty frees the backup's tile and takes its fill.
     layer->store32.ClearTile(1, 0);
     doc.SnapshotActiveLayerRect(130, 10, 1, 1);
-    EXPECT_EQ(doc.backup32.FindTile(1, 0), nullptr);
-    EXPECT_EQ(doc.backup32.TileFill(1, 0), 0u);
+    EXPECT_EQ(doc.Backup32().FindTile(1, 0), nullptr);
+    EXPECT_EQ(doc.Backup32().TileFill(1, 0), 0u);
 
     // The full area re-copies everything.
     doc.SnapshotActiveLayerRect(0, 0, 300, 200);
-    EXPECT_EQ(doc.backup32.GetPixel(5, 5), 0xff0000ffu);
+    EXPECT_EQ(doc.Backup32().GetPixel(5, 5), 0xff0000ffu);
 }
 
 TEST(LayerBackup, RestoreBringsBackTheActiveLayerExactly)
@@ -165,7 +165,7 @@ TEST(LayerBackup, RestoreOnALayerWithoutAStoreChangesNothing)
     BuildLayers(doc, {{kLayerVector, 0}}, 64, 64);
     CMangaLayer* layer = doc.ActiveLayer();
     layer->store32.SetPixel(1, 1, 0xff000000u);
-    doc.backup32.Clear();
+    doc.Backup32().Clear();
     doc.RestoreActiveLayerRect(TRect(0, 0, 64, 64));
     EXPECT_EQ(layer->store32.GetPixel(1, 1), 0xff000000u);
 }

@@ -37,8 +37,8 @@ TEST(LayerDepth, ThresholdsSwitchAt127And128)
     EXPECT_EQ(colour->store1.GetPixel(4, 1), 0);
     EXPECT_EQ(colour->store1.GetPixel(5, 1), 1);
     // The active layer's backup holds the new store.
-    EXPECT_EQ(doc.backup1.GetPixel(1, 1), 1);
-    EXPECT_FALSE(doc.backup32.HasTiles());
+    EXPECT_EQ(doc.Backup1().GetPixel(1, 1), 1);
+    EXPECT_FALSE(doc.Backup32().HasTiles());
 }
 
 TEST(LayerDepth, ThirtyTwoToEightUsesDarknessTimesAlpha)
@@ -167,7 +167,7 @@ TEST(LayerDepth, WholeLayerPixelOperations)
     doc.FlattenActiveOverWhite(nullptr);
     EXPECT_EQ(layer->store32.GetPixel(5, 5) >> 24, 0xffu);
     EXPECT_EQ(layer->store32.GetPixel(150, 50), 0xffffffffu);
-    EXPECT_EQ(doc.backup32.GetPixel(150, 50), 0xffffffffu);
+    EXPECT_EQ(doc.Backup32().GetPixel(150, 50), 0xffffffffu);
     doc.ActiveDarknessToAlpha(0xff0000ffu, nullptr);
     EXPECT_EQ(layer->store32.GetPixel(150, 50) >> 24, 0u);
     EXPECT_EQ(layer->store32.GetPixel(5, 5) & 0x00ffffffu, 0x0000ffu);

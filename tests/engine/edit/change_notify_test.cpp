@@ -81,10 +81,10 @@ TEST_F(ChangeNotifyTest, WholeLayerChangeRefreshesTheBackup)
     NotifyLayerChanged(*doc, layer, false);
     EXPECT_TRUE(doc->dirtyRect.IsNull());
     EXPECT_EQ(InvalidTiles().size(), 6u);
-    EXPECT_NE(doc->backup32.GetPixel(5, 5), 0xff00ff00u);
+    EXPECT_NE(doc->Backup32().GetPixel(5, 5), 0xff00ff00u);
     NotifyLayerChangedAll(*doc, layer);
     EXPECT_EQ(doc->dirtyRect, TRect(0, 0, kDocW, kDocH));
-    EXPECT_EQ(doc->backup32.GetPixel(5, 5), 0xff00ff00u);
+    EXPECT_EQ(doc->Backup32().GetPixel(5, 5), 0xff00ff00u);
 }
 
 // Uniform selection tiles become fill values; a tile with one differing

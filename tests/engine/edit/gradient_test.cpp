@@ -176,7 +176,7 @@ TEST_F(GradientFixture, RefusalsAndStopsLeaveNoStep)
     SetMultithreadingEnabled(true);
     EXPECT_EQ(history.count, 0);
     EXPECT_EQ(StateOf(*doc), before);
-    EXPECT_EQ(doc->backup32.GetPixel(5, 5), 0xff123456u);
+    EXPECT_EQ(doc->Backup32().GetPixel(5, 5), 0xff123456u);
     // No table built: the table gradient draws nothing.
     history.Clear();
     DrawGradation2(context, 0, 0, 100, 0, nullptr);

@@ -318,21 +318,21 @@ TEST(UndoRefresh, LayerPropertiesUndoDrawsTheDotsOfTheRestoredScreen)
     }
 }
 
-// The next stroke records the active layer from its backup and a selection
-// stroke the mask from the saved selection: both must equal what the
-// document now holds.
-void ExpectBackupsFollowTheDocument(const CMangaDocument& doc)
+// The next stroke records the active layer from its backup (brought up to
+// date as the stroke reads it) and a selection stroke the mask from the
+// saved selection: both must equal what the document now holds.
+void ExpectBackupsFollowTheDocument(CMangaDocument& doc)
 {
     if (const CMangaLayer* active = doc.ActiveLayer()) {
         switch (active->kind) {
         case kLayer32bpp:
-            EXPECT_TRUE(SameStore(doc.backup32, active->store32)) << "stale 32-bit backup";
+            EXPECT_TRUE(SameStore(doc.Backup32(), active->store32)) << "stale 32-bit backup";
             break;
         case kLayer8bpp:
-            EXPECT_TRUE(SameStore(doc.backup8, active->store8)) << "stale 8-bit backup";
+            EXPECT_TRUE(SameStore(doc.Backup8(), active->store8)) << "stale 8-bit backup";
             break;
         case kLayer1bpp:
-            EXPECT_TRUE(SameStore(doc.backup1, active->store1)) << "stale 1-bit backup";
+            EXPECT_TRUE(SameStore(doc.Backup1(), active->store1)) << "stale 1-bit backup";
             break;
         default:
             break;

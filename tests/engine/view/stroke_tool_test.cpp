@@ -2,6 +2,7 @@
 // the editor like the canvas window drives it.
 #include "tests/engine/view/editor_fixture.h"
 
+#include "engine/document/change_notify.h"
 #include "engine/document/selection.h"
 #include "engine/support/clock.h"
 
@@ -328,6 +329,56 @@ TEST_F(StrokeToolTest, EditContextCarriesTheControllersLinks)
     EXPECT_EQ(context.document, &Document());
     EXPECT_EQ(context.currentTool, GetCurrentTool());
     EXPECT_EQ(context.toolSettings, &ToolSettings());
+}
+
+// After an undo or redo of the whole layer (which leaves the stroke backup
+// to be copied on first use) a stroke draws beside the restored pixels: a
+// cancelled one brings them back exactly, and a finished one is undone to
+// them, so its undo step was recorded from them too.
+TEST_F(StrokeToolTest, StrokesAfterAWholeLayerUndoStartFromTheRestoredPixels)
+{
+    CMangaLayer& layer = Layer();
+    const TRect all(0, 0, layer.GetWidth(), layer.GetHeight());
+    // Opaque squares of varied colours on clear ones.
+    for (int y = 0; y < kEditorDocH; ++y)
+        for (int x = 0; x < kEditorDocW; ++x)
+            if ((x / 8 + y / 8) % 2 != 0)
+                layer.store32.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(x * 1543 + y * 7919));
+    NotifyLayerChanged(Document(), layer, true);
+    const auto filterWholeLayer = [&](TBpp32 colour) {
+        History().RecordPixels32(layer.store32, all, Document().ActiveIndex(), "Filter");
+        ASSERT_TRUE(layer.store32.FillRect(0, 0, kEditorDocW, kEditorDocH, colour));
+        NotifyLayerRectChanged(Document(), layer, all);
+    };
+    const auto strokesReturnTo = [&](std::uint64_t restored) {
+        Mouse(QEvent::MouseButtonPress, 20, 30);
+        Mouse(QEvent::MouseMove, 50, 40);
+        Mouse(QEvent::MouseMove, 80, 50);
+        Mouse(QEvent::MouseMove, 110, 60);
+        ASSERT_TRUE(Tools().strokeTool->strokePending);
+        ASSERT_NE(LayerChecksum(), restored);
+        (void)Tools().strokeTool->CancelStroke(nullptr);
+        Mouse(QEvent::MouseButtonRelease, 110, 60);
+        EXPECT_EQ(LayerChecksum(), restored) << "cancelled stroke";
+
+        Drag();
+        ASSERT_NE(LayerChecksum(), restored);
+        (void)Editor().Undo(nullptr);
+        EXPECT_EQ(LayerChecksum(), restored) << "undone stroke";
+    };
+
+    const std::uint64_t painted = LayerChecksum();
+    filterWholeLayer(0x40204060u);
+    (void)Editor().Undo(nullptr);
+    ASSERT_EQ(LayerChecksum(), painted);
+    strokesReturnTo(painted);
+
+    filterWholeLayer(0x80a0c0e0u);
+    const std::uint64_t filtered = LayerChecksum();
+    (void)Editor().Undo(nullptr);
+    (void)Editor().Redo(nullptr);
+    ASSERT_EQ(LayerChecksum(), filtered);
+    strokesReturnTo(filtered);
 }
 
 }  // namespace stroke_tool_test
