@@ -557,7 +557,26 @@ void CompactLevels32InRect(TTilePyramid32& pyramid, int x, int y, int width, int
         TRect r(x, y, width, height);
         r.AlignToGridSquare(1 << n);
         r.Divide(1 << n);
-        level->Compact(r);
+        // The tiles the store's Compact visits; each is looked at and
+        // dropped by the task of its row alone, so a large rectangle's rows
+        // are shared out over the cores.
+        TRect cells = r;
+        cells.AlignToGridSquare(kTileSize);
+        cells.Divide(kTileSize);
+        const int col0 = std::max(cells.x, 0);
+        const int row0 = std::max(cells.y, 0);
+        const int col1 =
+            static_cast<int>(std::min<std::int64_t>(std::int64_t{cells.x} + cells.width, level->tilesAcross - 1));
+        const int row1 =
+            static_cast<int>(std::min<std::int64_t>(std::int64_t{cells.y} + cells.height, level->tilesDown - 1));
+        if (col0 > col1 || row0 > row1)
+            continue;
+        const int rows = row1 - row0 + 1;
+        const int workers = std::int64_t{rows} * (col1 - col0 + 1) >= kParallelTiles ? ParallelThreadCount() : 1;
+        ParallelForIndices(rows, workers, [&](int, int k) {
+            for (int col = col0; col <= col1; ++col)
+                level->CompactTile(col, row0 + k);
+        });
     }
 }
 

@@ -500,6 +500,54 @@ TEST(TileLevels, CompactionAndMemory)
     EXPECT_EQ(h.pyramid.levels[0]->GetPixel(5, 5), 0u);
 }
 
+// Over a rectangle of many tiles the levels are compacted on every core:
+// the same tiles go as the store's own serial Compact drops, and every
+// level reads the same.
+TEST(TileLevels, CompactionOfManyTilesEqualsTheSerialOne)
+{
+    Holder32 a, b;
+    for (Holder32* h : {&a, &b}) {
+        ASSERT_TRUE(h->store.Resize(2048, 1152));
+        for (int row = 0; row < h->store.tilesDown; ++row) {
+            for (int col = 0; col < h->store.tilesAcross; ++col) {
+                CImage32* tile = h->store.GetTile(col, row);
+                ASSERT_NE(tile, nullptr);
+                // Transparent tiles of varied colours reduce to zeros; the
+                // others keep a dot that shows on the first levels.
+                const bool clear = col % 4 != 0 || row % 4 != 0;
+                for (int y = 0; y < 128; ++y)
+                    for (int x = 0; x < 128; ++x)
+                        tile->SetPixel(x, y, static_cast<TBpp32>(x * 5 + y * 3 + col) & 0xffffffu);
+                if (!clear)
+                    tile->SetPixel(7 * row % 128, 11 * col % 128, 0xff102030u + static_cast<TBpp32>(col));
+            }
+        }
+        ASSERT_TRUE(ResizeLevels32(h->pyramid));
+        ASSERT_TRUE(RecomputeLevels32(h->pyramid));
+    }
+    const std::int64_t before = LevelsMemory32(a.pyramid);
+    CompactLevels32InRect(a.pyramid, 0, 0, 2048, 1152);
+    for (int n = 1; n <= kReducedLevelCount; ++n) {
+        TRect r(0, 0, 2048, 1152);
+        r.AlignToGridSquare(1 << n);
+        r.Divide(1 << n);
+        b.pyramid.levels[n - 1]->Compact(r);
+    }
+    EXPECT_LT(LevelsMemory32(a.pyramid), before) << "nothing compacted";
+    EXPECT_EQ(LevelsMemory32(a.pyramid), LevelsMemory32(b.pyramid));
+    for (int n = 0; n < kReducedLevelCount; ++n) {
+        const TiledImage32& la = *a.pyramid.levels[n];
+        const TiledImage32& lb = *b.pyramid.levels[n];
+        for (int row = 0; row < la.tilesDown; ++row)
+            for (int col = 0; col < la.tilesAcross; ++col)
+                ASSERT_EQ(la.FindTile(col, row) == nullptr, lb.FindTile(col, row) == nullptr)
+                    << "level " << n + 1 << " tile " << col << "," << row;
+        for (int y = 0; y < la.height; ++y)
+            for (int x = 0; x < la.width; ++x)
+                ASSERT_EQ(la.GetPixel(x, y), lb.GetPixel(x, y)) << "level " << n + 1 << " at " << x << "," << y;
+    }
+}
+
 TEST(TileLevels, MissingStoresAndLevels)
 {
     TTilePyramid8 none;
