@@ -58,6 +58,17 @@ void ExpectUniformOutside(const CImage32& image, const TRect& inside, TBpp32 col
     }
 }
 
+// The 400 x 300 view shows what a fresh view of the same transform renders.
+void ExpectShowsAFreshRender(CMangaDocument& doc, const CMangaView& view, const char* what)
+{
+    CMangaView fresh;
+    fresh.SetDocument(&doc);
+    fresh.Resize(400, 300);
+    fresh.transform->CopyFrom(*view.transform);
+    fresh.Redraw();
+    ExpectSameRegion(*fresh.displayImage, 0, 0, *view.displayImage, 0, 0, 400, 300, what);
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -347,12 +358,7 @@ TEST_F(RenderTest, PartialRendersMissNothingOnScreen)
         TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
         view.RedrawRect(cx, cy, dab.width, dab.height, options);
 
-        CMangaView fresh;
-        fresh.SetDocument(&doc);
-        fresh.Resize(400, 300);
-        fresh.transform->CopyFrom(*view.transform);
-        fresh.Redraw();
-        ExpectSameRegion(*fresh.displayImage, 0, 0, *view.displayImage, 0, 0, 400, 300, "partial vs full");
+        ExpectShowsAFreshRender(doc, view, "partial vs full");
 
         const TRect bounds = view.patches.Bounds();
         EXPECT_EQ(options.updated, bounds);
@@ -391,12 +397,7 @@ TEST_F(RenderTest, PageWideRectangleShowsTheWholeRender)
             TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
             view.RedrawRect(-3, -3, kViewDocW + 6, kViewDocH + 6, options);
 
-            CMangaView fresh;
-            fresh.SetDocument(&doc);
-            fresh.Resize(400, 300);
-            fresh.transform->CopyFrom(*view.transform);
-            fresh.Redraw();
-            ExpectSameRegion(*fresh.displayImage, 0, 0, *view.displayImage, 0, 0, 400, 300, "page-wide vs whole");
+            ExpectShowsAFreshRender(doc, view, "page-wide vs whole");
             EXPECT_EQ(options.updated, TRect(0, 0, 400, 300));
             EXPECT_EQ(view.patches.Bounds(), TRect(0, 0, 400, 300));
         }
