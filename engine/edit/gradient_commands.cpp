@@ -57,13 +57,6 @@ bool Resolve(const TEditContext& context, int x0, int y0, int x1, int y1, TSetup
     return true;
 }
 
-const TDabDither& DitherOf(const CMangaDocument& document)
-{
-    const CEngineSettings* settings =
-        document.engineSettings ? document.engineSettings : GetEngineContext()->settings.get();
-    return settings->dither;
-}
-
 void Record(CMangaHistory& history, const CMangaLayer& layer, const TRect& area, int index, const std::string& name)
 {
     switch (layer.kind) {

@@ -34,13 +34,6 @@ CMangaLayer* ItemTarget(const TEditContext& context)
     return layer && layer->materials.GetCurrent() ? layer : nullptr;
 }
 
-const TDabDither& DitherOf(const CMangaDocument& document)
-{
-    const CEngineSettings* settings
-        = document.engineSettings ? document.engineSettings : GetEngineContext()->settings.get();
-    return settings->dither;
-}
-
 } // namespace
 
 bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
