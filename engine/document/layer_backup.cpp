@@ -7,55 +7,13 @@
 // layer once, when the next stroke starts.
 #include "engine/document/manga_document.h"
 
-#include "engine/support/parallel_indices.h"
+#include "engine/image/tile_copy.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
-#include <vector>
 
 namespace vorn {
 
 namespace {
-
-// The backup takes the store's fills and tiles over tile columns
-// [col0, col1) and rows [row0, row1), the pixels copied on every core once
-// the copy is large enough to pay for the threads: a whole layer is copied
-// each time the active layer changes (opening a document included) and
-// after each whole-layer undo or redo. A tile the backup already holds is
-// overwritten in place; a missing one is made by the job of its position.
-// A tile that cannot be copied leaves the position as the store's fill.
-template <class T>
-void CopyTilesOnEveryCore(TiledImage<T>& backup, const TiledImage<T>& store, int col0, int row0, int col1, int row1)
-{
-    constexpr int kSerialTiles = 32;
-    std::vector<int> positions;
-    for (int row = row0; row < row1; ++row) {
-        for (int col = col0; col < col1; ++col) {
-            const int position = row * store.tilesAcross + col;
-            if (store.tiles[position])
-                positions.push_back(position);
-            else
-                backup.SetTileFill(col, row, store.fills[position]);
-        }
-    }
-    const int count = static_cast<int>(positions.size());
-    ParallelForIndices(count, count < kSerialTiles ? 1 : ParallelThreadCount(), [&](int, int k) {
-        const int position = positions[static_cast<std::size_t>(k)];
-        const int col = position % store.tilesAcross;
-        const int row = position / store.tilesAcross;
-        backup.fills[position] = store.fills[position];
-        const T& from = *store.tiles[position];
-        if (T* tile = backup.tiles[position]) {
-            if (!tile->Assign(from))
-                backup.SetTileFill(col, row, store.fills[position]);
-            return;
-        }
-        std::unique_ptr<T> tile(new (std::nothrow) T());
-        if (tile && tile->Assign(from))
-            (void)backup.AdoptTile(col, row, std::move(tile));
-    });
-}
 
 // Store and backup of the layer's depth, as one record per pixel kind.
 template <class T>
@@ -64,7 +22,8 @@ void RefreshBackupRect(TiledImage<T>& backup, const TiledImage<T>& store, const 
     if (r.IsFullArea(store.width, store.height)) {
         if ((backup.width != store.width || backup.height != store.height) && !backup.Resize(store.width, store.height))
             return;
-        CopyTilesOnEveryCore(backup, store, 0, 0, store.tilesAcross, store.tilesDown);
+        // A tile that cannot be copied leaves its position as the store's fill.
+        (void)CopyTilesOnEveryCore(backup, store, 0, 0, store.tilesAcross, store.tilesDown);
         return;
     }
     if (r.IsNull() || backup.width != store.width || backup.height != store.height)
@@ -77,7 +36,7 @@ void RefreshBackupRect(TiledImage<T>& backup, const TiledImage<T>& store, const 
         std::min<std::int64_t>((std::int64_t{aligned.x} + aligned.width) / kTileSize, store.tilesAcross));
     const int row1 = static_cast<int>(
         std::min<std::int64_t>((std::int64_t{aligned.y} + aligned.height) / kTileSize, store.tilesDown));
-    CopyTilesOnEveryCore(backup, store, col0, row0, col1, row1);
+    (void)CopyTilesOnEveryCore(backup, store, col0, row0, col1, row1);
 }
 
 template <class TStore>

@@ -1,11 +1,9 @@
 #include "engine/history/held_tiles.h"
 
+#include "engine/image/tile_copy.h"
 #include "engine/image/tile_memory.h"
-#include "engine/support/parallel_indices.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <new>
 
 namespace vorn {
@@ -25,16 +23,6 @@ TRect HeldArea(const TiledImage<T>& store, const TRect& r)
     const int bottom = std::min(area.y + std::max(area.height, 0), store.tilesDown);
     return TRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
 }
-
-template <class T>
-std::size_t TileBytes()
-{
-    using Traits = TTiledTraits<T>;
-    return static_cast<std::size_t>(Traits::kSegmentElements) * sizeof(typename Traits::Pixel) * kTileSize;
-}
-
-// Below this many tiles one thread copies.
-constexpr int kSerialTiles = 64;
 
 } // namespace
 
@@ -67,26 +55,10 @@ std::shared_ptr<THeldTiles<T>> CopyHeld(const TiledImage<T>& store, const TRect&
     held->tiles.defaultFill = store.defaultFill;
     if (!held->tiles.Resize(area.width * kTileSize, area.height * kTileSize))
         return nullptr;
-    TiledImage<T>& to = held->tiles;
-    const int count = to.tileCount;
-    std::atomic<bool> ok{true};
-    ParallelForIndices(count, count < kSerialTiles ? 1 : ParallelThreadCount(), [&](int, int i) {
-        const int col = area.x + i % area.width;
-        const int row = area.y + i / area.width;
-        to.fills[i] = store.TileFill(col, row);
-        const T* from = store.FindTile(col, row);
-        if (!from || !ok)
-            return;
-        T* tile = new (std::nothrow) T();
-        if (!tile || !tile->Resize(kTileSize, kTileSize)) {
-            delete tile;
-            ok = false;
-            return;
-        }
-        std::memcpy(tile->Data(), from->Data(), TileBytes<T>());
-        to.tiles[i] = tile;
-    });
-    return ok ? held : nullptr;
+    if (!CopyTilesOnEveryCore(held->tiles, store, area.x, area.y, area.x + area.width, area.y + area.height, area.x,
+                              area.y))
+        return nullptr;
+    return held;
 }
 
 template <class T>
