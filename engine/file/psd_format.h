@@ -44,13 +44,20 @@ constexpr std::uint32_t kPsdWarnCmykProfileToSrgb = 2;
 enum class EPsdLoss : int {
     kLayerMask = 0,
     kVectorMask,
-    kAdjustmentLayer, // adjustment and fill layers, read as empty layers
+    kAdjustmentLayer, // adjustment and fill layers that opened as empty layers
     kLayerEffects,
     kFillOpacity,
     kExtraChannels,   // spot and alpha channels of the merged image
     kBlendMode,       // one of kPsdForeignBlendKeys, read as normal
+    kGeneratedPixels, // adjustment and fill layers that opened with the pixels the file stores for them
+    kTextLayer,       // kept as its pixels; the text itself is gone
+    kSmartObject,     // kept as its pixels; the embedded or linked contents are gone
+    kKnockout,
+    kGroupBlending,   // clipped layers not blended as a group, or interior effects blended as one
+    kChannelRestrictions, // blending limited to some of the colour channels
+    kArtboardBackground,  // an artboard's background colour (all but a transparent one)
 };
-constexpr int kPsdLossKinds = 7;
+constexpr int kPsdLossKinds = 14;
 
 // The blend keys the document has no mode for: dissolve, darker colour,
 // lighter colour, linear burn, linear light, pin light, vivid light, hard

@@ -86,6 +86,8 @@ struct TPsdRecord {
     std::uint8_t sectionKey[4] = {};
     // What the record has that a layer cannot keep.
     std::array<bool, kPsdLossKinds> losses{};
+    // An adjustment or fill layer (see IsGeneratedLayerKey).
+    bool generated = false;
     int foreignBlend = -1;
     // The document layer made from the record; -1 for end-of-folder records.
     int layerIndex = -1;
@@ -126,15 +128,46 @@ bool KeyIn(const std::uint8_t* key, std::initializer_list<const char*> keys)
     return false;
 }
 
+// Adjustment layers and fill layers. Whether one opens empty or with
+// pixels the file stores for it is known only once it is read, and the
+// message tells the two apart.
+bool IsGeneratedLayerKey(const std::uint8_t* key)
+{
+    return KeyIn(key, {"levl", "curv", "brit", "blnc", "hue ", "hue2", "selc", "thrs", "nvrt", "post", "mixr",
+                       "grdm", "phfl", "expA", "vibA", "blwh", "clrL", "CgEd", "SoCo", "GdFl", "PtFl", "vscg"});
+}
+
+// The flag of a one-byte block (the byte and its padding), or `absent`.
+int FlagOfBlock(TPsdSpan block, int absent)
+{
+    return block.size >= 1 ? block.data[0] : absent;
+}
+
+// An artboard's descriptor names its background: 1 white, 2 black, 3
+// transparent, 4 a colour of its own. Without the value the artboard has
+// the default, white.
+bool ArtboardHasBackground(TPsdSpan block)
+{
+    static constexpr char kKey[] = "artboardBackgroundType";
+    constexpr std::uint64_t kKeyLength = sizeof(kKey) - 1;
+    // The key, the type "long" and the 32-bit value.
+    for (std::uint64_t i = 0; i + kKeyLength + 8 <= block.size; ++i) {
+        const std::uint8_t* at = block.data + i;
+        if (std::memcmp(at, kKey, kKeyLength) != 0 || std::memcmp(at + kKeyLength, "long", 4) != 0)
+            continue;
+        const std::uint8_t* v = at + kKeyLength + 4;
+        const std::uint32_t type = (std::uint32_t{v[0]} << 24) | (std::uint32_t{v[1]} << 16) |
+                                   (std::uint32_t{v[2]} << 8) | v[3];
+        return type != 3;
+    }
+    return true;
+}
+
 // The kind of loss an additional information block stands for, or -1.
 int LossOfBlock(const std::uint8_t* key, TPsdSpan block)
 {
     if (KeyIn(key, {"vmsk", "vsms"}))
         return static_cast<int>(EPsdLoss::kVectorMask);
-    // Adjustment layers, and fill layers whose pixels the file does not hold.
-    if (KeyIn(key, {"levl", "curv", "brit", "blnc", "hue ", "hue2", "selc", "thrs", "nvrt", "post", "mixr", "grdm",
-                    "phfl", "expA", "vibA", "blwh", "clrL", "CgEd", "SoCo", "GdFl", "PtFl"}))
-        return static_cast<int>(EPsdLoss::kAdjustmentLayer);
     // Old-style effects give their count after the version; the newer
     // descriptors are there only when the layer has effects.
     if (std::memcmp(key, "lrFX", 4) == 0)
@@ -144,6 +177,23 @@ int LossOfBlock(const std::uint8_t* key, TPsdSpan block)
         return static_cast<int>(EPsdLoss::kLayerEffects);
     if (std::memcmp(key, "iOpa", 4) == 0)
         return block.size >= 1 && block.data[0] != 255 ? static_cast<int>(EPsdLoss::kFillOpacity) : -1;
+    if (KeyIn(key, {"TySh", "tySh"}))
+        return static_cast<int>(EPsdLoss::kTextLayer);
+    if (KeyIn(key, {"SoLd", "SoLE", "PlLd"}))
+        return static_cast<int>(EPsdLoss::kSmartObject);
+    if (std::memcmp(key, "knko", 4) == 0)
+        return FlagOfBlock(block, 0) != 0 ? static_cast<int>(EPsdLoss::kKnockout) : -1;
+    // Clipped layers blend as a group unless the flag is cleared; interior
+    // effects blend as a group only when it is set.
+    if (std::memcmp(key, "clbl", 4) == 0)
+        return FlagOfBlock(block, 1) == 0 ? static_cast<int>(EPsdLoss::kGroupBlending) : -1;
+    if (std::memcmp(key, "infx", 4) == 0)
+        return FlagOfBlock(block, 0) != 0 ? static_cast<int>(EPsdLoss::kGroupBlending) : -1;
+    // One 32-bit channel number per channel left out of the blending.
+    if (std::memcmp(key, "brst", 4) == 0)
+        return block.size >= 4 ? static_cast<int>(EPsdLoss::kChannelRestrictions) : -1;
+    if (KeyIn(key, {"artb", "artd", "abdd"}))
+        return ArtboardHasBackground(block) ? static_cast<int>(EPsdLoss::kArtboardBackground) : -1;
     return -1;
 }
 
@@ -226,7 +276,6 @@ bool CPsdReadJob::Run()
         if (error != EPsdError::kNone)
             return Fail(error);
     }
-    CollectLosses();
 
     // From here a failure leaves an empty canvas of the file's size, never
     // a half-read document.
@@ -249,6 +298,7 @@ bool CPsdReadJob::Run()
     error = records_.empty() ? ReadMergedImage() : BuildLayers();
     if (error != EPsdError::kNone)
         return refuse(error);
+    CollectLosses();
 
     int active = doc_.LayerCount() - 1;
     if (targetRecord_ >= 0 && targetRecord_ < static_cast<int>(records_.size()) &&
@@ -478,6 +528,8 @@ EPsdError CPsdReadJob::ParseRecord(CPsdCursor& c, std::uint64_t end, TPsdRecord&
                 r.hasSectionKey = true;
                 std::memcpy(r.sectionKey, block.data + 8, 4);
             }
+        } else if (IsGeneratedLayerKey(blockKey.data)) {
+            r.generated = true;
         } else {
             const int loss = LossOfBlock(blockKey.data, block);
             if (loss >= 0)
@@ -499,6 +551,11 @@ void CPsdReadJob::CollectLosses()
         for (int kind = 0; kind < kPsdLossKinds; ++kind)
             if (r.losses[static_cast<std::size_t>(kind)])
                 out.Add(static_cast<EPsdLoss>(kind), r.name);
+        if (r.generated) {
+            const CMangaLayer* layer = doc_.GetLayer(r.layerIndex);
+            const bool pixels = layer && layer->HasPixelContent();
+            out.Add(pixels ? EPsdLoss::kGeneratedPixels : EPsdLoss::kAdjustmentLayer, r.name);
+        }
         if (r.foreignBlend >= 0) {
             out.Add(EPsdLoss::kBlendMode, r.name);
             out.blendModes.push_back(r.foreignBlend);

@@ -16,9 +16,13 @@
 // them) is neither read nor checked.
 //
 // What a document cannot hold (layer and vector masks, adjustment and fill
-// layers, layer effects, fill opacity, spot and alpha channels, blend modes
-// it lacks) is left out and listed in TPsdOpenOptions::losses, per kind
-// with the layers' names, for the caller to tell the user.
+// layers, layer effects, fill opacity, knockout, group blending of clipped
+// layers and interior effects, channel restrictions, artboard backgrounds,
+// spot and alpha channels, blend modes it lacks) is left out; text layers
+// and smart objects keep only their pixels. Each is listed in
+// TPsdOpenOptions::losses, per kind with the layers' names, for the caller
+// to tell the user; adjustment and fill layers are listed apart by whether
+// they opened empty or with pixels the file stores for them.
 //
 // Application thread (the document is changed).
 #include "engine/file/psd_format.h"

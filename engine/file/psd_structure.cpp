@@ -192,12 +192,15 @@ TPsdMergedForm PsdMergedForm(const TPsdLayout& layout)
         form.overWhite = layout.layerCount <= 0;
     }
     const int first = colour + (form.transparency >= 0 ? 1 : 0);
-    const std::size_t named = names.size();
+    // The names list the channels after the transparency, in order; some
+    // writers name the transparency as well, first, and then there is a
+    // name for every channel after the colour.
+    const std::size_t skipped =
+        form.transparency >= 0 && names.size() >= static_cast<std::size_t>(extra) ? 1 : 0;
     for (int ch = first; ch < layout.header.channels; ++ch) {
-        // The names list the channels after the transparency, in order.
-        const std::size_t k = static_cast<std::size_t>(ch - first);
-        form.extraChannels.push_back(k < named && !names[k].empty() ? names[k]
-                                                                    : L"#" + std::to_wstring(ch + 1));
+        const std::size_t k = static_cast<std::size_t>(ch - first) + skipped;
+        form.extraChannels.push_back(k < names.size() && !names[k].empty() ? names[k]
+                                                                           : L"#" + std::to_wstring(ch + 1));
     }
     return form;
 }

@@ -113,6 +113,47 @@ TEST(PsdCorpus, PsdToolsAdjustmentLayerAndFillOpacityAreSaid)
                                     {EPsdLoss::kFillOpacity, {L"Masked"}}});
 }
 
+TEST(PsdCorpus, LayersKeptAsPixelsAndBlendingOptionsAreSaidApart)
+{
+    TRead r;
+    Read("psdtools-kept-as-pixels.psd", r);
+    ASSERT_TRUE(r.ok) << PsdErrorText(r.options.error);
+    ASSERT_EQ(Names(r.doc), (std::vector<std::wstring>{L"Title", L"Placed", L"Solid fill", L"Gradient fill",
+                                                       L"Curves 1", L"Knocked out", L"Clipped apart", L"Interior",
+                                                       L"Red only", L"Defaults", L"Artboard 1 art", L"Artboard 1",
+                                                       L"Artboard 2 art", L"Artboard 2"}));
+    // The text, the smart object and the colour fill open with the pixels
+    // the file stores for them; the gradient fill and the curves hold none.
+    EXPECT_EQ(LayerPixel(*r.doc.GetLayer(0), 5, 3), 0xff0000ffu);
+    EXPECT_EQ(LayerPixel(*r.doc.GetLayer(0), 2, 3) >> 24, 0u);
+    EXPECT_EQ(LayerPixel(*r.doc.GetLayer(1), 3, 12), 0xff008000u);
+    EXPECT_EQ(LayerPixel(*r.doc.GetLayer(2), 20, 14), 0xffffc800u);
+    EXPECT_FALSE(r.doc.GetLayer(3)->HasPixelContent());
+    EXPECT_FALSE(r.doc.GetLayer(4)->HasPixelContent());
+    EXPECT_TRUE(r.doc.GetLayer(11)->IsFolder());
+    EXPECT_EQ(r.doc.GetLayer(10)->parentId, r.doc.GetLayer(11)->id);
+    ExpectLosses(r.options.losses, {{EPsdLoss::kTextLayer, {L"Title"}},
+                                    {EPsdLoss::kSmartObject, {L"Placed"}},
+                                    {EPsdLoss::kGeneratedPixels, {L"Solid fill"}},
+                                    {EPsdLoss::kAdjustmentLayer, {L"Gradient fill", L"Curves 1"}},
+                                    {EPsdLoss::kKnockout, {L"Knocked out"}},
+                                    {EPsdLoss::kGroupBlending, {L"Clipped apart", L"Interior"}},
+                                    {EPsdLoss::kChannelRestrictions, {L"Red only"}},
+                                    {EPsdLoss::kArtboardBackground, {L"Artboard 1"}}});
+}
+
+// GIMP names the merged image's transparency among its channels: the alpha
+// channel after it is the one left out, under its own name.
+TEST(PsdCorpus, ChannelNamesThatIncludeTheTransparencyNameTheRightChannel)
+{
+    TRead r;
+    Read("psdtools-alpha-names.psd", r);
+    ASSERT_TRUE(r.ok) << PsdErrorText(r.options.error);
+    ASSERT_EQ(Names(r.doc), std::vector<std::wstring>{L"Painted"});
+    EXPECT_EQ(LayerPixel(*r.doc.GetLayer(0), 10, 10), 0xffff0000u);
+    ExpectLosses(r.options.losses, {{EPsdLoss::kExtraChannels, {L"Alpha 1"}}});
+}
+
 TEST(PsdCorpus, ImageMagickTransparentPageKeepsItsAlpha)
 {
     TRead r;

@@ -319,6 +319,8 @@ TEST(PsdReader, FlatImagesKeepTheirTransparency)
 
 // What a layer cannot keep is left out and reported per kind with the
 // layers' names; the layers themselves open as they would without it.
+// Adjustment and fill layers are reported by whether they opened with
+// pixels; text layers and smart objects keep theirs.
 TEST(PsdReader, WhatCannotBeKeptIsReportedWithTheLayerNames)
 {
     const auto block = [](const char* key, Bytes data) { return test::InfoBlock(key, data); };
@@ -330,17 +332,46 @@ TEST(PsdReader, WhatCannotBeKeptIsReportedWithTheLayerNames)
     for (int i = 0; i < 4; ++i)
         Be32(emptyMask, 0);
     emptyMask.insert(emptyMask.end(), {0, 0, 0, 0});
+    // An artboard's descriptor (version 16, no name, class "null") with its
+    // one item, the background type (1 white, 3 transparent).
+    const auto artboard = [](std::uint32_t type) {
+        Bytes d{0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 'n', 'u', 'l', 'l', 0, 0, 0, 1};
+        Be32(d, 22);
+        for (const char c : std::string("artboardBackgroundType"))
+            d.push_back(static_cast<std::uint8_t>(c));
+        d.insert(d.end(), {'l', 'o', 'n', 'g'});
+        Be32(d, type);
+        return d;
+    };
     const struct {
         const char* name;
         void (*change)(test::TTestLayer&);
         const char* key;
         std::vector<EPsdLoss> kinds;
+        bool pixels = true;
     } kCases[] = {
         {"plain", [](test::TTestLayer&) {}, "norm", {}},
         {"masked", [](test::TTestLayer& l) { l.channels.push_back({-2, Plane(2, 2, 200)}); }, "norm", {EPsdLoss::kLayerMask}},
         {"vector masked", nullptr, "norm", {EPsdLoss::kVectorMask}},
-        {"curves", nullptr, "norm", {EPsdLoss::kAdjustmentLayer}},
-        {"colour fill", nullptr, "norm", {EPsdLoss::kAdjustmentLayer}},
+        {"curves", nullptr, "norm", {EPsdLoss::kGeneratedPixels}},
+        {"colour fill", nullptr, "norm", {EPsdLoss::kGeneratedPixels}},
+        {"empty levels", [](test::TTestLayer& l) { l.channels.clear(); }, "norm", {EPsdLoss::kAdjustmentLayer}, false},
+        {"empty gradient", [](test::TTestLayer& l) { l.channels.clear(); }, "norm", {EPsdLoss::kAdjustmentLayer}, false},
+        {"text", nullptr, "norm", {EPsdLoss::kTextLayer}},
+        {"old text", nullptr, "norm", {EPsdLoss::kTextLayer}},
+        {"smart object", nullptr, "norm", {EPsdLoss::kSmartObject}},
+        {"linked smart object", nullptr, "norm", {EPsdLoss::kSmartObject}},
+        {"knockout", nullptr, "norm", {EPsdLoss::kKnockout}},
+        {"knockout off", nullptr, "norm", {}},
+        {"clipped apart", nullptr, "norm", {EPsdLoss::kGroupBlending}},
+        {"clipped as group", nullptr, "norm", {}},
+        {"interior as group", nullptr, "norm", {EPsdLoss::kGroupBlending}},
+        {"interior apart", nullptr, "norm", {}},
+        {"red only", nullptr, "norm", {EPsdLoss::kChannelRestrictions}},
+        {"no restriction", nullptr, "norm", {}},
+        {"white artboard", nullptr, "norm", {EPsdLoss::kArtboardBackground}},
+        {"artboard of old", nullptr, "norm", {EPsdLoss::kArtboardBackground}},
+        {"clear artboard", nullptr, "norm", {}},
         {"shadowed", nullptr, "norm", {EPsdLoss::kLayerEffects}},
         {"old effects off", nullptr, "norm", {}},
         {"old effects on", nullptr, "norm", {EPsdLoss::kLayerEffects}},
@@ -366,6 +397,40 @@ TEST(PsdReader, WhatCannotBeKeptIsReportedWithTheLayerNames)
             l.blocks = block("curv", Bytes(8, 0));
         else if (name == "colour fill")
             l.blocks = block("SoCo", Bytes(16, 0));
+        else if (name == "empty levels")
+            l.blocks = block("levl", Bytes(8, 0));
+        else if (name == "empty gradient")
+            l.blocks = block("GdFl", Bytes(16, 0));
+        else if (name == "text")
+            l.blocks = block("TySh", Bytes(16, 0));
+        else if (name == "old text")
+            l.blocks = block("tySh", Bytes(16, 0));
+        else if (name == "smart object")
+            l.blocks = block("SoLd", Bytes(16, 0));
+        else if (name == "linked smart object")
+            l.blocks = block("SoLE", Bytes(16, 0));
+        else if (name == "knockout")
+            l.blocks = block("knko", Bytes{1, 0, 0, 0});
+        else if (name == "knockout off")
+            l.blocks = block("knko", Bytes{0, 0, 0, 0});
+        else if (name == "clipped apart")
+            l.blocks = block("clbl", Bytes{0, 0, 0, 0});
+        else if (name == "clipped as group")
+            l.blocks = block("clbl", Bytes{1, 0, 0, 0});
+        else if (name == "interior as group")
+            l.blocks = block("infx", Bytes{1, 0, 0, 0});
+        else if (name == "interior apart")
+            l.blocks = block("infx", Bytes{0, 0, 0, 0});
+        else if (name == "red only")
+            l.blocks = block("brst", Bytes{0, 0, 0, 1, 0, 0, 0, 2});
+        else if (name == "no restriction")
+            l.blocks = block("brst", Bytes{});
+        else if (name == "white artboard")
+            l.blocks = block("artb", artboard(1));
+        else if (name == "artboard of old")
+            l.blocks = block("artb", Bytes(24, 0));
+        else if (name == "clear artboard")
+            l.blocks = block("abdd", artboard(3));
         else if (name == "shadowed")
             l.blocks = block("lfx2", Bytes(8, 0));
         else if (name == "old effects off")
@@ -400,12 +465,19 @@ TEST(PsdReader, WhatCannotBeKeptIsReportedWithTheLayerNames)
     TPsdOpenOptions options;
     ASSERT_TRUE(test::ReadBytes(doc, BuildPsd(recipe), options)) << PsdErrorText(options.error);
     ASSERT_EQ(doc.LayerCount(), static_cast<int>(std::size(kCases)) + 1);
+    const auto caseIndex = [&](const std::string& name) {
+        for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i)
+            if (name == kCases[i].name)
+                return i;
+        return -1;
+    };
     for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
         const CMangaLayer& layer = *doc.GetLayer(i);
-        EXPECT_EQ(LayerPixel(layer, 1, 1), 0xff090807u) << kCases[i].name << ": the pixels as stored";
+        EXPECT_EQ(LayerPixel(layer, 1, 1), kCases[i].pixels ? 0xff090807u : 0u)
+            << kCases[i].name << ": the pixels as stored";
     }
-    EXPECT_EQ(doc.GetLayer(10)->mode, kBlendNormal) << "dissolve opens as normal";
-    EXPECT_EQ(doc.GetLayer(12)->mode, 2);
+    EXPECT_EQ(doc.GetLayer(caseIndex("dissolve"))->mode, kBlendNormal) << "dissolve opens as normal";
+    EXPECT_EQ(doc.GetLayer(caseIndex("multiply"))->mode, 2);
 
     std::array<std::vector<std::wstring>, kPsdLossKinds> expected;
     for (const auto& c : kCases)
