@@ -35,7 +35,8 @@ struct TKvxSaveOptions;
 // binaryEnd bytes long. False, document untouched, when either file cannot
 // be opened, the size differs, the XML is not well formed or the canvas
 // size is malformed; once past those checks the read is true, and layers
-// whose pixels could not be read are named in readInfo.missingLayers.
+// whose pixels could not be read are named in readInfo.missingLayers, layer
+// elements that did not become layers in readInfo.droppedLayers.
 // fontList may be null; progress too.
 [[nodiscard]] bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath,
                                 const std::wstring& containerPath, std::int64_t binaryStart, std::int64_t binaryEnd,

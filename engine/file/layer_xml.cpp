@@ -466,16 +466,29 @@ void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, 
     ReadXmlBool(element, "visible", visible);
     r.readPixels = info.readPixels && (visible ? 1 : 0) >= info.skipHiddenBelow;
     r.rebuildLevels = info.rebuildLevels;
-    if (!ReadXmlInt(element, "width", r.width) || !ReadXmlInt(element, "height", r.height))
+    // An element left out is named, so that the user hears of it before a
+    // save over the file loses it for good.
+    const auto drop = [&] {
+        if (!info.matchById)
+            info.droppedLayers.push_back(XmlAttributeWide(element, "name"));
+    };
+    if (!ReadXmlInt(element, "width", r.width) || !ReadXmlInt(element, "height", r.height) || r.width < 1 ||
+        r.height < 1 || r.width > kMaxDocumentSide || r.height > kMaxDocumentSide) {
+        drop();
         return;
-    if (r.width < 1 || r.height < 1 || r.width > kMaxDocumentSide || r.height > kMaxDocumentSide)
-        return;
+    }
     r.tileRecords = XmlAttributeString(element, "binType") == "2";
     std::uint32_t kind = 0;
-    if (!KindOfName(XmlAttributeString(element, "type"), kind))
+    if (!KindOfName(XmlAttributeString(element, "type"), kind)) {
+        drop();
         return;
+    }
     CMangaLayer* layer = ReadKindPart(document, kind, id, r);
-    if (!layer || !ReadCommonValues(*layer, element))
+    if (!layer) {
+        drop();
+        return;
+    }
+    if (!ReadCommonValues(*layer, element))
         return;
     if (info.appendLayers) {
         id += baseId;

@@ -35,7 +35,8 @@ std::string KvxLayerImageEntry(int index);
 // Turns the element into a new layer directly above the active one (or, in
 // matchById mode, into the existing layer of its id). Elements without a
 // usable size, of an unknown kind, beyond a full table or naming an unknown
-// id are skipped. A pixel entry that is missing, unreadable or damaged
+// id are skipped; outside matchById mode their names go on
+// info.droppedLayers. A pixel entry that is missing, unreadable or damaged
 // leaves the layer with what could be decoded and puts its name on
 // info.missingLayers. fontList may be null.
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,

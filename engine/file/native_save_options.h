@@ -50,6 +50,10 @@ struct TKvxReadInfo {
     // Names of the raster and text layers whose pixels could not be read,
     // and of the vector layers whose objects could not all be read.
     std::vector<std::wstring> missingLayers;
+    // Names of the layer elements that did not become layers: past the
+    // document's limit of layers, without a usable size or kind, or whose
+    // stores could not be had. Not filled when matching by id.
+    std::vector<std::wstring> droppedLayers;
     // Add the layers to the document instead of replacing it.
     bool appendLayers = false;
     // Match layers to existing layers by id.

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace kvx_xml_reader_test {
@@ -50,6 +51,9 @@ TEST_F(KvxXmlReaderTest, LayerElementsWithoutSizeOrKnownTypeAreSkipped)
     ASSERT_EQ(doc.LayerCount(), 2);
     EXPECT_EQ(doc.GetLayer(0)->name, L"a");
     EXPECT_EQ(doc.GetLayer(1)->name, L"b");
+    // What was skipped is named, so that the user hears of it.
+    EXPECT_EQ(info.droppedLayers, (std::vector<std::wstring>{L"zero", L"bad", L"absent", L"huge", L"odd"}));
+    EXPECT_TRUE(info.missingLayers.empty());
 }
 
 TEST_F(KvxXmlReaderTest, DefaultsAndMalformedValuesFollowTheirRules)
@@ -119,9 +123,14 @@ TEST_F(KvxXmlReaderTest, RepeatedIdsAreMadeUniqueAndTheTableIsCapped)
                          "<Layer width=\"8\" height=\"8\" id=\"9\" parentId=\"3\" type=\"vector\" />"
                          "<Layer width=\"8\" height=\"8\" id=\"3\" type=\"folder\" />";
     for (int i = 0; i < 1030; ++i)
-        layers += "<Layer width=\"8\" height=\"8\" id=\"" + std::to_string(100 + i) + "\" type=\"folder\" />";
+        layers += "<Layer width=\"8\" height=\"8\" id=\"" + std::to_string(100 + i) + "\" name=\"F" +
+                  std::to_string(i) + "\" type=\"folder\" />";
     ASSERT_TRUE(Open(doc, Wrap(layers), info));
     EXPECT_EQ(doc.LayerCount(), kMaxLayerCount);
+    // The elements past the cap are named, in file order.
+    ASSERT_EQ(info.droppedLayers.size(), 1034u - kMaxLayerCount);
+    EXPECT_EQ(info.droppedLayers.front(), L"F" + std::to_wstring(kMaxLayerCount - 4));
+    EXPECT_EQ(info.droppedLayers.back(), L"F1029");
     EXPECT_EQ(doc.GetLayer(1)->id, 3);
     EXPECT_NE(doc.GetLayer(3)->id, 3);
     // The members of the folders of the repeated id stand at the top level.
