@@ -6,12 +6,14 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
 // documentWindow text ids.
 constexpr int kLossHeading = 100;
-constexpr int kLossFirstKind = 101;  // one per EPsdLoss, in its order
 constexpr int kMoreNames = 108;
 constexpr int kLossSaveOver = 109;
 constexpr int kSaveOverQuestion = 110;
@@ -31,6 +33,35 @@ constexpr int kTooManyLayers = 131;
 constexpr int kPsdTooLarge = 132;
 constexpr int kUnknownFormat = 133;
 constexpr int kDamagedDocument = 134;
+constexpr int kNativeLossHeading = 142;
+constexpr int kNativeDropped = 143;
+constexpr int kNativeMissing = 144;
+constexpr int kNativeLossSaveOver = 145;
+constexpr int kNativeSaveOverQuestion = 146;
+
+// One line per kind of PSD loss, in the order the message lists them: what
+// went, then what stayed as plain pixels, then what looks different.
+struct PsdLossLine {
+    vorn::EPsdLoss kind;
+    int text;
+};
+constexpr PsdLossLine kPsdLossLines[] = {
+    {vorn::EPsdLoss::kLayerMask, 101},
+    {vorn::EPsdLoss::kVectorMask, 102},
+    {vorn::EPsdLoss::kAdjustmentLayer, 103},
+    {vorn::EPsdLoss::kGeneratedPixels, 135},
+    {vorn::EPsdLoss::kTextLayer, 136},
+    {vorn::EPsdLoss::kSmartObject, 137},
+    {vorn::EPsdLoss::kLayerEffects, 104},
+    {vorn::EPsdLoss::kFillOpacity, 105},
+    {vorn::EPsdLoss::kKnockout, 138},
+    {vorn::EPsdLoss::kGroupBlending, 139},
+    {vorn::EPsdLoss::kChannelRestrictions, 140},
+    {vorn::EPsdLoss::kArtboardBackground, 141},
+    {vorn::EPsdLoss::kBlendMode, 107},
+    {vorn::EPsdLoss::kExtraChannels, 106},
+};
+static_assert(std::size(kPsdLossLines) == vorn::kPsdLossKinds, "every kind of loss has its line");
 
 // A message names this many layers of one kind at most.
 constexpr int kNamesShown = 8;
@@ -38,6 +69,12 @@ constexpr int kNamesShown = 8;
 QString text(int id)
 {
     return UiText::documentWindow(AppContext::instance(), id);
+}
+
+// A layer without a name still has its place in the list.
+QString shownName(const std::wstring& name)
+{
+    return name.empty() ? QStringLiteral("\"\"") : QString::fromStdWString(name);
 }
 
 QString nameList(const QStringList& names)
@@ -130,19 +167,18 @@ QString psdLossesText(const vorn::TPsdLosses& losses)
     if (!losses.Any())
         return {};
     QStringList lines{text(kLossHeading)};
-    for (int kind = 0; kind < vorn::kPsdLossKinds; ++kind) {
-        const auto& names = losses.names[static_cast<std::size_t>(kind)];
+    for (const PsdLossLine& line : kPsdLossLines) {
+        const auto& names = losses.Of(line.kind);
         if (names.empty())
             continue;
         QStringList shown;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            QString name = QString::fromStdWString(names[i]);
-            const bool blend = kind == static_cast<int>(vorn::EPsdLoss::kBlendMode);
-            if (blend && i < losses.blendModes.size())
+            QString name = shownName(names[i]);
+            if (line.kind == vorn::EPsdLoss::kBlendMode && i < losses.blendModes.size())
                 name += QStringLiteral(" (") + text(kForeignBlendFirst + losses.blendModes[i]) + QLatin1Char(')');
             shown.push_back(name);
         }
-        lines.push_back(QStringLiteral("\u2022 ") + text(kLossFirstKind + kind).arg(nameList(shown)));
+        lines.push_back(QStringLiteral("\u2022 ") + text(line.text).arg(nameList(shown)));
     }
     return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + text(kLossSaveOver);
 }
@@ -150,4 +186,29 @@ QString psdLossesText(const vorn::TPsdLosses& losses)
 QString psdSaveOverLossesQuestion()
 {
     return text(kSaveOverQuestion);
+}
+
+QString nativeLossesText(const vorn::TKvxReadInfo& info)
+{
+    const struct {
+        const std::vector<std::wstring>& names;
+        int text;
+    } kLines[] = {{info.droppedLayers, kNativeDropped}, {info.missingLayers, kNativeMissing}};
+    QStringList lines{text(kNativeLossHeading)};
+    for (const auto& line : kLines) {
+        if (line.names.empty())
+            continue;
+        QStringList shown;
+        for (const std::wstring& name : line.names)
+            shown.push_back(shownName(name));
+        lines.push_back(QStringLiteral("\u2022 ") + text(line.text).arg(nameList(shown)));
+    }
+    if (lines.size() == 1)
+        return {};
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + text(kNativeLossSaveOver);
+}
+
+QString nativeSaveOverLossesQuestion()
+{
+    return text(kNativeSaveOverQuestion);
 }

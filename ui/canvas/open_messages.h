@@ -1,7 +1,8 @@
 #pragma once
 // What the user reads when opening a file goes wrong or loses something:
-// the readers' reasons for refusing a file, and the parts of a PSD file a
-// document cannot keep, in the language in force (documentWindow texts).
+// the readers' reasons for refusing a file, the parts of a PSD file a
+// document cannot keep and the layers of a native file that did not open
+// whole, in the language in force (documentWindow texts).
 #include "engine/file/native_save_options.h"
 #include "engine/file/psd_format.h"
 
@@ -23,3 +24,12 @@ QString psdLossesText(const vorn::TPsdLosses& losses);
 // The question before a save over the PSD file a document was opened from
 // with losses.
 QString psdSaveOverLossesQuestion();
+
+// The message telling which layers of a native file did not open as they
+// were saved: those left out and those that opened without some of their
+// pixels or objects, by name (a few, then how many more), and that saving
+// over the file makes the loss permanent. Empty when every layer opened.
+QString nativeLossesText(const vorn::TKvxReadInfo& info);
+// The question before a save over the native file a document was opened
+// from with layers missing.
+QString nativeSaveOverLossesQuestion();

@@ -205,6 +205,9 @@ bool WidgetChild::openKvx(const std::wstring& path, QString* reason)
             *reason = nativeOpenFailureText(info.error);
         return false;
     }
+    openNotice = nativeLossesText(info);
+    lossyPath = openNotice.isEmpty() ? QString() : QString::fromStdWString(path);
+    lossyPathIsPsd = false;
     fresh->name = path;
     fresh->modified = 0;
     return adoptDocument(std::move(fresh));
@@ -233,7 +236,8 @@ bool WidgetChild::openPsd(const std::wstring& path, QString* reason)
         return false;
     }
     openNotice = psdLossesText(options.losses);
-    lossyPsdPath = options.losses.Any() ? QString::fromStdWString(path) : QString();
+    lossyPath = options.losses.Any() ? QString::fromStdWString(path) : QString();
+    lossyPathIsPsd = true;
     fresh->name = path;
     fresh->modified = 0;
     return adoptDocument(std::move(fresh));

@@ -74,6 +74,8 @@ public:
     [[nodiscard]] bool newFromTiled1(const vorn::TiledImage1& image, int dpi);
     // Reads a native document; false (with the window's empty document
     // kept) when the file cannot be read, the reader's reason in *reason.
+    // Layers that did not open whole become the open notice, and a save
+    // over that file asks first.
     [[nodiscard]] bool openKvx(const std::wstring& path, QString* reason = nullptr);
     // Reads a PSD file into 32-bit layers; false when it cannot be read,
     // the reader's reason in *reason. What the file held that a document
@@ -285,8 +287,8 @@ private:
     void afterRelease(int flags);
     bool writeNative(const QString& path);
     void showFileError(int textIndex, const QString& path);
-    // False when the user declines to save over the PSD file the document
-    // was opened from with parts left out.
+    // False when the user declines to save over the file the document was
+    // opened from with parts left out.
     bool confirmSaveOverLosses(const QString& path);
 
     WindowServices* mainWindow = nullptr;
@@ -322,9 +324,10 @@ private:
     std::unique_ptr<ViewSliderAdapter> vSlider;
     std::unique_ptr<vorn::CAutoSaveSession> autoSave;
     QString openNotice;
-    // The PSD file the document came from with parts left out, until a
-    // save writes over it.
-    QString lossyPsdPath;
+    // The file the document came from with parts left out, until a save
+    // writes over it, and whether it is a PSD file (else a native one).
+    QString lossyPath;
+    bool lossyPathIsPsd = false;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

@@ -51,6 +51,18 @@ void storeFolder(WindowServices* window, const char* key, const QString& path)
         (void)config->setValue(QLatin1String(key), QFileInfo(path).absolutePath());
 }
 
+// Two spellings of one file ("./a.psd", a link to it) are the same file.
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
 bool writePsdDocument(const QString& path, vorn::CMangaDocument& document, const vorn::TPsdSaveOptions& options)
 {
     vorn::CImage32 thumbnail;
@@ -76,16 +88,15 @@ bool WidgetChild::save()
     const QString name = documentName();
     if (name == QLatin1String("Untitled"))
         return saveAs();
-    if (!confirmSaveOverLosses(name))
-        return false;
     return saveToPath(name);
 }
 
 bool WidgetChild::confirmSaveOverLosses(const QString& path)
 {
-    if (lossyPsdPath.isEmpty() || path != lossyPsdPath)
+    if (lossyPath.isEmpty() || !sameFile(path, lossyPath))
         return true;
-    QMessageBox box(QMessageBox::Question, QString(), psdSaveOverLossesQuestion() + QStringLiteral("\n\n") + path,
+    const QString question = lossyPathIsPsd ? psdSaveOverLossesQuestion() : nativeSaveOverLossesQuestion();
+    QMessageBox box(QMessageBox::Question, QString(), question + QStringLiteral("\n\n") + path,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
@@ -120,6 +131,9 @@ bool WidgetChild::saveAs()
 
 bool WidgetChild::saveToPath(const QString& path, bool asked)
 {
+    // Save and Save As alike: the file still holds what the document lost.
+    if (!confirmSaveOverLosses(path))
+        return false;
     if (!prepareForOutput())
         return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -196,8 +210,8 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
     doc.name = path.toStdWString();
     doc.modified = 0;
     // What the file lacked is now lost from it: no more questions.
-    if (path == lossyPsdPath)
-        lossyPsdPath.clear();
+    if (!lossyPath.isEmpty() && sameFile(path, lossyPath))
+        lossyPath.clear();
     updateWindowTitle(QString());
     storeFolder(mainWindow, "main/saveFolder", path);
     if (mainWindow)
