@@ -5,8 +5,10 @@
 #include "engine/support/config_values.h"
 #include "engine/support/file_system.h"
 #include "engine/text/text_engine.h"
+#include "platform/file_name_codec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
@@ -56,6 +58,18 @@ QString recentFileKey(int n)
     return QStringLiteral("mru/file") + QString::number(n);
 }
 
+// A path as a settings value: text, unless the name holds bytes that are not
+// UTF-8, which the UTF-8 file would lose; such a path is kept as its bytes.
+QVariant settingsValueOfPath(const QString& path)
+{
+    return vorn::IsWholeUnicode(path) ? QVariant(path) : QVariant(QFile::encodeName(path));
+}
+
+QString pathOfSettingsValue(const QVariant& value)
+{
+    return value.type() == QVariant::ByteArray ? QFile::decodeName(value.toByteArray()) : value.toString();
+}
+
 } // namespace
 
 QString dockPanelKeyGroup(DockPanel panel)
@@ -87,6 +101,16 @@ bool ConfigFile::sync()
 QVariant ConfigFile::value(const QString& key, const QVariant& fallback) const
 {
     return settings->value(key, fallback);
+}
+
+QString ConfigFile::pathValue(const QString& key) const
+{
+    return pathOfSettingsValue(settings->value(key));
+}
+
+bool ConfigFile::setPathValue(const QString& key, const QString& path)
+{
+    return setValue(key, settingsValueOfPath(path));
 }
 
 bool ConfigFile::contains(const QString& key) const
@@ -228,7 +252,7 @@ QStringList ConfigFile::readRecentFiles() const
     for (int n = 0; n < kRecentFileCount; ++n) {
         const QString key = recentFileKey(n);
         if (settings->contains(key))
-            files.append(settings->value(key).toString());
+            files.append(pathOfSettingsValue(settings->value(key)));
     }
     return files;
 }
@@ -238,7 +262,7 @@ bool ConfigFile::writeRecentFiles(const QStringList& files)
     for (int n = 0; n < kRecentFileCount; ++n)
         settings->remove(recentFileKey(n));
     for (int n = 0; n < files.size() && n < kRecentFileCount; ++n)
-        settings->setValue(recentFileKey(n), files.at(n));
+        settings->setValue(recentFileKey(n), settingsValueOfPath(files.at(n)));
     return sync();
 }
 
@@ -281,12 +305,12 @@ void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, Q
 
 QString storedOpenFolder(const ConfigFile* config, const QString& key)
 {
-    const QString stored = config ? config->value(key).toString() : QString();
+    const QString stored = config ? config->pathValue(key) : QString();
     return vorn::ExistingFolderOrDefault(stored);
 }
 
 void rememberFolderOf(ConfigFile* config, const QString& key, const QString& filePath)
 {
     if (config)
-        (void)config->setValue(key, QFileInfo(filePath).dir().path());
+        (void)config->setPathValue(key, QFileInfo(filePath).dir().path());
 }

@@ -81,6 +81,10 @@ public:
     bool contains(const QString& key) const;
     // Writes and synchronises; false when the file could not be written.
     bool setValue(const QString& key, const QVariant& value);
+    // A file or folder path: stored as text, or as the name's bytes when it
+    // holds bytes that are not UTF-8, which the UTF-8 file would lose.
+    QString pathValue(const QString& key) const;
+    bool setPathValue(const QString& key, const QString& path);
 
     // --- Main-window options -------------------------------------------------
     void readOptions(MainOptions& options) const;

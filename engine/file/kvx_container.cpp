@@ -11,6 +11,7 @@
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
 #include "engine/file/xml_text.h"
+#include "platform/file_name_codec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,7 +163,7 @@ bool CanReplace(const std::wstring& path)
 
 std::wstring WideFromNative(const std::string& native)
 {
-    return QFile::decodeName(QByteArray::fromStdString(native)).toStdWString();
+    return WidePath(QFile::decodeName(QByteArray::fromStdString(native)));
 }
 
 // What saves of this document killed before they finished left beside it:

@@ -1,5 +1,7 @@
 #include "engine/support/file_system.h"
 
+#include "platform/file_name_codec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +24,10 @@ StoredPaths& Stored()
     return paths;
 }
 
+// Paths keep the bytes of names that are not UTF-8.
 std::wstring ToWide(const QString& s)
 {
-    return s.toStdWString();
+    return WidePath(s);
 }
 
 QString WithSlash(QString dir)

@@ -15,6 +15,7 @@ using TestApplication = QGuiApplication;
 #include <gtest/gtest.h>
 
 #include "engine/edit/engine_context.h"
+#include "platform/file_name_codec.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // File names as the program decodes them.
+    vorn::InstallFileNameCodec();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultColours);

@@ -7,6 +7,7 @@
 #include "ui/kit/window_services.h"
 #include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
+#include "platform/file_name_codec.h"
 #include "ui/canvas/transform_bars.h"
 #include "ui/kit/widget_processing.h"
 
@@ -109,10 +110,13 @@ void WidgetCentral::dropEvent(QDropEvent* event)
     if (data->hasUrls()) {
         // No suffix test here: the open command decides what it can read.
         for (const QUrl& url : data->urls()) {
+            // The name's own bytes: toLocalFile would replace those that
+            // are not UTF-8, naming a file that does not exist.
+            const QString path = vorn::LocalFilePath(url);
             appendDebugLog(url.path(QUrl::FullyDecoded));
-            appendDebugLog(url.toLocalFile());
+            appendDebugLog(path);
             if (window->panelLinks().openDocument)
-                window->panelLinks().openDocument(url.toLocalFile(), true);
+                window->panelLinks().openDocument(path, true);
         }
         if (DocumentWindow* active = window->currentChild())
             active->updateLayout();

@@ -20,6 +20,7 @@
 #include "engine/view/canvas_view.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
+#include "platform/file_name_codec.h"
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/dialog_export.h"
@@ -42,13 +43,13 @@ namespace {
 QString storedFolder(const WindowServices* window, const char* key)
 {
     const ConfigFile* config = window ? window->configSettings() : nullptr;
-    return config ? config->value(QLatin1String(key)).toString() : QString();
+    return config ? config->pathValue(QLatin1String(key)) : QString();
 }
 
 void storeFolder(WindowServices* window, const char* key, const QString& path)
 {
     if (ConfigFile* config = window ? window->configSettings() : nullptr)
-        (void)config->setValue(QLatin1String(key), QFileInfo(path).absolutePath());
+        (void)config->setPathValue(QLatin1String(key), QFileInfo(path).absolutePath());
 }
 
 // Two spellings of one file ("./a.psd", a link to it) are the same file.
@@ -68,7 +69,7 @@ bool writePsdDocument(const QString& path, vorn::CMangaDocument& document, const
     vorn::CImage32 thumbnail;
     const bool haveThumbnail = vorn::MakePsdThumbnail(document, thumbnail);
     const ProcessingScope busy;
-    return vorn::WritePsd(path.toStdWString(), document, options, haveThumbnail ? &thumbnail : nullptr,
+    return vorn::WritePsd(vorn::WidePath(path), document, options, haveThumbnail ? &thumbnail : nullptr,
                           vorn::EncodePsdJpegThumbnail, processingProgress);
 }
 
@@ -207,7 +208,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
         showFileError(3, path);
         return false;
     }
-    doc.name = path.toStdWString();
+    doc.name = vorn::WidePath(path);
     doc.modified = 0;
     // What the file lacked is now lost from it: no more questions.
     if (!lossyPath.isEmpty() && sameFile(path, lossyPath))
@@ -230,7 +231,7 @@ bool WidgetChild::writeNative(const QString& path)
     // The writer needs memory more than the view does for the moment.
     view.ReleaseDisplayImages(w, h);
     const vorn::TKvxSaveOptions options;
-    const std::wstring target = path.toStdWString();
+    const std::wstring target = vorn::WidePath(path);
     bool written = false;
     {
         const ProcessingScope busy;
@@ -323,7 +324,7 @@ bool WidgetChild::exportCmyk()
     {
         const vorn::CWaitCursorScope wait;
         const vorn::TPsdSaveOptions options;
-        written = vorn::WritePsdCmyk(path.toStdWString(), doc, options, nullptr, nullptr);
+        written = vorn::WritePsdCmyk(vorn::WidePath(path), doc, options, nullptr, nullptr);
     }
     // A CMYK file that was not written must not pass for one that was.
     if (!written)

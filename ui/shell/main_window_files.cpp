@@ -17,6 +17,7 @@
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
+#include "platform/file_name_codec.h"
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
@@ -183,10 +184,10 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
             window = openPicture(this, path, suffix, reason);
         } else if (suffix == QLatin1String("kvx")) {
-            invalidContainer = !vorn::IsCompleteKvxFile(path.toStdWString());
+            invalidContainer = !vorn::IsCompleteKvxFile(vorn::WidePath(path));
             if (!invalidContainer) {
                 window = new WidgetChild(this);
-                if (!window->openKvx(path.toStdWString(), &reason)) {
+                if (!window->openKvx(vorn::WidePath(path), &reason)) {
                     delete window;
                     window = nullptr;
                 }
@@ -194,7 +195,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         } else if (suffix == QLatin1String("psd") || suffix == QLatin1String("psb")) {
             // The PSD reader also names why a large-document file is refused.
             window = new WidgetChild(this);
-            if (!window->openPsd(path.toStdWString(), &reason)) {
+            if (!window->openPsd(vorn::WidePath(path), &reason)) {
                 delete window;
                 window = nullptr;
             }
@@ -216,7 +217,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         warn(this, message);
         return nullptr;
     }
-    addDocumentWindow(window, path.toStdWString());
+    addDocumentWindow(window, vorn::WidePath(path));
     if (rememberFolder)
         addRecentFile(path);
     // What the file held that was left out, said once.

@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/tablet_application.h"
+#include "platform/file_name_codec.h"
 #include "platform/key_state.h"
 
 #include <QWebSettings>
@@ -14,6 +15,8 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&, cons
 {
     // The title is also the key of the single-instance lock.
     const QString title = QStringLiteral("Tobrelunix") + QStringLiteral(" (32bit)");
+    // Before the first file name is decoded: the command line's included.
+    vorn::InstallFileNameCodec();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
