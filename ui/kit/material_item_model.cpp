@@ -152,16 +152,24 @@ QString MaterialItem::iconFilePath(const QString& settingsFolder) const
 
 QByteArray MaterialItem::toByteArray() const
 {
+    // The icon stays behind: where the bytes land the material is found by
+    // its file, and reading an icon would decode its pictures with Qt's own
+    // readers (and load any file it names).
+    MaterialItem record(*this);
+    // (Clearing a role the item lacks would add an empty entry.)
+    if (record.data(Qt::DecorationRole).isValid())
+        record.setData(QVariant(), Qt::DecorationRole);
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    write(out);
+    record.write(out);
     return bytes;
 }
 
 namespace {
 
-// The value types a library item holds. Others are refused before Qt reads
-// them: some (lists, maps, regions) reserve what a stored count claims.
+// The value types a library item's drag record holds. Others are refused
+// before Qt reads them: some (lists, maps, regions) reserve what a stored
+// count claims, and an icon decodes pictures.
 bool IsItemValueType(quint32 type)
 {
     switch (type) {
@@ -174,7 +182,6 @@ bool IsItemValueType(quint32 type)
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QSize:
-    case QMetaType::QIcon:
         return true;
     default:
         return false;
