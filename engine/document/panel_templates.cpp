@@ -12,7 +12,7 @@ namespace vorn {
 
 namespace {
 
-int RoundAway(double v)
+int RoundAwayToInt(double v)
 {
     return static_cast<int>(std::lround(v));
 }
@@ -21,7 +21,7 @@ int RoundAway(double v)
 // whole millimetres.
 bool GuideTakesPanels(const TComicGuide& guide)
 {
-    return guide.visible && RoundAway(guide.innerWidth * 10.0) == 180 && RoundAway(guide.innerHeight * 10.0) == 270;
+    return guide.visible && RoundAwayToInt(guide.innerWidth * 10.0) == 180 && RoundAwayToInt(guide.innerHeight * 10.0) == 270;
 }
 
 // Left edges of the 8.5 cm columns: two per page, 1 cm apart.
@@ -30,11 +30,11 @@ std::vector<int> ColumnLefts(const TComicGuide& guide, int layerWidth, int colW,
     const double w = layerWidth;
     if (!guide.spread) {
         const double m = (w - CmToPixelF(guide.innerWidth, dpi)) * 0.5;
-        return {RoundAway(m), RoundAway(w - m - colW)};
+        return {RoundAwayToInt(m), RoundAwayToInt(w - m - colW)};
     }
     const double m = (w - CmToPixelF(guide.innerWidth + guide.outerWidth + guide.spineWidth, dpi)) * 0.5;
     const double gap = CmToPixelF(1.0, dpi);
-    return {RoundAway(m), RoundAway(gap + colW + m), RoundAway(w - m - 2.0 * colW - gap), RoundAway(w - m - colW)};
+    return {RoundAwayToInt(m), RoundAwayToInt(gap + colW + m), RoundAwayToInt(w - m - 2.0 * colW - gap), RoundAwayToInt(w - m - colW)};
 }
 
 void InsertPanel(CMangaMaterialList& materials, int x0, int y0, int x1, int y1, int fw)
@@ -55,10 +55,10 @@ void CMangaLayer::AddPanelTemplateA(const TComicGuide& guide, int fw, int dpi)
 {
     if (!GuideTakesPanels(guide))
         return;
-    const int colW = RoundAway(CmToPixelF(8.5, dpi));
-    const int top = RoundAway((GetHeight() - CmToPixelF(guide.innerHeight, dpi)) * 0.5);
-    const int rowH = RoundAway(CmToPixelF(6.3, dpi));
-    const int step = RoundAway(CmToPixelF(6.9, dpi));
+    const int colW = RoundAwayToInt(CmToPixelF(8.5, dpi));
+    const int top = RoundAwayToInt((GetHeight() - CmToPixelF(guide.innerHeight, dpi)) * 0.5);
+    const int rowH = RoundAwayToInt(CmToPixelF(6.3, dpi));
+    const int step = RoundAwayToInt(CmToPixelF(6.9, dpi));
     for (int x : ColumnLefts(guide, GetWidth(), colW, dpi)) {
         for (int k = 0; k < 4; ++k) {
             const int y0 = top + k * step;
@@ -72,12 +72,12 @@ void CMangaLayer::AddPanelTemplateB(const TComicGuide& guide, int fw, int dpi)
 {
     if (!GuideTakesPanels(guide))
         return;
-    const int colW = RoundAway(CmToPixelF(8.5, dpi));
-    const int top = RoundAway((GetHeight() - CmToPixelF(guide.innerHeight, dpi)) * 0.5);
-    const int stripH = RoundAway(CmToPixelF(1.8, dpi));
-    const int rowH = RoundAway(CmToPixelF(5.8, dpi));
-    const int step = RoundAway(CmToPixelF(6.3, dpi));
-    const int first = RoundAway(CmToPixelF(2.3, dpi));
+    const int colW = RoundAwayToInt(CmToPixelF(8.5, dpi));
+    const int top = RoundAwayToInt((GetHeight() - CmToPixelF(guide.innerHeight, dpi)) * 0.5);
+    const int stripH = RoundAwayToInt(CmToPixelF(1.8, dpi));
+    const int rowH = RoundAwayToInt(CmToPixelF(5.8, dpi));
+    const int step = RoundAwayToInt(CmToPixelF(6.3, dpi));
+    const int first = RoundAwayToInt(CmToPixelF(2.3, dpi));
     for (int x : ColumnLefts(guide, GetWidth(), colW, dpi)) {
         InsertPanel(materials, x, top, x + colW, top + stripH, fw);
         for (int k = 0; k < 4; ++k) {

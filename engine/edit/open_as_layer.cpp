@@ -14,9 +14,8 @@ namespace vorn {
 
 bool IsLayerPictureSuffix(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
-           || suffix == QLatin1String("bmp") || suffix == QLatin1String("gif");
+    const std::optional<EPictureFormat> format = PictureFormatOfSuffix(QFileInfo(path).suffix());
+    return format && kPictureFiles.Has(*format);
 }
 
 bool OpenPictureAsLayer(const TEditContext& context, const QString& path, TPicture* outPicture)
@@ -26,7 +25,7 @@ bool OpenPictureAsLayer(const TEditContext& context, const QString& path, TPictu
     const CWaitCursorScope wait;
     TPicture picture = ReadPicture(path);
     CImage32 pixels;
-    const bool decoded = picture.result == EPictureRead::Ok && PictureToImage(picture.image, pixels);
+    const bool decoded = picture.HasImage() && PictureToImage(picture.image, pixels);
     picture.image = QImage();
     if (decoded)
         (void)PasteImage32(context, pixels, std::string());

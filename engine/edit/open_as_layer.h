@@ -18,10 +18,11 @@ inline constexpr char kOpenAsLayerUndoName[] = "File open as layer";
 // The suffixes taken, in any case.
 bool IsLayerPictureSuffix(const QString& path);
 
-// One file read and, when it decodes, pasted as a layer (a step with an
-// empty name). False, reading nothing, for a path of another suffix. The
-// read's result goes to outPicture (may be null) without its pixels, so the
-// caller can tell why a file was refused.
+// One file read and, when it decodes (also when damaged), pasted as a layer
+// (a step with an empty name). False, reading nothing, for a path of another
+// suffix. The read's result goes to outPicture (may be null) without its
+// pixels, so the caller can tell why a file was refused or that it was
+// damaged.
 bool OpenPictureAsLayer(const TEditContext& context, const QString& path, TPicture* outPicture);
 
 // File > Open as Layer: every path through OpenPictureAsLayer, the layers

@@ -1,44 +1,158 @@
 #include "engine/image/picture_file.h"
 
+#include "engine/image/picture_completeness.h"
+#include "engine/image/picture_decode_warnings.h"
+
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vorn {
 namespace {
 
-TPicture ReadFrom(QImageReader& reader, int maxSide)
+struct TPictureFormatNames {
+    EPictureFormat format;
+    // The reader's name, then the names Qt may give the format when it
+    // recognises the content.
+    const char* reader;
+    const char* alias;
+    const char* suffixes[2];
+    const char* types[3];
+    // Bytes a decoded pixel takes where the reader does not say its pixel
+    // format before decoding (Qt's GIF reader decodes to 32-bit words).
+    int bytesPerPixel;
+};
+
+constexpr TPictureFormatNames kPictureFormatNames[] = {
+    {EPictureFormat::Png, "png", "png", {"png", nullptr}, {"image/png", nullptr, nullptr}, 8},
+    {EPictureFormat::Jpeg, "jpeg", "jpg", {"jpg", "jpeg"}, {"image/jpeg", "image/jpg", nullptr}, 4},
+    {EPictureFormat::Bmp, "bmp", "dib", {"bmp", nullptr}, {"image/bmp", "image/x-bmp", "image/x-ms-bmp"}, 4},
+    {EPictureFormat::Gif, "gif", "gif", {"gif", nullptr}, {"image/gif", nullptr, nullptr}, 4},
+};
+
+const TPictureFormatNames& NamesOf(EPictureFormat format)
+{
+    return kPictureFormatNames[static_cast<int>(format)];
+}
+
+template <std::size_t N>
+bool NamedIn(const char* const (&names)[N], const QString& name)
+{
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* n) { return n && name == QLatin1String(n); });
+}
+
+// The format of a name Qt's readers give.
+std::optional<EPictureFormat> PictureFormatOfReaderName(const QByteArray& name)
+{
+    for (const TPictureFormatNames& names : kPictureFormatNames)
+        if (name == names.reader || name == names.alias)
+            return names.format;
+    return std::nullopt;
+}
+
+std::int64_t DecodedBytes(int width, int height, QImage::Format format, int bytesPerPixel)
+{
+    const int depth = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    const std::int64_t rowBytes = depth > 0 ? (static_cast<std::int64_t>(width) * depth + 31) / 32 * 4
+                                            : static_cast<std::int64_t>(width) * bytesPerPixel;
+    return rowBytes * height;
+}
+
+// Where the reader says its pixel format ahead, the image it decodes into is
+// made here and cleared (Qt's PNG, JPEG and BMP readers fill an image of the
+// right size and format they are given): the rows a reader that stops early
+// never reaches are then empty, not whatever the memory held.
+QImage PreparedPicture(int width, int height, QImage::Format format)
+{
+    if (format == QImage::Format_Invalid)
+        return QImage();
+    QImage image(width, height, format);
+    if (!image.isNull())
+        image.fill(Qt::transparent);
+    return image;
+}
+
+TPicture Refused(TPicture picture, EPictureRead result, QImageReader::ImageReaderError error)
+{
+    picture.result = result;
+    picture.readError = error;
+    picture.image = QImage();
+    return picture;
+}
+
+TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictureFormats formats, int maxSide)
 {
     TPicture picture;
     picture.maxSide = maxSide;
+    const qint64 start = device.pos();
+    // Every installed reader may look at the first bytes; only the one of
+    // the format found decodes, and only when that format is listed.
+    const QByteArray content = QImageReader::imageFormat(&device).toLower();
+    if (content.isEmpty())
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::UnsupportedFormatError);
+    const std::optional<EPictureFormat> found = PictureFormatOfReaderName(content);
+    if (!found || !formats.Has(*found) || (named && *named != *found))
+        return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
+
+    const TPictureFormatNames& names = NamesOf(*found);
+    const CDecodeWarnings warnings;
+    QImageReader reader(&device, names.reader);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
     // Only the header is read here.
     const QSize declared = reader.size();
-    if (!declared.isValid()) {
-        picture.readError = reader.error();
-        return picture;
-    }
+    if (!declared.isValid())
+        return Refused(picture, EPictureRead::Unreadable, reader.error());
     picture.width = declared.width();
     picture.height = declared.height();
-    if (picture.width > maxSide || picture.height > maxSide) {
-        picture.result = EPictureRead::TooLarge;
-        return picture;
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        picture.readError = reader.error();
-        return picture;
-    }
+    const QImage::Format format = reader.imageFormat();
+    picture.bytes = DecodedBytes(picture.width, picture.height, format, names.bytesPerPixel);
+    if (picture.SideTooLarge() || picture.bytes > picture.maxBytes)
+        return Refused(picture, EPictureRead::TooLarge, QImageReader::UnknownError);
+
+    QImage image = PreparedPicture(picture.width, picture.height, format);
+    if (format != QImage::Format_Invalid && image.isNull())
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::UnknownError);
+    const uchar* const prepared = image.isNull() ? nullptr : image.constBits();
+    const bool read = reader.read(&image);
+    if (image.isNull())
+        return Refused(picture, EPictureRead::Unreadable, reader.error());
     // A reader whose pixels disagree with its header is not believed either.
-    if (image.width() > maxSide || image.height() > maxSide) {
-        picture.result = EPictureRead::TooLarge;
+    if (image.width() > maxSide || image.height() > maxSide ||
+        static_cast<std::int64_t>(image.sizeInBytes()) > picture.maxBytes)
+        return Refused(picture, EPictureRead::TooLarge, QImageReader::UnknownError);
+    // What a failed read leaves is known only in the image prepared for it.
+    if (!read && (image.constBits() != prepared || image.size() != declared))
+        return Refused(picture, EPictureRead::Unreadable, reader.error());
+    const bool whole = read && !warnings.Damaged() && PictureDataComplete(device, start, *found);
+    picture.result = whole ? EPictureRead::Ok : EPictureRead::Damaged;
+    picture.readError = read ? QImageReader::UnknownError : reader.error();
+    picture.image = std::move(image);
+    return picture;
+}
+
+// A file whose name says its format (none: a name the program reads no
+// picture under).
+TPicture ReadPictureFile(const QString& path, std::optional<EPictureFormat> named, TPictureFormats formats,
+                         int maxSide)
+{
+    TPicture picture;
+    picture.maxSide = maxSide;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        picture.readError = file.exists() ? QImageReader::DeviceError : QImageReader::FileNotFoundError;
         return picture;
     }
-    picture.image = std::move(image);
-    picture.result = EPictureRead::Ok;
-    return picture;
+    if (!named || !formats.Has(*named))
+        return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
+    return ReadFrom(file, named, formats, maxSide);
 }
 
 bool IsArgbWords(QImage::Format format)
@@ -49,20 +163,42 @@ bool IsArgbWords(QImage::Format format)
 
 } // namespace
 
-TPicture ReadPicture(const QString& path, int maxSide)
+std::optional<EPictureFormat> PictureFormatOfSuffix(const QString& suffix)
 {
-    QImageReader reader(path);
-    return ReadFrom(reader, maxSide);
+    const QString lower = suffix.toLower();
+    for (const TPictureFormatNames& names : kPictureFormatNames)
+        if (NamedIn(names.suffixes, lower))
+            return names.format;
+    return std::nullopt;
 }
 
-TPicture ReadPictureBytes(const QByteArray& bytes, int maxSide)
+std::optional<EPictureFormat> PictureFormatOfMimeType(const QString& type)
+{
+    const QString lower = type.toLower();
+    for (const TPictureFormatNames& names : kPictureFormatNames)
+        if (NamedIn(names.types, lower))
+            return names.format;
+    return std::nullopt;
+}
+
+TPicture ReadPicture(const QString& path, int maxSide, TPictureFormats formats)
+{
+    return ReadPictureFile(path, PictureFormatOfSuffix(QFileInfo(path).suffix()), formats, maxSide);
+}
+
+TPicture ReadPictureBytes(const QByteArray& bytes, int maxSide, TPictureFormats formats,
+                          std::optional<EPictureFormat> declared)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer);
-    return ReadFrom(reader, maxSide);
+    return ReadFrom(buffer, declared, formats, maxSide);
+}
+
+TPicture ReadPictureAs(const QString& path, EPictureFormat format, int maxSide)
+{
+    return ReadPictureFile(path, format, TPictureFormats{TPictureFormats::Bit(format)}, maxSide);
 }
 
 bool CPictureRows::Read(int y, TBpp32* out)
@@ -99,12 +235,12 @@ bool PictureToImage(const QImage& picture, CImage32& image)
     return true;
 }
 
-EPictureRead ReadPictureImage(const QString& path, CImage32& image, int maxSide)
+EPictureRead ReadPictureImage(const QString& path, CImage32& image, int maxSide, TPictureFormats formats)
 {
-    const TPicture picture = ReadPicture(path, maxSide);
-    if (picture.result != EPictureRead::Ok)
+    const TPicture picture = ReadPicture(path, maxSide, formats);
+    if (!picture.HasImage())
         return picture.result;
-    return PictureToImage(picture.image, image) ? EPictureRead::Ok : EPictureRead::Unreadable;
+    return PictureToImage(picture.image, image) ? picture.result : EPictureRead::Unreadable;
 }
 
 } // namespace vorn

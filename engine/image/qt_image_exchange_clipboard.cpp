@@ -36,24 +36,33 @@ bool PlaceImage(const QImage& qimage)
     return true;
 }
 
-// Another program's picture arrives as encoded bytes, decoded here only once
-// its declared size has passed the check; a picture this program placed is
-// already a whole image.
+// Another program's picture arrives as encoded bytes under a picture type,
+// decoded only here: a type this program reads, content of that format, a
+// size within the limits, and read whole (a damaged picture, with no one to
+// tell, is not pasted). Bytes under other types (SVG, TIFF, WebP ...) are
+// never decoded, and when a program offers picture bytes the platform's own
+// decoded form of them, which takes any format, is not used either. A
+// picture this program placed is already a whole image.
 QImage ClipboardPicture(const QMimeData& data)
 {
-    for (const QString& format : data.formats()) {
-        if (!format.startsWith(QLatin1String("image/")))
+    bool offersBytes = false;
+    for (const QString& type : data.formats()) {
+        if (!type.startsWith(QLatin1String("image/")))
             continue;
-        const QByteArray bytes = data.data(format);
+        offersBytes = true;
+        const std::optional<EPictureFormat> format = PictureFormatOfMimeType(type);
+        if (!format)
+            continue;
+        const QByteArray bytes = data.data(type);
         if (bytes.isEmpty())
             continue;
-        TPicture picture = ReadPictureBytes(bytes);
+        TPicture picture = ReadPictureBytes(bytes, kMaxImageSide, kPictureFiles, format);
         if (picture.result == EPictureRead::TooLarge)
             return QImage();
         if (picture.result == EPictureRead::Ok)
             return std::move(picture.image);
     }
-    return qvariant_cast<QImage>(data.imageData());
+    return offersBytes ? QImage() : qvariant_cast<QImage>(data.imageData());
 }
 
 QVector<QRgb> GreyTable()

@@ -23,10 +23,11 @@ bool ClipboardHasText();
 // alpha; premultiplied content is unpremultiplied), 1 bit into image1 (the
 // indices inverted, so the program's own 1-bit images come back as they
 // went), any other depth into mask8 as 255 - luminance; outDepth becomes 32,
-// 1 or 8. Another program's picture is decoded through picture_file.h, so
-// one declaring a size past the limit is not decoded. False when there is no
-// image or reading it fails; the images that do not match the depth, and
-// outDepth on failure, stay untouched.
+// 1 or 8. Another program's picture is decoded through picture_file.h, and
+// only from PNG, JPEG, BMP or GIF bytes whose content is what their type
+// says, within the size limits and whole. False when there is no image or
+// reading it fails; the images that do not match the depth, and outDepth on
+// failure, stay untouched.
 [[nodiscard]] bool ClipboardGetImage(CImage32& image32, CImage8& mask8, CImage1& image1, int& outDepth);
 // The clipboard never offers a bitmap of the other kinds.
 inline bool ClipboardNoBitmap() { return false; }

@@ -28,6 +28,7 @@
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/dialogs/picture_refusal.h"
 #include "ui/kit/widget_processing.h"
 
 #include <QCloseEvent>
@@ -36,6 +37,8 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScrollBar>
+
+#include <cmath>
 
 vorn::TTabletState& lastTabletSample()
 {
@@ -241,6 +244,38 @@ bool WidgetChild::openPsd(const std::wstring& path, QString* reason)
     fresh->name = path;
     fresh->modified = 0;
     return adoptDocument(std::move(fresh));
+}
+
+bool WidgetChild::openPicture(const QString& path, QString* reason)
+{
+    vorn::TPicture picture;
+    {
+        const vorn::CWaitCursorScope wait;
+        picture = vorn::ReadPicture(path);
+    }
+    if (!picture.HasImage()) {
+        if (reason) {
+            const QString refusal = pictureRefusalText(picture);
+            *reason = refusal.isEmpty() ? pictureOpenFailureText(picture.readError) : refusal;
+        }
+        return false;
+    }
+    constexpr double kDotsPerMetrePerDpi = 39.37007874015748;
+    const int dpi = static_cast<int>(std::lround(picture.image.dotsPerMeterX() / kDotsPerMetrePerDpi));
+    const QString notice = pictureRefusalText(picture);
+    if (!newFromPicture(std::move(picture.image), dpi)) {
+        if (reason)
+            *reason = openOutOfMemoryText();
+        return false;
+    }
+    vorn::CColorManager& colours = *document()->colorManager;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        (void)colours.LoadPngIccProfile(path);
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        (void)colours.LoadJpegIccProfile(path);
+    openNotice = notice;
+    return true;
 }
 
 QString WidgetChild::takeOpenNotice()

@@ -82,8 +82,14 @@ public:
     // cannot keep becomes the open notice, and a save over that file asks
     // first.
     [[nodiscard]] bool openPsd(const std::wstring& path, QString* reason = nullptr);
+    // Reads a PNG, JPEG, BMP or GIF file (engine/image/picture_file.h) into
+    // one 32-bit layer at the resolution it states, with a PNG's or JPEG's
+    // colour profile; false when it cannot be read or is refused, the reason
+    // in *reason. A damaged file opens with that as the open notice.
+    [[nodiscard]] bool openPicture(const QString& path, QString* reason = nullptr);
     // The message to show once the window is up (what the file it was
-    // opened from held that was left out); empty after the first call.
+    // opened from held that was left out, or that it was damaged); empty
+    // after the first call.
     QString takeOpenNotice();
 
     // --- DocumentWindow ------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "engine/file/material_library.h"
 #include "engine/image/material_images.h"
+#include "engine/image/picture_file.h"
 #include "l10n/uitext.h"
 
 #include <QDataStream>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMimeData>
+#include <QPixmap>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QVector>
@@ -22,6 +24,15 @@ const char* const MaterialItemModel::folderMimeType = "application/vnd.tobreluni
 const char* const MaterialItemModel::materialMimeType = "application/vnd.tobrelunix.materialitemmodel.material";
 
 namespace {
+
+// The icon the library wrote for a material: PNG whatever the material's
+// suffix, read like any picture from outside (a library may have been
+// copied in from elsewhere), so no other reader ever sees it.
+QIcon libraryIconOf(const QString& path)
+{
+    const vorn::TPicture picture = vorn::ReadPictureAs(path, vorn::EPictureFormat::Png);
+    return picture.result == vorn::EPictureRead::Ok ? QIcon(QPixmap::fromImage(picture.image)) : QIcon();
+}
 
 int IntRole(const QStandardItem* item, int role, int fallback)
 {
@@ -85,7 +96,7 @@ MaterialItem* MaterialItem::createFromFile(const QStandardItem* parent, const QS
     item->setText(record.label);
     item->setData(record.fileName, FileNameRole);
     item->setData(QSize(record.width, record.height), SizeRole);
-    item->setData(QIcon(item->iconFilePath(settingsFolder)), Qt::DecorationRole);
+    item->setData(libraryIconOf(item->iconFilePath(settingsFolder)), Qt::DecorationRole);
     return item;
 }
 
@@ -141,16 +152,24 @@ QString MaterialItem::iconFilePath(const QString& settingsFolder) const
 
 QByteArray MaterialItem::toByteArray() const
 {
+    // The icon stays behind: where the bytes land the material is found by
+    // its file, and reading an icon would decode its pictures with Qt's own
+    // readers (and load any file it names).
+    MaterialItem record(*this);
+    // (Clearing a role the item lacks would add an empty entry.)
+    if (record.data(Qt::DecorationRole).isValid())
+        record.setData(QVariant(), Qt::DecorationRole);
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    write(out);
+    record.write(out);
     return bytes;
 }
 
 namespace {
 
-// The value types a library item holds. Others are refused before Qt reads
-// them: some (lists, maps, regions) reserve what a stored count claims.
+// The value types a library item's drag record holds. Others are refused
+// before Qt reads them: some (lists, maps, regions) reserve what a stored
+// count claims, and an icon decodes pictures.
 bool IsItemValueType(quint32 type)
 {
     switch (type) {
@@ -163,7 +182,6 @@ bool IsItemValueType(quint32 type)
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QSize:
-    case QMetaType::QIcon:
         return true;
     default:
         return false;
@@ -419,7 +437,7 @@ void MaterialItemModel::loadKind(int row)
         item->setText(m.label);
         item->setData(m.fileName, MaterialItem::FileNameRole);
         item->setData(QSize(m.width, m.height), MaterialItem::SizeRole);
-        item->setData(QIcon(item->iconFilePath(mSettingsFolder)), Qt::DecorationRole);
+        item->setData(libraryIconOf(item->iconFilePath(mSettingsFolder)), Qt::DecorationRole);
         appendQuietly(parent, item);
     };
     for (const vorn::TMaterialFolderRecord& f : kind.folders) {

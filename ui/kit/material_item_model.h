@@ -44,7 +44,7 @@ public:
     QString iconFilePath(const QString& settingsFolder) const;
 
     // The drag bytes of the item: Qt's own item record (its role and value
-    // entries, then its flags).
+    // entries but the icon, then its flags).
     QByteArray toByteArray() const;
     // Replaces the item's entries and flags with those of drag bytes. Drags
     // may come from other programs: bytes that are no such record, or hold

@@ -29,7 +29,10 @@ void MaterialItemPreview::setMaterialItem(const QModelIndex& index)
     std::unique_ptr<vorn::CImage32> picture;
     if (material) {
         picture = std::make_unique<vorn::CImage32>();
-        if (vorn::ReadPictureImage(material->previewFilePath(mSettingsFolder), *picture) != vorn::EPictureRead::Ok)
+        // The library writes its previews as PNG whatever the material's suffix.
+        const vorn::TPicture preview =
+            vorn::ReadPictureAs(material->previewFilePath(mSettingsFolder), vorn::EPictureFormat::Png);
+        if (preview.result != vorn::EPictureRead::Ok || !vorn::PictureToImage(preview.image, *picture))
             picture.reset();
     }
     // The old picture goes only after the view has let go of it.
@@ -78,7 +81,8 @@ void MaterialItemPreview::mousePressEvent(QMouseEvent* event)
     auto* data = new QMimeData;
     data->setData(QLatin1String(MaterialItemModel::materialMimeType), material->toByteArray());
     drag->setMimeData(data);
-    drag->setPixmap(QPixmap::fromImage(vorn::ReadPicture(material->iconFilePath(mSettingsFolder)).image));
+    drag->setPixmap(QPixmap::fromImage(
+        vorn::ReadPictureAs(material->iconFilePath(mSettingsFolder), vorn::EPictureFormat::Png).image));
     // A move as far as the drop target cares; the library keeps the
     // material whatever the target does with it.
     (void)drag->exec(Qt::MoveAction);

@@ -24,6 +24,15 @@ bool IsPngFile(const QUrl& url)
     return QFileInfo(url.toLocalFile()).suffix().toLower() == QLatin1String("png");
 }
 
+// A material's label is shown as rich text as it stands, and a library's
+// labels come from outside: a label naming an image or a style sheet must
+// not make the list read that file (an image would go through Qt's own
+// readers, of any format and size).
+class MaterialLabelDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+};
+
 const MaterialItem* MaterialOf(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const MaterialItemModel*>(index.model());
@@ -138,7 +147,7 @@ void MaterialItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     context.clip = clip;
     if (opt.state & QStyle::State_Selected)
         context.palette.setColor(QPalette::Text, opt.palette.color(QPalette::Active, QPalette::HighlightedText));
-    QTextDocument doc;
+    MaterialLabelDocument doc;
     doc.setHtml(item->displayHtml());
     doc.documentLayout()->draw(painter, context);
     painter->restore();

@@ -264,7 +264,7 @@ bool WidgetReferenceMain::readPicture(const QString& path, vorn::TPicture& pictu
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isPictureSuffix(suffix)) {
         picture = vorn::ReadPicture(path);
-        return picture.result == vorn::EPictureRead::Ok && model.SetDecodedPicture(picture.image);
+        return picture.HasImage() && model.SetDecodedPicture(picture.image);
     }
     vorn::CImage32 flattened;
     return suffix == QLatin1String("kvx") && readFlattenedDocument(path, flattened) && model.SetPicture(flattened);
@@ -289,6 +289,10 @@ void WidgetReferenceMain::loadFile(const QString& path)
         QMessageBox::warning(this, QString(), withPictureRefusal(QStringLiteral("Open failed"), picture),
                              QMessageBox::Ok);
         clearImage();
+    } else if (picture.result == vorn::EPictureRead::Damaged) {
+        // Shown, with what could be read, but not as if it were whole.
+        QMessageBox::warning(this, QString(), pictureRefusalText(picture) + QStringLiteral("\n\n") + path,
+                             QMessageBox::Ok);
     }
     saveReferenceIni();
 }

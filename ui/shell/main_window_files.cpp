@@ -8,10 +8,8 @@
 
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
-#include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/kvx_container.h"
-#include "engine/image/picture_file.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
@@ -24,7 +22,6 @@
 #include "ui/dialogs/dialog_new.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/new_canvas_request.h"
-#include "ui/dialogs/picture_refusal.h"
 #include "ui_main_window.h"
 
 #include <QDir>
@@ -33,44 +30,12 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
-#include <cmath>
-
 namespace {
-
-constexpr double kDotsPerMetrePerDpi = 39.37007874015748;
 
 void warn(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
     box.exec();
-}
-
-// A flat picture read into a new window; null, with the reason, when it
-// cannot be read or is refused.
-WidgetChild* openPicture(MainWindow* owner, const QString& path, const QString& suffix, QString& reason)
-{
-    vorn::TPicture picture = vorn::ReadPicture(path);
-    if (picture.result == vorn::EPictureRead::TooLarge) {
-        reason = pictureRefusalText(picture);
-        return nullptr;
-    }
-    if (picture.result != vorn::EPictureRead::Ok) {
-        reason = pictureOpenFailureText(picture.readError);
-        return nullptr;
-    }
-    const int dpi = static_cast<int>(std::lround(picture.image.dotsPerMeterX() / kDotsPerMetrePerDpi));
-    auto* window = new WidgetChild(owner);
-    if (!window->newFromPicture(std::move(picture.image), dpi)) {
-        delete window;
-        reason = openOutOfMemoryText();
-        return nullptr;
-    }
-    vorn::CColorManager& colours = *window->document()->colorManager;
-    if (suffix == QLatin1String("png"))
-        (void)colours.LoadPngIccProfile(path);
-    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        (void)colours.LoadJpegIccProfile(path);
-    return window;
 }
 
 } // namespace
@@ -182,7 +147,11 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         const QString suffix = QFileInfo(path).suffix().toLower();
         if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
             suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
-            window = openPicture(this, path, suffix, reason);
+            window = new WidgetChild(this);
+            if (!window->openPicture(path, &reason)) {
+                delete window;
+                window = nullptr;
+            }
         } else if (suffix == QLatin1String("kvx")) {
             invalidContainer = !vorn::IsCompleteKvxFile(vorn::WidePath(path));
             if (!invalidContainer) {
@@ -220,7 +189,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     addDocumentWindow(window, vorn::WidePath(path));
     if (rememberFolder)
         addRecentFile(path);
-    // What the file held that was left out, said once.
+    // What the file held that was left out, or that it is damaged, said once.
     const QString notice = window->takeOpenNotice();
     if (!notice.isEmpty()) {
         QMessageBox box(QMessageBox::Information, QString(), notice + QStringLiteral("\n\n") + path,

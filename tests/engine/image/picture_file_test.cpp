@@ -1,8 +1,9 @@
 // Pictures from outside: a declared size past the limit is refused from the
 // header, before any pixel is decoded (the memory high-water mark stays
 // where it was); every pixel format a reader gives comes out as the words
-// Qt's own whole-image conversion gives, band boundaries included; damaged
-// and missing files are unreadable, never a crash.
+// Qt's own whole-image conversion gives, band boundaries included; files
+// without a picture to read and missing files are unreadable, never a crash
+// (files cut in their pixel data are read as damaged: picture_damage_test).
 #include "engine/image/picture_file.h"
 
 #include "support/peak_memory.h"
@@ -174,7 +175,6 @@ TEST(PictureFile_Files, EveryReadableFormatRoundTripsAndDamagedFilesDoNot)
     } damaged[] = {
         {"empty", QByteArray()},
         {"signature only", good.left(8)},
-        {"cut in its pixel data", good.left(good.size() - 20)},
         {"zero width", zeroWidth},
         {"noise", QByteArray(300, '\x5a')},
     };

@@ -1,17 +1,21 @@
 #include "engine/image/qt_image_exchange_clipboard.h"
 
 #include "engine/support/pixel_values.h"
+#include "support/capped_child.h"
 #include "support/peak_memory.h"
+#include "support/picture_fixtures.h"
 #include "support/zero_png.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace vorn {
@@ -161,6 +165,59 @@ TEST(QtImageClipboard_Foreign, EncodedPicturesAreReadWithTheSizeCheck)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(pasted.image32.GetPixel(x, y), picture.pixel(x, y)) << x << "," << y;
+}
+
+// Only PNG, JPEG, BMP and GIF bytes are decoded, and only when their
+// content is the format their type names: an SVG or a TIFF declaring a huge
+// picture pastes nothing and is never decoded (the paste runs in a child
+// whose address space is capped), nor is the platform's own decoded form of
+// such bytes used (stood in for here by a small image beside them). A
+// picture cut short, with no one to tell, is not pasted either; a good one
+// offered beside refused ones is.
+TEST(QtImageClipboard_Foreign, OnlyListedFormatsWholeAndAsTheirTypeSaysArePasted)
+{
+    (void)QImageReader::supportedImageFormats();
+    const QByteArray good = test::encodedPicture(test::noisePicture(6, 5, QImage::Format_RGB32), "png");
+    const QByteArray jpeg = test::encodedPicture(test::noisePicture(64, 64, QImage::Format_RGB32), "jpeg");
+    const QByteArray svg = test::svgDeclaring(32000, 32000);
+    const QByteArray tiff = test::tiffDeclaring(20000, 20000);
+    ASSERT_FALSE(tiff.isEmpty());
+    const struct {
+        const char* what;
+        QVector<QPair<QString, QByteArray>> offered;
+        bool pasted;
+    } cases[] = {
+        {"SVG", {{QStringLiteral("image/svg+xml"), svg}}, false},
+        {"SVG said to be PNG", {{QStringLiteral("image/png"), svg}}, false},
+        {"TIFF", {{QStringLiteral("image/tiff"), tiff}}, false},
+        {"TIFF said to be PNG", {{QStringLiteral("image/png"), tiff}}, false},
+        {"PNG said to be JPEG", {{QStringLiteral("image/jpeg"), good}}, false},
+        {"cut JPEG", {{QStringLiteral("image/jpeg"), jpeg.left(jpeg.size() / 2)}}, false},
+        {"TIFF, then PNG", {{QStringLiteral("image/tiff"), tiff}, {QStringLiteral("image/png"), good}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* data = new QMimeData;
+        for (const auto& [type, bytes] : c.offered)
+            data->setData(type, bytes);
+        data->setImageData(QImage(2, 2, QImage::Format_ARGB32));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const test::ChildRun run = test::runCapped(std::int64_t{64} << 20, [] {
+            PasteTargets targets;
+            const bool pasted = targets.Paste();
+            return test::ChildValues{pasted ? 1 : 0, targets.image32.width,
+                                     targets.Image32Untouched() && targets.Mask8Untouched() &&
+                                         targets.Image1Untouched(),
+                                     0};
+        });
+        ASSERT_TRUE(run.reported);
+        EXPECT_EQ(run.values[0], c.pasted ? 1 : 0);
+        EXPECT_EQ(run.values[1], c.pasted ? 6 : 3);
+        EXPECT_EQ(run.values[2], c.pasted ? 0 : 1);
+        if (run.peakKb >= 0) {
+            EXPECT_LT(run.peakKb, 16 * 1024) << "a picture was decoded";
+        }
+    }
 }
 
 TEST(QtImageClipboard_Foreign, PremultipliedAndOtherDepths)

@@ -1,7 +1,8 @@
 // Material drag bytes come from whatever program offers the material's
-// drag format: the reader takes a library item's record whole, and any
-// other byte string (cut short, claiming huge counts, holding list values,
-// random) changes nothing, without a crash or a huge allocation. The list
+// drag format: the reader takes a library item's record whole (its icon
+// stays behind), and any other byte string (cut short, claiming huge
+// counts, holding list values or an icon, random) changes nothing, without
+// a crash, a huge allocation or a picture decoded. The list
 // takes Qt's row records only from its own drags.
 #include "ui/kit/material_item_model.h"
 #include "ui/panels/material_item_view.h"
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,7 +80,8 @@ TEST_F(MaterialDragBytes, ALibraryRecordIsTakenWhole)
     EXPECT_EQ(target.fileName(), item->fileName());
     EXPECT_EQ(target.data(MaterialItem::SizeRole).toSize(), QSize(6, 4));
     EXPECT_EQ(target.flags(), item->flags());
-    EXPECT_FALSE(target.data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(item->data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(target.data(Qt::DecorationRole).isValid()) << "the icon stays in the library";
     EXPECT_EQ(target.toByteArray(), bytes) << "read and written again, the record is the same";
 }
 
@@ -111,6 +114,14 @@ TEST_F(MaterialDragBytes, CountsAndValuesNoItemHasAreRefused)
          OneEntry(1, QMetaType::QString, [](QDataStream& s) { s << quint32(0x7ffffff0u) << qint32(0); })},
         {"a user type nobody registered",
          OneEntry(1, QMetaType::User + 7, [](QDataStream& s) { s << qint32(0); })},
+        // Its pictures would go to Qt's own readers, and a file it names
+        // would be loaded whatever its format.
+        {"an icon naming a file",
+         OneEntry(1, QMetaType::QIcon,
+                  [](QDataStream& s) {
+                      s << QStringLiteral("QPixmapIconEngine") << qint32(1) << QPixmap()
+                        << QStringLiteral("/tmp/picture.svg") << QSize(16, 16) << quint32(0) << quint32(0);
+                  })},
     };
     for (const auto& c : cases) {
         MaterialItem target = Untouched();

@@ -140,6 +140,35 @@ TEST(MaterialItemViewTest, MaterialRowsUseIconSizeAndHighlightedText)
     EXPECT_GT(green, 5);
 }
 
+// A label is rich text as it stands, but one naming an image does not make
+// the list read that file: the row shows none of its pixels.
+TEST(MaterialItemViewTest, ALabelNamingAnImageReadsNoFile)
+{
+    ViewFixture f;
+    QImage red(40, 40, QImage::Format_ARGB32);
+    red.fill(0xffff0000u);
+    const QString redPath = f.dir.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(redPath, "PNG"));
+    const QString label = QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\"><b>P</b>")
+                              .arg(QUrl::fromLocalFile(redPath).toString());
+    MaterialItem* m = f.model.addMaterialFile(f.model.index(1, 0), f.png("p.png"), label);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->label(), label);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 300, 52);
+    QImage image(300, 52, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        f.delegate.paint(&painter, option, m->index());
+    }
+    int reds = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            reds += image.pixel(x, y) == 0xffff0000u ? 1 : 0;
+    EXPECT_EQ(reds, 0);
+}
+
 TEST(MaterialItemViewTest, SeparatorLineIsThreePixelsWide)
 {
     WidgetVLine line;

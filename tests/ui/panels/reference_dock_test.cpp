@@ -4,6 +4,7 @@
 #include "support/artifacts.h"
 #include "support/picture_checks.h"
 #include "panel_window_fixture.h"
+#include "support/picture_fixtures.h"
 #include "support/zero_png.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/modal_driver.h"
@@ -395,6 +396,42 @@ TEST_F(ReferenceDockTest, APictureDeclaringPastTheLimitIsRefusedByItsSize)
     catchMessage();
     d.view->showOpenDialog();
     expectRefused(d);
+}
+
+// A picture cut short is shown with a word that it is damaged (and kept in
+// Reference.ini); a TIFF under a PNG name is refused as a format the view
+// does not read, and the view stays empty.
+TEST_F(ReferenceDockTest, ADamagedPictureIsShownWithAWordAndARenamedOneIsRefused)
+{
+    const QByteArray jpeg = test::encodedPicture(test::noisePicture(160, 120, QImage::Format_RGB32), "jpeg", 90);
+    const QString cut = pictures.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(test::writeBytes(cut, jpeg.left(jpeg.size() / 2)));
+    const QString tiff = pictures.filePath(QStringLiteral("tiff.png"));
+    ASSERT_TRUE(test::writeBytes(tiff, test::tiffDeclaring(20000, 20000)));
+    WidgetReference& d = makeDock();
+    QString said;
+    const auto catchMessage = [&said] {
+        said.clear();
+        test::answerNextModal<QMessageBox>([&said](QMessageBox* box) {
+            said = box->text();
+            box->accept();
+        });
+    };
+
+    catchMessage();
+    d.view->openFile(cut);
+    EXPECT_EQ(said, QStringLiteral("The image data is damaged.\n\n") + cut);
+    EXPECT_TRUE(d.view->hasImage);
+    EXPECT_EQ(d.view->model.image.width, 160);
+    EXPECT_EQ(d.view->model.image.height, 120);
+    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("path")).toString(), cut);
+
+    catchMessage();
+    d.view->openFile(tiff);
+    EXPECT_EQ(said, QStringLiteral("Open failed\n\nThe file format is not supported or not recognized."));
+    EXPECT_FALSE(d.view->hasImage);
+    EXPECT_EQ(d.view->model.image.width, 4);
+    EXPECT_FALSE(QFileInfo::exists(iniPath()));
 }
 
 // A python3 http.server on 127.0.0.1 serving a folder; skipped without python.

@@ -1,0 +1,204 @@
+// A picture cut short or corrupt is read as Damaged, never as whole: the
+// decoders' warnings (libjpeg fills a cut JPEG with grey and only warns) and
+// a reader that stops early (a cut PNG) both mark it, as does a BMP or GIF
+// whose data ends before its structure does, and what was decoded
+// comes with it, the rows never reached left empty rather than holding
+// whatever the memory held. Warnings about ancillary data do not count, and
+// the message handler that listens is put back after each read.
+#include "engine/image/picture_decode_warnings.h"
+#include "engine/image/picture_file.h"
+
+#include "support/picture_fixtures.h"
+
+#include <QImageReader>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace vorn {
+namespace picture_damage_test {
+
+// Rows [first, last) of two pictures the same.
+bool sameRows(const QImage& a, const QImage& b, int first, int last)
+{
+    for (int y = first; y < last; ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
+}
+
+bool uniformRow(const QImage& image, int y)
+{
+    for (int x = 1; x < image.width(); ++x)
+        if (image.pixel(x, y) != image.pixel(0, y))
+            return false;
+    return true;
+}
+
+// A PNG chunk with its length and CRC.
+QByteArray pngChunk(const char type[4], const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(
+        static_cast<quint32>(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), body.size())),
+        crc.data());
+    return chunk + crc;
+}
+
+TEST(PictureDamage, ACutJpegIsDamagedWithTheRowsBeforeTheCut)
+{
+    const QImage picture = test::noisePicture(160, 120, QImage::Format_RGB32);
+    const QByteArray whole = test::encodedPicture(picture, "jpeg", 90);
+    const QImage intact = QImage::fromData(whole, "JPEG");
+    ASSERT_FALSE(intact.isNull());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray cut = whole.left(whole.size() / 2);
+    const QString path = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(test::writeBytes(path, cut));
+
+    for (const TPicture& read : {ReadPicture(path), ReadPictureBytes(cut)}) {
+        ASSERT_EQ(read.result, EPictureRead::Damaged);
+        ASSERT_EQ(read.image.size(), picture.size());
+        // The first rows are as the whole file gives them; the last are the
+        // decoder's grey, one colour.
+        EXPECT_TRUE(sameRows(read.image, intact, 0, 16));
+        EXPECT_TRUE(uniformRow(read.image, 119));
+        EXPECT_FALSE(sameRows(read.image, intact, 119, 120));
+    }
+    CImage32 image;
+    EXPECT_EQ(ReadPictureImage(path, image), EPictureRead::Damaged);
+    EXPECT_EQ(image.width, 160);
+
+    // The whole file reads as whole.
+    EXPECT_EQ(ReadPictureBytes(whole).result, EPictureRead::Ok);
+}
+
+TEST(PictureDamage, ACutPngIsDamagedAndItsUnreadRowsAreEmpty)
+{
+    const QImage picture = test::noisePicture(90, 200, QImage::Format_ARGB32);
+    const QByteArray whole = test::encodedPicture(picture, "png");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cut.png"));
+    // Cut in the pixel data: the reader fails part way.
+    const QByteArray cut = whole.left(whole.size() * 2 / 3);
+    ASSERT_TRUE(test::writeBytes(path, cut));
+
+    for (const TPicture& read : {ReadPicture(path), ReadPictureBytes(cut)}) {
+        ASSERT_EQ(read.result, EPictureRead::Damaged);
+        ASSERT_EQ(read.image.size(), picture.size());
+        EXPECT_EQ(read.readError, QImageReader::InvalidDataError);
+        EXPECT_TRUE(sameRows(read.image.convertToFormat(QImage::Format_ARGB32), picture, 0, 40));
+        for (int x = 0; x < 90; ++x)
+            ASSERT_EQ(read.image.pixel(x, 199), 0u) << x;
+    }
+    EXPECT_EQ(ReadPictureBytes(whole).result, EPictureRead::Ok);
+
+    // Cut in the last chunk of its pixel data.
+    const QByteArray zeros = test::zeroPng(40, 40, 8, 6);
+    const TPicture lastChunkCut = ReadPictureBytes(zeros.left(zeros.size() - 20));
+    EXPECT_EQ(lastChunkCut.result, EPictureRead::Damaged);
+    EXPECT_EQ(lastChunkCut.image.size(), QSize(40, 40));
+}
+
+// Qt's BMP and GIF readers take a cut file without a word; the file's own
+// structure tells. Every cut of a small BMP or GIF is refused or damaged,
+// never whole (a GIF that lacks only its trailer byte has its picture
+// whole); a cut BMP's rows past the end are the empty rows made ready.
+TEST(PictureDamage, EveryCutOfABmpOrGifIsDamagedOrRefused)
+{
+    const QImage picture = test::noisePicture(20, 14, QImage::Format_RGB32);
+    const QByteArray bmp = test::encodedPicture(picture, "bmp");
+    const QByteArray gif = test::gifOf(picture);
+    ASSERT_EQ(ReadPictureBytes(bmp).result, EPictureRead::Ok);
+    ASSERT_EQ(ReadPictureBytes(gif).result, EPictureRead::Ok);
+    EXPECT_EQ(ReadPictureBytes(gif.left(gif.size() - 1)).result, EPictureRead::Ok);
+    // Where the pixel data starts: after BMP's two headers; after GIF's
+    // screen, colour table, image descriptor, code size and the length of
+    // its first data block.
+    const struct {
+        const QByteArray* whole;
+        int dataAt;
+        int wholeFrom;
+    } files[] = {{&bmp, 54, bmp.size()}, {&gif, 13 + 768 + 10 + 2, gif.size() - 1}};
+    for (const auto& f : files) {
+        for (int n = 0; n < f.wholeFrom; ++n) {
+            const EPictureRead result = ReadPictureBytes(f.whole->left(n)).result;
+            ASSERT_NE(result, EPictureRead::Ok) << n << " of " << f.whole->size();
+            if (n > f.dataAt) {
+                ASSERT_EQ(result, EPictureRead::Damaged) << n << " of " << f.whole->size();
+            }
+        }
+    }
+
+    // BMP rows go bottom up: a cut keeps the bottom rows.
+    const TPicture cut = ReadPictureBytes(bmp.left(bmp.size() / 2));
+    ASSERT_EQ(cut.result, EPictureRead::Damaged);
+    const QImage intact = QImage::fromData(bmp, "BMP");
+    EXPECT_TRUE(sameRows(cut.image, intact, 13, 14));
+    for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(cut.image.pixel(x, 0), 0xff000000u) << x;
+}
+
+TEST(PictureDamage, OnlyWarningsAboutThePixelsMeanDamage)
+{
+    const struct {
+        const char* message;
+        bool damage;
+    } cases[] = {
+        {"Corrupt JPEG data: premature end of data segment", true},
+        {"Corrupt JPEG data: bad Huffman code", true},
+        {"Premature end of JPEG file", true},
+        {"libpng warning: Not enough image data", true},
+        {"libpng warning: iCCP: known incorrect sRGB profile", false},
+        {"libpng warning: tEXt: CRC error", false},
+        {"Warning: unknown JFIF revision number 3.00", false},
+        {"QImage::pixel: coordinate (5,5) out of range", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPictureDamageWarning(QLatin1String(c.message)), c.damage) << c.message;
+
+    // A PNG whose colour profile is garbage warns, and reads whole.
+    const QByteArray png = test::encodedPicture(test::noisePicture(8, 8), "png");
+    const QByteArray profile = QByteArray("junk\0\0", 6) + qCompress(QByteArray(300, 'x')).mid(4);
+    const QByteArray withProfile = png.left(33) + pngChunk("iCCP", profile) + png.mid(33);
+    EXPECT_EQ(ReadPictureBytes(withProfile).result, EPictureRead::Ok);
+}
+
+QStringList g_heard;
+void HearMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_heard << message;
+}
+
+TEST(PictureDamage, TheListeningHandlerIsPutBackAndPassesMessagesOn)
+{
+    g_heard.clear();
+    const QtMessageHandler before = qInstallMessageHandler(HearMessage);
+    const QByteArray whole = test::encodedPicture(test::noisePicture(64, 64, QImage::Format_RGB32), "jpeg");
+    {
+        const CDecodeWarnings outer;
+        EXPECT_EQ(ReadPictureBytes(whole.left(whole.size() / 2)).result, EPictureRead::Damaged);
+        // A damaged read inside marks its own listener only.
+        EXPECT_FALSE(outer.Damaged());
+        qWarning("Corrupt JPEG data: found marker 0xd9 instead of RST3");
+        EXPECT_TRUE(outer.Damaged());
+    }
+    const QtMessageHandler after = qInstallMessageHandler(before);
+    EXPECT_EQ(after, &HearMessage);
+    ASSERT_EQ(g_heard.size(), 2) << g_heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(g_heard[0].contains(QLatin1String("Corrupt JPEG data"))) << g_heard[0].toStdString();
+    EXPECT_TRUE(g_heard[1].contains(QLatin1String("RST3")));
+}
+
+} // namespace picture_damage_test
+} // namespace vorn
