@@ -1,6 +1,7 @@
 #include "engine/file/tile_records.h"
 
 #include "engine/file/pack_writer.h"
+#include "engine/file/read_budget.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel_indices.h"
@@ -216,7 +217,7 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
 // leaves the rest of the tile as it was. A record of an unknown method
 // leaves its tile as it was.
 template <class T>
-bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
+bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget)
 {
     if (!data || length < 4)
         return false;
@@ -224,6 +225,12 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
     const std::vector<TTileRecord> records = ParseRecords(data, length, store.tilesAcross, store.tilesDown, recordsOk);
     constexpr int kBytes = TileBytes<T>();
     const int count = static_cast<int>(records.size());
+    if (budget) {
+        const auto known = std::count_if(records.begin(), records.end(),
+                                         [](const TTileRecord& r) { return KnownMethod(r.method); });
+        if (!budget->Charge(static_cast<std::int64_t>(known) * kBytes))
+            return false;
+    }
     const int window = std::max(1, std::min(count, kRecordsInFlight));
     std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
@@ -245,6 +252,8 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
         out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length, true) : -1;
     };
     const auto keep = [&](int k) {
+        if (budget && !budget->Poll())
+            return false;
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         const int bytes = lengths[slotOf(k)];
         if (bytes == kBytes) {
@@ -286,9 +295,30 @@ bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib) { return
 bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
 bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
 
-bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length) { return ReadTiles(store, data, length); }
-bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length) { return ReadTiles(store, data, length); }
-bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length) { return ReadTiles(store, data, length); }
+bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length)
+{
+    return ReadTiles(store, data, length, nullptr);
+}
+bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length)
+{
+    return ReadTiles(store, data, length, nullptr);
+}
+bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
+{
+    return ReadTiles(store, data, length, nullptr);
+}
+bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget)
+{
+    return ReadTiles(store, data, length, budget);
+}
+bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget)
+{
+    return ReadTiles(store, data, length, budget);
+}
+bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget)
+{
+    return ReadTiles(store, data, length, budget);
+}
 
 bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib)
 {
