@@ -74,7 +74,10 @@ public:
     [[nodiscard]] bool newFromTiled1(const vorn::TiledImage1& image, int dpi);
     // Reads a native document; false (with the window's empty document
     // kept) when the file cannot be read, the reader's reason in *reason.
+    // A read that takes a while shows a progress window whose Cancel stops
+    // it: then false, with openCancelled() true and no reason.
     [[nodiscard]] bool openKvx(const std::wstring& path, QString* reason = nullptr);
+    bool openCancelled() const { return openWasCancelled; }
     // Reads a PSD file into 32-bit layers; false when it cannot be read,
     // the reader's reason in *reason. What the file held that a document
     // cannot keep becomes the open notice, and a save over that file asks
@@ -325,6 +328,7 @@ private:
     // The PSD file the document came from with parts left out, until a
     // save writes over it.
     QString lossyPsdPath;
+    bool openWasCancelled = false;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

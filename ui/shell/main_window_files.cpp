@@ -172,6 +172,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     }
     WidgetChild* window = nullptr;
     bool invalidContainer = false;
+    // The user stopped the read: nothing to say.
+    bool cancelled = false;
     // Every reader's reason for refusing the file goes into the message.
     QString reason;
     {
@@ -187,6 +189,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
             if (!invalidContainer) {
                 window = new WidgetChild(this);
                 if (!window->openKvx(path.toStdWString(), &reason)) {
+                    cancelled = window->openCancelled();
                     delete window;
                     window = nullptr;
                 }
@@ -209,6 +212,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         box.exec();
         return nullptr;
     }
+    if (!window && cancelled)
+        return nullptr;
     if (!window) {
         QString message = commonText(67) + QStringLiteral("\n\n") + path;
         if (!reason.isEmpty())
