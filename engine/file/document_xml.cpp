@@ -160,8 +160,9 @@ bool PrintXml(const TiXmlDocument& xml, const std::wstring& path)
     printer.SetIndent("    ");
     printer.SetLineBreak("\n");
     xml.Accept(&printer);
+    // A part file: joined into the document and removed, never kept.
     CFile out;
-    if (!out.OpenWrite(path))
+    if (!out.OpenScratch(path))
         return false;
     const std::string& text = printer.Str();
     if (!text.empty())
@@ -344,7 +345,7 @@ bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const 
     CFile ownPack;
     CFile* pack = options.packWriter;
     if (!pack) {
-        if (!ownPack.OpenWrite(binaryPath))
+        if (!ownPack.OpenScratch(binaryPath))
             return false;
         pack = &ownPack;
     }

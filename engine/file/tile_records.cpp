@@ -7,6 +7,7 @@
 #include "engine/support/parallel_indices.h"
 #include "engine/support/zlib_block.h"
 
+#include <libdeflate.h>
 #include <snappy.h>
 
 #include <algorithm>
@@ -45,6 +46,64 @@ std::uint8_t* TileBlock(T& tile)
 {
     return const_cast<std::uint8_t*>(TileBlock(static_cast<const T&>(tile)));
 }
+
+// Tiles are made into zlib streams and read back by libdeflate: streams
+// every zlib reader takes, made several times faster than zlib makes them.
+// Its level 8 is the first whose streams of painted tiles are, summed over a
+// page, no longer than zlib's default level gives (level 6 is about 1 %
+// longer). Each worker keeps its own compressor and decompressor.
+constexpr int kTileDeflateLevel = 8;
+
+class CDeflateWorker {
+public:
+    CDeflateWorker() = default;
+    CDeflateWorker(const CDeflateWorker&) = delete;
+    CDeflateWorker& operator=(const CDeflateWorker&) = delete;
+    CDeflateWorker(CDeflateWorker&& other) noexcept
+        : compressor_(other.compressor_), decompressor_(other.decompressor_)
+    {
+        other.compressor_ = nullptr;
+        other.decompressor_ = nullptr;
+    }
+    ~CDeflateWorker()
+    {
+        libdeflate_free_compressor(compressor_);
+        libdeflate_free_decompressor(decompressor_);
+    }
+
+    // The stream's length, or -1 when it does not fit capacity bytes or no
+    // compressor can be had.
+    int Compress(const std::uint8_t* raw, int length, std::uint8_t* out, int capacity)
+    {
+        if (!compressor_)
+            compressor_ = libdeflate_alloc_compressor(kTileDeflateLevel);
+        if (!compressor_)
+            return -1;
+        const std::size_t n = libdeflate_zlib_compress(compressor_, raw, static_cast<std::size_t>(length), out,
+                                                       static_cast<std::size_t>(capacity));
+        return n == 0 ? -1 : static_cast<int>(n);
+    }
+
+    // Inflates one complete stream (bytes after its end ignored) into out:
+    // the bytes written, 1 .. capacity, or -1 when the stream is damaged,
+    // empty or longer than capacity. out holds undefined bytes after -1.
+    int Decompress(const std::uint8_t* data, std::uint32_t length, std::uint8_t* out, int capacity)
+    {
+        if (!decompressor_)
+            decompressor_ = libdeflate_alloc_decompressor();
+        if (!decompressor_)
+            return -1;
+        std::size_t in = 0;
+        std::size_t written = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress_ex(
+            decompressor_, data, length, out, static_cast<std::size_t>(capacity), &in, &written);
+        return result == LIBDEFLATE_SUCCESS && written > 0 ? static_cast<int>(written) : -1;
+    }
+
+private:
+    libdeflate_compressor* compressor_ = nullptr;
+    libdeflate_decompressor* decompressor_ = nullptr;
+};
 
 // Tiles are compressed and decompressed on every core (every tile is its
 // own stream) and written or stored in record order on the calling thread
@@ -96,6 +155,7 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
         return false;
     std::vector<int> lengths(static_cast<std::size_t>(window));
     std::vector<T> scratch(static_cast<std::size_t>(ParallelThreadCount()));
+    std::vector<CDeflateWorker> deflaters(scratch.size());
     const std::uint32_t method = zlib ? kMethodZlib : kMethodSnappy;
     const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
     const auto compress = [&](int worker, int k) {
@@ -107,8 +167,7 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
         if (!raw)
             return;
         if (zlib) {
-            if (!ZlibCompress(raw, kBytes, out, length, kCapacity))
-                length = -1;
+            length = deflaters[static_cast<std::size_t>(worker)].Compress(raw, kBytes, out, kCapacity);
             return;
         }
         std::size_t packedLength = 0;
@@ -134,18 +193,17 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
 // Decodes one record's data into a tile's raw bytes: the number of bytes
 // written (a zlib stream may hold fewer than a tile), -1 on failure. A
 // failing zlib stream leaves the pixels as they were, unless they are
-// scratch (then it inflates in place).
+// scratch, decoded by the worker's decoder in place.
 template <class T>
 int DecodeBlock(std::uint8_t* pixels, std::uint32_t method, const std::uint8_t* data, std::uint32_t length,
-                bool scratch = false)
+                CDeflateWorker* scratchDecoder = nullptr)
 {
     constexpr int kBytes = TileBytes<T>();
     if (method == kMethodZlib) {
+        if (scratchDecoder)
+            return scratchDecoder->Decompress(data, length, pixels, kBytes);
         int inflated = 0;
-        const int n = static_cast<int>(length);
-        const bool ok = scratch ? ZlibDecompressInto(data, n, pixels, inflated, kBytes)
-                                : ZlibDecompress(data, n, pixels, inflated, kBytes);
-        return ok ? inflated : -1;
+        return ZlibDecompress(data, static_cast<int>(length), pixels, inflated, kBytes) ? inflated : -1;
     }
     const auto* packed = reinterpret_cast<const char*>(data);
     std::size_t size = 0;
@@ -233,10 +291,11 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
     }
     const int window = std::max(1, std::min(count, kRecordsInFlight));
     std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
+    std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
     std::vector<int> lengths(static_cast<std::size_t>(window));
     const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
-    const auto decode = [&](int, int k) {
+    const auto decode = [&](int worker, int k) {
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         int& out = lengths[slotOf(k)];
         out = 0;
@@ -249,7 +308,9 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
                 tile.reset();
         }
         std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
-        out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length, true) : -1;
+        out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,
+                                      &inflaters[static_cast<std::size_t>(worker)])
+                     : -1;
     };
     const auto keep = [&](int k) {
         if (budget && !budget->Poll())
