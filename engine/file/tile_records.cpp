@@ -49,10 +49,15 @@ std::uint8_t* TileBlock(T& tile)
 
 // Tiles are made into zlib streams and read back by libdeflate: streams
 // every zlib reader takes, made several times faster than zlib makes them.
-// Its level 8 is the first whose streams of painted tiles are, summed over a
-// page, no longer than zlib's default level gives (level 6 is about 1 %
-// longer). Each worker keeps its own compressor and decompressor.
-constexpr int kTileDeflateLevel = 8;
+// Its level 6 gives shorter streams than zlib's default level where a tile
+// compresses well, but about 1 % longer ones for grainy paint; a tile that
+// stays above an eighth of its size is therefore made at level 8 too and
+// the shorter stream kept, which over a painted page came out shorter than
+// zlib's and still several times faster. Each worker keeps its own compressors
+// and decompressor.
+constexpr int kTileDeflateLevel = 6;
+constexpr int kGrainyTileDeflateLevel = 8;
+constexpr int kGrainyTileShare = 8;
 
 class CDeflateWorker {
 public:
@@ -60,14 +65,17 @@ public:
     CDeflateWorker(const CDeflateWorker&) = delete;
     CDeflateWorker& operator=(const CDeflateWorker&) = delete;
     CDeflateWorker(CDeflateWorker&& other) noexcept
-        : compressor_(other.compressor_), decompressor_(other.decompressor_)
+        : fast_(other.fast_), dense_(other.dense_), decompressor_(other.decompressor_),
+          second_(std::move(other.second_))
     {
-        other.compressor_ = nullptr;
+        other.fast_ = nullptr;
+        other.dense_ = nullptr;
         other.decompressor_ = nullptr;
     }
     ~CDeflateWorker()
     {
-        libdeflate_free_compressor(compressor_);
+        libdeflate_free_compressor(fast_);
+        libdeflate_free_compressor(dense_);
         libdeflate_free_decompressor(decompressor_);
     }
 
@@ -75,12 +83,24 @@ public:
     // compressor can be had.
     int Compress(const std::uint8_t* raw, int length, std::uint8_t* out, int capacity)
     {
-        if (!compressor_)
-            compressor_ = libdeflate_alloc_compressor(kTileDeflateLevel);
-        if (!compressor_)
+        if (!fast_)
+            fast_ = libdeflate_alloc_compressor(kTileDeflateLevel);
+        if (!fast_)
             return -1;
-        const std::size_t n = libdeflate_zlib_compress(compressor_, raw, static_cast<std::size_t>(length), out,
-                                                       static_cast<std::size_t>(capacity));
+        const auto size = static_cast<std::size_t>(length);
+        const auto room = static_cast<std::size_t>(capacity);
+        std::size_t n = libdeflate_zlib_compress(fast_, raw, size, out, room);
+        if (n == 0 || n > size / kGrainyTileShare) {
+            if (!dense_)
+                dense_ = libdeflate_alloc_compressor(kGrainyTileDeflateLevel);
+            if (second_.size() < room)
+                second_.resize(room);
+            const std::size_t m = dense_ ? libdeflate_zlib_compress(dense_, raw, size, second_.data(), room) : 0;
+            if (m != 0 && (n == 0 || m < n)) {
+                std::memcpy(out, second_.data(), m);
+                n = m;
+            }
+        }
         return n == 0 ? -1 : static_cast<int>(n);
     }
 
@@ -101,8 +121,10 @@ public:
     }
 
 private:
-    libdeflate_compressor* compressor_ = nullptr;
+    libdeflate_compressor* fast_ = nullptr;
+    libdeflate_compressor* dense_ = nullptr;
     libdeflate_decompressor* decompressor_ = nullptr;
+    std::vector<std::uint8_t> second_;
 };
 
 // Tiles are compressed and decompressed on every core (every tile is its
