@@ -10,6 +10,7 @@
 #include "engine/file/pack_entry.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/read_budget.h"
 #include "engine/file/xml_text.h"
 #include "engine/support/file.h"
 #include "engine/support/xml.h"
@@ -159,8 +160,9 @@ bool PrintXml(const TiXmlDocument& xml, const std::wstring& path)
     printer.SetIndent("    ");
     printer.SetLineBreak("\n");
     xml.Accept(&printer);
+    // A part file: joined into the document and removed, never kept.
     CFile out;
-    if (!out.OpenWrite(path))
+    if (!out.OpenScratch(path))
         return false;
     const std::string& text = printer.Str();
     if (!text.empty())
@@ -343,7 +345,7 @@ bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const 
     CFile ownPack;
     CFile* pack = options.packWriter;
     if (!pack) {
-        if (!ownPack.OpenWrite(binaryPath))
+        if (!ownPack.OpenScratch(binaryPath))
             return false;
         pack = &ownPack;
     }
@@ -424,6 +426,7 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
                         TKvxReadInfo& readInfo, TProgressCallback progress)
 {
     TiXmlElement* root = xml.FirstChildElement("Kvwapp");
+    TiXmlElement* layers = root ? root->FirstChildElement("Layers") : nullptr;
     const bool keepCanvas = readInfo.appendLayers || readInfo.matchById;
     int width = 0;
     int height = 0;
@@ -433,6 +436,26 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
         readInfo.error = EKvxReadError::kDamaged;
         return false;
     }
+
+    // Everything this read inflates is paid from what the layers can hold.
+    CReadBudget budget(KvxReadAllowance(layers), progress);
+    CReadBudget* const outerBudget = pack.budget;
+    pack.budget = &budget;
+    struct TRestore {
+        CPacReader& pack;
+        CReadBudget* budget;
+        ~TRestore() { pack.budget = budget; }
+    } restore{pack, outerBudget};
+    readInfo.inflatedBytes = 0;
+    // A read that was stopped or would inflate past its budget gives no
+    // document, whatever it has added so far.
+    const auto stopped = [&]() {
+        readInfo.inflatedBytes = budget.Inflated();
+        if (!budget.Stopped())
+            return false;
+        readInfo.error = budget.Cancelled() ? EKvxReadError::kCancelled : EKvxReadError::kDamaged;
+        return true;
+    };
 
     int restoreActive = document.LayerCount() - 1;
     const int baseId = document.NextLayerId();
@@ -446,15 +469,23 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
             readInfo.error = EKvxReadError::kOutOfMemory;
             return false;
         }
-        if (TiXmlElement* layers = root->FirstChildElement("Layers")) {
+        if (stopped())
+            return false;
+        if (layers) {
             int active = 0;
             if (HasXmlValue(layers, "active") && ReadXmlInt(layers, "active", active))
                 restoreActive = active;
             const int count = XmlCountChildren(layers, "Layer");
             int index = 0;
             for (TiXmlElement* e = layers->FirstChildElement("Layer"); e; e = e->NextSiblingElement("Layer"), ++index) {
-                ReportProgressCount(progress, index, count);
+                budget.SetStep(index, count);
+                if (!budget.Poll() || stopped()) {
+                    (void)stopped();
+                    return false;
+                }
                 ReadKvxLayerElement(document, e, index, pack, fontList, readInfo, baseId);
+                if (stopped())
+                    return false;
             }
         }
     }

@@ -325,7 +325,7 @@ bool SplitKvxContainer(const std::wstring& path, const std::wstring& temporaryFo
     if (!ReadXmlPart(path, text, outBinaryStart, outBinaryEnd))
         return false;
     CFile out;
-    if (!out.OpenWrite(outXmlPath))
+    if (!out.OpenScratch(outXmlPath))
         return false;
     if (text.size() > 1)
         out.Write(text.data(), static_cast<int>(text.size() - 1));

@@ -7,6 +7,7 @@
 #include "engine/file/material_xml.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
+#include "engine/file/read_budget.h"
 #include "engine/file/row_blocks.h"
 #include "engine/file/text_style_payload.h"
 #include "engine/file/tile_records.h"
@@ -132,19 +133,19 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
     return layer;
 }
 
-bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::uint8_t>& data)
+bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::uint8_t>& data, CReadBudget* budget)
 {
     const int length = static_cast<int>(data.size());
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return tileRecords ? ReadKvxTiles32(layer.store32, data.data(), length)
+        return tileRecords ? ReadKvxTiles32(layer.store32, data.data(), length, budget)
                            : ReadKvxRows32(layer.store32, data.data(), length);
     case kLayer8bpp:
-        return tileRecords ? ReadKvxTiles8(layer.store8, data.data(), length)
+        return tileRecords ? ReadKvxTiles8(layer.store8, data.data(), length, budget)
                            : ReadKvxRows8(layer.store8, data.data(), length);
     case kLayer1bpp:
-        return tileRecords ? ReadKvxTiles1(layer.store1, data.data(), length)
+        return tileRecords ? ReadKvxTiles1(layer.store1, data.data(), length, budget)
                            : ReadKvxRows1(layer.store1, data.data(), length);
     default:
         return true;
@@ -166,17 +167,19 @@ struct TLayerRead {
 };
 
 // Reads the pixel entry into the layer's store; a layer whose entry is
-// missing, empty or damaged goes on the missing list.
+// missing, empty, damaged, larger than such a layer can hold or already
+// read for another layer goes on the missing list.
 void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
 {
     const std::string bin = XmlAttributeString(r.element, "bin");
     TPacEntryHeader header;
     std::vector<std::uint8_t> data;
-    bool ok = r.pack->ReadEntry(bin, header, data) && !data.empty();
+    bool ok = r.pack->ReadEntry(bin, header, data, KvxLayerEntryLimit(layer.kind, r.width, r.height)) &&
+              !data.empty();
     if (ok && r.info->matchById)
         ok = layer.Resize(r.width, r.height);
     if (ok)
-        ok = DecodeStore(layer, r.tileRecords, data);
+        ok = DecodeStore(layer, r.tileRecords, data, r.pack->budget);
     if (!ok)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
 }

@@ -40,6 +40,7 @@ enum class EKvxReadError : int {
     kCannotRead,  // the file or its parts cannot be read
     kDamaged,     // the document part does not parse or holds no valid canvas
     kOutOfMemory,
+    kCancelled,   // the progress callback asked the read to stop
 };
 
 struct TKvxReadInfo {
@@ -66,6 +67,10 @@ struct TKvxReadInfo {
     std::uint8_t skipHiddenBelow = 0;
     // Set by the readers when they return false.
     EKvxReadError error = EKvxReadError::kNone;
+    // Set by the readers: the bytes the read inflated (pack entries and
+    // tiles). It never passes what the document's elements can hold; a
+    // file that would make it pass is refused as damaged.
+    std::int64_t inflatedBytes = 0;
 };
 
 } // namespace vorn

@@ -1,8 +1,11 @@
 #include "engine/file/pack_reader.h"
 
+#include "engine/file/read_budget.h"
 #include "engine/support/file_system.h"
-#include "engine/support/zlib_block.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -16,6 +19,10 @@ constexpr int kCopyChunk = 65536;
 // that bound (plus a little for tiny streams) is a lie.
 constexpr std::int64_t kMaxInflateRatio = 1032;
 constexpr std::int64_t kInflateSlack = 1024;
+// A large entry inflates in pieces of this size, the budget's progress
+// polled between them, so a read can be stopped within a fraction of a
+// second.
+constexpr std::size_t kInflatePiece = 8 << 20;
 
 } // namespace
 
@@ -78,7 +85,45 @@ bool CPacReader::FindEntry(const std::string& name, TPacEntryHeader& outHeader)
     return Scan(name, outHeader, dataOffset);
 }
 
-bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData)
+// Inflates a complete zlib stream into outData, which holds exactly the
+// size the stream must give; bytes after the end of the stream are ignored.
+bool CPacReader::Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& outData)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = const_cast<Bytef*>(packed.data());
+    zs.avail_in = static_cast<uInt>(packed.size());
+    std::size_t done = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && done < outData.size()) {
+        if (done > 0 && budget && !budget->Poll())
+            break;
+        const std::size_t piece = std::min(kInflatePiece, outData.size() - done);
+        zs.next_out = outData.data() + done;
+        zs.avail_out = static_cast<uInt>(piece);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        done += piece - zs.avail_out;
+        // No progress with room left and input left over is a stream that
+        // cannot go on.
+        if (rc == Z_BUF_ERROR || (rc == Z_OK && zs.avail_out > 0 && zs.avail_in == 0))
+            break;
+    }
+    if (rc == Z_OK && done == outData.size()) {
+        // Full: the stream must end here, without one byte more.
+        std::uint8_t beyond[1];
+        zs.next_out = beyond;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_FINISH);
+        if (zs.avail_out == 0)
+            rc = Z_DATA_ERROR;
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END && done == outData.size();
+}
+
+bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData,
+                           std::int64_t maxSize)
 {
     outData.clear();
     std::int64_t dataOffset = 0;
@@ -88,12 +133,18 @@ bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, 
     const std::int64_t original = outHeader.originalSize;
     if (original == 0)
         return true;
-    if (original > INT_MAX)
+    if (original > INT_MAX || original > maxSize)
+        return false;
+    const bool zlib = outHeader.compression == kPacZlib;
+    if (zlib ? (stored == 0 || original > stored * kMaxInflateRatio + kInflateSlack)
+             : (outHeader.compression != kPacRaw || stored != original))
+        return false;
+    // Under a budget an entry serves one reader of the document only, and
+    // what it inflates to is paid for before any of it is made.
+    if (budget && (!budget->ClaimEntry(dataOffset) || (zlib && !budget->Charge(original))))
         return false;
     try {
-        if (outHeader.compression == kPacRaw) {
-            if (stored != original)
-                return false;
+        if (!zlib) {
             outData.resize(static_cast<std::size_t>(original));
             if (!ReadAt(dataOffset, outData.data(), stored)) {
                 std::vector<std::uint8_t>().swap(outData);
@@ -101,16 +152,11 @@ bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, 
             }
             return true;
         }
-        if (outHeader.compression != kPacZlib || stored == 0 || original > stored * kMaxInflateRatio + kInflateSlack)
-            return false;
         std::vector<std::uint8_t> packed(static_cast<std::size_t>(stored));
         if (!ReadAt(dataOffset, packed.data(), stored))
             return false;
         outData.resize(static_cast<std::size_t>(original));
-        int inflated = 0;
-        if (!ZlibDecompress(packed.data(), static_cast<int>(stored), outData.data(), inflated,
-                            static_cast<int>(original)) ||
-            inflated != original) {
+        if (!Inflate(packed, outData)) {
             std::vector<std::uint8_t>().swap(outData);
             return false;
         }

@@ -9,6 +9,10 @@
 // store exactly its original size, and a zlib entry may claim no more than
 // its stored bytes can inflate to. Memory is only ever allocated for what
 // the file can really hold. One thread at a time.
+//
+// A reader given a read budget (a document being opened) hands each entry
+// out once, charges every inflation to the budget before it happens and
+// polls the budget's progress between pieces of a large entry.
 #include "engine/file/pack_entry.h"
 #include "engine/support/file.h"
 
@@ -17,6 +21,8 @@
 #include <vector>
 
 namespace vorn {
+
+class CReadBudget;
 
 class CPacReader {
 public:
@@ -33,9 +39,12 @@ public:
     // Finds the entry and decodes its data into outData (empty for an entry
     // of original size 0). False, with outData empty, when the entry is
     // missing, its compression is unknown, or its data is short, corrupt or
-    // of another size than its header says.
+    // of another size than its header says; false too, without reading,
+    // when it claims more than maxSize bytes, and under a budget when the
+    // entry was handed out before, its inflation does not fit the budget or
+    // the budget's progress asks to stop.
     [[nodiscard]] bool ReadEntry(const std::string& name, TPacEntryHeader& outHeader,
-                                 std::vector<std::uint8_t>& outData);
+                                 std::vector<std::uint8_t>& outData, std::int64_t maxSize = INT32_MAX);
     [[nodiscard]] bool FindEntry(const std::string& name, TPacEntryHeader& outHeader);
     // Appends the entry exactly as stored, under newName, to target (a file
     // opened for writing). False, nothing written, when the entry is missing
@@ -45,11 +54,14 @@ public:
     CFile file;
     std::int64_t baseOffset = 0;
     std::int64_t fileSize = 0;
+    // The budget of the read this reader serves; null for none. Borrowed.
+    CReadBudget* budget = nullptr;
 
 private:
     // Scans for name; outDataOffset receives the file offset of its data.
     bool Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset);
     bool ReadAt(std::int64_t offset, void* buf, std::int64_t len);
+    bool Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& outData);
 };
 
 // ReadEntry on the file at path, scanned from offset; the file is closed

@@ -1,11 +1,13 @@
 #include "engine/file/tile_records.h"
 
 #include "engine/file/pack_writer.h"
+#include "engine/file/read_budget.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel_indices.h"
 #include "engine/support/zlib_block.h"
 
+#include <libdeflate.h>
 #include <snappy.h>
 
 #include <algorithm>
@@ -44,6 +46,86 @@ std::uint8_t* TileBlock(T& tile)
 {
     return const_cast<std::uint8_t*>(TileBlock(static_cast<const T&>(tile)));
 }
+
+// Tiles are made into zlib streams and read back by libdeflate: streams
+// every zlib reader takes, made several times faster than zlib makes them.
+// Its level 6 gives shorter streams than zlib's default level where a tile
+// compresses well, but about 1 % longer ones for grainy paint; a tile that
+// stays above an eighth of its size is therefore made at level 8 too and
+// the shorter stream kept, which over a painted page came out shorter than
+// zlib's and still several times faster. Each worker keeps its own compressors
+// and decompressor.
+constexpr int kTileDeflateLevel = 6;
+constexpr int kGrainyTileDeflateLevel = 8;
+constexpr int kGrainyTileShare = 8;
+
+class CDeflateWorker {
+public:
+    CDeflateWorker() = default;
+    CDeflateWorker(const CDeflateWorker&) = delete;
+    CDeflateWorker& operator=(const CDeflateWorker&) = delete;
+    CDeflateWorker(CDeflateWorker&& other) noexcept
+        : fast_(other.fast_), dense_(other.dense_), decompressor_(other.decompressor_),
+          second_(std::move(other.second_))
+    {
+        other.fast_ = nullptr;
+        other.dense_ = nullptr;
+        other.decompressor_ = nullptr;
+    }
+    ~CDeflateWorker()
+    {
+        libdeflate_free_compressor(fast_);
+        libdeflate_free_compressor(dense_);
+        libdeflate_free_decompressor(decompressor_);
+    }
+
+    // The stream's length, or -1 when it does not fit capacity bytes or no
+    // compressor can be had.
+    int Compress(const std::uint8_t* raw, int length, std::uint8_t* out, int capacity)
+    {
+        if (!fast_)
+            fast_ = libdeflate_alloc_compressor(kTileDeflateLevel);
+        if (!fast_)
+            return -1;
+        const auto size = static_cast<std::size_t>(length);
+        const auto room = static_cast<std::size_t>(capacity);
+        std::size_t n = libdeflate_zlib_compress(fast_, raw, size, out, room);
+        if (n == 0 || n > size / kGrainyTileShare) {
+            if (!dense_)
+                dense_ = libdeflate_alloc_compressor(kGrainyTileDeflateLevel);
+            if (second_.size() < room)
+                second_.resize(room);
+            const std::size_t m = dense_ ? libdeflate_zlib_compress(dense_, raw, size, second_.data(), room) : 0;
+            if (m != 0 && (n == 0 || m < n)) {
+                std::memcpy(out, second_.data(), m);
+                n = m;
+            }
+        }
+        return n == 0 ? -1 : static_cast<int>(n);
+    }
+
+    // Inflates one complete stream (bytes after its end ignored) into out:
+    // the bytes written, 1 .. capacity, or -1 when the stream is damaged,
+    // empty or longer than capacity. out holds undefined bytes after -1.
+    int Decompress(const std::uint8_t* data, std::uint32_t length, std::uint8_t* out, int capacity)
+    {
+        if (!decompressor_)
+            decompressor_ = libdeflate_alloc_decompressor();
+        if (!decompressor_)
+            return -1;
+        std::size_t in = 0;
+        std::size_t written = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress_ex(
+            decompressor_, data, length, out, static_cast<std::size_t>(capacity), &in, &written);
+        return result == LIBDEFLATE_SUCCESS && written > 0 ? static_cast<int>(written) : -1;
+    }
+
+private:
+    libdeflate_compressor* fast_ = nullptr;
+    libdeflate_compressor* dense_ = nullptr;
+    libdeflate_decompressor* decompressor_ = nullptr;
+    std::vector<std::uint8_t> second_;
+};
 
 // Tiles are compressed and decompressed on every core (every tile is its
 // own stream) and written or stored in record order on the calling thread
@@ -95,6 +177,7 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
         return false;
     std::vector<int> lengths(static_cast<std::size_t>(window));
     std::vector<T> scratch(static_cast<std::size_t>(ParallelThreadCount()));
+    std::vector<CDeflateWorker> deflaters(scratch.size());
     const std::uint32_t method = zlib ? kMethodZlib : kMethodSnappy;
     const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
     const auto compress = [&](int worker, int k) {
@@ -106,8 +189,7 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
         if (!raw)
             return;
         if (zlib) {
-            if (!ZlibCompress(raw, kBytes, out, length, kCapacity))
-                length = -1;
+            length = deflaters[static_cast<std::size_t>(worker)].Compress(raw, kBytes, out, kCapacity);
             return;
         }
         std::size_t packedLength = 0;
@@ -133,18 +215,17 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
 // Decodes one record's data into a tile's raw bytes: the number of bytes
 // written (a zlib stream may hold fewer than a tile), -1 on failure. A
 // failing zlib stream leaves the pixels as they were, unless they are
-// scratch (then it inflates in place).
+// scratch, decoded by the worker's decoder in place.
 template <class T>
 int DecodeBlock(std::uint8_t* pixels, std::uint32_t method, const std::uint8_t* data, std::uint32_t length,
-                bool scratch = false)
+                CDeflateWorker* scratchDecoder = nullptr)
 {
     constexpr int kBytes = TileBytes<T>();
     if (method == kMethodZlib) {
+        if (scratchDecoder)
+            return scratchDecoder->Decompress(data, length, pixels, kBytes);
         int inflated = 0;
-        const int n = static_cast<int>(length);
-        const bool ok = scratch ? ZlibDecompressInto(data, n, pixels, inflated, kBytes)
-                                : ZlibDecompress(data, n, pixels, inflated, kBytes);
-        return ok ? inflated : -1;
+        return ZlibDecompress(data, static_cast<int>(length), pixels, inflated, kBytes) ? inflated : -1;
     }
     const auto* packed = reinterpret_cast<const char*>(data);
     std::size_t size = 0;
@@ -216,7 +297,7 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
 // leaves the rest of the tile as it was. A record of an unknown method
 // leaves its tile as it was.
 template <class T>
-bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
+bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget)
 {
     if (!data || length < 4)
         return false;
@@ -224,12 +305,19 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
     const std::vector<TTileRecord> records = ParseRecords(data, length, store.tilesAcross, store.tilesDown, recordsOk);
     constexpr int kBytes = TileBytes<T>();
     const int count = static_cast<int>(records.size());
+    if (budget) {
+        const auto known = std::count_if(records.begin(), records.end(),
+                                         [](const TTileRecord& r) { return KnownMethod(r.method); });
+        if (!budget->Charge(static_cast<std::int64_t>(known) * kBytes))
+            return false;
+    }
     const int window = std::max(1, std::min(count, kRecordsInFlight));
     std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
+    std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
     std::vector<int> lengths(static_cast<std::size_t>(window));
     const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
-    const auto decode = [&](int, int k) {
+    const auto decode = [&](int worker, int k) {
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         int& out = lengths[slotOf(k)];
         out = 0;
@@ -242,9 +330,13 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length)
                 tile.reset();
         }
         std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
-        out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length, true) : -1;
+        out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,
+                                      &inflaters[static_cast<std::size_t>(worker)])
+                     : -1;
     };
     const auto keep = [&](int k) {
+        if (budget && !budget->Poll())
+            return false;
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         const int bytes = lengths[slotOf(k)];
         if (bytes == kBytes) {
@@ -286,9 +378,30 @@ bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib) { return
 bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
 bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
 
-bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length) { return ReadTiles(store, data, length); }
-bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length) { return ReadTiles(store, data, length); }
-bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length) { return ReadTiles(store, data, length); }
+bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length)
+{
+    return ReadTiles(store, data, length, nullptr);
+}
+bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length)
+{
+    return ReadTiles(store, data, length, nullptr);
+}
+bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
+{
+    return ReadTiles(store, data, length, nullptr);
+}
+bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget)
+{
+    return ReadTiles(store, data, length, budget);
+}
+bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget)
+{
+    return ReadTiles(store, data, length, budget);
+}
+bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget)
+{
+    return ReadTiles(store, data, length, budget);
+}
 
 bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib)
 {

@@ -15,6 +15,11 @@
 // are checked against the data and the store, every tile decompresses into
 // exactly its own pixels. A failure leaves the tiles decoded so far in the
 // store. Uniform tiles read back become fills.
+//
+// Under a read budget the tiles' inflation is charged before any record is
+// decoded (records that repeat a position are paid for each time), and the
+// budget's progress is polled between tiles; a budget that is exceeded or
+// stopped makes the read false.
 #include "engine/image/tiled_image.h"
 
 #include <cstdint>
@@ -23,6 +28,7 @@
 namespace vorn {
 
 class CFile;
+class CReadBudget;
 
 // Appends the tile-record form at the file's write position; zlib selects
 // method 0, else Snappy (method 1). False when a compression buffer cannot
@@ -35,6 +41,10 @@ class CFile;
 [[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length);
+// The same under a read budget; budget may be null.
+[[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget);
+[[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget);
+[[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget);
 
 // Streams the tile-record form of a store as the raw pack entry entryName
 // (a reserved header, the records, the header filled in).

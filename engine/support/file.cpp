@@ -194,6 +194,7 @@ bool CFile::CloseStream()
 bool CFile::Close()
 {
     position = 0;
+    scratchPath_.clear();
     if (tempPath_.empty())
         return CloseStream();
     bool ok = !writeFailed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
@@ -218,6 +219,9 @@ void CFile::Discard()
     position = 0;
     if (tempPath_.empty()) {
         CloseStream();
+        if (!scratchPath_.empty())
+            ::unlink(scratchPath_.c_str());
+        scratchPath_.clear();
         return;
     }
     std::fclose(file);
@@ -288,6 +292,21 @@ bool CFile::OpenWrite(const std::wstring& path)
         Discard();
         return false;
     }
+    return true;
+}
+
+bool CFile::OpenScratch(const std::wstring& path)
+{
+    Close();
+    const std::string native = NativePath(path);
+    if (native.empty())
+        return false;
+    file = std::fopen(native.c_str(), "wb");
+    if (!file)
+        return false;
+    scratchPath_ = native;
+    writing_ = true;
+    writeFailed = false;
     return true;
 }
 

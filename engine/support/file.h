@@ -56,6 +56,11 @@ public:
     [[nodiscard]] bool OpenRead(const std::wstring& path);
     [[nodiscard]] bool OpenWrite(const std::wstring& path);
     [[nodiscard]] bool OpenAppend(const std::wstring& path);
+    // Writes straight to path, truncating it, without a temporary and
+    // without forcing the bytes to the disk: for intermediate files nobody
+    // keeps (the part files of a save or an open). Close still reports a
+    // failed write; Discard removes the file.
+    [[nodiscard]] bool OpenScratch(const std::wstring& path);
 
     // One block of len bytes; a short transfer (len 0 included) sets the
     // matching flag. position advances by len whatever happens.
@@ -98,6 +103,8 @@ private:
 
     // Set while a file opened by OpenWrite waits to replace its target.
     bool writing_ = false;
+    // Set while a file opened by OpenScratch is open.
+    std::string scratchPath_;
     std::string tempPath_;
     std::string targetPath_;
 };

@@ -131,6 +131,7 @@ QString nativeOpenFailureText(vorn::EKvxReadError error)
 {
     switch (error) {
     case vorn::EKvxReadError::kNone:
+    case vorn::EKvxReadError::kCancelled:
         return {};
     case vorn::EKvxReadError::kCannotRead:
         return text(kCannotRead);

@@ -27,6 +27,7 @@
 #include "platform/wait_cursor.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/open_messages.h"
+#include "ui/canvas/open_progress.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/dialogs/picture_refusal.h"
 #include "ui/kit/widget_processing.h"
@@ -199,9 +200,10 @@ bool WidgetChild::openKvx(const std::wstring& path, QString* reason)
     bool read = false;
     {
         const vorn::CWaitCursorScope wait;
-        const ProcessingScope busy;
-        read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, processingProgress);
+        const OpenProgressScope progress(parentWidget(), QFileInfo(QString::fromStdWString(path)).fileName());
+        read = vorn::LoadKvxDocument(*fresh, path, nullptr, info, openProgress);
     }
+    openWasCancelled = !read && info.error == vorn::EKvxReadError::kCancelled;
     // A document that could not be read whole is never shown as if it were.
     if (!read) {
         if (reason)

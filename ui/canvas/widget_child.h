@@ -75,8 +75,11 @@ public:
     // Reads a native document; false (with the window's empty document
     // kept) when the file cannot be read, the reader's reason in *reason.
     // Layers that did not open whole become the open notice, and a save
-    // over that file asks first.
+    // over that file asks first. A read that takes a while shows a progress
+    // window whose Cancel stops it: then false, with openCancelled() true
+    // and no reason.
     [[nodiscard]] bool openKvx(const std::wstring& path, QString* reason = nullptr);
+    bool openCancelled() const { return openWasCancelled; }
     // Reads a PSD file into 32-bit layers; false when it cannot be read,
     // the reader's reason in *reason. What the file held that a document
     // cannot keep becomes the open notice, and a save over that file asks
@@ -334,6 +337,7 @@ private:
     // writes over it, and whether it is a PSD file (else a native one).
     QString lossyPath;
     bool lossyPathIsPsd = false;
+    bool openWasCancelled = false;
 };
 
 // The last sample of the pen, shared by every canvas window and linked to

@@ -138,6 +138,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
     }
     WidgetChild* window = nullptr;
     bool invalidContainer = false;
+    // The user stopped the read: nothing to say.
+    bool cancelled = false;
     // Every reader's reason for refusing the file goes into the message.
     QString reason;
     {
@@ -157,6 +159,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
             if (!invalidContainer) {
                 window = new WidgetChild(this);
                 if (!window->openKvx(vorn::WidePath(path), &reason)) {
+                    cancelled = window->openCancelled();
                     delete window;
                     window = nullptr;
                 }
@@ -179,6 +182,8 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         box.exec();
         return nullptr;
     }
+    if (!window && cancelled)
+        return nullptr;
     if (!window) {
         QString message = commonText(67) + QStringLiteral("\n\n") + path;
         if (!reason.isEmpty())

@@ -202,6 +202,9 @@ protected:
         ASSERT_TRUE(store_.Resize(256, 256));
         for (int y = 128; y < 256; ++y)
             store_.SetPixel(130, y, 0xFF00FF00u + static_cast<std::uint32_t>(y));
+        // One more pixel, so the drawn tile's stream is not a multiple of 4
+        // bytes long and its record carries padding.
+        store_.SetPixel(131, 228, 0xFF0000FFu);
         store_.SetTileFill(0, 0, 0x80808080u);
     }
 

@@ -1,0 +1,291 @@
+// Saving and opening a painted page in the native format beside libvips
+// writing and reading the same ten layers as one multi-page deflate TIFF
+// (what `vips copy layers.v page.tif[compression=deflate]` does), in the
+// same run, interleaved round by round, median of the rounds.
+//
+// The page: A4 at 600 dpi (4960 x 7015), ten 32-bit layers. The bottom one
+// is paper over the whole page (a light tone with grain); each of the nine
+// above holds painted strokes (discs swept along wandering paths, soft
+// edges, colour varying along the stroke, grain in every pixel) over about
+// a fifth to a third of the page, the rest empty. Every pixel of a stroke
+// differs from its neighbours a little, so no tile is uniform and zlib works
+// as hard as on real paint.
+//
+// Arguments: 0 save, 1 open. Counters: ours_ms and vips_ms (median wall
+// time of the rounds, all cores on both sides), the file sizes, and for an
+// open the minor page faults of our read (the pixels' first touch). Run it
+// in several fresh processes to see the spread from one program run to the
+// next; the first_ms counter is the first round alone.
+#ifdef VORN_BENCH_HAS_VIPS
+// Before Qt: glib names a member `signals`, a Qt keyword.
+#include <vips/vips.h>
+#endif
+
+#include "bench/median.h"
+#include "engine/document/manga_document.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "engine/support/file_system.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kvx_page_bench {
+
+using bench_support::Median;
+
+constexpr int kPageW = 4960;
+constexpr int kPageH = 7015;
+constexpr int kPageLayers = 10;
+constexpr int kRounds = 5;
+
+std::uint32_t Grain(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
+{
+    std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u ^ seed * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+// One layer's straight-alpha pixels, row-major, into `page`.
+void PaintLayer(std::vector<vorn::TBpp32>& page, int layer)
+{
+    std::fill(page.begin(), page.end(), 0u);
+    if (layer == 0) {
+        for (int y = 0; y < kPageH; ++y)
+            for (int x = 0; x < kPageW; ++x) {
+                const int g = static_cast<int>(Grain(x, y, 1) & 15) - 8;
+                const auto v = static_cast<vorn::TBpp32>(236 + g);
+                page[static_cast<std::size_t>(y) * kPageW + x] = 0xff000000u | (v + 4) << 16 | v << 8 | (v - 6);
+            }
+        return;
+    }
+    std::mt19937 rng(1000u + static_cast<unsigned>(layer));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int strokes = 40 + layer * 4;
+    for (int s = 0; s < strokes; ++s) {
+        double x = unit(rng) * kPageW;
+        double y = unit(rng) * kPageH;
+        double angle = unit(rng) * 6.283;
+        const double radius = 12 + unit(rng) * 70;
+        const int steps = 60 + static_cast<int>(unit(rng) * 200);
+        const double r0 = unit(rng) * 255, g0 = unit(rng) * 255, b0 = unit(rng) * 255;
+        for (int k = 0; k < steps; ++k) {
+            angle += (unit(rng) - 0.5) * 0.4;
+            x += std::cos(angle) * radius * 0.35;
+            y += std::sin(angle) * radius * 0.35;
+            const double fade = 0.6 + 0.4 * std::sin(k * 0.05);
+            const int x0 = std::max(0, static_cast<int>(x - radius));
+            const int x1 = std::min(kPageW - 1, static_cast<int>(x + radius));
+            const int y0 = std::max(0, static_cast<int>(y - radius));
+            const int y1 = std::min(kPageH - 1, static_cast<int>(y + radius));
+            for (int py = y0; py <= y1; ++py)
+                for (int px = x0; px <= x1; ++px) {
+                    const double d = std::hypot(px - x, py - y) / radius;
+                    if (d >= 1.0)
+                        continue;
+                    const std::uint32_t n = Grain(px, py, static_cast<std::uint32_t>(layer));
+                    const int alpha = std::min(255, static_cast<int>((1.0 - d * d) * 400) - static_cast<int>(n & 31));
+                    vorn::TBpp32& p = page[static_cast<std::size_t>(py) * kPageW + px];
+                    if (alpha <= static_cast<int>(p >> 24))
+                        continue;
+                    const auto c = [&](double v, int shift) {
+                        const int j = static_cast<int>((n >> shift) & 15) - 8;
+                        return static_cast<vorn::TBpp32>(std::clamp(static_cast<int>(v * fade) + j, 0, 255));
+                    };
+                    p = static_cast<vorn::TBpp32>(std::max(alpha, 0)) << 24 | c(r0, 8) << 16 | c(g0, 12) << 8 |
+                        c(b0, 16);
+                }
+        }
+    }
+}
+
+struct TPage {
+    std::unique_ptr<vorn::CMangaDocument> doc;
+    // The layers as RGBA rows for libvips.
+    std::vector<std::vector<std::uint8_t>> rgba;
+};
+
+TPage& Page()
+{
+    static TPage page;
+    if (page.doc)
+        return page;
+    auto doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
+    if (!doc->Create(kPageW, kPageH, 2))
+        return page;
+    for (int i = 1; i < kPageLayers; ++i) {
+        int index = 0;
+        if (!doc->AddLayer32(&index, false))
+            return page;
+    }
+    std::vector<vorn::TBpp32> pixels(static_cast<std::size_t>(kPageW) * kPageH);
+    for (int i = 0; i < kPageLayers; ++i) {
+        PaintLayer(pixels, i);
+        vorn::TiledImage32& store = doc->GetLayer(i)->store32;
+        std::vector<std::uint8_t> rgba(pixels.size() * 4);
+        for (int y = 0; y < kPageH; ++y) {
+            const vorn::TBpp32* row = pixels.data() + static_cast<std::size_t>(y) * kPageW;
+            if (!store.WriteRow(row, 0, y, kPageW))
+                return page;
+            for (int x = 0; x < kPageW; ++x) {
+                std::uint8_t* to = rgba.data() + (static_cast<std::size_t>(y) * kPageW + x) * 4;
+                to[0] = static_cast<std::uint8_t>(row[x] >> 16);
+                to[1] = static_cast<std::uint8_t>(row[x] >> 8);
+                to[2] = static_cast<std::uint8_t>(row[x]);
+                to[3] = static_cast<std::uint8_t>(row[x] >> 24);
+            }
+        }
+        store.CompactAll();
+        page.rgba.push_back(std::move(rgba));
+    }
+    page.doc = std::move(doc);
+    return page;
+}
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::wstring KvxPath()
+{
+    return Folder().filePath(QStringLiteral("page.kvx")).toStdWString();
+}
+
+std::string TiffPath()
+{
+    return Folder().filePath(QStringLiteral("page.tif")).toStdString();
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+template <class TBody>
+double Seconds(TBody&& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!body())
+        return -1.0;
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    return t.count();
+}
+
+#ifdef VORN_BENCH_HAS_VIPS
+bool VipsSave(TPage& page)
+{
+    std::vector<VipsImage*> layers;
+    for (auto& rgba : page.rgba) {
+        VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), kPageW, kPageH, 4, VIPS_FORMAT_UCHAR);
+        image->Type = VIPS_INTERPRETATION_sRGB;
+        layers.push_back(image);
+    }
+    VipsImage* tall = nullptr;
+    bool ok = vips_arrayjoin(layers.data(), &tall, static_cast<int>(layers.size()), "across", 1, nullptr) == 0;
+    if (ok) {
+        vips_image_set_int(tall, "page-height", kPageH);
+        ok = vips_tiffsave(tall, TiffPath().c_str(), "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, nullptr) ==
+             0;
+        g_object_unref(tall);
+    }
+    for (VipsImage* image : layers)
+        g_object_unref(image);
+    return ok;
+}
+
+// Every page decoded into memory of its own, as an open must.
+bool VipsOpen()
+{
+    VipsImage* pages = vips_image_new_from_file(TiffPath().c_str(), "n", -1, nullptr);
+    if (!pages)
+        return false;
+    std::size_t size = 0;
+    void* pixels = vips_image_write_to_memory(pages, &size);
+    g_object_unref(pages);
+    const bool ok = pixels && size == std::size_t{kPageW} * kPageH * 4 * kPageLayers;
+    g_free(pixels);
+    return ok;
+}
+#endif
+
+void BM_KvxPageVersusVips(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    TPage& page = Page();
+    if (!page.doc) {
+        state.SkipWithError("page could not be built");
+        return;
+    }
+#ifdef VORN_BENCH_HAS_VIPS
+    if (VIPS_INIT("vorn_bench") != 0) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    vips_cache_set_max(0);
+    if (open && !VipsSave(page)) {
+        state.SkipWithError("vips could not write the page");
+        return;
+    }
+#endif
+    if (open && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions())) {
+        state.SkipWithError("page could not be saved");
+        return;
+    }
+    std::vector<double> ours, theirs, faults;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const long before = MinorFaults();
+            const double a = Seconds([&] {
+                if (!open)
+                    return vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions());
+                vorn::CMangaDocument back(nullptr, nullptr);
+                vorn::TKvxReadInfo info;
+                return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) &&
+                       back.LayerCount() == kPageLayers;
+            });
+            faults.push_back(static_cast<double>(MinorFaults() - before));
+#ifdef VORN_BENCH_HAS_VIPS
+            const double b = Seconds([&] { return open ? VipsOpen() : VipsSave(page); });
+#else
+            const double b = 0.0;
+#endif
+            if (a < 0 || b < 0) {
+                state.SkipWithError(a < 0 ? "our run failed" : "the vips run failed");
+                return;
+            }
+            ours.push_back(a);
+            theirs.push_back(b);
+        }
+    }
+    state.counters["ours_ms"] = Median(ours) * 1e3;
+    state.counters["first_ms"] = ours.front() * 1e3;
+    state.counters["max_ms"] = *std::max_element(ours.begin(), ours.end()) * 1e3;
+    state.counters["vips_ms"] = Median(theirs) * 1e3;
+    state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
+    state.counters["tiff_MB"] =
+        static_cast<double>(vorn::FileSize(QString::fromStdString(TiffPath()).toStdWString())) / 1e6;
+    if (open)
+        state.counters["faults_k"] = Median(faults) / 1e3;
+    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + (open ? "open" : "save") +
+                   ", all cores, libvips deflate TIFF beside");
+}
+BENCHMARK(BM_KvxPageVersusVips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace kvx_page_bench

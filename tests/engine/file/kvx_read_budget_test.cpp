@@ -1,0 +1,298 @@
+// Files that try to make an open inflate far more than their layers can
+// hold: many layers naming one huge zlib entry, tile records that repeat a
+// position, an entry larger than its layer. Each is read through the
+// reader's inflated-byte count, so the bound is checked without timing.
+// And an open whose progress callback asks it to stop.
+#include "engine/document/manga_document.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "engine/file/pack_reader.h"
+#include "engine/file/read_budget.h"
+#include "engine/support/clock.h"
+#include "engine/support/file_system.h"
+#include "kvx_fixture.h"
+#include "pack_test_files.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace kvx_read_budget_test {
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A zlib stream of `size` zero bytes, made piece by piece so the test never
+// holds them.
+std::vector<std::uint8_t> DeflatedZeros(std::int64_t size)
+{
+    std::vector<std::uint8_t> out;
+    z_stream zs{};
+    EXPECT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kMiB), 0);
+    std::uint8_t chunk[65536];
+    std::int64_t left = size;
+    int rc = Z_OK;
+    do {
+        const std::int64_t piece = std::min<std::int64_t>(left, kMiB);
+        zs.next_in = const_cast<Bytef*>(zeros.data());
+        zs.avail_in = static_cast<uInt>(piece);
+        left -= piece;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = chunk;
+            zs.avail_out = sizeof chunk;
+            rc = deflate(&zs, flush);
+            out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+        } while (zs.avail_out == 0);
+    } while (left > 0);
+    EXPECT_EQ(rc, Z_STREAM_END);
+    deflateEnd(&zs);
+    return out;
+}
+
+void AppendEntry(std::vector<std::uint8_t>& pack, const std::string& name, std::uint32_t compression,
+                 const std::vector<std::uint8_t>& stored, std::uint32_t originalSize)
+{
+    std::vector<std::uint8_t> header(132, 0);
+    std::memcpy(header.data(), "PAC ", 4);
+    SetU32At(header, 4, static_cast<std::uint32_t>(stored.size() + 132));
+    SetU32At(header, 8, compression);
+    SetU32At(header, 12, static_cast<std::uint32_t>(stored.size()));
+    SetU32At(header, 16, originalSize);
+    std::memcpy(header.data() + 68, name.data(), name.size());
+    pack.insert(pack.end(), header.begin(), header.end());
+    pack.insert(pack.end(), stored.begin(), stored.end());
+}
+
+// Tile records of `count` records, all at column 0, row 0, each a zlib
+// stream of one opaque 32-bit tile.
+std::vector<std::uint8_t> RepeatedTileRecords(int count)
+{
+    std::vector<std::uint8_t> tile(128 * 128 * 4);
+    for (std::size_t i = 0; i < tile.size(); i += 4)
+        std::memcpy(&tile[i], "\x10\x20\x30\xff", 4);
+    uLongf length = compressBound(static_cast<uLong>(tile.size()));
+    std::vector<std::uint8_t> packed(length);
+    EXPECT_EQ(compress(packed.data(), &length, tile.data(), static_cast<uLong>(tile.size())), Z_OK);
+    packed.resize(length);
+    std::vector<std::uint8_t> out;
+    PutU32(out, static_cast<std::uint32_t>(count));
+    PutU32(out, 128);
+    for (int k = 0; k < count; ++k) {
+        PutU32(out, 0);
+        PutU32(out, 0);
+        PutU32(out, 0);
+        PutU32(out, static_cast<std::uint32_t>(packed.size()));
+        out.insert(out.end(), packed.begin(), packed.end());
+        while (out.size() % 4 != 0)
+            out.push_back(0);
+    }
+    return out;
+}
+
+class KvxReadBudgetTest : public PackFileTest {
+public:
+    // A container of a canvas of side x side with the given layer elements
+    // and binary part.
+    std::wstring Container(int side, const std::string& layers, const std::vector<std::uint8_t>& pack)
+    {
+        const std::string s = std::to_string(side);
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Kvwapp width=\"" + s + "\" height=\"" + s +
+                                "\"><Layers active=\"0\">" + layers + "</Layers></Kvwapp>";
+        std::vector<std::uint8_t> f(20, 0);
+        std::memcpy(f.data(), "kvwpack", 8);
+        SetU32At(f, 12, static_cast<std::uint32_t>(xml.size()));
+        SetU32At(f, 16, static_cast<std::uint32_t>(pack.size()));
+        f.insert(f.end(), xml.begin(), xml.end());
+        f.insert(f.end(), pack.begin(), pack.end());
+        Put("budget.kvx", f);
+        return Path("budget.kvx");
+    }
+};
+
+std::string LayerElements(int count, int side, const std::string& bin)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += "<Layer width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" id=\"" +
+               std::to_string(i) + "\" name=\"L" + std::to_string(i) + "\" binType=\"2\" bin=\"" +
+               (bin.empty() ? "layer" + std::to_string(i) + "img" : bin) + "\" type=\"32bpp\" />";
+    return out;
+}
+
+TEST_F(KvxReadBudgetTest, LayersSharingOneHugeEntryInflateItOnceAtMost)
+{
+    constexpr std::int64_t kHuge = 200 * kMiB;
+    // Twenty layers name one entry of 200 MB of zeros (tile records with a
+    // count of 0): a file of a few hundred kilobytes.
+    std::vector<std::uint8_t> pack;
+    AppendEntry(pack, "big", 1, DeflatedZeros(kHuge), static_cast<std::uint32_t>(kHuge));
+    ASSERT_LT(pack.size(), static_cast<std::size_t>(kMiB));
+    struct Case {
+        int side;
+        // Bytes the open may inflate: the entry once when one layer of the
+        // canvas can hold it, nothing when none can.
+        std::int64_t inflated;
+        std::size_t missing;
+    };
+    const Case cases[] = {{8192, kHuge, 19}, {2000, 0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::wstring path = Container(c.side, LayerElements(20, c.side, "big"), pack);
+        CMangaDocument doc(nullptr, nullptr);
+        TKvxReadInfo info;
+        ASSERT_TRUE(LoadKvxDocument(doc, path, nullptr, info, nullptr));
+        EXPECT_EQ(info.inflatedBytes, c.inflated);
+        EXPECT_EQ(info.missingLayers.size(), c.missing);
+        EXPECT_EQ(doc.LayerCount(), 20);
+    }
+}
+
+TEST_F(KvxReadBudgetTest, TileRecordsRepeatingAPositionPastTheBudgetAreRefused)
+{
+    // One 256 x 256 layer holds four tiles; what it may inflate is those and
+    // the margin for the document's own entries, about 64 MB. Each record
+    // inflates a 64 KiB tile.
+    struct Case {
+        int records;
+        bool opens;
+    };
+    const Case cases[] = {{4, true}, {900, true}, {1200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        std::vector<std::uint8_t> pack;
+        const std::vector<std::uint8_t> records = RepeatedTileRecords(c.records);
+        AppendEntry(pack, "layer0img", 0, records, static_cast<std::uint32_t>(records.size()));
+        const std::wstring path = Container(256, LayerElements(1, 256, ""), pack);
+        CMangaDocument doc(nullptr, nullptr);
+        TKvxReadInfo info;
+        EXPECT_EQ(LoadKvxDocument(doc, path, nullptr, info, nullptr), c.opens);
+        EXPECT_EQ(info.error, c.opens ? EKvxReadError::kNone : EKvxReadError::kDamaged);
+        // Nothing past the refused charge was inflated.
+        EXPECT_EQ(info.inflatedBytes, c.opens ? std::int64_t{c.records} * 65536 : 0);
+        if (c.opens) {
+            EXPECT_EQ(doc.GetLayer(0)->store32.GetPixel(5, 5), 0xff302010u);
+        }
+    }
+}
+
+TEST(KvxReadAllowance, CountsEveryLayerKindAndDeclaredPicture)
+{
+    TiXmlDocument xml;
+    xml.Parse("<Layers>"
+              "<Layer width=\"200\" height=\"100\" type=\"32bpp\" />"
+              "<Layer width=\"128\" height=\"128\" type=\"8bpp\" />"
+              "<Layer width=\"129\" height=\"1\" type=\"1bpp\" />"
+              "<Layer width=\"50\" height=\"50\" type=\"folder\" />"
+              "<Layer width=\"0\" height=\"50\" type=\"32bpp\" />"
+              "<Layer width=\"10\" height=\"10\" type=\"vector\"><S width=\"65\" height=\"2\" /></Layer>"
+              "</Layers>");
+    const std::int64_t margin = KvxReadAllowance(nullptr);
+    const std::int64_t layer32 = 2 * 1 * 65536 + 128 * 4 + 8;
+    const std::int64_t layer8 = 16384 + 128 * 4 + 8;
+    const std::int64_t layer1 = 2 * 2048 + 128 * 4 + 8;
+    const std::int64_t picture = 2 * (4 + 128 * 4);
+    EXPECT_EQ(KvxReadAllowance(xml.FirstChildElement("Layers")), margin + layer32 + layer8 + layer1 + picture);
+    // An entry of a layer may be its tiles stored even when they do not
+    // compress.
+    EXPECT_EQ(KvxLayerEntryLimit(kLayer32bpp, 200, 100), 8 + 2 * (20 + 2 * 65536));
+    EXPECT_EQ(KvxLayerEntryLimit(kLayerFolder, 200, 100), 0);
+}
+
+TEST_F(KvxReadBudgetTest, AReaderUnderABudgetHandsEachEntryOutOnceAndChargesItsInflation)
+{
+    std::vector<std::uint8_t> pack;
+    const std::vector<std::uint8_t> raw(100, 7);
+    AppendEntry(pack, "raw", 0, raw, 100);
+    AppendEntry(pack, "zip", 1, DeflatedZeros(5000), 5000);
+    Put("p.pac", pack);
+    struct Case {
+        std::int64_t limit;
+        bool zipRead;
+    };
+    for (const Case c : {Case{5000, true}, Case{4999, false}}) {
+        SCOPED_TRACE(c.limit);
+        CPacReader reader;
+        ASSERT_TRUE(reader.Open(Path("p.pac")));
+        CReadBudget budget(c.limit);
+        reader.budget = &budget;
+        TPacEntryHeader header;
+        std::vector<std::uint8_t> data;
+        EXPECT_TRUE(reader.ReadEntry("raw", header, data));
+        EXPECT_EQ(data, raw);
+        EXPECT_FALSE(reader.ReadEntry("raw", header, data));
+        EXPECT_TRUE(data.empty());
+        EXPECT_EQ(reader.ReadEntry("zip", header, data), c.zipRead);
+        EXPECT_EQ(data.size(), c.zipRead ? 5000u : 0u);
+        EXPECT_EQ(budget.Inflated(), c.zipRead ? 5000 : 0);
+        EXPECT_EQ(budget.Exceeded(), !c.zipRead);
+        // Only headers are scanned: an entry can still be found.
+        EXPECT_TRUE(reader.FindEntry("raw", header));
+    }
+    // Without a budget an entry reads as often as asked, within the size
+    // the caller allows.
+    CPacReader reader;
+    ASSERT_TRUE(reader.Open(Path("p.pac")));
+    TPacEntryHeader header;
+    std::vector<std::uint8_t> data;
+    EXPECT_TRUE(reader.ReadEntry("zip", header, data));
+    EXPECT_TRUE(reader.ReadEntry("zip", header, data));
+    EXPECT_FALSE(reader.ReadEntry("zip", header, data, 4999));
+    EXPECT_TRUE(data.empty());
+}
+
+// Waits until a progress report would be passed on: the throttle window of
+// the last report is over.
+void WaitForProgressWindow()
+{
+    int now = 0;
+    while (!ProgressDue(now))
+        QThread::msleep(5);
+    while (ElapsedMs() <= now + 100)
+        QThread::msleep(5);
+}
+
+int g_reports = 0;
+int g_stopAt = 0;
+
+int StopAtReport(TNumberVariant)
+{
+    return ++g_reports >= g_stopAt ? 0 : 1;
+}
+
+TEST_F(KvxReadBudgetTest, AProgressAnswerOfZeroCancelsTheOpenAndLeavesNoPartFile)
+{
+    CMangaDocument saved(nullptr, nullptr);
+    test::BuildFixture(saved);
+    ASSERT_TRUE(SaveKvxDocument(saved, Path("good.kvx"), TKvxSaveOptions()));
+    WaitForProgressWindow();
+    g_reports = 0;
+    g_stopAt = 1;
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo info;
+    EXPECT_FALSE(LoadKvxDocument(doc, Path("good.kvx"), nullptr, info, StopAtReport));
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(info.error, EKvxReadError::kCancelled);
+    EXPECT_FALSE(FileExists(KvxXmlPartPath(KvxTempFolder())));
+    // A callback that lets it go on gives the whole document.
+    g_stopAt = 1 << 30;
+    CMangaDocument whole(nullptr, nullptr);
+    TKvxReadInfo wholeInfo;
+    ASSERT_TRUE(LoadKvxDocument(whole, Path("good.kvx"), nullptr, wholeInfo, StopAtReport));
+    test::ExpectSameDocument(saved, whole);
+}
+
+} // namespace kvx_read_budget_test
+} // namespace vorn
