@@ -187,6 +187,66 @@ TEST_F(HostileBrushScripts, SlowCallsAreStoppedByTheCallAndTheStrokeBudget)
         Check(*this, c);
 }
 
+// Places where Lua runs script code on its own account: an error handler
+// (which Lua calls with hooks off when the budget's own error raised it), a
+// coroutine (a thread of its own), finalisers and the conversions of error
+// objects. None may outlast the budget or swallow its error.
+TEST_F(HostileBrushScripts, ErrorHandlersCoroutinesAndFinalisersMeetTheBudget)
+{
+    const std::string loop = "function() while true do end end";
+    const TCase cases[] = {
+        {"xpcall handler looping", "function main() xpcall(function() error('x') end, " + loop + ") end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"xpcall handler looping after a loop", "function main() xpcall(" + loop + ", " + loop + ") end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"xpcall handler looping in a setting",
+         "function main() end\nfunction param1() xpcall(function() error('x') end, " + loop + ") end",
+         {ERoute::kSettings}, "time budget"},
+        {"xpcall handler looping at load", "xpcall(function() error('x') end, " + loop + ")\nfunction main() end",
+         kAllRoutes, "time budget"},
+        {"xpcall handler raising", "function main() while true do xpcall(error, error) end end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"xpcall handler swallowing the budget",
+         "function main() while true do xpcall(" + loop + ", function() return 'fine' end) end end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"nested xpcall handlers",
+         "function main() xpcall(function() xpcall(" + loop + ", " + loop + ") end, " + loop + ") end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"handler resuming a looping coroutine",
+         "function main() xpcall(" + loop + ", function() coroutine.wrap(" + loop + ")() end) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutine looping", "function main() coroutine.wrap(" + loop + ")() end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutine resumed in a loop",
+         "function main() local c = coroutine.create(" + loop + ") while true do coroutine.resume(c) end end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutine made at load, looping later",
+         "local c = coroutine.wrap(function() coroutine.yield() while true do end end) c()\n"
+         "function main() c() end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutines nested deep",
+         "local function deep(n) if n == 0 then while true do end end coroutine.wrap(deep)(n - 1) end\n"
+         "function main() deep(150) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget|C stack overflow"},
+        {"finaliser of a proxy", "function main() local p = newproxy(true) getmetatable(p).__gc = " + loop
+                                     + " p = nil collectgarbage() end",
+         {ERoute::kStroke, ERoute::kTestCall}, "newproxy"},
+        {"finaliser of a table", "function main() setmetatable({}, {__gc = " + loop
+                                     + "}) collectgarbage() error('reached') end",
+         {ERoute::kStroke, ERoute::kTestCall}, "reached"},
+        {"error object converted by a looping __tostring",
+         "function main() local ok, e = pcall(error, setmetatable({}, {__tostring = " + loop
+             + "})) error(tostring(e)) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"looping __concat in a handler",
+         "function main() xpcall(function() error('x') end, function(m) return setmetatable({}, {__concat = "
+             + loop + "}) .. m end) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+    };
+    for (const TCase& c : cases)
+        Check(*this, c);
+}
+
 TEST_F(HostileBrushScripts, LibraryLoopsInCMeetTheBudget)
 {
     const TCase cases[] = {
