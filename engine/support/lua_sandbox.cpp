@@ -604,8 +604,11 @@ int CLuaSandbox::LoadText(const char* text, std::size_t len)
     enforce_ = true;
     timedOut_ = false;
     memoryRefused_ = false;
+    // Compiling a large text takes time too: it counts against the total.
+    const std::int64_t start = ElapsedMs();
     const int status = luaL_loadbuffer(state_, text, len, text);
     enforce_ = false;
+    (limits_.sharedSpentMs ? *limits_.sharedSpentMs : spentMs_) += ElapsedMs() - start;
     return status;
 }
 

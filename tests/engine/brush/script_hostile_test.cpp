@@ -341,10 +341,11 @@ TEST_F(HostileBrushScripts, HugeAndNotANumberArgumentsToEveryFunction)
     }
 }
 
-// Choosing a brush reads all its settings from one load: a script whose
-// top level takes most of a call's budget is read in about that time, not
-// twelve times over, and every setting still arrives.
-TEST_F(HostileBrushScripts, SettingsAreReadFromOneLoad)
+// Choosing a brush reads each setting from a fresh load, and all the loads
+// and readings share one call's budget: a script whose top level takes most
+// of that budget is stopped after about one budget, not twelve, with the
+// shared budget's error, and the setting read before it stays.
+TEST_F(HostileBrushScripts, SettingsReadingsShareOneBudget)
 {
     const int loadMs = kCallBudgetMs * 2 / 3;
     std::string script = "local t = bs_ms() while bs_ms() - t < " + std::to_string(loadMs) + " do end\n";
@@ -355,15 +356,17 @@ TEST_F(HostileBrushScripts, SettingsAreReadFromOneLoad)
     CBrushInfo brush;
     brush.SetType(kBrushProgram);
     brush.script = Write(script);
+    const int loads = ScriptLoadCount();
     const std::int64_t start = ElapsedMs();
-    EXPECT_EQ(LoadScriptBrushParams(brush, true), "");
+    const std::string error = LoadScriptBrushParams(brush, true);
     EXPECT_LT(ElapsedMs() - start, 6 * loadMs);
-    EXPECT_EQ(brush.options.count, 10);
-    EXPECT_EQ(brush.options.name[9], L"p10");
-    EXPECT_EQ(brush.options.value[9], 10);
-    EXPECT_TRUE(brush.useBase);
-    EXPECT_DOUBLE_EQ(brush.size, 42.0);
-    EXPECT_DOUBLE_EQ(brush.minR, 0.25);
+    EXPECT_NE(error.find("together"), std::string::npos) << error;
+    EXPECT_EQ(ScriptLoadCount(), loads + 2) << "no load after the budget was spent";
+    EXPECT_EQ(brush.options.count, 1);
+    EXPECT_EQ(brush.options.name[0], L"p1");
+    EXPECT_EQ(brush.options.value[0], 1);
+    EXPECT_FALSE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 10.0);
 }
 
 // The bounds are far beyond what brushes draw: the scripts that come with
