@@ -127,11 +127,10 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     const std::wstring name = ScriptFilePath(brush);
     if (name.empty())
         return;
-    std::string text;
-    if (scriptText)
-        text = *scriptText;
-    else if (!ReadScriptText(name, text, scriptError))
+    std::string fileText;
+    if (!scriptText && !ReadScriptText(name, fileText, scriptError))
         return;
+    const std::string& text = scriptText ? *scriptText : fileText;
     ++g_scriptLoadCount;
     int status = scriptState->LoadText(text.c_str(), text.size());
     if (status == 0)
