@@ -92,6 +92,7 @@ TEST_F(CanvasWindowTest, HostileFilterProgramsAreStoppedAndTheProgramGoesOn)
         "function main() while true do end end",
         "function main() xpcall(function() error('x') end, " + loop + ") end",
         "function main() while true do xpcall(" + loop + ", function() return 'fine' end) end end",
+        "function main() while true do xpcall(error, error) end end",
         "function main() coroutine.wrap(" + loop + ")() end",
         "xpcall(function() error('x') end, " + loop + ") function main() end",
         "function main() local p = newproxy(true) getmetatable(p).__gc = " + loop + " end",
