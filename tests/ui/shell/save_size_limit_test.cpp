@@ -6,6 +6,7 @@
 #include "canvas_window_fixture.h"
 
 #include "engine/file/kvx_container.h"
+#include "engine/file/psd_writer.h"
 #include "engine/history/manga_history.h"
 #include "platform/process_signals.h"
 #include "ui/dialogs/save_option_dialogs.h"
@@ -66,10 +67,10 @@ TEST_F(CanvasWindowTest, ASaveOverTheFileSizeLimitFailsAndKeepsTheDocument)
         WidgetChild* child = addCanvas(400, 300, 72, L"page");
         ASSERT_NE(child, nullptr);
         const QString target = folder.filePath(QString::fromLatin1(name));
-        // A flat document asks the PSD options at every PSD save.
-        const bool asksOptions = target.endsWith(QLatin1String(".psd"));
-        const auto answerOptions = [asksOptions] {
-            if (asksOptions)
+        // A PSD save of a flat document asks its options first.
+        const bool psd = target.endsWith(QLatin1String(".psd"));
+        const auto answerOptions = [psd, child] {
+            if (psd && !vorn::PsdNeedsLayers(*child->document()))
                 test::answerNextModal<DialogPsd>([](DialogPsd* dialog) { dialog->accept(); });
         };
         answerOptions();
