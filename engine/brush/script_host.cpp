@@ -50,6 +50,17 @@ bool ReadScriptText(const std::wstring& path, std::string& outText, std::string&
     return true;
 }
 
+// The brush's script file; a bare name lies in the script folder. Empty
+// when the brush names no script.
+std::wstring ScriptFilePath(const CBrushInfo* brush)
+{
+    std::wstring name = brush ? brush->script : std::wstring();
+    if (!name.empty() && !g_brushScriptFolder.empty() && name.find(L'\\') == std::wstring::npos
+        && name.find(L'/') == std::wstring::npos)
+        name = g_brushScriptFolder + name;
+    return name;
+}
+
 // Lua 5.1 on x86-64 truncates in lua_tointeger; scripts were written for
 // round-to-nearest-even, so numbers are rounded here.
 int RoundedInt(lua_State* L, int index)
@@ -113,17 +124,13 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     }
     lua_State* L = scriptState->State();
 
-    std::wstring name = brush ? brush->script : std::wstring();
+    const std::wstring name = ScriptFilePath(brush);
     if (name.empty())
         return;
-    if (!g_brushScriptFolder.empty() && name.find(L'\\') == std::wstring::npos
-        && name.find(L'/') == std::wstring::npos)
-        name = g_brushScriptFolder + name;
-    std::string text;
-    if (scriptText)
-        text = *scriptText;
-    else if (!ReadScriptText(name, text, scriptError))
+    std::string fileText;
+    if (!scriptText && !ReadScriptText(name, fileText, scriptError))
         return;
+    const std::string& text = scriptText ? *scriptText : fileText;
     ++g_scriptLoadCount;
     int status = scriptState->LoadText(text.c_str(), text.size());
     if (status == 0)
@@ -326,20 +333,49 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::uniq
     if (brush.type != kBrushProgram)
         return std::string();
     brush.options.count = 0;
+    std::string text;
+    std::string result;
+    bool loadFailed = false;
+    if (scriptText)
+        text = *scriptText;
+    else
+        loadFailed = !ReadScriptText(ScriptFilePath(&brush), text, result);
     TStrokePath path;
     path.SetBrush(&brush);
     CBrushRenderer renderer;
-    renderer.scriptText = scriptText;
-    // One load serves every reading, and all of them share one call's
-    // budget: choosing a brush costs its script one budget at most.
-    renderer.scriptLimits = BrushScriptChoiceLimits();
-    renderer.LoadScript(path);
+    renderer.scriptText = &text;
+    // Every reading runs the script in a fresh state, as every stroke does:
+    // a global or a polygon that one setting's function leaves never reaches
+    // the next. All of them share one call's budget, so choosing a brush
+    // costs its script one budget at most however many settings it has.
+    std::int64_t spentMs = 0;
+    TLuaLimits limits = BrushScriptChoiceLimits();
+    limits.sharedSpentMs = &spentMs;
+    renderer.scriptLimits = limits;
+    // The first error is the one reported. A script that fails to load fails
+    // the same way for every reading, and once the budget is spent every load
+    // would be stopped: neither is loaded again.
+    const auto loadFresh = [&] {
+        if (loadFailed || (spentMs >= limits.totalBudgetMs && !result.empty()))
+            return false;
+        renderer.LoadScript(path);
+        if (!renderer.scriptLoaded) {
+            loadFailed = true;
+            if (result.empty())
+                result = renderer.scriptError;
+        }
+        return renderer.scriptLoaded;
+    };
+    const auto noteError = [&] {
+        if (result.empty())
+            result = renderer.scriptError;
+    };
     for (int index = 0; index < TBrushOptions::kCapacity; ++index) {
         std::wstring name;
         int lo = 0;
         int hi = 0;
         int def = 0;
-        if (renderer.ReadParam(index, name, lo, hi, def)) {
+        if (loadFresh() && renderer.ReadParam(index, name, lo, hi, def)) {
             brush.options.name[index] = name;
             brush.options.min[index] = lo;
             brush.options.max[index] = hi;
@@ -347,22 +383,33 @@ std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues, std::uniq
             if (resetValues)
                 brush.options.value[index] = def;
         }
+        noteError();
     }
     brush.options.ClampValues();
     bool useBase = false;
-    brush.useBase = renderer.ReadUseBase(useBase) ? useBase : false;
+    brush.useBase = loadFresh() && renderer.ReadUseBase(useBase) ? useBase : false;
+    noteError();
     if (resetValues) {
         double size = 10.0;
         double minRatio = 0.0;
-        renderer.ReadDefaultSize(size, minRatio);
+        if (loadFresh())
+            renderer.ReadDefaultSize(size, minRatio);
+        noteError();
         brush.size = size;
         brush.R = size;
         brush.minR = minRatio;
     }
-    if (keepLoaded && renderer.scriptLoaded)
-        *keepLoaded = std::move(renderer.scriptState);
     renderer.CloseScript();
-    return renderer.scriptError;
+    if (keepLoaded && result.empty() && !loadFailed) {
+        // The preview stroke's state: fresh, its top level run and nothing
+        // else, under a budget of its own as the preview's own load would be.
+        renderer.scriptLimits = BrushScriptChoiceLimits();
+        renderer.LoadScript(path);
+        if (renderer.scriptLoaded)
+            *keepLoaded = std::move(renderer.scriptState);
+        renderer.CloseScript();
+    }
+    return result;
 }
 
 } // namespace vorn

@@ -21,11 +21,12 @@ void RegisterBrushScriptFunctions(lua_State* L);
 // resetValues is set, the option values, size and minimum-size ratio from
 // the script's defaults. The script is the brush's file in the script
 // folder, or `scriptText` when given (a script not written there yet).
-// Returns the script's load error (empty when none); any other type is left
-// alone. The script is loaded once for all of it, and all of it shares one
-// call's budget. With keepLoaded, a script that loaded and read without
-// error leaves its state there, for the brush's preview stroke to run on
-// (CBrushRenderer::scriptAdopted).
+// Returns the first error of the script's loads and readings (empty when
+// none); any other type is left alone. Each reading runs the script in a
+// fresh state, and all of them share one call's budget. With keepLoaded, a
+// script that loaded and read without error leaves one more fresh state
+// there, its top level run and nothing else, for the brush's preview stroke
+// to run on (CBrushRenderer::scriptAdopted).
 std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues,
                                   std::unique_ptr<CLuaSandbox>* keepLoaded = nullptr,
                                   const std::string* scriptText = nullptr);

@@ -8,6 +8,7 @@
 #include "engine/history/manga_history.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -42,18 +43,41 @@ TRect ChangedTiles(const TiledImage<T>& before, const TiledImage<T>& after)
     return changed;
 }
 
+// Puts every tile position of the store back as the copy held it, moving
+// the copy's tiles in: no allocation, so a cancelled run always leaves the
+// layer exactly as it was. Both stores have one size.
+template <class T>
+void GiveTilesBack(TiledImage<T>& store, TiledImage<T>& before)
+{
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col) {
+            const int position = row * store.tilesAcross + col;
+            store.SetTileFill(col, row, before.TileFill(col, row));
+            if (T* tile = before.tiles[position]) {
+                before.tiles[position] = nullptr;
+                (void)store.AdoptTile(col, row, std::unique_ptr<T>(tile));
+            }
+        }
+}
+
 // A program's reach is known only once it ran (a mosaic writes whole cells
 // past the selection's area, any fs_ function may be called any number of
 // times): the store is kept as it was, the program runs, and the one undo
-// step records the kept pixels wherever the run changed something. False,
-// with nothing run, when the copy cannot be made.
+// step records the kept pixels wherever the run changed something. A run the
+// user cancelled gets the kept pixels back and records nothing. False, with
+// nothing run, when the copy cannot be made.
 template <class T, class TRun>
-bool RunRecorded(const TEditContext& tools, TiledImage<T>& store, TRun run, bool& ran)
+bool RunRecorded(const TEditContext& tools, const CMangaFilterProgram& program, TiledImage<T>& store, TRun run,
+                 bool& ran)
 {
     TiledImage<T> before;
     if (!before.Assign(store))
         return false;
     ran = run();
+    if (program.WasCancelled() && before.width == store.width && before.height == store.height) {
+        GiveTilesBack(store, before);
+        return true;
+    }
     // A run that changed nothing is still its one undo step.
     TRect changed = ChangedTiles(before, store);
     if (changed.IsNull())
@@ -101,8 +125,8 @@ bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument
     if (!tools)
         return run();
     bool ran = false;
-    const bool copied = layer->kind == kLayer32bpp ? RunRecorded(*tools, layer->store32, run, ran)
-                                                    : RunRecorded(*tools, layer->store8, run, ran);
+    const bool copied = layer->kind == kLayer32bpp ? RunRecorded(*tools, program, layer->store32, run, ran)
+                                                    : RunRecorded(*tools, program, layer->store8, run, ran);
     if (!copied)
         program.SetErrorText("not enough memory to keep the layer for undo");
     return copied && ran;

@@ -12,7 +12,9 @@ struct TEditContext;
 // One run over the document's active layer (32- or 8-bit), through the
 // current selection at the layer's offset. With an edit context the run is
 // one undo step (recorded before, the layer compacted after, also when main
-// fails); without one nothing is recorded. Other layer kinds give
+// fails); without one nothing is recorded. A run cancelled through the
+// program's progress answer leaves the layer exactly as it was and records
+// nothing (with an edit context). Other layer kinds give
 // "Unsupported Layer Type: <kind>" as the program's error text and change
 // nothing.
 bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument* document, const TEditContext* tools,

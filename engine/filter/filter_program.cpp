@@ -11,6 +11,8 @@ extern "C" {
 
 namespace vorn {
 
+TLuaLimits g_filterProgramLimits{256u * 1024u * 1024u, 60000, 60000};
+
 std::string UnsupportedLayerKind(int kind)
 {
     return "Unsupported Layer Type: " + std::to_string(kind);
@@ -136,9 +138,11 @@ int RegisterContext(lua_State* L)
 bool CMangaFilterProgram::Load(const char* text)
 {
     Close();
+    cancelled = false;
     auto fresh = std::make_unique<CLuaSandbox>(limits);
     if (!fresh->IsOpen())
         return false;
+    fresh->SetProgress(progress);
     sandbox = std::move(fresh);
     lua_State* L = sandbox->State();
     lua_atpanic(L, &FilterProgramPanic);
@@ -159,6 +163,7 @@ bool CMangaFilterProgram::Load(const char* text)
         return false;
     }
     lastStatus = sandbox->Call(0, LUA_MULTRET);
+    cancelled = sandbox->WasCancelled();
     if (lastStatus != 0) {
         errorText = lua_gettop(L) > 0 ? sandbox->ErrorText()
                                       : StatusText(lastStatus, "Undefined Error on Evaluate: ",
@@ -185,6 +190,7 @@ bool CMangaFilterProgram::RunMain(manga_filter_program::TRunContext* context)
     // The lookup of main runs protected too: a metatable on the globals may
     // raise, loop or hoard there.
     const int status = sandbox->CallGlobal("main", {}, 0, true);
+    cancelled = sandbox->WasCancelled();
     // The context dies with the run; nothing may find it afterwards.
     (void)sandbox->Setup(&RegisterContext, nullptr);
     if (status == CLuaSandbox::kMissing) {

@@ -30,6 +30,11 @@ struct TFilterContext;
 
 using TFilterLogCallback = void (*)(const std::string& line, int argument);
 
+// The limits a new program takes: filter programs may run real filters over
+// large images, so a generous budget, still finite, for the load and the
+// run together. Tests shorten it.
+extern TLuaLimits g_filterProgramLimits;
+
 // "Unsupported Layer Type: <kind>", the error text of a run on a layer of a
 // kind programs do not take.
 std::string UnsupportedLayerKind(int kind);
@@ -97,15 +102,22 @@ public:
     bool IsLoaded() const { return sandbox != nullptr; }
     // Limits of the next Load's state.
     void SetLimits(const TLuaLimits& newLimits) { limits = newLimits; }
+    // Reports the progress of the load and of main from the script's count
+    // hook (the share of the call's time budget spent); an answer of 0 stops
+    // the program as a spent budget does, and WasCancelled tells so. Taken
+    // by the next Load.
+    void SetProgress(TProgressCallback callback) { progress = callback; }
+    // The last Load or run was stopped by a progress answer of 0.
+    bool WasCancelled() const { return cancelled; }
 
     std::unique_ptr<CLuaSandbox> sandbox;
     int lastStatus = 0;
     std::string errorText;
     TFilterLogCallback logCallback = nullptr;
     int logArgument = 0;
-    // Filter programs may run real filters over large images: a generous
-    // budget, still finite, for the load and the run together.
-    TLuaLimits limits{256u * 1024u * 1024u, 60000, 60000};
+    TLuaLimits limits = g_filterProgramLimits;
+    TProgressCallback progress = nullptr;
+    bool cancelled = false;
 };
 
 // The program and the run context registered in the state; the result is

@@ -232,10 +232,9 @@ CLuaSandbox::~CLuaSandbox()
 {
     if (!state_)
         return;
-    // Closing runs finalisers; they get one more budget, not forever.
-    timedOut_ = false;
-    deadlineMs_ = ElapsedMs() + limits_.timeBudgetMs;
-    enforce_ = true;
+    // Closing runs no script code: the only finalisers Lua 5.1 runs are
+    // those of userdata, which a script cannot make here (OpenLibraries),
+    // and Lua would run them with hooks off, past any budget.
     lua_close(state_);
 }
 
@@ -306,7 +305,7 @@ bool CLuaSandbox::OutOfTime(lua_State* L)
     CLuaSandbox* self = Of(L);
     if (!self || !self->enforce_)
         return false;
-    if (!self->timedOut_ && ElapsedMs() < self->deadlineMs_)
+    if (!self->timedOut_ && !self->cancelled_ && ElapsedMs() < self->deadlineMs_)
         return false;
     self->timedOut_ = true;
     return true;
@@ -315,7 +314,9 @@ bool CLuaSandbox::OutOfTime(lua_State* L)
 void CLuaSandbox::RaiseBudgetError(lua_State* L)
 {
     const CLuaSandbox* self = Of(L);
-    if (self->totalBound_)
+    if (self->cancelled_)
+        lua_pushliteral(L, "script stopped: cancelled");
+    else if (self->totalBound_)
         lua_pushfstring(L, "script stopped: its calls ran longer than their time budget of %d ms together",
                         self->limits_.totalBudgetMs);
     else
@@ -344,6 +345,13 @@ void CLuaSandbox::CheckBudget(lua_State* L)
 
 void CLuaSandbox::Hook(lua_State* L, lua_Debug*)
 {
+    CLuaSandbox* self = Of(L);
+    if (self && self->progress_ && self->enforce_ && !self->cancelled_) {
+        const double spent = static_cast<double>(ElapsedMs() - self->callStartMs_);
+        const double percent = self->callBudgetMs_ > 0 ? std::min(100.0, 100.0 * spent / self->callBudgetMs_) : 100.0;
+        if (ReportProgressPercent(self->progress_, percent) == 0)
+            self->cancelled_ = true;
+    }
     CheckBudget(L);
 }
 
@@ -354,6 +362,28 @@ int CLuaSandbox::SafePcall(lua_State* L)
     Guarded(L);
     CheckBudget(L);
     return lua_gettop(L);
+}
+
+// The script's handler is called only while the budget lasts. The budget's
+// own error is raised inside the count hook, and Lua 5.1 calls the handler
+// right there, with hooks off: a handler that looped would never be stopped.
+int CLuaSandbox::GuardedHandler(lua_State* L)
+{
+    lua_settop(L, 1);
+    if (OutOfTime(L))
+        return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+int CLuaSandbox::SafeXpcall(lua_State* L)
+{
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushcclosure(L, &CLuaSandbox::GuardedHandler, 1);
+    return SafePcall(L);
 }
 
 int CLuaSandbox::NoPrint(lua_State*)
@@ -527,7 +557,7 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
     lua_pushcfunction(L, &CLuaSandbox::SafeLoad);
     lua_setfield(L, g, "load");
     WrapGlobal(L, g, "pcall", &CLuaSandbox::SafePcall);
-    WrapGlobal(L, g, "xpcall", &CLuaSandbox::SafePcall);
+    WrapGlobal(L, g, "xpcall", &CLuaSandbox::SafeXpcall);
 
     lua_getfield(L, g, "coroutine");
     if (lua_istable(L, -1))
@@ -574,8 +604,11 @@ int CLuaSandbox::LoadText(const char* text, std::size_t len)
     enforce_ = true;
     timedOut_ = false;
     memoryRefused_ = false;
+    // Compiling a large text takes time too: it counts against the total.
+    const std::int64_t start = ElapsedMs();
     const int status = luaL_loadbuffer(state_, text, len, text);
     enforce_ = false;
+    (limits_.sharedSpentMs ? *limits_.sharedSpentMs : spentMs_) += ElapsedMs() - start;
     return status;
 }
 
@@ -585,18 +618,21 @@ int CLuaSandbox::Call(int nargs, int nresults)
         return LUA_ERRMEM;
     timedOut_ = false;
     memoryRefused_ = false;
+    std::int64_t& spent = limits_.sharedSpentMs ? *limits_.sharedSpentMs : spentMs_;
     const std::int64_t start = ElapsedMs();
-    const std::int64_t left = std::max<std::int64_t>(0, limits_.totalBudgetMs - spentMs_);
+    const std::int64_t left = std::max<std::int64_t>(0, limits_.totalBudgetMs - spent);
     totalBound_ = left < limits_.timeBudgetMs;
     deadlineMs_ = start + std::min<std::int64_t>(limits_.timeBudgetMs, left);
     if (limits_.deadlineMs != 0 && limits_.deadlineMs < deadlineMs_) {
         deadlineMs_ = limits_.deadlineMs;
         totalBound_ = false;
     }
+    callStartMs_ = start;
+    callBudgetMs_ = deadlineMs_ - start;
     enforce_ = true;
     const int status = lua_pcall(state_, nargs, nresults, 0);
     enforce_ = false;
-    spentMs_ += ElapsedMs() - start;
+    spent += ElapsedMs() - start;
     return status;
 }
 

@@ -17,9 +17,16 @@
 //     stopped like any other script code;
 //   - a count hook checks the clock; a call that runs past its own budget, or
 //     past what is left of the budget all calls of this state share (one
-//     stroke, one reading of a brush's settings), stops with an error, and
-//     pcall/xpcall inside the script cannot catch it: once the budget is
-//     spent every protected call rethrows;
+//     stroke; or all the states of one reading of a brush's settings, which
+//     share one account), stops with an error, and pcall/xpcall inside the
+//     script cannot catch it: once the budget is spent every protected call
+//     rethrows, and an xpcall handler is no longer run (Lua 5.1 runs the
+//     handler of an error raised in the hook with hooks off, where nothing
+//     would stop it). Coroutines inherit the hook; finalisers, which Lua runs
+//     with hooks off, cannot be made (no newproxy, no debug library);
+//   - the count hook also reports progress, when the host asks for it, and
+//     stops the script as the budget does when the report's answer asks the
+//     operation to stop (the user's Cancel);
 //   - the library loops that run in C, where no hook reaches, are bounded up
 //     front or checked from inside: string.rep refuses results above the
 //     memory cap, the pattern functions refuse a subject and pattern whose
@@ -27,6 +34,8 @@
 //     than the C stack allows), and table.sort checks the clock from its
 //     comparisons.
 // Application thread only; one sandbox per script, made fresh for each.
+#include "engine/support/progress.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -48,6 +57,10 @@ struct TLuaLimits {
     // When not 0, the ElapsedMs time no call may run past, whatever its own
     // budget: a whole test of a script (many calls) stays within one limit.
     std::int64_t deadlineMs = 0;
+    // Borrowed; when set, the milliseconds spent against totalBudgetMs are
+    // counted here instead of in the state, so every state given the same
+    // account shares one total budget. Must outlive those states' calls.
+    std::int64_t* sharedSpentMs = nullptr;
 };
 
 // The largest chunk the state compiles, from a file or from loadstring.
@@ -96,6 +109,15 @@ public:
     // The sandbox of a state made here (null for any other state).
     static CLuaSandbox* Of(lua_State* L);
 
+    // Reports, through the progress throttle, the share of the running
+    // call's time budget spent (percent) from the count hook; an answer of 0
+    // stops the script like a spent budget, with a message saying it was
+    // cancelled. Null (the default) reports nothing. The callback may run
+    // the event loop, but must not use this state.
+    void SetProgress(TProgressCallback progress) { progress_ = progress; }
+    // A progress answer stopped the script; stays set for the state's life.
+    bool WasCancelled() const { return cancelled_; }
+
 private:
     struct TGlobalCall;
 
@@ -104,6 +126,8 @@ private:
     static int OpenLibraries(lua_State* L);
     static int CallNamed(lua_State* L);
     static int SafePcall(lua_State* L);
+    static int SafeXpcall(lua_State* L);
+    static int GuardedHandler(lua_State* L);
     static int SafeLoadString(lua_State* L);
     static int SafeLoad(lua_State* L);
     static int SafeStringRep(lua_State* L);
@@ -111,7 +135,8 @@ private:
     static int CheckedLess(lua_State* L);
     static int GuardedPattern(lua_State* L);
     static int NoPrint(lua_State* L);
-    // True (and from then on) once the running call is out of time.
+    // True (and from then on) once the running call is out of time or was
+    // cancelled.
     static bool OutOfTime(lua_State* L);
     // Raises the budget error after the position text on top of the stack.
     static void RaiseBudgetError(lua_State* L);
@@ -128,6 +153,8 @@ private:
     std::size_t used_ = 0;
     bool enforce_ = false;
     bool timedOut_ = false;
+    bool cancelled_ = false;
+    TProgressCallback progress_ = nullptr;
     // The running call's deadline comes from what is left of the total.
     bool totalBound_ = false;
     bool missing_ = false;
@@ -136,6 +163,9 @@ private:
     // allocating, inside the allocator.
     char refusedAt_[96] = {};
     std::int64_t deadlineMs_ = 0;
+    // Start and length of the running call's budget, for progress reports.
+    std::int64_t callStartMs_ = 0;
+    std::int64_t callBudgetMs_ = 0;
     std::int64_t spentMs_ = 0;
     int callNamedRef_ = 0;
     unsigned comparisons_ = 0;

@@ -22,6 +22,41 @@ namespace {
 
 constexpr vorn::TBpp32 kOpaqueWhite = 0xFFFFFFFFu;
 
+// The export's file as its image writer sees it: writes and seeks pass to
+// the file, and one that falls short is remembered. Qt's TIFF writer
+// ignores a short write (a full disk, the file-size limit) and reports
+// success, and a file that keeps no error for a short write would then be
+// committed incomplete over the old one.
+class ExportFileDevice : public QIODevice {
+public:
+    explicit ExportFileDevice(QSaveFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool failed() const { return failed_; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.size(); }
+    bool seek(qint64 pos) override
+    {
+        if (!file_.seek(pos)) {
+            failed_ = true;
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        const qint64 written = file_.write(data, len);
+        if (written != len)
+            failed_ = true;
+        return written;
+    }
+
+private:
+    QSaveFile& file_;
+    bool failed_ = false;
+};
+
 // The files the export writes, one row per format code. The first suffix is
 // the one a name without a known suffix gets; the others are also known.
 struct ExportFileFormat {
@@ -206,13 +241,16 @@ bool writeExportFile(const QImage& image, const QString& path, const ExportChoic
     if (!file || !file->writer || image.isNull() || path.isEmpty())
         return false;
     QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered: a write fails, or falls short, when it is made, not at a
+    // later flush that a seek in between could hide.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    QImageWriter writer(&target, file->writer);
+    ExportFileDevice device(target);
+    QImageWriter writer(&device, file->writer);
     writer.setQuality(choice.quality);
     if (choice.format == DialogExport::kFormatTiff)
         writer.setCompression(choice.tiffCompression);
-    if (!writer.write(image)) {
+    if (!writer.write(image) || device.failed()) {
         target.cancelWriting();
         return false;
     }

@@ -4,13 +4,17 @@
 // Long engine operations run on the application thread and report through
 // processingProgress, which refreshes the bar and lets the event loop paint
 // and run timers, never take user input, while the operation goes on.
+// An operation the user may stop shows a modal progress window with a
+// Cancel button instead (CancellableProcessingScope).
 #include "engine/support/progress.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class QProgressBar;
+class QProgressDialog;
 
 class WidgetProcessing : public QWidget {
     Q_OBJECT
@@ -46,8 +50,37 @@ public:
     ProcessingScope& operator=(const ProcessingScope&) = delete;
 };
 
+// One long operation the user may stop (a filter program), framed like
+// ProcessingScope. While it lives, processingProgress shows, once the
+// operation has run for more than 1000 ms, an application-modal progress
+// window with a Cancel button titled and labelled with the given text; while
+// that window shows, the event loop takes user input too, which its
+// modality keeps from every other window. From the press of Cancel (or the
+// window's closing) on, processingProgress answers 0. Scopes do not nest
+// and do not nest inside a ProcessingScope.
+class CancellableProcessingScope {
+public:
+    explicit CancellableProcessingScope(const QString& label);
+    ~CancellableProcessingScope();
+    CancellableProcessingScope(const CancellableProcessingScope&) = delete;
+    CancellableProcessingScope& operator=(const CancellableProcessingScope&) = delete;
+
+    // Cancel was pressed.
+    bool cancelled() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The progress window of the running cancellable operation; null while
+// none shows.
+QProgressDialog* cancellableProcessingWindow();
+
 // The progress callback of long operations: shows the indicator once the
 // operation has run for more than 1000 ms; kind 0 shows a percentage, kind 1
 // "a/b", kind 2 a count modulo 100; then processes pending events except
-// user input. Always 1: the indicator never asks an operation to stop.
+// user input. 1, except inside a CancellableProcessingScope whose Cancel
+// was pressed: 0.
 int processingProgress(vorn::TNumberVariant report);

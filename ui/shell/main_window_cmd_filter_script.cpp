@@ -1,18 +1,20 @@
 // Filter > Script: runs a filter program chosen from disk over the active
 // layer. A program that fails to load or run changes nothing visible beyond
 // what it had done before failing, which undo takes back; its Lua messages
-// go to the debug output, where the program's log lines go too.
+// go to the debug output, where the program's log lines go too. A program
+// that runs long shows a progress window whose Cancel stops it and leaves
+// the layer as it was, with no undo step.
 #include "app/update_flags.h"
-#include "ui/kit/document_edit_context.h"
 #include "engine/brush/tool_settings.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
 #include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
 #include "platform/wait_cursor.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/widget_processing.h"
 #include "ui/shell/main_window.h"
-#include "engine/edit/engine_context.h"
-#include "engine/brush/tool_settings.h"
 #include "ui_main_window.h"
 
 #include <QDebug>
@@ -48,9 +50,15 @@ void MainWindow::registerFilterScript()
         if (text.isEmpty())
             return;
         vorn::CMangaFilterProgram program(&logLine, 0);
-        if (!program.Load(text.constData()))
-            return;
         {
+            // The program's hook keeps the window painting and offers
+            // Cancel; the busy engine keeps timers, auto-save and commands
+            // away from the layer while it is being filtered.
+            const CancellableProcessingScope processing(tr("Filter Script"));
+            program.SetProgress(processingProgress);
+            const vorn::CEngineBusyScope busy;
+            if (!program.Load(text.constData()))
+                return;
             vorn::CWaitCursorScope wait;
             const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
             const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;

@@ -428,7 +428,11 @@ TEST(ScriptHost_Params, ParameterFunctionsFillTheOptionBlock)
     EXPECT_EQ(brush.options.count, 0);
 }
 
-TEST(ScriptHost_Params, ChoosingABrushRunsTheFileOnceForSettingsAndPreview)
+// Each of the twelve readings of a brush's settings loads the script into a
+// fresh state, and the preview is handed one more, made the same way.
+constexpr int kSettingReadings = TBrushOptions::kCapacity + 2;
+
+TEST(ScriptHost_Params, ChoosingABrushReadsEachSettingAfreshAndHandsThePreviewAFreshState)
 {
     ScriptFolder folder;
     CBrushInfo brush;
@@ -446,16 +450,16 @@ TEST(ScriptHost_Params, ChoosingABrushRunsTheFileOnceForSettingsAndPreview)
     int loads = ScriptLoadCount();
     std::unique_ptr<CLuaSandbox> loaded;
     EXPECT_EQ(LoadScriptBrushParams(brush, true, &loaded), "");
-    EXPECT_EQ(ScriptLoadCount(), loads + 1) << "all readings of the settings share one load";
+    EXPECT_EQ(ScriptLoadCount(), loads + kSettingReadings + 1) << "one load per reading and one for the preview";
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(brush.options.count, 2);
     EXPECT_TRUE(brush.useBase);
     EXPECT_DOUBLE_EQ(brush.size, 9.0);
 
     EXPECT_EQ(RenderBrushPreview(brush, shared, 3, true, 0, nullptr, nullptr, std::move(loaded)), "");
-    EXPECT_EQ(ScriptLoadCount(), loads + 1) << "the preview runs on the state the settings left";
+    EXPECT_EQ(ScriptLoadCount(), loads + kSettingReadings + 1) << "the preview runs on the state handed over";
     EXPECT_EQ(RenderBrushPreview(brush, fresh, 3, true, 0), "");
-    EXPECT_EQ(ScriptLoadCount(), loads + 2);
+    EXPECT_EQ(ScriptLoadCount(), loads + kSettingReadings + 2);
     int differing = 0;
     int dark = 0;
     for (int y = 0; y < 40; ++y)
@@ -471,7 +475,41 @@ TEST(ScriptHost_Params, ChoosingABrushRunsTheFileOnceForSettingsAndPreview)
     loads = ScriptLoadCount();
     EXPECT_NE(LoadScriptBrushParams(brush, false, &loaded).find("bad gap"), std::string::npos);
     EXPECT_EQ(loaded, nullptr);
+    // Without resetValues default_size is not read.
+    EXPECT_EQ(ScriptLoadCount(), loads + kSettingReadings - 1);
+
+    // A script that does not load is loaded once, not once per reading.
+    brush.script = folder.Write("syntax error here", L"broken.lua");
+    loads = ScriptLoadCount();
+    EXPECT_NE(LoadScriptBrushParams(brush, true, &loaded), "");
+    EXPECT_EQ(loaded, nullptr);
     EXPECT_EQ(ScriptLoadCount(), loads + 1);
+}
+
+// What one setting's function leaves behind (a global, the polygon) must
+// not reach the next: each reads as from a fresh load.
+TEST(ScriptHost_Params, EachSettingStartsFromAFreshState)
+{
+    ScriptFolder folder;
+    CBrushInfo brush;
+    brush.SetType(kBrushProgram);
+    // Each function tells in `seen` how many calls it found before its own
+    // and whether the polygon held a point, then leaves one of each.
+    const std::string body = "local _, _, w = bs_polygon_region() "
+                             "local seen = (calls or 0) * 100 + (w >= 0 and 10 or 0) "
+                             "calls = (calls or 0) + 1 bs_polygon(5, 5) ";
+    std::string script;
+    for (int i = 1; i <= TBrushOptions::kCapacity; ++i)
+        script += "function param" + std::to_string(i) + "() " + body + "return 'p', 0, 100, seen end\n";
+    script += "function use_base() " + body + "return seen ~= 0 end\n";
+    script += "function default_size() " + body + "return 10 + seen, 0.5 end\n";
+    brush.script = folder.Write(script);
+    EXPECT_EQ(LoadScriptBrushParams(brush, true), "");
+    EXPECT_EQ(brush.options.count, TBrushOptions::kCapacity);
+    for (int i = 0; i < TBrushOptions::kCapacity; ++i)
+        EXPECT_EQ(brush.options.value[i], 0) << "param" << i + 1;
+    EXPECT_FALSE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 10.0);
 }
 
 const char* kDrawingScript =

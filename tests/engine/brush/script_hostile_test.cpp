@@ -187,6 +187,66 @@ TEST_F(HostileBrushScripts, SlowCallsAreStoppedByTheCallAndTheStrokeBudget)
         Check(*this, c);
 }
 
+// Places where Lua runs script code on its own account: an error handler
+// (which Lua calls with hooks off when the budget's own error raised it), a
+// coroutine (a thread of its own), finalisers and the conversions of error
+// objects. None may outlast the budget or swallow its error.
+TEST_F(HostileBrushScripts, ErrorHandlersCoroutinesAndFinalisersMeetTheBudget)
+{
+    const std::string loop = "function() while true do end end";
+    const TCase cases[] = {
+        {"xpcall handler looping", "function main() xpcall(function() error('x') end, " + loop + ") end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"xpcall handler looping after a loop", "function main() xpcall(" + loop + ", " + loop + ") end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"xpcall handler looping in a setting",
+         "function main() end\nfunction param1() xpcall(function() error('x') end, " + loop + ") end",
+         {ERoute::kSettings}, "time budget"},
+        {"xpcall handler looping at load", "xpcall(function() error('x') end, " + loop + ")\nfunction main() end",
+         kAllRoutes, "time budget"},
+        {"xpcall handler raising", "function main() while true do xpcall(error, error) end end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"xpcall handler swallowing the budget",
+         "function main() while true do xpcall(" + loop + ", function() return 'fine' end) end end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"nested xpcall handlers",
+         "function main() xpcall(function() xpcall(" + loop + ", " + loop + ") end, " + loop + ") end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"handler resuming a looping coroutine",
+         "function main() xpcall(" + loop + ", function() coroutine.wrap(" + loop + ")() end) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutine looping", "function main() coroutine.wrap(" + loop + ")() end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutine resumed in a loop",
+         "function main() local c = coroutine.create(" + loop + ") while true do coroutine.resume(c) end end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutine made at load, looping later",
+         "local c = coroutine.wrap(function() coroutine.yield() while true do end end) c()\n"
+         "function main() c() end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"coroutines nested deep",
+         "local function deep(n) if n == 0 then while true do end end coroutine.wrap(deep)(n - 1) end\n"
+         "function main() deep(150) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget|C stack overflow"},
+        {"finaliser of a proxy", "function main() local p = newproxy(true) getmetatable(p).__gc = " + loop
+                                     + " p = nil collectgarbage() end",
+         {ERoute::kStroke, ERoute::kTestCall}, "newproxy"},
+        {"finaliser of a table", "function main() setmetatable({}, {__gc = " + loop
+                                     + "}) collectgarbage() error('reached') end",
+         {ERoute::kStroke, ERoute::kTestCall}, "reached"},
+        {"error object converted by a looping __tostring",
+         "function main() local ok, e = pcall(error, setmetatable({}, {__tostring = " + loop
+             + "})) error(tostring(e)) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+        {"looping __concat in a handler",
+         "function main() xpcall(function() error('x') end, function(m) return setmetatable({}, {__concat = "
+             + loop + "}) .. m end) end",
+         {ERoute::kStroke, ERoute::kTestCall}, "time budget"},
+    };
+    for (const TCase& c : cases)
+        Check(*this, c);
+}
+
 TEST_F(HostileBrushScripts, LibraryLoopsInCMeetTheBudget)
 {
     const TCase cases[] = {
@@ -281,10 +341,11 @@ TEST_F(HostileBrushScripts, HugeAndNotANumberArgumentsToEveryFunction)
     }
 }
 
-// Choosing a brush reads all its settings from one load: a script whose
-// top level takes most of a call's budget is read in about that time, not
-// twelve times over, and every setting still arrives.
-TEST_F(HostileBrushScripts, SettingsAreReadFromOneLoad)
+// Choosing a brush reads each setting from a fresh load, and all the loads
+// and readings share one call's budget: a script whose top level takes most
+// of that budget is stopped after about one budget, not twelve, with the
+// shared budget's error, and the setting read before it stays.
+TEST_F(HostileBrushScripts, SettingsReadingsShareOneBudget)
 {
     const int loadMs = kCallBudgetMs * 2 / 3;
     std::string script = "local t = bs_ms() while bs_ms() - t < " + std::to_string(loadMs) + " do end\n";
@@ -295,15 +356,17 @@ TEST_F(HostileBrushScripts, SettingsAreReadFromOneLoad)
     CBrushInfo brush;
     brush.SetType(kBrushProgram);
     brush.script = Write(script);
+    const int loads = ScriptLoadCount();
     const std::int64_t start = ElapsedMs();
-    EXPECT_EQ(LoadScriptBrushParams(brush, true), "");
+    const std::string error = LoadScriptBrushParams(brush, true);
     EXPECT_LT(ElapsedMs() - start, 6 * loadMs);
-    EXPECT_EQ(brush.options.count, 10);
-    EXPECT_EQ(brush.options.name[9], L"p10");
-    EXPECT_EQ(brush.options.value[9], 10);
-    EXPECT_TRUE(brush.useBase);
-    EXPECT_DOUBLE_EQ(brush.size, 42.0);
-    EXPECT_DOUBLE_EQ(brush.minR, 0.25);
+    EXPECT_NE(error.find("together"), std::string::npos) << error;
+    EXPECT_EQ(ScriptLoadCount(), loads + 2) << "no load after the budget was spent";
+    EXPECT_EQ(brush.options.count, 1);
+    EXPECT_EQ(brush.options.name[0], L"p1");
+    EXPECT_EQ(brush.options.value[0], 1);
+    EXPECT_FALSE(brush.useBase);
+    EXPECT_DOUBLE_EQ(brush.size, 10.0);
 }
 
 // The bounds are far beyond what brushes draw: the scripts that come with

@@ -87,6 +87,68 @@ TEST_F(FilterProgramLayerTest, FailuresTellWhyAndRecordOnlyWhatTheyMustRecord)
     EXPECT_TRUE(StateOf(*doc) == before);
 }
 
+// Answers of a stand-in for the progress window: counts the reports and
+// asks to stop from the report numbered stopAt on (0: never).
+int g_reports = 0;
+int g_stopAt = 0;
+int CountingProgress(TNumberVariant)
+{
+    ++g_reports;
+    return g_stopAt != 0 && g_reports >= g_stopAt ? 0 : 1;
+}
+
+// A run the user cancels (the progress answer 0) in its load or in main
+// stops there, leaves every layer exactly as it was, tile for tile, and
+// records nothing; a run whose reports are answered 1 goes on to the end.
+TEST_F(FilterProgramLayerTest, CancelledRunLeavesTheLayerAsItWasAndRecordsNothing)
+{
+    const struct {
+        const char* text;
+        int stopAt;
+        bool loads;
+        bool cancelled;
+    } cases[] = {
+        {"function main() fs_inverse() fs_create() fs_blend(1, 0) while true do end end", 1, true, true},
+        {"function main() fs_inverse() while true do pcall(function() while true do end end) end end", 2, true,
+         true},
+        {"while true do end", 1, false, true},
+        {"function main() for i = 1, 4e7 do end fs_inverse() end", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        doc->SetActiveLayer(0);
+        CMangaLayer& layer = *doc->GetLayer(0);
+        layer.store32.CompactAll();
+        const auto before = StateOf(*doc);
+        std::vector<bool> tilesBefore;
+        for (int i = 0; i < layer.store32.tileCount; ++i)
+            tilesBefore.push_back(layer.store32.tiles[i] != nullptr);
+        g_reports = 0;
+        g_stopAt = c.stopAt;
+        program.SetLimits(TLuaLimits{16u << 20, 20000, 20000});
+        program.SetProgress(&CountingProgress);
+        const TBpp32 fore = 0xff000000u, back = 0xffffffffu;
+        const bool loaded = program.Load(c.text);
+        EXPECT_EQ(loaded, c.loads) << program.GetErrorText();
+        const bool ran = loaded && RunFilterProgramOnCurrentLayer(program, doc.get(), &context, &fore, &back);
+        EXPECT_EQ(program.WasCancelled(), c.cancelled);
+        EXPECT_GT(g_reports, 0) << "a run of more than a report's interval reports";
+        if (!c.cancelled) {
+            EXPECT_TRUE(ran) << program.GetErrorText();
+            EXPECT_EQ(history.count, 1);
+            EXPECT_FALSE(StateOf(*doc) == before);
+            continue;
+        }
+        EXPECT_FALSE(ran);
+        EXPECT_NE(program.GetErrorText().find("cancelled"), std::string::npos) << program.GetErrorText();
+        EXPECT_EQ(history.count, 0);
+        EXPECT_TRUE(StateOf(*doc) == before);
+        for (int i = 0; i < layer.store32.tileCount; ++i)
+            EXPECT_EQ(layer.store32.tiles[i] != nullptr, tilesBefore[static_cast<std::size_t>(i)]) << "tile " << i;
+    }
+}
+
 // The preview run filters the preview's copy and never the layer, and makes
 // no undo step.
 TEST_F(FilterProgramLayerTest, PreviewRunLeavesTheLayerAlone)

@@ -101,6 +101,49 @@ TEST(FilterProgram_Hostile, ProgramsAreStoppedAtLoadAndAtTheLookUpOfMain)
     }
 }
 
+// Places where Lua runs script code on its own account: error handlers
+// (called with hooks off for the budget's own error), coroutines,
+// finalisers and conversions of error objects.
+TEST(FilterProgram_Hostile, ErrorHandlersCoroutinesAndFinalisersMeetTheBudget)
+{
+    const std::string loop = "function() while true do end end";
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"function main() xpcall(function() error('x') end, " + loop + ") end", "time budget"},
+        {"function main() xpcall(" + loop + ", " + loop + ") end", "time budget"},
+        {"xpcall(function() error('x') end, " + loop + ") function main() end", "time budget"},
+        {"function main() while true do xpcall(error, error) end end", "time budget"},
+        {"function main() while true do xpcall(" + loop + ", function() return 'fine' end) end end", "time budget"},
+        {"function main() xpcall(function() xpcall(" + loop + ", " + loop + ") end, " + loop + ") end",
+         "time budget"},
+        {"function main() xpcall(" + loop + ", function() coroutine.wrap(" + loop + ")() end) end", "time budget"},
+        {"function main() coroutine.wrap(" + loop + ")() end", "time budget"},
+        {"function main() local c = coroutine.create(" + loop + ") while true do coroutine.resume(c) end end",
+         "time budget"},
+        {"local c = coroutine.wrap(function() coroutine.yield() while true do end end) c() function main() c() end",
+         "time budget"},
+        {"function main() local p = newproxy(true) getmetatable(p).__gc = " + loop + " p = nil collectgarbage() end",
+         "newproxy"},
+        {"function main() setmetatable({}, {__gc = " + loop + "}) collectgarbage() error('reached') end", "reached"},
+        {"function main() local ok, e = pcall(error, setmetatable({}, {__tostring = " + loop
+             + "})) error(tostring(e)) end",
+         "time budget"},
+        {"function main() xpcall(function() error('x') end, function(m) return setmetatable({}, {__concat = " + loop
+             + "}) .. m end) end",
+         "time budget"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TiledImage32 layer;
+        ASSERT_TRUE(layer.Resize(40, 30));
+        layer.Fill(0xff336699u);
+        ExpectStopped(RunProgram(c.text, layer), c.message);
+        EXPECT_EQ(layer.GetPixel(5, 5), 0xff336699u);
+    }
+}
+
 // Every fs_ function with each hostile value in every argument it reads,
 // over a 32-bit and an 8-bit image; the program then raises its own error,
 // which shows that the call returned.

@@ -193,6 +193,17 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
         {"huge bezier fill",
          "function main() bs_bezier_begin(0, 0) bs_bezier_c(0, 1e9, 1e9, 1e9, 1e9, 0) bs_fill(0, 0, 0, 255) end",
          "too large to fill", "too large to fill"},
+        {"xpcall handler looping",
+         "function main() xpcall(function() error('x') end, function() while true do end end) end", "time budget",
+         "time budget"},
+        {"xpcall handler swallowing the budget",
+         "function main() while true do xpcall(function() while true do end end, function() return 1 end) end end",
+         "time budget", "time budget"},
+        {"coroutine looping", "function main() coroutine.wrap(function() while true do end end)() end",
+         "time budget", "time budget"},
+        {"finaliser of a proxy",
+         "function main() local p = newproxy(true) getmetatable(p).__gc = function() while true do end end end",
+         "newproxy", "newproxy"},
         {"not-a-number dabs", "function main(x, y) bs_air(0/0, y, 1/0, 0/0, 0, 0, 0, 255) "
                               "bs_rect(2^31, -2^31, 2^31, 2^31, 0, 0, 0, 255) error('reached') end",
          "reached", "reached"},
@@ -234,11 +245,12 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
     EXPECT_FALSE(layerPixels(*child) == pixels) << "a pen stroke paints";
 }
 
-TEST_F(ScriptBrushWindowTest, ChoosingAScriptBrushRunsItsScriptOnce)
+TEST_F(ScriptBrushWindowTest, ChoosingAScriptBrushReadsEachSettingAfresh)
 {
     // Settings, use_base and default_size all answer, and the preview stroke
-    // is marked: one run of the file must serve the list, the settings and
-    // the preview.
+    // is marked: each reading runs the file in a fresh state (ten settings
+    // and use_base; the list keeps the values, so default_size is not read),
+    // and the preview runs on one more made while choosing.
     const QString kvz = brushFileWith("function param1() return 'width', 0, 100, 40 end\n"
                                       "function param2() return 'gap', 0, 10, 3 end\n"
                                       "function use_base() return false end\n"
@@ -251,14 +263,15 @@ TEST_F(ScriptBrushWindowTest, ChoosingAScriptBrushRunsItsScriptOnce)
     const int loads = vorn::ScriptLoadCount();
     EXPECT_TRUE(boxesOf([&] { clickBrush(index); }, ms).isEmpty());
     ASSERT_EQ(list->selectedIndex(), index);
-    EXPECT_EQ(vorn::ScriptLoadCount(), loads + 1);
+    const int choiceLoads = vorn::TBrushOptions::kCapacity + 1 + 1;
+    EXPECT_EQ(vorn::ScriptLoadCount(), loads + choiceLoads);
     EXPECT_EQ(list->brushes[static_cast<std::size_t>(index)].options.count, 2);
     EXPECT_GT(darkPreviewPixels(), 0) << "the preview ran the script's main";
 
     // A stroke loads it afresh, once, and paints.
     const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
     EXPECT_TRUE(boxesOf([&] { strokeAcross(); }, ms).isEmpty());
-    EXPECT_EQ(vorn::ScriptLoadCount(), loads + 2);
+    EXPECT_EQ(vorn::ScriptLoadCount(), loads + choiceLoads + 1);
     EXPECT_FALSE(layerPixels(*child) == pixels);
 }
 
