@@ -1,6 +1,6 @@
 // libFuzzer entry for brush files (.kvz): the input imported as a brush
-// file into a fresh record, with empty script and tip-image folders that are
-// emptied again after each input (an import writes the file it carries).
+// file into a fresh record, with script and tip-image folders that are
+// emptied of what each input left (an import writes the file it carries).
 #include "engine/file/brush_file.h"
 #include "engine/brush/brush_info.h"
 #include "engine/brush/script_environment.h"
@@ -16,11 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = vorn::fuzz::WriteInput(QStringLiteral("input.kvz"), data, size);
     if (path.isEmpty())
         return 0;
-    const QString scripts = vorn::fuzz::EmptyFolder(QStringLiteral("scripts"));
-    const QString images = vorn::fuzz::EmptyFolder(QStringLiteral("images"));
+    static const QString scripts = vorn::fuzz::EmptyFolder(QStringLiteral("scripts"));
+    static const QString images = vorn::fuzz::EmptyFolder(QStringLiteral("images"));
     vorn::g_brushScriptFolder = scripts.toStdWString();
     vorn::CBrushInfo brush;
     std::string message;
     (void)vorn::ImportBrushFile(path.toStdWString(), brush, images.toStdWString(), &message);
+    vorn::fuzz::ClearFolder(scripts);
+    vorn::fuzz::ClearFolder(images);
     return 0;
 }

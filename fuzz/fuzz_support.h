@@ -57,4 +57,14 @@ inline QString EmptyFolder(const QString& name)
     return folder.absolutePath() + QLatin1Char('/');
 }
 
+// Removes the files an input left in folder (made by EmptyFolder). Reading
+// the folder costs one system call where removing and making it again costs
+// the file system far more, on every input.
+inline void ClearFolder(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+}
+
 } // namespace vorn::fuzz

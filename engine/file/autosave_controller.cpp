@@ -293,7 +293,7 @@ TAutoSaveTick CAutoSaveController::Tick(CAutoSaveSession& session, CMangaDocumen
 
 // --- Recovery and names ---------------------------------------------------------
 
-std::vector<TAutoSaveRecoverable> CAutoSaveController::FindRecoverable()
+std::vector<TAutoSaveRecoverable> CAutoSaveController::FindRecoverable(QStringList* outUnreadable)
 {
     std::vector<TAutoSaveRecoverable> found;
     if (autoSaveDir_.isEmpty())
@@ -310,7 +310,13 @@ std::vector<TAutoSaveRecoverable> CAutoSaveController::FindRecoverable()
             RemoveFiles(name, true);
             continue;
         }
-        found.push_back({name, ReadKvwappPath(info), container});
+        std::wstring documentPath;
+        if (!ReadKvwappPath(info, documentPath)) {
+            if (outUnreadable)
+                outUnreadable->append(QString::fromStdWString(container));
+            continue;
+        }
+        found.push_back({name, documentPath, container});
     }
     return found;
 }

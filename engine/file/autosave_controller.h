@@ -29,6 +29,7 @@
 #include <QFuture>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <cstdint>
@@ -188,8 +189,10 @@ public:
     // The window folders an earlier run left, oldest first. Folders without
     // an information file or without a complete container hold nothing to
     // recover and are removed; folders of this process's windows are never
-    // looked at.
-    std::vector<TAutoSaveRecoverable> FindRecoverable();
+    // looked at. A folder whose information file cannot be read is passed
+    // over and left as it is (its container may be the only copy of the
+    // work); the container's path goes to outUnreadable when given.
+    std::vector<TAutoSaveRecoverable> FindRecoverable(QStringList* outUnreadable = nullptr);
     // The user declined: the folder goes. A failed open must not call this,
     // so the files are offered again at the next start.
     void DeclineRecovery(const TAutoSaveRecoverable& item) { RemoveFiles(item.folder, true); }

@@ -238,18 +238,23 @@ bool WriteKvwappPath(const std::wstring& infoPath, const std::wstring& documentP
     return out.Close();
 }
 
+bool ReadKvwappPath(const std::wstring& infoPath, std::wstring& outPath)
+{
+    outPath = L"Untitled";
+    CFile in;
+    TiXmlDocument xml;
+    if (!in.OpenRead(infoPath) || !LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING, kMaxKvwappFileBytes))
+        return false;
+    if (const TiXmlElement* root = xml.FirstChildElement("Kvwapp"))
+        outPath = XmlAttributeWide(root, "path");
+    return true;
+}
+
 std::wstring ReadKvwappPath(const std::wstring& infoPath)
 {
-    CFile in;
-    if (!in.OpenRead(infoPath))
-        return L"Untitled";
-    TiXmlDocument xml;
-    if (!LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING))
-        return L"Untitled";
-    const TiXmlElement* root = xml.FirstChildElement("Kvwapp");
-    if (!root)
-        return L"Untitled";
-    return XmlAttributeWide(root, "path");
+    std::wstring path;
+    (void)ReadKvwappPath(infoPath, path);
+    return path;
 }
 
 } // namespace vorn

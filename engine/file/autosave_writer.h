@@ -17,6 +17,7 @@
 // without waiting. Application thread only.
 #include "engine/support/file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -152,5 +153,11 @@ private:
 // The recorded path; "Untitled" for a file that cannot be opened or parsed
 // or has no root `Kvwapp`; empty when the root has no `path`.
 std::wstring ReadKvwappPath(const std::wstring& infoPath);
+// The same, telling a file that cannot be read (missing, longer than
+// kMaxKvwappFileBytes, not XML, nested too deep) by false; outPath is then
+// "Untitled".
+[[nodiscard]] bool ReadKvwappPath(const std::wstring& infoPath, std::wstring& outPath);
+// An information file holds one path; nothing longer is read.
+constexpr std::size_t kMaxKvwappFileBytes = 1u << 20;
 
 } // namespace vorn

@@ -11,12 +11,11 @@
 #include "engine/file/pack_writer.h"
 #include "engine/file/xml_text.h"
 #include "engine/support/file.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
 #include "engine/support/number_format.h"
 #include "engine/support/number_parse.h"
 #include "engine/support/utf8.h"
-
-#include <QFile>
 
 #include <tinyxml.h>
 
@@ -33,19 +32,6 @@ constexpr std::int32_t kBrushFileVersion = 1;
 constexpr std::int32_t kBrushFormatMark = 12345;
 constexpr long long kMaxImageEntryBytes = 64ll * 1024 * 1024;
 constexpr long long kMaxPropertyBytes = 1024 * 1024;
-
-bool ReadWholeFile(const std::wstring& path, long long limit, std::vector<std::uint8_t>& out)
-{
-    out.clear();
-    QFile file(ToQString(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return false;
-    const QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
-        return false;
-    out.assign(bytes.constData(), bytes.constData() + bytes.size());
-    return true;
-}
 
 bool WriteEntry(CFile& file, const std::vector<std::uint8_t>& data, const char* name)
 {

@@ -15,6 +15,38 @@ namespace vorn {
 
 namespace {
 
+// picojson bounds the nesting of arrays at this depth but not that of
+// objects, and its parse and its values' destruction recurse once per
+// level: text nested deeper is refused before it parses.
+constexpr int kMaxStyleJsonDepth = 100;
+
+// Whether the brackets of text, outside its strings, nest deeper than
+// limit. picojson reads strings the same way (a quote starts and ends one,
+// a backslash takes the next byte with it) and stops at the first bracket
+// out of place, so it never nests deeper than this count.
+bool StyleJsonNestsDeeperThan(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 picojson::value Number(double v)
 {
     return picojson::value(v);
@@ -120,6 +152,8 @@ bool TTextStyle::ToJson(std::string& out) const
 
 bool TTextStyle::FromJson(const std::string& text)
 {
+    if (StyleJsonNestsDeeperThan(text, kMaxStyleJsonDepth))
+        return false;
     picojson::value root;
     std::string error;
     try {

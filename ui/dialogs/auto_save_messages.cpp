@@ -12,6 +12,7 @@ namespace {
 constexpr int kLayerNotWritten = 100;
 constexpr int kFileNotWritten = 101;
 constexpr int kSaveYourself = 102;
+constexpr int kInformationUnreadable = 103;
 
 QString CommonText(int id)
 {
@@ -54,6 +55,12 @@ QString AutoSaveRecoveryQuestion(const vorn::TAutoSaveRecoverable& item)
     return CommonText(133) + QStringLiteral("\n\n") + QString::fromStdWString(item.documentPath);
 }
 
+QString AutoSaveUnreadableText(const QStringList& containers)
+{
+    return UiText::autoSave(AppContext::instance(), kInformationUnreadable) + QStringLiteral("\n\n") +
+           containers.join(QLatin1Char('\n'));
+}
+
 int RecoverAutoSavedDocuments(vorn::CAutoSaveController& controller, QWidget* parent,
                               const AutoSaveRecoveryHooks& hooks)
 {
@@ -61,8 +68,17 @@ int RecoverAutoSavedDocuments(vorn::CAutoSaveController& controller, QWidget* pa
         return QMessageBox::question(parent, QString(), question, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::NoButton) == QMessageBox::Yes;
     };
+    QStringList unreadable;
+    const std::vector<vorn::TAutoSaveRecoverable> found = controller.FindRecoverable(&unreadable);
+    if (!unreadable.isEmpty()) {
+        const QString message = AutoSaveUnreadableText(unreadable);
+        if (hooks.tell)
+            hooks.tell(message);
+        else
+            QMessageBox::warning(parent, QString(), message);
+    }
     int recovered = 0;
-    for (const vorn::TAutoSaveRecoverable& item : controller.FindRecoverable()) {
+    for (const vorn::TAutoSaveRecoverable& item : found) {
         if (!ask(AutoSaveRecoveryQuestion(item))) {
             controller.DeclineRecovery(item);
             continue;

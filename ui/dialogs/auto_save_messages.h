@@ -7,6 +7,7 @@
 #include "engine/file/autosave_controller.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,10 +34,18 @@ struct AutoSaveRecoveryHooks {
     // document name and counts as changed; false when the open failed, the
     // opener having told the user.
     std::function<bool(const vorn::TAutoSaveRecoverable& item)> open;
+    // Tells the user something. Default: a warning box over parent.
+    std::function<void(const QString& message)> tell;
 };
+
+// What the user is told of auto-saved images whose information file cannot
+// be read: the text and, after an empty line, their containers, one a line.
+QString AutoSaveUnreadableText(const QStringList& containers);
 
 // The start-up recovery: every window folder an earlier run left is offered,
 // oldest first. No removes the folder; a failed open leaves its files for
-// the next start. The number of documents recovered.
+// the next start. Folders whose information file cannot be read are not
+// offered; one message, before the questions, names their containers. The
+// number of documents recovered.
 int RecoverAutoSavedDocuments(vorn::CAutoSaveController& controller, QWidget* parent,
                               const AutoSaveRecoveryHooks& hooks);

@@ -169,9 +169,11 @@ DialogRestoreDialogSettings::IndexState DialogRestoreDialogSettings::loadIndex()
     QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return IndexState::Unreadable;
+    bool tooLong = false;
+    const QByteArray bytes = dialog_presets::readPresetFile(file, &tooLong);
     QJsonParseError error{};
-    const QJsonDocument document = dialog_presets::parsePresetBytes(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonDocument document = dialog_presets::parsePresetBytes(bytes, &error);
+    if (tooLong || error.error != QJsonParseError::NoError)
         return IndexState::Unreadable;
     entries = document.array();
     createTableView();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QUuid>
@@ -55,6 +56,27 @@ QString newPresetFileName()
            QStringLiteral(".json");
 }
 
+QByteArray readPresetFile(QFile& file, bool* outTooLong)
+{
+    if (outTooLong)
+        *outTooLong = false;
+    // A block at a time: the length a file reports is not always what it
+    // yields (a device, a file still growing).
+    QByteArray bytes;
+    char block[65536];
+    for (;;) {
+        const qint64 n = file.read(block, sizeof block);
+        if (n <= 0)
+            return n < 0 ? QByteArray() : bytes;
+        if (bytes.size() + n > kMaxPresetFileBytes) {
+            if (outTooLong)
+                *outTooLong = true;
+            return QByteArray();
+        }
+        bytes.append(block, static_cast<int>(n));
+    }
+}
+
 QJsonDocument parsePresetBytes(QByteArray bytes, QJsonParseError* error)
 {
     const int zero = bytes.indexOf('\0');
@@ -68,7 +90,7 @@ QJsonArray readIndex(const QString& folder)
     QFile file(folder + QStringLiteral("files.json"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QJsonArray();
-    const QJsonDocument document = parsePresetBytes(file.readAll());
+    const QJsonDocument document = parsePresetBytes(readPresetFile(file));
     return document.isArray() ? document.array() : QJsonArray();
 }
 
@@ -104,12 +126,15 @@ void keepUnreadableIndex(const QString& folder)
     QFile file(folder + QStringLiteral("files.json"));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
+    bool tooLong = false;
+    const QByteArray bytes = readPresetFile(file, &tooLong);
     QJsonParseError error{};
     const QJsonDocument document = parsePresetBytes(bytes, &error);
-    const bool harmless = bytes.trimmed().isEmpty() || (error.error == QJsonParseError::NoError &&
-                                                        (document.isArray() || document.object().isEmpty()));
-    if (harmless)
+    const bool harmless = !tooLong && (bytes.trimmed().isEmpty() ||
+                                       (error.error == QJsonParseError::NoError &&
+                                        (document.isArray() || document.object().isEmpty())));
+    // Only a file is copied: a device behind the name would never end.
+    if (harmless || !QFileInfo(file).isFile())
         return;
     const QString backup = folder + QStringLiteral("files.json.bak");
     QFile::remove(backup);
@@ -218,7 +243,7 @@ void DialogSettingRestorableBase::restoreSettings(const QString& fileName)
                               QMessageBox::Ok);
         return;
     }
-    const QJsonDocument document = dialog_presets::parsePresetBytes(file.readAll());
+    const QJsonDocument document = dialog_presets::parsePresetBytes(dialog_presets::readPresetFile(file));
     if (document.isObject() && !document.object().isEmpty())
         fromJson(document.object());
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QFile;
 class QShowEvent;
 class QStandardItem;
 class QToolButton;
@@ -45,8 +46,15 @@ void setSettingsFolderForTest(const QString& folder);
 // "<32 hex digits>_<yyyyMMddhhmmss>.json" for a preset saved now.
 QString newPresetFileName();
 
+// No preset or index this program writes comes near this length.
+constexpr qint64 kMaxPresetFileBytes = qint64(64) << 20;
+// The bytes of an open preset or index file; nothing, with outTooLong set,
+// for a file longer than kMaxPresetFileBytes, which is not read further.
+QByteArray readPresetFile(QFile& file, bool* outTooLong = nullptr);
+
 // The bytes of a preset or of an index as JSON. A file padded with NULs (as
-// a crash while writing may leave it) reads up to the first NUL.
+// a crash while writing may leave it) reads up to the first NUL. JSON nested
+// deeper than Qt's parser allows (1024 levels) is refused with its error.
 QJsonDocument parsePresetBytes(QByteArray bytes, QJsonParseError* error = nullptr);
 
 // The index of a preset folder: its top-level array, or an empty array when

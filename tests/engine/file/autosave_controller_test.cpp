@@ -399,6 +399,36 @@ TEST_F(AutoSaveControllerTest, RecoveryOffersCompleteFoldersOldestFirstAndSweeps
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdWString(offered[1].container)));
 }
 
+TEST_F(AutoSaveControllerTest, RecoveryPassesOverUnreadableInformationFilesAndKeepsTheirFolders)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    MakeDocument(doc, 1);
+    const auto complete = [&](const QString& name, const std::string& info) {
+        const TAutoSavePaths p = controller.FilePaths(name);
+        EXPECT_TRUE(SaveKvxDocument(doc, p.container, TKvxSaveOptions()));
+        PutFile(QString::fromStdWString(p.info), QByteArray::fromStdString(info));
+        return QString::fromStdWString(p.container);
+    };
+    std::string nested = "<?xml version=\"1.0\"?><Kvwapp path=\"/deep.kvx\">";
+    for (int i = 0; i < 100000; ++i)
+        nested += "<a>";
+    const QString deep = complete("1700000100", nested);
+    const QString broken = complete("1700000200", "<Kvwapp path=\"cut");
+    complete("1700000300", "<?xml version=\"1.0\"?><Kvwapp path=\"/fine.kvx\"/>");
+
+    QStringList unreadable;
+    const std::vector<TAutoSaveRecoverable> offered = controller.FindRecoverable(&unreadable);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].folder, QStringLiteral("1700000300"));
+    EXPECT_EQ(offered[0].documentPath, L"/fine.kvx");
+    EXPECT_EQ(unreadable, QStringList({deep, broken}));
+    // Their containers may be the only copy of the work: they stay, and the
+    // next scan passes over them again.
+    EXPECT_TRUE(IsCompleteKvxFile(deep.toStdWString()));
+    EXPECT_TRUE(IsCompleteKvxFile(broken.toStdWString()));
+    EXPECT_EQ(controller.FindRecoverable().size(), 1u);
+}
+
 TEST_F(AutoSaveControllerTest, WriterFailureRemovesPartsButKeepsTheLastCompleteSave)
 {
     CMangaDocument doc(nullptr, nullptr);

@@ -300,24 +300,37 @@ TEST_F(AutoSaveWriterTest, InformationFileRecordsThePathAndReadsDefensively)
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 0), 0u) << text;
 
+    // A file nested 100,000 deep, as a crash at every start would come
+    // from, and one longer than an information file can be.
+    std::string nested = "<?xml version=\"1.0\"?><Kvwapp path=\"/a.kvx\">";
+    for (int i = 0; i < 100000; ++i)
+        nested += "<a>";
+    const std::string huge = "<Kvwapp path=\"" + std::string(kMaxKvwappFileBytes, 'x') + "\"/>";
     struct Case {
-        const char* content;
+        std::string content;
         const wchar_t* expected;
+        bool readable;
     };
     const Case cases[] = {
-        {"<?xml version=\"1.0\"?><Kvwapp/>", L""},
-        {"<?xml version=\"1.0\"?><Other path=\"x\"/>", L"Untitled"},
-        {"<Kvwapp path=\"unterminated", L"Untitled"},
-        {"", L"Untitled"},
-        {"\xff\xfe\x00garbage", L"Untitled"},
+        {"<?xml version=\"1.0\"?><Kvwapp/>", L"", true},
+        {"<?xml version=\"1.0\"?><Other path=\"x\"/>", L"Untitled", true},
+        {"<Kvwapp path=\"unterminated", L"Untitled", false},
+        {"", L"Untitled", false},
+        {"\xff\xfe\x00garbage", L"Untitled", false},
+        {nested, L"Untitled", false},
+        {huge, L"Untitled", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.content);
-        const std::string s(c.content);
-        Put("info.xml", std::vector<std::uint8_t>(s.begin(), s.end()));
+        SCOPED_TRACE(c.content.substr(0, 40));
+        Put("info.xml", std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
         EXPECT_EQ(ReadKvwappPath(Path("info.xml")), c.expected);
+        std::wstring read = L"unset";
+        EXPECT_EQ(ReadKvwappPath(Path("info.xml"), read), c.readable);
+        EXPECT_EQ(read, c.expected);
     }
     EXPECT_EQ(ReadKvwappPath(Path("absent.xml")), L"Untitled");
+    std::wstring absent;
+    EXPECT_FALSE(ReadKvwappPath(Path("absent.xml"), absent));
     EXPECT_FALSE(WriteKvwappPath(Path("missing/info.xml"), path));
 }
 

@@ -68,6 +68,14 @@ std::string MakePack(const std::vector<TEntry>& entries)
     return out;
 }
 
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 class BrushFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -239,12 +247,18 @@ TEST_F(BrushFileTest, HostileFilesAreRefusedAndChangeNothing)
     hugeStored[13] = '\xff';
     hugeStored[14] = '\xff';
     hugeStored[15] = '\xff';
+    // Properties nested 100,000 deep, stored raw and compressed (the zlib
+    // form packs them into a few kilobytes).
+    const std::string nested = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Brush type=\"pen\" R=\"12\">" +
+                               Repeated("<a>", 100000) + Repeated("</a>", 100000) + "</Brush>\n";
     struct TCase {
         const char* what;
         std::string bytes;
         const char* message;
     };
     const TCase cases[] = {
+        {"properties nested too deep", MakePack({{"_Property_", nested}}), "properties"},
+        {"compressed properties nested too deep", MakePack({{"_Property_", nested, true}}), "properties"},
         {"truncated entry", truncated, "truncated"},
         {"raw size lies", lyingRaw, "inconsistent sizes"},
         {"inflated size lies", lyingZlib, "too large"},

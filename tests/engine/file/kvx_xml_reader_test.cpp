@@ -1,6 +1,7 @@
 // The reading rules of the XML part on hand-written parts: defaults,
 // malformed numbers, skipped elements, limits and the layer tree.
 #include "engine/document/manga_document.h"
+#include "engine/file/document_peek.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -17,14 +19,19 @@ namespace kvx_xml_reader_test {
 
 class KvxXmlReaderTest : public PackFileTest {
 public:
-    // Opens a container of the given XML part and an empty binary part.
-    bool Open(CMangaDocument& doc, const std::string& xml, TKvxReadInfo& info)
+    // A container of the given XML part and an empty binary part.
+    static std::vector<std::uint8_t> Container(const std::string& xml)
     {
         std::vector<std::uint8_t> f(20, 0);
         std::memcpy(f.data(), "kvwpack", 8);
         SetU32At(f, 12, static_cast<std::uint32_t>(xml.size()));
         f.insert(f.end(), xml.begin(), xml.end());
-        Put("x.kvx", f);
+        return f;
+    }
+    // Opens a container of the given XML part and an empty binary part.
+    bool Open(CMangaDocument& doc, const std::string& xml, TKvxReadInfo& info)
+    {
+        Put("x.kvx", Container(xml));
         return LoadKvxDocument(doc, Path("x.kvx"), nullptr, info, nullptr);
     }
 };
@@ -171,6 +178,65 @@ TEST_F(KvxXmlReaderTest, AppendModeShiftsIdsAboveTheExistingLayers)
     EXPECT_EQ(doc.GetLayer(2)->id, 6);
     EXPECT_EQ(doc.ActiveIndex(), 2);
     EXPECT_EQ(info.noCreateTime, 1);
+}
+
+// Elements nested past any depth the writer makes, wherever they hide (in
+// the root, a raster layer, a vector object, a 3D scene, a text layer's
+// lines, a material item), make the whole document damaged on every road
+// that reads the part: TinyXML is never handed them. The same places
+// nested within the limit read as before.
+TEST_F(KvxXmlReaderTest, ElementsNestedTooDeepMakeTheDocumentDamaged)
+{
+    const auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<n>";
+        for (int i = 0; i < levels; ++i)
+            text += "</n>";
+        return text;
+    };
+    const auto places = [](const std::string& inner) -> std::vector<std::pair<const char*, std::string>> {
+        const std::string layer = "<Layer width=\"200\" height=\"100\" name=\"L\" id=\"1\" ";
+        return {
+            {"root", Wrap("", inner)},
+            {"raster layer", Wrap(layer + "type=\"32bpp\">" + inner + "</Layer>")},
+            {"vector object",
+             Wrap(layer + "type=\"vector\"><S type=\"rect\" p=\"0,0,10,10\">" + inner + "</S></Layer>")},
+            {"3d scene", Wrap(layer + "type=\"vector\"><S type=\"3d\"><Objects>" + inner + "</Objects></S></Layer>")},
+            {"text lines", Wrap(layer + "type=\"text\"><Line text=\"a\">" + inner + "</Line></Layer>")},
+            {"material item", Wrap(layer + "type=\"32bpp\"><Material type=\"bitmap\">" + inner + "</Material></Layer>")},
+        };
+    };
+    for (const auto& [place, xml] : places(nested(100000))) {
+        SCOPED_TRACE(place);
+        const std::vector<std::uint8_t> bytes = Container(xml);
+        Put("deep.kvx", bytes);
+        const std::wstring path = Path("deep.kvx");
+        CMangaDocument doc(nullptr, nullptr);
+        TKvxReadInfo info;
+        EXPECT_FALSE(LoadKvxDocument(doc, path, nullptr, info, nullptr));
+        EXPECT_EQ(info.error, EKvxReadError::kDamaged);
+        EXPECT_EQ(doc.LayerCount(), 0);
+        CMangaDocument fromMemory(nullptr, nullptr);
+        TKvxReadInfo memoryInfo;
+        EXPECT_FALSE(LoadKvxDocumentFromMemory(fromMemory, bytes.data(), bytes.size(), nullptr, memoryInfo, nullptr));
+        EXPECT_EQ(memoryInfo.error, EKvxReadError::kDamaged);
+        EXPECT_FALSE(VerifyKvxFile(path));
+        TKvxPeekInfo peek;
+        EXPECT_FALSE(PeekKvxFile(path, peek));
+        CImage32 thumb;
+        int w = 0;
+        int h = 0;
+        EXPECT_FALSE(PeekKvxThumbnail(thumb, path, w, h));
+    }
+    for (const auto& [place, xml] : places(nested(200))) {
+        SCOPED_TRACE(place);
+        CMangaDocument doc(nullptr, nullptr);
+        TKvxReadInfo info;
+        EXPECT_TRUE(Open(doc, xml, info));
+        EXPECT_EQ(doc.width, 200);
+        EXPECT_GE(doc.LayerCount(), 1);
+    }
 }
 
 TEST(KvxThumbnailSize, KeepsTheProportionsInside256)

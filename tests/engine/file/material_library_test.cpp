@@ -102,6 +102,32 @@ TEST(MaterialLibraryTest, ReaderToleratesGapsMissingKeysAndBadFolders)
     EXPECT_TRUE(missing.materials.empty());
 }
 
+TEST(MaterialLibraryTest, GroupsNested100000DeepAreNotRead)
+{
+    // An INI file has no nesting of its own; groups and keys named as paths
+    // 100,000 levels deep are plain names the reader never asks for. (They
+    // sort after the keys read: Qt reads a group's keys only when no group
+    // named as a path below it sorts between the group and the key.)
+    QString deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += QStringLiteral("/z");
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("material.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[folder_1]\nlabel=Top\n[folder_1" + deep + "]\nlabel=deep\n[folder_2" + deep +
+             "]\nlabel=deep\n[material_1" + deep + "]\nfilename=deep.png\n[material_1]\nfilename=x.png\n"
+             "folder=1\n[material_2]\n" + deep.mid(1) + "/filename=deep.png\n")
+                .toUtf8());
+    f.close();
+    const TMaterialKindRecord kind = ReadMaterialIni(ini, "New folder");
+    ASSERT_EQ(kind.folders.size(), 1u);
+    EXPECT_EQ(kind.folders[0].label, "Top");
+    ASSERT_EQ(kind.folders[0].materials.size(), 1u);
+    EXPECT_EQ(kind.folders[0].materials[0].fileName, "x.png");
+    EXPECT_TRUE(kind.materials.empty());
+}
+
 TEST(MaterialLibraryTest, AddWritesImageIconAndPreview)
 {
     QTemporaryDir dir;

@@ -194,6 +194,15 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// An object holding an object, levels deep.
+std::string Nested(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "{\"a\":";
+    return text + "1" + std::string(static_cast<std::size_t>(levels), '}');
+}
+
 TEST(TextStyle_Json, NumbersTruncateAndColoursKeepLow32Bits)
 {
     struct Case {
@@ -231,6 +240,10 @@ TEST(TextStyle_Json, BadTextLeavesTheStyleUnchanged)
         Replace(good, "\"charSize\":10", "\"charSize\":\"10\""),
         Replace(good, "\"name\":\"Gothic\"", "\"name\":1"),   // inside the family object
         Replace(good, "\"fontFamily\":{", "\"fontFamily\":[{"),
+        // Nested 100,000 deep: as a whole, and as an extra member of a
+        // style that is otherwise good.
+        std::string(100000, '[') + std::string(100000, ']'),
+        Replace(good, "\"rot\":0,", "\"rot\":0,\"deep\":" + Nested(100000) + ","),
     };
     for (const std::string& text : bad) {
         TTextStyle s;
@@ -244,6 +257,15 @@ TEST(TextStyle_Json, BadTextLeavesTheStyleUnchanged)
         EXPECT_EQ(s.edgeRound, 1) << text;
         EXPECT_EQ(s.family, nullptr) << text;
     }
+}
+
+TEST(TextStyle_Json, MembersNestedWithinTheParsersDepthAreIgnored)
+{
+    // The same extra member as the refused one above, at a depth the
+    // parser takes: the style reads.
+    TTextStyle s;
+    EXPECT_TRUE(s.FromJson(Replace(DefaultJson(), "\"rot\":0,", "\"rot\":0,\"deep\":" + Nested(50) + ",")));
+    EXPECT_NE(s.family, nullptr);
 }
 
 TEST(TextStyle_Json, WritingNeedsAFamilyAndFiniteNumbers)

@@ -125,6 +125,7 @@ TEST_F(PresetFileDialogsTest, DeleteKeepsTheLastPresetAndRemovesOnlyListedFiles)
 
 TEST_F(PresetFileDialogsTest, MissingOrBrokenIndexShowsItsMessageAndLeavesNothingToRestore)
 {
+    const QByteArray nested = "[" + QByteArray(100000, '{') + "]";
     struct Case {
         const char* name;
         const char* index;  // null: no index file
@@ -132,6 +133,7 @@ TEST_F(PresetFileDialogsTest, MissingOrBrokenIndexShowsItsMessageAndLeavesNothin
     } const cases[] = {
         {"missing", nullptr, "No previous data was found."},
         {"not JSON", "[{\"title\": ", "A system error has occurred."},
+        {"nested 100,000 deep", nested.constData(), "A system error has occurred."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,6 +132,9 @@ TEST_F(DialogSettingsPresetsTest, PresetFilesThatAreNotAnObjectWithMembersRestor
         {QByteArray("{\"a\":1}"), 1},
         // Bytes after a zero byte are not part of the text.
         {QByteArray("{\"a\":1}\0garbage", 15), 1},
+        // Nested 100,000 deep, as a whole and in one member.
+        {QByteArray(100000, '[') + QByteArray(100000, ']'), 0},
+        {"{\"a\":1,\"deep\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -141,6 +144,50 @@ TEST_F(DialogSettingsPresetsTest, PresetFilesThatAreNotAnObjectWithMembersRestor
         dialog.restoreSettings(name);
         EXPECT_EQ(dialog.restored, c.restored) << c.bytes.constData();
     }
+}
+
+TEST_F(DialogSettingsPresetsTest, NestingPastTheParsersLimitIsAnErrorAndWithinItIsKept)
+{
+    struct Case {
+        int levels;
+        bool parsed;
+    } const cases[] = {{1000, true}, {1025, false}, {100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        const QByteArray text = "{\"a\":" + QByteArray(c.levels, '[') + QByteArray(c.levels, ']') + "}";
+        QJsonParseError error{};
+        const QJsonDocument document = dialog_presets::parsePresetBytes(text, &error);
+        EXPECT_EQ(error.error == QJsonParseError::NoError, c.parsed);
+        EXPECT_EQ(document.isObject(), c.parsed);
+        if (!c.parsed) {
+            EXPECT_EQ(error.error, QJsonParseError::DeepNesting);
+        }
+    }
+}
+
+// Files that never end (a link to a device) or pass the length no preset
+// comes near read as nothing, after at most that length.
+TEST_F(DialogSettingsPresetsTest, FilesLongerThanAnyPresetReadAsNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("files.json")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("endless.json")));
+    EXPECT_TRUE(dialog_presets::readIndex(folder).isEmpty());
+    PresetDialog dialog;
+    dialog.restoreSettings(QStringLiteral("endless.json"));
+    EXPECT_EQ(dialog.restored, 0);
+
+    QFile file(folder + QStringLiteral("endless.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    bool tooLong = false;
+    EXPECT_TRUE(dialog_presets::readPresetFile(file, &tooLong).isEmpty());
+    EXPECT_TRUE(tooLong);
+    const QByteArray small = "{\"a\":1}";
+    ASSERT_TRUE(WriteFile(folder + QStringLiteral("small.json"), small));
+    QFile smallFile(folder + QStringLiteral("small.json"));
+    ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dialog_presets::readPresetFile(smallFile, &tooLong), small);
+    EXPECT_FALSE(tooLong);
 }
 
 TEST_F(DialogSettingsPresetsTest, AMissingDefaultPresetIsSilent)

@@ -96,11 +96,15 @@ TEST(FilterDialogSettings, BilateralStartsFromItsDefaultsAndReadsEveryControl)
 
 TEST(FilterDialogSettings, NoiseClipboardTextIsTakenOnlyWhenItHoldsOneObject)
 {
+    // A member nested 100,000 deep: Qt's parser refuses it with an error.
+    const std::string nested =
+        "{\"x\":12,\"deep\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* text;
         bool taken;
     } const cases[] = {
         {"Look at this:\n{\"x\":12,\"blend\":6}\n#tag", true},
+        {nested.c_str(), false},
         {"{\"x\":1}{\"y\":2}", false},
         {"{not json}", false},
         {"{}", false},

@@ -8,7 +8,9 @@
 #include "engine/file/kvx_container.h"
 #include "engine/history/manga_history.h"
 #include "ui/canvas/transform_bars.h"
+#include "engine/file/native_save_options.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/dialogs/auto_save_messages.h"
 #include "ui/dialogs/flat_save_image.h"
 
 #include <QAbstractButton>
@@ -163,6 +165,56 @@ TEST_F(AutoSaveWiringTest, ASavedDocumentLeavesNoAutoSaveAndTheSwitchIsReadFromT
     EXPECT_FALSE(tickUntilSaved(*quiet));
 }
 
+// Information files an earlier run left that cannot be read, one of them
+// nested 100,000 deep (which once ended the program at every start, before
+// its window showed): the start-up step tells of both in one message, keeps
+// their folders, and goes on to offer the folder that can be read.
+TEST_F(AutoSaveWiringTest, UnreadableInformationFilesAreToldOfOnceAtStartAndTheRestIsOffered)
+{
+    const QString autoSaveDir = window->autoSave->AutoSaveDir();
+    auto document = vorn::GetEngineContext()->NewDocument();
+    ASSERT_TRUE(document->Create(64, 48, vorn::kLayer32bpp));
+    const auto leave = [&](const QString& name, const QByteArray& info) {
+        const vorn::TAutoSavePaths paths = window->autoSave->FilePaths(name);
+        EXPECT_TRUE(vorn::SaveKvxDocument(*document, paths.container, vorn::TKvxSaveOptions()));
+        QFile file(QString::fromStdWString(paths.info));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(info), info.size());
+        return QString::fromStdWString(paths.container);
+    };
+    const QString nested = leave(QStringLiteral("1700000100"),
+                                 "<?xml version=\"1.0\"?><Kvwapp path=\"/deep.kvx\">" + QByteArray("<a>").repeated(100000));
+    const QString cut = leave(QStringLiteral("1700000150"), "<Kvwapp path=\"/cut");
+    leave(QStringLiteral("1700000200"), "<?xml version=\"1.0\"?><Kvwapp path=\"/work/page.kvx\"/>");
+
+    // The next start, on the same settings folder.
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    window->resize(1000, 760);
+    window->show();
+    QString told;
+    QString question;
+    int boxes = 0;
+    test::answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        ++boxes;
+        answerBox(&question, QMessageBox::No);
+        box->button(QMessageBox::Ok)->click();
+    });
+    window->startupStep();
+    QCoreApplication::processEvents();
+    boxes += question.isEmpty() ? 0 : 1;
+
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(told, AutoSaveUnreadableText({nested, cut}));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("An auto-saved image could not be offered for recovery")));
+    EXPECT_TRUE(told.endsWith(QStringLiteral("\n\n") + nested + QLatin1Char('\n') + cut)) << told.toStdString();
+    EXPECT_EQ(question, QStringLiteral("Recover Auto Saved Image?\n\n/work/page.kvx"));
+    EXPECT_TRUE(window->documentWindows().empty());
+    EXPECT_TRUE(QFile::exists(nested));
+    EXPECT_TRUE(QFile::exists(cut));
+    EXPECT_FALSE(QDir(autoSaveDir + QStringLiteral("1700000200")).exists()) << "declined";
+}
 
 // Pixels lifted by a free transform are in no layer: no auto-save is
 // written while they float, and none marks the document clean. Applied,
