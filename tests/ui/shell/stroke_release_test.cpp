@@ -290,4 +290,75 @@ TEST_F(StrokeReleaseTest, EveryStrokeReachesTheReleaseAndClosedOnesClose)
                     }
 }
 
+// The other tools that follow the pointer from press to release: the
+// eraser, the dot pen and the select pen go the stroke's way, and the lasso
+// encloses the path drawn. Four samples each; every one counts.
+TEST_F(StrokeReleaseTest, OtherToolsKeepEverySampleOfAShortDrag)
+{
+    using Self = StrokeReleaseTest;
+    struct ToolCase {
+        const char* name;
+        std::function<void(Self&)> prepare;
+        std::vector<QPointF> points;
+        // How much of its work the tool did at a document point, 0..255.
+        std::function<int(Self&, QPointF)> done;
+        // Points that must be done besides the release point and the last
+        // segment (or, for an outline, instead of them).
+        std::vector<QPointF> alsoDone;
+        bool outline;
+    };
+    const std::vector<QPointF> line = {{80, 150}, {160, 150}, {240, 150}, {320, 150}};
+    const std::vector<QPointF> square = {{80, 60}, {240, 60}, {240, 220}, {80, 220}};
+    const auto paint = [](Self& t, QPointF p) { return t.alpha(p); };
+    const auto selected = [](Self& t, QPointF p) {
+        const vorn::CMangaSelection* mask = t.child->document()->CurrentSelectionMask();
+        return mask ? static_cast<int>(mask->mask.GetPixel(static_cast<int>(p.x()), static_cast<int>(p.y()))) : 0;
+    };
+    const ToolCase cases[] = {
+        {"eraser",
+         [](Self& t) {
+             t.fillLayer(0xff000000u);
+             // Its size kept to the end, where the release's low pressure
+             // would narrow it.
+             vorn::GetEngineContext()->tools->brushEraser.pressWidth = false;
+             t.main().setEraserTool();
+         },
+         line, [](Self& t, QPointF p) { return 255 - t.alpha(p); }, {}, false},
+        {"dot pen",
+         [](Self& t) {
+             vorn::GetEngineContext()->tools->dotPixel = 3;
+             t.main().setDotTool();
+         },
+         line, paint, {}, false},
+        {"select pen", [](Self& t) { t.main().setSelectPenTool(); }, line, selected, {}, false},
+        {"lasso", [](Self& t) { t.main().setLassoTool(); }, square, selected, {{90, 70}, {160, 140}}, true},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(*this);
+        std::vector<QPointF> points;
+        for (const QPointF& p : c.points)
+            points.push_back(docOf(toWidget(p)));
+        const std::vector<int> before = work();
+        const int stepsBefore = undoable();
+        press(Input::Mouse, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            move(Input::Mouse, points[i]);
+        release(Input::Mouse, points.back());
+        EXPECT_EQ(undoable(), stepsBefore + 1);
+        std::vector<QPointF> mustBeDone = c.alsoDone;
+        if (!c.outline) {
+            const QPointF a = points[points.size() - 2];
+            const QPointF b = points.back();
+            for (double t : {0.25, 0.5, 0.75, 1.0})
+                mustBeDone.push_back(a + (b - a) * t);
+        }
+        for (const QPointF& p : mustBeDone)
+            EXPECT_GE(c.done(*this, p), kPainted) << "nothing done at " << p.x() << ", " << p.y();
+        undo();
+        EXPECT_TRUE(work() == before) << "one undo does not take it back";
+        fillLayer(0);
+    }
+}
+
 } // namespace stroke_release_test
