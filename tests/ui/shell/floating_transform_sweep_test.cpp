@@ -15,16 +15,23 @@
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/history/manga_history.h"
 #include "support/document_state.h"
+#include "tests/support/paste_tile.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_material_paste.h"
 #include "ui/dialogs/printer_choice.h"
 #include "ui/kit/document_edit_context.h"
+#include "ui/kit/material_item_model.h"
+#include "ui/panels/widget_material.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -110,6 +117,8 @@ protected:
         *vorn::GetEngineContext()->settings = settings;
         vorn::TSnapSettings& snap = *vorn::GetEngineContext()->snap;
         snap.SetSnapKind(snapKind);
+        snap.editing = snapEditing;
+        snap.fourPointCount = snapFourPoints;
         snap.curvePoints.Clear();
         vorn::GetEngineContext()->tools->SetForeColor(fore);
         vorn::GetEngineContext()->tools->SetBackColor(back);
@@ -176,9 +185,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void sweep(QAction* action)
+    // Select > Transform, the command, the transform ended if it still
+    // floats, then every step undone and redone.
+    void checkWhileFloating(const std::string& name, const std::function<void(WidgetChild&)>& command)
     {
-        const std::string name = action->objectName().toStdString();
         SCOPED_TRACE(name);
         WidgetChild* child = freshDocument();
         ASSERT_NE(child, nullptr);
@@ -191,7 +201,7 @@ protected:
         ASSERT_GT(differingPixels(layerStores(doc), originalPixels), 0) << "the transform lifted nothing";
         {
             test::ModalAccept answers;
-            action->trigger();
+            command(*child);
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(backTo(child)) << "the command closed the document";
@@ -218,6 +228,8 @@ protected:
     CancellingProvider provider;
     const vorn::CEngineSettings settings = *vorn::GetEngineContext()->settings;
     const int snapKind = vorn::GetEngineContext()->snap->snapKind;
+    const bool snapEditing = vorn::GetEngineContext()->snap->editing;
+    const int snapFourPoints = vorn::GetEngineContext()->snap->fourPointCount;
     const vorn::TBpp32 fore = vorn::GetEngineContext()->tools->ForeColor();
     const vorn::TBpp32 back = vorn::GetEngineContext()->tools->BackColor();
 };
@@ -236,7 +248,41 @@ TEST_F(FloatingTransformSweepTest, EveryMenuCommandKeepsTheLiftedPixels)
     collectCommands(window->ui->menu_HelpLanguage, quitting);
     for (QAction* action : commands)
         if (std::find(quitting.begin(), quitting.end(), action) == quitting.end())
-            sweep(action);
+            checkWhileFloating(action->objectName().toStdString(), [action](WidgetChild&) { action->trigger(); });
+}
+
+// A material from the material panel dropped onto the canvas over the lifted
+// pixels: a picture becomes an item of the layer at once, a tile starts a
+// paste that its bar's OK applies.
+TEST_F(FloatingTransformSweepTest, MaterialsDroppedOnTheCanvasKeepTheLiftedPixels)
+{
+    window->createMaterialDock(false);
+    MaterialItemModel* model = window->materialPanel->model();
+    QTemporaryDir dir;
+    const QString picture = vorn::test::SavePasteTile(dir);
+    ASSERT_FALSE(picture.isEmpty());
+    const struct {
+        const char* name;
+        int kindRow;
+    } drops[] = {{"a tile", 0}, {"a tone", 1}, {"a picture item", 2}};
+    for (const auto& drop : drops) {
+        MaterialItem* item = model->addMaterialFile(model->index(drop.kindRow, 0), picture, QStringLiteral("tile"));
+        ASSERT_NE(item, nullptr) << drop.name;
+        const QByteArray bytes = item->toByteArray();
+        checkWhileFloating(drop.name, [this, bytes](WidgetChild& child) {
+            double x = 0.0;
+            double y = 0.0;
+            child.editor().View()->DocToWidget(80.0, 60.0, x, y);
+            QMimeData data;
+            data.setData(MaterialItemModel::materialMimeType, bytes);
+            QDropEvent event(child.mapTo(window->central, QPoint(static_cast<int>(x), static_cast<int>(y))),
+                             Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            window->central->dropEvent(&event);
+            WidgetMaterialPaste* bar = window->central->materialPasteBar;
+            if (bar->isPasting())
+                bar->applyPaste();
+        });
+    }
 }
 
 } // namespace floating_transform_sweep_test
