@@ -181,6 +181,9 @@ public:
     // dab; the call at sample 0 then goes on with that stroke, whereas a
     // DrawSegment from 0 starts it again (the caller empties the planes).
     bool DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, bool smooth);
+    // The sample the newest segment ends on: the stroke drawn while the pen
+    // moves reaches this sample and no further (negative before sample 0).
+    static int NewestSegmentEnd(const TStrokePath& path);
     // DrawSegment in shape mode: a candidate entering a new sample interval
     // is drawn at its carried fraction and the walk restarts from the sample.
     bool DrawShapeSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params, int first,

@@ -248,7 +248,7 @@ bool CBrushRenderer::DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const
                                        bool smooth)
 {
     const int n = path.Count();
-    const int k = path.spline ? n - 4 : n - 3;
+    const int k = NewestSegmentEnd(path) - 1;
     if (k < 0 && (type == kBrushProgram || type == kBrushBitmap || type == kBrushBitmapWc)) {
         firstDab = true;
         leadIn = false;
@@ -268,6 +268,12 @@ bool CBrushRenderer::DrawNewestSegment(TStrokePath& path, TRect& dirtyOut, const
         restart = TStrokeRestart::Never;
     leadIn = k < 0;
     return WalkSegment(path, dirtyOut, params, k, k + 1, restart);
+}
+
+int CBrushRenderer::NewestSegmentEnd(const TStrokePath& path)
+{
+    // The spline's segment needs the sample after its end as well.
+    return path.spline ? path.Count() - 3 : path.Count() - 2;
 }
 
 bool CBrushRenderer::DrawShapeSegment(TStrokePath& path, TRect& dirtyOut, const TStrokeDrawParams& params,

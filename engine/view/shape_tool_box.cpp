@@ -165,6 +165,12 @@ int CShapeTools::PressShapes(void* context, bool layerEditable, bool selectionEd
         controller->IsPointerInSelection())
         selectionDragMove = 1;
 
+    // A lasso's outline starts where it was pressed; the moves add the rest,
+    // so a short drag still encloses the corner it began at.
+    if (tool->IsLasso() && button == 1 && selectionEditable && controller->NoModifierOrShiftCtrl() &&
+        controller->polygonPoints.empty())
+        controller->polygonPoints.push_back(TPointD{pressSnapDocX, pressSnapDocY});
+
     if (!TakesPointsOneByOne())
         return 0;
     if (tool->IsPenFamily() && controller->IsKeyDown(kKeyShift))

@@ -15,6 +15,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/tiled_image_traits.h"
+#include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
@@ -44,6 +45,31 @@ void CommitStore(TStore& store, TStore& saved, const TRect& r)
 {
     store.Compact(r);
     saved.CopyRegion(store, &r);
+}
+
+// Copies of the pen's last sample the tail adds beyond the smoothing
+// window's length.
+constexpr int kTailCopiesBeyondWindow = 3;
+// A pushed-on tail stops once the drawn stroke ends this near the pen...
+constexpr double kTailReachPx = 0.5;
+// ... or after this many further copies (each brings the end about three
+// times nearer, so they are never all needed).
+constexpr int kTailFurtherCopies = 32;
+
+// Whether the pen left the stroke's first position.
+bool StrokeLeftStart(const TStrokePath& path)
+{
+    for (const TStrokeSample& s : path.samples)
+        if (s.x != path.samples.front().x || s.y != path.samples.front().y)
+            return true;
+    return false;
+}
+
+// Whether the part drawn so far reaches the last sample offered.
+bool TailReachesPen(const TStrokePath& path)
+{
+    const TStrokeSample end = path.GetSample(CBrushRenderer::NewestSegmentEnd(path));
+    return Length(end.x - path.lastRaw.x, end.y - path.lastRaw.y) <= kTailReachPx;
 }
 
 } // namespace
@@ -92,7 +118,19 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
     }
     const bool endsAtStart =
         path.Count() > 0 && path.samples.front().x == releaseX && path.samples.front().y == releaseY;
-    if (!endsAtStart) {
+    // The part drawn while the pen moved trails it by a few samples: copies
+    // of the last sample push the smoothed path on toward the pen. A long
+    // stroke that ends away from its start keeps the push it always had, so
+    // its pixels stay as they were. A short stroke, one that closes on its
+    // start, and a dot-pen stroke (whose copies used to be dropped as
+    // repeats) are pushed on until they meet the pen: their last samples may
+    // lie far apart (a quick flick), the dot pen's thin line shows any gap,
+    // and a loop left open lets a fill through. A click that never left its
+    // first position gets no push.
+    const bool longOpen = path.Count() >= 5 && !endsAtStart;
+    const bool keepsOldPush = longOpen && !tool->IsDot();
+    const bool pushTail = longOpen || StrokeLeftStart(path);
+    if (!endsAtStart || pushTail) {
         double pressure = 1.0;
         if (controller->tabletState != nullptr && controller->tabletState->valid != 0)
             pressure = 0.0;
@@ -104,10 +142,9 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
             pressure = 0.0;
             controller->tabletInput = 0;
         }
-        const int window = static_cast<int>(path.windowLength);
-        if (path.Count() >= 5 && window >= -2) {
+        if (pushTail) {
             const TStrokeSample last = path.lastRaw;
-            for (int i = 0; i < window + 3; ++i) {
+            const auto addCopy = [&] {
                 TStrokeSample copy = last;
                 copy.pressure = pressure;
                 if (!selection) {
@@ -115,6 +152,15 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
                     copy.y += layer->ofsy;
                 }
                 AddSample(context, copy, true);
+            };
+            const int copies = static_cast<int>(path.windowLength) + kTailCopiesBeyondWindow;
+            for (int i = 0; i < copies; ++i)
+                addCopy();
+            for (int i = 0; !keepsOldPush && i < kTailFurtherCopies && !TailReachesPen(path); ++i) {
+                const int before = path.Count();
+                addCopy();
+                if (path.Count() == before)
+                    break;
             }
         }
     }

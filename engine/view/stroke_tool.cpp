@@ -251,6 +251,10 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
 
     TStrokePath& path = tools->stroke;
     ConfigurePath(controller->IsSmoothedSubPixel());
+    // The stroke's end repeats the last sample to draw the segments the
+    // path still holds back; the dot pen, which drops repeats, keeps these.
+    if (forced)
+        path.allowRepeats = true;
     const bool first = path.Count() == 0;
     if (first) {
         strokePending = true;

@@ -95,6 +95,9 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
   WidgetMaterialPaste *bar = WidgetMaterialPaste::programBar();
   if (!layer || !layer->IsRaster() || !bar)
     return;
+  // The paste records the layer's pixels where it lands: pixels a transform
+  // holds lifted go back first, or its undo would bring their hole back.
+  finishTransform(false);
   bar->beginPaste(docX, docY, path, kind == kKindTile);
 }
 

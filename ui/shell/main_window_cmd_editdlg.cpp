@@ -178,6 +178,9 @@ void MainWindow::onViewComicSettings()
     dialog.readGuide(*document);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // The step records the whole document: pixels lifted by a transform
+    // must be back in their layer first, or its undo would bring the hole.
+    cancelPendingTransform();
     (void)vorn::SetComicGuide(editContextOf(*window), dialog.guide());
     window->updateLayout();
 }

@@ -3,10 +3,15 @@
 // first modal widget of the wanted type once it is shown. Should the wanted
 // dialog not appear in time, whatever modal widget is up is rejected and the
 // test fails, so a wrong expectation never hangs the suite.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -61,6 +66,73 @@ public:
     }
     QTimer timer;
     QStringList seen;
+};
+
+// Answers every modal dialog that comes up while it lives as a user taking
+// the offered answer: a message box's default button (else its accepting
+// one), a button box's OK, the dialog's default push button, else accept().
+// Progress dialogs are left to finish. A dialog still up a second after its
+// answer, or one past the limit, is rejected, so nothing hangs the test.
+class ModalAccept {
+public:
+    explicit ModalAccept(int limit = 8)
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, limit] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || qobject_cast<QProgressDialog*>(dialog))
+                return;
+            if (dialog == answered) {
+                if (++ticksSinceAnswer > 200)
+                    dialog->reject();
+                return;
+            }
+            answered = dialog;
+            ticksSinceAnswer = 0;
+            seen << QString::fromLatin1(dialog->metaObject()->className());
+            if (seen.size() > limit)
+                dialog->reject();
+            else
+                answer(dialog);
+        });
+        timer.start();
+    }
+
+    static void answer(QDialog* dialog)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            QAbstractButton* button = box->defaultButton();
+            for (QAbstractButton* each : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(each);
+                if (!button && (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole))
+                    button = each;
+            }
+            if (button)
+                button->click();
+            else
+                box->accept();
+            return;
+        }
+        for (auto* buttons : dialog->findChildren<QDialogButtonBox*>()) {
+            QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+            if (ok && ok->isVisible() && ok->isEnabled()) {
+                ok->click();
+                return;
+            }
+        }
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        dialog->accept();
+    }
+
+    QTimer timer;
+    QStringList seen;
+    QPointer<QDialog> answered;
+    int ticksSinceAnswer = 0;
 };
 
 } // namespace test
