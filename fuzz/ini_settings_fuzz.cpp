@@ -1,7 +1,9 @@
 // libFuzzer entry for the INI readers of the engine and tool settings: the
 // input is written as an INI file (QSettings reads files only) under a new
-// name each time, so no cached copy of an earlier input is read, and loaded
-// over default settings.
+// name each time, so no cached copy of an earlier input is read. Both sets of
+// settings are made once and each input is loaded over the last: making the
+// engine settings builds the dither screens, which took most of each input's
+// time, and the readers clamp every value they read whatever came before.
 #include "engine/document/engine_settings.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/brush/tool_settings_config.h"
@@ -31,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         const QSettings config(path, QSettings::IniFormat);
-        vorn::CEngineSettings engine;
-        vorn::LoadEngineSettingsConfig(config, engine);
-        auto tools = std::make_unique<vorn::CToolSettings>();
+        static const auto engine = std::make_unique<vorn::CEngineSettings>();
+        vorn::LoadEngineSettingsConfig(config, *engine);
+        static const auto tools = std::make_unique<vorn::CToolSettings>();
         vorn::LoadToolSettingsConfig(config, *tools);
     }
     QFile::remove(path);
