@@ -159,16 +159,19 @@ double DabsPerSecond(int count, double r, int vary, TDraw draw)
 // Arguments: radius, hard (0) or soft (1), one size (0), sizes varying by
 // up to a quarter from dab to dab (1), or those sizes at places varying by
 // fractions of a pixel (2). Our colour dabs and the peer's in interleaved
-// rounds of 2000 dabs each (the peer's in atomic sections of 20, as
-// BM_MypaintDab), into planes of the same size; medians of 9 rounds. Dabs
-// stepping along one row meet few sub-pixel phases, so our small hard dabs
-// find most shapes cached, at one size and, less often, at varying sizes;
-// with the places varying too, nearly every shape is worked out afresh.
-void BM_DabVersusMypaint(benchmark::State& state)
+// rounds (2000 dabs each up to radius 16, fewer for larger dabs so a round
+// covers about as many pixels, at least 40; the peer's in atomic sections
+// of 20, as BM_MypaintDab), into planes of the same size; medians of 9
+// rounds. Dabs stepping along one row meet few sub-pixel phases, so our
+// small hard dabs find most shapes cached, at one size and, less often, at
+// varying sizes; with the places varying too, nearly every shape is worked
+// out afresh. `bands` 1 draws ours row by row on the calling thread, more
+// splits each dab into that many bands over the pool.
+void DabsAgainstMypaint(benchmark::State& state, int bands)
 {
     constexpr int kGroup = 20;
-    constexpr int kDabs = 2000;
     const double r = static_cast<double>(state.range(0));
+    const int kDabs = std::clamp(static_cast<int>(2000.0 * 16.0 * 16.0 / (r * r)), 40, 2000);
     const int kind = static_cast<int>(state.range(1));
     const int vary = static_cast<int>(state.range(2));
     vorn::TiledImage32 plane;
@@ -186,7 +189,9 @@ void BM_DabVersusMypaint(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < 9; ++round) {
             ours.push_back(DabsPerSecond(kDabs, r, vary, [&](double x, double y, double radius) {
-                benchmark::DoNotOptimize(vorn::RenderDab32(plane, nullptr, 0, 0, x, y, radius, params));
+                benchmark::DoNotOptimize(
+                    bands > 1 ? vorn::RenderDab32Bands(plane, nullptr, 0, 0, x, y, radius, params, bands)
+                              : vorn::RenderDab32Rows(plane, nullptr, 0, 0, x, y, radius, params));
             }));
             int inGroup = 0;
             mypaint_surface_begin_atomic(surface);
@@ -210,10 +215,26 @@ void BM_DabVersusMypaint(benchmark::State& state)
     state.counters["ours_kdabs"] = a / 1e3;
     state.counters["mypaint_kdabs"] = b / 1e3;
     state.counters["ours_over_mypaint"] = a / b;
+    state.counters["ours_ms_per_dab"] = 1e3 / a;
+    state.counters["mypaint_ms_per_dab"] = 1e3 / b;
     state.SetLabel(std::string(kind == kHard ? "hard" : "soft") + ", radius " + std::to_string(state.range(0)) +
-                   (vary ? " +-25 %" : "") + (vary == 2 ? ", places varying" : ""));
+                   (vary ? " +-25 %" : "") + (vary == 2 ? ", places varying" : "") +
+                   (bands > 1 ? ", ours in " + std::to_string(bands) + " bands" : ", ours on one thread"));
 }
-BENCHMARK(BM_DabVersusMypaint)->ArgsProduct({{4, 10, 16}, {kHard, kSoft}, {0, 1, 2}})->Iterations(1);
+
+// Ours on the calling thread alone.
+void BM_DabVersusMypaint(benchmark::State& state)
+{
+    DabsAgainstMypaint(state, 1);
+}
+BENCHMARK(BM_DabVersusMypaint)->ArgsProduct({{4, 10, 16, 250, 500}, {kHard, kSoft}, {0, 1, 2}})->Iterations(1);
+
+// Large dabs of ours split over every core (the peer as above).
+void BM_DabVersusMypaintAllCores(benchmark::State& state)
+{
+    DabsAgainstMypaint(state, std::min(vorn::IdealThreadCount(), vorn::kDabMaxBands));
+}
+BENCHMARK(BM_DabVersusMypaintAllCores)->ArgsProduct({{250, 500}, {kHard, kSoft}, {0}})->Iterations(1);
 #endif
 
 // Colour dabs drawn row by row on the calling thread (argument 2 = 0) or in

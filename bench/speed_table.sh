@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs, in one go, every benchmark row of the speed table that matters to
 # painters: the whole-page composite beside libvips, the normal row beside
-# pixman, small dabs beside libmypaint, bicubic transforms beside libvips,
+# pixman, small and large dabs beside libmypaint, bicubic transforms beside libvips,
 # the live free-transform redraw beside Qt's painter, the view's full
 # render, a sparse layer's share of the composite, sparse tiled rows,
-# full-layer undo and redo, and the canvas window's wheel zoom and undo. Each benchmark interleaves ours and its peer
+# full-layer undo and redo, and the canvas window's pen, wheel zoom, undo
+# and 1000 px airbrush. Each benchmark interleaves ours and its peer
 # round by round and reports medians; the machine's load is printed before
 # and after, since a busy machine makes every figure meaningless.
 #
@@ -31,7 +32,11 @@ run "composite, all cores and one thread, 10 and 30 layers" \
 run "normal 32-bit row, random pixels and runs of 256 (one core)" \
     taskset -c "$last" "$bench" --benchmark_filter='BM_RowBlendVersusPixman/(1|256)/39/'
 run "colour dabs r 4, 10, 16, hard and soft, one size and varying (one core; libmypaint on one thread)" \
-    env OMP_NUM_THREADS=1 taskset -c "$last" "$bench" --benchmark_filter='BM_DabVersusMypaint'
+    env OMP_NUM_THREADS=1 taskset -c "$last" "$bench" --benchmark_filter='BM_DabVersusMypaint/(4|10|16)/'
+run "colour dabs r 250 and 500, hard and soft, ours and libmypaint on one thread (one core)" \
+    env OMP_NUM_THREADS=1 taskset -c "$last" "$bench" --benchmark_filter='BM_DabVersusMypaint/(250|500)/[01]/0/'
+run "colour dabs r 250 and 500, ours on all cores, libmypaint on one thread" \
+    env OMP_NUM_THREADS=1 "$bench" --benchmark_filter='BM_DabVersusMypaintAllCores'
 run "bicubic turn 30 deg and scale 0.7, one thread and all cores" \
     "$bench" --benchmark_filter='BM_TransformVersusVips'
 run "live free-transform redraw and Qt's painter" \
@@ -45,8 +50,10 @@ run "sparse and dense tiled rows (one core)" \
 run "undo and redo of a full A4 layer edit" \
     "$bench" --benchmark_filter='BM_HistoryUndoRedoLayer32'
 if [ -x "$canvas" ]; then
-    run "canvas window: wheel zoom and undo, event to repaint" \
-        env QT_QPA_PLATFORM=offscreen "$canvas"
+    run "canvas window: pen, mouse, wheel zoom and undo, event to repaint" \
+        env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='-BM_CanvasAirbrushSampleToRepaint'
+    run "canvas window: 1000 px airbrush, pen sample to repaint (median and p99 per sample)" \
+        env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='BM_CanvasAirbrushSampleToRepaint'
 else
     echo "== canvas window: skipped, no $canvas"
 fi

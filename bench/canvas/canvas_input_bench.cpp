@@ -8,10 +8,18 @@
 // same size whose move draws the stroke segment with a round QPainter pen
 // into a page image of the same size and repaints the segment's screen
 // rectangle, scaled from the page (Qt's scribble example, grown to a page).
+//
+// BM_CanvasAirbrushSampleToRepaint: the same page and window under a 1000 px
+// airbrush (a soft dab of radius 700, the size not following the pressure),
+// a 200-sample pen stroke; most samples redraw the area of the dabs near
+// them and every few lays a dab, so the median is the common sample and the
+// 99th percentile one that lays a dab. A pen at 200 Hz leaves 5 ms a sample.
 #include "ui/canvas/widget_child.h"
 
 #include "bench/canvas/fitted_window.h"
 
+#include "engine/brush/brush_info.h"
+#include "engine/brush/brush_info.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -163,6 +171,54 @@ void BM_CanvasSampleToRepaint(benchmark::State& state)
     state.SetLabel("A4 600 dpi, 10 layers, 1920x1080 window");
 }
 BENCHMARK(BM_CanvasSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kAirbrushSamples = 200;
+constexpr double kAirbrushSize = 1000.0;
+
+// The airbrush stroke: the wave of samplePoint in 200 pen samples.
+std::vector<double> airbrushStroke(QWidget& widget)
+{
+    const auto at = [](int i) { return samplePoint(i * (kSamples - 1) / (kAirbrushSamples - 1)); };
+    std::vector<double> ms;
+    ms.reserve(kAirbrushSamples);
+    sendPen(widget, QEvent::TabletPress, at(0));
+    QElapsedTimer clock;
+    for (int i = 1; i < kAirbrushSamples; ++i) {
+        clock.start();
+        sendPen(widget, QEvent::TabletMove, at(i));
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    sendPen(widget, QEvent::TabletRelease, at(kAirbrushSamples - 1));
+    return ms;
+}
+
+void BM_CanvasAirbrushSampleToRepaint(benchmark::State& state)
+{
+    WidgetChild window(nullptr);
+    if (!preparePage(window)) {
+        state.SkipWithError("no memory for the page");
+        return;
+    }
+    vorn::CBrushInfo* brush = vorn::GetEngineContext()->tools->CurrentBrush();
+    const vorn::CBrushInfo before = *brush;
+    brush->SetTypeAir();
+    brush->SetSizeParams(kAirbrushSize, false, false, 0.0);
+    std::vector<double> all;
+    for (auto _ : state) {
+        std::vector<double> ms = airbrushStroke(window);
+        all.insert(all.end(), ms.begin(), ms.end());
+        state.PauseTiming();
+        window.undo();
+        state.ResumeTiming();
+    }
+    *brush = before;
+    report(state, all);
+    // Half the samples or so draw; these show how the drawing ones spread.
+    state.counters["p75_ms"] = all[all.size() * 3 / 4];
+    state.counters["p90_ms"] = all[all.size() * 9 / 10];
+    state.SetLabel("airbrush 1000 px, pen, A4 600 dpi, 10 layers, 1920x1080 window");
+}
+BENCHMARK(BM_CanvasAirbrushSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Qt's scribble way, grown to the same page and window.
 class ScribblePeer : public QWidget {

@@ -2,6 +2,7 @@
 // much of the record's coverageColour c to paint at each pixel. A pixel with
 // coverage 0 (a clear bit) stays as it is unless its mode says otherwise.
 #include "engine/blend/blend_kernels.h"
+#include "engine/blend/coverage16_rows.h"
 #include "engine/blend/row_blend.h"
 
 namespace vorn {
@@ -348,57 +349,8 @@ void BlendRow16To32(const TPaintOp32& rec, const std::uint16_t* src, int sx, TBp
 {
     if (!src || !dst || count <= 0)
         return;
-    const std::uint16_t* s = src + sx;
-    TBpp32* d = dst + dx;
-    const std::uint32_t op = rec.opacity;
-    const TBpp32 c = rec.coverageColour;
-    switch (rec.mode) {
-    case EPaintMode::kCopy:
-        for (int i = 0; i < count; ++i)
-            d[i] = WithAlpha(c, s[i] >> 8u);
-        break;
-    case EPaintMode::kColourNormal:
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t q = s[i], h = q >> 8;
-            if (q == 0)
-                continue;
-            if (op != 255)
-                ColourOnlyBlend<blend::Normal>(d[i], c, Div255(h * op));
-            else if (q < 0xff00)
-                ColourOnlyBlend<blend::Normal>(d[i], c, h);
-            else
-                d[i] = CopyColourKeepAlpha(d[i], c);
-        }
-        break;
-    case EPaintMode::kNormal:
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t q = s[i], h = q >> 8;
-            if (q == 0)
-                continue;
-            const std::uint32_t dA = ChA(d[i]);
-            if (dA == 0) {
-                d[i] = WithAlpha(c, op == 255 ? h : (op * q) >> 16);
-            } else if (q == 0xffff && op == 255) {
-                d[i] = WithAlpha(c, 255);
-            } else {
-                const std::uint32_t g = op * h;
-                if (dA == 255)
-                    d[i] = MixColourKeepAlpha(d[i], c, Div255(g));
-                else
-                    NormalOverWeighted(d[i], c, g);
-            }
-        }
-        break;
-    case EPaintMode::kErase:
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t h = s[i] >> 8u;
-            if (h != 0)
-                EraseWholePixel(d[i], op == 255 ? h : Div255(h * op), h == 255 && op == 255);
-        }
-        break;
-    default:
-        break;
-    }
+    static const TCoverage16RowFn row = Coverage16RowBuilds().Fastest();
+    row(rec, src + sx, dst + dx, count);
 }
 
 } // namespace vorn

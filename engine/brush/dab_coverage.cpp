@@ -69,23 +69,28 @@ namespace {
 
 // The tables of one thread, one slot per hash of the key: the dabs of a
 // stroke whose size changes ask for a different table nearly every dab, so
-// finding one must not walk a list.
+// finding one must not walk a list. A slot's table that nobody holds any
+// more is rebuilt in its own storage, so a table the size of a large dab's
+// (half a megabyte) costs no fresh pages each time the size changes.
 template <class TKey, class TTable, std::size_t kSlots>
 class CRecentTables {
 public:
+    // build(table) fills the table, which may hold an earlier one.
     template <class TBuild>
     std::shared_ptr<const TTable> Get(const TKey& key, TBuild&& build)
     {
         auto& slot = slots_[key.Hash() % kSlots];
         if (!slot.second || !(slot.first == key)) {
-            auto table = std::make_shared<const TTable>(build());
-            slot = {key, std::move(table)};
+            if (!slot.second || slot.second.use_count() != 1)
+                slot.second = std::make_shared<TTable>();
+            slot.first = key;
+            build(*slot.second);
         }
         return slot.second;
     }
 
 private:
-    std::array<std::pair<TKey, std::shared_ptr<const TTable>>, kSlots> slots_;
+    std::array<std::pair<TKey, std::shared_ptr<TTable>>, kSlots> slots_;
 };
 
 struct TProfileKey {
@@ -123,7 +128,27 @@ TProfileKey ProfileKey(double radius, int scale, double hardness, std::int64_t d
                        ProfileHardness(hardness), divisor};
 }
 
+// Key tables up to this divisor (dabs of radius up to 512) are kept 64 to a
+// thread; larger ones, up to half a megabyte at radius 1000, 4 to a thread.
 constexpr std::int64_t kLargestKeptKeys = 65536;
+
+// keys[k] = profile[k n / divisor] for k = 0 .. divisor, written as runs:
+// entry j of the profile serves the keys k with j divisor <= k n <
+// (j + 1) divisor, so the table is filled without a division per key.
+void FillSoftEdgeKeys(const std::vector<int>& profile, std::int64_t n, std::int64_t divisor,
+                      std::vector<std::uint16_t>& keys)
+{
+    keys.assign(static_cast<std::size_t>(std::max<std::int64_t>(divisor, 0) + 1), 0);
+    if (divisor <= 0 || n <= 0)
+        return;
+    std::int64_t k = 0;
+    for (std::int64_t j = 0; k <= divisor && j < static_cast<std::int64_t>(profile.size()); ++j) {
+        const std::int64_t end = std::min(((j + 1) * divisor + n - 1) / n, divisor + 1);
+        std::fill(keys.begin() + k, keys.begin() + std::max(k, end),
+                  static_cast<std::uint16_t>(profile[static_cast<std::size_t>(j)]));
+        k = std::max(k, end);
+    }
+}
 
 } // namespace
 
@@ -214,24 +239,23 @@ std::shared_ptr<const std::vector<int>> SharedSoftEdgeProfile(double radius, int
 {
     thread_local CRecentTables<TProfileKey, std::vector<int>, 64> recent;
     return recent.Get(ProfileKey(radius, scale, hardness, 0),
-                      [&] { return BuildSoftEdgeProfile(radius, scale, hardness); });
+                      [&](std::vector<int>& table) { table = BuildSoftEdgeProfile(radius, scale, hardness); });
 }
 
 std::shared_ptr<const std::vector<std::uint16_t>> SharedSoftEdgeKeys(double radius, int scale, double hardness,
                                                                      std::int64_t divisor)
 {
-    const auto build = [&] {
+    const auto build = [&](std::vector<std::uint16_t>& keys) {
         const std::shared_ptr<const std::vector<int>> profile = SharedSoftEdgeProfile(radius, scale, hardness);
-        const std::int64_t n = SoftEdgeProfileScale(radius);
-        std::vector<std::uint16_t> keys(static_cast<std::size_t>(std::max<std::int64_t>(divisor, 0) + 1));
-        for (std::int64_t k = 0; k <= divisor && divisor > 0; ++k)
-            keys[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>((*profile)[static_cast<std::size_t>(k * n / divisor)]);
-        return keys;
+        FillSoftEdgeKeys(*profile, SoftEdgeProfileScale(radius), divisor, keys);
     };
-    if (divisor > kLargestKeptKeys)
-        return std::make_shared<const std::vector<std::uint16_t>>(build());
+    const TProfileKey key = ProfileKey(radius, scale, hardness, divisor);
+    if (divisor > kLargestKeptKeys) {
+        thread_local CRecentTables<TProfileKey, std::vector<std::uint16_t>, 4> large;
+        return large.Get(key, build);
+    }
     thread_local CRecentTables<TProfileKey, std::vector<std::uint16_t>, 64> recent;
-    return recent.Get(ProfileKey(radius, scale, hardness, divisor), build);
+    return recent.Get(key, build);
 }
 
 } // namespace vorn

@@ -4,13 +4,14 @@
 // other pixel, from exact integer runs, a coverage table by squared distance
 // (soft edges) and sub-sample counts per sub-sample row (hard edges), with
 // no division per pixel. Then shading: the writes, tile segment by tile
-// segment, the colour rule on vector lanes (dab_colour_rows.h). The pixels,
-// and the tiles made on the way, are those of DabRowScalar; one-bit targets
-// and dabs of radius 3 or less take that row as it is. Included by
-// dab_render.cpp only.
+// segment, the colour rule and the 16-bit value rule on vector lanes
+// (dab_colour_rows.h, dab_value16_rows.h). The pixels, and the tiles made
+// on the way, are those of DabRowScalar; one-bit targets and dabs of radius
+// 3 or less take that row as it is. Included by dab_render.cpp only.
 #include "engine/brush/dab_colour_rows.h"
 #include "engine/brush/dab_kernels.h"
 #include "engine/brush/dab_sub_samples.h"
+#include "engine/brush/dab_value16_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +210,13 @@ void ShadeRow(TPixel* __restrict p, const std::uint32_t* __restrict coverage, in
     if constexpr (std::is_same_v<TRule, TRule32>) {
         DabColourRow()(p, coverage, n, task.value, task.params->alphaOver != 0);
     } else {
+        if constexpr (std::is_same_v<TRule, TRule16>) {
+            if (!task.maximumMode) {
+                static const TDabValue16RowFn row = DabValue16RowBuilds().Fastest();
+                row(p, coverage, n, task.value, task.params->unite != 0);
+                return;
+            }
+        }
         for (int i = 0; i < n; ++i) {
             if (coverage[i] == kDabSkip)
                 continue;

@@ -8,7 +8,11 @@
 //
 // Rows are addressed at pixel 0 (1-bit rows: byte 0) and the span of a row
 // sits at its own x, so a row function takes (source row, source x,
-// destination row, destination x, count) whatever the stores are.
+// destination row, destination x, count) whatever the stores are. Two walks
+// hand the row function tile rows themselves instead of buffered rows, with
+// the same bytes: a 32-bit tiled source into a plain image, and tiled stores
+// of 8 bits a pixel and more at the same column inside a tile (which spread
+// large blits over the cores).
 #include "engine/blend/paint_op.h"
 #include "engine/blend/row_blend.h"
 #include "engine/blend/row_fill.h"
@@ -18,6 +22,7 @@
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/clip.h"
+#include "engine/support/parallel.h"
 #include "engine/support/rect.h"
 
 #include <algorithm>
@@ -267,6 +272,154 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
     }
 }
 
+// Tiled stores into tiled stores whose rectangles sit at the same column
+// inside a tile (srcX and dstX equal modulo 128), for pixels of 8 bits and
+// more: each tile segment of a row is blended straight from the source's
+// tile (or its fill, read as ReadRow would) into the destination's tile,
+// without the two copies through a row buffer. A segment over an absent
+// destination tile is blended in a segment of that position's fill and
+// stored, creating the tile, only when it came out different, as WriteRow
+// does; so the pixels and the tiles made are those of the row walk. Needs
+// no row buffer, so large blits on the calling thread (slot -1, no changed
+// rectangle to unite) share their destination tile rows out over the
+// cores, each task writing only its own tile rows.
+template <class TDst, class TSrc>
+constexpr bool kTiledSegmentsAlign = false;
+template <class TDstTile, class TSrcTile>
+constexpr bool kTiledSegmentsAlign<TiledImage<TDstTile>, TiledImage<TSrcTile>> =
+    TTiledTraits<TDstTile>::kSegmentElements == kTileSize && TTiledTraits<TSrcTile>::kSegmentElements == kTileSize;
+
+// Pixels from which an aligned tiled blit on the calling thread takes the
+// cores, and the most tasks.
+inline constexpr std::int64_t kParallelTiledBlitPixels = 256 * 1024;
+
+template <class TDstTile, class TSrcTile, class TRowFn>
+void BlitTiledRowsAligned(TiledImage<TDstTile>& dst, const TiledImage<TSrcTile>& src, const TBlitRect& r,
+                          bool skipEmpty, int firstRow, int endRow, TRowFn& rowFn)
+{
+    using SrcTraits = TTiledTraits<TSrcTile>;
+    using DstTraits = TTiledTraits<TDstTile>;
+    using SrcPixel = typename SrcTraits::Pixel;
+    using DstPixel = typename DstTraits::Pixel;
+    SrcPixel srcFill[kTileSize];
+    bool srcFillSet = false;
+    SrcPixel srcFillValue{};
+    DstPixel segment[kTileSize];
+    for (int i = firstRow; i < endRow; ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        if (skipEmpty && !src.RowHasContent(r.srcX, s, r.width))
+            continue;
+        const int srcTileRow = s >> kTileShift;
+        const int dstTileRow = d >> kTileShift;
+        for (int x = 0; x < r.width;) {
+            const int sx = r.srcX + x;
+            const int dx = r.dstX + x;
+            const int inTile = sx & (kTileSize - 1);
+            const int count = std::min(r.width - x, kTileSize - inTile);
+            const int srcColumn = sx >> kTileShift;
+            const SrcPixel* from = nullptr;
+            if (const TSrcTile* tile = src.FindTile(srcColumn, srcTileRow)) {
+                from = SrcTraits::TileRow(*tile, s & (kTileSize - 1));
+            } else {
+                const SrcPixel fill = SrcTraits::ReadFill(src.TileFill(srcColumn, srcTileRow));
+                if (!srcFillSet || fill != srcFillValue) {
+                    std::fill(srcFill, srcFill + kTileSize, fill);
+                    srcFillSet = true;
+                    srcFillValue = fill;
+                }
+                from = srcFill;
+            }
+            const int dstColumn = dx >> kTileShift;
+            const int position = dstTileRow * dst.tilesAcross + dstColumn;
+            if (TDstTile* tile = dst.tiles[position]) {
+                rowFn(from, inTile, DstTraits::TileRow(*tile, d & (kTileSize - 1)), inTile, count);
+            } else {
+                const DstPixel fill = dst.fills[position];
+                DstTraits::FillSegment(segment, fill);
+                rowFn(from, inTile, segment, inTile, count);
+                if (!DstTraits::SegmentEquals(segment, fill)) {
+                    if (TDstTile* made = dst.GetTile(dstColumn, dstTileRow))
+                        std::copy(segment, segment + kTileSize, DstTraits::TileRow(*made, d & (kTileSize - 1)));
+                }
+            }
+            x += count;
+        }
+    }
+}
+
+template <class TDstTile, class TSrcTile, class TRowFn>
+struct TAlignedBlitBand {
+    TiledImage<TDstTile>* dst = nullptr;
+    const TiledImage<TSrcTile>* src = nullptr;
+    const TBlitRect* rect = nullptr;
+    bool skipEmpty = false;
+    int firstRow = 0;
+    int endRow = 0;
+    TRowFn* rowFn = nullptr;
+
+    static void Run(void* param)
+    {
+        auto* band = static_cast<TAlignedBlitBand*>(static_cast<TParallelFuncParam*>(param)->item);
+        BlitTiledRowsAligned(*band->dst, *band->src, *band->rect, band->skipEmpty, band->firstRow, band->endRow,
+                             *band->rowFn);
+    }
+};
+
+// The aligned walk over the whole rectangle; `shared` lets a large one run
+// as bands of whole destination tile rows on the pool.
+template <class TDstTile, class TSrcTile, class TRowFn>
+void BlitTiledAligned(TiledImage<TDstTile>& dst, const TiledImage<TSrcTile>& src, const TBlitRect& r,
+                      bool skipEmpty, bool shared, TRowFn& rowFn)
+{
+    const int firstTileRow = r.dstY >> kTileShift;
+    const int tileRows = ((r.dstY + r.height - 1) >> kTileShift) - firstTileRow + 1;
+    const int bands = std::min(ParallelThreadCount(), tileRows);
+    if (!shared || bands < 2 || std::int64_t{r.width} * r.height < kParallelTiledBlitPixels) {
+        BlitTiledRowsAligned(dst, src, r, skipEmpty, 0, r.height, rowFn);
+        return;
+    }
+    using Band = TAlignedBlitBand<TDstTile, TSrcTile, TRowFn>;
+    std::vector<Band> work(static_cast<std::size_t>(bands));
+    std::vector<void*> items;
+    for (int b = 0; b < bands; ++b) {
+        // Band b takes tile rows [b n / bands, (b + 1) n / bands) of the n.
+        const auto rowOf = [&](int k) {
+            const int tileRow = firstTileRow + k * tileRows / bands;
+            return std::clamp((tileRow << kTileShift) - r.dstY, 0, r.height);
+        };
+        Band& band = work[static_cast<std::size_t>(b)];
+        band = {&dst, &src, &r, skipEmpty, b == 0 ? 0 : rowOf(b), b == bands - 1 ? r.height : rowOf(b + 1), &rowFn};
+        items.push_back(&band);
+    }
+    ParallelFor(&Band::Run, items, nullptr);
+}
+
+// The rows of a clipped blit one by one through the stores' row interface:
+// each row read into the slot's row buffers, combined and written back. The
+// way of every pair of stores the walks above do not take, and their twin.
+template <EChangedRect kChanged, class TOp, class TDst, class TSrc, class TRowFn>
+void BlitRowsBuffered(TOp& op, TDst& dst, const TSrc& src, const TBlitRect& r, bool skipEmpty,
+                      const TBlitRowAccess<TSrc>& in, const TBlitRowAccess<TDst>& out, TRowFn& rowFn)
+{
+    for (int i = 0; i < r.height; ++i) {
+        const int s = r.srcY + i;
+        const int d = r.dstY + i;
+        if (skipEmpty && !TBlitRowAccess<TSrc>::HasContent(src, r.srcX, s, r.width))
+            continue;
+        const auto* from = in.Read(src, r.srcX, s, r.width);
+        auto* to = out.ReadForWrite(dst, r.dstX, d, r.width);
+        if (!from || !to)
+            continue;
+        rowFn(from, r.srcX, to, r.dstX, r.width);
+        TBlitRowAccess<TDst>::Write(dst, to, r.dstX, d, r.width);
+        if constexpr (kChanged == EChangedRect::kUniteRowEnds) {
+            op.changedRect.UnitePoint(r.dstX, d);
+            op.changedRect.UnitePoint(r.dstX + r.width + 1, d);
+        }
+    }
+}
+
 // Clips the blit of the source rectangle (sx, sy, w, h) to (dx, dy) against
 // both stores and combines row by row with rowFn(source row, sx, destination
 // row, dx, count). A source row that reads as the default fill everywhere is
@@ -275,7 +428,9 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
 // from and written to at once); true otherwise, also when the slot leaves
 // every row skipped.
 // kSegmentWalk: a 32-bit tiled source into a 32-bit plain image through
-// BlendRow32To32, walked by BlitTiledRowsBySegment.
+// BlendRow32To32, walked by BlitTiledRowsBySegment. Tiled stores at the
+// same column inside a tile take BlitTiledAligned; any other pair
+// BlitRowsBuffered.
 template <EChangedRect kChanged, bool kSegmentWalk = false, class TOp, class TDst, class TSrc, class TRowFn>
 bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int sy, int w, int h, TRowFn&& rowFn)
 {
@@ -297,26 +452,17 @@ bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int s
     if (!in.Usable() || !out.Usable())
         return true;
     const bool skipEmpty = TBlitRowAccess<TSrc>::kTiled && SkipsEmptySource(op.mode);
+    if constexpr (kTiledSegmentsAlign<TDst, TSrc> && kChanged == EChangedRect::kKeep) {
+        if (((r.srcX ^ r.dstX) & (kTileSize - 1)) == 0) {
+            BlitTiledAligned(dst, src, r, skipEmpty, op.workerSlot == -1, rowFn);
+            return true;
+        }
+    }
     if constexpr (kSegmentWalk) {
         BlitTiledRowsBySegment<kChanged>(op, dst, src, r, skipEmpty, in.buffer, rowFn);
         return true;
     }
-    for (int i = 0; i < r.height; ++i) {
-        const int s = r.srcY + i;
-        const int d = r.dstY + i;
-        if (skipEmpty && !TBlitRowAccess<TSrc>::HasContent(src, r.srcX, s, r.width))
-            continue;
-        const auto* from = in.Read(src, r.srcX, s, r.width);
-        auto* to = out.ReadForWrite(dst, r.dstX, d, r.width);
-        if (!from || !to)
-            continue;
-        rowFn(from, r.srcX, to, r.dstX, r.width);
-        TBlitRowAccess<TDst>::Write(dst, to, r.dstX, d, r.width);
-        if constexpr (kChanged == EChangedRect::kUniteRowEnds) {
-            op.changedRect.UnitePoint(r.dstX, d);
-            op.changedRect.UnitePoint(r.dstX + r.width + 1, d);
-        }
-    }
+    BlitRowsBuffered<kChanged>(op, dst, src, r, skipEmpty, in, out, rowFn);
     return true;
 }
 

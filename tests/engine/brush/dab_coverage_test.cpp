@@ -44,6 +44,35 @@ TEST(DabCoverage_Profile, EntriesFollowTheFalloffOfSquaredDistance)
     EXPECT_DOUBLE_EQ(SoftEdgeFalloff(1.0, 1.0), std::exp(-1.0 / 0.14609203798392983));
 }
 
+// The key tables hold profile[k N / divisor] for every key, for the
+// divisors of small dabs (outer2), of large ones (outer2 >> 8) and of the
+// largest radii, past the sizes kept 64 to a thread; asked again, after
+// other sizes took the slots, they still hold their own values.
+TEST(DabCoverage_Profile, KeyTablesReadTheProfileAtEveryKey)
+{
+    struct TCase {
+        double r;
+        int scale;
+        double hardness;
+    };
+    const TCase cases[] = {{2.5, 255, 1.0},      {40.25, 255, 3.0},  {250.0, 65280, 1.0}, {511.9, 200, 1.0},
+                           {512.5, 65280, 1.0}, {700.0, 51200, 1.0}, {999.9, 255, 7.5},   {1000.0, 65280, 100.0}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TCase& c : cases) {
+            const std::int64_t r8 = static_cast<std::int64_t>(8.0 * c.r);
+            const std::int64_t divisor = c.r <= 3.0 ? r8 * r8 : (r8 * r8) >> 8;
+            const std::vector<int> profile = BuildSoftEdgeProfile(c.r, c.scale, c.hardness);
+            const std::int64_t n = SoftEdgeProfileScale(c.r);
+            const auto keys = SharedSoftEdgeKeys(c.r, c.scale, c.hardness, divisor);
+            ASSERT_EQ(keys->size(), static_cast<std::size_t>(divisor + 1)) << c.r;
+            int wrong = 0;
+            for (std::int64_t k = 0; k <= divisor; ++k)
+                wrong += (*keys)[static_cast<std::size_t>(k)] != profile[static_cast<std::size_t>(k * n / divisor)];
+            EXPECT_EQ(wrong, 0) << "radius " << c.r << ", pass " << pass;
+        }
+    }
+}
+
 TEST(DabCoverage_Noise, TableTilesThePlaneWithTheGeneratorsLowBytes)
 {
     FillNoiseTable(1);

@@ -180,5 +180,56 @@ TEST(DabRowPasses, SmallDabsGiveTheScalarBytes)
     SmallSweep<CImage64, TDabParams64>("64-bit", 25u, &RenderDab64, &RenderDab64Scalar);
 }
 
+// Dabs of radius 250 and 500 (and a little off them), soft and hard, over a
+// target that holds them whole, near its middle and over its edges, some
+// under a selection mask of every level, colours painted over and keeping
+// alpha: the row way, and the banded way on the pool in 2 to 6 bands,
+// against the scalar twin. Pixels must be the same; the row way also makes
+// the same tiles.
+template <class TTile, class TParams, class TRows, class TBands, class TScalar>
+void LargeSweep(const char* what, unsigned seed, TRows rows, TBands bands, TScalar scalar)
+{
+    constexpr int kSide = 1100;
+    std::mt19937 rng(seed);
+    FillNoiseTable(seed);
+    TiledImage8 mask;
+    ASSERT_TRUE(mask.Resize(kSide, kSide));
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            mask.SetPixel(x, y, static_cast<TBpp8>(y < 400 ? (x * 255) / kSide : rng() % 4 == 0 ? 0 : rng()));
+    TiledImage<TTile> a, b, c;
+    ASSERT_TRUE(a.Resize(kSide, kSide));
+    ASSERT_TRUE(b.Resize(kSide, kSide));
+    ASSERT_TRUE(c.Resize(kSide, kSide));
+    const double radii[] = {250.0, 500.0};
+    for (int dab = 0; dab < 12; ++dab) {
+        TParams p = RandomParams<TParams>(rng);
+        p.softEdge = static_cast<std::uint8_t>(dab % 2);
+        const double r = radii[(dab / 2) % 2] + (dab % 3 == 2 ? (rng() % 1000) / 997.0 : 0.0);
+        const double cx = dab % 4 == 3 ? (rng() % 200) - 100.0 + (rng() % 64) / 64.0 : 550.0 + (rng() % 64) / 64.0;
+        const double cy = dab % 4 == 3 ? kSide - 100.0 + (rng() % 200) + (rng() % 64) / 64.0 : 550.0 + (rng() % 8) / 8.0;
+        const TiledImage8* m = dab % 3 == 1 ? &mask : nullptr;
+        const int mx = static_cast<int>(rng() % 21) - 10;
+        const int my = static_cast<int>(rng() % 21) - 10;
+        const bool drawn = scalar(c, m, mx, my, cx, cy, r, p);
+        ASSERT_EQ(rows(a, m, mx, my, cx, cy, r, p), drawn) << what << " dab " << dab;
+        ASSERT_EQ(bands(b, m, mx, my, cx, cy, r, p, 2 + dab % 5), drawn) << what << " dab " << dab;
+        for (int i = 0; i < c.tileCount; ++i)
+            ASSERT_EQ(a.tiles[i] != nullptr, c.tiles[i] != nullptr) << what << " dab " << dab << " tile " << i;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                ASSERT_EQ(a.GetPixel(x, y), c.GetPixel(x, y)) << what << " rows, dab " << dab << " at " << x << "," << y;
+                ASSERT_EQ(b.GetPixel(x, y), c.GetPixel(x, y)) << what << " bands, dab " << dab << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(DabRowPasses, LargeDabsGiveTheScalarBytes)
+{
+    LargeSweep<CImage8, TDabParams8>("8-bit", 31u, &RenderDab8Rows, &RenderDab8Bands, &RenderDab8Scalar);
+    LargeSweep<CImage16, TDabParams16>("16-bit", 32u, &RenderDab16Rows, &RenderDab16Bands, &RenderDab16Scalar);
+    LargeSweep<CImage32, TDabParams32>("32-bit", 33u, &RenderDab32Rows, &RenderDab32Bands, &RenderDab32Scalar);
+}
+
 }  // namespace dab_row_passes_test
 } // namespace vorn
