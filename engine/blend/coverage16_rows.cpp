@@ -108,38 +108,56 @@ struct TCoverage16Block {
         const U out = Ops::Select(cleared, zero, (d & 0x00ffffffu) | (left << 24));
         return Ops::Select(Ops::Equal(h, zero), d, out);
     }
+
+    template <EPaintMode kMode>
+    VORN_PIXEL_INLINE U Rule(U q, U d) const
+    {
+        if constexpr (kMode == EPaintMode::kCopy)
+            return colourRgb | ((q >> 8) << 24);
+        else if constexpr (kMode == EPaintMode::kNormal)
+            return Normal(q, d);
+        else if constexpr (kMode == EPaintMode::kColourNormal)
+            return ColourNormal(q, d);
+        else
+            return Erase(q, d);
+    }
 };
+
+// A row in one mode. The rule is a member template rather than a lambda:
+// a lambda returning a vector is compiled as a function of its own outside
+// the instruction set, which changes how the vector is passed.
+template <int kLanes, EPaintMode kMode>
+VORN_PIXEL_INLINE void Coverage16Run(const TCoverage16Block<kLanes>& block, const TPaintOp32& op,
+                                     const std::uint16_t* s, TBpp32* d, int count)
+{
+    using U = typename TCoverage16Block<kLanes>::U;
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const U q = WidenCoverage<kLanes>(s + i);
+        // Every mode but kCopy leaves a pixel of coverage 0 as it is.
+        if (kMode != EPaintMode::kCopy && AllZero<kLanes>(q))
+            continue;
+        StoreLanes<kLanes>(d + i, block.template Rule<kMode>(q, LoadLanes<kLanes>(d + i)));
+    }
+    Coverage16RowScalar(op, s + i, d + i, count - i);
+}
 
 template <int kLanes>
 VORN_PIXEL_INLINE void Coverage16Lanes(const TPaintOp32& op, const std::uint16_t* s, TBpp32* d, int count)
 {
-    using Block = TCoverage16Block<kLanes>;
-    using U = typename Block::U;
-    const Block block(op);
-    // Every mode but kCopy leaves a pixel of coverage 0 as it is.
-    const bool clearKeeps = op.mode != EPaintMode::kCopy;
-    const auto each = [&](auto rule) {
-        int i = 0;
-        for (; i + kLanes <= count; i += kLanes) {
-            const U q = WidenCoverage<kLanes>(s + i);
-            if (clearKeeps && AllZero<kLanes>(q))
-                continue;
-            StoreLanes<kLanes>(d + i, rule(q, LoadLanes<kLanes>(d + i)));
-        }
-        Coverage16RowScalar(op, s + i, d + i, count - i);
-    };
+    const TCoverage16Block<kLanes> block(op);
     switch (op.mode) {
     case EPaintMode::kCopy:
-        each([&](U q, U) { return block.colourRgb | ((q >> 8) << 24); });
+        Coverage16Run<kLanes, EPaintMode::kCopy>(block, op, s, d, count);
         break;
     case EPaintMode::kNormal:
-        each([&](U q, U dv) { return block.Normal(q, dv); });
+        Coverage16Run<kLanes, EPaintMode::kNormal>(block, op, s, d, count);
         break;
     case EPaintMode::kColourNormal:
-        each([&](U q, U dv) { return block.ColourNormal(q, dv); });
+        Coverage16Run<kLanes, EPaintMode::kColourNormal>(block, op, s, d, count);
         break;
     case EPaintMode::kErase:
-        each([&](U q, U dv) { return block.Erase(q, dv); });
+        Coverage16Run<kLanes, EPaintMode::kErase>(block, op, s, d, count);
         break;
     default:
         break;

@@ -51,13 +51,6 @@ bool Drawable(double v)
     return std::fabs(v) < kScriptCoordLimit;
 }
 
-int LuminanceOf(TBpp32 c)
-{
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c & 0xff), static_cast<std::uint8_t>((c >> 8) & 0xff),
-                                 static_cast<std::uint8_t>((c >> 16) & 0xff)};
-    return Luminance(bgr);
-}
-
 } // namespace
 
 bool CBrushRenderer::EnsureScratch()

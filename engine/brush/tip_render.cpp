@@ -31,13 +31,6 @@ namespace {
 
 constexpr double kTurn = 3.141592653589793;
 
-int LuminanceOf(TBpp32 c)
-{
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c & 0xff), static_cast<std::uint8_t>((c >> 8) & 0xff),
-                                 static_cast<std::uint8_t>((c >> 16) & 0xff)};
-    return Luminance(bgr);
-}
-
 TBpp32 NarrowPixel64(TBpp64 p)
 {
     TBpp32 out = 0;

@@ -19,13 +19,6 @@ namespace vorn {
 
 namespace {
 
-int LuminanceOf(TBpp32 p)
-{
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-                                 static_cast<std::uint8_t>(p >> 16)};
-    return Luminance(bgr);
-}
-
 // Target sized to the source and filled by `convert(x, y, sourceValue)`,
 // row by row with progress, then compacted; false when the target cannot be
 // sized (the layer is then left alone).

@@ -11,14 +11,6 @@
 
 namespace vorn {
 
-// (R x 19595 + G x 38469 + B x 7471) / 65535, 0..255.
-inline int LuminanceOf(TBpp32 c)
-{
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                                 static_cast<std::uint8_t>(c >> 16)};
-    return Luminance(bgr);
-}
-
 // (B + G + R) / 3.
 inline int AverageOf(TBpp32 c)
 {

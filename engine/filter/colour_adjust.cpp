@@ -43,11 +43,6 @@ inline TBpp32 CoverageMix(TBpp32 old, TBpp32 now, int m)
                 Mix(Chan(now, 0), Chan(old, 0), m));
 }
 
-inline int LuminanceOf(TBpp32 p)
-{
-    return Luminance(reinterpret_cast<const std::uint8_t*>(&p));
-}
-
 int TruncScaled(double factor, long double scale)
 {
     const long double v = static_cast<long double>(factor) * scale;

@@ -31,13 +31,6 @@ std::int32_t TruncInt(double v)
                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
-int LuminanceOf(TBpp32 c)
-{
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                                 static_cast<std::uint8_t>(c >> 16)};
-    return Luminance(bgr);
-}
-
 TBpp32 ShiftHue(TBpp32 c, double degrees)
 {
     double h = 0.0, l = 0.0, s = 0.0;

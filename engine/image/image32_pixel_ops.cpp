@@ -14,11 +14,6 @@
 namespace vorn {
 namespace {
 
-std::uint32_t LuminanceOf(const TBpp32& pixel)
-{
-    return static_cast<std::uint32_t>(Luminance(reinterpret_cast<const std::uint8_t*>(&pixel)));
-}
-
 template <class TFn>
 void ForEachRowRun(CImage32& image, TFn&& fn)
 {

@@ -81,6 +81,14 @@ constexpr int Luminance(const std::uint8_t* bgr)
     return (bgr[2] * 19595 + bgr[1] * 38469 + bgr[0] * 7471) / 65535;
 }
 
+// The luminance of a 32-bit pixel's colour, 0..255.
+constexpr int LuminanceOf(TBpp32 c)
+{
+    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                 static_cast<std::uint8_t>(c >> 16)};
+    return Luminance(bgr);
+}
+
 constexpr int AverageRgb(const std::uint8_t* bgr)
 {
     return (bgr[0] + bgr[1] + bgr[2]) / 3;
