@@ -407,8 +407,8 @@ private:
 // pixel for resampling).
 class CQuadSpans {
 public:
-    CQuadSpans(const TMapQuad& quad, int width, int height, int interpolation)
-        : width_(width), interpolation_(interpolation)
+    CQuadSpans(const TMapQuad& quad, int width, int height, const TMapOptions& options)
+        : width_(width), interpolation_(options.interpolation), sourceX_(options.sourceX), sourceY_(options.sourceY)
     {
         for (int i = 0; i < quad.count; ++i)
             (void)edges_.Add(&quad.vertices[i], &quad.vertices[(i + 1) % quad.count]);
@@ -462,6 +462,8 @@ public:
             out.u -= 0x8000;
             out.v -= 0x8000;
         }
+        out.u += sourceX_ * 65536;
+        out.v += sourceY_ * 65536;
         return true;
     }
 
@@ -469,6 +471,8 @@ private:
     TMapEdgeList edges_;
     int width_;
     int interpolation_;
+    int sourceX_;
+    int sourceY_;
 };
 
 // A span without a mask: 32-bit stores take the row painter above; other
@@ -571,7 +575,7 @@ void FillQuadList(typename D::Image& dst, const typename D::Image& src, const Ti
     for (std::size_t i = 0; i < count; ++i) {
         if (quads[i].count < 3)
             continue;
-        rows.emplace_back(quads[i], dst.width, dst.height, options.interpolation);
+        rows.emplace_back(quads[i], dst.width, dst.height, options);
         if (rows.back().last < rows.back().first) {
             rows.pop_back();
             continue;
@@ -645,7 +649,7 @@ bool MapQuad32ToImage(CImage32& dst, TPaintOp32& op, const TiledImage32& src, co
 {
     if (quad.count < 3 || !ClearSource32IsNoOp(op.mode))
         return false;
-    const CQuadSpans rows(quad, dst.width, dst.height, options.interpolation);
+    const CQuadSpans rows(quad, dst.width, dst.height, options);
     CBandSampler32 sampler(src, options.interpolation);
     std::vector<TQuadSpan> spans;
     TBpp32 painted[kTileSize];

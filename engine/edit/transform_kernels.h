@@ -46,6 +46,12 @@ struct TMapOptions {
     std::uint8_t opacity = 255;
     int interpolation = 0;       // 0 nearest, 1 bilinear, 2 bicubic
     bool wrap = false;           // not read by these kernels
+    // Source coordinate (u, v) is read at (u + sourceX, v + sourceY) of the
+    // source store: an image that lies inside a larger store, shifted by
+    // whole pixels exactly (the 16.16 positions move, their fractions stay).
+    // The plain transform still takes its size from the store.
+    int sourceX = 0;
+    int sourceY = 0;
 };
 
 // A mesh: rows of vertices, one per mesh column.
