@@ -8,6 +8,7 @@
 #include "engine/edit/floating_draw.h"
 #include "engine/edit/free_transform.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/parallel_indices.h"
 
 #include <algorithm>
 
@@ -24,6 +25,36 @@ TFloatPlacement AtLayer(int ofsx, int ofsy)
     at.originX = ofsx;
     at.originY = ofsy;
     return at;
+}
+
+// Uniform tiles become fill values, tile rows shared out over the cores.
+template <class T>
+void CompactOnEveryCore(TiledImage<T>& store)
+{
+    ParallelForIndices(store.tilesDown, ParallelThreadCount(), [&](int, int row) {
+        for (int col = 0; col < store.tilesAcross; ++col)
+            store.CompactTile(col, row);
+    });
+}
+
+// The layer's offset baked into a store of the document's size. A store
+// that already is one at offset 0 keeps its pixels where they are: only its
+// uniform tiles are compacted, as the rebuilt store would have them.
+void BakeOffset(CMangaLayer& layer)
+{
+    const int docW = layer.document ? layer.document->width : layer.GetWidth();
+    const int docH = layer.document ? layer.document->height : layer.GetHeight();
+    if (layer.ofsx != 0 || layer.ofsy != 0 || layer.GetWidth() != docW || layer.GetHeight() != docH ||
+        layer.width != docW || layer.height != docH) {
+        layer.ApplyOffset(0, 0);
+        return;
+    }
+    if (layer.kind == kLayer32bpp)
+        CompactOnEveryCore(layer.store32);
+    else if (layer.kind == kLayer8bpp)
+        CompactOnEveryCore(layer.store8);
+    else if (layer.kind == kLayer1bpp)
+        CompactOnEveryCore(layer.store1);
 }
 
 template <class TBase, class TLevel>
@@ -115,7 +146,7 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
     default:
         return;
     }
-    member.ApplyOffset(0, 0);
+    BakeOffset(member);
     member.RebuildLevels();
 }
 
@@ -196,7 +227,7 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
             DrawFloating(layer->store32, transform, at, interpolation);
             break;
         }
-        layer->ApplyOffset(0, 0);
+        BakeOffset(*layer);
     }
     NotifyLayerChanged(doc, *layer, true);
     transform.ClearFloating();
