@@ -258,6 +258,9 @@ private:
     // After a release on a floating transform: the bars follow it (the mesh
     // grid is fixed from the first release on).
     void transformReleased();
+    // After a transform was applied or put back: the bars hidden, one
+    // relayout at the final size, the panels refreshed with `flags`.
+    void showTransformEnded(int flags);
     // The monitor's profile, when one is known, as the colour manager's
     // output profile; its use as the main window's setting says.
     void applyDisplayProfile();
