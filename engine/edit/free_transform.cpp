@@ -124,15 +124,88 @@ void RefreshBesideLevels(CMangaLayer& layer, const TRect& r)
     layer.UpdateHalftoneRect(tiles);
 }
 
+// What ContentBounds gives, found from the edges inward: only the outermost
+// tile columns and rows that hold a pixel other than 0 are read, where
+// ContentBounds reads every pixel of a page.
+template <class T>
+TRect EdgeContentBounds(const TiledImage<T>& store)
+{
+    using Traits = typename TiledImage<T>::Traits;
+    using Pixel = typename TiledImage<T>::Pixel;
+    const auto occupied = [&](int col, int row) {
+        return store.FindTile(col, row) != nullptr || Traits::ReadFill(store.TileFill(col, row)) != Pixel{};
+    };
+    int c0 = store.tilesAcross, c1 = -1, r0 = store.tilesDown, r1 = -1;
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col)
+            if (occupied(col, row)) {
+                c0 = std::min(c0, col);
+                c1 = std::max(c1, col);
+                r0 = std::min(r0, row);
+                r1 = std::max(r1, row);
+            }
+    // The extent of the pixels of one position along x (columns) or y:
+    // [first, last] inside the store, false when all are 0.
+    const auto extent = [&](int col, int row, bool alongX, int& first, int& last) {
+        const int columns = std::min(kTileSize, store.width - col * kTileSize);
+        const int rows = std::min(kTileSize, store.height - row * kTileSize);
+        const T* tile = store.FindTile(col, row);
+        if (!tile) {
+            if (Traits::ReadFill(store.TileFill(col, row)) == Pixel{})
+                return false;
+            first = 0;
+            last = (alongX ? columns : rows) - 1;
+            return true;
+        }
+        first = alongX ? columns : rows;
+        last = -1;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                if (Traits::GetTilePixel(*tile, x, y) != Pixel{}) {
+                    first = std::min(first, alongX ? x : y);
+                    last = std::max(last, alongX ? x : y);
+                }
+        return last >= 0;
+    };
+    // The outermost line of positions from `from` toward `to` with a pixel
+    // other than 0, and its extent there; -1 when there is none.
+    const auto outermost = [&](bool columnsOfTiles, int from, int to, bool lowEnd, int& edge) {
+        const int step = from <= to ? 1 : -1;
+        for (int line = from; line != to + step; line += step) {
+            bool any = false;
+            int low = kTileSize, high = -1;
+            for (int k = columnsOfTiles ? r0 : c0; k <= (columnsOfTiles ? r1 : c1); ++k) {
+                int first = 0, last = 0;
+                const int col = columnsOfTiles ? line : k, row = columnsOfTiles ? k : line;
+                if (occupied(col, row) && extent(col, row, columnsOfTiles, first, last)) {
+                    any = true;
+                    low = std::min(low, first);
+                    high = std::max(high, last);
+                }
+            }
+            if (any) {
+                edge = line * kTileSize + (lowEnd ? low : high);
+                return true;
+            }
+        }
+        return false;
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (c1 < 0 || !outermost(true, c0, c1, true, left) || !outermost(true, c1, c0, false, right) ||
+        !outermost(false, r0, r1, true, top) || !outermost(false, r1, r0, false, bottom))
+        return TRect();
+    return TRect(left, top, right - left + 1, bottom - top + 1);
+}
+
 TRect StoreContent(const CMangaLayer& layer)
 {
     switch (layer.kind) {
     case kLayer32bpp:
-        return layer.store32.ContentBounds();
+        return EdgeContentBounds(layer.store32);
     case kLayer8bpp:
-        return layer.store8.ContentBounds();
+        return EdgeContentBounds(layer.store8);
     case kLayer1bpp:
-        return layer.store1.ContentBounds();
+        return EdgeContentBounds(layer.store1);
     default:
         return TRect();
     }

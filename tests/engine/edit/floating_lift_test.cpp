@@ -20,6 +20,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace vorn::test {
 namespace floating_lift_test {
@@ -84,6 +85,13 @@ struct TScene {
         layer.store32.CompactAll();
         layer.store8.CompactAll();
         layer.store1.CompactAll();
+        // Tiles of nothing but 0 at the corners, outside the content: the
+        // bounds must look past them.
+        for (const auto& [col, row] : {std::pair{0, 0}, std::pair{(c.width - 1) / 128, (c.height - 1) / 128}}) {
+            (void)layer.store32.GetTile(col, row);
+            (void)layer.store8.GetTile(col, row);
+            (void)layer.store1.GetTile(col, row);
+        }
         layer.ofsx = c.layerX;
         layer.ofsy = c.layerY;
         doc->GetLayer(1)->store32.FillRect(30, 40, 90, 60, 0x80ff8000u);
