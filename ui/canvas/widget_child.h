@@ -309,6 +309,9 @@ private:
     int paintTimeMs = 0;
     int cacheSerial = -1;
     bool fullRedraw = false;
+    // The view was rendered whole just before the full repaint that
+    // follows: the paint only shows it.
+    bool displayJustRendered = false;
     bool partialRedraw = false;
     bool brushPreviewPending = false;
     bool brushPreviewCentred = false;
