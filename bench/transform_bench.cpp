@@ -13,9 +13,18 @@
 
 #include "bench/median.h"
 #include "bench/thread_limit.h"
+#include "engine/document/change_notify.h"
+#include "engine/document/manga_document.h"
+#include "engine/edit/free_transform.h"
+#include "engine/edit/layer_transform_command.h"
 #include "engine/edit/transform_kernels.h"
 #include "engine/edit/transform_rows.h"
 #include "engine/image/tiled_image.h"
+#include "engine/view/canvas_view.h"
+#include "engine/view/display_compositor.h"
+#include "engine/view/editor.h"
+#include "engine/view/tool_controller.h"
+#include "engine/view/view_commands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +163,114 @@ void BM_TransformRows(benchmark::State& state)
                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TransformRows)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- The free transform on a page, without the window ----------------------
+// An A4 page at 600 dpi (4960 x 7015) of ten 32-bit layers in a 1920 x 1080
+// view zoomed to fit; the active layer (the sixth) holds a pattern of
+// colours and alpha bands in every tile, the others translucent rectangles.
+
+constexpr int kPageWidth = 4960;
+constexpr int kPageHeight = 7015;
+
+vorn::CMangaEditor& PageEditor()
+{
+    static vorn::CMangaEditor* editor = [] {
+        auto* e = new vorn::CMangaEditor();
+        if (e->NewDocument32(kPageWidth, kPageHeight, 600) != 600)
+            std::abort();
+        vorn::CMangaDocument& doc = *e->Document();
+        for (int k = 1; k < 10; ++k) {
+            int index = 0;
+            vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
+            if (!layer)
+                std::abort();
+            if (k == 5) {
+                for (int row = 0; row < layer->store32.tilesDown; ++row)
+                    for (int col = 0; col < layer->store32.tilesAcross; ++col) {
+                        vorn::CImage32* tile = layer->store32.GetTile(col, row);
+                        for (int y = 0; y < 128 && tile; ++y)
+                            for (int x = 0; x < 128; ++x) {
+                                const unsigned gx = col * 128 + x, gy = row * 128 + y;
+                                const unsigned band = (gx / 97 + gy / 89) % 4;
+                                const unsigned a = band == 0 ? 0 : band == 1 ? 255 : (gx + gy * 3) & 0xff;
+                                tile->PixelPtrFast(0, y)[x] =
+                                    (a << 24) | (((gx * 7) & 0xff) << 16) | (((gy * 5) & 0xff) << 8) | ((gx + gy) & 0xff);
+                            }
+                    }
+            } else {
+                (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
+            }
+            vorn::NotifyLayerChanged(doc, *layer, true);
+        }
+        doc.SetActiveLayer(5);
+        e->ResizeView(1920, 1080);
+        e->View()->commands->FitToWindow();
+        e->View()->Redraw();
+        return e;
+    }();
+    return *editor;
+}
+
+// Select > Transform (0) and Select > Mesh Transform (1) started on the
+// page: the lift and the view's redraw with the handles' picture; the
+// transform is cancelled untimed.
+void BM_FreeTransformStartOnPage(benchmark::State& state)
+{
+    vorn::CMangaEditor& editor = PageEditor();
+    vorn::CMangaView& view = *editor.View();
+    vorn::CFreeTransform& t = *view.freeTransform;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            t.SetMeshGrid(5, 5);
+            t.BeginMeshTransform(*editor.Document());
+        } else {
+            t.BeginTransform(*editor.Document());
+        }
+        view.InvalidateTiles();
+        view.Redraw();
+        state.PauseTiming();
+        t.CancelFloat(*editor.Document());
+        view.InvalidateTiles();
+        view.Redraw();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) == 1 ? "mesh 5 x 5, A4 600 dpi" : "transform, A4 600 dpi");
+}
+BENCHMARK(BM_FreeTransformStartOnPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The apply of a transform on the page: turned by 30 degrees (0) or its mesh's
+// middle point moved (1), with the interpolation of the second argument;
+// started and undone untimed.
+void BM_FreeTransformApplyOnPage(benchmark::State& state)
+{
+    vorn::CMangaEditor& editor = PageEditor();
+    vorn::CMangaView& view = *editor.View();
+    vorn::CFreeTransform& t = *view.freeTransform;
+    const bool mesh = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (mesh) {
+            t.SetMeshGrid(5, 5);
+            t.BeginMeshTransform(*editor.Document());
+            t.mesh[12].x += 300;
+            t.mesh[12].y += 200;
+        } else {
+            t.BeginTransform(*editor.Document());
+            t.SetAngle(30 * kPi / 180);
+        }
+        state.ResumeTiming();
+        (void)vorn::TransformLayer(editor.Tools()->EditContext(), t, static_cast<int>(state.range(1)));
+        state.PauseTiming();
+        (void)editor.Undo(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(mesh ? "mesh" : "turn 30 deg") + ", A4 600 dpi");
+}
+BENCHMARK(BM_FreeTransformApplyOnPage)
+    ->ArgsProduct({{0, 1}, {2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 #ifdef VORN_BENCH_HAS_VIPS
 // The 30 degree turn about the centre and the scale to 0.7, bicubic, by us

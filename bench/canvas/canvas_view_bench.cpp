@@ -14,6 +14,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "bench/canvas/fitted_window.h"
+#include "bench/canvas/painted_page.h"
 
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
@@ -44,29 +45,6 @@ void report(benchmark::State& state, const char* name, std::vector<double> ms)
     state.counters[std::string(name) + "_p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
-// Every tile of the layer painted: colour from the position, alpha in bands
-// of 0, 255 and partial values.
-void paintEveryTile(vorn::TiledImage32& store)
-{
-    for (int row = 0; row < store.tilesDown; ++row) {
-        for (int col = 0; col < store.tilesAcross; ++col) {
-            vorn::CImage32* tile = store.GetTile(col, row);
-            if (!tile)
-                continue;
-            for (int y = 0; y < 128; ++y) {
-                vorn::TBpp32* p = tile->PixelPtrFast(0, y);
-                const auto gy = static_cast<std::uint32_t>(row * 128 + y);
-                for (int x = 0; x < 128; ++x) {
-                    const auto gx = static_cast<std::uint32_t>(col * 128 + x);
-                    const std::uint32_t band = (gx / 97 + gy / 89) % 4;
-                    const std::uint32_t a = band == 0 ? 0 : band == 1 ? 255 : (gx + gy * 3) & 0xff;
-                    p[x] = (a << 24) | (((gx * 7) & 0xff) << 16) | (((gy * 5) & 0xff) << 8) | ((gx + gy) & 0xff);
-                }
-            }
-        }
-    }
-}
-
 bool preparePage(WidgetChild& window)
 {
     if (!window.newDocument(kPageWidth, kPageHeight, 600, 2))
@@ -78,7 +56,7 @@ bool preparePage(WidgetChild& window)
         if (!layer)
             return false;
         if (k == kLayers / 2)
-            paintEveryTile(layer->store32);
+            bench_support::PaintEveryTile(layer->store32);
         else
             (void)layer->store32.FillRect(500 * k, 400 * k, 2400, 1800, 0x80000000u | (0x00131719u * k));
         vorn::NotifyLayerChanged(doc, *layer, true);

@@ -2,13 +2,16 @@
 
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/compositor.h"
+#include "engine/image/tile_copy.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/floating_levels.h"
 #include "engine/support/numeric.h"
 #include "engine/support/point_queries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -48,15 +51,161 @@ void CopyIn(TiledImage<T>& store, const TiledImage<T>& src, int x, int y)
     (void)store.BlitRect(op, x, y, src, 0, 0, src.width, src.height);
 }
 
+template <class T>
+bool StoreIsEmpty(const TiledImage<T>& store)
+{
+    for (int i = 0; i < store.tileCount; ++i)
+        if (store.tiles[i] || store.fills[i] != store.defaultFill)
+            return false;
+    return true;
+}
+
+// Every tile and fill of `from` handed to `to`, a store of the same size,
+// leaving `from` empty: no pixel is copied.
+template <class T>
+void HandOverTiles(TiledImage<T>& to, TiledImage<T>& from)
+{
+    for (int i = 0; i < from.tileCount; ++i) {
+        delete to.tiles[i];
+        to.tiles[i] = std::exchange(from.tiles[i], nullptr);
+        to.fills[i] = std::exchange(from.fills[i], from.defaultFill);
+    }
+}
+
+void ClearLevelsOf(TTilePyramid32& pyramid)
+{
+    ClearLevels32(pyramid);
+}
+void ClearLevelsOf(TTilePyramid8& pyramid)
+{
+    ClearLevels8(pyramid);
+}
+void ClearLevelsOf(TTilePyramid1& pyramid)
+{
+    ClearLevels1(pyramid);
+}
+
+// The layer's store of one depth beside the floating stores of that depth.
+template <class T, class TLevel>
+struct TDepthStores {
+    TiledImage<T>& layer;
+    TTilePyramid<T, TLevel>& layerLevels;
+    TiledImage<T>& floating;
+    TTilePyramid<T, TLevel>& floatingLevels;
+};
+
+// f(TDepthStores) for the layer's raster kind; false for other kinds.
+template <class F>
+bool WithDepthStores(CFreeTransform& t, CMangaLayer& layer, F&& f)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        f(TDepthStores<CImage32, CImage32>{layer.store32, layer.levels32, t.float32, t.levels32});
+        return true;
+    case kLayer8bpp:
+        f(TDepthStores<CImage8, CImage8>{layer.store8, layer.levels8, t.float8, t.levels8});
+        return true;
+    case kLayer1bpp:
+        f(TDepthStores<CImage1, CImage8>{layer.store1, layer.levels1, t.float1, t.levels1});
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What UpdateLevelsInRect redraws beside the levels (the edge effect, the
+// thumbnail, the halftone dots), for levels that are already right.
+void RefreshBesideLevels(CMangaLayer& layer, const TRect& r)
+{
+    TRect tiles = r;
+    tiles.AlignToGridSquare(kTileSize);
+    layer.RenderEdgeEffect(&tiles);
+    layer.UpdateThumbnailRect(tiles.x, tiles.y, tiles.width, tiles.height);
+    layer.UpdateHalftoneRect(tiles);
+}
+
+// What ContentBounds gives, found from the edges inward: only the outermost
+// tile columns and rows that hold a pixel other than 0 are read, where
+// ContentBounds reads every pixel of a page.
+template <class T>
+TRect EdgeContentBounds(const TiledImage<T>& store)
+{
+    using Traits = typename TiledImage<T>::Traits;
+    using Pixel = typename TiledImage<T>::Pixel;
+    const auto occupied = [&](int col, int row) {
+        return store.FindTile(col, row) != nullptr || Traits::ReadFill(store.TileFill(col, row)) != Pixel{};
+    };
+    int c0 = store.tilesAcross, c1 = -1, r0 = store.tilesDown, r1 = -1;
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col)
+            if (occupied(col, row)) {
+                c0 = std::min(c0, col);
+                c1 = std::max(c1, col);
+                r0 = std::min(r0, row);
+                r1 = std::max(r1, row);
+            }
+    // The extent of the pixels of one position along x (columns) or y:
+    // [first, last] inside the store, false when all are 0.
+    const auto extent = [&](int col, int row, bool alongX, int& first, int& last) {
+        const int columns = std::min(kTileSize, store.width - col * kTileSize);
+        const int rows = std::min(kTileSize, store.height - row * kTileSize);
+        const T* tile = store.FindTile(col, row);
+        if (!tile) {
+            if (Traits::ReadFill(store.TileFill(col, row)) == Pixel{})
+                return false;
+            first = 0;
+            last = (alongX ? columns : rows) - 1;
+            return true;
+        }
+        first = alongX ? columns : rows;
+        last = -1;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                if (Traits::GetTilePixel(*tile, x, y) != Pixel{}) {
+                    first = std::min(first, alongX ? x : y);
+                    last = std::max(last, alongX ? x : y);
+                }
+        return last >= 0;
+    };
+    // The outermost line of positions from `from` toward `to` with a pixel
+    // other than 0, and its extent there; -1 when there is none.
+    const auto outermost = [&](bool columnsOfTiles, int from, int to, bool lowEnd, int& edge) {
+        const int step = from <= to ? 1 : -1;
+        for (int line = from; line != to + step; line += step) {
+            bool any = false;
+            int low = kTileSize, high = -1;
+            for (int k = columnsOfTiles ? r0 : c0; k <= (columnsOfTiles ? r1 : c1); ++k) {
+                int first = 0, last = 0;
+                const int col = columnsOfTiles ? line : k, row = columnsOfTiles ? k : line;
+                if (occupied(col, row) && extent(col, row, columnsOfTiles, first, last)) {
+                    any = true;
+                    low = std::min(low, first);
+                    high = std::max(high, last);
+                }
+            }
+            if (any) {
+                edge = line * kTileSize + (lowEnd ? low : high);
+                return true;
+            }
+        }
+        return false;
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (c1 < 0 || !outermost(true, c0, c1, true, left) || !outermost(true, c1, c0, false, right) ||
+        !outermost(false, r0, r1, true, top) || !outermost(false, r1, r0, false, bottom))
+        return TRect();
+    return TRect(left, top, right - left + 1, bottom - top + 1);
+}
+
 TRect StoreContent(const CMangaLayer& layer)
 {
     switch (layer.kind) {
     case kLayer32bpp:
-        return layer.store32.ContentBounds();
+        return EdgeContentBounds(layer.store32);
     case kLayer8bpp:
-        return layer.store8.ContentBounds();
+        return EdgeContentBounds(layer.store8);
     case kLayer1bpp:
-        return layer.store1.ContentBounds();
+        return EdgeContentBounds(layer.store1);
     default:
         return TRect();
     }
@@ -299,6 +448,8 @@ void CFreeTransform::TruncateMeshPoint(int i)
 void CFreeTransform::ResetForLift(bool cutPixels)
 {
     cut = cutPixels;
+    storeX = storeY = 0;
+    original = kOriginalCopied;
     offsetX = offsetY = 0.0;
     angle = 0.0;
     scaleX = scaleY = 1.0;
@@ -346,6 +497,12 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
     floatOriginX = r.x - layer.ofsx;
     floatOriginY = r.y - layer.ofsy;
     const TRect local(floatOriginX, floatOriginY, r.width, r.height);
+    if (!mask && layer.IsRaster()) {
+        (void)WithDepthStores(*this, layer, [&](auto d) {
+            LiftWhole(layer, d.layer, d.layerLevels, d.floating, d.floatingLevels, cutPixels);
+        });
+        return;
+    }
     TPaintOp32 keep32;
     keep32.mode = EPaintMode::kEraseInverse;
     TPaintOp8 keep8;
@@ -419,6 +576,54 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
     }
 }
 
+template <class T, class TLevel>
+void CFreeTransform::LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePyramid<T, TLevel>& layerLevels,
+                               TiledImage<T>& floating, TTilePyramid<T, TLevel>& floatingLevels, bool cutPixels)
+{
+    // The floating image's levels come from the layer's store before
+    // anything changes: a failure lifts nothing and leaves the layer whole.
+    const TRect local(floatOriginX, floatOriginY, sourceRect.width, sourceRect.height);
+    if (!floating.Resize(store.width, store.height) || !FloatImageLevels(floatingLevels.levels, store, local)) {
+        ClearFloating();
+        return;
+    }
+    storeX = floatOriginX;
+    storeY = floatOriginY;
+    if (cutPixels) {
+        // The rectangle holds every pixel of the layer that is not 0, so the
+        // cut leaves the layer empty: its tiles become the floating ones.
+        HandOverTiles(floating, store);
+        ClearLevelsOf(layerLevels);
+        original = kOriginalInFloat;
+        RefreshBesideLevels(layer, local);
+        return;
+    }
+    if (!CopyTilesOnEveryCore(floating, store, 0, 0, store.tilesAcross, store.tilesDown)) {
+        ClearFloating();
+        return;
+    }
+    original = kOriginalInLayer;
+}
+
+bool CFreeTransform::LendOriginal(CMangaLayer& layer)
+{
+    if (original != kOriginalInFloat)
+        return false;
+    bool lent = false;
+    (void)WithDepthStores(*this, layer, [&](auto d) {
+        if (d.floating.width != d.layer.width || d.floating.height != d.layer.height || !StoreIsEmpty(d.layer))
+            return;
+        HandOverTiles(d.layer, d.floating);
+        lent = true;
+    });
+    return lent;
+}
+
+void CFreeTransform::TakeBackOriginal(CMangaLayer& layer)
+{
+    (void)WithDepthStores(*this, layer, [&](auto d) { HandOverTiles(d.floating, d.layer); });
+}
+
 void CFreeTransform::BeginTransform(CMangaDocument& document)
 {
     if (CMangaLayer* layer = document.ActiveLayer()) {
@@ -463,11 +668,33 @@ void CFreeTransform::ClearFloating()
     savedLayers.clear();
     moving = false;
     floating = false;
+    storeX = storeY = 0;
+    original = kOriginalCopied;
 }
 
 void CFreeTransform::PasteBack(CMangaDocument& document, CMangaLayer& layer)
 {
     const int x = sourceRect.x - layer.ofsx, y = sourceRect.y - layer.ofsy;
+    if (original == kOriginalInLayer)
+        return;
+    if (original == kOriginalInFloat) {
+        // The tiles under the rectangle copied back whole: the layer was
+        // emptied by the lift and the pixels around the rectangle are 0 in
+        // both stores.
+        (void)WithDepthStores(*this, layer, [&](auto d) {
+            if (d.floating.width != d.layer.width || d.floating.height != d.layer.height)
+                return;
+            TRect tiles(x, y, sourceRect.width, sourceRect.height);
+            tiles.AlignToGridSquare(kTileSize);
+            const int col0 = std::max(tiles.x / kTileSize, 0), row0 = std::max(tiles.y / kTileSize, 0);
+            const int col1 = std::min((tiles.x + tiles.width) / kTileSize, d.layer.tilesAcross);
+            const int row1 = std::min((tiles.y + tiles.height) / kTileSize, d.layer.tilesDown);
+            if (col0 < col1 && row0 < row1)
+                (void)CopyTilesOnEveryCore(d.layer, d.floating, col0, row0, col1, row1);
+        });
+        layer.UpdateLevelsInRect(x, y, sourceRect.width, sourceRect.height);
+        return;
+    }
     switch (layer.kind) {
     case kLayer32bpp:
         CopyIn(layer.store32, unmasked32, x, y);
@@ -500,8 +727,15 @@ void CFreeTransform::PasteBack(CMangaDocument& document, CMangaLayer& layer)
 
 void CFreeTransform::CancelFloat(CMangaDocument& document)
 {
-    if (CMangaLayer* layer = document.ActiveLayer())
-        PasteBack(document, *layer);
+    if (CMangaLayer* layer = document.ActiveLayer()) {
+        if (LendOriginal(*layer)) {
+            // The store is back as it was, tile for tile.
+            layer->UpdateLevelsInRect(sourceRect.x - layer->ofsx, sourceRect.y - layer->ofsy, sourceRect.width,
+                                      sourceRect.height);
+        } else {
+            PasteBack(document, *layer);
+        }
+    }
     ClearFloating();
 }
 
@@ -548,7 +782,9 @@ void CFreeTransform::WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int
     const TRect local(floatOriginX, floatOriginY, sourceRect.width, sourceRect.height);
     if (cut)
         CutFrom(layer, mask, local);
-    const int ox = floatOriginX + dx, oy = floatOriginY + dy;
+    // The float stores' origin lies at (floatOriginX - storeX, ...) of the
+    // layer; they read 0 around the lifted pixels, which blends as nothing.
+    const int ox = floatOriginX - storeX + dx, oy = floatOriginY - storeY + dy;
     TPaintOp32 over;
     over.mode = EPaintMode::kNormal;
     TPaintOp8 combine;

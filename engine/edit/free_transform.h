@@ -6,11 +6,18 @@
 // A canvas view owns one; the transform tools edit it, the display draws it
 // and the "Layer Transform" command (layer_transform_command.h) commits it.
 //
-// Lifting copies the layer's pixels inside the selection (or its content)
-// into floating stores of the rectangle's size with seven reduced levels,
-// keeps an unmasked copy to put back on cancel, and with `cut` removes the
-// pixels from the layer. A folder lifts the composite of its members and
-// keeps a copy of every member's store to put back.
+// Lifting takes the layer's pixels inside the selection (or its content)
+// into floating stores with seven reduced levels, keeps the unmasked pixels
+// to put back on cancel, and with `cut` removes the pixels from the layer.
+// Without a selection the rectangle holds all the layer's content, so a
+// cutting lift takes the layer's tiles whole, tile pointers and all, and
+// leaves the layer an empty store: no pixel is copied, and the float store
+// then also holds the unmasked pixels. A lift that does not cut copies the
+// store tile by tile on every core. Either way the levels are those of the
+// floating image itself, reduced straight from the store. Through a
+// selection the rectangle is copied into stores of its own size. A folder
+// lifts the composite of its members and keeps a copy of every member's
+// store to put back.
 //
 // Corners are listed top-left, top-right, bottom-right, bottom-left of the
 // source rectangle; mesh points row-major. Application thread only.
@@ -73,6 +80,16 @@ public:
     // The rectangle's top-left in the layer's coordinates.
     int floatOriginX = 0;
     int floatOriginY = 0;
+    // Pixel (x, y) of the floating image is pixel (x + storeX, y + storeY)
+    // of the float stores, which read 0 everywhere outside the image: the
+    // layer's coordinates (storeX = floatOriginX) when the lift took or
+    // copied the layer's store whole, 0 when it copied the rectangle. The
+    // levels are always the image's own, of its size, with no offset.
+    int storeX = 0;
+    int storeY = 0;
+    // Where the pixels as they were before the lift are kept.
+    enum EOriginal { kOriginalCopied = 0, kOriginalInFloat = 1, kOriginalInLayer = 2 };
+    int original = kOriginalCopied;
     double dragX = 0.0;
     double dragY = 0.0;
 
@@ -147,9 +164,19 @@ public:
     // floating or moving any more.
     void ClearFloating();
     // The unmasked copy written back where it was lifted (a folder's members
-    // from their saved copies, by id); levels rebuilt there.
+    // from their saved copies, by id); levels rebuilt there. The floating
+    // pixels stay.
     void PasteBack(CMangaDocument& document, CMangaLayer& layer);
+    // PasteBack of the active layer, then ClearFloating. A store taken whole
+    // goes back whole, with its levels, when the layer's store is still
+    // empty.
     void CancelFloat(CMangaDocument& document);
+    // A store taken whole lent back to the layer while the layer's store is
+    // still empty (true), so the layer's store reads as it was before the
+    // lift (its levels do not), and taken again; between the two nothing
+    // may change either store.
+    [[nodiscard]] bool LendOriginal(CMangaLayer& layer);
+    void TakeBackOriginal(CMangaLayer& layer);
     // The floating pixels written at the dragged position (whole pixels;
     // with Shift held only along the larger axis), then ClearFloating. With
     // cut the selection (or, without one, the source rectangle) is removed
@@ -160,6 +187,10 @@ public:
 
 private:
     void ResetForLift(bool cutPixels);
+    // The whole store of a raster layer lifted without a selection.
+    template <class T, class TLevel>
+    void LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePyramid<T, TLevel>& layerLevels,
+                   TiledImage<T>& floating, TTilePyramid<T, TLevel>& floatingLevels, bool cutPixels);
     // The lifted pixels of a raster layer written moved by (dx, dy), after
     // cutting the source when the lift cut.
     void WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int dx, int dy);

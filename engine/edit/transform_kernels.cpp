@@ -8,16 +8,14 @@
 #include "engine/edit/transform_rows.h"
 #include "engine/image/bilinear.h"
 #include "engine/image/tiled_blit_rows.h"
-#include "engine/support/catmull_rom.h"
-#include "engine/support/line.h"
-#include "engine/support/numeric.h"
 #include "engine/support/parallel_indices.h"
-#include "engine/support/point_queries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -409,18 +407,17 @@ private:
 // pixel for resampling).
 class CQuadSpans {
 public:
-    CQuadSpans(const TMapQuad& quad, int width, int height, int interpolation)
-        : width_(width), interpolation_(interpolation)
+    CQuadSpans(const TMapQuad& quad, int width, int height, const TMapOptions& options)
+        : width_(width), interpolation_(options.interpolation), sourceX_(options.sourceX), sourceY_(options.sourceY)
     {
-        double minY = quad.vertices[0].y, maxY = minY;
-        for (int i = 0; i < quad.count; ++i) {
-            minY = std::min(minY, quad.vertices[i].y);
-            maxY = std::max(maxY, quad.vertices[i].y);
+        for (int i = 0; i < quad.count; ++i)
             (void)edges_.Add(&quad.vertices[i], &quad.vertices[(i + 1) % quad.count]);
-        }
-        if (width > 0 && height > 0) {
-            first = Clamp(static_cast<int>(minY), 0, height - 1);
-            last = Clamp(static_cast<int>(maxY), 0, height - 1);
+        // A quad wholly beside the destination meets no row centre and
+        // leaves every span empty: it gets no rows at all.
+        const TQuadExtent e = QuadExtent(quad);
+        if (QuadMeetsImage(e, width, height)) {
+            first = Clamp(static_cast<int>(e.minY), 0, height - 1);
+            last = Clamp(static_cast<int>(e.maxY), 0, height - 1);
         }
     }
 
@@ -465,6 +462,8 @@ public:
             out.u -= 0x8000;
             out.v -= 0x8000;
         }
+        out.u += sourceX_ * 65536;
+        out.v += sourceY_ * 65536;
         return true;
     }
 
@@ -472,6 +471,8 @@ private:
     TMapEdgeList edges_;
     int width_;
     int interpolation_;
+    int sourceX_;
+    int sourceY_;
 };
 
 // A span without a mask: 32-bit stores take the row painter above; other
@@ -493,58 +494,118 @@ void FillSpan(typename D::Image& dst, const typename D::Image& src, int y, int f
     }
 }
 
+// The quads of a list that reach rows top..bottom of the destination,
+// filled there in list order.
+template <class D>
+class CBandFiller {
+public:
+    CBandFiller(typename D::Image& dst, const typename D::Image& src, const TiledImage8* mask, int maskX, int maskY,
+                const TMapOptions& options)
+        : dst_(dst), src_(src), mask_(mask), maskX_(maskX), maskY_(maskY), options_(options),
+          byBands_(std::is_same_v<D, TDepth32> && mask == nullptr && options.interpolation > 0)
+    {
+        pen_.opacity = options.opacity;
+        pen_.interpolation = options.interpolation;
+    }
+
+    void Fill(const CQuadSpans& rows, int top, int bottom)
+    {
+        for (int y = std::max(rows.first, top); y <= std::min(rows.last, bottom); ++y) {
+            TQuadSpan s;
+            if (!rows.Of(y, s))
+                continue;
+            if (byBands_) {
+                if (s.first < s.end)
+                    spans_.push_back(s);
+            } else {
+                FillRow(s);
+            }
+        }
+        if constexpr (std::is_same_v<D, TDepth32>) {
+            // Unmasked resampled 32-bit spans go through the vector rows,
+            // one quad's spans together.
+            if (byBands_ && !spans_.empty()) {
+                if (!sampler_)
+                    sampler_.emplace(src_, options_.interpolation);
+                sampler_->Paint(dst_, spans_, options_.opacity);
+                spans_.clear();
+            }
+        }
+    }
+
+private:
+    void FillRow(const TQuadSpan& s)
+    {
+        int u = s.u, v = s.v;
+        if (mask_ == nullptr) {
+            FillSpan<D>(dst_, src_, s.y, s.first, s.end, u, v, s.stepU, s.stepV, options_, pen_);
+            return;
+        }
+        for (int x = s.first; x < s.end; ++x, u += s.stepU, v += s.stepV) {
+            const std::uint8_t m = mask_->GetPixel(maskX_ + x, maskY_ + s.y);
+            if (m != 0)
+                D::Write(dst_, x, s.y, D::Sample(src_, u, v, options_.interpolation), m, pen_);
+        }
+    }
+
+    typename D::Image& dst_;
+    const typename D::Image& src_;
+    const TiledImage8* mask_;
+    int maskX_;
+    int maskY_;
+    const TMapOptions& options_;
+    TMapPen pen_;
+    bool byBands_;
+    std::vector<TQuadSpan> spans_;
+    std::optional<CBandSampler32> sampler_;
+};
+
+// Quads filled in list order. Rows of one tile row write only that row's
+// tiles, so tile rows are shared out over the cores once the quads cover
+// enough rows to pay for it; each tile row takes the quads in list order,
+// so every pixel and every tile sees its writes in the order of a fill
+// quad after quad.
+template <class D>
+void FillQuadList(typename D::Image& dst, const typename D::Image& src, const TiledImage8* mask, int maskX, int maskY,
+                  const TMapQuad* quads, std::size_t count, const TMapOptions& options)
+{
+    std::vector<CQuadSpans> rows;
+    rows.reserve(count);
+    int y0 = std::numeric_limits<int>::max(), y1 = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (quads[i].count < 3)
+            continue;
+        rows.emplace_back(quads[i], dst.width, dst.height, options);
+        if (rows.back().last < rows.back().first) {
+            rows.pop_back();
+            continue;
+        }
+        y0 = std::min(y0, rows.back().first);
+        y1 = std::max(y1, rows.back().last);
+    }
+    if (rows.empty())
+        return;
+    constexpr std::int64_t kParallelPixels = 1 << 18;
+    const int firstBand = y0 / kTileSize;
+    const int bands = y1 / kTileSize - firstBand + 1;
+    const std::int64_t pixels = std::int64_t{y1 - y0 + 1} * dst.width;
+    ParallelForIndices(bands, pixels >= kParallelPixels ? ParallelThreadCount() : 1, [&](int, int k) {
+        const int top = std::max(y0, (firstBand + k) * kTileSize);
+        const int bottom = std::min(y1, (firstBand + k) * kTileSize + kTileSize - 1);
+        CBandFiller<D> filler(dst, src, mask, maskX, maskY, options);
+        for (const CQuadSpans& r : rows)
+            if (r.first <= bottom && r.last >= top)
+                filler.Fill(r, top, bottom);
+    });
+}
+
 template <class D>
 bool FillQuad(typename D::Image& dst, const typename D::Image& src, const TiledImage8* mask, int maskX, int maskY,
               const TMapQuad& quad, const TMapOptions& options)
 {
     if (quad.count < 3)
         return false;
-    const CQuadSpans rows(quad, dst.width, dst.height, options.interpolation);
-    if (rows.last < rows.first)
-        return true;
-    const int y0 = rows.first, y1 = rows.last;
-    TMapPen pen;
-    pen.opacity = options.opacity;
-    pen.interpolation = options.interpolation;
-    const auto fillRow = [&](const TQuadSpan& s) {
-        int u = s.u, v = s.v;
-        if (mask == nullptr) {
-            FillSpan<D>(dst, src, s.y, s.first, s.end, u, v, s.stepU, s.stepV, options, pen);
-            return;
-        }
-        for (int x = s.first; x < s.end; ++x, u += s.stepU, v += s.stepV) {
-            const std::uint8_t m = mask->GetPixel(maskX + x, maskY + s.y);
-            if (m != 0)
-                D::Write(dst, x, s.y, D::Sample(src, u, v, options.interpolation), m, pen);
-        }
-    };
-    // Unmasked resampled 32-bit spans go a band at a time through the
-    // vector rows.
-    const bool byBands = std::is_same_v<D, TDepth32> && mask == nullptr && options.interpolation > 0;
-    // Rows of one tile row write only that row's tiles, so tile rows are
-    // shared out over the cores once the quad is large enough to pay for it.
-    constexpr std::int64_t kParallelPixels = 1 << 18;
-    const int firstBand = y0 / kTileSize;
-    const int bands = y1 / kTileSize - firstBand + 1;
-    const std::int64_t pixels = std::int64_t{y1 - y0 + 1} * dst.width;
-    ParallelForIndices(bands, pixels >= kParallelPixels ? ParallelThreadCount() : 1, [&](int, int k) {
-        const int band = firstBand + k;
-        std::vector<TQuadSpan> spans;
-        for (int y = std::max(y0, band * kTileSize); y <= std::min(y1, band * kTileSize + kTileSize - 1); ++y) {
-            TQuadSpan s;
-            if (!rows.Of(y, s))
-                continue;
-            if (byBands) {
-                if (s.first < s.end)
-                    spans.push_back(s);
-            } else {
-                fillRow(s);
-            }
-        }
-        if constexpr (std::is_same_v<D, TDepth32>)
-            if (byBands)
-                CBandSampler32(src, options.interpolation).Paint(dst, spans, options.opacity);
-    });
+    FillQuadList<D>(dst, src, mask, maskX, maskY, &quad, 1, options);
     return true;
 }
 
@@ -563,211 +624,6 @@ bool AffineOf(typename D::Image& dst, double cx, double cy, double angle, double
         (void)quad.AddVertex(c * sx * x - s * sy * y + cx, s * sx * x + c * sy * y + cy, uv[i][0], uv[i][1]);
     }
     return FillQuad<D>(dst, src, nullptr, 0, 0, quad, options);
-}
-
-TMapQuad QuadOf(const TMapVertex& a, const TMapVertex& b, const TMapVertex& c, const TMapVertex& d)
-{
-    TMapQuad q;
-    for (const TMapVertex* p : {&a, &b, &c, &d})
-        (void)q.AddVertex(p->x, p->y, p->u, p->v);
-    return q;
-}
-
-template <class D>
-void GridOf(const TQuadGridMapper& m, typename D::Image& dst, const typename D::Image& src, const TMapQuad& quad,
-            const TMapOptions& options)
-{
-    const int n = m.cellsPerSide;
-    if (n <= 0 || quad.count < 4)
-        return;
-    for (int j = 1; j <= n; ++j)
-        for (int i = 0; i < n; ++i)
-            (void)FillQuad<D>(dst, src, nullptr, 0, 0,
-                              QuadOf(m.NodeAt(quad, i, j - 1), m.NodeAt(quad, i + 1, j - 1), m.NodeAt(quad, i + 1, j),
-                                     m.NodeAt(quad, i, j)),
-                              options);
-}
-
-void SnapNearVertical(TLineD& line)
-{
-    double a = std::atan2(line.y0 - line.y1, line.x0 - line.x1);
-    if (a < 0.0)
-        a += 2.0 * kPi;
-    const double degrees = a / (2.0 * kPi) * 360.0;
-    if (std::fabs(degrees - 90.0) < 0.05 || std::fabs(degrees - 270.0) < 0.05)
-        line.x0 = line.x1;
-}
-
-bool IntersectSnapped(TLineD a, TLineD b, TPointD& out)
-{
-    SnapNearVertical(a);
-    SnapNearVertical(b);
-    return a.Intersect(b, out);
-}
-
-double DirectionDegrees(const TPointD& from, const TPointD& to)
-{
-    double a = std::atan2(from.y - to.y, from.x - to.x);
-    if (a < 0.0)
-        a += 2.0 * kPi;
-    return a / (2.0 * kPi) * 360.0;
-}
-
-TLineD LineOf(const TPointD& p, const TPointD& q)
-{
-    TLineD l;
-    l.SetPoints(p, q);
-    return l;
-}
-
-// The vanishing point of edges a0-a1 and b0-b1 (both running the same way),
-// or a point in their common direction from the centre when they are
-// parallel within 0.05 degrees.
-bool VanishingPoint(const TPointD& a0, const TPointD& a1, const TPointD& b0, const TPointD& b1,
-                    const TPointD& centre, TPointD& out)
-{
-    if (std::fabs(DirectionDegrees(a0, a1) - DirectionDegrees(b0, b1)) < 0.05) {
-        out = TPointD{centre.x + (a0.x - a1.x) + (b0.x - b1.x), centre.y + (a0.y - a1.y) + (b0.y - b1.y)};
-        return true;
-    }
-    return IntersectSnapped(LineOf(a0, a1), LineOf(b0, b1), out);
-}
-
-struct TNode {
-    TPointD p;
-    double u = 0.0;
-    double v = 0.0;
-};
-
-template <class D>
-bool PerspectiveOf(const TPerspectiveMapper& m, typename D::Image& dst, const typename D::Image& src,
-                   const TMapQuad& quad, const TMapOptions& options)
-{
-    if (quad.count < 4)
-        return false;
-    TPointList outline;
-    for (int i = 0; i < 4; ++i)
-        outline.Push(quad.vertices[i].x, quad.vertices[i].y);
-    if (IsConvexPolygon(outline) != 1)
-        return false;
-    const int c = m.depth < 1 ? 1 : 1 << std::min(m.depth, 12);
-    const int side = c + 1;
-    std::vector<TNode> nodes(static_cast<std::size_t>(side) * side);
-    const auto at = [&](int i, int j) -> TNode& { return nodes[static_cast<std::size_t>(j) * side + i]; };
-    const auto set = [&](int i, int j, const TMapVertex& v) { at(i, j) = TNode{TPointD{v.x, v.y}, v.u, v.v}; };
-    set(0, 0, quad.vertices[0]);
-    set(c, 0, quad.vertices[1]);
-    set(c, c, quad.vertices[2]);
-    set(0, c, quad.vertices[3]);
-    for (int cells = 1; cells < c; cells *= 2) {
-        const int step = c / cells, half = step / 2;
-        for (int j = 0; j < c; j += step) {
-            for (int i = 0; i < c; i += step) {
-                const TNode &tl = at(i, j), &tr = at(i + step, j), &bl = at(i, j + step), &br = at(i + step, j + step);
-                TPointD centre, top, bottom, left, right;
-                if (!PerspectiveSplit(tl.p, tr.p, bl.p, br.p, centre, top, bottom, left, right))
-                    return false;
-                const auto mean = [](const TNode& a, const TNode& b, TPointD p) {
-                    return TNode{p, (a.u + b.u) / 2, (a.v + b.v) / 2};
-                };
-                const TNode mid{centre, (tl.u + tr.u + bl.u + br.u) / 4, (tl.v + tr.v + bl.v + br.v) / 4};
-                const TNode t = mean(tl, tr, top), b = mean(bl, br, bottom), l = mean(tl, bl, left),
-                            r = mean(tr, br, right);
-                at(i + half, j + half) = mid;
-                at(i + half, j) = t;
-                at(i + half, j + step) = b;
-                at(i, j + half) = l;
-                at(i + step, j + half) = r;
-            }
-        }
-    }
-    const auto vertex = [&](int i, int j) {
-        const TNode& n = at(i, j);
-        return TMapVertex{n.p.x, n.p.y, n.u, n.v};
-    };
-    for (int j = 0; j < c; ++j)
-        for (int i = 0; i < c; ++i)
-            (void)FillQuad<D>(dst, src, nullptr, 0, 0,
-                              QuadOf(vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1), vertex(i, j + 1)), options);
-    return true;
-}
-
-template <class D>
-void CornerOf(const TCornerMapper& m, typename D::Image& dst, const typename D::Image& src, const TMapQuad& quad,
-              const TMapOptions& options)
-{
-    if (m.perspective && TPerspectiveMapper{m.depth}.Draw(dst, src, quad, options))
-        return;
-    TQuadGridMapper{m.cellsPerSide}.Draw(dst, src, quad, options);
-}
-
-template <class D>
-void MeshOf(const TMeshMapper& m, typename D::Image& dst, const typename D::Image& src, const TMeshRows& rows,
-            const TMapOptions& options)
-{
-    const int n = m.cellsPerSide;
-    const int rowCount = static_cast<int>(rows.size());
-    if (rowCount < 2 || n <= 0)
-        return;
-    int columns = static_cast<int>(rows[0].size());
-    for (const auto& row : rows)
-        columns = std::min(columns, static_cast<int>(row.size()));
-    if (columns < 2)
-        return;
-    // A mesh point, extrapolated linearly one step past each edge.
-    const auto inRow = [&](int r, int c) -> TPointD {
-        const auto& row = rows[static_cast<std::size_t>(r)];
-        if (c < 0)
-            return TPointD{2 * row[0].x - row[1].x, 2 * row[0].y - row[1].y};
-        if (c >= columns) {
-            const TMapVertex& a = row[static_cast<std::size_t>(columns - 1)];
-            const TMapVertex& b = row[static_cast<std::size_t>(columns - 2)];
-            return TPointD{2 * a.x - b.x, 2 * a.y - b.y};
-        }
-        return TPointD{row[static_cast<std::size_t>(c)].x, row[static_cast<std::size_t>(c)].y};
-    };
-    const auto point = [&](int r, int c) -> TPointD {
-        if (r < 0) {
-            const TPointD a = inRow(0, c), b = inRow(1, c);
-            return TPointD{2 * a.x - b.x, 2 * a.y - b.y};
-        }
-        if (r >= rowCount) {
-            const TPointD a = inRow(rowCount - 1, c), b = inRow(rowCount - 2, c);
-            return TPointD{2 * a.x - b.x, 2 * a.y - b.y};
-        }
-        return inRow(r, c);
-    };
-    std::vector<TMapVertex> grid(static_cast<std::size_t>(n + 1) * (n + 1));
-    for (int r = 0; r + 1 < rowCount; ++r) {
-        for (int i = 0; i + 1 < columns; ++i) {
-            TPointD block[4][4];
-            for (int a = 0; a < 4; ++a)
-                for (int b = 0; b < 4; ++b)
-                    block[a][b] = point(r - 1 + a, i - 1 + b);
-            const TMapVertex& origin = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
-            const double du = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i + 1)].u - origin.u;
-            const double dv = rows[static_cast<std::size_t>(r + 1)][static_cast<std::size_t>(i)].v - origin.v;
-            for (int a = 0; a <= n; ++a) {
-                TPointD across[4];
-                for (int k = 0; k < 4; ++k)
-                    CatmullRomPoint(across[k], block[k][0], block[k][1], block[k][2], block[k][3],
-                                    static_cast<double>(a) / n);
-                for (int b = 0; b <= n; ++b) {
-                    TPointD p;
-                    CatmullRomPoint(p, across[0], across[1], across[2], across[3], static_cast<double>(b) / n);
-                    grid[static_cast<std::size_t>(b) * (n + 1) + a] =
-                        TMapVertex{p.x, p.y, origin.u + a * du / n, origin.v + b * dv / n};
-                }
-            }
-            const auto g = [&](int a, int b) -> const TMapVertex& {
-                return grid[static_cast<std::size_t>(b) * (n + 1) + a];
-            };
-            for (int b = 1; b <= n; ++b)
-                for (int a = 0; a < n; ++a)
-                    (void)FillQuad<D>(dst, src, nullptr, 0, 0,
-                                      QuadOf(g(a, b - 1), g(a + 1, b - 1), g(a + 1, b), g(a, b)), options);
-        }
-    }
 }
 
 } // namespace
@@ -793,7 +649,7 @@ bool MapQuad32ToImage(CImage32& dst, TPaintOp32& op, const TiledImage32& src, co
 {
     if (quad.count < 3 || !ClearSource32IsNoOp(op.mode))
         return false;
-    const CQuadSpans rows(quad, dst.width, dst.height, options.interpolation);
+    const CQuadSpans rows(quad, dst.width, dst.height, options);
     CBandSampler32 sampler(src, options.interpolation);
     std::vector<TQuadSpan> spans;
     TBpp32 painted[kTileSize];
@@ -843,85 +699,44 @@ bool MapAffine32(TiledImage32& dst, double cx, double cy, double angle, double s
     return AffineOf<TDepth32>(dst, cx, cy, angle, sx, sy, flipped, src, options);
 }
 
-TMapVertex TQuadGridMapper::NodeAt(const TMapQuad& quad, int i, int j) const
+TQuadExtent QuadExtent(const TMapQuad& quad)
 {
-    const double s = static_cast<double>(i) / cellsPerSide, t = static_cast<double>(j) / cellsPerSide;
-    const TMapVertex* v = quad.vertices;
-    const auto mix = [&](double a0, double a1, double a2, double a3) {
-        return (1 - t) * ((1 - s) * a0 + s * a1) + t * ((1 - s) * a3 + s * a2);
-    };
-    return TMapVertex{mix(v[0].x, v[1].x, v[2].x, v[3].x), mix(v[0].y, v[1].y, v[2].y, v[3].y),
-                      mix(v[0].u, v[1].u, v[2].u, v[3].u), mix(v[0].v, v[1].v, v[2].v, v[3].v)};
+    TQuadExtent e;
+    if (quad.count <= 0)
+        return e;
+    e.minX = e.maxX = quad.vertices[0].x;
+    e.minY = e.maxY = quad.vertices[0].y;
+    for (int i = 1; i < quad.count; ++i) {
+        e.minX = std::min(e.minX, quad.vertices[i].x);
+        e.maxX = std::max(e.maxX, quad.vertices[i].x);
+        e.minY = std::min(e.minY, quad.vertices[i].y);
+        e.maxY = std::max(e.maxY, quad.vertices[i].y);
+    }
+    return e;
 }
 
-void TQuadGridMapper::Draw(TiledImage1& d, const TiledImage1& s, const TMapQuad& q, const TMapOptions& o) const
+bool QuadMeetsImage(const TQuadExtent& e, int width, int height)
 {
-    GridOf<TDepth1>(*this, d, s, q, o);
-}
-void TQuadGridMapper::Draw(TiledImage8& d, const TiledImage8& s, const TMapQuad& q, const TMapOptions& o) const
-{
-    GridOf<TDepth8>(*this, d, s, q, o);
-}
-void TQuadGridMapper::Draw(TiledImage32& d, const TiledImage32& s, const TMapQuad& q, const TMapOptions& o) const
-{
-    GridOf<TDepth32>(*this, d, s, q, o);
+    // A row centre lies at y + 0.5 (and a little below) for 0 <= y < height;
+    // a span reaches pixel x only from an edge crossing left of x + 1 and
+    // one right of x.
+    return width > 0 && height > 0 && e.maxY >= 0.0 && e.minY < height && e.maxX > 0.0 && e.minX < width;
 }
 
-bool TPerspectiveMapper::Draw(TiledImage1& d, const TiledImage1& s, const TMapQuad& q, const TMapOptions& o) const
+void MapQuadList(TiledImage1& dst, const TiledImage1& src, const std::vector<TMapQuad>& quads,
+                  const TMapOptions& options)
 {
-    return PerspectiveOf<TDepth1>(*this, d, s, q, o);
+    FillQuadList<TDepth1>(dst, src, nullptr, 0, 0, quads.data(), quads.size(), options);
 }
-bool TPerspectiveMapper::Draw(TiledImage8& d, const TiledImage8& s, const TMapQuad& q, const TMapOptions& o) const
+void MapQuadList(TiledImage8& dst, const TiledImage8& src, const std::vector<TMapQuad>& quads,
+                  const TMapOptions& options)
 {
-    return PerspectiveOf<TDepth8>(*this, d, s, q, o);
+    FillQuadList<TDepth8>(dst, src, nullptr, 0, 0, quads.data(), quads.size(), options);
 }
-bool TPerspectiveMapper::Draw(TiledImage32& d, const TiledImage32& s, const TMapQuad& q, const TMapOptions& o) const
+void MapQuadList(TiledImage32& dst, const TiledImage32& src, const std::vector<TMapQuad>& quads,
+                   const TMapOptions& options)
 {
-    return PerspectiveOf<TDepth32>(*this, d, s, q, o);
-}
-
-void TCornerMapper::Draw(TiledImage1& d, const TiledImage1& s, const TMapQuad& q, const TMapOptions& o) const
-{
-    CornerOf<TDepth1>(*this, d, s, q, o);
-}
-void TCornerMapper::Draw(TiledImage8& d, const TiledImage8& s, const TMapQuad& q, const TMapOptions& o) const
-{
-    CornerOf<TDepth8>(*this, d, s, q, o);
-}
-void TCornerMapper::Draw(TiledImage32& d, const TiledImage32& s, const TMapQuad& q, const TMapOptions& o) const
-{
-    CornerOf<TDepth32>(*this, d, s, q, o);
-}
-
-void TMeshMapper::Draw(TiledImage1& d, const TiledImage1& s, const TMeshRows& r, const TMapOptions& o) const
-{
-    MeshOf<TDepth1>(*this, d, s, r, o);
-}
-void TMeshMapper::Draw(TiledImage8& d, const TiledImage8& s, const TMeshRows& r, const TMapOptions& o) const
-{
-    MeshOf<TDepth8>(*this, d, s, r, o);
-}
-void TMeshMapper::Draw(TiledImage32& d, const TiledImage32& s, const TMeshRows& r, const TMapOptions& o) const
-{
-    MeshOf<TDepth32>(*this, d, s, r, o);
-}
-
-bool PerspectiveSplit(const TPointD& tl, const TPointD& tr, const TPointD& bl, const TPointD& br,
-                      TPointD& outCentre, TPointD& outTop, TPointD& outBottom, TPointD& outLeft,
-                      TPointD& outRight)
-{
-    if (!IntersectSnapped(LineOf(tl, br), LineOf(tr, bl), outCentre))
-        return false;
-    TPointD vp;
-    if (!VanishingPoint(tl, bl, tr, br, outCentre, vp))
-        return false;
-    const TLineD towards = LineOf(outCentre, vp);
-    if (!IntersectSnapped(towards, LineOf(tl, tr), outTop) || !IntersectSnapped(towards, LineOf(bl, br), outBottom))
-        return false;
-    if (!VanishingPoint(tl, tr, bl, br, outCentre, vp))
-        return false;
-    const TLineD across = LineOf(outCentre, vp);
-    return IntersectSnapped(across, LineOf(tl, bl), outLeft) && IntersectSnapped(across, LineOf(tr, br), outRight);
+    FillQuadList<TDepth32>(dst, src, nullptr, 0, 0, quads.data(), quads.size(), options);
 }
 
 std::uint8_t CubicInterpolate8(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, float t)

@@ -46,6 +46,12 @@ struct TMapOptions {
     std::uint8_t opacity = 255;
     int interpolation = 0;       // 0 nearest, 1 bilinear, 2 bicubic
     bool wrap = false;           // not read by these kernels
+    // Source coordinate (u, v) is read at (u + sourceX, v + sourceY) of the
+    // source store: an image that lies inside a larger store, shifted by
+    // whole pixels exactly (the 16.16 positions move, their fractions stay).
+    // The plain transform still takes its size from the store.
+    int sourceX = 0;
+    int sourceY = 0;
 };
 
 // A mesh: rows of vertices, one per mesh column.
@@ -59,6 +65,29 @@ bool MapQuad8(TiledImage8& dst, const TiledImage8& src, const TiledImage8* mask,
               const TMapQuad& quad, const TMapOptions& options);
 bool MapQuad32(TiledImage32& dst, const TiledImage32& src, const TiledImage8* mask, int maskX, int maskY,
                const TMapQuad& quad, const TMapOptions& options);
+
+// Quads filled in list order, as one quad after another would be (a pixel
+// two pieces reach takes both, the later over the earlier). Rows are shared
+// out over the cores by destination tile rows for large lists.
+void MapQuadList(TiledImage1& dst, const TiledImage1& src, const std::vector<TMapQuad>& quads,
+                 const TMapOptions& options);
+void MapQuadList(TiledImage8& dst, const TiledImage8& src, const std::vector<TMapQuad>& quads,
+                 const TMapOptions& options);
+void MapQuadList(TiledImage32& dst, const TiledImage32& src, const std::vector<TMapQuad>& quads,
+                 const TMapOptions& options);
+
+// The bounds of a quad's vertices.
+struct TQuadExtent {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+TQuadExtent QuadExtent(const TMapQuad& quad);
+// False when a quad of these bounds cannot reach a pixel of a width x height
+// destination: wholly above, below, left or right of it, it meets no row
+// centre there and leaves every span empty.
+bool QuadMeetsImage(const TQuadExtent& extent, int width, int height);
 
 // The quad of a 32-bit source drawn straight onto a plain image through op:
 // the bytes MapQuad32 into an empty store of the image's size and a blit of

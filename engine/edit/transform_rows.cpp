@@ -33,10 +33,14 @@ VORN_XFORM_AVX2 __m256i SpanLanes(int start, int step)
 
 #define VORN_XFORM_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
 
-// The row eight pixels at a time while eight are left: row(i, uu, vv) with
-// the positions of pixels i .. i + 7 in the lanes. Gives the pixels done.
-template <class TRow>
-VORN_XFORM_AVX2 int EightAtATime(int count, int u, int v, int du, int dv, TRow&& row)
+// The row eight pixels at a time: pixel(uu, vv) gives the eight results of
+// the positions in the lanes. The last group of fewer than eight repeats the
+// last position in its spare lanes, which are computed but not stored: each
+// lane is worked out on its own, so the stored ones are what they would be
+// in a full group, and a short span (the pieces of a mesh or a subdivided
+// quad, a tile column's part of a row) needs no pixel-by-pixel tail.
+template <class TPixel>
+VORN_XFORM_AVX2 void EightAtATime(TBpp32* out, int count, int u, int v, int du, int dv, TPixel&& pixel)
 {
     int i = 0;
     __m256i uu = SpanLanes(u, du);
@@ -44,11 +48,20 @@ VORN_XFORM_AVX2 int EightAtATime(int count, int u, int v, int du, int dv, TRow&&
     const __m256i du8 = _mm256_set1_epi32(du * 8);
     const __m256i dv8 = _mm256_set1_epi32(dv * 8);
     for (; i + 8 <= count; i += 8) {
-        row(i, uu, vv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixel(uu, vv));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
-    return i;
+    const int rest = count - i;
+    if (rest <= 0)
+        return;
+    const __m256i lanes = _mm256_min_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(rest - 1));
+    const __m256i su = _mm256_add_epi32(_mm256_set1_epi32(u + du * i), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    const __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(v + dv * i), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+    alignas(32) TBpp32 last[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), pixel(su, sv));
+    for (int k = 0; k < rest; ++k)
+        out[i + k] = last[k];
 }
 
 // Flat indices of the pixels (x, y) of eight lanes, relative to base.
@@ -265,7 +278,7 @@ __attribute__((target("avx2"))) void BilinearSpan32Avx2(const TFlatSource32& s, 
     const __m256i byte = _mm256_set1_epi32(255);
     const __m256i zero = _mm256_setzero_si256();
     const TBpp32* below = s.base + s.stride;
-    const int done = EightAtATime(count, u, v, du, dv, [&](int i, __m256i uu, __m256i vv) VORN_XFORM_AVX2_LAMBDA {
+    EightAtATime(out, count, u, v, du, dv, [&](__m256i uu, __m256i vv) VORN_XFORM_AVX2_LAMBDA {
         const __m256i index = FlatIndex(s, _mm256_srai_epi32(uu, 16), _mm256_srai_epi32(vv, 16));
         const __m256i p[4] = {Gather(s.base, index), Gather(s.base + 1, index), Gather(below, index),
                               Gather(below + 1, index)};
@@ -298,9 +311,8 @@ __attribute__((target("avx2"))) void BilinearSpan32Avx2(const TFlatSource32& s, 
         mean = _mm256_or_si256(mean, _mm256_cvttps_epi32(_mm256_div_ps(sums[0], divisor)));
         mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[1], divisor)), 8));
         mean = _mm256_or_si256(mean, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(sums[2], divisor)), 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(empty, mean));
+        return _mm256_andnot_si256(empty, mean);
     });
-    BilinearSpan32Scalar(s, out + done, count - done, u + du * done, v + dv * done, du, dv);
 }
 
 __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, TBpp32* out, int count, int u, int v,
@@ -310,7 +322,7 @@ __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, T
 #pragma clang fp contract(off)
 #endif
     const __m256i one = _mm256_set1_epi32(1);
-    const int done = EightAtATime(count, u, v, du, dv, [&](int i, __m256i uu, __m256i vv) VORN_XFORM_AVX2_LAMBDA {
+    EightAtATime(out, count, u, v, du, dv, [&](__m256i uu, __m256i vv) VORN_XFORM_AVX2_LAMBDA {
         const __m256i index = FlatIndex(s, _mm256_sub_epi32(_mm256_srai_epi32(uu, 16), one),
                                         _mm256_sub_epi32(_mm256_srai_epi32(vv, 16), one));
         const TLaneTaps across = LaneTaps(Fraction(uu));
@@ -324,9 +336,8 @@ __attribute__((target("avx2"))) void BicubicSpan32Avx2(const TFlatSource32& s, T
             FourTaps(row, at, p);
             rows[j] = Cubic8(p[0], p[1], p[2], p[3], across);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Cubic8(rows[0], rows[1], rows[2], rows[3], down));
+        return Cubic8(rows[0], rows[1], rows[2], rows[3], down);
     });
-    BicubicSpan32Scalar(s, out + done, count - done, u + du * done, v + dv * done, du, dv);
 }
 
 TSpanSampler32 NearestSpan32()

@@ -162,7 +162,10 @@ TRowBand RowBand(int height, int count, int index)
 
 int IdealThreadCount()
 {
-    return std::max(1, QThread::idealThreadCount());
+    // Qt asks the system (it reads /sys/devices/system/cpu/online) on every
+    // call, and loops ask here per tile or per quad: the count is taken once.
+    static const int count = std::max(1, QThread::idealThreadCount());
+    return count;
 }
 
 int ParallelThreadCount()
@@ -172,7 +175,7 @@ int ParallelThreadCount()
 
 int WorkerCount4To12()
 {
-    return std::clamp(QThread::idealThreadCount(), 4, TParallelFuncParam::kSlotCount);
+    return std::clamp(IdealThreadCount(), 4, TParallelFuncParam::kSlotCount);
 }
 
 bool IsMultithreadingEnabled()

@@ -63,7 +63,8 @@ int RowBandCount(int height);
 // the first height % count bands one row taller.
 TRowBand RowBand(int height, int count, int index);
 
-// Worker counts; each asks Qt's ideal thread count anew.
+// Worker counts, from Qt's ideal thread count taken at the first call (the
+// processors a run may use do not change under it).
 int IdealThreadCount();      // at least 1
 int ParallelThreadCount();   // IdealThreadCount limited to 12
 int WorkerCount4To12();      // the ideal thread count clamped to 4..12

@@ -36,6 +36,15 @@ template <class TBody>
 void ParallelForIndices(int count, int maxWorkers, TBody&& body, TProgressCallback progress = nullptr)
 {
     const int workers = ParallelWorkersFor(count, maxWorkers);
+    if (workers <= 1) {
+        // Small loops (a quad of a subdivided map, a band of one strip) run
+        // without the pool's records and locks.
+        for (int i = 0; i < count; ++i) {
+            body(0, i);
+            ReportProgress(progress, i + 1, count);
+        }
+        return;
+    }
     std::atomic<int> next{0};
     struct TTask {
         std::atomic<int>* next;

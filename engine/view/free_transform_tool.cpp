@@ -339,7 +339,10 @@ int PressTransform(CMangaToolController& controller, double x, double y)
     } else {
         hit.outside = 1;
     }
-    return UpdateFlags::CHILD_R;
+    // Taking a handle changes nothing shown; the switch to free corners
+    // redrew the view and reported the area itself. A relayout here would
+    // render the whole page twice more.
+    return 0;
 }
 
 int MoveTransform(CMangaToolController& controller, double x, double y, double prevX, double prevY, bool pressed)
@@ -367,7 +370,8 @@ int ReleaseTransform(CMangaToolController& controller, double x, double y)
     (void)HitTestTransform(controller, static_cast<int>(x), static_cast<int>(y), hit, false);
     hit.onHandle = hit.inside = hit.outside = 0;
     hit.handle = -1;
-    return UpdateFlags::CHILD_R;
+    // The resting picture was rendered and reported above.
+    return 0;
 }
 
 } // namespace vorn

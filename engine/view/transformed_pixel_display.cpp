@@ -2,7 +2,7 @@
 
 #include "engine/document/manga_layer.h"
 #include "engine/edit/free_transform.h"
-#include "engine/edit/layer_transform_command.h"
+#include "engine/edit/floating_draw.h"
 #include "engine/image/tiled_draw.h"
 
 #include <cmath>
@@ -38,9 +38,12 @@ void DrawMovingPixels(const CFreeTransform& transform, int kind, int layerX, int
 {
     const double dx = std::floor(transform.GetDragX(constrained) + 0.5);
     const double dy = std::floor(transform.GetDragY(constrained) + 0.5);
-    const int tx = static_cast<int>((layerX + (transform.floatOriginX - place.area.x) + dx) * place.scale);
-    const int ty = static_cast<int>((layerY + (transform.floatOriginY - place.area.y) + dy) * place.scale) +
-                   place.yOffset;
+    // The float stores start at (floatOriginX - storeX, ...) of the layer
+    // and read 0 around the lifted pixels.
+    const int originX = transform.floatOriginX - transform.storeX;
+    const int originY = transform.floatOriginY - transform.storeY;
+    const int tx = static_cast<int>((layerX + (originX - place.area.x) + dx) * place.scale);
+    const int ty = static_cast<int>((layerY + (originY - place.area.y) + dy) * place.scale) + place.yOffset;
     const unsigned level = place.level;
     switch (kind) {
     case kLayer32bpp:

@@ -269,6 +269,9 @@ private:
     // After a release on a floating transform: the bars follow it (the mesh
     // grid is fixed from the first release on).
     void transformReleased();
+    // After a transform was applied or put back: the bars hidden, one
+    // relayout at the final size, the panels refreshed with `flags`.
+    void showTransformEnded(int flags);
     // The monitor's profile, when one is known, as the colour manager's
     // output profile; its use as the main window's setting says.
     void applyDisplayProfile();
@@ -317,6 +320,9 @@ private:
     int paintTimeMs = 0;
     int cacheSerial = -1;
     bool fullRedraw = false;
+    // The view was rendered whole just before the full repaint that
+    // follows: the paint only shows it.
+    bool displayJustRendered = false;
     bool partialRedraw = false;
     bool brushPreviewPending = false;
     bool brushPreviewCentred = false;

@@ -156,7 +156,11 @@ void WidgetChild::updateLayout()
     view.commands->Resize(std::max(w - kScrollBarThickness, 1), std::max(h - kScrollBarThickness, 1));
     view.UpdateScrollBars();
     view.Redraw();
+    // The repaint shows this render instead of making the same one again;
+    // a repaint that does not come at once renders when it comes.
+    displayJustRendered = true;
     requestFullRepaint();
+    displayJustRendered = false;
 }
 
 void WidgetChild::resizeEvent(QResizeEvent*)
@@ -395,7 +399,7 @@ void WidgetChild::paintEvent(QPaintEvent* event)
     const bool circle = isBrushCircleShown();
     if (fullRedraw) {
         fullRedraw = false;
-        if (!partialRedraw && !brushPreviewPending) {
+        if (!partialRedraw && !brushPreviewPending && !displayJustRendered) {
             vorn::TRedrawOptions options = vorn::MakeRedrawOptions(false, false, true, true, true, true);
             view.RedrawWithOptions(options);
         }

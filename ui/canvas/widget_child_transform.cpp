@@ -11,12 +11,30 @@
 #include "engine/view/tool_controller.h"
 #include "platform/wait_cursor.h"
 
+#include <QCoreApplication>
 
 namespace {
 
 constexpr int kPanelsAfterPutBack = UpdateFlags::LAYER | UpdateFlags::NAVI_R;
 
 } // namespace
+
+void WidgetChild::showTransformEnded(int flags)
+{
+    // The bars go first and their room goes back to the document area at
+    // once, not at the next pass of the event loop: one relayout then shows
+    // the result at the final size, where a relayout before the bars went
+    // would render the whole page again right after.
+    const QSize before = size();
+    if (mainWindow && !isTransformFloating()) {
+        mainWindow->hideTransformBars();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    if (size() == before)
+        updateLayout();
+    if (mainWindow)
+        mainWindow->updatePanels(flags & ~(UpdateFlags::CHILD | UpdateFlags::CHILD_R));
+}
 
 bool WidgetChild::isTransformFloating() const
 {
@@ -40,12 +58,7 @@ void WidgetChild::applyTransform()
     // The resampling the floating pixels are shown with, which the bars set:
     // what the user saw is what the layer receives.
     const int interpolation = view.compositor->interpolation;
-    const int flags = vorn::TransformLayer(engine.Tools()->EditContext(), *view.freeTransform, interpolation);
-    if (mainWindow)
-        mainWindow->updatePanels(flags);
-    updateLayout();
-    if (mainWindow && !isTransformFloating())
-        mainWindow->hideTransformBars();
+    showTransformEnded(vorn::TransformLayer(engine.Tools()->EditContext(), *view.freeTransform, interpolation));
 }
 
 void WidgetChild::finishTransform(bool)
@@ -54,11 +67,7 @@ void WidgetChild::finishTransform(bool)
         return;
     const vorn::CWaitCursorScope wait;
     engine.View()->freeTransform->CancelFloat(*engine.Document());
-    updateLayout();
-    if (mainWindow) {
-        mainWindow->updatePanels(kPanelsAfterPutBack);
-        mainWindow->hideTransformBars();
-    }
+    showTransformEnded(kPanelsAfterPutBack);
 }
 
 void WidgetChild::transformReleased()

@@ -3,6 +3,7 @@
 #include "edit_fixture.h"
 
 #include "engine/edit/free_transform.h"
+#include "engine/edit/floating_draw.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/history/undo_redo_step.h"

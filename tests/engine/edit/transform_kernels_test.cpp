@@ -1,7 +1,8 @@
-// The resampling kernels of the free transform: identity in every mode, the
-// cubic interpolators, the perspective midpoints against the homography
-// through the corners, 1-bit sampling, and (with python3-opencv) pixels
-// against OpenCV's warpPerspective and warpAffine.
+// The resampling kernels of the free transform: quad lists against their
+// quads filled one by one, identity in every mode, the cubic interpolators,
+// the perspective midpoints against the homography through the corners,
+// 1-bit sampling, and (with python3-opencv) pixels against OpenCV's
+// warpPerspective and warpAffine.
 #include "engine/edit/transform_kernels.h"
 
 #include "python_peer.h"
@@ -89,6 +90,66 @@ TEST(TransformKernels, RowPaintedSpansEqualPixelByPixelWrites)
                         EXPECT_EQ(rows.FindTile(col, row) != nullptr, pixels.FindTile(col, row) != nullptr)
                             << col << "," << row;
             }
+}
+
+// A list of pieces is filled over the cores by destination tile rows, yet
+// must leave what filling its quads one after another leaves: pieces that
+// overlap blend in list order (translucent sources make the order show),
+// tiles are made by the same first write, and pieces wholly or partly
+// beside the destination change nothing more. Every depth and resampling,
+// on a destination large enough to be shared out.
+TEST(TransformKernels, QuadListsEqualTheirQuadsFilledOneAfterAnother)
+{
+    const int w = 700, h = 650;
+    std::mt19937 rng(31);
+    TiledImage32 s32;
+    TiledImage8 s8;
+    TiledImage1 s1;
+    ASSERT_TRUE(s32.Resize(90, 70) && s8.Resize(90, 70) && s1.Resize(90, 70));
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) {
+            const std::uint32_t r = rng();
+            const std::uint32_t a = r % 3 == 0 ? 0u : (r >> 24) | 0x20u;
+            s32.SetPixel(x, y, a == 0 ? 0u : (a << 24) | (rng() & 0xffffff));
+            s8.SetPixel(x, y, static_cast<std::uint8_t>(r >> 8));
+            s1.SetPixel(x, y, static_cast<std::uint8_t>((r >> 3) & 1));
+        }
+    std::vector<TMapQuad> quads;
+    std::uniform_real_distribution<double> at(-150.0, 820.0), size(20.0, 400.0), turn(0.0, 6.3);
+    for (int i = 0; i < 60; ++i) {
+        const double cx = at(rng), cy = at(rng), half = size(rng) / 2, a = turn(rng);
+        const double c = std::cos(a) * half, sn = std::sin(a) * half;
+        const double xy[4][2] = {{cx - c + sn, cy - sn - c}, {cx + c + sn, cy + sn - c}, {cx + c - sn, cy + sn + c},
+                                 {cx - c - sn, cy - sn + c}};
+        quads.push_back(Quad(xy, 90, 70));
+    }
+    const double beside[4][2] = {{-90, 10}, {-5, 10}, {-5, 90}, {-90, 90}};
+    quads.push_back(Quad(beside, 90, 70));
+    for (int interpolation = 0; interpolation <= 2; ++interpolation) {
+        SCOPED_TRACE(interpolation);
+        TMapOptions o;
+        o.interpolation = interpolation;
+        o.opacity = 200;
+        TiledImage32 l32, q32;
+        TiledImage8 l8, q8;
+        TiledImage1 l1, q1;
+        ASSERT_TRUE(l32.Resize(w, h) && q32.Resize(w, h) && l8.Resize(w, h) && q8.Resize(w, h) &&
+                    l1.Resize(w, h) && q1.Resize(w, h));
+        MapQuadList(l32, s32, quads, o);
+        MapQuadList(l8, s8, quads, o);
+        MapQuadList(l1, s1, quads, o);
+        for (const TMapQuad& q : quads) {
+            ASSERT_TRUE(MapQuad32(q32, s32, nullptr, 0, 0, q, o));
+            ASSERT_TRUE(MapQuad8(q8, s8, nullptr, 0, 0, q, o));
+            ASSERT_TRUE(MapQuad1(q1, s1, nullptr, 0, 0, q, o));
+        }
+        ExpectSame(l32, q32, "32");
+        ExpectSame(l8, q8, "8");
+        ExpectSame(l1, q1, "1");
+        for (int row = 0; row < l32.tilesDown; ++row)
+            for (int col = 0; col < l32.tilesAcross; ++col)
+                EXPECT_EQ(l32.FindTile(col, row) != nullptr, q32.FindTile(col, row) != nullptr) << col << "," << row;
+    }
 }
 
 TEST(TransformKernels, IdentityReproducesTheSourceInEveryMode)

@@ -240,6 +240,41 @@ TEST_F(FreeTransformToolTest, CtrlOnACornerFreesTheCornersAndEdges)
     EXPECT_DOUBLE_EQ(Transform().GetCorner(3).y, 81.0);
 }
 
+// Taking a handle changes nothing on screen and asks the window for no
+// relayout, which would render the whole page twice; the switch to free
+// corners and the release render the view themselves and report it whole,
+// so the window only repaints.
+TEST_F(FreeTransformToolTest, PressAndReleaseAskForNoRelayout)
+{
+    const int relayout = UpdateFlags::CHILD | UpdateFlags::CHILD_R;
+    const auto whole = [this] {
+        TRect r;
+        return Editor().PendingPaintBounds(r) && r.ContainsRect(TRect(0, 0, kEditorDocW, kEditorDocH));
+    };
+    for (const bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl);
+        SetUp();
+        PaintBlockAndLift();
+        View().patches.Clear();
+        CImage32 shown;
+        ASSERT_TRUE(shown.Assign(*View().displayImage));
+        if (ctrl)
+            Press(Qt::Key_Control);
+        EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 101, 81) & relayout, 0);
+        EXPECT_EQ(Transform().IsTransformMode(), ctrl);
+        if (ctrl)
+            EXPECT_TRUE(whole()) << "the switch to free corners was redrawn and reported";
+        else
+            EXPECT_EQ(MaxChannelDifference(*View().displayImage, shown), 0) << "nothing to show";
+        Mouse(QEvent::MouseMove, 111, 86);
+        View().patches.Clear();
+        EXPECT_EQ(Mouse(QEvent::MouseButtonRelease, 111, 86) & relayout, 0);
+        EXPECT_TRUE(whole()) << "the resting picture was rendered and reported";
+        if (ctrl)
+            Release(Qt::Key_Control);
+    }
+}
+
 TEST_F(FreeTransformToolTest, MeshPointsMoveAloneOrByTheirLinkedColumn)
 {
     PaintBlockAndLift(true);

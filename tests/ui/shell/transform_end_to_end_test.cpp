@@ -216,6 +216,35 @@ TEST_F(TransformEndToEndTest, EscapeAndCancelLeaveTheLayerUntouched)
     }
 }
 
+// OK and Cancel hand the bar's room back to the document area at once and
+// show the result at that size, so no later pass of the event loop renders
+// the page again: the view is the window's size and shows a fresh render.
+TEST_F(TransformEndToEndTest, TheEndShowsTheResultAtOnceAtTheFullSize)
+{
+    WidgetChild* child = openPainted();
+    ASSERT_NE(child, nullptr);
+    WidgetTransform& bar = *window->central->transformBar;
+    constexpr int kScrollBar = 20;
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "OK" : "Cancel");
+        window->ui->action_SelectTransform->trigger();
+        // The bar's layout settled, as it is once the user acts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_TRUE(child->isTransformFloating());
+        const int withBar = child->height();
+        transform(*child).offsetX += 9;
+        QTest::mouseClick(apply ? bar.okButton : bar.cancelButton, Qt::LeftButton);
+        EXPECT_FALSE(child->isTransformFloating());
+        EXPECT_GT(child->height(), withBar) << "the bar's room is back";
+        vorn::CMangaView& view = *child->editor().View();
+        EXPECT_EQ(view.GetHeight(), child->height() - kScrollBar);
+        vorn::CImage32 shown;
+        ASSERT_TRUE(shown.Assign(*view.displayImage));
+        view.Redraw();
+        EXPECT_EQ(maxDifference(shown, *view.displayImage), 0) << "what is shown is a fresh render";
+    }
+}
+
 TEST_F(TransformEndToEndTest, MeshBarSetsTheGridAndOkCommits)
 {
     WidgetChild* child = openPainted();
