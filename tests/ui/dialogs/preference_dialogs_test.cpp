@@ -108,7 +108,11 @@ TEST_F(PreferenceDialogsTest, BrushDialogGivesBackWhatItShowsAndKeepsTheCurveInR
     DialogEnvBrush dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Brush Environment Settings"));
     EXPECT_EQ(dialog.rightButtonCombo->itemText(1), QStringLiteral("Eyedropper"));
-    EXPECT_TRUE(dialog.mouseOnTabletCheck->text().startsWith(QStringLiteral("Use tablet and mouse at the same time.")));
+    // The table's text without its backspace, which a font draws as a mark.
+    EXPECT_EQ(dialog.mouseOnTabletCheck->text(),
+              QStringLiteral("Use tablet and mouse at the same time. \n (Unrecommended: For avoiding bugs.)"));
+    EXPECT_EQ(dialog.ignoreTabletCheck->text(),
+              QStringLiteral("Ignore tablet event \n (Unrecommended: Used to avoid performance issues)"));
 
     BrushEnvPreferences defaults;
     BrushEnvPreferences flipped;
