@@ -279,6 +279,9 @@ void WidgetColorInfo::onUiPixelRatioChanged()
         swatch->setFixedSize(s, s);
     (void)foreBack->image.Resize(s, s);
     (void)transparent->image.Resize(s, s);
+    // However low the dock is made, the rows keep their height: squeezed,
+    // the fields ran over the swatches and cut their letters.
+    setMinimumHeight(layout()->minimumSize().height());
 }
 
 void WidgetColorInfo::repaintSwatches()
@@ -297,7 +300,7 @@ WidgetColor::WidgetColor(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(info, 1);
     layout->addWidget(picker, 100);
-    setMinimumHeight(90);
+    keepInfoWhole();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(picker, &WidgetColorGradImage::mouseMoved, this, &WidgetColor::mouseMoved);
     connect(picker, &WidgetColorGradImage::mousePressed, this, &WidgetColor::mousePressed);
@@ -348,6 +351,13 @@ void WidgetColor::onColorChanged()
 void WidgetColor::onUiPixelRatioChanged()
 {
     info->onUiPixelRatioChanged();
+    keepInfoWhole();
+}
+
+void WidgetColor::keepInfoWhole()
+{
+    // 90 pixels, or what the swatches and the three fields need.
+    setMinimumHeight(std::max(90, layout()->minimumSize().height()));
 }
 
 void WidgetColor::attachTo(WindowServices& main)
