@@ -74,6 +74,7 @@ DialogEnvBrush::DialogEnvBrush(QWidget* parent) : PlacedDialog(&envBrushPosition
     curveRow->addStretch(10);
     rows->addLayout(curveRow);
 
+    alignPreferenceRows(rows);
     rows->addStretch();
     addOkCancelRow(this, rows);
 

@@ -279,9 +279,6 @@ void WidgetColorInfo::onUiPixelRatioChanged()
         swatch->setFixedSize(s, s);
     (void)foreBack->image.Resize(s, s);
     (void)transparent->image.Resize(s, s);
-    // However low the dock is made, the rows keep their height: squeezed,
-    // the fields ran over the swatches and cut their letters.
-    setMinimumHeight(layout()->minimumSize().height());
 }
 
 void WidgetColorInfo::repaintSwatches()
@@ -356,8 +353,12 @@ void WidgetColor::onUiPixelRatioChanged()
 
 void WidgetColor::keepInfoWhole()
 {
-    // 90 pixels, or what the swatches and the three fields need.
-    setMinimumHeight(std::max(90, layout()->minimumSize().height()));
+    // 90 pixels, or what the swatches and the three fields need. The layout
+    // ignores the column's height (it never asks the dock for more), so the
+    // least height is kept here: squeezed below it, the fields ran over the
+    // swatches and cut their letters.
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumHeight(std::max(90, info->layout()->minimumSize().height() + margins.top() + margins.bottom()));
 }
 
 void WidgetColor::attachTo(WindowServices& main)
