@@ -39,6 +39,8 @@ struct TMaterialState {
     // Polygon frame: vertices, closed implicitly.
     TPointList points;
     TBpp32 color = 0xff000000;
+    // Carried with the state and nothing more: no operation reads it and the
+    // native file does not store it. What an item offers follows its type.
     bool spareFlag = false;
     // Frame width in pixels.
     int fw = 1;

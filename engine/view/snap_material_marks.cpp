@@ -81,12 +81,15 @@ void CSnapOverlay::DrawMaterialMarks(CImage32& image, const CMangaLayer& layer) 
     buttonBarRect = TRect(static_cast<int>(ax - 2.5 * e), static_cast<int>(5.0 * s + ay), 5 * e, e);
     (void)image.FillRect(buttonBarRect.x, buttonBarRect.y, buttonBarRect.width, buttonBarRect.height, 0xffffffffu);
     const CMangaDocument* document = view->document;
+    // Rotation (button 0) turns bitmaps only; the properties (button 4) are
+    // a frame's border width and colour.
+    const bool isBitmap = item->type == kMaterialBitmap;
     const bool dim[kSnapOverlayIcons] = {
-        item->state.spareFlag,
+        !isBitmap,
         document != nullptr && !document->CanMoveMaterialUp(),
         document != nullptr && !document->CanMoveMaterialDown(),
         false,
-        !item->state.spareFlag,
+        isBitmap,
     };
     for (int i = 0; i < kSnapOverlayIcons; ++i) {
         const CImage32& icon = buttonIcons[i];

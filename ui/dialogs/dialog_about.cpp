@@ -3,6 +3,7 @@
 #include "app/app_version.h"
 #include "app/interface_utils.h"
 #include "ui/dialogs/dialog_debug.h"
+#include "ui/dialogs/item_view_fit.h"
 #include "ui/kit/widget_image.h"
 
 #include <QDialogButtonBox>
@@ -46,6 +47,9 @@ DialogAbout::DialogAbout(QWidget* parent) : QDialog(parent)
     libraries->setFocusPolicy(Qt::NoFocus);
     for (const LibraryEntry& entry : kLibraries)
         libraries->addItem(QString::fromLatin1(entry.name) + QStringLiteral(" - ") + QString::fromLatin1(entry.site));
+    // Every library with its address in full: the box takes the smallest
+    // size its layout allows, and the list would scroll otherwise.
+    libraries->setMinimumSize(itemViewFullSize(*libraries));
     layout->addWidget(libraries);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -40,6 +41,27 @@ QHBoxLayout* addPreferenceRow(QBoxLayout* rows, QWidget* label, QWidget* control
     row->addWidget(control, 20);
     rows->addLayout(row);
     return row;
+}
+
+void alignPreferenceRows(QBoxLayout* rows)
+{
+    QList<QWidget*> labels;
+    QList<QWidget*> controls;
+    for (int i = 0; i < rows->count(); ++i) {
+        auto* row = qobject_cast<QHBoxLayout*>(rows->itemAt(i)->layout());
+        if (!row || row->count() < 2 || !row->itemAt(0)->widget())
+            continue;
+        labels << row->itemAt(0)->widget();
+        if (row->count() == 2 && row->itemAt(1)->widget())
+            controls << row->itemAt(1)->widget();
+    }
+    for (const QList<QWidget*>& column : {labels, controls}) {
+        int width = 0;
+        for (const QWidget* w : column)
+            width = std::max(width, w->minimumSizeHint().width());
+        for (QWidget* w : column)
+            w->setMinimumWidth(std::max(w->minimumWidth(), width));
+    }
 }
 
 DialogEnv::DialogEnv(QWidget* parent) : PlacedDialog(&envPosition, parent)
@@ -86,6 +108,7 @@ DialogEnv::DialogEnv(QWidget* parent) : PlacedDialog(&envPosition, parent)
     autoSaveCheck = new QCheckBox(envText(51), this);
     addPreferenceRow(rows, new QLabel(envText(50), this), autoSaveCheck);
 
+    alignPreferenceRows(rows);
     rows->addStretch();
     addOkCancelRow(this, rows);
 

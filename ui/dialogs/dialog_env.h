@@ -31,6 +31,14 @@ struct EnvPreferences {
 // (stretch 20); the row is added to `rows` and returned.
 QHBoxLayout* addPreferenceRow(QBoxLayout* rows, QWidget* label, QWidget* control);
 
+// Lines the rows of `rows` up in two columns, once every row is added: each
+// row's first widget is at least as wide as the widest of them, and the
+// control of each label-and-control row as wide as the widest control, so
+// that the rows, alike in their least widths and stretches, divide the
+// dialog's width alike. A control too long for its third of the width (a
+// check box of two lines) no longer pushes its row's control column left.
+void alignPreferenceRows(QBoxLayout* rows);
+
 class DialogEnv : public PlacedDialog {
     Q_OBJECT
 public:

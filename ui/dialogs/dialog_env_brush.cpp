@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ namespace {
 RememberedDialogPosition envBrushPosition;
 
 constexpr int kPreferredBrushPageWidth = 500;
+
+// A table text as a control shows it: line breaks kept, any other control
+// character (one English text carries a backspace, which fonts draw as a
+// stray mark) left out.
+QString shownEnvText(int id)
+{
+    QString text = envText(id);
+    text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x09\\x0b-\\x1f\\x7f]")));
+    return text;
+}
 
 } // namespace
 
@@ -41,9 +52,9 @@ DialogEnvBrush::DialogEnvBrush(QWidget* parent) : PlacedDialog(&envBrushPosition
 
     nativePressureCheck = new QCheckBox(envText(34), this);
     addPreferenceRow(rows, new QLabel(envText(33), this), nativePressureCheck);
-    mouseOnTabletCheck = new QCheckBox(envText(35), this);
+    mouseOnTabletCheck = new QCheckBox(shownEnvText(35), this);
     addPreferenceRow(rows, new QLabel(QString(), this), mouseOnTabletCheck);
-    ignoreTabletCheck = new QCheckBox(envText(38), this);
+    ignoreTabletCheck = new QCheckBox(shownEnvText(38), this);
     addPreferenceRow(rows, new QLabel(QString(), this), ignoreTabletCheck);
 
     rightButtonLabel = new QLabel(envText(20), this);
@@ -63,6 +74,7 @@ DialogEnvBrush::DialogEnvBrush(QWidget* parent) : PlacedDialog(&envBrushPosition
     curveRow->addStretch(10);
     rows->addLayout(curveRow);
 
+    alignPreferenceRows(rows);
     rows->addStretch();
     addOkCancelRow(this, rows);
 

@@ -13,9 +13,11 @@
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QTimerEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <typeinfo>
 
 QHash<QString, RememberedDialogPosition> DialogFilterBase::windowPositions;
@@ -93,6 +95,20 @@ void DialogFilterBase::buildLayout()
     layout->addWidget(bottom);
     connect(buttons, &QDialogButtonBox::accepted, this, &DialogFilterBase::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DialogFilterBase::reject);
+    // A fixed width is at least what the controls and their texts need, the
+    // buttons at their full width, so a long caption or translation widens
+    // the dialog instead of being cut; a wrapped description then keeps the
+    // lines it needs at the width it got.
+    if (minimumWidth() == maximumWidth()) {
+        const QMargins margins = layout->contentsMargins();
+        const int buttonsWidth = bottom->sizeHint().width() + margins.left() + margins.right();
+        setFixedWidth(std::max({minimumWidth(), layout->totalMinimumSize().width(), buttonsWidth}));
+    }
+    layout->activate();
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->wordWrap() && label->width() > 0)
+            label->setMinimumHeight(std::max(label->minimumHeight(), label->heightForWidth(label->width())));
+    layout->activate();
 }
 
 void DialogFilterBase::showEvent(QShowEvent* event)

@@ -21,7 +21,13 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
+
+// Name, note and date of a preset, in pixels.
+constexpr int kPresetColumnWidths[3] = {200, 400, 180};
+constexpr int kPresetDateColumn = 2;
 
 QString text(int id)
 {
@@ -125,9 +131,8 @@ DialogRestoreDialogSettings::DialogRestoreDialogSettings(IDialogSettingRestorabl
     tableView->setSelectionModel(selection);
     buttonRemove->setText(text(28));
     model->setHorizontalHeaderLabels({text(24), text(25), text(27)});
-    const int widths[] = {200, 400, 180};
     for (int column = 0; column < 3; ++column)
-        tableView->setColumnWidth(column, widths[column]);
+        tableView->setColumnWidth(column, kPresetColumnWidths[column]);
     noFocusOnButtons(buttonBox);
     connect(buttonRemove, &QToolButton::clicked, this, &DialogRestoreDialogSettings::onItemRemoveClicked);
     connect(selection, &QItemSelectionModel::selectionChanged, this, &DialogRestoreDialogSettings::updateOkButton);
@@ -202,6 +207,11 @@ void DialogRestoreDialogSettings::createTableView()
         target->showPresetPreview(name, entry);
         tableView->setRowHeight(model->rowCount() - 1, rowHeight);
     }
+    // A date is one line: its column widens where the font needs more room
+    // than the column's usual width.
+    tableView->resizeColumnToContents(kPresetDateColumn);
+    tableView->setColumnWidth(kPresetDateColumn,
+                              std::max(kPresetColumnWidths[kPresetDateColumn], tableView->columnWidth(kPresetDateColumn)));
     selectFirstRow();
 }
 

@@ -6,8 +6,10 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_shortcut_input.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
+#include "ui/dialogs/item_view_fit.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListView>
@@ -15,7 +17,10 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTableWidget>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 DialogShortcut::DialogShortcut(QWidget* parent, AppContext* appContext)
     : QDialog(parent), context(appContext ? appContext : AppContext::instance())
@@ -45,13 +50,18 @@ void DialogShortcut::buildUi()
     categoryList->setModel(new QStringListModel(titles, categoryList));
     categoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     categoryList->setCurrentIndex(categoryList->model()->index(0, 0));
+    // The menu titles whole, in any language.
+    categoryList->setMinimumWidth(itemViewFullSize(*categoryList).width());
 
     actionTable = new QTableWidget(0, 2, this);
     actionTable->setObjectName(QStringLiteral("actionTable"));
     actionTable->setHorizontalHeaderLabels({UiText::shortcut(context, 7), UiText::shortcut(context, 8)});
     actionTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     actionTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    actionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The action column takes what the combinations leave; both are sized
+    // to the whole catalogue by fitTableToCatalogue.
+    actionTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    actionTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     actionTable->verticalHeader()->hide();
 
     editButton = new QPushButton(UiText::shortcut(context, 4), this);
@@ -113,21 +123,55 @@ void DialogShortcut::fillTable()
     actionTable->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         const ShortcutEntry& row = rows.at(r);
-        QString combination;
-        if (row.ctrl)
-            combination += QStringLiteral("Ctrl+");
-        if (row.shift)
-            combination += QStringLiteral("Shift+");
-        if (row.alt)
-            combination += QStringLiteral("Alt+");
-        combination += row.key;
         for (int column = 0; column < 2; ++column) {
-            auto* item = new QTableWidgetItem(column == 0 ? row.caption : combination);
+            auto* item = new QTableWidgetItem(column == 0 ? row.caption : combinationText(row));
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             actionTable->setItem(r, column, item);
         }
     }
+    fitTableToCatalogue();
     updateButtons();
+}
+
+QString DialogShortcut::combinationText(const ShortcutEntry& entry)
+{
+    QString combination;
+    if (entry.ctrl)
+        combination += QStringLiteral("Ctrl+");
+    if (entry.shift)
+        combination += QStringLiteral("Shift+");
+    if (entry.alt)
+        combination += QStringLiteral("Alt+");
+    return combination + entry.key;
+}
+
+void DialogShortcut::fitTableToCatalogue()
+{
+    // Each column is as wide as its longest text in any menu, its header's
+    // included, so no caption is cut whichever menu is shown (captions in
+    // some languages are long); the table, and with it the dialog, grows to
+    // hold both columns beside the scroll bar.
+    QList<ShortcutEntry> all;
+    context->shortcuts.entriesWithPrefix(QString(), all);
+    const QStyle* style = actionTable->style();
+    const QFontMetrics cells(actionTable->font());
+    // A cell's text has a margin on each side, and the grid takes a pixel.
+    const int cellMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, actionTable) + 1) +
+                           (actionTable->showGrid() ? 1 : 0);
+    QHeaderView* header = actionTable->horizontalHeader();
+    const QFontMetrics headers(header->font());
+    const int headerMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int widths[2] = {0, 0};
+    for (int column = 0; column < 2; ++column)
+        if (const QTableWidgetItem* item = actionTable->horizontalHeaderItem(column))
+            widths[column] = headers.horizontalAdvance(item->text()) + headerMargin;
+    for (const ShortcutEntry& entry : all) {
+        widths[0] = std::max(widths[0], cells.horizontalAdvance(entry.caption) + cellMargin);
+        widths[1] = std::max(widths[1], cells.horizontalAdvance(combinationText(entry)) + cellMargin);
+    }
+    header->resizeSection(1, widths[1]);
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, actionTable);
+    actionTable->setMinimumWidth(widths[0] + widths[1] + scrollBar + 2 * actionTable->frameWidth());
 }
 
 void DialogShortcut::updateButtons()

@@ -37,6 +37,9 @@ public slots:
 
 private:
     void buildUi();
+    // Both columns and the table wide enough for every row of the catalogue.
+    void fitTableToCatalogue();
+    static QString combinationText(const ShortcutEntry& entry);
     // The catalogue row the table's current row shows, or false.
     bool currentEntry(ShortcutEntry& outEntry) const;
 

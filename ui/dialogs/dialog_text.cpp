@@ -241,7 +241,7 @@ void DialogText::prepareNewText(bool antialias)
     vorn::TBpp32 fore = 0xff000000u;
     if (vorn::CEngineContext* context = vorn::GetEngineContext())
         fore = context->tools->ForeColor();
-    colorWidget->swatchColor = fore | 0xff000000u;
+    colorWidget->setSwatchColor(fore | 0xff000000u);
 }
 
 void DialogText::setTextStyle(const vorn::TTextStyle& style)
@@ -290,7 +290,7 @@ void DialogText::setTextStyle(const vorn::TTextStyle& style)
     italicCheck->setChecked(style.italic != 0);
     strikeCheck->setChecked(style.strike != 0);
     verticalCheck->setChecked(textEngine && textEngine->SupportsVertical() && style.column != 0);
-    colorWidget->swatchColor = style.color;
+    colorWidget->setSwatchColor(style.color);
     updateOkButton();
 }
 

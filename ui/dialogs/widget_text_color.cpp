@@ -29,6 +29,12 @@ WidgetTextColor::WidgetTextColor(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum, QSizePolicy::DefaultType));
 }
 
+void WidgetTextColor::setSwatchColor(vorn::TBpp32 colour)
+{
+    swatchColor = colour;
+    update();
+}
+
 void WidgetTextColor::resizeEvent(QResizeEvent* event)
 {
     const int h = event->size().height();
@@ -61,7 +67,7 @@ void WidgetTextColor::mousePressEvent(QMouseEvent*)
     QColor colour = QColor::fromRgba(swatchColor);
     if (!chooseColour || !chooseColour(colour))
         return;
-    swatchColor = colour.rgba();
+    setSwatchColor(colour.rgba());
     if (DialogText::currentDialog)
         DialogText::currentDialog->OnChangedNow();
 }

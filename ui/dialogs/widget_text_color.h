@@ -18,6 +18,10 @@ public:
     // 0xAARRGGBB, straight alpha; the dialog sets it before the swatch shows.
     vorn::TBpp32 swatchColor = 0xff000000u;
 
+    // The colour shown from now on: a swatch already on screen repaints
+    // (a chosen colour, a preset restored while the dialog is open).
+    void setSwatchColor(vorn::TBpp32 colour);
+
     // How a press asks for a colour: the program's colour dialog unless a
     // test puts another chooser here. Answers false when cancelled.
     static bool (*chooseColour)(QColor& inOut);

@@ -12,10 +12,12 @@
 #include "engine/support/polygon_fill.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,6 +33,27 @@ constexpr TBpp32 kChangedSizeColour = 0xffff4040u;
 int Scaled(double n)
 {
     return static_cast<int>(n * UiScale());
+}
+
+// Space kept between the size's column and the name.
+constexpr int kSizeNameGap = 3;
+
+// The size at its baseline point, narrowed to the room of its column where
+// its digits are wider (four bold digits are), so it never runs into the
+// name that starts after the column.
+void DrawSizeText(QPainter& painter, QPoint baseline, int room, const QString& text)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+    if (room <= 0 || width <= room) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    painter.save();
+    painter.translate(baseline);
+    painter.scale(static_cast<double>(room) / width, 1.0);
+    painter.drawText(QPoint(0, 0), text);
+    painter.restore();
 }
 
 QFont ListFont(int rowH, bool bold)
@@ -335,7 +358,8 @@ void CBrushListView::DrawBrushRow(int x, int y, int b, bool asSelected, bool asH
         painter.setFont(ListFont(rowH, asSelected));
         if (brush.size != brush.R)
             painter.setPen(QColor(255, 64, 64));
-        painter.drawText(QPoint(x + Scaled(22), y + Scaled(15)), QString::fromStdWString(sizeText));
+        DrawSizeText(painter, QPoint(x + Scaled(22), y + Scaled(15)), Scaled(54) - Scaled(22) - Scaled(kSizeNameGap),
+                     QString::fromStdWString(sizeText));
         painter.setPen(Qt::black);
         painter.drawText(QPoint(x + Scaled(54), y + Scaled(15)), QString::fromStdWString(brush.name));
     }

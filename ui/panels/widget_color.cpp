@@ -297,7 +297,7 @@ WidgetColor::WidgetColor(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(info, 1);
     layout->addWidget(picker, 100);
-    setMinimumHeight(90);
+    keepInfoWhole();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(picker, &WidgetColorGradImage::mouseMoved, this, &WidgetColor::mouseMoved);
     connect(picker, &WidgetColorGradImage::mousePressed, this, &WidgetColor::mousePressed);
@@ -348,6 +348,17 @@ void WidgetColor::onColorChanged()
 void WidgetColor::onUiPixelRatioChanged()
 {
     info->onUiPixelRatioChanged();
+    keepInfoWhole();
+}
+
+void WidgetColor::keepInfoWhole()
+{
+    // 90 pixels, or what the swatches and the three fields need. The layout
+    // ignores the column's height (it never asks the dock for more), so the
+    // least height is kept here: squeezed below it, the fields ran over the
+    // swatches and cut their letters.
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumHeight(std::max(90, info->layout()->minimumSize().height() + margins.top() + margins.bottom()));
 }
 
 void WidgetColor::attachTo(WindowServices& main)

@@ -146,6 +146,10 @@ public slots:
     // The palette list's active colour becomes the fore colour.
     void onColorChanged();
     void onUiPixelRatioChanged();
+
+private:
+    // The minimum height: at least what the fields beside the picker need.
+    void keepInfoWhole();
 };
 
 // The dock's content for the main window's dock factory.

@@ -110,6 +110,11 @@ WidgetMaterial::WidgetMaterial(const QString& settingsFolder, QWidget* parent)
     mTabBar->addTab(QIcon(QStringLiteral(":/images/material_tile.png")), MaterialText(10));
     mTabBar->addTab(QIcon(QStringLiteral(":/images/material_tone.png")), MaterialText(11));
     mTabBar->addTab(QIcon(QStringLiteral(":/images/material_item.png")), MaterialText(12));
+    // The three kinds side by side and whole in every language: the panel
+    // is never made narrower than its tabs, which would hide one behind
+    // scroll arrows.
+    mTabBar->setUsesScrollButtons(false);
+    mTabBar->setElideMode(Qt::ElideNone);
 
     mView->setModel(mModel);
     mView->setSelectionModel(mSelection);

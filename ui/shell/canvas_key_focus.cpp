@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QToolBar>
 
 namespace {
@@ -23,6 +24,16 @@ bool isTabKey(const QKeyEvent& key)
 bool isReturnKey(const QKeyEvent& key)
 {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+bool isEscapeKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Escape && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool isPointerPress(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
 }
 
 bool contains(const QWidget* outer, const QWidget* inner)
@@ -57,6 +68,14 @@ bool CanvasKeyFocus::belongsToMainWindow(const QWidget* widget) const
         return false;
     const QWidget* top = widget->window();
     return top == &main || qobject_cast<const QDockWidget*>(top) || qobject_cast<const QToolBar*>(top);
+}
+
+bool CanvasKeyFocus::isInTextField(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (isTextField(w))
+            return true;
+    return false;
 }
 
 QWidget* CanvasKeyFocus::panelOf(QWidget* widget) const
@@ -105,15 +124,50 @@ bool CanvasKeyFocus::handleTab(QWidget* focus, QEvent* event)
     return true;
 }
 
+void CanvasKeyFocus::handleRelease(QWidget* target, QWidget* focus)
+{
+    // What the press found holds the keys: a field the user was typing in,
+    // or a control the click itself focused. A field that took the focus
+    // during the click (clicked, or opened by a double click) keeps it.
+    const bool heldBefore = focus == focusAtPress;
+    focusAtPress = nullptr;
+    if (!belongsToMainWindow(focus) || isInTextField(target) || qobject_cast<QMenuBar*>(target))
+        return;
+    if (isTextField(focus) ? !heldBefore : !isCanvas(focus))
+        return;
+    giveKeysToCanvas(focus);
+}
+
+bool CanvasKeyFocus::isCanvas(const QWidget* widget) const
+{
+    DocumentWindow* window = main.currentChild();
+    const QWidget* canvas = window ? window->widget() : nullptr;
+    return canvas && contains(canvas, widget);
+}
+
 bool CanvasKeyFocus::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Hide)
+    const bool pointer = isPointerPress(type) || type == QEvent::MouseButtonRelease;
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Hide && !pointer)
         return false;
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
+    if (pointer) {
+        // A click comes from the window system to the widget under the
+        // pointer and, while ignored, goes on to its parents as a copy that is
+        // no longer spontaneous: only the first delivery counts. Clicks that
+        // a program sends itself are left alone.
+        if (!event->spontaneous() || !belongsToMainWindow(widget))
+            return false;
+        if (isPointerPress(type))
+            focusAtPress = focus;
+        else if (focus)
+            handleRelease(widget, focus);
+        return false;
+    }
     if (!focus || !belongsToMainWindow(widget))
         return false;
 
@@ -128,6 +182,15 @@ bool CanvasKeyFocus::eventFilter(QObject* watched, QEvent* event)
     const auto& key = *static_cast<QKeyEvent*>(event);
     if (widget == focus && isTabKey(key))
         return handleTab(focus, event);
+    // Escape leaves the field: claimed before the shortcut map and the
+    // canvas's own Escape see it, the key press hands the keys back.
+    if (widget == focus && isEscapeKey(key)) {
+        if (type == QEvent::ShortcutOverride)
+            event->accept();
+        else
+            giveKeysToCanvas(focus);
+        return true;
+    }
     // The field and its parents have had the key and let it go up to the
     // window: the value is taken, the keys are the canvas's again.
     if (type == QEvent::KeyPress && widget->isWindow() && isReturnKey(key))

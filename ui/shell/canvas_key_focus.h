@@ -8,12 +8,17 @@
 //   document's sub-window;
 // - Return or Enter in a field, once the field has taken its value, gives
 //   the keys back to the canvas;
+// - Escape in a field gives the keys back to the canvas, and so does a
+//   click on any other control of the window (a layer row, a tool button, a
+//   check box), whether or not that control takes the focus itself: only
+//   fields keep the keys, and a field a click focused keeps them;
 // - a panel or bar hidden while it holds the focus gives the focus to the
 //   canvas, where Qt would hand it on to the next widget of the focus chain:
 //   a field the user never clicked (whose selected text the next single-key
 //   shortcut would replace) or another document.
 // Application thread only; installed on the application by the main window.
 #include <QObject>
+#include <QPointer>
 
 class MainWindow;
 class QKeyEvent;
@@ -26,6 +31,8 @@ public:
     // A widget that takes typed text: a line edit, a spin box, an editable
     // combo box.
     static bool isTextField(const QWidget* widget);
+    // The widget is a text field or a part of one (a spin box's line edit).
+    static bool isInTextField(const QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +51,11 @@ private:
     // goes away) `from` loses the focus, so that the keys reach the main window.
     void giveKeysToCanvas(QWidget* from, const QWidget* leaving = nullptr) const;
     bool handleTab(QWidget* focus, QEvent* event);
+    // The end of a click on target, the focus being where it is now.
+    void handleRelease(QWidget* target, QWidget* focus);
+    bool isCanvas(const QWidget* widget) const;
 
     MainWindow& main;
+    // The focus when the last click began; null between clicks.
+    QPointer<QWidget> focusAtPress;
 };

@@ -78,24 +78,18 @@ void MainWindow::onViewZoom200()
     viewZoomCommand(ui->action_ViewZoom200, [](vorn::CViewCommands& c) { c.SetZoom(2.0); });
 }
 
+// The window mirrors or resets its view and refreshes its scroll bars, the
+// panels and the navigator's buttons, which show the view's state.
 void MainWindow::onViewFlip()
 {
-    DocumentWindow* window = viewCommandTarget(ui->action_ViewFlip, true, true);
-    if (!window)
-        return;
-    window->editor().View()->commands->ToggleMirror();
-    window->requestFullRepaint();
-    updatePanels(UpdateFlags::NAVI_R);
+    if (DocumentWindow* window = viewCommandTarget(ui->action_ViewFlip, true, true))
+        window->flipView();
 }
 
 void MainWindow::onViewFlipInit()
 {
-    DocumentWindow* window = viewCommandTarget(ui->action_ViewFlipInit, true, true);
-    if (!window)
-        return;
-    window->editor().View()->commands->ResetRotation();
-    window->requestFullRepaint();
-    updatePanels(UpdateFlags::NAVI_R);
+    if (DocumentWindow* window = viewCommandTarget(ui->action_ViewFlipInit, true, true))
+        window->resetViewRotation();
 }
 
 void MainWindow::rotateView(QAction* own, bool right)

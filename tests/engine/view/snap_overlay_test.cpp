@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace vorn::test {
 namespace snap_overlay_test {
@@ -206,6 +208,69 @@ TEST_F(SnapOverlayTest, MaterialFramesShowWithThePathToolAndTheirBarOnTop)
         View().RedrawRect(60, 40, 10, 10, options);
     }
     EXPECT_EQ(Differing(whole, *View().displayImage), 0);
+}
+
+// The bar dims what the current item cannot do: rotation (0) is for
+// bitmaps, the border properties (4) for frames, raising (1) and lowering
+// (2) need an item above or below; deleting (3) always applies.
+TEST_F(SnapOverlayTest, MaterialBarDimsTheButtonsThatDoNotApplyToTheCurrentItem)
+{
+    enum Kind { kBitmap, kRect, kPoly };
+    struct Case {
+        const char* name;
+        std::vector<Kind> items; // the last one added is current
+        bool dimmed[kSnapOverlayIcons];
+    };
+    const Case cases[] = {
+        {"lone bitmap", {kBitmap}, {false, true, true, false, true}},
+        {"rectangle over a bitmap", {kBitmap, kRect}, {true, true, false, false, false}},
+        {"bitmap over a polygon", {kPoly, kBitmap}, {false, true, false, false, true}},
+        {"lone polygon", {kPoly}, {true, true, true, false, false}},
+    };
+    GetCurrentTool()->SelectPath();
+    for (const Case& c : cases) {
+        Layer().materials.Clear();
+        for (const Kind kind : c.items) {
+            TMaterialState state;
+            if (kind == kBitmap) {
+                CImage32 pixels(40, 30);
+                ASSERT_TRUE(pixels.FillRect(0, 0, 40, 30, 0xff3060a0u));
+                state.x = 80;
+                state.y = 40;
+                // Set on a bitmap, the carried flag must not change the bar.
+                state.spareFlag = true;
+                Layer().materials.AddBitmap(pixels, state, true);
+            } else if (kind == kRect) {
+                state.x0 = 50;
+                state.y0 = 20;
+                state.x1 = 110;
+                state.y1 = 60;
+                Layer().materials.AddFrame(state, true, true);
+            } else {
+                for (const auto& [x, y] : {std::pair{50.0, 20.0}, {110.0, 20.0}, {80.0, 60.0}})
+                    state.points.Push(x, y);
+                Layer().materials.AddFrame(state, false, true);
+            }
+        }
+        // Black icons: at full opacity they stay black on the white bar, dimmed
+        // they turn a light grey.
+        for (CImage32& icon : View().snapOverlay->buttonIcons) {
+            ASSERT_TRUE(icon.Resize(30, 30));
+            ASSERT_TRUE(icon.FillRect(0, 0, 30, 30, 0xff000000u));
+        }
+        View().Redraw();
+        const TRect bar = View().snapOverlay->buttonBarRect;
+        ASSERT_EQ(bar.width, 150) << c.name;
+        ASSERT_TRUE(bar.x >= 0 && bar.x + bar.width <= View().displayImage->width) << c.name << ": the bar is in view";
+        for (int i = 0; i < kSnapOverlayIcons; ++i) {
+            const TBpp32 centre = View().displayImage->ConstGetPixel(bar.x + 30 * i + 15, bar.y + 15);
+            const int green = static_cast<int>((centre >> 8) & 0xff);
+            if (c.dimmed[i])
+                EXPECT_GT(green, 150) << c.name << ": button " << i << " should be dimmed";
+            else
+                EXPECT_LT(green, 20) << c.name << ": button " << i << " should be shown in full";
+        }
+    }
 }
 
 TEST_F(SnapOverlayTest, ParallelLinesOfTheFourPointGuideStartItAgain)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace preference_dialogs_test {
 
@@ -108,7 +109,11 @@ TEST_F(PreferenceDialogsTest, BrushDialogGivesBackWhatItShowsAndKeepsTheCurveInR
     DialogEnvBrush dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Brush Environment Settings"));
     EXPECT_EQ(dialog.rightButtonCombo->itemText(1), QStringLiteral("Eyedropper"));
-    EXPECT_TRUE(dialog.mouseOnTabletCheck->text().startsWith(QStringLiteral("Use tablet and mouse at the same time.")));
+    // The table's text without its backspace, which a font draws as a mark.
+    EXPECT_EQ(dialog.mouseOnTabletCheck->text(),
+              QStringLiteral("Use tablet and mouse at the same time. \n (Unrecommended: For avoiding bugs.)"));
+    EXPECT_EQ(dialog.ignoreTabletCheck->text(),
+              QStringLiteral("Ignore tablet event \n (Unrecommended: Used to avoid performance issues)"));
 
     BrushEnvPreferences defaults;
     BrushEnvPreferences flipped;
@@ -155,6 +160,48 @@ TEST_F(PreferenceDialogsTest, ClickingTheCurveSetsTheExponentTheDialogGivesBack)
     QTest::mouseClick(curve, Qt::LeftButton, Qt::NoModifier, QPoint(0, curve->height() / 2));
     EXPECT_DOUBLE_EQ(dialog.preferences().pressureGamma, 0.2);
     dialog.hide();
+}
+
+// In every language the controls beside their labels start at one x, the
+// labels' column as wide as its widest label: a long two-line check box
+// ("Ignore tablet events" with its note in Russian) once pushed its own row's
+// control column to the left of the others'.
+TEST_F(PreferenceDialogsTest, ControlsOfEveryLanguageStandInOneColumn)
+{
+    constexpr int kLanguageCount = 17;
+    for (int language = 0; language < kLanguageCount; ++language) {
+        AppContext::instance()->setLanguage(language);
+        DialogEnv env;
+        env.showPreferences(EnvPreferences{});
+        DialogEnvBrush brush;
+        brush.showPreferences(BrushEnvPreferences{});
+        const struct {
+            const char* name;
+            QDialog* dialog;
+            QList<QWidget*> controls;
+        } cases[] = {
+            {"environment", &env,
+             {env.invertCheck, env.zoomTypeCombo, env.zoomDirCombo, env.editModeCombo, env.antiAliasCheck,
+              env.naviCheck, env.nativeTextCheck, env.fullPathCheck, env.autoSaveCheck}},
+            {"brush environment", &brush,
+             {brush.coordCombo, brush.nativePressureCheck, brush.mouseOnTabletCheck, brush.ignoreTabletCheck,
+              brush.rightButtonCombo, brush.huionCheck}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in language " + std::to_string(language));
+            c.dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(c.dialog));
+            const int column = c.controls.front()->x();
+            for (const QWidget* control : c.controls)
+                EXPECT_EQ(control->x(), column) << qPrintable(control->property("text").toString());
+            for (const QLabel* label : c.dialog->findChildren<QLabel*>())
+                if (!label->text().isEmpty() && label->isVisible() && label->x() < column) {
+                    EXPECT_LE(label->x() + label->sizeHint().width(), column) << qPrintable(label->text());
+                }
+            c.dialog->hide();
+        }
+    }
+    AppContext::instance()->setLanguageWithoutTranslator(0);
 }
 
 // Both dialogs as they open, one above the other, kept in

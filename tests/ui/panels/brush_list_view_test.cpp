@@ -7,6 +7,10 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace brush_list_view_test {
@@ -217,6 +221,52 @@ TEST_F(BrushListViewTest, SizeTurnsRedOnceItDiffersFromTheRegisteredSize)
     EXPECT_GT(redPixels(6), 0);
     brushes[0].R = 8.5;
     EXPECT_EQ(redPixels(6), 0);
+}
+
+// The size has its column from 22 to 54 and the name starts at 54: however
+// wide the size's digits, selected (bold) or not, they stay in their column
+// with a gap before the name, and the name starts where its column does.
+TEST_F(BrushListViewTest, SizeStaysInItsColumnApartFromTheName)
+{
+    constexpr int kRow = 6; // brush 0, ungrouped, drawn from x = 0
+    constexpr int kSizeLeft = 22;
+    constexpr int kNameLeft = 54;
+    constexpr int kGap = 2;
+    // The ink columns of the row between the type swatch and the gear.
+    const auto inkColumns = [&]() {
+        view.Paint(nullptr);
+        std::vector<int> columns;
+        for (int x = 20; x < 180; ++x)
+            for (int y = kRow * 20 + 2; y < kRow * 20 + 19; ++y) {
+                const vorn::TBpp32 c = view.listImage.GetPixel(x, y);
+                const int luma = (((c >> 16) & 0xff) * 3 + ((c >> 8) & 0xff) * 6 + (c & 0xff)) / 10;
+                if (luma < 170) {
+                    columns.push_back(x);
+                    break;
+                }
+            }
+        return columns;
+    };
+    for (const bool selected : {false, true}) {
+        view.SetSelected(selected ? 0 : -1);
+        for (const double size : {0.5, 8.5, 14.0, 100.0, 888.0, 999.0, 1000.0}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << (selected ? ", selected" : ""));
+            brushes[0].size = brushes[0].R = size;
+            brushes[0].name = L"";
+            const std::vector<int> sizeInk = inkColumns();
+            ASSERT_FALSE(sizeInk.empty()) << "the size is drawn";
+            EXPECT_GE(sizeInk.front(), kSizeLeft);
+            EXPECT_LE(sizeInk.back(), kNameLeft - 1 - kGap) << "the size runs into the name's column";
+
+            brushes[0].name = L"AirBrush";
+            std::vector<int> withName = inkColumns();
+            std::vector<int> nameInk;
+            std::set_difference(withName.begin(), withName.end(), sizeInk.begin(), sizeInk.end(),
+                                std::back_inserter(nameInk));
+            ASSERT_FALSE(nameInk.empty()) << "the name is drawn";
+            EXPECT_GE(nameInk.front(), kNameLeft);
+        }
+    }
 }
 
 TEST(BrushListView_TypeColours, SwatchPerTypeAndWhiteForTheRest)

@@ -35,7 +35,9 @@ TEST_F(DockStalePictureTest, ShowingThePaletteLeavesNoPictureOverTheColourDock)
     ASSERT_NE(palette, nullptr);
     ASSERT_FALSE(palette->isVisible()) << "a fresh start shows no Palette dock";
     const int smallHeight = colour->height();
-    window->resize(1200, 700);
+    // Grown from the height it took, which its docks' least heights may
+    // have made more than asked.
+    window->resize(1200, window->height() + 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return colour->height() > smallHeight; }, 5000))
         << smallHeight << " " << colour->height();
 

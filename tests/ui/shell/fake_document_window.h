@@ -5,7 +5,9 @@
 // so the history moves as it does in the program.
 #include "ui/kit/document_window.h"
 
+#include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
+#include "engine/view/view_commands.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -35,8 +37,17 @@ public:
     void zoomOut() override { calls << QStringLiteral("zoomOut"); }
     void rotateViewLeft() override { calls << QStringLiteral("rotateViewLeft"); }
     void rotateViewRight() override { calls << QStringLiteral("rotateViewRight"); }
-    void resetViewRotation() override { calls << QStringLiteral("resetViewRotation"); }
-    void flipView() override { calls << QStringLiteral("flipView"); }
+    // The view changes as the canvas window's own does.
+    void resetViewRotation() override
+    {
+        calls << QStringLiteral("resetViewRotation");
+        engine.View()->commands->ResetRotation();
+    }
+    void flipView() override
+    {
+        calls << QStringLiteral("flipView");
+        engine.View()->commands->ToggleMirror();
+    }
 
     bool isTransformFloating() const override { return floating; }
     bool transformHasChange() const override { return changed; }

@@ -14,12 +14,21 @@
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/panel_registry.h"
+#include "ui/shell/canvas_key_focus.h"
+#include "ui/toolbars/option_bar_controls.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 namespace keyboard_focus_test {
 
@@ -130,6 +139,99 @@ TEST_F(KeyboardFocusTest, ReturnInTheTransformAngleLeavesTheNextShortcutToTheCan
     const double angle = child->editor().View()->transform->angle;
     press(Qt::Key_Left);
     EXPECT_NE(child->editor().View()->transform->angle, angle);
+}
+
+// Every field of the docks as the user meets it: Escape, or a click on any
+// control of the window that is not a field (a layer row, a tool button, a
+// tool bar's check box), hands the keys back to the canvas; a click on
+// another field moves them there.
+TEST_F(KeyboardFocusTest, EscapeOrAClickOnAControlTakesTheKeysOutOfEveryDockField)
+{
+    WidgetChild* child = addCanvas(300, 200, 72, L"fields");
+    ASSERT_EQ(window->currentChild(), child);
+    QList<QWidget*> fields;
+    QStringList names;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        for (QWidget* w : dock->findChildren<QWidget*>())
+            if (CanvasKeyFocus::isTextField(w) && !w->focusProxy() && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::ClickFocus)) {
+                fields << w;
+                names << dock->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
+            }
+    // The colour's three fields and the brush size at least.
+    ASSERT_GE(fields.size(), 4) << names.join(QLatin1Char(' ')).toStdString();
+    WidgetLayerList* layerRows = panelRegistry().layerPanel->list;
+    QToolButton* toolButton = nullptr;
+    if (auto* tools = window->findChild<QToolBar*>(QStringLiteral("ToolBar")))
+        for (QToolButton* button : tools->findChildren<QToolButton*>())
+            if (!toolButton && button->isVisible() && button->defaultAction())
+                toolButton = button;
+    ASSERT_NE(toolButton, nullptr) << "a button of the tool bar";
+    QCheckBox* antialias = window->optionBars->bucketAACheck;
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape", [] { press(Qt::Key_Escape); }},
+        {"a click on a layer row", [&] { QTest::mouseClick(layerRows, Qt::LeftButton, {}, QPoint(80, 10)); }},
+        {"a click on a tool button", [&] { QTest::mouseClick(toolButton, Qt::LeftButton); }},
+        {"a click on the bucket bar's check box",
+         [&] { QTest::mouseClick(antialias, Qt::LeftButton, {}, QPoint(6, antialias->height() / 2)); }},
+    };
+    for (int i = 0; i < fields.size(); ++i) {
+        QWidget* field = fields[i];
+        SCOPED_TRACE(names[i].toStdString());
+        auto* combo = qobject_cast<QComboBox*>(field);
+        QWidget* clickable = combo ? combo->lineEdit() : field;
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            // The bucket's bar with its check box, whatever tool the last click chose.
+            window->setTool(4);
+            ASSERT_TRUE(antialias->isVisible());
+            QTest::mouseClick(clickable, Qt::LeftButton, {}, QPoint(4, clickable->height() / 2));
+            ASSERT_EQ(QApplication::focusWidget(), field) << "a click puts the keys into the field";
+            way.leave();
+            EXPECT_EQ(QApplication::focusWidget(), child);
+        }
+        // From field to field the keys stay with the field clicked last.
+        QWidget* other = fields[(i + 1) % fields.size()];
+        if (other != field) {
+            QTest::mouseClick(clickable, Qt::LeftButton, {}, QPoint(4, clickable->height() / 2));
+            auto* otherCombo = qobject_cast<QComboBox*>(other);
+            QWidget* otherClickable = otherCombo ? otherCombo->lineEdit() : other;
+            QTest::mouseClick(otherClickable, Qt::LeftButton, {}, QPoint(4, otherClickable->height() / 2));
+            EXPECT_EQ(QApplication::focusWidget(), other);
+        }
+    }
+}
+
+// The painter's case: a stroke, a click into the colour's R field, then
+// Escape or a click on a layer row, and Ctrl+Z takes the stroke back.
+TEST_F(KeyboardFocusTest, AfterLeavingTheColourFieldCtrlZUndoesTheStroke)
+{
+    WidgetChild* child = addCanvas(300, 200, 72, L"stroke");
+    vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(12.0, true, false, 0.0);
+    const std::vector<vorn::TBpp32> blank = layerPixels(*child);
+    WidgetLayerList* layerRows = panelRegistry().layerPanel->list;
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape", [] { press(Qt::Key_Escape); }},
+        {"a click on the layer row", [&] { QTest::mouseClick(layerRows, Qt::LeftButton, {}, QPoint(80, 10)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        drag(child, QPointF(child->width() * 0.3, child->height() * 0.5),
+             QPointF(child->width() * 0.7, child->height() * 0.5));
+        ASSERT_NE(layerPixels(*child), blank) << "the stroke was not drawn";
+        QTest::mouseClick(colour->info->red, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), colour->info->red);
+        way.leave();
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(layerPixels(*child), blank) << "Ctrl+Z did not undo the stroke";
+        EXPECT_EQ(foreColour(), 0u) << "the keys reached the colour field";
+    }
 }
 
 // A panel hidden while its field has the focus (Window > Show/Hide from the
