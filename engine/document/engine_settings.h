@@ -51,13 +51,9 @@ public:
     // Cleared while draft layers are deleted, so no outline of a vanishing
     // selection is drawn.
     bool drawSelectionOutline = true;
-    bool spareFlag1 = false;
-    bool spareFlag2 = false;
-    bool spareFlag3 = false;
     bool noViewInterpolation = false;
     // Tints the finished view image green (0xff00ff00 at opacity 48).
     bool greenTint = false;
-    int spareInt = 0;
 
     // Select pen (selectPenErase 0) or select eraser (1) is the tool: the
     // selection shows as a tint and strokes paint into it.
@@ -84,8 +80,6 @@ public:
     int gridPixelY = 100;
     double gridCmX = 1.0;
     double gridCmY = 1.0;
-    double spareDouble1 = 1.0;
-    double spareDouble2 = 1.0;
     int gridSub = 1;
 
     // The pixel grid replaces the grid from pixelGridMinZoom on; every

@@ -35,7 +35,7 @@ int CutSelection(const TEditContext& context);
 
 // The clipboard image as a new layer of its depth above the active one,
 // at this document's paste origin, recorded as "Paste (32bpp)", "Paste
-// (8bpp)" or "Paste (1bpp)". Returns 0x9A0, or 0 without an image.
+// (8bpp)" or "Paste (1bpp)". Returns 0x920, or 0 without an image.
 int PasteImage(const TEditContext& context);
 int PasteImage32(const TEditContext& context, const CImage32& image, const std::string& undoName);
 int PasteImage8(const TEditContext& context, const CImage8& image, const std::string& undoName);

@@ -30,20 +30,20 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 // "Rotate Layer": commits the current object's accumulated rotation about
 // (cx, cy) for the selected objects (one of them of a path kind). 0 when
 // the layer is hidden or locked, the rotation is 0 or no path is selected;
-// 0x123 otherwise. The accumulated rotation is reset in every case.
+// 0x121 otherwise. The accumulated rotation is reset in every case.
 int RotateLayerObjects(const TEditContext& context, double cx, double cy);
 // "Vector Centering": the selected objects moved by whole pixels so that
 // their mean centre lands on the canvas centre. 0 for a hidden or locked
-// layer, 0x123 otherwise.
+// layer, 0x121 otherwise.
 int CenterVectorObjects(const TEditContext& context);
 // 0 "Rotate (Right)", 1 "Rotate (Left)", 2 "Rotate (Mirror)", 3 "Rotate
-// (Upside Down)", 4 "Rotate (180deg)"; other codes change nothing. 0xAA0.
+// (Upside Down)", 4 "Rotate (180deg)"; other codes change nothing. 0xA20.
 // progress (may be null) hears of each layer turned.
 int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress = nullptr);
 // At least one layer is a draft and not every layer is.
 bool HasDeletableDrafts(const TEditContext& context);
 // "Delete Draft": every draft layer (a folder with its members) deleted, the
-// topmost layer made active. 0xAA0; 0 when there is no draft or nothing
+// topmost layer made active. 0xA20; 0 when there is no draft or nothing
 // would remain.
 int DeleteDraftLayers(const TEditContext& context);
 // The canvas cut to the bounds of the selected pixels (a rectangle

@@ -20,14 +20,14 @@ inline constexpr int kUpdateNone = 0;
 inline constexpr int kUpdateLayerNavi = UpdateFlags::LAYER | UpdateFlags::NAVI; // 0x11
 inline constexpr int kUpdateLayerNaviWindow = UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD; // 0x111
 inline constexpr int kUpdateLayerNewNaviWindow = UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD; // 0x121
-inline constexpr int kUpdateMoved = kUpdateLayerNewNaviWindow | UpdateFlags::BIT_2; // 0x123
+inline constexpr int kUpdateMoved = kUpdateLayerNewNaviWindow; // 0x121
 inline constexpr int kUpdateLayerNewNaviLayout =
     UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R; // 0x221
 inline constexpr int kUpdateRowsWindow = UpdateFlags::NAVI_R | UpdateFlags::CHILD | UpdateFlags::LAYER_R; // 0x920
-inline constexpr int kUpdatePasted = kUpdateRowsWindow | UpdateFlags::BIT_80; // 0x9A0
+inline constexpr int kUpdatePasted = kUpdateRowsWindow; // 0x920
 inline constexpr int kUpdateRowsLayout =
     UpdateFlags::NAVI_R | UpdateFlags::CHILD_R | UpdateFlags::LAYER_R; // 0xA20
-inline constexpr int kUpdateFlattened = kUpdateRowsLayout | UpdateFlags::BIT_80; // 0xAA0
+inline constexpr int kUpdateFlattened = kUpdateRowsLayout; // 0xA20
 // 0xB21
 inline constexpr int kUpdateEverything =
     UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD | UpdateFlags::CHILD_R | UpdateFlags::LAYER_R;

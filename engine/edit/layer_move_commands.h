@@ -15,7 +15,7 @@ struct TEditContext;
 // (kind 23); a hidden or locked one refuses with 0. Otherwise every moving
 // layer with a pending offset moves, recorded as "Move Layers" (kind 26),
 // layers locked in the tree staying where they are. Pending offsets are
-// reset in both cases. Returns 0x123 after a commit. A vector layer moved
+// reset in both cases. Returns 0x121 after a commit. A vector layer moved
 // alone moves its selected, visible objects as "Move Vector" (kind 32), and
 // refuses with 0 when none may be edited; in a set it moves all of them.
 // With snapVectors the objects moved alone then go through the document's

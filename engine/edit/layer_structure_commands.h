@@ -60,7 +60,7 @@ void MergeDown(const TEditContext& context);
 void MergeFolder(const TEditContext& context);
 
 // Flattens the document into one 32-bit layer over white; text layers stay
-// as copies above it. Returns the update flags (0xAA0), 0 when the composite
+// as copies above it. Returns the update flags (0xA20), 0 when the composite
 // image cannot be allocated.
 int MergeAllLayers(const TEditContext& context);
 

@@ -16,7 +16,7 @@
 //
 // Returns 0 when refused (active layer hidden or locked: the floating pixels
 // stay) or when the transform changes nothing (pixels put back, floating
-// ended, no undo step); otherwise 0x123 with the floating state ended.
+// ended, no undo step); otherwise 0x121 with the floating state ended.
 // Application thread.
 namespace vorn {
 

@@ -16,6 +16,7 @@ constexpr std::uint32_t kThrottleMs = 99;
 // Starts one window before the clock's zero so that the first report of the
 // run is due at once, whenever the clock was first read.
 std::atomic<int> lastReportMs{-static_cast<int>(kThrottleMs) - 1};
+std::atomic<TProgressClock> throttleClock{&ElapsedMs};
 std::atomic<int> stageCount{0};
 std::atomic<int> stageIndex{0};
 
@@ -51,7 +52,7 @@ void TNumberVariant::SetInt(int value)
 
 bool ProgressDue(int& nowOut)
 {
-    nowOut = static_cast<int>(ElapsedMs());
+    nowOut = static_cast<int>(throttleClock.load(std::memory_order_relaxed)());
     const std::uint32_t since = static_cast<std::uint32_t>(nowOut)
         - static_cast<std::uint32_t>(lastReportMs.load(std::memory_order_relaxed));
     if (since <= kThrottleMs)
@@ -88,6 +89,14 @@ int ReportProgressCount(TProgressCallback callback, int a, int b)
     TNumberVariant report;
     report.SetPair(a, b);
     return callback(report);
+}
+
+void SetProgressClock(TProgressClock clock)
+{
+    if (!clock)
+        clock = &ElapsedMs;
+    throttleClock.store(clock, std::memory_order_relaxed);
+    lastReportMs.store(static_cast<int>(clock()) - static_cast<int>(kThrottleMs) - 1, std::memory_order_relaxed);
 }
 
 void SetProgressStage(int index, int count)

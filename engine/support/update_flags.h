@@ -10,20 +10,16 @@ namespace UpdateFlags {
 
 enum : int {
     LAYER = 0x1,               // repaint the layer list
-    BIT_2 = 0x2,               // set by some commands and tools; refreshes nothing
     BRUSH = 0x4,               // brush preview stroke and brush control values
     COLOR = 0x8,               // repaint the colour pickers
     NAVI = 0x10,               // repaint the navigator
     NAVI_R = 0x20,             // re-render the navigator's thumbnail
     SNAP = 0x40,               // repaint the canvas window and the snap buttons
-    BIT_80 = 0x80,             // set by some commands and tools; refreshes nothing
     CHILD = 0x100,             // repaint the whole canvas window
     CHILD_R = 0x200,           // relayout the canvas window
     BRUSHLIST = 0x400,         // brush tip, preview stroke and brush list
     LAYER_R = 0x800,           // rebuild the layer list's rows
     COLOR_R = 0x1000,          // colour panel follows the fore colour
-    BIT_8000 = 0x8000,         // set by some tools; refreshes nothing
-    BIT_40000 = 0x40000,       // set by the layer list; refreshes nothing
     MU_LAYERACTIVE = 0x100000, // the active layer changed
     SCROLL = 0x200000,         // the canvas view's scroll-bar ranges
     BRUSHTIP = 0x800000,       // brush tip, preview stroke and brush control

@@ -172,7 +172,7 @@ int CShapeTools::CancelPending()
         controller->view->freeTransform->CancelFloat(*controller->Document());
     pendingLayerMove = 0;
     pendingSelectionMove = 0;
-    return cancelled ? 0x2a0 : 0;
+    return cancelled ? UpdateFlags::NAVI_R | UpdateFlags::CHILD_R : 0;
 }
 
 int CShapeTools::OnPress(void* context, int pressButton, double x, double y, double pressure)
@@ -273,7 +273,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (controller->FindKind5LayerAt(textLayer)) {
         controller->Document()->SetActiveLayer(textLayer);
         hit.objectsPicked = 1;
-        result |= UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::CHILD;
+        result |= UpdateFlags::LAYER | UpdateFlags::CHILD;
     }
     if (controller->currentTool != nullptr && controller->currentTool->IsPath()) {
         result |= PressAnchors(context, layerEditable);
@@ -285,7 +285,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (controller->FindKind12ObjectAt(objectLayer, objectIndex, true)) {
         controller->Document()->GetLayer(objectLayer)->objects.SelectOnly(objectIndex);
         hit.objectsPicked = 1;
-        result |= UpdateFlags::BIT_80 | UpdateFlags::CHILD | UpdateFlags::LAYER_R;
+        result |= UpdateFlags::CHILD | UpdateFlags::LAYER_R;
     }
     dragOriginX = static_cast<int>(x);
     dragOriginY = static_cast<int>(y);

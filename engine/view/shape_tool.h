@@ -93,7 +93,7 @@ public:
     // are cleared in any case.
     int CommitPending();
     // The pending layer move and selection move dropped without an undo
-    // step (the lifted pixels go back): 0x2a0 when one was pending, else 0
+    // step (the lifted pixels go back): NAVI_R and CHILD_R when one was pending, else 0
     // (also without an active layer, flags kept).
     int CancelPending();
     void Reset(bool full);

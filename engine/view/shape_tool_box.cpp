@@ -312,7 +312,7 @@ int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
                 else
                     ShapeEllipse(edit, x, y, w, h, vw, vh, colour, coverage);
                 view->Redraw();
-                result |= UpdateFlags::LAYER | UpdateFlags::BIT_80 | UpdateFlags::BIT_8000;
+                result |= UpdateFlags::LAYER;
             }
         } else {
             const bool still = static_cast<int>(lastViewX - (pressViewX + scrollOffsetX)) == 0 &&

@@ -81,8 +81,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
             else
                 DrawGradation(context, x0, y0, x1, y1, nullptr);
         }
-        return UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::BIT_80 | UpdateFlags::CHILD_R |
-               UpdateFlags::BIT_8000;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD_R;
     }
 
     if (!plainKeys || button != 1 || space)
@@ -95,7 +94,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
         const TBpp32 colour = tools->transparentColor ? 0u : (tools->ForeColor() | 0xff000000u);
         BucketFill(context, static_cast<int>(pressDocX), static_cast<int>(pressDocY), colour);
         view->Redraw();
-        return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI_R;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI_R;
     }
 
     if (tool->IsWand()) {
@@ -120,7 +119,7 @@ int CShapeTools::ReleaseEditTools(bool curvePointDragged)
             ConstrainLineOnScreen(*view, x0, y0, x1, y1);
         DivideFramesAlongLine(context, x0, y0, x1, y1, ctrl);
         view->Redraw();
-        return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80 | UpdateFlags::BIT_8000;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI_R;
     }
     return 0;
 }

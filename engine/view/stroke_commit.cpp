@@ -193,7 +193,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
     }
 
     TRect dirty = path.dirty;
-    dirty.Inflate(8, 8);
+    dirty.Inflate(kStrokeDirtyMargin, kStrokeDirtyMargin);
     const TRect oldDirty = dirty;
     const bool recorded = record && hist != nullptr && !dirty.IsNull();
     if (recorded && taper && !selection) {
@@ -243,10 +243,11 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         }
     } else if (recorded && selection) {
         if (mask != nullptr) {
-            hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(), 2, name);
+            hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(), kSelectionOther,
+                                  name);
             CommitSelectionTiles(mask->mask, document->savedSelection, dirty);
             mask->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
-            mask->shape = 2;
+            mask->shape = kSelectionOther;
             mask->MarkModified();
         }
     } else if (recorded) {

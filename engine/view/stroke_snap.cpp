@@ -336,7 +336,7 @@ int CStrokeTool::SnapStroke(void* context)
     if (path.samples.empty())
         return 0;
     TRect dirtyOld = path.dirty;
-    dirtyOld.Inflate(8, 8);
+    dirtyOld.Inflate(kStrokeDirtyMargin, kStrokeDirtyMargin);
     const double dx = path.samples.back().x - path.samples.front().x;
     const double dy = path.samples.back().y - path.samples.front().y;
     const double length = std::hypot(dx, dy);

@@ -24,6 +24,10 @@ struct TStrokeSample;
 // point at anchor - d seen along angle lies on the far side of the anchor.
 void OrientAngleAway(double& dx, double& dy, double& angle);
 
+// The margin a stroke's dirty area is widened by before its pixels are
+// recorded, committed or redrawn.
+inline constexpr int kStrokeDirtyMargin = 8;
+
 class CStrokeTool {
 public:
     explicit CStrokeTool(CMangaToolController* owner);

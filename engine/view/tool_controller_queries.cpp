@@ -261,7 +261,7 @@ int CMangaToolController::PickLayerAt(double x, double y)
         if (object >= 0)
             layer.objects.SelectOnly(object);
     }
-    return UpdateFlags::BIT_2 | UpdateFlags::CHILD_R | UpdateFlags::MU_LAYERACTIVE;
+    return UpdateFlags::CHILD_R | UpdateFlags::MU_LAYERACTIVE;
 }
 
 TBpp32 CMangaToolController::CompositeColorAt(int x, int y) const

@@ -57,7 +57,7 @@ int CMangaToolController::CommitPolygon(void* context)
     polygonPoints.clear();
     if (view != nullptr)
         view->Redraw();
-    return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI | UpdateFlags::BIT_8000;
+    return UpdateFlags::LAYER | UpdateFlags::NAVI;
 }
 
 bool CMangaToolController::FindKind12ObjectAt(int& outLayer, int& outObject, bool makeCurrent)

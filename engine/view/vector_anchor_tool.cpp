@@ -438,11 +438,11 @@ int CShapeTools::ReleaseAnchors(void* context)
         view->selectedAnchor = -1;
         view->Redraw();
         (void)HitTestAnchor(static_cast<int>(lastViewX), static_cast<int>(lastViewY), hit);
-        return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI;
     }
     if (hit.objectChanged != 0) {
         NotifyVectorObjectChanged(*document, view, *layer, layer->objects.GetCurrent());
-        return UpdateFlags::LAYER | UpdateFlags::BIT_2 | UpdateFlags::NAVI;
+        return UpdateFlags::LAYER | UpdateFlags::NAVI;
     }
     if (hit.IsDragActive() || !controller->PressMayEdit() || view->transform->IsTransformed())
         return 0;
@@ -455,7 +455,7 @@ int CShapeTools::ReleaseAnchors(void* context)
     SelectVectorObjects(controller->EditContext(), static_cast<int>(vx), static_cast<int>(vy), width, height,
                         controller->SelectionModifier());
     view->Redraw();
-    return UpdateFlags::BIT_80 | UpdateFlags::BIT_8000;
+    return 0;
 }
 
 } // namespace vorn

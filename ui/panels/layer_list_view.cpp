@@ -345,7 +345,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                     action->action = 2;
                     action->layer = L;
                 }
-                return UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
+                return UpdateFlags::LAYER | UpdateFlags::NAVI_R;
             }
             if (IsKeyHeld(kVkShift)) {
                 FlipLayerVisibility(*document, L, true);
@@ -360,7 +360,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 visibilityDrag = true;
                 FlipLayerVisibility(*document, L, false);
             }
-            c = UpdateFlags::NAVI_R | UpdateFlags::BIT_40000;
+            c = UpdateFlags::NAVI_R;
             done = true;
         }
 
@@ -381,13 +381,13 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                     action->action = 4;
                     action->layer = L;
                 }
-                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
+                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R;
             } else if (IsCtrlOnly()) {
                 if (action) {
                     action->action = 5;
                     action->layer = L;
                 }
-                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
+                c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R;
             } else if (IsNoModifier()) {
                 const int n = document->layers.SelectedCount();
                 const int A = document->ActiveIndex();
@@ -410,7 +410,7 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
                 action->action = IsKeyHeld(kVkShift) ? 7 : 6;
                 action->thumbnailLayer = LayerIndexAtRow(view, thumbnailHoverRow);
             }
-            c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::BIT_80;
+            c |= UpdateFlags::LAYER | UpdateFlags::NAVI_R;
         }
     }
 

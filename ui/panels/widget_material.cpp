@@ -17,6 +17,7 @@
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/panel_context.h"
 #include "ui/kit/material_item_model.h"
 #include "ui/panels/material_item_preview.h"
 #include "ui/panels/material_item_view.h"
@@ -49,15 +50,10 @@ QString MaterialText(int id)
     return UiText::material(AppContext::instance(), id);
 }
 
-WindowServices* TheMainWindow()
-{
-    return windowServices();
-}
-
 // The main window's settings file; null without a main window.
 ConfigFile* TheConfig()
 {
-    WindowServices* main = TheMainWindow();
+    WindowServices* main = panelMainWindow();
     return main ? main->configSettings() : nullptr;
 }
 
@@ -166,7 +162,7 @@ WidgetMaterial::WidgetMaterial(const QString& settingsFolder, QWidget* parent)
     connect(mView, &QAbstractItemView::clicked, mPreview, &MaterialItemPreview::setMaterialItem);
     connect(mSelection, &QItemSelectionModel::currentChanged, this, &WidgetMaterial::activateActions);
     connect(mSelection, &QItemSelectionModel::currentChanged, mPreview, &MaterialItemPreview::setMaterialItem);
-    if (WindowServices* main = TheMainWindow(); main && main->documentArea())
+    if (WindowServices* main = panelMainWindow(); main && main->documentArea())
         connect(main->documentArea(), &QMdiArea::subWindowActivated, this, &WidgetMaterial::activateActions);
 
     on_mTabBar_currentChanged(mTabBar->currentIndex());
@@ -174,7 +170,7 @@ WidgetMaterial::WidgetMaterial(const QString& settingsFolder, QWidget* parent)
 
 DocumentWindow* WidgetMaterial::activeWindow() const
 {
-    WindowServices* main = TheMainWindow();
+    WindowServices* main = panelMainWindow();
     return main ? main->currentChild() : nullptr;
 }
 

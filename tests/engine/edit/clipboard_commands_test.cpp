@@ -52,7 +52,7 @@ TEST_P(ClipboardRoundTrip, SelectionComesBackInPlace)
     CopySelection(context);
     EXPECT_EQ(history.count, 0);
 
-    EXPECT_EQ(PasteImage(context), 0x9A0);
+    EXPECT_EQ(PasteImage(context), 0x920);
     ASSERT_EQ(history.count, 1);
     const CMangaLayer& pasted = *doc->ActiveLayer();
     EXPECT_EQ(doc->ActiveIndex(), c.layerIndex + 1);
@@ -162,7 +162,7 @@ TEST_F(ClipboardCommandsTest, PasteIntoAnotherDocumentStartsAtTheOrigin)
     ASSERT_NE(other, nullptr);
     CMangaHistory otherHistory;
     TEditContext otherContext{nullptr, nullptr, &otherHistory, nullptr, other.get()};
-    EXPECT_EQ(PasteImage(otherContext), 0x9A0);
+    EXPECT_EQ(PasteImage(otherContext), 0x920);
     EXPECT_EQ(other->ActiveLayer()->store32.GetPixel(0, 0), 0xff336699u);
     EXPECT_EQ(other->ActiveLayer()->store32.GetPixel(30, 0), 0u);
 }
@@ -196,7 +196,7 @@ TEST_F(ClipboardCommandsTest, PasteReachingPastTheCanvasKeepsEveryPixel)
     foreign.fill(0xff0000ffu);
     QGuiApplication::clipboard()->setImage(foreign);
 
-    EXPECT_EQ(PasteImage(wideContext), 0x9A0);
+    EXPECT_EQ(PasteImage(wideContext), 0x920);
     const CMangaLayer& pasted = *wide->ActiveLayer();
     EXPECT_EQ(pasted.store32.width, 2200);
     EXPECT_EQ(pasted.store32.GetPixel(2199, 9), 0xff0000ffu);
@@ -211,7 +211,7 @@ TEST_F(ClipboardCommandsTest, PremultipliedImageIsPastedWithStraightAlpha)
     foreign.setPixel(0, 0, qPremultiply(0x80ff8000u));
     foreign.setPixel(1, 0, 0u);
     QGuiApplication::clipboard()->setImage(foreign);
-    EXPECT_EQ(PasteImage(context), 0x9A0);
+    EXPECT_EQ(PasteImage(context), 0x920);
     const TBpp32 p = doc->ActiveLayer()->store32.GetPixel(0, 0);
     EXPECT_EQ(p >> 24, 0x80u);
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 0xff, 2);

@@ -105,7 +105,7 @@ std::vector<TCommandCase> Cases()
         {"delete one layer", "Layer (Delete)", 14, [](F&, C c) { DeleteLayers(c); }, active(1)},
         {"delete a folder", "Layer (Deletes)", 1, [](F&, C c) { DeleteLayers(c); }, active(5)},
         {"delete several", "Layer (Deletes)", 1, [](F&, C c) { DeleteLayers(c); }, select({0, 1})},
-        {"flatten", "Merge", 1, [](F&, C c) { EXPECT_EQ(MergeAllLayers(c), 0xAA0); }},
+        {"flatten", "Merge", 1, [](F&, C c) { EXPECT_EQ(MergeAllLayers(c), 0xA20); }},
         {"merge 8bpp down onto 32bpp", "Merge Down", 19, [](F&, C c) { MergeDown(c); }, active(1)},
         {"merge 1bpp down onto 8bpp", "Merge Down", 19, [](F&, C c) { MergeDown(c); }, active(2)},
         {"merge a folder", "Merge Folder", 1, [](F&, C c) { MergeFolder(c); }, active(5)},
@@ -155,20 +155,20 @@ std::vector<TCommandCase> Cases()
         {"move a layer", "Move Layer", 23,
          [](F&, C c) {
              c.document->ActiveLayer()->SetMoveOffset(5.4, -3.6);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x121);
          },
          active(0)},
         {"move text", "Move Text", 23,
          [](F&, C c) {
              c.document->ActiveLayer()->SetMoveOffset(-12.0, 7.0);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x121);
          },
          active(3)},
         {"move several layers", "Move Layers", 26, [](F&, C c) { MoveLayersBy(c, 130, -20); }, select({0, 1})},
         {"move vector objects without the snap", "Move Vector", 32,
          [](F& f, C c) {
              c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, false), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, false), 0x121);
              const CMangaLayer& layer = *f.doc->GetLayer(6);
              EXPECT_EQ(layer.objects.Get(0)->box, TRect(15, 17, 30, 40));
              EXPECT_EQ(layer.objects.Get(1)->points[0].x, 6.5);
@@ -181,7 +181,7 @@ std::vector<TCommandCase> Cases()
         {"move vector objects onto whole pixels", "Move Vector", 1,
          [](F& f, C c) {
              c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x121);
              const CMangaLayer& layer = *f.doc->GetLayer(6);
              EXPECT_EQ(layer.objects.Get(0)->box, TRect(15, 17, 30, 40));
              EXPECT_EQ(layer.objects.Get(1)->points[0].x, 7.0);
@@ -193,7 +193,7 @@ std::vector<TCommandCase> Cases()
         {"move one vector object onto whole pixels", "Move Vector", 27,
          [](F& f, C c) {
              c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x121);
              EXPECT_EQ(f.doc->GetLayer(6)->objects.Get(1)->points[0].x, 7.0);
          },
          [](F& f) {
@@ -214,7 +214,7 @@ std::vector<TCommandCase> Cases()
              grid.gridSub = 4;
              snap.gridSnap = 1;
              c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
-             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x123);
+             EXPECT_EQ(CommitLayerMoveAndReset(c, true), 0x121);
              grid = keptGrid;
              snap.gridSnap = keptMode;
              EXPECT_EQ(f.doc->GetLayer(6)->objects.Get(0)->box, TRect(25, 25, 30, 40));
@@ -317,7 +317,7 @@ TEST_F(VectorMoveTest, NothingEditableRefusesAndNoCurrentObjectMovesNothing)
 
     layer.objects.Clear();
     layer.SetMoveOffset(10, 10);
-    EXPECT_EQ(CommitLayerMoveAndReset(context, true), 0x123);
+    EXPECT_EQ(CommitLayerMoveAndReset(context, true), 0x121);
     EXPECT_EQ(history.count, 0);
     EXPECT_EQ(layer.GetMoveOffsetX(), 0.0);
 }

@@ -7,12 +7,10 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
-#include "engine/support/clock.h"
 #include "engine/support/parallel.h"
+#include "support/fake_progress_clock.h"
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace vorn::test {
 namespace gradient_test {
@@ -162,16 +160,16 @@ TEST_F(GradientFixture, RefusalsAndStopsLeaveNoStep)
     DrawGradation(context, 50, 50, 50, 50, nullptr);
     EXPECT_EQ(history.count, 0);
     // Stopped row form: the layer and its backup as they were. Each report
-    // blocks past the 100 ms report throttle, so the first one is passed on.
+    // takes the report throttle's window, so every report is passed on.
+    const test::TFakeProgressClock clock;
     const TProgressCallback stop = [](TNumberVariant) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        test::TFakeProgressClock::PassWindow();
         return 0;
     };
     SetMultithreadingEnabled(false);
     doc->GetLayer(0)->store32.FillRect(0, 0, 10, 10, 0xff123456u);
     const TDocState before = StateOf(*doc);
-    (void)ElapsedMs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    test::TFakeProgressClock::PassWindow();
     DrawGradation(context, 0, 0, 300, 200, stop);
     SetMultithreadingEnabled(true);
     EXPECT_EQ(history.count, 0);

@@ -188,7 +188,7 @@ TEST_F(LayerCommandsTest, FlatteningKeepsTextLayersAboveAWhiteLayer)
     BuildLayers(*doc, {{kLayerText, 3, -1}, {kLayerText, 4, -1}}, 20, 10);
     doc->GetLayer(0)->store32.FillRect(0, 0, 5, 5, 0xff0000ffu);
     doc->GetLayer(1)->name = L"caption";
-    EXPECT_EQ(MergeAllLayers(context), 0xAA0);
+    EXPECT_EQ(MergeAllLayers(context), 0xA20);
     ASSERT_EQ(doc->LayerCount(), 3);
     const CMangaLayer& flat = *doc->GetLayer(0);
     EXPECT_EQ(flat.kind, kLayer32bpp);
@@ -251,7 +251,7 @@ TEST_F(LayerCommandsTest, CommitRoundsHalvesUp)
     CMangaLayer& layer = *doc->GetLayer(0);
     doc->SetActiveLayer(0);
     layer.SetMoveOffset(-0.5, 0.5);
-    EXPECT_EQ(CommitLayerMoveAndReset(context, true), 0x123);
+    EXPECT_EQ(CommitLayerMoveAndReset(context, true), 0x121);
     ASSERT_EQ(history.count, 1);
     EXPECT_EQ(Newest().args[1], 0);
     EXPECT_EQ(Newest().args[2], 1);

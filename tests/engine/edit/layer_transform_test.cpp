@@ -127,7 +127,7 @@ TEST_F(LayerTransformTest, AMoveIsExactAndOneUndoStep)
             transform.offsetX = 20;
             transform.offsetY = 10;
         }
-        EXPECT_EQ(TransformLayer(context, transform, interpolation), 0x123);
+        EXPECT_EQ(TransformLayer(context, transform, interpolation), 0x121);
         EXPECT_FALSE(transform.IsFloating());
         EXPECT_EQ(doc->GetLayer(0)->store32.GetPixel(71, 67), corner);
         EXPECT_EQ(doc->GetLayer(0)->store32.GetPixel(51, 57), 0u);
@@ -173,7 +173,7 @@ TEST_F(LayerTransformTest, SelectionKeepsTheRestAndOffsetsAreBaked)
     transform.BeginTransform(*doc);
     EXPECT_EQ(doc->GetLayer(0)->store32.GetPixel(47, 52) >> 24, 0xffu) << "outside the selection, not lifted";
     transform.offsetY = 100;
-    ASSERT_EQ(TransformLayer(context, transform, 0), 0x123);
+    ASSERT_EQ(TransformLayer(context, transform, 0), 0x121);
     const TiledImage32& s = doc->GetLayer(0)->store32;
     EXPECT_EQ(s.GetPixel(41, 51), 0u);
     EXPECT_NE(s.GetPixel(41, 151), 0u);
@@ -190,7 +190,7 @@ TEST_F(LayerTransformTest, SelectionKeepsTheRestAndOffsetsAreBaked)
     transform.BeginTransform(*doc);
     EXPECT_EQ(transform.sourceRect, TRect(46, 46, 14, 10));
     transform.offsetX = 10;
-    ASSERT_EQ(TransformLayer(context, transform, 0), 0x123);
+    ASSERT_EQ(TransformLayer(context, transform, 0), 0x121);
     EXPECT_EQ(l.ofsx, 0);
     EXPECT_EQ(l.ofsy, 0);
     EXPECT_EQ(l.store32.ContentBounds(), TRect(57, 47, 12, 8));
@@ -202,7 +202,7 @@ TEST_F(LayerTransformTest, ScaledRotatedDistortedAndMeshed)
     // Half size reads level 1 at residual 1: the 12 x 8 pattern becomes 6 x 4.
     transform.BeginTransform(*doc);
     transform.scaleX = transform.scaleY = 0.5;
-    ASSERT_EQ(TransformLayer(context, transform, 0), 0x123);
+    ASSERT_EQ(TransformLayer(context, transform, 0), 0x121);
     EXPECT_EQ(doc->GetLayer(0)->store32.ContentBounds(), TRect(42, 51, 7, 5));
 
     // Corners moved as a whole by (30, 40): the distort mode gives the move.
@@ -213,7 +213,7 @@ TEST_F(LayerTransformTest, ScaledRotatedDistortedAndMeshed)
         transform.BeginTransformMode1(*doc);
         transform.perspective = perspective ? 1 : 0;
         transform.Translate(30, 40);
-        ASSERT_EQ(TransformLayer(context, transform, 1), 0x123);
+        ASSERT_EQ(TransformLayer(context, transform, 1), 0x121);
         EXPECT_EQ(doc->GetLayer(0)->store32.ContentBounds(), TRect(70, 90, 12, 8)) << perspective;
         EXPECT_EQ(doc->GetLayer(0)->store32.GetPixel(70, 90), 0xff000007u);
         ASSERT_NE(Undo(), 0);
@@ -223,7 +223,7 @@ TEST_F(LayerTransformTest, ScaledRotatedDistortedAndMeshed)
     // A mesh laid flat and moved likewise.
     transform.BeginMeshTransform(*doc);
     transform.TranslateMesh(30, 40);
-    ASSERT_EQ(TransformLayer(context, transform, 1), 0x123);
+    ASSERT_EQ(TransformLayer(context, transform, 1), 0x121);
     EXPECT_EQ(doc->GetLayer(0)->store32.ContentBounds(), TRect(70, 90, 12, 8));
 }
 
@@ -236,14 +236,14 @@ TEST_F(LayerTransformTest, OneBitIsSampledNearestAndFoldersKeepHiddenMembers)
     bits.store1.FillRect(20, 20, 5, 3, 1);
     transform.BeginTransform(*doc);
     transform.scaleX = 2.0;
-    ASSERT_EQ(TransformLayer(context, transform, 2), 0x123);
+    ASSERT_EQ(TransformLayer(context, transform, 2), 0x121);
     TiledImage1 viaBicubic;
     ASSERT_TRUE(viaBicubic.Assign(bits.store1));
     ASSERT_NE(Undo(), 0);
     history.Clear();
     transform.BeginTransform(*doc);
     transform.scaleX = 2.0;
-    ASSERT_EQ(TransformLayer(context, transform, 0), 0x123);
+    ASSERT_EQ(TransformLayer(context, transform, 0), 0x121);
     EXPECT_EQ(viaBicubic.ContentBounds(), bits.store1.ContentBounds());
     EXPECT_EQ(bits.store1.ContentBounds().width, 10);
 
@@ -260,7 +260,7 @@ TEST_F(LayerTransformTest, OneBitIsSampledNearestAndFoldersKeepHiddenMembers)
     }();
     transform.BeginTransform(*doc);
     transform.offsetX = 15;
-    EXPECT_EQ(TransformLayer(context, transform, 1), 0x123);
+    EXPECT_EQ(TransformLayer(context, transform, 1), 0x121);
     TDocState hiddenAfter;
     AddStorePixels(hiddenAfter, doc->GetLayer(4)->store32);
     EXPECT_EQ(hiddenAfter, hiddenBefore);
@@ -273,7 +273,7 @@ TEST_F(LayerTransformTest, OneBitIsSampledNearestAndFoldersKeepHiddenMembers)
     history.Clear();
     transform.BeginTransform(*doc);
     transform.offsetX = 15;
-    EXPECT_EQ(TransformLayer(context, transform, 0), 0x123);
+    EXPECT_EQ(TransformLayer(context, transform, 0), 0x121);
     EXPECT_EQ(doc->GetLayer(4)->store32.ContentBounds(), TRect(45, 40, 100, 60));
 }
 
@@ -319,7 +319,7 @@ TEST_F(LayerTransformTest, DraggedSelectionCommitsAsMoveOrCopy)
 
         transform.BeginMove(*doc, c.cut);
         transform.AddDrag(30.4, 9.6);
-        EXPECT_EQ(CopyMoveSelected(context, transform), 0x123) << c.name;
+        EXPECT_EQ(CopyMoveSelected(context, transform), 0x121) << c.name;
         EXPECT_EQ(history.count, 1);
         EXPECT_EQ(Newest().name, c.name);
         const CMangaLayer& l = *doc->GetLayer(0);
@@ -339,7 +339,7 @@ TEST_F(LayerTransformTest, DraggedSelectionCommitsAsMoveOrCopy)
     const auto before = DocumentStateOf(*doc);
     transform.BeginMove(*doc, true);
     transform.AddDrag(0.3, -0.4);
-    EXPECT_EQ(CopyMoveSelected(context, transform), 0x123);
+    EXPECT_EQ(CopyMoveSelected(context, transform), 0x121);
     EXPECT_EQ(history.count, 0) << "no move, no step";
     EXPECT_TRUE(DocumentStateOf(*doc) == before);
 

@@ -69,7 +69,7 @@ std::vector<TCase> Cases()
             CFreeTransform t;
             t.BeginTransform(*f.doc);
             edit(t);
-            EXPECT_EQ(TransformLayer(c, t, 1), 0x123);
+            EXPECT_EQ(TransformLayer(c, t, 1), 0x121);
         };
     };
     return {
@@ -127,9 +127,9 @@ std::vector<TCase> Cases()
         {"cut a frame once", "Div Frame", 8, [](F&, C c) { EXPECT_TRUE(DivideFrameRectAt(c, 120, 40, false)); },
          AddFrameLayer},
         {"turn the document right", "Rotate (Right)", 34,
-         [](F&, C c) { EXPECT_EQ(RotateOrFlipDocument(c, 0), 0xAA0); }},
+         [](F&, C c) { EXPECT_EQ(RotateOrFlipDocument(c, 0), 0xA20); }},
         {"mirror the document", "Rotate (Mirror)", 34, [](F&, C c) { RotateOrFlipDocument(c, 2); }},
-        {"delete drafts", "Delete Draft", 1, [](F&, C c) { EXPECT_EQ(DeleteDraftLayers(c), 0xAA0); },
+        {"delete drafts", "Delete Draft", 1, [](F&, C c) { EXPECT_EQ(DeleteDraftLayers(c), 0xA20); },
          [](F& f) {
              f.doc->GetLayer(1)->draft = 1;
              f.doc->GetLayer(5)->draft = 1;
@@ -139,12 +139,12 @@ std::vector<TCase> Cases()
              f.doc->SetActiveLayer(1);
              f.SelectRect(100, 0, 50, 200);
          }},
-        {"centre objects", "Vector Centering", 32, [](F&, C c) { EXPECT_EQ(CenterVectorObjects(c), 0x123); },
+        {"centre objects", "Vector Centering", 32, [](F&, C c) { EXPECT_EQ(CenterVectorObjects(c), 0x121); },
          AddFrameLayer},
         {"commit a rotation", "Rotate Layer", 33,
          [](F& f, C c) {
              f.doc->ActiveLayer()->RotateSelectedObjects(0.3, 130, 130);
-             EXPECT_EQ(RotateLayerObjects(c, 130, 130), 0x123);
+             EXPECT_EQ(RotateLayerObjects(c, 130, 130), 0x121);
          },
          AddFrameLayer},
         {"clear the selection", "Select (Clear)", 7, [](F&, C c) { ClearSelectionMask(c); },

@@ -8,12 +8,11 @@
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/read_budget.h"
-#include "engine/support/clock.h"
 #include "engine/support/file_system.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
+#include "support/fake_progress_clock.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include <zlib.h>
@@ -253,17 +252,6 @@ TEST_F(KvxReadBudgetTest, AReaderUnderABudgetHandsEachEntryOutOnceAndChargesItsI
     EXPECT_TRUE(data.empty());
 }
 
-// Waits until a progress report would be passed on: the throttle window of
-// the last report is over.
-void WaitForProgressWindow()
-{
-    int now = 0;
-    while (!ProgressDue(now))
-        QThread::msleep(5);
-    while (ElapsedMs() <= now + 100)
-        QThread::msleep(5);
-}
-
 int g_reports = 0;
 int g_stopAt = 0;
 
@@ -277,7 +265,8 @@ TEST_F(KvxReadBudgetTest, AProgressAnswerOfZeroCancelsTheOpenAndLeavesNoPartFile
     CMangaDocument saved(nullptr, nullptr);
     test::BuildFixture(saved);
     ASSERT_TRUE(SaveKvxDocument(saved, Path("good.kvx"), TKvxSaveOptions()));
-    WaitForProgressWindow();
+    // The read's first report is passed on.
+    const test::TFakeProgressClock clock;
     g_reports = 0;
     g_stopAt = 1;
     CMangaDocument doc(nullptr, nullptr);

@@ -4,13 +4,12 @@
 #include "engine/filter/motion_blur.h"
 #include "engine/text/dilate8.h"
 #include "tests/engine/filter/filter_fixture.h"
+#include "support/fake_progress_clock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
-#include <thread>
 
 namespace vorn {
 namespace blur_family_test {
@@ -184,7 +183,8 @@ TEST(FilterLensBlur, ACancelledRunStopsAndLeavesTheLayerAlone)
     CLensBlur job;
     job.Setup(context, layer, 6, 2.0);
     // Reports pass at most one per 100 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const test::TFakeProgressClock clock;
+    clock.PassWindow();
     job.StepParallel(10000);
     EXPECT_TRUE(job.cancelled);
     EXPECT_FALSE(job.done);

@@ -7,18 +7,16 @@
 #include "engine/image/image1.h"
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
-#include "engine/support/clock.h"
+#include "support/fake_progress_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace vorn::test {
@@ -315,13 +313,14 @@ TEST(Morphology_OneBit, PassesMatchTheEightBitOnesOnSetAndClearPixels)
 
 TEST(Morphology_Progress, ACallbackAnsweringStopLeavesTheImageUnchanged)
 {
-    // Each report blocks past the 100 ms report throttle, so the first report
-    // of the disc stage is passed on and refused.
+    // Each report takes the 100 ms report throttle's window, so the first
+    // report of the disc stage is passed on and refused.
+    const test::TFakeProgressClock clock;
     static int calls;
     calls = 0;
     const TProgressCallback stop = [](TNumberVariant) {
         ++calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        test::TFakeProgressClock::PassWindow();
         return 0;
     };
     TiledImage8 source;
@@ -331,8 +330,7 @@ TEST(Morphology_Progress, ACallbackAnsweringStopLeavesTheImageUnchanged)
         TiledImage8 image;
         ASSERT_TRUE(image.Assign(source));
         calls = 0;
-        (void)ElapsedMs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        test::TFakeProgressClock::PassWindow();
         const bool done = dilate ? DilateTiled8Round(image, 6, stop) : ErodeTiled8Round(image, 6, 1, stop);
         EXPECT_FALSE(done);
         EXPECT_GT(calls, 0);

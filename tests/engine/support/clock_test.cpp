@@ -1,21 +1,31 @@
 #include "engine/support/clock.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace vorn {
 namespace clock_test {
 
 TEST(Clock_Elapsed, AdvancesWithTimeAndNeverGoesBack)
 {
+    // Waits for the clock under test to move 30 ms on, with the steady clock
+    // as the referee: it must not stand still, nor run ahead of real time.
+    const auto realBefore = std::chrono::steady_clock::now();
     const std::int64_t before = ElapsedMs();
     EXPECT_GE(before, 0);
-    QThread::msleep(30);
-    const std::int64_t after = ElapsedMs();
-    EXPECT_GE(after - before, 29);
+    std::int64_t after = before;
+    while (after < before + 30 && std::chrono::steady_clock::now() - realBefore < std::chrono::seconds(10)) {
+        std::this_thread::yield();
+        const std::int64_t next = ElapsedMs();
+        ASSERT_GE(next, after);
+        after = next;
+    }
+    const auto real = std::chrono::steady_clock::now() - realBefore;
+    ASSERT_GE(after - before, 30) << "the clock stood still";
+    EXPECT_GE(real, std::chrono::milliseconds(29));
     EXPECT_GE(ElapsedMs(), after);
 }
 
@@ -26,7 +36,7 @@ TEST(Clock_Stopwatch, SlotsAccumulateAndSlotsAbove31AreIgnored)
     ASSERT_EQ(watch.total.size(), 32u);
     for (int round = 0; round < 2; ++round) {
         watch.Start(31);
-        QThread::msleep(20);
+        watch.start[31] -= 20;  // pretend the slot started 20 ms ago
         EXPECT_GE(watch.Stop(31), 20 * (round + 1) - 1);
     }
     EXPECT_EQ(watch.Total(31), watch.total[31]);

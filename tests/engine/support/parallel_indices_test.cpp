@@ -6,8 +6,6 @@
 #include "engine/support/parallel_indices.h"
 #include "tests/support/multithreading_switch.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +19,14 @@ namespace vorn {
 namespace parallel_indices_test {
 
 using test::TMultithreading;
+
+// Gives up the time slice a few times: the job's worker falls behind, so the
+// others take jobs and produce items out of order, with nothing waited for.
+void FallBehind()
+{
+    for (int i = 0; i < 64; ++i)
+        std::this_thread::yield();
+}
 
 std::thread::id reportingThread;
 std::atomic<int> reportsFromOtherThreads{0};
@@ -48,7 +54,7 @@ TEST(Parallel_Indices, EveryJobOnceOnDistinctWorkersWithTheCallerAmongThem)
             [&](int worker, int i) {
                 ++runs[static_cast<std::size_t>(i)];
                 if (i % 3 == 0)
-                    QThread::usleep(200);
+                    FallBehind();
                 const std::lock_guard<std::mutex> lock(mutex);
                 workers.insert({worker, std::this_thread::get_id()});
             },
@@ -97,7 +103,7 @@ TEST(Parallel_Ordered, ConsumesInOrderWithinTheWindowAndStopsWhenAsked)
                 if (i > lastConsumed.load() + c.window)
                     ++overrun;
                 if (i % 5 == 0)
-                    QThread::usleep(300);
+                    FallBehind();
                 held[static_cast<std::size_t>(i % c.window)] = i;
                 ++produced[static_cast<std::size_t>(i)];
             },

@@ -1,7 +1,7 @@
 #include "engine/support/parallel.h"
 #include "engine/support/parallel_indices.h"
+#include "support/fake_progress_clock.h"
 
-#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -16,16 +16,15 @@
 namespace vorn {
 namespace parallel_test {
 
-// A report window of the shared throttle is over once this much time passed.
 void LetThrottleWindowPass()
 {
-    QThread::msleep(110);
+    test::TFakeProgressClock::PassWindow();
 }
 
 std::atomic<int> ticks{0};
 
 struct TRecordedTask {
-    int sleepMs = 0;
+    int takesMs = 0;  // on the progress throttle's clock
     int runs = 0;
     int slot = -1;
     int slotCount = -1;
@@ -40,8 +39,7 @@ void RecordTask(void* param)
     int slot = 0, slotCount = 0, serial = 0;
     auto* task = static_cast<TRecordedTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, slotCount, serial));
     task->startTick = ticks++;
-    if (task->sleepMs > 0)
-        QThread::msleep(task->sleepMs);
+    test::TFakeProgressClock::Advance(task->takesMs);
     ++task->runs;
     task->slot = slot;
     task->slotCount = slotCount;
@@ -72,7 +70,7 @@ TEST(Parallel_For, RunsTwentyFiveItemsAsBatchesOfTwelveTwelveAndOne)
 {
     struct Case {
         const char* name;
-        int sleepMs;
+        int takesMs;
         int answer;
         std::vector<double> expectedReports;
     };
@@ -85,6 +83,7 @@ TEST(Parallel_For, RunsTwentyFiveItemsAsBatchesOfTwelveTwelveAndOne)
         {"callback asks to stop", 105, 0, {0.0, 100.0 / 3, 200.0 / 3}},
     };
     ASSERT_TRUE(IsMultithreadingEnabled());
+    const test::TFakeProgressClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LetThrottleWindowPass();
@@ -92,7 +91,7 @@ TEST(Parallel_For, RunsTwentyFiveItemsAsBatchesOfTwelveTwelveAndOne)
         reportAnswer = c.answer;
         std::vector<TRecordedTask> tasks(25);
         for (TRecordedTask& task : tasks)
-            task.sleepMs = c.sleepMs;
+            task.takesMs = c.takesMs;
 
         ParallelFor(RecordTask, Pointers(tasks), RecordReport);
 
@@ -120,6 +119,7 @@ TEST(Parallel_For, RunsTwentyFiveItemsAsBatchesOfTwelveTwelveAndOne)
 
 TEST(Parallel_For, SerialFormRunsInOrderOnTheCallingThreadWithSlotZero)
 {
+    const test::TFakeProgressClock clock;
     SetMultithreadingEnabled(false);
     LetThrottleWindowPass();
     reports.clear();
@@ -144,6 +144,7 @@ TEST(Parallel_For, SerialFormRunsInOrderOnTheCallingThreadWithSlotZero)
 
 TEST(Parallel_For, EmptyListAndNullCallbackRunNothingAndReportNothing)
 {
+    const test::TFakeProgressClock clock;
     LetThrottleWindowPass();
     reports.clear();
     ParallelFor(RecordTask, {}, RecordReport);
@@ -219,17 +220,21 @@ TEST(Parallel_Run, ItemsNoPoolThreadStartsRunOnTheCallingThread)
     QThreadPool& pool = *QThreadPool::globalInstance();
     std::mutex mutex;
     std::condition_variable released;
+    std::condition_variable arrived;
     bool release = false;
-    std::atomic<int> held{0};
+    int held = 0;
     const int threads = pool.maxThreadCount();
     for (int i = 0; i < threads; ++i)
         pool.start([&] {
-            ++held;
             std::unique_lock<std::mutex> lock(mutex);
+            ++held;
+            arrived.notify_one();
             released.wait(lock, [&] { return release; });
         });
-    while (held.load() < threads)
-        QThread::msleep(1);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait(lock, [&] { return held == threads; });
+    }
 
     std::vector<int> rows(64, 0);
     std::vector<TBandItem> items(4);

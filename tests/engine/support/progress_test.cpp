@@ -1,6 +1,6 @@
 #include "engine/support/progress.h"
 
-#include <QThread>
+#include "support/fake_progress_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,12 @@ int Receive(TNumberVariant report)
 
 void LetThrottleWindowPass()
 {
-    QThread::msleep(110);
+    test::TFakeProgressClock::PassWindow();
 }
 
 TEST(Progress_Report, PercentagesAreScaledIntoTheCurrentStage)
 {
+    const test::TFakeProgressClock clock;
     struct Case {
         int stageIndex;
         int stageCount;  // 0: no stage
@@ -63,6 +64,7 @@ TEST(Progress_Report, PercentagesAreScaledIntoTheCurrentStage)
 
 TEST(Progress_Throttle, ReportsWithinOneHundredMillisecondsOfTheLastAreSwallowed)
 {
+    const test::TFakeProgressClock clock;
     ClearProgressStage();
     LetThrottleWindowPass();
     received.clear();
@@ -70,16 +72,20 @@ TEST(Progress_Throttle, ReportsWithinOneHundredMillisecondsOfTheLastAreSwallowed
     // The callback's stop request comes back to the operation.
     EXPECT_EQ(ReportProgress(Receive, 1, 2), 0);
     // Swallowed reports answer "go on" whatever the callback would say.
-    QThread::msleep(30);
+    test::TFakeProgressClock::Advance(30);
     EXPECT_EQ(ReportProgress(Receive, 2, 2), 1);
     EXPECT_EQ(ReportProgressPercent(Receive, 99.0), 1);
     EXPECT_EQ(ReportProgressCount(Receive, 1, 1), 1);
     int now = 0;
     EXPECT_FALSE(ProgressDue(now));
     EXPECT_EQ(received.size(), 1u);
+    // The last millisecond of the window still swallows.
+    test::TFakeProgressClock::Advance(69);
+    EXPECT_FALSE(ProgressDue(now));
+    EXPECT_EQ(now, clock.Now());
 
     // Once the window is over the next report passes, and ProgressDue counts as one.
-    LetThrottleWindowPass();
+    test::TFakeProgressClock::Advance(1);
     EXPECT_TRUE(ProgressDue(now));
     EXPECT_EQ(ReportProgress(Receive, 2, 2), 1);
     EXPECT_EQ(received.size(), 1u);
@@ -88,6 +94,7 @@ TEST(Progress_Throttle, ReportsWithinOneHundredMillisecondsOfTheLastAreSwallowed
 
 TEST(Progress_Throttle, NullCallbackLeavesTheWindowAndZeroCountUsesIt)
 {
+    const test::TFakeProgressClock clock;
     ClearProgressStage();
     LetThrottleWindowPass();
     received.clear();

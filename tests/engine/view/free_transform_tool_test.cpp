@@ -379,7 +379,7 @@ TEST_F(FreeTransformToolTest, LiveDisplayEqualsTheCommittedLayer)
         c.edit();
         ASSERT_TRUE(Transform().HasChange());
         const CImage32 live = Composed();
-        ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), c.interpolation), 0x123);
+        ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), c.interpolation), 0x121);
         EXPECT_FALSE(Transform().IsFloating());
         EXPECT_EQ(History().count, 1);
         const CImage32 committed = Composed();
@@ -413,7 +413,7 @@ TEST_F(FreeTransformToolTest, GreyAndBitLayersShowWhatTheyReceive)
         Drag(130, 65, 110, 110);
         Drag(101, 81, 115, 90);
         const CImage32 live = Composed();
-        ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 1), 0x123);
+        ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 1), 0x121);
         EXPECT_LE(MaxChannelDifference(live, Composed()), 1);
     }
 }
@@ -486,7 +486,7 @@ TEST_F(FreeTransformToolTest, BitLayersAtReducedLevelsShowTheirCoverage)
             grey += v > 40 && v < 215 ? 1 : 0;
         }
     EXPECT_GT(grey, 100) << "partly covered cells show grey";
-    ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 0), 0x123);
+    ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 0), 0x121);
     EXPECT_LE(MaxChannelDifference(live, composedAtHalf()), 1);
 }
 

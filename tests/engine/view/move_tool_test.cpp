@@ -143,7 +143,7 @@ TEST_F(MoveToolTest, CancelPendingPutsLiftedPixelsBack)
     Mouse(QEvent::MouseButtonPress, 58, 48);
     Mouse(QEvent::MouseMove, 70, 55);
     ASSERT_EQ(Tools().shapeTools->pendingSelectionMove, 1);
-    EXPECT_EQ(Tools().shapeTools->CancelPending(), 0x2a0);
+    EXPECT_EQ(Tools().shapeTools->CancelPending(), 0x220);
     EXPECT_EQ(LayerChecksum(), before);
     EXPECT_FALSE(View().freeTransform->moving);
     EXPECT_EQ(History().count, 0);
@@ -164,7 +164,7 @@ TEST_F(MoveToolTest, AutoSelectMovesTheLayerUnderThePress)
         const int pressFlags = Mouse(QEvent::MouseButtonPress, 60, 50);
         Mouse(QEvent::MouseMove, 70, 53);
         Mouse(QEvent::MouseButtonRelease, 70, 53);
-        EXPECT_EQ(pressFlags & 0x100202, autoSelect ? 0x100202 : 0);
+        EXPECT_EQ(pressFlags & 0x100200, autoSelect ? 0x100200 : 0);
         EXPECT_EQ(Document().ActiveIndex(), autoSelect ? 0 : upper);
         const CMangaLayer& moved = *Document().GetLayer(autoSelect ? 0 : upper);
         EXPECT_EQ(LastRecord().name, "Move Layer");
@@ -279,7 +279,7 @@ TEST_F(FolderMoveTest, CancelPutsEveryMemberBack)
     const TDocState before = DocumentStateOf(Document());
     Mouse(QEvent::MouseButtonPress, 60, 50);
     Mouse(QEvent::MouseMove, 75, 60);
-    EXPECT_EQ(Tools().shapeTools->CancelPending(), 0x2a0);
+    EXPECT_EQ(Tools().shapeTools->CancelPending(), 0x220);
     EXPECT_EQ(DocumentStateOf(Document()), before);
     EXPECT_EQ(History().count, 0);
 }
@@ -293,13 +293,13 @@ TEST_F(PickedObjectsTest, ATextLayerPickedByTheTextToolFollowsTheDrag)
     ASSERT_NO_FATAL_FAILURE(AddTextBlock(&text, &textIndex));
     GetCurrentTool()->SelectText();
     Mouse(QEvent::MouseMove, 45, 35);
-    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 45, 35) & 0x103, 0x103);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 45, 35) & 0x101, 0x101);
     EXPECT_EQ(Document().ActiveIndex(), textIndex);
     Mouse(QEvent::MouseMove, 50, 33);
     Mouse(QEvent::MouseMove, 57, 31);
     EXPECT_EQ(text->GetMoveOffsetX(), 12.0) << "pending while dragged";
     const int flags = Mouse(QEvent::MouseButtonRelease, 57, 31);
-    EXPECT_EQ(flags & 0x123, 0x123);
+    EXPECT_EQ(flags & 0x121, 0x121);
     EXPECT_EQ(LastRecord().name, "Move Text");
     EXPECT_EQ(text->GetMoveOffsetX(), 0.0);
     EXPECT_EQ(text->tofsx, 52);

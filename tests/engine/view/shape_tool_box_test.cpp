@@ -100,15 +100,15 @@ TEST_F(ShapeToolBoxTest, DraggedBoxesFillOrSelectAsOneStepThatUndoRemoves)
         std::function<void(ShapeToolBoxTest&)> check;
     };
     const TRow rows[] = {
-        {"Fill (Rect)", [] { GetCurrentTool()->SelectFillRect(); }, Qt::LeftButton, 0, 0x8081,
+        {"Fill (Rect)", [] { GetCurrentTool()->SelectFillRect(); }, Qt::LeftButton, 0, 0x1,
          [](ShapeToolBoxTest& t) {
              EXPECT_EQ(t.CountPaintedPixels(), 40 * 30);
              EXPECT_EQ(t.Layer().store32.GetPixel(20, 20), 0xff000000u);
              EXPECT_EQ(t.Layer().store32.GetPixel(59, 49), 0xff000000u);
          }},
-        {"Fill (Rect)", [] { GetCurrentTool()->SelectFillRect(); }, Qt::RightButton, 0, 0x8081,
+        {"Fill (Rect)", [] { GetCurrentTool()->SelectFillRect(); }, Qt::RightButton, 0, 0x1,
          [](ShapeToolBoxTest& t) { EXPECT_EQ(t.Layer().store32.GetPixel(40, 35), 0xffffffffu); }},
-        {"Fill (Ellipse)", [] { GetCurrentTool()->SelectFillEllipse(); }, Qt::LeftButton, 0, 0x8081,
+        {"Fill (Ellipse)", [] { GetCurrentTool()->SelectFillEllipse(); }, Qt::LeftButton, 0, 0x1,
          [](ShapeToolBoxTest& t) {
              EXPECT_NE(t.Layer().store32.GetPixel(40, 35) >> 24, 0u);
              EXPECT_EQ(t.Layer().store32.GetPixel(21, 21) >> 24, 0u);
@@ -227,7 +227,7 @@ TEST_F(ShapeToolBoxTest, PolygonPointsAreAddedRemovedAndFinishedByDoubleClick)
     EXPECT_EQ(Tools().polygonPoints.size(), 1u);
     Click(100, 20);
     const int flags = DoubleClick(60, 90);
-    EXPECT_EQ(flags & 0x8013, 0x8013);
+    EXPECT_EQ(flags & 0x11, 0x11);
     EXPECT_TRUE(Tools().polygonPoints.empty());
     ASSERT_EQ(History().count, 1);
     EXPECT_EQ(LastName(), "Fill (Polygon)");
@@ -263,7 +263,7 @@ TEST_F(ShapeToolBoxTest, LassoSelectsOnReleaseAndDoubleClickClears)
     for (const auto& p : {std::pair<int, int>{100, 20}, {100, 100}, {20, 100}})
         Mouse(QEvent::MouseMove, p.first, p.second, Qt::LeftButton);
     const int flags = Mouse(QEvent::MouseButtonRelease, 20, 100);
-    EXPECT_EQ(flags & 0x8013, 0x8013);
+    EXPECT_EQ(flags & 0x11, 0x11);
     EXPECT_EQ(LastName(), "Select (Polygon)");
     EXPECT_EQ(MaskAt(60, 60), 255);
     EXPECT_EQ(MaskAt(120, 60), 0);

@@ -25,7 +25,7 @@ class ShapeToolReleaseTest : public EditorTest {};
 TEST_F(ShapeToolReleaseTest, ReleaseRunsTheToolsOperationWithItsPointsAndKeys)
 {
     const TReleaseCase cases[] = {
-        {"bucket click", [](TCurrentTool& t) { t.SelectBucket(); }, 0, Qt::LeftButton, 30, 40, 30, 40, 0x23,
+        {"bucket click", [](TCurrentTool& t) { t.SelectBucket(); }, 0, Qt::LeftButton, 30, 40, 30, 40, 0x21,
          "Fill (Bucket)"},
         {"bucket right click", [](TCurrentTool& t) { t.SelectBucket(); }, 0, Qt::RightButton, 30, 40, 30, 40, 0,
          nullptr},
@@ -37,11 +37,11 @@ TEST_F(ShapeToolReleaseTest, ReleaseRunsTheToolsOperationWithItsPointsAndKeys)
          20, 20, 20, 0x220, "Select (-Auto)"},
         {"wand right click", [](TCurrentTool& t) { t.SelectWand(); }, 0, Qt::RightButton, 20, 20, 20, 20, 0,
          nullptr},
-        {"gradient drag", [](TCurrentTool& t) { t.SelectGradient(); }, 0, Qt::LeftButton, 10, 10, 120, 10, 0x8291,
+        {"gradient drag", [](TCurrentTool& t) { t.SelectGradient(); }, 0, Qt::LeftButton, 10, 10, 120, 10, 0x211,
          "Gradation"},
-        {"gradient click", [](TCurrentTool& t) { t.SelectGradient(); }, 0, Qt::LeftButton, 10, 10, 10, 10, 0x8291,
+        {"gradient click", [](TCurrentTool& t) { t.SelectGradient(); }, 0, Qt::LeftButton, 10, 10, 10, 10, 0x211,
          nullptr},
-        {"divide click", [](TCurrentTool& t) { t.SelectDivide(); }, 0, Qt::LeftButton, 10, 10, 10, 10, 0x80a1,
+        {"divide click", [](TCurrentTool& t) { t.SelectDivide(); }, 0, Qt::LeftButton, 10, 10, 10, 10, 0x21,
          nullptr},
     };
     for (const TReleaseCase& c : cases) {

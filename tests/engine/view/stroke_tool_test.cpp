@@ -246,7 +246,7 @@ TEST_F(StrokeToolTest, PendingLayerMovesCommitAsOneStepOrCancel)
     CShapeTools& shapes = *Tools().shapeTools;
     Layer().SetMoveOffset(12.4, -3.6);
     shapes.pendingLayerMove = 1;
-    EXPECT_EQ(shapes.CancelPending(), 0x2a0);
+    EXPECT_EQ(shapes.CancelPending(), 0x220);
     EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
     EXPECT_EQ(shapes.pendingLayerMove, 0);
     EXPECT_EQ(shapes.CancelPending(), 0);

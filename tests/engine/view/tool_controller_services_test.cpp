@@ -49,7 +49,7 @@ TEST_F(ToolControllerServicesTest, CommitPolygonFinishesThePointsByTool)
         ToolSettings().strokeShape = row.shape;
         EXPECT_EQ(Tools().CommitPolygon(nullptr), 0) << "no points, nothing to do";
         Tools().polygonPoints = {{20, 20}, {120, 20}, {120, 100}};
-        EXPECT_EQ(Tools().CommitPolygon(nullptr), 0x8013);
+        EXPECT_EQ(Tools().CommitPolygon(nullptr), 0x11);
         EXPECT_TRUE(Tools().polygonPoints.empty());
         ASSERT_EQ(History().count, 1);
         EXPECT_EQ(LastName(), row.name);

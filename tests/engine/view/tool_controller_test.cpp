@@ -265,7 +265,7 @@ TEST_F(ToolControllerTest, TextToolFindsTextLayersUnderThePointer)
     EXPECT_TRUE(Tools().CanPlaceNewText(100, 100));
 
     // A press on the frame makes the text layer current.
-    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 69, 49) & 0x103, 0x103);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 69, 49) & 0x101, 0x101);
     Mouse(QEvent::MouseButtonRelease, 69, 49);
     EXPECT_EQ(Document().ActiveIndex(), textIndex);
 
@@ -290,23 +290,23 @@ TEST_F(ToolControllerTest, LayerPickTakesTheTopmostVisiblePixel)
         int flags;
         int active;
     };
-    const TRow rows[] = {{50, 50, 0x100202, 0}, {30, 30, 0x100202, upper}, {90, 90, 0, upper}};
+    const TRow rows[] = {{50, 50, 0x100200, 0}, {30, 30, 0x100200, upper}, {90, 90, 0, upper}};
     for (const TRow& row : rows) {
         EXPECT_EQ(Tools().PickLayerAt(row.x, row.y), row.flags) << row.x;
         EXPECT_EQ(Document().ActiveIndex(), row.active) << row.x;
     }
     // A draft layer is taken only where no other layer shows a pixel.
     top->draft = 1;
-    EXPECT_EQ(Tools().PickLayerAt(30, 30), 0x100202);
+    EXPECT_EQ(Tools().PickLayerAt(30, 30), 0x100200);
     EXPECT_EQ(Document().ActiveIndex(), 0);
     top->store32.SetPixel(60, 60, 0xff000000u);
-    EXPECT_EQ(Tools().PickLayerAt(60, 60), 0x100202);
+    EXPECT_EQ(Tools().PickLayerAt(60, 60), 0x100200);
     EXPECT_EQ(Document().ActiveIndex(), upper);
     top->draft = 0;
 
     // A held, a press picks; the layer below gets no stroke.
     Press(Qt::Key_A);
-    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 50, 50), 0x100202);
+    EXPECT_EQ(Mouse(QEvent::MouseButtonPress, 50, 50), 0x100200);
     Mouse(QEvent::MouseButtonRelease, 50, 50);
     Release(Qt::Key_A);
     EXPECT_EQ(Document().ActiveIndex(), 0);

@@ -169,14 +169,14 @@ std::vector<TScript> Scripts()
          }},
         {"polygon selection by clicks and a double-click", tool(&TCurrentTool::SelectSelectPolygon), {},
          {{kPress, 20, 20}, {kRelease, 20, 20}, {kPress, 100, 20}, {kRelease, 100, 20}, {kDoubleClick, 60, 90}},
-         kCursorSelectPolygon, 0x8013, "Select (Polygon)",
+         kCursorSelectPolygon, 0x11, "Select (Polygon)",
          [](T& t) {
              EXPECT_EQ(t.Document().CurrentSelectionMask()->mask.GetPixel(60, 40), 255);
              EXPECT_TRUE(t.Tools().polygonPoints.empty());
          }},
         {"lasso", tool(&TCurrentTool::SelectLasso), {},
          {{kPress, 20, 20}, {kMove, 100, 20}, {kMove, 100, 90}, {kMove, 20, 90}, {kRelease, 20, 90}},
-         kCursorLasso, 0x8013, "Select (Polygon)", [](T& t) { EXPECT_EQ(t.MaskBounds(), TRect(20, 20, 80, 70)); }},
+         kCursorLasso, 0x11, "Select (Polygon)", [](T& t) { EXPECT_EQ(t.MaskBounds(), TRect(20, 20, 80, 70)); }},
         {"magic wand", tool(&TCurrentTool::SelectWand), {}, T::Click(5, 5), kCursorWand, 0x220, "Select (Auto)"},
         {"selection tool inside the selection drags the mask",
          [](T& t) {
@@ -185,32 +185,32 @@ std::vector<TScript> Scripts()
          },
          {}, T::Drag(30, 30, 40, 45), kCursorSelectionMove, 0, "Select (Move)",
          [](T& t) { EXPECT_EQ(t.MaskBounds(), TRect(30, 35, 30, 30)); }},
-        {"fill rectangle", tool(&TCurrentTool::SelectFillRect), {}, T::Drag(20, 30, 60, 70), kCursorCross, 0x8081,
+        {"fill rectangle", tool(&TCurrentTool::SelectFillRect), {}, T::Drag(20, 30, 60, 70), kCursorCross, 0x1,
          "Fill (Rect)", [](T& t) { EXPECT_EQ(t.LayerBounds(), TRect(20, 30, 40, 40)); }},
-        {"fill ellipse", tool(&TCurrentTool::SelectFillEllipse), {}, T::Drag(20, 30, 60, 70), kCursorCross, 0x8081,
+        {"fill ellipse", tool(&TCurrentTool::SelectFillEllipse), {}, T::Drag(20, 30, 60, 70), kCursorCross, 0x1,
          "Fill (Ellipse)"},
         {"fill polygon", tool(&TCurrentTool::SelectFillPolygon), {},
          {{kPress, 20, 20}, {kRelease, 20, 20}, {kPress, 100, 20}, {kRelease, 100, 20}, {kDoubleClick, 60, 90}},
-         kCursorCross, 0x8013, "Fill (Polygon)"},
-        {"bucket", tool(&TCurrentTool::SelectBucket), {}, T::Click(30, 40), kCursorBucket, 0x23, "Fill (Bucket)",
+         kCursorCross, 0x11, "Fill (Polygon)"},
+        {"bucket", tool(&TCurrentTool::SelectBucket), {}, T::Click(30, 40), kCursorBucket, 0x21, "Fill (Bucket)",
          [](T& t) { EXPECT_EQ(t.Layer().store32.GetPixel(3, 3) >> 24, 0xffu); }},
         {"bucket with the right button fills nothing", tool(&TCurrentTool::SelectBucket), {},
          T::Click(30, 40, Qt::RightButton), kCursorBucket, 0, nullptr},
-        {"gradient", tool(&TCurrentTool::SelectGradient), {}, T::Drag(10, 60, 150, 60), kCursorGradient, 0x8291,
+        {"gradient", tool(&TCurrentTool::SelectGradient), {}, T::Drag(10, 60, 150, 60), kCursorGradient, 0x211,
          "Gradation"},
         {"divide a comic frame",
          [](T& t) {
              t.AddFrame();
              GetCurrentTool()->SelectDivide();
          },
-         {}, T::Drag(80, 5, 80, 125), kCursorDivide, 0x80a1, "Div Frame",
+         {}, T::Drag(80, 5, 80, 125), kCursorDivide, 0x21, "Div Frame",
          [](T& t) { EXPECT_EQ(t.Layer().objects.Count(), 2); }},
         {"move a layer",
          [](T& t) {
              t.PaintBlock();
              GetCurrentTool()->SelectMove();
          },
-         {}, T::Drag(60, 50, 75, 42), kCursorMove, 0x123, "Move Layer",
+         {}, T::Drag(60, 50, 75, 42), kCursorMove, 0x121, "Move Layer",
          [](T& t) { EXPECT_EQ(t.LayerBounds(), TRect(65, 32, 40, 30)); }},
         {"move selected pixels",
          [](T& t) {
@@ -237,7 +237,7 @@ std::vector<TScript> Scripts()
              GetCurrentTool()->SelectPath();
              GetCurrentTool()->pathSub = 0;
          },
-         {}, T::Drag(60, 90, 70, 95), kCursorResizeByAnchor, 0x13, "Anchor (Move)",
+         {}, T::Drag(60, 90, 70, 95), kCursorResizeByAnchor, 0x11, "Anchor (Move)",
          [](T& t) { EXPECT_EQ(t.Layer().objects.Get(0)->points[2].x, 70.0); }},
         {"rubber band of the path tool",
          [](T& t) {
@@ -246,7 +246,7 @@ std::vector<TScript> Scripts()
              GetCurrentTool()->SelectPath();
              GetCurrentTool()->pathSub = 0;
          },
-         {}, T::Drag(10, 10, 100, 100), kCursorPathIdle, 0x8080, nullptr,
+         {}, T::Drag(10, 10, 100, 100), kCursorPathIdle, 0, nullptr,
          [](T& t) { EXPECT_TRUE(t.Layer().objects.IsSelected(0)); }},
         {"move a material item",
          [](T& t) {
@@ -266,7 +266,7 @@ std::vector<TScript> Scripts()
              t.AddTextBlock();
              GetCurrentTool()->SelectText();
          },
-         {}, T::Drag(45, 35, 55, 40), kCursorMove, 0x103 | 0x123, "Move Text"},
+         {}, T::Drag(45, 35, 55, 40), kCursorMove, 0x101 | 0x121, "Move Text"},
         {"hand scroll", tool(&TCurrentTool::SelectHand), {}, T::Drag(40, 40, 60, 70), kCursorHand, 0x10, nullptr,
          [](T& t) { EXPECT_EQ(t.View().transform->scrollX, 20.0); }},
         {"Space scrolls whatever the tool", tool(&TCurrentTool::SelectBrush), {Qt::Key_Space},
@@ -307,7 +307,7 @@ std::vector<TScript> Scripts()
              t.Document().GetLayer(0)->store32.FillRect(50, 40, 10, 10, 0xff00ff00u);
              GetCurrentTool()->SelectBrush();
          },
-         {Qt::Key_A}, T::Click(55, 45), kCursorLayerPick, 0x100202, nullptr,
+         {Qt::Key_A}, T::Click(55, 45), kCursorLayerPick, 0x100200, nullptr,
          [](T& t) { EXPECT_EQ(t.Document().ActiveIndex(), 0); }},
         {"A-click picks a vector layer and the object under the pointer",
          [](T& t) {
@@ -317,7 +317,7 @@ std::vector<TScript> Scripts()
              t.Document().SetActiveLayer(0);
              GetCurrentTool()->SelectBrush();
          },
-         {Qt::Key_A}, T::Click(60, 50), kCursorLayerPick, 0x100202, nullptr,
+         {Qt::Key_A}, T::Click(60, 50), kCursorLayerPick, 0x100200, nullptr,
          [](T& t) {
              ASSERT_TRUE(t.Layer().IsVector());
              EXPECT_EQ(t.Layer().objects.CurrentIndex(), 0);
@@ -335,7 +335,7 @@ std::vector<TScript> Scripts()
              t.Document().SetActiveLayer(upper);
              GetCurrentTool()->SelectBrush();
          },
-         {Qt::Key_A}, T::Click(80, 60), kCursorLayerPick, 0x100202, nullptr,
+         {Qt::Key_A}, T::Click(80, 60), kCursorLayerPick, 0x100200, nullptr,
          [](T& t) {
              EXPECT_EQ(t.Document().ActiveIndex(), 0);
              const CMangaMaterialList& items = t.Layer().materials;

@@ -94,7 +94,7 @@ TEST_F(VectorAnchorToolTest, ShiftDragKeepsTheLongerAxisAndUndoPutsTheVertexBack
     Press(Qt::Key_Shift);
     const int flags = Drag(60, 90, 70, 93);
     Release(Qt::Key_Shift);
-    EXPECT_EQ(flags & 0x13, 0x13);
+    EXPECT_EQ(flags & 0x11, 0x11);
     EXPECT_DOUBLE_EQ(object.points[2].x, 70);
     EXPECT_DOUBLE_EQ(object.points[2].y, 90);
     EXPECT_EQ(LastName(), "Anchor (Move)");
@@ -244,7 +244,7 @@ TEST_F(VectorAnchorToolTest, ARubberBandOnEmptySpaceSelectsTheObjectsItHolds)
     Mouse(QEvent::MouseMove, 50, 50, Qt::LeftButton);
     EXPECT_FALSE(GetOverlayQueue().lines.empty()) << "the band shows while dragging";
     const int flags = Mouse(QEvent::MouseButtonRelease, 50, 50);
-    EXPECT_EQ(flags & 0x8080, 0x8080);
+    EXPECT_EQ(flags, 0) << "the tool redraws the canvas itself";
     EXPECT_TRUE(Layer().objects.IsSelected(0));
     EXPECT_FALSE(Layer().objects.IsSelected(1));
 }

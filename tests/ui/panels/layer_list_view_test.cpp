@@ -158,7 +158,7 @@ TEST_F(LayerListViewTest, PressInTheLockColumnChangesNothing)
 {
     const vorn::test::TDocState before = vorn::test::DocumentStateOf(doc());
     vorn::TLayerListAction action;
-    EXPECT_EQ(view.OnPointerPress(nullptr, cv(), 25, 100, 1, &action), 0xa1) << "row of \"Open\"";
+    EXPECT_EQ(view.OnPointerPress(nullptr, cv(), 25, 100, 1, &action), 0x21) << "row of \"Open\"";
     EXPECT_EQ(action.action, 2);
     EXPECT_EQ(action.layer, 4);
     EXPECT_FALSE(view.dragging);
@@ -170,7 +170,7 @@ TEST_F(LayerListViewTest, VisibilityDragFlipsEachCrossedRowOnceAndRecordsNoStep)
     const int steps = historyCount();
     doc().GetLayer(4)->visible = 0; // "Open" starts hidden: it flips to shown
     vorn::TLayerListAction action;
-    EXPECT_EQ(view.OnPointerPress(nullptr, cv(), 10, 20, 1, &action), 0x401a1);
+    EXPECT_EQ(view.OnPointerPress(nullptr, cv(), 10, 20, 1, &action), 0x1a1);
     EXPECT_FALSE(doc().GetLayer(7)->visible);
     // Down over "Closed", "Open", "InOpen"; x anywhere in the row.
     EXPECT_EQ(view.OnPointerMove(cv(), 200, 60), 0x120);

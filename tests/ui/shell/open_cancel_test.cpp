@@ -5,16 +5,15 @@
 
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
-#include "engine/support/clock.h"
 #include "engine/support/file_system.h"
 #include "engine/support/progress.h"
+#include "support/fake_progress_clock.h"
 #include "ui/canvas/open_progress.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 namespace open_cancel_test {
@@ -49,17 +48,6 @@ protected:
         return path;
     }
 
-    // Until a progress report would be passed on: the throttle window of
-    // the last one is over, so the read's first report reaches the window.
-    static void waitForProgressWindow()
-    {
-        int now = 0;
-        while (!vorn::ProgressDue(now))
-            QThread::msleep(5);
-        while (vorn::ElapsedMs() <= now + 100)
-            QThread::msleep(5);
-    }
-
     QTemporaryDir folder;
     std::unique_ptr<vorn::CMangaDocument> saved;
 };
@@ -69,12 +57,16 @@ TEST_F(OpenCancelTest, CancelInTheProgressWindowOpensNothingAndLeavesNoPartFile)
     const QString path = savedDocument();
     const int windowsBefore = static_cast<int>(window->documentWindows().size());
     OpenProgressScope::setShowDelayMs(0);
+    // The read's first report reaches the progress window; each turn of the
+    // clicker lets the throttle window pass, as a user's time would.
+    const vorn::test::TFakeProgressClock clock;
     // Clicks Cancel as soon as the progress window is up, as a user would.
     QString shownLabel;
     bool clicked = false;
     QTimer clicker;
     clicker.setInterval(0);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
+        clock.PassWindow();
         auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         if (!progress || clicked)
             return;
@@ -85,7 +77,6 @@ TEST_F(OpenCancelTest, CancelInTheProgressWindowOpensNothingAndLeavesNoPartFile)
         clicked = true;
     });
     clicker.start();
-    waitForProgressWindow();
     EXPECT_EQ(window->openDocument(path, true), nullptr);
     clicker.stop();
     EXPECT_TRUE(clicked);
@@ -98,7 +89,7 @@ TEST_F(OpenCancelTest, CancelInTheProgressWindowOpensNothingAndLeavesNoPartFile)
     EXPECT_FALSE(vorn::FileExists(vorn::KvxBinaryPartPath(vorn::KvxTempFolder())));
 
     // Left alone, the same read goes to its end.
-    waitForProgressWindow();
+    clock.PassWindow();
     WidgetChild* child = window->openDocument(path, true);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(static_cast<int>(window->documentWindows().size()), windowsBefore + 1);
