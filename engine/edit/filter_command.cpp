@@ -5,9 +5,11 @@
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/motion_blur.h"
+#include "engine/filter/opacity_filters.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
 #include "engine/history/undo_redo_step.h"
@@ -44,6 +46,10 @@ bool TakesGreyLayers(const TToneCurveFilter&) { return true; }
 bool TakesGreyLayers(const TMosaicFilter&) { return true; }
 bool TakesGreyLayers(const TMotionBlurFilter&) { return true; }
 bool TakesGreyLayers(const TNoiseFilter&) { return true; }
+bool TakesGreyLayers(const TOpacityUniformFilter&) { return true; }
+bool TakesGreyLayers(const TOpacityGradingFilter&) { return true; }
+bool TakesGreyLayers(const TOpacityLowCutFilter&) { return true; }
+bool TakesGreyLayers(const TBilateralFilter&) { return true; }
 
 // --- Which filters read a copy of their input --------------------------------
 
@@ -177,6 +183,46 @@ bool RunFilterValue(const TNoiseFilter& f, TFilterTarget& t)
     if (t.Grey())
         return RandomNoise8(t.context, t.Store8(), f.foreInk, f.backInk, f.params);
     return RandomNoise32(t.context, t.Store32(), f.fore, f.back, f.params);
+}
+
+bool RunFilterValue(const TOpacityUniformFilter& f, TFilterTarget& t)
+{
+    if (t.Grey())
+        OpacityUniform8(t.context, t.Store8(), f.opacity);
+    else
+        OpacityUniform32(t.context, t.Store32(), f.opacity);
+    return true;
+}
+
+bool RunFilterValue(const TOpacityGradingFilter& f, TFilterTarget& t)
+{
+    if (t.Grey())
+        OpacityPosterize8(t.context, t.Store8(), f.fraction);
+    else
+        OpacityPosterize32(t.context, t.Store32(), f.fraction);
+    return true;
+}
+
+bool RunFilterValue(const TOpacityLowCutFilter& f, TFilterTarget& t)
+{
+    if (t.Grey())
+        OpacityLowCut8(t.context, t.Store8(), f.threshold);
+    else
+        OpacityLowCut32(t.context, t.Store32(), f.threshold);
+    return true;
+}
+
+bool RunFilterValue(const TPosterizeFilter& f, TFilterTarget& t)
+{
+    Posterize32(t.context, t.Store32(), f.levels);
+    return true;
+}
+
+bool RunFilterValue(const TBilateralFilter& f, TFilterTarget& t)
+{
+    if (t.Grey())
+        return BilateralFilter8(t.context, t.Store8(), f.params);
+    return BilateralFilter32(t.context, t.Store32(), f.params);
 }
 
 // A step whose filter failed after its record wrote nothing; undoing it

@@ -3,6 +3,7 @@
 // (document pixels). The dialogs, the headless engine and any other caller
 // build one and hand it to ApplyLayerFilter (filter_command.h), which
 // applies it to the active layer as one undo step.
+#include "engine/filter/bilateral_grid.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/random_noise.h"
 #include "engine/filter/tone_tables.h"
@@ -107,9 +108,35 @@ struct TNoiseFilter {
     std::uint8_t backInk = 0;
 };
 
+// 32- and 8-bit layers: opacity scaled to a percentage.
+struct TOpacityUniformFilter {
+    int opacity = 100;
+};
+
+// 32- and 8-bit layers: opacity in steps of the given fraction of full.
+struct TOpacityGradingFilter {
+    double fraction = 0.25;
+};
+
+// 32- and 8-bit layers: pixels below the opacity threshold erased.
+struct TOpacityLowCutFilter {
+    int threshold = 128;
+};
+
+// 32-bit layers: each colour channel in so many levels.
+struct TPosterizeFilter {
+    int levels = 4;
+};
+
+// 32- and 8-bit layers: edge-keeping smoothing.
+struct TBilateralFilter {
+    TBilateralParams params;
+};
+
 using TFilterSpec =
     std::variant<TGaussianBlurFilter, TUnsharpMaskFilter, THueSaturationFilter, THsvFilter, TGrayscaleFilter,
                  TColorBalanceFilter, TLevelsFilter, TExtractLineFilter, TToneCurveFilter, TMosaicFilter,
-                 TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter>;
+                 TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter, TOpacityUniformFilter, TOpacityGradingFilter,
+                 TOpacityLowCutFilter, TPosterizeFilter, TBilateralFilter>;
 
 } // namespace vorn

@@ -7,9 +7,11 @@
 
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_command.h"
+#include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/motion_blur.h"
+#include "engine/filter/opacity_filters.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
 
@@ -166,6 +168,34 @@ std::vector<Case> Cases()
                  (void)RandomNoise32(c, l.store32, noise.fore, noise.back, noise.params);
              else
                  (void)RandomNoise8(c, l.store8, noise.foreInk, noise.backInk, noise.params);
+         })},
+        {"uniform opacity", TOpacityUniformFilter{60}, Reference(true, [](CMangaLayer& l, TFilterContext& c) {
+             if (l.kind == kLayer32bpp)
+                 OpacityUniform32(c, l.store32, 60);
+             else
+                 OpacityUniform8(c, l.store8, 60);
+         })},
+        {"opacity grading", TOpacityGradingFilter{0.3}, Reference(true, [](CMangaLayer& l, TFilterContext& c) {
+             if (l.kind == kLayer32bpp)
+                 OpacityPosterize32(c, l.store32, 0.3);
+             else
+                 OpacityPosterize8(c, l.store8, 0.3);
+         })},
+        {"opacity low cut", TOpacityLowCutFilter{100}, Reference(true, [](CMangaLayer& l, TFilterContext& c) {
+             if (l.kind == kLayer32bpp)
+                 OpacityLowCut32(c, l.store32, 100);
+             else
+                 OpacityLowCut8(c, l.store8, 100);
+         })},
+        {"posterize", TPosterizeFilter{5},
+         Reference(false, [](CMangaLayer& l, TFilterContext& c) { Posterize32(c, l.store32, 5); })},
+        {"bilateral", TBilateralFilter{TBilateralParams(8, 30, 2, BilateralLuminanceKey)},
+         Reference(true, [](CMangaLayer& l, TFilterContext& c) {
+             const TBilateralParams params(8, 30, 2, BilateralLuminanceKey);
+             if (l.kind == kLayer32bpp)
+                 (void)BilateralFilter32(c, l.store32, params);
+             else
+                 (void)BilateralFilter8(c, l.store8, params);
          })},
     };
 }
