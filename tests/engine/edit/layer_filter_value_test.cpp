@@ -203,7 +203,8 @@ std::vector<Case> Cases()
 class LayerFilterValueTest : public EditFixture {
 public:
     // Seeded noise over the colour and grey layers, alpha varying too; the
-    // layer at index active; a selection over a tile edge when selected.
+    // layer at index active; when selected, a selection ending just short of
+    // a tile edge, so that whole mosaic cells reach past the selection's tiles.
     void Prepare(int active, bool selected)
     {
         SetUp();
@@ -219,7 +220,7 @@ public:
         doc->GetLayer(1)->RebuildLevels();
         doc->SetActiveLayer(active);
         if (selected)
-            SelectRect(118, 20, 40, 30);
+            SelectRect(100, 20, 25, 30);
     }
 };
 
