@@ -1,6 +1,6 @@
-// The headless front end's filter previews and applications: how it frames
-// each filter's context, which layer kinds each accepts and the order of
-// undo record, filter and compaction.
+// The headless front end's filter previews and applications: it frames each
+// preview's context on the view's filter preview and builds the filter
+// values the engine applies to the active layer.
 #include "engine/session/headless_engine.h"
 
 #include "engine/document/engine_settings.h"
@@ -9,6 +9,7 @@
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_command.h"
 #include "engine/edit/material_commands.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
@@ -85,14 +86,8 @@ void CHeadlessEngine::PreviewHsv(int hue, int saturationPercent, int valuePercen
 
 void CHeadlessEngine::ApplyHsv(int hue, int saturationPercent, int valuePercent)
 {
-    TFilterContext context;
-    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer32bpp);
-    if (!layer)
-        return;
-    const TEditContext edit = controller->EditContext();
-    RecordLayerUndo(edit, "");
-    AdjustHsv32(context, layer->store32, hue, saturationPercent / 100.0, valuePercent / 100.0);
-    CompactCurrentLayer(edit);
+    (void)ApplyLayerFilter(controller->EditContext(),
+                           THsvFilter{static_cast<double>(hue), saturationPercent / 100.0, valuePercent / 100.0});
 }
 
 void CHeadlessEngine::PreviewExtractLine(int low, int mid, int high)
@@ -106,18 +101,20 @@ void CHeadlessEngine::PreviewExtractLine(int low, int mid, int high)
 
 void CHeadlessEngine::ApplyExtractLine(int low, int mid, int high, bool toEightBit)
 {
+    if (!toEightBit) {
+        (void)ApplyLayerFilter(controller->EditContext(), TExtractLineFilter{ExtractLevel(low, mid, high), false});
+        return;
+    }
+    // The conversion changes the layer's kind: the record keeps the whole
+    // layer, which a pixel record could not put back.
     TFilterContext context;
     CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer32bpp);
     if (!layer)
         return;
     const TEditContext edit = controller->EditContext();
-    if (toEightBit)
-        history->RecordLayer(*layer, document->ActiveIndex(), "");
-    else
-        RecordLayerUndo(edit, "");
+    history->RecordLayer(*layer, document->ActiveIndex(), "");
     ExtractLine32(context, ExtractLevel(low, mid, high), layer->store32);
-    if (toEightBit)
-        (void)document->ConvertLayerTo8bpp(layer, false, nullptr);
+    (void)document->ConvertLayerTo8bpp(layer, false, nullptr);
     CompactCurrentLayer(edit);
 }
 
@@ -128,14 +125,7 @@ void CHeadlessEngine::ApplyExtractLineKeep(int low, int mid, int high)
 
 void CHeadlessEngine::ApplyGrayscale()
 {
-    TFilterContext context;
-    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer32bpp);
-    if (!layer)
-        return;
-    const TEditContext edit = controller->EditContext();
-    RecordLayerUndo(edit, "");
-    GrayscaleY32(context, layer->store32);
-    CompactCurrentLayer(edit);
+    (void)ApplyLayerFilter(controller->EditContext(), TGrayscaleFilter{});
 }
 
 void CHeadlessEngine::PreviewMosaic(int cellSize)
@@ -154,22 +144,7 @@ void CHeadlessEngine::PreviewMosaic(int cellSize)
 
 void CHeadlessEngine::ApplyMosaic(int cellSize)
 {
-    TFilterContext context;
-    CMangaLayer* layer = ApplyContext(context, kLayer32bpp, kLayer8bpp);
-    if (!layer)
-        return;
-    // Whole cells: the record must reach as far as the writes do.
-    const TRect area = MosaicArea(context.work, cellSize, cellSize, layer->GetWidth(), layer->GetHeight());
-    // A cell size the mosaic refuses writes nothing, and records nothing.
-    if (area.width <= 0 || area.height <= 0)
-        return;
-    const TEditContext edit = controller->EditContext();
-    RecordLayerUndo(edit, "", area);
-    if (layer->kind == kLayer32bpp)
-        (void)MosaicInPlace32(context, layer->store32, cellSize, cellSize, true);
-    else
-        (void)MosaicInPlace8(context, layer->store8, cellSize, cellSize, true);
-    CompactCurrentLayer(edit, area);
+    (void)ApplyLayerFilter(controller->EditContext(), TMosaicFilter{cellSize, cellSize, true});
 }
 
 void CHeadlessEngine::PreviewPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back,

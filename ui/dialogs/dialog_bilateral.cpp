@@ -83,10 +83,7 @@ void DialogBilateral::previewFilter(vorn::TFilterContext& context)
         vorn::BilateralFilter8(context, *preview8, params);
 }
 
-void DialogBilateral::applyFilterTo(vorn::TFilterContext& context)
+std::optional<vorn::TFilterSpec> DialogBilateral::filterValue() const
 {
-    if (layer->kind == vorn::kLayer32bpp)
-        vorn::BilateralFilter32(context, *store32, params);
-    else if (layer->kind == vorn::kLayer8bpp)
-        vorn::BilateralFilter8(context, *store8, params);
+    return vorn::TBilateralFilter{params};
 }

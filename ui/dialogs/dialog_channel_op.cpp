@@ -89,13 +89,9 @@ void DialogChannelOp::previewFilter(filter_dialog::PreviewTarget& target)
                                   });
 }
 
-void DialogChannelOp::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogChannelOp::filterValue() const
 {
-    // The engine's operation ignores the selection; the frame keeps it.
-    const std::array<int, 4> s = sources();
-    (void)vorn::RunThroughMask<vorn::CImage32>(context, layer.store32, [&s](const vorn::TFilterContext& c, vorn::TiledImage32& image) {
-        vorn::ChannelOperation32(c, image, s[0], s[1], s[2], s[3]);
-    });
+    return vorn::TChannelOperationFilter{sources()};
 }
 
 QSize DialogChannelOp::sizeHint() const

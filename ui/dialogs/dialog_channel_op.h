@@ -34,5 +34,5 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    vorn::TFilterSpec filterValue() const override;
 };

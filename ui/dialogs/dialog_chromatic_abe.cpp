@@ -118,12 +118,9 @@ bool DialogChromaticAbe::applyWanted() const
     return offsetXSlider->value() != 0 || offsetYSlider->value() != 0;
 }
 
-void DialogChromaticAbe::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogChromaticAbe::filterValue() const
 {
-    // The engine copies the store before it rewrites it, so the shifted
-    // pixels are always the layer's own from before the run.
-    vorn::ChromaticAberration32(context, layer.store32, layer.store32, offsetXSlider->value(),
-                                offsetYSlider->value());
+    return vorn::TChromaticAberrationFilter{offsetXSlider->value(), offsetYSlider->value()};
 }
 
 QSize DialogChromaticAbe::sizeHint() const

@@ -107,9 +107,9 @@ void DialogColorBalance::previewFilter(filter_dialog::PreviewTarget& target)
     vorn::ColorBalance32(target.context, target.preview->preview32, amounts());
 }
 
-void DialogColorBalance::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogColorBalance::filterValue() const
 {
-    vorn::ColorBalance32(context, layer.store32, amounts());
+    return vorn::TColorBalanceFilter{amounts()};
 }
 
 QSize DialogColorBalance::sizeHint() const

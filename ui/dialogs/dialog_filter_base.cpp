@@ -148,6 +148,11 @@ void DialogFilterBase::applyFilter()
     if (!canApply())
         return;
     vorn::BeginDialogWait();
+    if (const std::optional<vorn::TFilterSpec> value = filterValue()) {
+        (void)filter_dialog::applyToLayer(*documentWindow, *value, vorn::NoProgressCallback());
+        vorn::EndDialogWait();
+        return;
+    }
     vorn::TLayerFilterRun run;
     run.kindA = run.kindB = static_cast<int>(layer->kind);
     run.progress = vorn::NoProgressCallback();

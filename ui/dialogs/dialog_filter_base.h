@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 class DocumentWindow;
 
 namespace vorn {
@@ -47,7 +49,10 @@ protected:
     virtual bool canApply() const;
     virtual int previewMargin() const { return 32; }
     virtual void previewFilter(vorn::TFilterContext& context) = 0;
-    virtual void applyFilterTo(vorn::TFilterContext& context) = 0;
+    // The filter with the dialog's values as the engine applies it; none for
+    // a dialog whose filter is not an engine value, which runs applyFilterTo.
+    virtual std::optional<vorn::TFilterSpec> filterValue() const { return std::nullopt; }
+    virtual void applyFilterTo(vorn::TFilterContext&) {}
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -176,9 +176,9 @@ void DialogFilterOpacityUniform::previewFilter(vorn::TFilterContext& context)
     runOnKind(*layer, context, preview32, preview8, vorn::OpacityUniform32, vorn::OpacityUniform8, lastOpacity);
 }
 
-void DialogFilterOpacityUniform::applyFilterTo(vorn::TFilterContext& context)
+std::optional<vorn::TFilterSpec> DialogFilterOpacityUniform::filterValue() const
 {
-    runOnKind(*layer, context, store32, store8, vorn::OpacityUniform32, vorn::OpacityUniform8, lastOpacity);
+    return vorn::TOpacityUniformFilter{lastOpacity};
 }
 
 // --- Posterization -------------------------------------------------------------------
@@ -215,9 +215,9 @@ void DialogFilterColorPosterization::previewFilter(vorn::TFilterContext& context
     runOnKind<int>(*layer, context, preview32, nullptr, vorn::Posterize32, nullptr, lastLevels);
 }
 
-void DialogFilterColorPosterization::applyFilterTo(vorn::TFilterContext& context)
+std::optional<vorn::TFilterSpec> DialogFilterColorPosterization::filterValue() const
 {
-    runOnKind<int>(*layer, context, store32, nullptr, vorn::Posterize32, nullptr, lastLevels);
+    return vorn::TPosterizeFilter{lastLevels};
 }
 
 // --- Opacity grading ------------------------------------------------------------------
@@ -254,9 +254,9 @@ void DialogFilterOpacityGrading::previewFilter(vorn::TFilterContext& context)
     runOnKind(*layer, context, preview32, preview8, vorn::OpacityPosterize32, vorn::OpacityPosterize8, lastFraction);
 }
 
-void DialogFilterOpacityGrading::applyFilterTo(vorn::TFilterContext& context)
+std::optional<vorn::TFilterSpec> DialogFilterOpacityGrading::filterValue() const
 {
-    runOnKind(*layer, context, store32, store8, vorn::OpacityPosterize32, vorn::OpacityPosterize8, lastFraction);
+    return vorn::TOpacityGradingFilter{lastFraction};
 }
 
 // --- Low opacity cut ------------------------------------------------------------------
@@ -303,7 +303,7 @@ void DialogFilterOpacityLowCut::previewFilter(vorn::TFilterContext& context)
     runOnKind(*layer, context, preview32, preview8, vorn::OpacityLowCut32, vorn::OpacityLowCut8, lastThreshold);
 }
 
-void DialogFilterOpacityLowCut::applyFilterTo(vorn::TFilterContext& context)
+std::optional<vorn::TFilterSpec> DialogFilterOpacityLowCut::filterValue() const
 {
-    runOnKind(*layer, context, store32, store8, vorn::OpacityLowCut32, vorn::OpacityLowCut8, lastThreshold);
+    return vorn::TOpacityLowCutFilter{lastThreshold};
 }

@@ -99,12 +99,9 @@ void DialogGauss::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::GaussianBlur8(target.context, target.preview->preview8, r);
 }
 
-void DialogGauss::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogGauss::filterValue() const
 {
-    if (layer.kind == vorn::kLayer32bpp)
-        vorn::GaussianBlur32(context, layer.store32, radius());
-    else
-        vorn::GaussianBlur8(context, layer.store8, radius());
+    return vorn::TGaussianBlurFilter{radius()};
 }
 
 QString DialogGauss::settingsKey() const

@@ -37,7 +37,7 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    vorn::TFilterSpec filterValue() const override;
     bool previewWanted() const override;
 
 private:

@@ -97,9 +97,9 @@ void DialogHue::previewFilter(filter_dialog::PreviewTarget& target)
                           saturationFactor());
 }
 
-void DialogHue::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogHue::filterValue() const
 {
-    vorn::HueSaturation32(context, layer.store32, hueShift(), brightnessFactor(), saturationFactor());
+    return vorn::THueSaturationFilter{hueShift(), brightnessFactor(), saturationFactor()};
 }
 
 QSize DialogHue::sizeHint() const

@@ -40,5 +40,5 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    vorn::TFilterSpec filterValue() const override;
 };

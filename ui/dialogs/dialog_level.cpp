@@ -133,15 +133,12 @@ void DialogLevel::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::ExtractLine32(target.context, p, target.preview->preview32);
 }
 
-void DialogLevel::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogLevel::filterValue() const
 {
-    const vorn::TLevel p = levelParams();
-    if (layer.kind == vorn::kLayer8bpp)
-        vorn::ApplyLevels8(context, layer.store8, p);
-    else if (mode == 0)
-        vorn::ApplyLevels32(context, layer.store32, p, p, p);
-    else
-        vorn::ExtractLine32(context, p, layer.store32);
+    // An 8-bit layer takes the level in both modes.
+    if (mode == 0)
+        return vorn::TLevelsFilter{levelParams()};
+    return vorn::TExtractLineFilter{levelParams(), true};
 }
 
 QString DialogLevel::settingsKey() const

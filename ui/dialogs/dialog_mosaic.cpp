@@ -68,19 +68,10 @@ void DialogMosaic::previewFilter(filter_dialog::PreviewTarget& target)
         (void)vorn::MosaicInPlace8(context, target.preview->preview8, cell, cell, perCell);
 }
 
-void DialogMosaic::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogMosaic::filterValue() const
 {
     const int cell = sizeSpin->value();
-    if (layer.kind == vorn::kLayer32bpp)
-        (void)vorn::MosaicInPlace32(context, layer.store32, cell, cell, perCell);
-    else
-        (void)vorn::MosaicInPlace8(context, layer.store8, cell, cell, perCell);
-}
-
-vorn::TRect DialogMosaic::writeArea(const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) const
-{
-    const int cell = sizeSpin->value();
-    return vorn::MosaicArea(context.work, cell, cell, layer.GetWidth(), layer.GetHeight());
+    return vorn::TMosaicFilter{cell, cell, perCell};
 }
 
 QSize DialogMosaic::sizeHint() const

@@ -23,9 +23,8 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    vorn::TFilterSpec filterValue() const override;
     // Whole cells: the selection's area widened to the cell grid.
-    vorn::TRect writeArea(const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) const override;
     void hideEvent(QHideEvent* event) override;
 
 private:

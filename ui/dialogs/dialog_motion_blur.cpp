@@ -38,17 +38,6 @@ int scaled(double v)
     return static_cast<int>(v * vorn::UiScale());
 }
 
-// From a source copy of the store into the store; false when no copy.
-template <class Store, class Pass>
-bool blurFromCopy(Store& store, Pass pass)
-{
-    Store source;
-    if (!source.Assign(store))
-        return false;
-    pass(source, store);
-    return true;
-}
-
 DialogStandAloneFilter::Options options()
 {
     DialogStandAloneFilter::Options options;
@@ -260,18 +249,9 @@ void DialogMotionBlur::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
 }
 
-void DialogMotionBlur::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogMotionBlur::filterValue() const
 {
-    const double d = distance();
-    const double a = direction->angle;
-    if (layer.kind == vorn::kLayer32bpp)
-        motion_blur_dialog::blurFromCopy(layer.store32, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-            vorn::MotionBlurPass32(context, source, into, d, a);
-        });
-    else
-        motion_blur_dialog::blurFromCopy(layer.store8, [&](const vorn::TiledImage8& source, vorn::TiledImage8& into) {
-            vorn::MotionBlurPass8(context, source, into, d, a);
-        });
+    return vorn::TMotionBlurFilter{static_cast<double>(distance()), direction->angle};
 }
 
 QSize DialogMotionBlur::sizeHint() const

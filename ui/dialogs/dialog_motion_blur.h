@@ -93,7 +93,7 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) override;
+    vorn::TFilterSpec filterValue() const override;
     // The canvas shows the blur only while "Preview" is checked.
     bool previewWanted() const override;
 

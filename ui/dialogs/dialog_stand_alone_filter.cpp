@@ -80,14 +80,9 @@ void DialogStandAloneFilter::applyFilter()
         vorn::BeginDialogWait();
     if (options.busyIndicator)
         beginProcessing();
-    vorn::TLayerFilterRun run;
-    run.kindB = options.filtersGrey ? vorn::kLayer8bpp : vorn::kLayer32bpp;
-    run.progress = options.busyIndicator ? vorn::TProgressCallback(processingProgress) : vorn::NoProgressCallback();
-    run.step = [this](vorn::CMangaLayer& layer, vorn::TFilterContext& context) { applyFilterTo(layer, context); };
-    run.writeArea = [this](const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) {
-        return writeArea(layer, context);
-    };
-    (void)filter_dialog::applyToLayer(*window, run);
+    const vorn::TProgressCallback progress =
+        options.busyIndicator ? vorn::TProgressCallback(processingProgress) : vorn::NoProgressCallback();
+    (void)filter_dialog::applyToLayer(*window, filterValue(), progress);
     if (options.busyIndicator)
         endProcessing();
     if (options.cursor == ApplyCursor::DialogWait)

@@ -57,15 +57,8 @@ protected:
     // Called only for a filtered kind; sizes in document pixels are to be
     // multiplied by target.scale.
     virtual void previewFilter(filter_dialog::PreviewTarget& target) = 0;
-    // The filter on the layer's store of its kind with full-size values.
-    virtual void applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context) = 0;
-    // Every pixel applyFilterTo may write, in layer coordinates: the undo
-    // record covers it. The context's work rectangle unless the filter
-    // reaches past it.
-    virtual vorn::TRect writeArea(const vorn::CMangaLayer& layer, const vorn::TFilterContext& context) const
-    {
-        return context.work;
-    }
+    // The filter with the dialog's full-size values, as the engine applies it.
+    virtual vorn::TFilterSpec filterValue() const = 0;
     virtual bool previewWanted() const { return true; }
     // False: OK leaves the layer and the history alone (values that do nothing).
     virtual bool applyWanted() const { return true; }

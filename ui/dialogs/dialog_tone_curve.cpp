@@ -180,13 +180,14 @@ void DialogToneCurve::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::ToneCurve8(target.context, target.preview->preview8, curves[0].Table());
 }
 
-void DialogToneCurve::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogToneCurve::filterValue() const
 {
-    const auto& curves = curveWidget->editor.channels;
-    if (layer.kind == vorn::kLayer32bpp)
-        vorn::ToneCurve32(context, layer.store32, curves[1].Table(), curves[2].Table(), curves[3].Table());
-    else
-        vorn::ToneCurve8(context, layer.store8, curves[0].Table());
+    const auto& channels = curveWidget->editor.channels;
+    vorn::TToneCurveFilter filter;
+    vorn::TToneCurveFilter::Curve* curves[] = {&filter.grey, &filter.red, &filter.green, &filter.blue};
+    for (int i = 0; i < 4; ++i)
+        std::copy(channels[i].Table(), channels[i].Table() + curves[i]->size(), curves[i]->begin());
+    return filter;
 }
 
 QString DialogToneCurve::settingsKey() const

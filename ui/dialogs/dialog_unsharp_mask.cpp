@@ -108,12 +108,9 @@ void DialogUnsharpMask::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::UnsharpMask8(target.context, target.preview->preview8, r, amount());
 }
 
-void DialogUnsharpMask::applyFilterTo(vorn::CMangaLayer& layer, vorn::TFilterContext& context)
+vorn::TFilterSpec DialogUnsharpMask::filterValue() const
 {
-    if (layer.kind == vorn::kLayer32bpp)
-        vorn::UnsharpMask32(context, layer.store32, radius(), amount());
-    else
-        vorn::UnsharpMask8(context, layer.store8, radius(), amount());
+    return vorn::TUnsharpMaskFilter{radius(), amount()};
 }
 
 QSize DialogUnsharpMask::sizeHint() const

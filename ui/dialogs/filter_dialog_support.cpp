@@ -5,6 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/filter_command.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/filter_preview.h"
@@ -99,6 +100,12 @@ void endPreview(DocumentWindow& window)
 bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run)
 {
     return window.editor().Document() && vorn::ApplyLayerFilter(window.editor().Tools()->EditContext(), run);
+}
+
+bool applyToLayer(DocumentWindow& window, const vorn::TFilterSpec& filter, vorn::TProgressCallback progress)
+{
+    return window.editor().Document()
+        && vorn::ApplyLayerFilter(window.editor().Tools()->EditContext(), filter, progress);
 }
 
 } // namespace filter_dialog

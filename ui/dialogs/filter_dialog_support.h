@@ -4,6 +4,7 @@
 // filter run; each dialog class keeps its window position through
 // dialog_placement.h. Application thread only.
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_spec.h"
 #include "engine/filter/filter_context.h"
 #include "ui/dialogs/dialog_placement.h"
 
@@ -70,5 +71,8 @@ void endPreview(DocumentWindow& window);
 // The run on the window's active layer as one undo step (the engine's
 // ApplyLayerFilter); false when the layer is not of the run's kinds.
 bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run);
+// The filter value on the window's active layer as one undo step; false,
+// with nothing recorded, when the engine refuses it.
+bool applyToLayer(DocumentWindow& window, const vorn::TFilterSpec& filter, vorn::TProgressCallback progress);
 
 } // namespace filter_dialog

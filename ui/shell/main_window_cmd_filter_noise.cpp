@@ -9,10 +9,8 @@
 #include "ui_main_window.h"
 
 #include "engine/brush/tool_settings.h"
-#include "engine/document/manga_layer.h"
 #include "engine/edit/engine_context.h"
-#include "engine/filter/filter_context.h"
-#include "engine/filter/random_noise.h"
+#include "engine/support/dialog_wait.h"
 #include "engine/support/clock.h"
 #include "platform/wait_cursor.h"
 
@@ -24,24 +22,18 @@ enum class NoiseKind { Cloud, Sand };
 
 void fillWithNoise(DocumentWindow& window, NoiseKind kind)
 {
-    vorn::TNoiseParams params;
-    params.seed = static_cast<int>(vorn::ElapsedMs());
+    vorn::TNoiseFilter noise;
+    noise.params.seed = static_cast<int>(vorn::ElapsedMs());
     if (kind == NoiseKind::Cloud)
-        params.SetKind6();
+        noise.params.SetKind6();
     else
-        params.SetKind8();
+        noise.params.SetKind8();
     const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-    vorn::TLayerFilterRun run;
-    run.kindB = vorn::kLayer8bpp;
-    run.step = [&](vorn::CMangaLayer& layer, vorn::TFilterContext& context) {
-        if (layer.kind == vorn::kLayer32bpp)
-            (void)vorn::RandomNoise32(context, layer.store32, tools.ForeColor() | 0xff000000u,
-                                      tools.BackColor() | 0xff000000u, params);
-        else
-            (void)vorn::RandomNoise8(context, layer.store8, static_cast<std::uint8_t>(tools.ForeInverseGrey()),
-                                     static_cast<std::uint8_t>(tools.BackInverseGrey()), params);
-    };
-    (void)filter_dialog::applyToLayer(window, run);
+    noise.fore = tools.ForeColor() | 0xff000000u;
+    noise.back = tools.BackColor() | 0xff000000u;
+    noise.foreInk = static_cast<std::uint8_t>(tools.ForeInverseGrey());
+    noise.backInk = static_cast<std::uint8_t>(tools.BackInverseGrey());
+    (void)filter_dialog::applyToLayer(window, noise, vorn::NoProgressCallback());
 }
 
 } // namespace

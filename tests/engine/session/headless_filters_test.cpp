@@ -9,17 +9,20 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/edit/filter_command.h"
 #include "engine/filter/pattern_tiles.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/image32.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
+#include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vorn {
@@ -142,6 +145,51 @@ TEST(HeadlessMosaic, CellsPastTheSelectionsTilesAreUndoneToo)
     EXPECT_EQ(engine.history->count, 1);
     engine.Undo(nullptr);
     EXPECT_EQ(Pixels(engine.document->ActiveLayer()->store32), before);
+}
+
+// The filters the headless engine shares with the filter dialogs give the
+// pixels and the undo step of the value the dialog builds, with a selection
+// and without.
+TEST(HeadlessFilters, SharedFiltersGiveTheDialogsPixels)
+{
+    TLevel level;
+    level.inBlack = 30;
+    level.inMid = 120;
+    level.inWhite = 220;
+    level.gamma = LevelGamma(30, 120, 220);
+    struct Case {
+        const char* name;
+        std::function<void(CHeadlessEngine&)> headless;
+        TFilterSpec dialogs;
+    } const cases[] = {
+        {"mosaic", [](CHeadlessEngine& e) { e.ApplyMosaic(7); }, TMosaicFilter{7, 7, true}},
+        {"extract line", [](CHeadlessEngine& e) { e.ApplyExtractLineKeep(30, 120, 220); }, TExtractLineFilter{level}},
+    };
+    auto seeded = [](CHeadlessEngine& engine, bool selected) {
+        engine.NewDocument32(300, 120);
+        TiledImage32& layer = engine.document->ActiveLayer()->store32;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 300; ++x)
+                layer.SetPixel(x, y, ((x % 11 == 0 ? 0x60u : 0xffu) << 24) | (Noise(x, y) & 0xffffffu));
+        if (selected)
+            engine.document->CurrentSelectionMask()->mask.FillRect(100, 10, 25, 40, 255);
+    };
+    for (const Case& c : cases)
+        for (bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (selected ? ", selected" : ""));
+            CHeadlessEngine headless;
+            seeded(headless, selected);
+            const std::vector<TBpp32> before = Pixels(headless.document->ActiveLayer()->store32);
+            c.headless(headless);
+            CHeadlessEngine dialogs;
+            seeded(dialogs, selected);
+            ASSERT_TRUE(ApplyLayerFilter(dialogs.controller->EditContext(), c.dialogs));
+            const std::vector<TBpp32> expected = Pixels(dialogs.document->ActiveLayer()->store32);
+            EXPECT_NE(expected, before);
+            EXPECT_EQ(Pixels(headless.document->ActiveLayer()->store32), expected);
+            EXPECT_EQ(headless.history->count, dialogs.history->count);
+            EXPECT_EQ(NewestUndoName(*headless.history), NewestUndoName(*dialogs.history));
+        }
 }
 
 TEST(HeadlessMosaic, ThePreviewShrinksItsCellsWithTheScale)

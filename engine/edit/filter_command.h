@@ -1,0 +1,20 @@
+#pragma once
+// A filter value applied to the active layer as one undo step: the record
+// of the area the filter may write comes first, the filter second, the
+// layer's compaction and change notice last. Application thread.
+#include "engine/edit/filter_spec.h"
+#include "engine/support/progress.h"
+
+namespace vorn {
+
+struct TEditContext;
+
+// False, recording and changing nothing, when the active layer is not of a
+// kind the filter takes (only 32- and 8-bit layers take any), when the area
+// it would filter holds no pixel of the layer, when a parameter leaves it
+// nothing to do (a mosaic cell below one pixel), or when its working copy
+// cannot be allocated. progress goes to the kernels that report it.
+[[nodiscard]] bool ApplyLayerFilter(const TEditContext& context, const TFilterSpec& filter,
+                                    TProgressCallback progress = nullptr);
+
+} // namespace vorn

@@ -1,0 +1,142 @@
+#pragma once
+// A filter as a value: which filter and its parameters, all at full size
+// (document pixels). The dialogs, the headless engine and any other caller
+// build one and hand it to ApplyLayerFilter (filter_command.h), which
+// applies it to the active layer as one undo step.
+#include "engine/filter/bilateral_grid.h"
+#include "engine/filter/colour_adjust.h"
+#include "engine/filter/random_noise.h"
+#include "engine/filter/tone_tables.h"
+#include "engine/support/pixel_types.h"
+
+#include <array>
+#include <cstdint>
+#include <variant>
+
+namespace vorn {
+
+// 32- and 8-bit layers.
+struct TGaussianBlurFilter {
+    double radius = 1.0;
+};
+
+// 32- and 8-bit layers.
+struct TUnsharpMaskFilter {
+    double radius = 1.0;
+    // Percent.
+    int amount = 100;
+};
+
+// 32-bit layers. hueShift in degrees (0 to 360); the two factors from -1 to 1.
+struct THueSaturationFilter {
+    double hueShift = 0.0;
+    double lightness = 0.0;
+    double saturation = 0.0;
+};
+
+// 32-bit layers. hueShift in degrees; the two factors scale (1 keeps).
+struct THsvFilter {
+    double hueShift = 0.0;
+    double saturation = 1.0;
+    double value = 1.0;
+};
+
+// 32-bit layers: luma into grey.
+struct TGrayscaleFilter {};
+
+// 32-bit layers.
+struct TColorBalanceFilter {
+    TColorBalance balance;
+};
+
+// 32-bit layers, the same level on the three channels; 8-bit layers.
+struct TLevelsFilter {
+    TLevel level;
+};
+
+// 32-bit layers: dark lines kept, the rest turned transparent. An 8-bit
+// layer takes the level as TLevelsFilter does when greyTakesLevels is set,
+// and refuses the filter otherwise.
+struct TExtractLineFilter {
+    TLevel level;
+    bool greyTakesLevels = true;
+};
+
+// Curves of 256 entries: red, green and blue for 32-bit layers, grey for
+// 8-bit ones.
+struct TToneCurveFilter {
+    using Curve = std::array<double, 256>;
+    Curve grey{};
+    Curve red{};
+    Curve green{};
+    Curve blue{};
+};
+
+// 32- and 8-bit layers. Whole cells: the step covers every cell the
+// filter area touches.
+struct TMosaicFilter {
+    int cellWidth = 16;
+    int cellHeight = 16;
+    bool perCell = true;
+};
+
+// 32- and 8-bit layers. angle in radians.
+struct TMotionBlurFilter {
+    double distance = 10.0;
+    double angle = 0.0;
+};
+
+// 32-bit layers: each channel (alpha, red, green, blue) from the source
+// channel its entry names (0 alpha to 3 blue).
+struct TChannelOperationFilter {
+    std::array<int, 4> sources{0, 1, 2, 3};
+};
+
+// 32-bit layers: the red and blue channels shifted apart.
+struct TChromaticAberrationFilter {
+    int dx = 0;
+    int dy = 0;
+};
+
+// 32- and 8-bit layers: fractal noise between two colours (two inks for
+// 8-bit layers).
+struct TNoiseFilter {
+    TNoiseParams params;
+    TBpp32 fore = 0xff000000u;
+    TBpp32 back = 0xffffffffu;
+    std::uint8_t foreInk = 255;
+    std::uint8_t backInk = 0;
+};
+
+// 32- and 8-bit layers: opacity scaled to a percentage.
+struct TOpacityUniformFilter {
+    int opacity = 100;
+};
+
+// 32- and 8-bit layers: opacity in steps of the given fraction of full.
+struct TOpacityGradingFilter {
+    double fraction = 0.25;
+};
+
+// 32- and 8-bit layers: pixels below the opacity threshold erased.
+struct TOpacityLowCutFilter {
+    int threshold = 128;
+};
+
+// 32-bit layers: each colour channel in so many levels.
+struct TPosterizeFilter {
+    int levels = 4;
+};
+
+// 32- and 8-bit layers: edge-keeping smoothing.
+struct TBilateralFilter {
+    TBilateralParams params;
+};
+
+using TFilterSpec =
+    std::variant<TGaussianBlurFilter, TUnsharpMaskFilter, THueSaturationFilter, THsvFilter, TGrayscaleFilter,
+                 TColorBalanceFilter, TLevelsFilter, TExtractLineFilter, TToneCurveFilter, TMosaicFilter,
+                 TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter, TOpacityUniformFilter, TOpacityGradingFilter,
+                 TOpacityLowCutFilter, TPosterizeFilter, TBilateralFilter>;
+
+} // namespace vorn
