@@ -1,5 +1,6 @@
 #include "engine/image/qt_image_exchange.h"
 
+#include "engine/image/word_rows.h"
 #include "engine/support/bit_table.h"
 #include "engine/support/pixel_values.h"
 
@@ -31,41 +32,18 @@ std::uint8_t InverseLuminance(QRgb word)
 
 // One row kernel per QImage format the engine writes; each stores what
 // QImage::setPixel would store for the word, without a call per pixel.
-using TWordRowKernel = void (*)(uchar* line, const TBpp32* words, int count);
+using TWordRowKernel = void (*)(std::uint8_t* line, const TBpp32* words, int count);
 
-void WordsAsIs(uchar* line, const TBpp32* words, int count)
+void WordsAsIs(std::uint8_t* line, const TBpp32* words, int count)
 {
     std::memcpy(line, words, static_cast<std::size_t>(count) * sizeof(TBpp32));
 }
 
-void WordsOpaque(uchar* line, const TBpp32* words, int count)
+void WordsOpaque(std::uint8_t* line, const TBpp32* words, int count)
 {
     auto* out = reinterpret_cast<QRgb*>(line);
     for (int x = 0; x < count; ++x)
         out[x] = 0xff000000u | words[x];
-}
-
-// Bytes red, green, blue; the alpha is dropped.
-void WordsToRgb888(uchar* line, const TBpp32* words, int count)
-{
-    for (int x = 0; x < count; ++x) {
-        const TBpp32 w = words[x];
-        line[3 * x] = static_cast<uchar>(w >> 16);
-        line[3 * x + 1] = static_cast<uchar>(w >> 8);
-        line[3 * x + 2] = static_cast<uchar>(w);
-    }
-}
-
-template <bool kOpaque>
-void WordsToRgba8888(uchar* line, const TBpp32* words, int count)
-{
-    for (int x = 0; x < count; ++x) {
-        const TBpp32 w = words[x];
-        line[4 * x] = static_cast<uchar>(w >> 16);
-        line[4 * x + 1] = static_cast<uchar>(w >> 8);
-        line[4 * x + 2] = static_cast<uchar>(w);
-        line[4 * x + 3] = kOpaque ? uchar{0xff} : static_cast<uchar>(w >> 24);
-    }
 }
 
 TWordRowKernel WordRowKernel(QImage::Format format)
@@ -77,12 +55,12 @@ TWordRowKernel WordRowKernel(QImage::Format format)
     case QImage::Format_RGB32:
         return WordsOpaque;
     case QImage::Format_RGB888:
-        return WordsToRgb888;
+        return WordsToRgbBytes;
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBA8888_Premultiplied:
-        return WordsToRgba8888<false>;
+        return WordsToRgbaBytes<false>;
     case QImage::Format_RGBX8888:
-        return WordsToRgba8888<true>;
+        return WordsToRgbaBytes<true>;
     default:
         return nullptr;
     }
@@ -149,13 +127,19 @@ std::vector<typename TStore::Pixel> RowBufferFor(const TStore& store)
 
 } // namespace
 
+int DotsPerMetre(double dpi)
+{
+    if (!(dpi > 0))
+        return 0;
+    return static_cast<int>(std::min(std::floor(dpi * kInchesPerMetre + 0.5), double{INT_MAX}));
+}
+
 void SetQImageResolution(QImage& qimage, double dpi)
 {
     if (!(dpi > 0))
         return;
-    const double dotsPerMetre = std::min(std::floor(dpi * kInchesPerMetre + 0.5), double{INT_MAX});
-    qimage.setDotsPerMeterX(static_cast<int>(dotsPerMetre));
-    qimage.setDotsPerMeterY(static_cast<int>(dotsPerMetre));
+    qimage.setDotsPerMeterX(DotsPerMetre(dpi));
+    qimage.setDotsPerMeterY(DotsPerMetre(dpi));
 }
 
 void ImageToQImage(const CImage32& image, QImage& qimage, double dpi)

@@ -26,6 +26,8 @@ class QImage;
 namespace vorn {
 
 void SetQImageResolution(QImage& qimage, double dpi);
+// The dots per metre SetQImageResolution sets for a dpi above 0; 0 otherwise.
+int DotsPerMetre(double dpi);
 
 // --- Engine to Qt ------------------------------------------------------------
 // Nothing unless the sizes are equal; then every pixel word as

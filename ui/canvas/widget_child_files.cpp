@@ -286,6 +286,19 @@ bool WidgetChild::exportImage()
         storeFolder(mainWindow, "main/exportFolder", path);
         return true;
     }
+    if (file.format == DialogExport::kFormatPng24 || file.format == DialogExport::kFormatPngAlpha) {
+        bool written = false;
+        {
+            const vorn::CWaitCursorScope wait;
+            written = writeExportPng(picture, path, file, doc.GetResolution());
+        }
+        if (!written) {
+            showFileError(3, path);
+            return false;
+        }
+        storeFolder(mainWindow, "main/exportFolder", path);
+        return true;
+    }
     QImage image;
     {
         const vorn::CWaitCursorScope wait;
