@@ -3,6 +3,7 @@
 #include "engine/image/word_rows.h"
 #include "engine/support/parallel_indices.h"
 
+#include <emmintrin.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -57,69 +58,164 @@ bool WritePngChunk(const TPngSink& sink, const char* type, const std::uint8_t* d
     return sink(head, 8) && (!size || sink(data, size)) && sink(tail, 4);
 }
 
-int PaethPredictor(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-}
-
-// The weight libpng gives a filtered row: its bytes as signed values, summed
-// as magnitudes.
-std::size_t FilteredRowWeight(const std::uint8_t* bytes, std::size_t n)
-{
-    std::size_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
-    return sum;
-}
-
 // Scratch of one worker: the filtered candidates of a row.
 struct TPngFilterScratch {
     std::array<std::vector<std::uint8_t>, kFilterCount> candidates;
 };
+
+std::uint32_t ByteWeight(std::uint8_t v)
+{
+    return v < 128 ? v : 256u - v;
+}
+
+__m128i LoadBytes16(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Adds the weights of 16 filtered bytes to two 64-bit lanes: min(v, -v) is
+// the magnitude of v read as a signed byte.
+__m128i AddByteWeights(__m128i sums, __m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+}
+
+// The weight libpng gives a filtered row: its bytes as signed values, summed
+// as magnitudes.
+std::uint64_t FilteredRowWeight(const std::uint8_t* bytes, std::size_t n)
+{
+    __m128i sums = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        sums = AddByteWeights(sums, LoadBytes16(bytes + i));
+    std::uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    std::uint64_t sum = lanes[0] + lanes[1];
+    for (; i < n; ++i)
+        sum += ByteWeight(bytes[i]);
+    return sum;
+}
+
+__m128i Abs16(__m128i x)
+{
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+// The Paeth predictor on 8 lanes of 16 bits: left, above and corner.
+__m128i PaethLanes(__m128i a, __m128i b, __m128i c)
+{
+    const __m128i pa = Abs16(_mm_sub_epi16(b, c));
+    const __m128i pb = Abs16(_mm_sub_epi16(a, c));
+    const __m128i pc = Abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bc = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+    return _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bc));
+}
+
+// The four predicting filters of a row (Sub, Up, Average, Paeth, in that
+// order in `out` and `weights`), 16 bytes at a time.
+void PredictPngRow(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::size_t b,
+                   std::uint8_t* const out[4], std::uint64_t weights[4])
+{
+    std::uint8_t* sub = out[0];
+    std::uint8_t* up = out[1];
+    std::uint8_t* average = out[2];
+    std::uint8_t* paeth = out[3];
+    const std::size_t first = std::min(b, n);
+    std::uint32_t scalar[4] = {0, 0, 0, 0};
+    const auto keep = [&scalar, sub, up, average, paeth](std::size_t i, std::uint8_t s, std::uint8_t u,
+                                                          std::uint8_t v, std::uint8_t p) {
+        sub[i] = s;
+        up[i] = u;
+        average[i] = v;
+        paeth[i] = p;
+        scalar[0] += ByteWeight(s);
+        scalar[1] += ByteWeight(u);
+        scalar[2] += ByteWeight(v);
+        scalar[3] += ByteWeight(p);
+    };
+    for (std::size_t i = 0; i < first; ++i)
+        keep(i, row[i], static_cast<std::uint8_t>(row[i] - prior[i]), static_cast<std::uint8_t>(row[i] - (prior[i] >> 1)),
+             static_cast<std::uint8_t>(row[i] - prior[i]));
+    __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(1);
+    std::size_t i = first;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = LoadBytes16(row + i);
+        const __m128i a = LoadBytes16(row + i - b);
+        const __m128i above = LoadBytes16(prior + i);
+        const __m128i c = LoadBytes16(prior + i - b);
+        const __m128i s = _mm_sub_epi8(x, a);
+        const __m128i u = _mm_sub_epi8(x, above);
+        // floor((a + above) / 2) without leaving 8 bits.
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, above), _mm_and_si128(_mm_xor_si128(a, above), ones));
+        const __m128i v = _mm_sub_epi8(x, mean);
+        const __m128i low = PaethLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(above, zero),
+                                       _mm_unpacklo_epi8(c, zero));
+        const __m128i high = PaethLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(above, zero),
+                                        _mm_unpackhi_epi8(c, zero));
+        const __m128i p = _mm_sub_epi8(x, _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sub + i), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(up + i), u);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(average + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(paeth + i), p);
+        sums[0] = AddByteWeights(sums[0], s);
+        sums[1] = AddByteWeights(sums[1], u);
+        sums[2] = AddByteWeights(sums[2], v);
+        sums[3] = AddByteWeights(sums[3], p);
+    }
+    for (; i < n; ++i) {
+        const int left = row[i - b];
+        const int above = prior[i];
+        const int corner = prior[i - b];
+        const int pa = std::abs(above - corner);
+        const int pb = std::abs(left - corner);
+        const int pc = std::abs(left + above - 2 * corner);
+        const int predicted = (pa <= pb && pa <= pc) ? left : (pb <= pc ? above : corner);
+        keep(i, static_cast<std::uint8_t>(row[i] - left), static_cast<std::uint8_t>(row[i] - above),
+             static_cast<std::uint8_t>(row[i] - ((left + above) >> 1)), static_cast<std::uint8_t>(row[i] - predicted));
+    }
+    for (int f = 0; f < 4; ++f) {
+        std::uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[f]);
+        weights[f] = lanes[0] + lanes[1] + scalar[f];
+    }
+}
 
 // Writes the filter type byte and the filtered row (n bytes) to out; prior
 // is the row above (zeros for the first).
 void FilterPngRow(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, int bpp, bool adaptive,
                   TPngFilterScratch& scratch, std::uint8_t* out)
 {
-    if (!adaptive) {
-        out[0] = kFilterNone;
-        std::memcpy(out + 1, row, n);
+    const std::uint64_t noneWeight = adaptive ? FilteredRowWeight(row, n) : 0;
+    // A row that repeats the one above: Up gives only zeros, which nothing
+    // before it beats unless the row is all zeros itself.
+    if (!adaptive || noneWeight == 0 || std::memcmp(row, prior, n) == 0) {
+        out[0] = adaptive && noneWeight != 0 ? kFilterUp : kFilterNone;
+        if (out[0] == kFilterNone)
+            std::memcpy(out + 1, row, n);
+        else
+            std::memset(out + 1, 0, n);
         return;
     }
-    const auto b = static_cast<std::size_t>(bpp);
     for (auto& candidate : scratch.candidates)
         candidate.resize(n);
     std::uint8_t* sub = scratch.candidates[kFilterSub].data();
     std::uint8_t* up = scratch.candidates[kFilterUp].data();
     std::uint8_t* average = scratch.candidates[kFilterAverage].data();
     std::uint8_t* paeth = scratch.candidates[kFilterPaeth].data();
-    for (std::size_t i = 0; i < std::min(b, n); ++i) {
-        sub[i] = row[i];
-        up[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
-        average[i] = static_cast<std::uint8_t>(row[i] - (prior[i] >> 1));
-        paeth[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
-    }
-    for (std::size_t i = b; i < n; ++i) {
-        const int left = row[i - b];
-        const int above = prior[i];
-        const int corner = prior[i - b];
-        sub[i] = static_cast<std::uint8_t>(row[i] - left);
-        up[i] = static_cast<std::uint8_t>(row[i] - above);
-        average[i] = static_cast<std::uint8_t>(row[i] - ((left + above) >> 1));
-        paeth[i] = static_cast<std::uint8_t>(row[i] - PaethPredictor(left, above, corner));
-    }
+    std::uint8_t* const predicted[4] = {sub, up, average, paeth};
+    std::uint64_t weights[4];
+    PredictPngRow(row, prior, n, static_cast<std::size_t>(bpp), predicted, weights);
     int best = kFilterNone;
-    std::size_t bestWeight = FilteredRowWeight(row, n);
+    std::uint64_t bestWeight = noneWeight;
     for (int f = kFilterSub; f < kFilterCount; ++f) {
-        const std::size_t weight = FilteredRowWeight(scratch.candidates[static_cast<std::size_t>(f)].data(), n);
-        if (weight < bestWeight) {
+        if (weights[f - kFilterSub] < bestWeight) {
             best = f;
-            bestWeight = weight;
+            bestWeight = weights[f - kFilterSub];
         }
     }
     out[0] = static_cast<std::uint8_t>(best);
