@@ -9,10 +9,13 @@
 // tiles to the encoder's rows, and whether libpng reads our file back with
 // the same pixels as libvips' file.
 //
-// BM_ExportJpegVersusVips, BM_ExportWebpVersusVips: the picture into a QImage
-// by the row kernels and Qt's writer at quality 90 against
-// vips_jpegsave_buffer / vips_webpsave_buffer at Q 90 (libjpeg-turbo and
-// libwebp under both); the conversion is timed on its own.
+// BM_ExportJpegVersusVips: our JPEG writer (rows straight from the tiles into
+// libjpeg-turbo) and the former road through a QImage and Qt's writer, at
+// quality 90, against vips_jpegsave_buffer at Q 90 with 4:2:0 chroma as ours.
+//
+// BM_ExportWebpVersusVips: the picture into a QImage by the row kernels and
+// Qt's writer at quality 90 against vips_webpsave_buffer at Q 90 (libwebp
+// under both); the conversion is timed on its own.
 //
 // The picture: white paper, flat colour areas, ink lines, a soft gradient
 // and a band of fine grain, the kinds of pixels a finished page holds.
@@ -22,6 +25,7 @@
 
 #include "bench/median.h"
 #include "bench/thread_limit.h"
+#include "engine/file/jpeg_writer.h"
 #include "engine/file/png_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/word_rows.h"
@@ -34,6 +38,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -274,14 +279,14 @@ void BM_PngWriterOneThread(benchmark::State& state)
 }
 BENCHMARK(BM_PngWriterOneThread)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Our road for JPEG and WebP (row kernels into a QImage, Qt's writer) beside
+// Our road for WebP (row kernels into a QImage, Qt's writer) beside
 // libvips' saver at the same quality.
 template <class TVipsSave>
 void ExportLossyVersusVips(benchmark::State& state, const char* format, TVipsSave&& vipsSave)
 {
     if (!StartVips(state))
         return;
-    vips_concurrency_set(IdealThreadCount());
+    vips_concurrency_set(4);
     (void)PageRgb();
     std::vector<double> ours, convert, vips;
     QByteArray ourFile, vipsFile;
@@ -309,11 +314,54 @@ void ExportLossyVersusVips(benchmark::State& state, const char* format, TVipsSav
                    LoadAverage());
 }
 
+// JPEG as the export writes it (rows straight from the tiles into
+// libjpeg-turbo, the file Qt's writer makes of the same pixels) beside
+// libvips' jpegsave and the former road through a QImage.
 void BM_ExportJpegVersusVips(benchmark::State& state)
 {
-    ExportLossyVersusVips(state, "jpg", [](VipsImage* in, void** data, size_t* size) {
-        return vips_jpegsave_buffer(in, data, size, "Q", 90, nullptr);
-    });
+    if (!StartVips(state))
+        return;
+    vips_concurrency_set(4);
+    const TiledImage32& page = Page();
+    (void)PageRgb();
+    std::vector<double> ours, qt, vips;
+    std::vector<std::uint8_t> ourFile;
+    QByteArray qtFile, vipsFile;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            ourFile.clear();
+            ours.push_back(WallSeconds([&] {
+                TJpegWriteOptions options;
+                options.quality = 90;
+                options.dotsPerMetre = DotsPerMetre(600);
+                (void)WriteJpegPicture(page, options, [&](const std::uint8_t* data, std::size_t size) {
+                    ourFile.insert(ourFile.end(), data, data + size);
+                    return true;
+                });
+            }));
+            qt.push_back(WallSeconds([&] { qtFile = QtSave(PageQImage(), "jpg", 90); }));
+            vips.push_back(WallSeconds([&] {
+                vipsFile = VipsSave([](VipsImage* in, void** data, size_t* size) {
+                    return vips_jpegsave_buffer(in, data, size, "Q", 90, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON,
+                                            nullptr);
+                });
+            }));
+        }
+    }
+    if (ourFile.empty() || qtFile.isEmpty() || vipsFile.isEmpty()) {
+        state.SkipWithError("an export failed");
+        return;
+    }
+    state.counters["ours_ms"] = Median(ours) * 1e3;
+    state.counters["qt_road_ms"] = Median(qt) * 1e3;
+    state.counters["vips_ms"] = Median(vips) * 1e3;
+    state.counters["vips_over_ours"] = Median(vips) / Median(ours);
+    state.counters["ours_MB"] = static_cast<double>(ourFile.size()) / 1e6;
+    state.counters["vips_MB"] = vipsFile.size() / 1e6;
+    state.counters["same_file_as_qt"] =
+        qtFile.size() == static_cast<int>(ourFile.size()) && std::memcmp(qtFile.constData(), ourFile.data(), ourFile.size()) == 0;
+    state.SetLabel(std::string("A4 600 dpi RGB, quality 90, libvips ") + vips_version_string() + ", load " +
+                   LoadAverage());
 }
 BENCHMARK(BM_ExportJpegVersusVips)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -286,11 +286,11 @@ bool WidgetChild::exportImage()
         storeFolder(mainWindow, "main/exportFolder", path);
         return true;
     }
-    if (file.format == DialogExport::kFormatPng24 || file.format == DialogExport::kFormatPngAlpha) {
+    if (exportWritesFromTiles(file.format)) {
         bool written = false;
         {
             const vorn::CWaitCursorScope wait;
-            written = writeExportPng(picture, path, file, doc.GetResolution());
+            written = writeExportPicture(picture, path, file, doc.GetResolution());
         }
         if (!written) {
             showFileError(3, path);

@@ -1,6 +1,7 @@
-// The PNG export written straight from the picture's tiles against the road
-// through a QImage and Qt's writer: the same pixels, colour type, bit depth
-// and resolution for both PNG choices, with and without the white behind.
+// The PNG and JPEG export written straight from the picture's tiles against
+// the road through a QImage and Qt's writer: for both PNG choices the same
+// pixels, colour type, bit depth and resolution, for JPEG the same file,
+// with and without the white behind.
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
 
@@ -66,7 +67,7 @@ TEST(ExportImage_Png, TheSameFileAsThroughAQImage)
         vorn::SetQImageResolution(image, c.dpi);
         ASSERT_TRUE(writeExportFile(image, viaQt, choice));
         const QString direct = dir.filePath(QStringLiteral("direct%1.png").arg(n++));
-        ASSERT_TRUE(writeExportPng(picture, direct, choice, c.dpi));
+        ASSERT_TRUE(writeExportPicture(picture, direct, choice, c.dpi));
 
         const QByteArray ours = fileBytes(direct);
         const QByteArray theirs = fileBytes(viaQt);
@@ -86,6 +87,40 @@ TEST(ExportImage_Png, TheSameFileAsThroughAQImage)
     }
 }
 
+TEST(ExportImage_Jpeg, TheSameFileAsThroughAQImage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int quality;
+        bool flattenOverWhite;
+        double dpi;
+    };
+    std::mt19937 random(4);
+    int n = 0;
+    for (const Case& c : {Case{90, false, 600}, Case{10, true, 72}, Case{100, false, 0}}) {
+        SCOPED_TRACE(n);
+        ExportChoice choice;
+        choice.format = DialogExport::kFormatJpeg;
+        choice.quality = c.quality;
+        choice.flattenOverWhite = c.flattenOverWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        vorn::TiledImage32 copy;
+        ASSERT_TRUE(copy.Assign(picture));
+        const QString viaQt = dir.filePath(QStringLiteral("qt%1.jpg").arg(n));
+        QImage image;
+        ASSERT_TRUE(exportQImage(copy, choice, image));
+        vorn::SetQImageResolution(image, c.dpi);
+        ASSERT_TRUE(writeExportFile(image, viaQt, choice));
+        const QString direct = dir.filePath(QStringLiteral("direct%1.jpg").arg(n++));
+        ASSERT_TRUE(writeExportPicture(picture, direct, choice, c.dpi));
+        const QByteArray ours = fileBytes(direct);
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, fileBytes(viaQt));
+    }
+}
+
 TEST(ExportImage_Png, FailuresLeaveTheOldFile)
 {
     QTemporaryDir dir;
@@ -99,12 +134,12 @@ TEST(ExportImage_Png, FailuresLeaveTheOldFile)
     vorn::TiledImage32 picture;
     ASSERT_TRUE(picture.Resize(40, 30));
     picture.Fill(0xff808080u);
-    ExportChoice jpeg;
-    jpeg.format = DialogExport::kFormatJpeg;
-    EXPECT_FALSE(writeExportPng(picture, target, jpeg, 72));
-    EXPECT_FALSE(writeExportPng(picture, target + QStringLiteral("/inside.png"), ExportChoice(), 72));
+    ExportChoice bmp;
+    bmp.format = DialogExport::kFormatBmp;
+    EXPECT_FALSE(writeExportPicture(picture, target, bmp, 72));
+    EXPECT_FALSE(writeExportPicture(picture, target + QStringLiteral("/inside.png"), ExportChoice(), 72));
     vorn::TiledImage32 empty;
-    EXPECT_FALSE(writeExportPng(empty, target, ExportChoice(), 72));
+    EXPECT_FALSE(writeExportPicture(empty, target, ExportChoice(), 72));
     EXPECT_EQ(fileBytes(target), QByteArray("old contents"));
 }
 
