@@ -49,6 +49,15 @@ run "sparse and dense tiled rows (one core)" \
     taskset -c "$last" "$bench" --benchmark_filter='BM_TiledRows/.*/tasks:1/'
 run "undo and redo of a full A4 layer edit" \
     "$bench" --benchmark_filter='BM_HistoryUndoRedoLayer32'
+# Picture export and a session's memory: PNG, JPEG and WebP of an A4 page
+# beside libvips, and the peak resident memory of strokes and undo on a
+# ten-layer page (run alone: the peak is the process's).
+run "A4 export: PNG on 4 threads and one beside libvips' pngsave, JPEG and WebP beside libvips" \
+    "$bench" --benchmark_filter='BM_Export(PngVersusVips/(4|1)/|JpegVersusVips|WebpVersusVips)'
+if [ -x "$canvas" ]; then
+    run "ten-layer A4 page: peak memory over 50 strokes and 20 undo steps" \
+        env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='BM_PageMemory'
+fi
 if [ -x "$canvas" ]; then
     run "canvas window: pen, mouse, wheel zoom and undo, event to repaint" \
         env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='-BM_CanvasAirbrushSampleToRepaint'

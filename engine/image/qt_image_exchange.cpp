@@ -1,5 +1,6 @@
 #include "engine/image/qt_image_exchange.h"
 
+#include "engine/image/word_rows.h"
 #include "engine/support/bit_table.h"
 #include "engine/support/pixel_values.h"
 
@@ -29,14 +30,91 @@ std::uint8_t InverseLuminance(QRgb word)
     return static_cast<std::uint8_t>(255 - Luminance(BgrOf(word)));
 }
 
+// One row kernel per QImage format the engine writes; each stores what
+// QImage::setPixel would store for the word, without a call per pixel.
+using TWordRowKernel = void (*)(std::uint8_t* line, const TBpp32* words, int count);
+
+void WordsAsIs(std::uint8_t* line, const TBpp32* words, int count)
+{
+    std::memcpy(line, words, static_cast<std::size_t>(count) * sizeof(TBpp32));
+}
+
+void WordsOpaque(std::uint8_t* line, const TBpp32* words, int count)
+{
+    auto* out = reinterpret_cast<QRgb*>(line);
+    for (int x = 0; x < count; ++x)
+        out[x] = 0xff000000u | words[x];
+}
+
+TWordRowKernel WordRowKernel(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return WordsAsIs;
+    case QImage::Format_RGB32:
+        return WordsOpaque;
+    case QImage::Format_RGB888:
+        return WordsToRgbBytes;
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return WordsToRgbaBytes<false>;
+    case QImage::Format_RGBX8888:
+        return WordsToRgbaBytes<true>;
+    default:
+        return nullptr;
+    }
+}
+
 void WriteWords(QImage& qimage, int y, const TBpp32* words, int count)
 {
-    if (qimage.format() == QImage::Format_ARGB32) {
-        std::memcpy(qimage.scanLine(y), words, static_cast<std::size_t>(count) * sizeof(TBpp32));
+    if (const TWordRowKernel kernel = WordRowKernel(qimage.format())) {
+        kernel(qimage.scanLine(y), words, count);
         return;
     }
+    // Formats the engine never makes keep Qt's own conversion of each word.
     for (int x = 0; x < count; ++x)
         qimage.setPixel(x, y, words[x]);
+}
+
+// Mask values into an Indexed8 row as indices 255 - v; an index past the
+// table is left out, as setPixel leaves it.
+void MaskRowToIndexed8(uchar* line, const TBpp8* values, int count, int colours)
+{
+    if (colours >= 256) {
+        for (int x = 0; x < count; ++x)
+            line[x] = static_cast<uchar>(255 - values[x]);
+        return;
+    }
+    for (int x = 0; x < count; ++x) {
+        const int index = 255 - values[x];
+        if (index < colours)
+            line[x] = static_cast<uchar>(index);
+    }
+}
+
+// Bits b (least significant leftmost) into a mono row as indices 1 - b,
+// most significant leftmost when msbFirst; bits of the row's last byte past
+// count keep their value.
+void BitRowToMono(uchar* line, const TBpp1* bits, int count, bool msbFirst)
+{
+    const int whole = count >> 3;
+    for (int i = 0; i < whole; ++i) {
+        std::uint8_t b = static_cast<std::uint8_t>(~bits[i]);
+        if (msbFirst)
+            ReverseBits8(&b);
+        line[i] = b;
+    }
+    const int rest = count & 7;
+    if (!rest)
+        return;
+    std::uint8_t b = static_cast<std::uint8_t>(~bits[whole]);
+    std::uint8_t keep = static_cast<std::uint8_t>(0xffu << rest);
+    if (msbFirst) {
+        ReverseBits8(&b);
+        ReverseBits8(&keep);
+    }
+    line[whole] = static_cast<uchar>((line[whole] & keep) | (b & ~keep));
 }
 
 // A row buffer for reading whole rows of a tiled store through ReadRow.
@@ -49,13 +127,19 @@ std::vector<typename TStore::Pixel> RowBufferFor(const TStore& store)
 
 } // namespace
 
+int DotsPerMetre(double dpi)
+{
+    if (!(dpi > 0))
+        return 0;
+    return static_cast<int>(std::min(std::floor(dpi * kInchesPerMetre + 0.5), double{INT_MAX}));
+}
+
 void SetQImageResolution(QImage& qimage, double dpi)
 {
     if (!(dpi > 0))
         return;
-    const double dotsPerMetre = std::min(std::floor(dpi * kInchesPerMetre + 0.5), double{INT_MAX});
-    qimage.setDotsPerMeterX(static_cast<int>(dotsPerMetre));
-    qimage.setDotsPerMeterY(static_cast<int>(dotsPerMetre));
+    qimage.setDotsPerMeterX(DotsPerMetre(dpi));
+    qimage.setDotsPerMeterY(DotsPerMetre(dpi));
 }
 
 void ImageToQImage(const CImage32& image, QImage& qimage, double dpi)
@@ -98,15 +182,14 @@ void MaskToQImageIndexed(const TiledImage8& mask, QImage& qimage, double dpi)
 {
     const int w = std::min(mask.width, qimage.width());
     const int h = std::min(mask.height, qimage.height());
-    const bool direct = qimage.format() == QImage::Format_Indexed8 && qimage.colorCount() >= 256;
+    const bool indexed = qimage.format() == QImage::Format_Indexed8;
+    const int colours = qimage.colorCount();
     std::vector<TBpp8> row = RowBufferFor(mask);
     for (int y = 0; y < h && w > 0; ++y) {
         if (!mask.ReadRow(row.data(), 0, y, mask.width))
             continue;
-        if (direct) {
-            uchar* line = qimage.scanLine(y);
-            for (int x = 0; x < w; ++x)
-                line[x] = static_cast<uchar>(255 - row[x]);
+        if (indexed) {
+            MaskRowToIndexed8(qimage.scanLine(y), row.data(), w, colours);
         } else {
             for (int x = 0; x < w; ++x)
                 qimage.setPixel(x, y, 255u - row[x]);
@@ -119,21 +202,18 @@ void BitmapToQImage(const TiledImage1& bitmap, QImage& qimage, double dpi)
 {
     const int w = std::min(bitmap.width, qimage.width());
     const int h = std::min(bitmap.height, qimage.height());
-    const bool mono = qimage.format() == QImage::Format_Mono;
+    const bool mono = qimage.format() == QImage::Format_Mono || qimage.format() == QImage::Format_MonoLSB;
+    const bool msbFirst = qimage.format() == QImage::Format_Mono;
     std::vector<TBpp1> row = RowBufferFor(bitmap);
     for (int y = 0; y < h && w > 0; ++y) {
         if (!bitmap.ReadRow(row.data(), 0, y, bitmap.width))
             continue;
-        uchar* line = mono ? qimage.scanLine(y) : nullptr;
-        for (int x = 0; x < w; ++x) {
-            const unsigned index = 1u - ((row[x >> 3] >> (x & 7)) & 1u);
-            if (!mono) {
-                qimage.setPixel(x, y, index);
-                continue;
-            }
-            const auto bit = static_cast<uchar>(0x80 >> (x & 7));
-            line[x >> 3] = static_cast<uchar>(index ? (line[x >> 3] | bit) : (line[x >> 3] & ~bit));
+        if (mono) {
+            BitRowToMono(qimage.scanLine(y), row.data(), w, msbFirst);
+            continue;
         }
+        for (int x = 0; x < w; ++x)
+            qimage.setPixel(x, y, 1u - ((row[x >> 3] >> (x & 7)) & 1u));
     }
     SetQImageResolution(qimage, dpi);
 }

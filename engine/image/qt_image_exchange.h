@@ -26,11 +26,14 @@ class QImage;
 namespace vorn {
 
 void SetQImageResolution(QImage& qimage, double dpi);
+// The dots per metre SetQImageResolution sets for a dpi above 0; 0 otherwise.
+int DotsPerMetre(double dpi);
 
 // --- Engine to Qt ------------------------------------------------------------
-// Nothing unless the sizes are equal; then every pixel word (QImage::setPixel
-// semantics, so RGB32 targets become opaque and premultiplied ones are
-// premultiplied).
+// Nothing unless the sizes are equal; then every pixel word as
+// QImage::setPixel stores it (RGB32 and RGBX8888 targets become opaque,
+// RGB888 drops the alpha, premultiplied targets take the word as it is),
+// written row by row for ARGB32, RGB32, RGB888 and the RGBA8888 formats.
 void ImageToQImage(const CImage32& image, QImage& qimage, double dpi);
 // The tiled image's pixels (absent tiles as their fill value) over the part
 // both images cover.

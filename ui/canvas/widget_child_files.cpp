@@ -286,6 +286,19 @@ bool WidgetChild::exportImage()
         storeFolder(mainWindow, "main/exportFolder", path);
         return true;
     }
+    if (exportWritesFromTiles(file.format)) {
+        bool written = false;
+        {
+            const vorn::CWaitCursorScope wait;
+            written = writeExportPicture(picture, path, file, doc.GetResolution());
+        }
+        if (!written) {
+            showFileError(3, path);
+            return false;
+        }
+        storeFolder(mainWindow, "main/exportFolder", path);
+        return true;
+    }
     QImage image;
     {
         const vorn::CWaitCursorScope wait;

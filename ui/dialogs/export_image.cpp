@@ -3,6 +3,8 @@
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/engine_context.h"
+#include "engine/file/jpeg_writer.h"
+#include "engine/file/png_writer.h"
 #include "engine/file/psd_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/tiled_scale.h"
@@ -233,6 +235,46 @@ bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const Expo
         return false;
     return vorn::WritePsd(path.toStdWString(), *document, vorn::TPsdSaveOptions(), &thumbnail,
                           vorn::EncodePsdJpegThumbnail, nullptr);
+}
+
+bool exportWritesFromTiles(int format)
+{
+    return format == DialogExport::kFormatPng24 || format == DialogExport::kFormatPngAlpha ||
+           format == DialogExport::kFormatJpeg;
+}
+
+bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice, double dpi)
+{
+    if (!exportWritesFromTiles(choice.format) || path.isEmpty() || picture.width < 1 || picture.height < 1)
+        return false;
+    if (choice.flattenOverWhite)
+        compositeOverWhite(picture);
+    const int dotsPerMetre =
+        dpi > 0 ? vorn::DotsPerMetre(dpi) : QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX();
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    const auto sink = [&target](const std::uint8_t* data, std::size_t size) {
+        return target.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==
+               static_cast<qint64>(size);
+    };
+    bool written = false;
+    if (choice.format == DialogExport::kFormatJpeg) {
+        vorn::TJpegWriteOptions options;
+        options.quality = choice.quality;
+        options.dotsPerMetre = dotsPerMetre;
+        written = vorn::WriteJpegPicture(picture, options, sink);
+    } else {
+        vorn::TPngWriteOptions options;
+        options.pixels = choice.keepAlpha ? vorn::TPngPixels::kRgba8 : vorn::TPngPixels::kRgb8;
+        options.dotsPerMetre = dotsPerMetre;
+        written = vorn::WritePngPicture(picture, options, sink);
+    }
+    if (!written) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
 }
 
 bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice)

@@ -11,6 +11,8 @@
 //   if (!renderExportImage(document, choice, picture)) -> memory error, false
 //   clipboard (code 7): copyExportToClipboard(picture, &error) -> false on failure
 //   PSD (code 6): path as below, then writeExportPsd(picture, path, dpi)
+//   PNG and JPEG (exportWritesFromTiles): path as below, then
+//                               writeExportPicture(picture, path, choice, dpi)
 //   else: path = saveFileDialog(parent, "Export Image", start folder,
 //                               exportFileFilter(choice.format));
 //         empty -> false; QImage image; exportQImage(picture, choice, image)
@@ -97,6 +99,20 @@ ExportChoice exportChoiceForFile(const ExportChoice& chosen, QString& path);
 // temporary file that replaces the target only when complete, so a failed
 // export never damages an existing file. False on any failure.
 [[nodiscard]] bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice);
+
+// Whether the format is written straight from the picture's tiles by
+// writeExportPicture (the two PNGs and JPEG) rather than through a QImage.
+bool exportWritesFromTiles(int format);
+
+// The two PNGs (codes 0 and 1) and JPEG (code 2), written straight from the
+// picture's tiles (first put over white when the choice says so, which
+// changes `picture`): PNG 24-bit or, when alpha is kept, 32-bit; JPEG at the
+// choice's quality as Qt's writer makes it; both with the resolution of the
+// given dpi (Qt's default resolution for 0 or less, as the QImage road
+// writes it), through a temporary file that replaces the target only when
+// complete. False on any failure, and for a choice of another format.
+[[nodiscard]] bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice,
+                                      double dpi);
 
 // PSD (code 6): the picture as a document of one 32-bit layer at the given
 // resolution (first put over white when the choice says so, which changes

@@ -1,0 +1,146 @@
+// The PNG and JPEG export written straight from the picture's tiles against
+// the road through a QImage and Qt's writer: for both PNG choices the same
+// pixels, colour type, bit depth and resolution, for JPEG the same file,
+// with and without the white behind.
+#include "ui/dialogs/dialog_export.h"
+#include "ui/dialogs/export_image.h"
+
+#include "engine/image/qt_image_exchange.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace export_png_test {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void randomPicture(vorn::TiledImage32& picture, std::mt19937& random)
+{
+    ASSERT_TRUE(picture.Resize(613, 301));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.SetPixel(x, y, (x / 50 + y / 40) % 3 ? static_cast<vorn::TBpp32>(random()) : 0xff204060u);
+    // An absent tile keeps only its fill value.
+    picture.SetTileFill(picture.tilesAcross - 1, 0, 0x00000000u);
+}
+
+TEST(ExportImage_Png, TheSameFileAsThroughAQImage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int format;
+        bool keepAlpha;
+        bool flattenOverWhite;
+        double dpi;
+        int colourType; // IHDR
+    };
+    const Case cases[] = {{DialogExport::kFormatPng24, false, false, 600, 2},
+                          {DialogExport::kFormatPng24, false, true, 72, 2},
+                          {DialogExport::kFormatPngAlpha, true, false, 350, 6},
+                          {DialogExport::kFormatPngAlpha, true, false, 0, 6}};
+    std::mt19937 random(3);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        ExportChoice choice;
+        choice.format = c.format;
+        choice.keepAlpha = c.keepAlpha;
+        choice.flattenOverWhite = c.flattenOverWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        vorn::TiledImage32 copy;
+        ASSERT_TRUE(copy.Assign(picture));
+
+        const QString viaQt = dir.filePath(QStringLiteral("qt%1.png").arg(n));
+        QImage image;
+        ASSERT_TRUE(exportQImage(copy, choice, image));
+        vorn::SetQImageResolution(image, c.dpi);
+        ASSERT_TRUE(writeExportFile(image, viaQt, choice));
+        const QString direct = dir.filePath(QStringLiteral("direct%1.png").arg(n++));
+        ASSERT_TRUE(writeExportPicture(picture, direct, choice, c.dpi));
+
+        const QByteArray ours = fileBytes(direct);
+        const QByteArray theirs = fileBytes(viaQt);
+        ASSERT_GT(ours.size(), 26);
+        ASSERT_GT(theirs.size(), 26);
+        EXPECT_EQ(ours.mid(12, 14), theirs.mid(12, 14)) << "IHDR";
+        EXPECT_EQ(static_cast<int>(ours[25]), c.colourType);
+        const QImage back(direct);
+        const QImage reference(viaQt);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.dotsPerMeterX(), reference.dotsPerMeterX());
+        EXPECT_EQ(back.dotsPerMeterY(), reference.dotsPerMeterY());
+        EXPECT_EQ(back.hasAlphaChannel(), c.keepAlpha);
+        EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), reference.convertToFormat(QImage::Format_ARGB32));
+        if (c.flattenOverWhite)
+            EXPECT_EQ(back.pixel(picture.width - 1, 0), 0xffffffffu);
+    }
+}
+
+TEST(ExportImage_Jpeg, TheSameFileAsThroughAQImage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int quality;
+        bool flattenOverWhite;
+        double dpi;
+    };
+    std::mt19937 random(4);
+    int n = 0;
+    for (const Case& c : {Case{90, false, 600}, Case{10, true, 72}, Case{100, false, 0}}) {
+        SCOPED_TRACE(n);
+        ExportChoice choice;
+        choice.format = DialogExport::kFormatJpeg;
+        choice.quality = c.quality;
+        choice.flattenOverWhite = c.flattenOverWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        vorn::TiledImage32 copy;
+        ASSERT_TRUE(copy.Assign(picture));
+        const QString viaQt = dir.filePath(QStringLiteral("qt%1.jpg").arg(n));
+        QImage image;
+        ASSERT_TRUE(exportQImage(copy, choice, image));
+        vorn::SetQImageResolution(image, c.dpi);
+        ASSERT_TRUE(writeExportFile(image, viaQt, choice));
+        const QString direct = dir.filePath(QStringLiteral("direct%1.jpg").arg(n++));
+        ASSERT_TRUE(writeExportPicture(picture, direct, choice, c.dpi));
+        const QByteArray ours = fileBytes(direct);
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, fileBytes(viaQt));
+    }
+}
+
+TEST(ExportImage_Png, FailuresLeaveTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("keep.png"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    vorn::TiledImage32 picture;
+    ASSERT_TRUE(picture.Resize(40, 30));
+    picture.Fill(0xff808080u);
+    ExportChoice bmp;
+    bmp.format = DialogExport::kFormatBmp;
+    EXPECT_FALSE(writeExportPicture(picture, target, bmp, 72));
+    EXPECT_FALSE(writeExportPicture(picture, target + QStringLiteral("/inside.png"), ExportChoice(), 72));
+    vorn::TiledImage32 empty;
+    EXPECT_FALSE(writeExportPicture(empty, target, ExportChoice(), 72));
+    EXPECT_EQ(fileBytes(target), QByteArray("old contents"));
+}
+
+} // namespace export_png_test
