@@ -430,12 +430,12 @@ bool WritePng(int width, int height, const TPngWriteOptions& options, const TPng
     std::vector<TPngWorker> workers(static_cast<std::size_t>(maxWorkers));
     for (std::size_t w = 0; w < workers.size(); ++w)
         workers[w].index = static_cast<int>(w);
-    std::vector<TPngBand> slots(static_cast<std::size_t>(window));
+    std::vector<TPngBand> ring(static_cast<std::size_t>(window));
     uLong adler = adler32(0L, nullptr, 0);
     const bool done = ParallelOrdered(
         bands, maxWorkers, window,
         [&](int worker, int index) {
-            TPngBand& band = slots[static_cast<std::size_t>(index % window)];
+            TPngBand& band = ring[static_cast<std::size_t>(index % window)];
             try {
                 encoder.Encode(workers[static_cast<std::size_t>(worker)], index, band);
             } catch (const std::bad_alloc&) {
@@ -443,7 +443,7 @@ bool WritePng(int width, int height, const TPngWriteOptions& options, const TPng
             }
         },
         [&](int index) {
-            TPngBand& band = slots[static_cast<std::size_t>(index % window)];
+            TPngBand& band = ring[static_cast<std::size_t>(index % window)];
             if (!band.ok)
                 return false;
             adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
