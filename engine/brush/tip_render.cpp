@@ -31,7 +31,7 @@ namespace {
 
 constexpr double kTurn = 3.141592653589793;
 
-int LuminanceOf(TBpp32 c)
+int TipLuminanceOf(TBpp32 c)
 {
     const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c & 0xff), static_cast<std::uint8_t>((c >> 8) & 0xff),
                                  static_cast<std::uint8_t>((c >> 16) & 0xff)};
@@ -189,7 +189,7 @@ void CBrushRenderer::PaintStamp(const TDabState& state, TBrushTip& tip, bool use
     } else if (depth == 8 && store8) {
         TPaintOp8 op;
         op.opacity = opacity;
-        op.coverageColour = static_cast<TBpp8>(255 - LuminanceOf(colour));
+        op.coverageColour = static_cast<TBpp8>(255 - TipLuminanceOf(colour));
         if (useMask) {
             op.mode = CoverageMode8(eraseMode);
             BlitImage8ToTiled8All(op, *store8, left, top, tip.stampMask);
@@ -200,7 +200,7 @@ void CBrushRenderer::PaintStamp(const TDabState& state, TBrushTip& tip, bool use
     } else if (depth == 1 && store1) {
         TPaintOp8 op;
         if (useMask) {
-            op.mode = CoverageMode1(!eraseMode && LuminanceOf(state.params->colour) < 128);
+            op.mode = CoverageMode1(!eraseMode && TipLuminanceOf(state.params->colour) < 128);
             BlitImage8ToTiled1All(op, *store1, left, top, tip.stampMask);
         } else {
             op.mode = eraseMode ? EPaintMode::kSubtract : EPaintMode::kColourNormal;
