@@ -14,6 +14,8 @@
 // a 200-sample pen stroke; most samples redraw the area of the dabs near
 // them and every few lays a dab, so the median is the common sample and the
 // 99th percentile one that lays a dab. A pen at 200 Hz leaves 5 ms a sample.
+// Beside the wall times it reports the GUI thread's and the process's CPU
+// time per sample, the CPU time of a stroke and its minor page faults.
 #include "ui/canvas/widget_child.h"
 
 #include "bench/canvas/fitted_window.h"
@@ -37,8 +39,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <numeric>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -175,21 +180,57 @@ BENCHMARK(BM_CanvasSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(3
 constexpr int kAirbrushSamples = 200;
 constexpr double kAirbrushSize = 1000.0;
 
+double cpuClockMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Per sample: wall time, the GUI thread's CPU time and the whole process's
+// CPU time (the GUI thread plus the pool's work on its behalf). CPU time
+// leaves out the waits for a core that other jobs cause, so it shows the work
+// a sample does when the wall clock is spoilt; it still grows somewhat with
+// load, since the stroke takes a sample that comes late even when it moved
+// little, so a slow machine makes more samples draw.
+struct SampleTimes {
+    std::vector<double> wall;
+    std::vector<double> threadCpu;
+    std::vector<double> processCpu;
+    long pageFaults = 0; // minor faults of the whole process during the strokes
+};
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // The airbrush stroke: the wave of samplePoint in 200 pen samples.
-std::vector<double> airbrushStroke(QWidget& widget)
+void airbrushStroke(QWidget& widget, SampleTimes& times)
 {
     const auto at = [](int i) { return samplePoint(i * (kSamples - 1) / (kAirbrushSamples - 1)); };
-    std::vector<double> ms;
-    ms.reserve(kAirbrushSamples);
+    const long faults0 = minorFaults();
     sendPen(widget, QEvent::TabletPress, at(0));
     QElapsedTimer clock;
     for (int i = 1; i < kAirbrushSamples; ++i) {
+        const double thread0 = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+        const double process0 = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
         clock.start();
         sendPen(widget, QEvent::TabletMove, at(i));
-        ms.push_back(clock.nsecsElapsed() / 1e6);
+        times.wall.push_back(clock.nsecsElapsed() / 1e6);
+        times.threadCpu.push_back(cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - thread0);
+        times.processCpu.push_back(cpuClockMs(CLOCK_PROCESS_CPUTIME_ID) - process0);
     }
     sendPen(widget, QEvent::TabletRelease, at(kAirbrushSamples - 1));
-    return ms;
+    times.pageFaults += minorFaults() - faults0;
+}
+
+double percentile(std::vector<double> v, int per100)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() * per100 / 100];
 }
 
 void BM_CanvasAirbrushSampleToRepaint(benchmark::State& state)
@@ -203,19 +244,26 @@ void BM_CanvasAirbrushSampleToRepaint(benchmark::State& state)
     const vorn::CBrushInfo before = *brush;
     brush->SetTypeAir();
     brush->SetSizeParams(kAirbrushSize, false, false, 0.0);
-    std::vector<double> all;
+    SampleTimes times;
     for (auto _ : state) {
-        std::vector<double> ms = airbrushStroke(window);
-        all.insert(all.end(), ms.begin(), ms.end());
+        airbrushStroke(window, times);
         state.PauseTiming();
         window.undo();
         state.ResumeTiming();
     }
     *brush = before;
+    std::vector<double> all = times.wall;
     report(state, all);
     // Half the samples or so draw; these show how the drawing ones spread.
     state.counters["p75_ms"] = all[all.size() * 3 / 4];
     state.counters["p90_ms"] = all[all.size() * 9 / 10];
+    state.counters["cpu_median_ms"] = percentile(times.threadCpu, 50);
+    state.counters["cpu_p99_ms"] = percentile(times.threadCpu, 99);
+    state.counters["proc_cpu_median_ms"] = percentile(times.processCpu, 50);
+    state.counters["proc_cpu_p99_ms"] = percentile(times.processCpu, 99);
+    state.counters["faults_per_stroke"] = static_cast<double>(times.pageFaults) / state.iterations();
+    state.counters["cpu_per_stroke_ms"] =
+        std::accumulate(times.processCpu.begin(), times.processCpu.end(), 0.0) / state.iterations();
     state.SetLabel("airbrush 1000 px, pen, A4 600 dpi, 10 layers, 1920x1080 window");
 }
 BENCHMARK(BM_CanvasAirbrushSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(5);
