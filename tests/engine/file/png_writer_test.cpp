@@ -214,8 +214,9 @@ TEST(PngWriter, ProfileAndResolutionChunksOnlyWhenGiven)
             if (chunks[i].type == "IDAT" && firstData == chunks.size())
                 firstData = i;
             // Both must come before the pixels for a reader to apply them.
-            if (chunks[i].type == "iCCP" || chunks[i].type == "pHYs")
+            if (chunks[i].type == "iCCP" || chunks[i].type == "pHYs") {
                 EXPECT_EQ(firstData, chunks.size()) << chunks[i].type << " after IDAT";
+            }
         }
         EXPECT_EQ(icc != nullptr, given);
         EXPECT_EQ(physical != nullptr, given);

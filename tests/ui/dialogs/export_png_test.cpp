@@ -82,8 +82,9 @@ TEST(ExportImage_Png, TheSameFileAsThroughAQImage)
         EXPECT_EQ(back.dotsPerMeterY(), reference.dotsPerMeterY());
         EXPECT_EQ(back.hasAlphaChannel(), c.keepAlpha);
         EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), reference.convertToFormat(QImage::Format_ARGB32));
-        if (c.flattenOverWhite)
+        if (c.flattenOverWhite) {
             EXPECT_EQ(back.pixel(picture.width - 1, 0), 0xffffffffu);
+        }
     }
 }
 
