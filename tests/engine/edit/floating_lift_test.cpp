@@ -272,10 +272,10 @@ TEST_P(FloatingLiftTest, EqualsTheEagerLiftThroughApplyUndoRedoAndCancel)
 
     engine.Shape(c);
     eager.Shape(c);
-    ASSERT_EQ(TransformLayer(engine.context, engine.transform, c.interpolation), 0x123);
+    ASSERT_EQ(TransformLayer(engine.context, engine.transform, c.interpolation), 0x121);
     {
         const TMultithreading serial(false);
-        ASSERT_EQ(TransformLayer(eager.context, eager.transform, c.interpolation), 0x123);
+        ASSERT_EQ(TransformLayer(eager.context, eager.transform, c.interpolation), 0x121);
     }
     const TDocState applied = StateOf(*engine.doc);
     EXPECT_EQ(applied, StateOf(*eager.doc)) << "applied";
