@@ -39,6 +39,10 @@ run "colour dabs r 250 and 500, ours on all cores, libmypaint on one thread" \
     env OMP_NUM_THREADS=1 "$bench" --benchmark_filter='BM_DabVersusMypaintAllCores'
 run "bicubic turn 30 deg and scale 0.7, one thread and all cores" \
     "$bench" --benchmark_filter='BM_TransformVersusVips'
+run "free and mesh transform on the A4 page: start and apply, without the window" \
+    "$bench" --benchmark_filter='BM_FreeTransform(Start|Apply)OnPage'
+run "ten-layer A4 page: native save and open beside libvips' multi-page TIFF" \
+    "$bench" --benchmark_filter='BM_KvxPageVersusVips'
 run "live free-transform redraw and Qt's painter" \
     "$bench" --benchmark_filter='BM_FreeTransformCornerDragRedraw|BM_QtPainterTransformedDraw'
 run "full view render, 1920 x 1080" \
@@ -60,7 +64,9 @@ if [ -x "$canvas" ]; then
 fi
 if [ -x "$canvas" ]; then
     run "canvas window: pen, mouse, wheel zoom and undo, event to repaint" \
-        env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='-BM_CanvasAirbrushSampleToRepaint'
+        env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='-BM_(CanvasAirbrushSampleToRepaint|CanvasTransformThroughMenu|PageMemory)'
+    run "canvas window: Select > Transform and Mesh Transform through the menu, step by step" \
+        env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='BM_CanvasTransformThroughMenu'
     run "canvas window: 1000 px airbrush, pen sample to repaint (median and p99 per sample)" \
         env QT_QPA_PLATFORM=offscreen "$canvas" --benchmark_filter='BM_CanvasAirbrushSampleToRepaint'
 else
