@@ -10,6 +10,7 @@
 // process's, so anything that ran before it counts.
 #include "ui/canvas/widget_child.h"
 
+#include "bench/canvas/painted_page.h"
 #include "bench/canvas/fitted_window.h"
 
 #include "engine/document/change_notify.h"
@@ -58,20 +59,9 @@ std::string MemLoadAverage()
 
 void PaintDense(vorn::TiledImage32& store, int k)
 {
-    for (int row = 0; row < store.tilesDown; ++row)
-        for (int col = 0; col < store.tilesAcross; ++col) {
-            vorn::CImage32* tile = store.GetTile(col, row);
-            if (!tile)
-                continue;
-            for (int y = 0; y < 128; ++y) {
-                vorn::TBpp32* p = tile->PixelPtrFast(0, y);
-                const auto gy = static_cast<std::uint32_t>(row * 128 + y);
-                for (int x = 0; x < 128; ++x) {
-                    const auto gx = static_cast<std::uint32_t>(col * 128 + x);
-                    p[x] = 0xff000000u | (((gx * 7 + k) & 0xff) << 16) | (((gy * 5) & 0xff) << 8) | ((gx + gy) & 0xff);
-                }
-            }
-        }
+    bench_support::PaintTiles(store, [k](std::uint32_t gx, std::uint32_t gy) {
+        return 0xff000000u | (((gx * 7 + k) & 0xff) << 16) | (((gy * 5) & 0xff) << 8) | ((gx + gy) & 0xff);
+    });
 }
 
 bool BuildMemoryPage(WidgetChild& window)
