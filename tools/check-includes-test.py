@@ -15,9 +15,9 @@ CHECK = os.path.join(HERE, "check-includes.py")
 
 
 def layers():
-    spec = importlib.util.spec_from_file_location("check_includes", CHECK)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("check_includes", CHECK)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.LAYERS
 
 

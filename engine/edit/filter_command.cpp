@@ -235,7 +235,7 @@ void TakeBackFilterStep(const TEditContext& edit)
 
 } // namespace
 
-bool ApplyLayerFilter(const TEditContext& edit, const TFilterSpec& filter, TProgressCallback progress)
+bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TProgressCallback progress)
 {
     CMangaDocument& document = *edit.document;
     CMangaLayer* layer = document.ActiveLayer();

@@ -2,7 +2,7 @@
 // A filter value applied to the active layer as one undo step: the record
 // of the area the filter may write comes first, the filter second, the
 // layer's compaction and change notice last. Application thread.
-#include "engine/edit/filter_spec.h"
+#include "engine/edit/filter_value.h"
 #include "engine/support/progress.h"
 
 namespace vorn {
@@ -14,7 +14,7 @@ struct TEditContext;
 // it would filter holds no pixel of the layer, when a parameter leaves it
 // nothing to do (a mosaic cell below one pixel), or when its working copy
 // cannot be allocated. progress goes to the kernels that report it.
-[[nodiscard]] bool ApplyLayerFilter(const TEditContext& context, const TFilterSpec& filter,
+[[nodiscard]] bool ApplyLayerFilter(const TEditContext& context, const TFilterValue& filter,
                                     TProgressCallback progress = nullptr);
 
 } // namespace vorn

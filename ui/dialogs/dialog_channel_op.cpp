@@ -89,7 +89,7 @@ void DialogChannelOp::previewFilter(filter_dialog::PreviewTarget& target)
                                   });
 }
 
-vorn::TFilterSpec DialogChannelOp::filterValue() const
+vorn::TFilterValue DialogChannelOp::filterValue() const
 {
     return vorn::TChannelOperationFilter{sources()};
 }

@@ -34,5 +34,5 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 };

@@ -118,7 +118,7 @@ bool DialogChromaticAbe::applyWanted() const
     return offsetXSlider->value() != 0 || offsetYSlider->value() != 0;
 }
 
-vorn::TFilterSpec DialogChromaticAbe::filterValue() const
+vorn::TFilterValue DialogChromaticAbe::filterValue() const
 {
     return vorn::TChromaticAberrationFilter{offsetXSlider->value(), offsetYSlider->value()};
 }

@@ -34,7 +34,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
     bool applyWanted() const override;
 
 private:

@@ -107,7 +107,7 @@ void DialogColorBalance::previewFilter(filter_dialog::PreviewTarget& target)
     vorn::ColorBalance32(target.context, target.preview->preview32, amounts());
 }
 
-vorn::TFilterSpec DialogColorBalance::filterValue() const
+vorn::TFilterValue DialogColorBalance::filterValue() const
 {
     return vorn::TColorBalanceFilter{amounts()};
 }

@@ -148,7 +148,7 @@ void DialogFilterBase::applyFilter()
     if (!canApply())
         return;
     vorn::BeginDialogWait();
-    if (const std::optional<vorn::TFilterSpec> value = filterValue()) {
+    if (const std::optional<vorn::TFilterValue> value = filterValue()) {
         (void)filter_dialog::applyToLayer(*documentWindow, *value, vorn::NoProgressCallback());
         vorn::EndDialogWait();
         return;

@@ -51,7 +51,7 @@ protected:
     virtual void previewFilter(vorn::TFilterContext& context) = 0;
     // The filter with the dialog's values as the engine applies it; none for
     // a dialog whose filter is not an engine value, which runs applyFilterTo.
-    virtual std::optional<vorn::TFilterSpec> filterValue() const { return std::nullopt; }
+    virtual std::optional<vorn::TFilterValue> filterValue() const { return std::nullopt; }
     virtual void applyFilterTo(vorn::TFilterContext&) {}
 
     void showEvent(QShowEvent* event) override;

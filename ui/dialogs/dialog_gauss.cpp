@@ -99,7 +99,7 @@ void DialogGauss::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::GaussianBlur8(target.context, target.preview->preview8, r);
 }
 
-vorn::TFilterSpec DialogGauss::filterValue() const
+vorn::TFilterValue DialogGauss::filterValue() const
 {
     return vorn::TGaussianBlurFilter{radius()};
 }

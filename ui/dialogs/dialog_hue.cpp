@@ -97,7 +97,7 @@ void DialogHue::previewFilter(filter_dialog::PreviewTarget& target)
                           saturationFactor());
 }
 
-vorn::TFilterSpec DialogHue::filterValue() const
+vorn::TFilterValue DialogHue::filterValue() const
 {
     return vorn::THueSaturationFilter{hueShift(), brightnessFactor(), saturationFactor()};
 }

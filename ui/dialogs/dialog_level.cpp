@@ -133,7 +133,7 @@ void DialogLevel::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::ExtractLine32(target.context, p, target.preview->preview32);
 }
 
-vorn::TFilterSpec DialogLevel::filterValue() const
+vorn::TFilterValue DialogLevel::filterValue() const
 {
     // An 8-bit layer takes the level in both modes.
     if (mode == 0)

@@ -37,7 +37,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 
 private:
     void onTrackbarChanged();

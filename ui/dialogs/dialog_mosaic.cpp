@@ -68,7 +68,7 @@ void DialogMosaic::previewFilter(filter_dialog::PreviewTarget& target)
         (void)vorn::MosaicInPlace8(context, target.preview->preview8, cell, cell, perCell);
 }
 
-vorn::TFilterSpec DialogMosaic::filterValue() const
+vorn::TFilterValue DialogMosaic::filterValue() const
 {
     const int cell = sizeSpin->value();
     return vorn::TMosaicFilter{cell, cell, perCell};

@@ -23,7 +23,7 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
     // Whole cells: the selection's area widened to the cell grid.
     void hideEvent(QHideEvent* event) override;
 

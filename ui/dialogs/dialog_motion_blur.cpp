@@ -249,7 +249,7 @@ void DialogMotionBlur::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
 }
 
-vorn::TFilterSpec DialogMotionBlur::filterValue() const
+vorn::TFilterValue DialogMotionBlur::filterValue() const
 {
     return vorn::TMotionBlurFilter{static_cast<double>(distance()), direction->angle};
 }

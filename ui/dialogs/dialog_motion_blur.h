@@ -93,7 +93,7 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
     // The canvas shows the blur only while "Preview" is checked.
     bool previewWanted() const override;
 

@@ -58,7 +58,7 @@ protected:
     // multiplied by target.scale.
     virtual void previewFilter(filter_dialog::PreviewTarget& target) = 0;
     // The filter with the dialog's full-size values, as the engine applies it.
-    virtual vorn::TFilterSpec filterValue() const = 0;
+    virtual vorn::TFilterValue filterValue() const = 0;
     virtual bool previewWanted() const { return true; }
     // False: OK leaves the layer and the history alone (values that do nothing).
     virtual bool applyWanted() const { return true; }

@@ -180,7 +180,7 @@ void DialogToneCurve::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::ToneCurve8(target.context, target.preview->preview8, curves[0].Table());
 }
 
-vorn::TFilterSpec DialogToneCurve::filterValue() const
+vorn::TFilterValue DialogToneCurve::filterValue() const
 {
     const auto& channels = curveWidget->editor.channels;
     vorn::TToneCurveFilter filter;

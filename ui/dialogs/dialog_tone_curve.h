@@ -58,6 +58,6 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
     void showEvent(QShowEvent* event) override;
 };

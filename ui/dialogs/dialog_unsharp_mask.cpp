@@ -108,7 +108,7 @@ void DialogUnsharpMask::previewFilter(filter_dialog::PreviewTarget& target)
         vorn::UnsharpMask8(target.context, target.preview->preview8, r, amount());
 }
 
-vorn::TFilterSpec DialogUnsharpMask::filterValue() const
+vorn::TFilterValue DialogUnsharpMask::filterValue() const
 {
     return vorn::TUnsharpMaskFilter{radius(), amount()};
 }

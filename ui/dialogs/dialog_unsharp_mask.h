@@ -36,7 +36,7 @@ public slots:
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
-    vorn::TFilterSpec filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
     bool previewWanted() const override;
 
 private:

@@ -102,7 +102,7 @@ bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run)
     return window.editor().Document() && vorn::ApplyLayerFilter(window.editor().Tools()->EditContext(), run);
 }
 
-bool applyToLayer(DocumentWindow& window, const vorn::TFilterSpec& filter, vorn::TProgressCallback progress)
+bool applyToLayer(DocumentWindow& window, const vorn::TFilterValue& filter, vorn::TProgressCallback progress)
 {
     return window.editor().Document()
         && vorn::ApplyLayerFilter(window.editor().Tools()->EditContext(), filter, progress);

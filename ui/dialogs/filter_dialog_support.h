@@ -4,7 +4,7 @@
 // filter run; each dialog class keeps its window position through
 // dialog_placement.h. Application thread only.
 #include "engine/edit/filter_bracket.h"
-#include "engine/edit/filter_spec.h"
+#include "engine/edit/filter_value.h"
 #include "engine/filter/filter_context.h"
 #include "ui/dialogs/dialog_placement.h"
 
@@ -73,6 +73,6 @@ void endPreview(DocumentWindow& window);
 bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run);
 // The filter value on the window's active layer as one undo step; false,
 // with nothing recorded, when the engine refuses it.
-bool applyToLayer(DocumentWindow& window, const vorn::TFilterSpec& filter, vorn::TProgressCallback progress);
+bool applyToLayer(DocumentWindow& window, const vorn::TFilterValue& filter, vorn::TProgressCallback progress);
 
 } // namespace filter_dialog

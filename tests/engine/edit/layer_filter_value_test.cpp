@@ -86,7 +86,7 @@ void FromCopy(TiledImage<T>& store, Pass pass)
 
 struct Case {
     std::string name;
-    TFilterSpec value;
+    TFilterValue value;
     TLayerFilterRun reference;
 };
 

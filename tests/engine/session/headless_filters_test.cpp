@@ -160,7 +160,7 @@ TEST(HeadlessFilters, SharedFiltersGiveTheDialogsPixels)
     struct Case {
         const char* name;
         std::function<void(CHeadlessEngine&)> headless;
-        TFilterSpec dialogs;
+        TFilterValue dialogs;
     } const cases[] = {
         {"mosaic", [](CHeadlessEngine& e) { e.ApplyMosaic(7); }, TMosaicFilter{7, 7, true}},
         {"extract line", [](CHeadlessEngine& e) { e.ApplyExtractLineKeep(30, 120, 220); }, TExtractLineFilter{level}},

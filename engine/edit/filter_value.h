@@ -133,7 +133,7 @@ struct TBilateralFilter {
     TBilateralParams params;
 };
 
-using TFilterSpec =
+using TFilterValue =
     std::variant<TGaussianBlurFilter, TUnsharpMaskFilter, THueSaturationFilter, THsvFilter, TGrayscaleFilter,
                  TColorBalanceFilter, TLevelsFilter, TExtractLineFilter, TToneCurveFilter, TMosaicFilter,
                  TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter, TOpacityUniformFilter, TOpacityGradingFilter,
