@@ -261,4 +261,14 @@ void BlendSaturation32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 void BlendColor32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 void BlendLuminosity32(TBpp32& d, const TBpp32& s, std::uint8_t op);
 
+// Lowers alpha by k; a full erase or one reaching the alpha zeroes the pixel.
+inline void EraseWholePixel(TBpp32& d, std::uint32_t k, bool full)
+{
+    const std::uint32_t a = ChA(d);
+    if (full || k >= a)
+        d = 0;
+    else
+        d = WithAlpha(d, a - k);
+}
+
 } // namespace vorn

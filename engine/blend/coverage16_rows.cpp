@@ -28,16 +28,6 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U WidenCoverage(const std::uint16_t* 
     return __builtin_convertvector(words, typename TLanes<kLanes>::U);
 }
 
-// The alpha left after lowering it by k: 0 where k reaches it.
-inline void EraseCoveredPixel(TBpp32& d, std::uint32_t k, bool full)
-{
-    const std::uint32_t a = ChA(d);
-    if (full || k >= a)
-        d = 0;
-    else
-        d = WithAlpha(d, a - k);
-}
-
 template <int kLanes>
 struct TCoverage16Block {
     using U = typename TLanes<kLanes>::U;
@@ -231,7 +221,7 @@ void Coverage16RowScalar(const TPaintOp32& rec, const std::uint16_t* s, TBpp32* 
         for (int i = 0; i < count; ++i) {
             const std::uint32_t h = s[i] >> 8u;
             if (h != 0)
-                EraseCoveredPixel(d[i], op == 255 ? h : Div255(h * op), h == 255 && op == 255);
+                EraseWholePixel(d[i], op == 255 ? h : Div255(h * op), h == 255 && op == 255);
         }
         break;
     default:

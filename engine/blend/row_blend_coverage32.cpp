@@ -31,16 +31,6 @@ struct InverseOfColour {
     }
 };
 
-// Lowers alpha by k; a full erase or one reaching the alpha zeroes the pixel.
-inline void EraseWholePixel(TBpp32& d, std::uint32_t k, bool full)
-{
-    const std::uint32_t a = ChA(d);
-    if (full || k >= a)
-        d = 0;
-    else
-        d = WithAlpha(d, a - k);
-}
-
 } // namespace
 
 void BlendRow8To32(const TPaintOp32& rec, const std::uint8_t* src, int sx, TBpp32* dst, int dx, int count)
