@@ -14,6 +14,7 @@
 // The peer, timed in the same run: saving the same document in one go
 // (BM_AutoSaveOneGoSave), which is how long the window would freeze
 // without the step-wise writer.
+#include "bench/banded_page.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/file/document_xml_thumbnail.h"
@@ -40,22 +41,7 @@ constexpr int kHeight = 7016;
 constexpr int kLayers = 20;
 constexpr int kBand = kHeight / 10;
 
-bool PaintBand(vorn::TiledImage32& store, int layer)
-{
-    const int top = layer * (kHeight - kBand) / (kLayers - 1);
-    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
-    for (int y = top; y < top + kBand; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const auto b = static_cast<vorn::TBpp32>((x + 37 * layer) * 255 / (kWidth + 800));
-            const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
-            const auto r = static_cast<vorn::TBpp32>(((x + y + layer) % (20 + layer) < 3) ? 40 : 230);
-            row[static_cast<std::size_t>(x)] = 0xff000000u | r << 16 | g << 8 | b;
-        }
-        if (!store.WriteRow(row.data(), 0, y, kWidth))
-            return false;
-    }
-    return true;
-}
+const bench_support::TBandedPage kPage{kWidth, kHeight, kLayers, kBand, 800};
 
 vorn::CMangaDocument& Page()
 {
@@ -69,7 +55,7 @@ vorn::CMangaDocument& Page()
             if (ok) {
                 layer->id = i;
                 layer->name = L"Layer" + std::to_wstring(i + 1);
-                ok = PaintBand(layer->store32, i);
+                ok = kPage.PaintBand(layer->store32, i);
                 // An open page keeps its reduced levels for the display
                 // (and the thumbnail reads them).
                 layer->RebuildLevels();

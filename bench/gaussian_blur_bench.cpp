@@ -5,7 +5,6 @@
 // copy (the copy is not timed). Throughput counts layer pixels.
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
-#include "engine/support/parallel.h"
 
 #include "bench/noise_layer.h"
 
@@ -28,23 +27,9 @@ void BM_GaussianBlur32(benchmark::State& state)
 {
     const double radius = static_cast<double>(state.range(0));
     const bool threaded = state.range(1) != 0;
-    vorn::SetMultithreadingEnabled(threaded);
-    const vorn::TiledImage32& source = NoiseLayer();
-    vorn::TiledImage32 layer;
-    vorn::TFilterContext context;
-    context.work = vorn::TRect(0, 0, kWidth, kHeight);
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!layer.Assign(source)) {
-            state.SkipWithError("layer copy failed");
-            break;
-        }
-        state.ResumeTiming();
+    bench_support::FilterFreshCopies(state, NoiseLayer(), threaded, [&](const vorn::TFilterContext& context, vorn::TiledImage32& layer) {
         vorn::GaussianBlur32(context, layer, radius);
-        benchmark::ClobberMemory();
-    }
-    vorn::SetMultithreadingEnabled(true);
-    state.SetItemsProcessed(state.iterations() * std::int64_t{kWidth} * kHeight);
+    });
     state.SetLabel(threaded ? "4000 x 3000, all threads" : "4000 x 3000, 1 thread");
 }
 BENCHMARK(BM_GaussianBlur32)
@@ -62,24 +47,10 @@ namespace {
 void BM_BilateralFilter32(benchmark::State& state)
 {
     const bool threaded = state.range(0) != 0;
-    vorn::SetMultithreadingEnabled(threaded);
-    const vorn::TiledImage32& source = NoiseLayer();
-    vorn::TiledImage32 layer;
-    vorn::TFilterContext context;
-    context.work = vorn::TRect(0, 0, kWidth, kHeight);
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!layer.Assign(source)) {
-            state.SkipWithError("layer copy failed");
-            break;
-        }
-        state.ResumeTiming();
+    bench_support::FilterFreshCopies(state, NoiseLayer(), threaded, [&](const vorn::TFilterContext& context, vorn::TiledImage32& layer) {
         if (!vorn::BilateralFilter32(context, layer, vorn::TBilateralParams()))
             state.SkipWithError("bilateral filter failed");
-        benchmark::ClobberMemory();
-    }
-    vorn::SetMultithreadingEnabled(true);
-    state.SetItemsProcessed(state.iterations() * std::int64_t{kWidth} * kHeight);
+    });
     state.SetLabel(threaded ? "4000 x 3000, defaults, all threads" : "4000 x 3000, defaults, 1 thread");
 }
 BENCHMARK(BM_BilateralFilter32)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();

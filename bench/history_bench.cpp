@@ -10,6 +10,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 
+#include "bench/banded_page.h"
 #include "bench/median.h"
 
 #include <benchmark/benchmark.h>
@@ -36,17 +37,7 @@ std::unique_ptr<vorn::CMangaDocument> BuildPageDocument()
     auto doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
     if (!doc->Create(kWidth, kHeight, vorn::kLayer32bpp))
         return nullptr;
-    vorn::TiledImage32& page = doc->GetLayer(0)->store32;
-    for (int y = 0; y < kHeight; ++y) {
-        vorn::TBpp32* row = page.ReadRow(page.RowBuffer(), 0, y, kWidth);
-        for (int x = 0; x < kWidth; ++x) {
-            const auto b = static_cast<vorn::TBpp32>(x * 255 / kWidth);
-            const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
-            const auto r = static_cast<vorn::TBpp32>(((x + y) % 24 < 3) ? 40 : 230);
-            row[x] = 0xff000000u | r << 16 | g << 8 | b;
-        }
-        (void)page.WriteRow(row, 0, y, kWidth);
-    }
+    bench_support::PaintHatchedPage(doc->GetLayer(0)->store32);
     return doc;
 }
 

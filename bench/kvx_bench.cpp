@@ -8,6 +8,7 @@
 // With KVX_BENCH_DUMP=<folder> set, the program first writes each layer as
 // raw RGBA for bench/magick_kvx_peer.sh: the rows of the tiles the native
 // file stores (layerN.rgba), and their size as WIDTHxHEIGHT (layerN.size).
+#include "bench/banded_page.h"
 #include "bench/median.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/document_xml_thumbnail.h"
@@ -17,7 +18,6 @@
 #include "engine/support/parallel.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -42,44 +42,11 @@ constexpr int kHeight = 7016;
 constexpr int kLayers = 10;
 constexpr int kBand = kHeight / 3;
 
-int BandTop(int layer)
-{
-    return layer * (kHeight - kBand) / (kLayers - 1);
-}
-
-bool Paint(vorn::TiledImage32& store, int layer)
-{
-    const int top = BandTop(layer);
-    // Row transfers move whole tile segments.
-    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
-    for (int y = top; y < top + kBand; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const auto b = static_cast<vorn::TBpp32>((x + 37 * layer) * 255 / (kWidth + 400));
-            const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
-            const auto r = static_cast<vorn::TBpp32>(((x + y + layer) % (20 + layer) < 3) ? 40 : 230);
-            row[static_cast<std::size_t>(x)] = 0xff000000u | r << 16 | g << 8 | b;
-        }
-        if (!store.WriteRow(row.data(), 0, y, kWidth))
-            return false;
-    }
-    return true;
-}
+const bench_support::TBandedPage kPage{kWidth, kHeight, kLayers, kBand, 400};
 
 vorn::CMangaDocument& Document()
 {
-    static std::unique_ptr<vorn::CMangaDocument> doc;
-    if (!doc) {
-        doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
-        bool ok = doc->Create(kWidth, kHeight, 2);
-        for (int i = 1; ok && i < kLayers; ++i) {
-            int index = 0;
-            ok = doc->AddLayer32(&index, false) != nullptr;
-        }
-        for (int i = 0; ok && i < kLayers; ++i)
-            ok = Paint(doc->GetLayer(i)->store32, i);
-        if (!ok)
-            doc.reset();
-    }
+    static const std::unique_ptr<vorn::CMangaDocument> doc = bench_support::MakeBandedDocument(kPage);
     static vorn::CMangaDocument empty(nullptr, nullptr);
     return doc ? *doc : empty;
 }
@@ -96,8 +63,8 @@ void DumpLayers(const char* folder)
         const vorn::TiledImage32& store = doc.GetLayer(i)->store32;
         std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
         // The rows of the tiles the native file stores for this layer.
-        const int top = BandTop(i) / 128 * 128;
-        const int bottom = std::min(kHeight, (BandTop(i) + kBand + 127) / 128 * 128);
+        const int top = kPage.BandTop(i) / 128 * 128;
+        const int bottom = std::min(kHeight, (kPage.BandTop(i) + kBand + 127) / 128 * 128);
         if (std::FILE* size = std::fopen((std::string(folder) + "/layer" + std::to_string(i) + ".size").c_str(), "w")) {
             std::fprintf(size, "%dx%d\n", kWidth, bottom - top);
             std::fclose(size);
@@ -105,10 +72,7 @@ void DumpLayers(const char* folder)
         for (int y = top; y < bottom; ++y) {
             const vorn::TBpp32* p = store.ReadRow(row.data(), 0, y, kWidth);
             for (int x = 0; x < kWidth; ++x) {
-                rgba[static_cast<std::size_t>(x) * 4 + 0] = static_cast<unsigned char>(p[x] >> 16);
-                rgba[static_cast<std::size_t>(x) * 4 + 1] = static_cast<unsigned char>(p[x] >> 8);
-                rgba[static_cast<std::size_t>(x) * 4 + 2] = static_cast<unsigned char>(p[x]);
-                rgba[static_cast<std::size_t>(x) * 4 + 3] = static_cast<unsigned char>(p[x] >> 24);
+                bench_support::PutRgba(&rgba[static_cast<std::size_t>(x) * 4], p[x]);
             }
             std::fwrite(rgba.data(), rgba.size(), 1, f);
         }
@@ -118,14 +82,12 @@ void DumpLayers(const char* folder)
 
 std::wstring FilePath()
 {
-    static QTemporaryDir dir;
-    return dir.filePath(QStringLiteral("bench.kvx")).toStdWString();
+    return bench_support::ScratchFile("bench.kvx");
 }
 
 void Throughput(benchmark::State& state)
 {
-    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kBand * 4);
-    state.counters["file_MB"] = static_cast<double>(vorn::FileSize(FilePath())) / 1e6;
+    bench_support::SetFileThroughput(state, std::int64_t{kLayers} * kWidth * kBand * 4, FilePath());
     state.SetLabel(std::string("A4 600 dpi, 10 x 32-bit layers, ") + (state.range(0) ? "all cores" : "one thread"));
 }
 

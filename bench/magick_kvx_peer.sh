@@ -10,6 +10,7 @@
 # file size is printed. Needs
 # imagemagick, /usr/bin/time and a built build/bench/vorn_bench.
 set -eu
+. "$(dirname "$0")/best_times.sh"
 command -v convert >/dev/null || { echo "ImageMagick not installed (imagemagick)"; exit 1; }
 bench=${BENCH:-build/bench/vorn_bench}
 dir=$(mktemp -d)
@@ -30,16 +31,7 @@ done
 SCRIPT
 
 best() {  # $1 label, $2 script
-    bestWall=""
-    bestCpu=""
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -f "%e %U %S" -o "$dir/t" sh "$2"
-        read -r e u s <"$dir/t"
-        wall=$(echo "$e" | awk '{printf "%d", $1 * 1000}')
-        cpu=$(echo "$u $s" | awk '{printf "%d", ($1 + $2) * 1000}')
-        if [ -z "$bestWall" ] || [ "$wall" -lt "$bestWall" ]; then bestWall=$wall; fi
-        if [ -z "$bestCpu" ] || [ "$cpu" -lt "$bestCpu" ]; then bestCpu=$cpu; fi
-    done
+    best_times "$runs" "$dir/t" sh "$2"
     echo "$1: wall ${bestWall} ms, cpu ${bestCpu} ms"
 }
 

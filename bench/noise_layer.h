@@ -1,8 +1,13 @@
 #pragma once
 // An opaque layer of random colours, the worst case for every filter: no two
 // neighbours alike, no uniform tile to skip.
+#include "engine/filter/filter_context.h"
 #include "engine/image/tiled_image.h"
+#include "engine/support/parallel.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <memory>
 #include <random>
 
@@ -21,6 +26,29 @@ inline std::unique_ptr<vorn::TiledImage32> MakeNoiseLayer(int width, int height,
         (void)store->WriteRow(row, 0, y, width);
     }
     return store;
+}
+
+// Times `run(context, layer)` over a fresh copy of `source` each iteration
+// (the copy is not timed), on one thread or on all, and counts layer pixels.
+template <class TRun>
+void FilterFreshCopies(benchmark::State& state, const vorn::TiledImage32& source, bool threaded, TRun&& run)
+{
+    vorn::SetMultithreadingEnabled(threaded);
+    vorn::TiledImage32 layer;
+    vorn::TFilterContext context;
+    context.work = vorn::TRect(0, 0, source.width, source.height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!layer.Assign(source)) {
+            state.SkipWithError("layer copy failed");
+            break;
+        }
+        state.ResumeTiming();
+        run(context, layer);
+        benchmark::ClobberMemory();
+    }
+    vorn::SetMultithreadingEnabled(true);
+    state.SetItemsProcessed(state.iterations() * std::int64_t{source.width} * source.height);
 }
 
 } // namespace bench_support

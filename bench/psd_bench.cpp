@@ -10,13 +10,13 @@
 // PSD_BENCH_LAYERS=<folder> gets each layer's painted band as raw RGBA
 // (layerN.rgba, 4961 x 2338, with its top row in layerN.top), for
 // bench/psd_peer.sh.
+#include "bench/banded_page.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/psd_reader.h"
 #include "engine/file/psd_writer.h"
 #include "engine/support/file_system.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,48 +32,16 @@ constexpr int kHeight = 7016;
 constexpr int kLayers = 10;
 constexpr int kBand = kHeight / 3;
 
-int BandTop(int layer)
-{
-    return layer * (kHeight - kBand) / (kLayers - 1);
-}
-
-vorn::TBpp32 PaintedPixel(int x, int y, int layer)
-{
-    const auto b = static_cast<vorn::TBpp32>((x + 37 * layer) * 255 / (kWidth + 400));
-    const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
-    const auto r = static_cast<vorn::TBpp32>(((x + y + layer) % (20 + layer) < 3) ? 40 : 230);
-    return 0xff000000u | r << 16 | g << 8 | b;
-}
-
-bool Paint(vorn::TiledImage32& store, int layer)
-{
-    const int top = BandTop(layer);
-    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
-    for (int y = top; y < top + kBand; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            row[static_cast<std::size_t>(x)] = PaintedPixel(x, y, layer);
-        if (!store.WriteRow(row.data(), 0, y, kWidth))
-            return false;
-    }
-    return true;
-}
+const bench_support::TBandedPage kPage{kWidth, kHeight, kLayers, kBand, 400};
 
 vorn::CMangaDocument& Document()
 {
-    static std::unique_ptr<vorn::CMangaDocument> doc;
-    if (!doc) {
-        doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
-        bool ok = doc->Create(kWidth, kHeight, 2);
-        for (int i = 1; ok && i < kLayers; ++i) {
-            int index = 0;
-            ok = doc->AddLayer32(&index, false) != nullptr;
-        }
-        for (int i = 0; ok && i < kLayers; ++i)
-            ok = Paint(doc->GetLayer(i)->store32, i);
-        doc->checkerBG = 1;
-        if (!ok)
-            doc.reset();
-    }
+    static const std::unique_ptr<vorn::CMangaDocument> doc = [] {
+        auto made = bench_support::MakeBandedDocument(kPage);
+        if (made)
+            made->checkerBG = 1;
+        return made;
+    }();
     static vorn::CMangaDocument empty(nullptr, nullptr);
     return doc ? *doc : empty;
 }
@@ -92,15 +60,11 @@ void DumpBands(const char* folder)
                 std::fclose(top);
             return;
         }
-        std::fprintf(top, "%d\n", BandTop(i));
+        std::fprintf(top, "%d\n", kPage.BandTop(i));
         std::fclose(top);
-        for (int y = BandTop(i); y < BandTop(i) + kBand; ++y) {
+        for (int y = kPage.BandTop(i); y < kPage.BandTop(i) + kBand; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                const vorn::TBpp32 p = PaintedPixel(x, y, i);
-                rgba[static_cast<std::size_t>(x) * 4 + 0] = static_cast<unsigned char>(p >> 16);
-                rgba[static_cast<std::size_t>(x) * 4 + 1] = static_cast<unsigned char>(p >> 8);
-                rgba[static_cast<std::size_t>(x) * 4 + 2] = static_cast<unsigned char>(p);
-                rgba[static_cast<std::size_t>(x) * 4 + 3] = static_cast<unsigned char>(p >> 24);
+                bench_support::PutRgba(&rgba[static_cast<std::size_t>(x) * 4], kPage.Pixel(x, y, i));
             }
             std::fwrite(rgba.data(), rgba.size(), 1, f);
         }
@@ -110,14 +74,12 @@ void DumpBands(const char* folder)
 
 std::wstring FilePath()
 {
-    static QTemporaryDir dir;
-    return dir.filePath(QStringLiteral("bench.psd")).toStdWString();
+    return bench_support::ScratchFile("bench.psd");
 }
 
 void Throughput(benchmark::State& state)
 {
-    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * kWidth * kBand * 4);
-    state.counters["file_MB"] = static_cast<double>(vorn::FileSize(FilePath())) / 1e6;
+    bench_support::SetFileThroughput(state, std::int64_t{kLayers} * kWidth * kBand * 4, FilePath());
     state.SetLabel("A4 600 dpi, 10 x 32-bit layers");
 }
 

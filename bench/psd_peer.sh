@@ -13,6 +13,7 @@
 # (user + system) time. Needs imagemagick, python3-psd-tools, /usr/bin/time
 # and a built build/bench/vorn_bench.
 set -eu
+. "$(dirname "$0")/best_times.sh"
 bench=${BENCH:-build/bench/vorn_bench}
 runs=${RUNS:-3}
 python=/usr/bin/python3
@@ -26,16 +27,7 @@ echo "file: $(wc -c <"$dir/ours.psd" | awk '{printf "%.1f MB", $1 / 1e6}')"
 convert "$dir/ours.psd[0]" -depth 8 "rgba:$dir/merged.rgba"
 
 best() {  # $1 label, $2 command file
-    bestWall=""
-    bestCpu=""
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -f "%e %U %S" -o "$dir/t" sh "$2" >/dev/null
-        read -r e u s <"$dir/t"
-        wall=$(echo "$e" | awk '{printf "%d", $1 * 1000}')
-        cpu=$(echo "$u $s" | awk '{printf "%d", ($1 + $2) * 1000}')
-        if [ -z "$bestWall" ] || [ "$wall" -lt "$bestWall" ]; then bestWall=$wall; fi
-        if [ -z "$bestCpu" ] || [ "$cpu" -lt "$bestCpu" ]; then bestCpu=$cpu; fi
-    done
+    best_times "$runs" "$dir/t" sh "$2" >/dev/null
     echo "$1: wall ${bestWall} ms, cpu ${bestCpu} ms"
 }
 

@@ -9,7 +9,6 @@
 #include "engine/filter/fast_gaussian_blur.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/unsharp_mask.h"
-#include "engine/support/parallel.h"
 
 #include "bench/noise_layer.h"
 
@@ -37,23 +36,9 @@ template <class TRun>
 void RunOurs(benchmark::State& state, const char* what, TRun&& run)
 {
     const bool threaded = state.range(1) != 0;
-    vorn::SetMultithreadingEnabled(threaded);
-    const vorn::TiledImage32& source = NoiseLayer();
-    vorn::TiledImage32 layer;
-    vorn::TFilterContext context;
-    context.work = vorn::TRect(0, 0, kWidth, kHeight);
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!layer.Assign(source)) {
-            state.SkipWithError("layer copy failed");
-            break;
-        }
-        state.ResumeTiming();
+    bench_support::FilterFreshCopies(state, NoiseLayer(), threaded, [&](const vorn::TFilterContext& context, vorn::TiledImage32& layer) {
         run(context, layer, static_cast<int>(state.range(0)));
-        benchmark::ClobberMemory();
-    }
-    vorn::SetMultithreadingEnabled(true);
-    state.SetItemsProcessed(state.iterations() * std::int64_t{kWidth} * kHeight);
+    });
     state.SetLabel(std::string(what) + (threaded ? ", all threads" : ", 1 thread"));
 }
 

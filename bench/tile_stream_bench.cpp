@@ -5,6 +5,8 @@
 // the stream, which dominates the raw method (140 MB written twice).
 #include "engine/history/tile_stream.h"
 
+#include "bench/banded_page.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,16 +22,7 @@ bool BuildPage(vorn::TiledImage32& page)
 {
     if (!page.Resize(kWidth, kHeight))
         return false;
-    for (int y = 0; y < kHeight; ++y) {
-        vorn::TBpp32* row = page.ReadRow(page.RowBuffer(), 0, y, kWidth);
-        for (int x = 0; x < kWidth; ++x) {
-            const auto b = static_cast<vorn::TBpp32>(x * 255 / kWidth);
-            const auto g = static_cast<vorn::TBpp32>(y * 255 / kHeight);
-            const auto r = static_cast<vorn::TBpp32>(((x + y) % 24 < 3) ? 40 : 230);
-            row[x] = 0xff000000u | r << 16 | g << 8 | b;
-        }
-        (void)page.WriteRow(row, 0, y, kWidth);
-    }
+    bench_support::PaintHatchedPage(page);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/support/parallel.h"
 
+#include "bench/tile_bands.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,20 +21,8 @@ namespace {
 
 constexpr int kSide = 10000;
 
-enum Density { kDense = 0, kSparse = 1 };
-
-std::unique_ptr<vorn::TiledImage32> MakeSource(int density)
-{
-    auto store = std::make_unique<vorn::TiledImage32>();
-    if (!store->Resize(kSide, kSide))
-        return nullptr;
-    for (int row = 0; row < store->tilesDown; ++row)
-        for (int col = 0; col < store->tilesAcross; ++col)
-            if (density == kDense || (row * store->tilesAcross + col) % 64 == 0)
-                if (vorn::CImage32* tile = store->GetTile(col, row))
-                    tile->Fill(0xc0806040u);
-    return store;
-}
+using bench_support::kDense;
+using bench_support::kSparse;
 
 struct TBand {
     const vorn::TiledImage32* src = nullptr;
@@ -43,7 +33,7 @@ struct TBand {
     int rows = 0;
 };
 
-void RunBand(const TBand& band)
+void RunBand(TBand& band)
 {
     vorn::TPaintOp32 op;
     op.mode = static_cast<vorn::EPaintMode>(band.mode);
@@ -56,42 +46,23 @@ void BM_TiledBlit32(benchmark::State& state)
     const int density = static_cast<int>(state.range(0));
     const int mode = static_cast<int>(state.range(1));
     const int tasks = static_cast<int>(state.range(2));
-    auto src = MakeSource(density);
+    auto src = bench_support::MakeDensityStore(kSide, density, 0xc0806040u);
     auto dst = std::make_unique<vorn::TiledImage32>();
     if (!src || !dst->Resize(kSide, kSide)) {
         state.SkipWithError("store allocation failed");
         return;
     }
-    std::vector<TBand> bands(tasks);
-    std::vector<void*> items;
-    const int tileRows = src->tilesDown;
-    for (int i = 0; i < tasks; ++i) {
-        TBand& band = bands[i];
-        band.src = src.get();
-        band.dst = dst.get();
-        band.mode = mode;
-        band.slot = tasks == 1 ? -1 : i;
-        band.top = (i * tileRows / tasks) * vorn::kTileSize;
-        band.rows = std::min(((i + 1) * tileRows / tasks) * vorn::kTileSize, kSide) - band.top;
-        items.push_back(&band);
-    }
+    auto set = bench_support::MakeBands<TBand>(*src, tasks, [&](TBand& band, int i, bench_support::TTileRowBand rows) {
+        band = TBand{src.get(), dst.get(), mode, tasks == 1 ? -1 : i, rows.top, rows.bottom - rows.top};
+    });
     // One untimed pass makes the destination's tiles.
-    RunBand(TBand{src.get(), dst.get(), mode, -1, 0, kSide});
-    for (auto _ : state) {
-        if (tasks == 1)
-            RunBand(bands[0]);
-        else
-            vorn::ParallelRun(tasks, [](void* item) -> void* {
-                RunBand(*static_cast<TBand*>(item));
-                return nullptr;
-            }, items);
-        benchmark::ClobberMemory();
-    }
+    TBand whole{src.get(), dst.get(), mode, -1, 0, kSide};
+    RunBand(whole);
+    bench_support::TimeBands<TBand, RunBand>(state, set);
     const double pixels = static_cast<double>(kSide) * kSide;
     state.counters["MP/s"] =
         benchmark::Counter(pixels * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(density == kDense ? "dense" : "sparse") + (mode == 0 ? " copy" : " over") + ", "
-                   + std::to_string(tasks) + (tasks == 1 ? " task" : " tasks"));
+    state.SetLabel(bench_support::BandsLabel(density, mode == 0 ? "copy" : "over", tasks));
 }
 BENCHMARK(BM_TiledBlit32)
     ->ArgNames({"sparse", "mode", "tasks"})

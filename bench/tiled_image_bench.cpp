@@ -6,6 +6,8 @@
 #include "engine/image/tiled_image.h"
 #include "engine/support/parallel.h"
 
+#include "bench/tile_bands.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,24 +18,8 @@ namespace {
 
 constexpr int kSide = 10000;
 
-enum Density { kDense = 0, kSparse = 1 };
-
-std::unique_ptr<vorn::TiledImage32> MakeStore(int density)
-{
-    auto store = std::make_unique<vorn::TiledImage32>();
-    if (!store->Resize(kSide, kSide))
-        return nullptr;
-    if (density == kDense) {
-        (void)store->FillAbsentTiles(0xff808080u);
-    } else {
-        for (int row = 0; row < store->tilesDown; ++row)
-            for (int col = 0; col < store->tilesAcross; ++col)
-                if ((row * store->tilesAcross + col) % 64 == 0)
-                    if (vorn::CImage32* tile = store->GetTile(col, row))
-                        tile->Fill(0xff808080u);
-    }
-    return store;
-}
+using bench_support::kDense;
+using bench_support::kSparse;
 
 // One band of tile rows: the rows a task owns and the buffer it uses.
 struct TBand {
@@ -65,38 +51,23 @@ void BM_TiledRows(benchmark::State& state)
     const int density = static_cast<int>(state.range(0));
     const bool write = state.range(1) != 0;
     const int tasks = static_cast<int>(state.range(2));
-    auto store = MakeStore(density);
+    auto store = bench_support::MakeDensityStore(kSide, density, 0xff808080u);
     if (!store) {
         state.SkipWithError("store allocation failed");
         return;
     }
-    std::vector<TBand> bands(tasks);
-    std::vector<void*> items;
-    const int tileRows = store->tilesDown;
-    for (int i = 0; i < tasks; ++i) {
-        TBand& band = bands[i];
+    auto set = bench_support::MakeBands<TBand>(*store, tasks, [&](TBand& band, int i, bench_support::TTileRowBand rows) {
         band.store = store.get();
         band.buffer = tasks == 1 ? store->RowBuffer() : store->WorkerRowBuffer(i);
-        band.top = (i * tileRows / tasks) * vorn::kTileSize;
-        band.bottom = std::min(((i + 1) * tileRows / tasks) * vorn::kTileSize, kSide);
+        band.top = rows.top;
+        band.bottom = rows.bottom;
         band.write = write;
-        items.push_back(&band);
-    }
-    for (auto _ : state) {
-        if (tasks == 1)
-            RunBand(bands[0]);
-        else
-            vorn::ParallelRun(tasks, [](void* item) -> void* {
-                RunBand(*static_cast<TBand*>(item));
-                return nullptr;
-            }, items);
-        benchmark::ClobberMemory();
-    }
+    });
+    bench_support::TimeBands<TBand, RunBand>(state, set);
     const std::int64_t pixels = std::int64_t{kSide} * kSide;
     state.SetItemsProcessed(state.iterations() * pixels);
     state.SetBytesProcessed(state.iterations() * pixels * 4);
-    state.SetLabel(std::string(density == kDense ? "dense" : "sparse") + (write ? " edit" : " read") + ", "
-                   + std::to_string(tasks) + (tasks == 1 ? " task" : " tasks"));
+    state.SetLabel(bench_support::BandsLabel(density, write ? "edit" : "read", tasks));
 }
 BENCHMARK(BM_TiledRows)
     ->ArgNames({"sparse", "write", "tasks"})

@@ -78,7 +78,9 @@ void Rate(benchmark::State& state)
                                                  benchmark::Counter::kIsRate);
 }
 
-void BM_TransformRotate30(benchmark::State& state)
+// Maps the source into a fresh store each iteration, as a free transform
+// does; the interpolation is the benchmark's argument.
+void TimeMapAffine(benchmark::State& state, double cx, double cy, double angle, double scale)
 {
     const vorn::TiledImage32& src = Source();
     vorn::TMapOptions o;
@@ -87,26 +89,21 @@ void BM_TransformRotate30(benchmark::State& state)
         vorn::TiledImage32 dst;
         if (!dst.Resize(kSide, kSide))
             state.SkipWithError("no store");
-        (void)vorn::MapAffine32(dst, kSide / 2.0, kSide / 2.0, 30 * kPi / 180, 1.0, 1.0, false, src, o);
+        (void)vorn::MapAffine32(dst, cx, cy, angle, scale, scale, false, src, o);
         benchmark::DoNotOptimize(dst.tiles);
     }
     Rate(state);
+}
+
+void BM_TransformRotate30(benchmark::State& state)
+{
+    TimeMapAffine(state, kSide / 2.0, kSide / 2.0, 30 * kPi / 180, 1.0);
 }
 BENCHMARK(BM_TransformRotate30)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TransformScale07(benchmark::State& state)
 {
-    const vorn::TiledImage32& src = Source();
-    vorn::TMapOptions o;
-    o.interpolation = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        vorn::TiledImage32 dst;
-        if (!dst.Resize(kSide, kSide))
-            state.SkipWithError("no store");
-        (void)vorn::MapAffine32(dst, kSide * 0.35, kSide * 0.35, 0.0, 0.7, 0.7, false, src, o);
-        benchmark::DoNotOptimize(dst.tiles);
-    }
-    Rate(state);
+    TimeMapAffine(state, kSide * 0.35, kSide * 0.35, 0.0, 0.7);
 }
 BENCHMARK(BM_TransformScale07)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

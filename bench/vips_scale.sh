@@ -8,6 +8,7 @@
 # which stays comparable on a busy machine. Needs libvips-tools and
 # /usr/bin/time.
 set -eu
+. "$(dirname "$0")/best_times.sh"
 command -v vips >/dev/null || { echo "vips not installed (libvips-tools)"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -21,17 +22,7 @@ rm -f "$dir/n.v" "$dir/f.v"
 measure() {  # $1 label, rest: vips options
     label=$1
     shift
-    bestWall=""
-    bestCpu=""
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -f "%e %U %S" -o "$dir/t" vips shrink "$dir/in.v" "$dir/out.v" 8 8 "$@"
-        set -- "$@"
-        read -r e u s <"$dir/t"
-        wall=$(echo "$e" | awk '{printf "%d", $1 * 1000}')
-        cpu=$(echo "$u $s" | awk '{printf "%d", ($1 + $2) * 1000}')
-        if [ -z "$bestWall" ] || [ "$wall" -lt "$bestWall" ]; then bestWall=$wall; fi
-        if [ -z "$bestCpu" ] || [ "$cpu" -lt "$bestCpu" ]; then bestCpu=$cpu; fi
-    done
+    best_times "$runs" "$dir/t" vips shrink "$dir/in.v" "$dir/out.v" 8 8 "$@"
     echo "vips shrink 8000^2 -> 1000^2, $label: wall ${bestWall} ms, CPU ${bestCpu} ms (best of $runs)"
 }
 

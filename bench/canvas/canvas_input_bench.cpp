@@ -19,6 +19,7 @@
 #include "ui/canvas/widget_child.h"
 
 #include "bench/canvas/fitted_window.h"
+#include "bench/canvas/painted_page.h"
 
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_info.h"
@@ -124,20 +125,15 @@ bool preparePage(WidgetChild& window)
 {
     if (!window.newDocument(kPageWidth, kPageHeight, 600, 2))
         return false;
-    vorn::CMangaDocument& doc = *window.document();
-    for (int k = 1; k < kLayers; ++k) {
-        int index = 0;
-        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
-        if (!layer)
-            return false;
-        (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
-    }
+    if (!bench_support::AddLayerStack(*window.document(), bench_support::TLayerStack{kLayers, 300, 1200, 900, -1}))
+        return false;
     vorn::GetEngineContext()->tools->CurrentBrush()->SetSizeParams(40.0, true, false, 0.0);
     bench_support::ShowFitted(window, kWidth, kHeight);
     return true;
 }
 
-void BM_CanvasPenSampleToRepaint(benchmark::State& state)
+// Strokes over the page, each undone untimed; `draw` times its samples.
+void timeStrokes(benchmark::State& state, std::vector<double> (*draw)(QWidget&), const char* label)
 {
     WidgetChild window(nullptr);
     if (!preparePage(window)) {
@@ -146,34 +142,25 @@ void BM_CanvasPenSampleToRepaint(benchmark::State& state)
     }
     std::vector<double> all;
     for (auto _ : state) {
-        std::vector<double> ms = penStroke(window);
+        std::vector<double> ms = draw(window);
         all.insert(all.end(), ms.begin(), ms.end());
         state.PauseTiming();
         window.undo();
         state.ResumeTiming();
     }
     report(state, all);
-    state.SetLabel("pen, A4 600 dpi, 10 layers, 1920x1080 window");
+    state.SetLabel(label);
+}
+
+void BM_CanvasPenSampleToRepaint(benchmark::State& state)
+{
+    timeStrokes(state, penStroke, "pen, A4 600 dpi, 10 layers, 1920x1080 window");
 }
 BENCHMARK(BM_CanvasPenSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CanvasSampleToRepaint(benchmark::State& state)
 {
-    WidgetChild window(nullptr);
-    if (!preparePage(window)) {
-        state.SkipWithError("no memory for the page");
-        return;
-    }
-    std::vector<double> all;
-    for (auto _ : state) {
-        std::vector<double> ms = stroke(window);
-        all.insert(all.end(), ms.begin(), ms.end());
-        state.PauseTiming();
-        window.undo();
-        state.ResumeTiming();
-    }
-    report(state, all);
-    state.SetLabel("A4 600 dpi, 10 layers, 1920x1080 window");
+    timeStrokes(state, stroke, "A4 600 dpi, 10 layers, 1920x1080 window");
 }
 BENCHMARK(BM_CanvasSampleToRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -107,17 +107,8 @@ bool preparePage(TPage& page)
     page.window->addDocumentWindow(child, L"page");
     page.child = child;
     vorn::CMangaDocument& doc = *child->document();
-    for (int k = 1; k < kLayers; ++k) {
-        int index = 0;
-        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
-        if (!layer)
-            return false;
-        if (k == kLayers / 2)
-            bench_support::PaintEveryTile(layer->store32);
-        else
-            (void)layer->store32.FillRect(300 * k, 400 * k, 1200, 900, 0x80000000u | (0x00131719u * k));
-        vorn::NotifyLayerChanged(doc, *layer, true);
-    }
+    if (!bench_support::AddLayerStack(doc, bench_support::TLayerStack{kLayers, 300, 1200, 900, kLayers / 2}))
+        return false;
     doc.SetActiveLayer(kLayers / 2);
     // The canvas window fills the document area: the main window grows by
     // what it lacks.

@@ -50,17 +50,8 @@ bool preparePage(WidgetChild& window)
     if (!window.newDocument(kPageWidth, kPageHeight, 600, 2))
         return false;
     vorn::CMangaDocument& doc = *window.document();
-    for (int k = 1; k < kLayers; ++k) {
-        int index = 0;
-        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
-        if (!layer)
-            return false;
-        if (k == kLayers / 2)
-            bench_support::PaintEveryTile(layer->store32);
-        else
-            (void)layer->store32.FillRect(500 * k, 400 * k, 2400, 1800, 0x80000000u | (0x00131719u * k));
-        vorn::NotifyLayerChanged(doc, *layer, true);
-    }
+    if (!bench_support::AddLayerStack(doc, bench_support::TLayerStack{kLayers, 500, 2400, 1800, kLayers / 2}))
+        return false;
     doc.SetActiveLayer(kLayers / 2);
     bench_support::ShowFitted(window, kWidth, kHeight);
     return true;

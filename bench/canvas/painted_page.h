@@ -1,6 +1,9 @@
 #pragma once
 // Page content of the canvas benchmarks: a layer painted in every tile, and
 // translucent rectangles on the other layers.
+#include "engine/document/change_notify.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
 #include "engine/image/tiled_image.h"
 
 #include <cstdint>
@@ -36,6 +39,36 @@ inline void PaintEveryTile(vorn::TiledImage32& store)
         const std::uint32_t a = band == 0 ? 0 : band == 1 ? 255 : (gx + gy * 3) & 0xff;
         return (a << 24) | (((gx * 7) & 0xff) << 16) | (((gy * 5) & 0xff) << 8) | ((gx + gy) & 0xff);
     });
+}
+
+// Where the layers above the paper put their rectangles: layer k holds one
+// of `width` x `height` at (stepX * k, 400 * k), of a translucent colour of
+// its own; the layer at `paintedLayer` (if any) is painted in every tile
+// instead.
+struct TLayerStack {
+    int layers = 10;
+    int stepX = 300;
+    int width = 1200;
+    int height = 900;
+    int paintedLayer = -1;
+};
+
+// Adds the stack's layers above the paper; false when one could not be made.
+inline bool AddLayerStack(vorn::CMangaDocument& doc, const TLayerStack& stack)
+{
+    for (int k = 1; k < stack.layers; ++k) {
+        int index = 0;
+        vorn::CMangaLayer* layer = doc.AddLayer32(&index, false);
+        if (!layer)
+            return false;
+        if (k == stack.paintedLayer)
+            PaintEveryTile(layer->store32);
+        else
+            (void)layer->store32.FillRect(stack.stepX * k, 400 * k, stack.width, stack.height,
+                                          0x80000000u | (0x00131719u * k));
+        vorn::NotifyLayerChanged(doc, *layer, true);
+    }
+    return true;
 }
 
 } // namespace bench_support
