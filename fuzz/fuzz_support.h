@@ -67,4 +67,17 @@ inline void ClearFolder(const QString& folder)
         dir.remove(name);
 }
 
+// Inputs whose first byte picks the road through the reader: takes that
+// byte off the input. False for an empty input or one over 16 MiB, which
+// the reader is not asked to read.
+inline bool TakeRoad(const std::uint8_t*& data, std::size_t& size, std::uint8_t& road)
+{
+    if (size < 1 || size > (1u << 24))
+        return false;
+    road = data[0];
+    ++data;
+    --size;
+    return true;
+}
+
 } // namespace vorn::fuzz

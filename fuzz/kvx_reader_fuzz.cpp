@@ -81,11 +81,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > (1u << 24))
+    std::uint8_t road = 0;
+    if (!vorn::fuzz::TakeRoad(data, size, road))
         return 0;
-    const std::uint8_t road = data[0];
-    ++data;
-    --size;
     switch (road) {
     case 0:
         DecodeTiles(data, static_cast<int>(size));

@@ -42,11 +42,9 @@ void ReadPaths(const std::wstring& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > (1u << 24))
+    std::uint8_t road = 0;
+    if (!vorn::fuzz::TakeRoad(data, size, road))
         return 0;
-    const std::uint8_t road = data[0];
-    ++data;
-    --size;
     if (road == 0) {
         ReadDocument(data, size);
         return 0;
