@@ -5,6 +5,7 @@
 
 #include "engine/image/bilinear.h"
 #include "engine/image/tiled_blit_rows.h"
+#include "engine/support/box_corners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,7 @@ constexpr std::int64_t kOne = 65536;
 // Normalises a rectangle with negative sides and clips it to the image.
 bool ClipToImage(int& x, int& y, int& w, int& h, int width, int height)
 {
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    OrderBoxCorners(x, y, w, h);
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
     const int x1 = std::min(x + w, width);
@@ -102,6 +96,21 @@ int Wrap(std::int64_t v, int n)
 {
     const std::int64_t r = v % n;
     return static_cast<int>(r < 0 ? r + n : r);
+}
+
+// The four pixels of src around a tap (top left, top right, bottom left,
+// bottom right), wrapping at its edges.
+template <class TImage, class TPixel>
+void WrappedQuad(const TImage& src, std::int64_t x16, std::int64_t y16, TPixel (&p)[4])
+{
+    const int x0 = Wrap(x16 >> 16, src.width);
+    const int y0 = Wrap(y16 >> 16, src.height);
+    const int x1 = x0 + 1 == src.width ? 0 : x0 + 1;
+    const int y1 = y0 + 1 == src.height ? 0 : y0 + 1;
+    p[0] = *src.ConstPixelPtr(x0, y0);
+    p[1] = *src.ConstPixelPtr(x1, y0);
+    p[2] = *src.ConstPixelPtr(x0, y1);
+    p[3] = *src.ConstPixelPtr(x1, y1);
 }
 
 TBpp32 Mix32(const TBpp32 (&p)[4], const int (&w)[4])
@@ -192,12 +201,9 @@ TBpp8 SampleBilinearWrapImage8(const CImage8& src, std::int64_t x16, std::int64_
     if (src.width <= 0 || src.height <= 0)
         return 0;
     const TTap t = TapOf(x16, y16);
-    const int x0 = Wrap(x16 >> 16, src.width);
-    const int y0 = Wrap(y16 >> 16, src.height);
-    const int x1 = x0 + 1 == src.width ? 0 : x0 + 1;
-    const int y1 = y0 + 1 == src.height ? 0 : y0 + 1;
-    const int sum = t.w.w00 * *src.ConstPixelPtr(x0, y0) + t.w.w10 * *src.ConstPixelPtr(x1, y0)
-        + t.w.w01 * *src.ConstPixelPtr(x0, y1) + t.w.w11 * *src.ConstPixelPtr(x1, y1);
+    TBpp8 p[4];
+    WrappedQuad(src, x16, y16, p);
+    const int sum = t.w.w00 * p[0] + t.w.w10 * p[1] + t.w.w01 * p[2] + t.w.w11 * p[3];
     return static_cast<TBpp8>(sum / 255);
 }
 
@@ -206,12 +212,8 @@ TBpp32 SampleBilinearWrapImage32(const CImage32& src, std::int64_t x16, std::int
     if (src.width <= 0 || src.height <= 0)
         return 0;
     const TTap t = TapOf(x16, y16);
-    const int x0 = Wrap(x16 >> 16, src.width);
-    const int y0 = Wrap(y16 >> 16, src.height);
-    const int x1 = x0 + 1 == src.width ? 0 : x0 + 1;
-    const int y1 = y0 + 1 == src.height ? 0 : y0 + 1;
-    const TBpp32 p[4] = {*src.ConstPixelPtr(x0, y0), *src.ConstPixelPtr(x1, y0), *src.ConstPixelPtr(x0, y1),
-                         *src.ConstPixelPtr(x1, y1)};
+    TBpp32 p[4];
+    WrappedQuad(src, x16, y16, p);
     const int w[4] = {t.w.w00, t.w.w10, t.w.w01, t.w.w11};
     return Mix32(p, w);
 }

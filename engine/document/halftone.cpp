@@ -18,17 +18,6 @@ namespace {
 
 constexpr int kMinHalftoneLines = 5;
 
-const std::uint8_t* IdentityToneTable()
-{
-    static const std::array<std::uint8_t, 256> table = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[i] = static_cast<std::uint8_t>(i);
-        return t;
-    }();
-    return table.data();
-}
-
 } // namespace
 
 void CMangaLayer::SetHalftone(int type, int lines, int densityType, int densityValue)

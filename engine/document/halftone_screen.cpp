@@ -306,13 +306,10 @@ TBpp1 CHalftoneScreen::GetCellDot(int x, int y, std::uint8_t level) const
 
 TBpp1 CHalftoneScreen::GetDot(int x, int y, std::uint8_t level) const
 {
-    if (level == 0)
-        return 0;
-    if (level == 255)
-        return 1;
-    // A screen never built has no pattern for the levels between.
-    if (!cells)
-        return 0;
+    // No dot and a full one read alike from every screen, and a screen never
+    // built has no pattern for the levels between.
+    if (level == 0 || level == 255 || !cells)
+        return GetCellDot(x, y, level);
     const int col = x / cellWidth;
     const int row = y / cellHeight;
     const int cx = x % cellWidth;

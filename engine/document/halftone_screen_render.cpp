@@ -28,17 +28,6 @@ struct THalftoneWork {
     std::vector<TTilePos> tiles;
 };
 
-const std::uint8_t* IdentityTone()
-{
-    static const std::array<std::uint8_t, 256> table = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[i] = static_cast<std::uint8_t>(i);
-        return t;
-    }();
-    return table.data();
-}
-
 // A dot as the destination stores it: a bit, or 0 / 255.
 void PutDot(CImage1& tile, int x, int y, TBpp1 dot)
 {
@@ -94,7 +83,7 @@ void HalftoneRectInto(TDst& dst, const TiledImage8& src, const TRect& r, const C
         w.src = &src;
         w.screen = &screen;
         w.origin = origin;
-        w.tone = tone ? tone : IdentityTone();
+        w.tone = tone ? tone : IdentityToneTable();
     }
     // Tiles are created here, before any task runs, so the tasks only write
     // pixels of tiles that exist and never touch the grid.
@@ -122,6 +111,17 @@ void HalftoneRectInto(TDst& dst, const TiledImage8& src, const TRect& r, const C
 }
 
 } // namespace
+
+const std::uint8_t* IdentityToneTable()
+{
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[i] = static_cast<std::uint8_t>(i);
+        return t;
+    }();
+    return table.data();
+}
 
 void HalftoneRectTo1(TiledImage1& dst, const TiledImage8& src, const TRect& r, const CHalftoneScreen& screen,
                      TScreenOrigin origin, const std::uint8_t* tone)

@@ -31,4 +31,7 @@ void RenderHalftoneLevels8(TTilePyramid8& dst, const TTilePyramid8& src, const T
                            const CHalftoneScreen* const screens[kReducedLevelCount], TScreenOrigin origin,
                            const std::uint8_t* tone);
 
+// The tone table that leaves every value as it is.
+const std::uint8_t* IdentityToneTable();
+
 } // namespace vorn

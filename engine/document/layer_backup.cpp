@@ -61,6 +61,24 @@ bool CoversStore(const CMangaLayer& layer, const TRect& r)
     }
 }
 
+// The backup of the layer's depth brought to the whole of its store.
+void RefreshWholeBackup(const CMangaLayer& layer, TiledImage32& backup32, TiledImage8& backup8, TiledImage1& backup1)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        RefreshBackupRect(backup32, layer.store32, TRect(0, 0, layer.store32.width, layer.store32.height));
+        break;
+    case kLayer8bpp:
+        RefreshBackupRect(backup8, layer.store8, TRect(0, 0, layer.store8.width, layer.store8.height));
+        break;
+    case kLayer1bpp:
+        RefreshBackupRect(backup1, layer.store1, TRect(0, 0, layer.store1.width, layer.store1.height));
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 TiledImage32& CMangaDocument::Backup32()
@@ -89,19 +107,7 @@ void CMangaDocument::BringBackupUpToDate()
     const CMangaLayer* layer = ActiveLayer();
     if (!layer)
         return;
-    switch (layer->kind) {
-    case kLayer32bpp:
-        RefreshBackupRect(backup32, layer->store32, TRect(0, 0, layer->store32.width, layer->store32.height));
-        break;
-    case kLayer8bpp:
-        RefreshBackupRect(backup8, layer->store8, TRect(0, 0, layer->store8.width, layer->store8.height));
-        break;
-    case kLayer1bpp:
-        RefreshBackupRect(backup1, layer->store1, TRect(0, 0, layer->store1.width, layer->store1.height));
-        break;
-    default:
-        break;
-    }
+    RefreshWholeBackup(*layer, backup32, backup8, backup1);
 }
 
 void CMangaDocument::SnapshotActiveLayer()
@@ -113,19 +119,7 @@ void CMangaDocument::SnapshotActiveLayer()
     backup32.Clear();
     backup8.Clear();
     backup1.Clear();
-    switch (layer->kind) {
-    case kLayer32bpp:
-        RefreshBackupRect(backup32, layer->store32, TRect(0, 0, layer->store32.width, layer->store32.height));
-        break;
-    case kLayer8bpp:
-        RefreshBackupRect(backup8, layer->store8, TRect(0, 0, layer->store8.width, layer->store8.height));
-        break;
-    case kLayer1bpp:
-        RefreshBackupRect(backup1, layer->store1, TRect(0, 0, layer->store1.width, layer->store1.height));
-        break;
-    default:
-        break;
-    }
+    RefreshWholeBackup(*layer, backup32, backup8, backup1);
     (void)workBuffer.ResizeColorPlanes(layer->GetWidth(), layer->GetHeight());
 }
 

@@ -3,6 +3,7 @@
 #include "engine/scene3d/scene3d.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/support/box_corners.h"
 
 namespace vorn {
 
@@ -89,14 +90,7 @@ void CMangaVectorObject::SetEllipse(double x, double y, double w, double h)
 void CMangaVectorObject::SetRectFrame(double x, double y, double w, double h, double width)
 {
     kind = kVectorRectFrame;
-    if (w < 0.0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0.0) {
-        y += h;
-        h = -h;
-    }
+    OrderBoxCorners(x, y, w, h);
     box = TRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
     r = static_cast<int>(width);
 }

@@ -4,6 +4,7 @@
 #include "engine/image/polygon_fill_points.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/scene3d/scene3d.h"
+#include "engine/support/box_corners.h"
 #include "engine/support/clock.h"
 #include "engine/support/curve_path.h"
 #include "engine/support/line.h"
@@ -82,14 +83,7 @@ bool GetAxisAlignedRect(const TPointList& points, double& x, double& y, double& 
     }
     x = p0.x;
     y = p0.y;
-    if (w < 0.0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0.0) {
-        y += h;
-        h = -h;
-    }
+    OrderBoxCorners(x, y, w, h);
     width = w;
     height = h;
     return true;

@@ -21,13 +21,7 @@ bool BlitMasked(const TOp& op, TStore& store, int dx, int dy, const TiledImage8&
 {
     if (coverage.width != mask.width || coverage.height != mask.height)
         return false;
-    TBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.width = w;
-    r.height = h;
-    r.dstX = dx;
-    r.dstY = dy;
+    TBlitRect r{sx, sy, w, h, dx, dy};
     if (!ClipBlit(TSize{coverage.width, coverage.height}, TSize{store.width, store.height}, r))
         return false;
     const bool skipEmpty = SkipsEmptySource(op.mode);

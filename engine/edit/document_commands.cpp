@@ -10,6 +10,7 @@
 #include "engine/filter/filter_context.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/box_corners.h"
 #include "engine/support/numeric.h"
 
 #include <cmath>
@@ -91,20 +92,30 @@ bool Hits(const CMangaVectorObject& o, double x, double y)
     }
 }
 
+// The active layer when it is a vector layer with a current object that may
+// change; otherwise null, with `refused` what the command answers then.
+CMangaLayer* EditableVectorLayer(const TEditContext& context, int& refused)
+{
+    refused = kUpdateNone;
+    if (EditingRefused(context) || !context.history)
+        return nullptr;
+    CMangaLayer* layer = context.document->ActiveLayer();
+    if (!layer || !layer->visible || layer->locked)
+        return nullptr;
+    if (!layer->IsVector() || !layer->objects.GetCurrent()) {
+        refused = kUpdateMoved;
+        return nullptr;
+    }
+    return layer;
+}
+
 } // namespace
 
 void SelectVectorObjects(const TEditContext& context, int x, int y, int width, int height, int mode)
 {
     if (EditingRefused(context))
         return;
-    if (width < 0) {
-        x += width;
-        width = -width;
-    }
-    if (height < 0) {
-        y += height;
-        height = -height;
-    }
+    OrderBoxCorners(x, y, width, height);
     CMangaLayer* layer = ActiveVector(context);
     if (!layer || layer->objects.Count() == 0)
         return;
@@ -154,14 +165,11 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 
 int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 {
-    if (EditingRefused(context) || !context.history)
-        return kUpdateNone;
+    int refused = kUpdateNone;
+    CMangaLayer* layer = EditableVectorLayer(context, refused);
+    if (!layer)
+        return refused;
     CMangaDocument& doc = *context.document;
-    CMangaLayer* layer = doc.ActiveLayer();
-    if (!layer || !layer->visible || layer->locked)
-        return kUpdateNone;
-    if (!layer->IsVector() || !layer->objects.GetCurrent())
-        return kUpdateMoved;
     CMangaVectorObject* current = layer->objects.GetCurrent();
     const double angle = current->totalRotation;
     current->totalRotation = 0.0;
@@ -185,14 +193,11 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
 
 int CenterVectorObjects(const TEditContext& context)
 {
-    if (EditingRefused(context) || !context.history)
-        return kUpdateNone;
+    int refused = kUpdateNone;
+    CMangaLayer* layer = EditableVectorLayer(context, refused);
+    if (!layer)
+        return refused;
     CMangaDocument& doc = *context.document;
-    CMangaLayer* layer = doc.ActiveLayer();
-    if (!layer || !layer->visible || layer->locked)
-        return kUpdateNone;
-    if (!layer->IsVector() || !layer->objects.GetCurrent())
-        return kUpdateMoved;
     TVectorObjectList& list = layer->objects;
     double sumX = 0.0, sumY = 0.0;
     int count = 0;

@@ -19,23 +19,6 @@ namespace {
 const char* const kFillName = "Fill (Selected)";
 const char* const kClearName = "Clear (Selected)";
 
-void RecordStore(CMangaHistory& history, const CMangaLayer& layer, const TRect& r, int index, const std::string& name)
-{
-    switch (layer.kind) {
-    case kLayer32bpp:
-        history.RecordPixels32(layer.store32, r, index, name);
-        break;
-    case kLayer8bpp:
-        history.RecordPixels8(layer.store8, r, index, name);
-        break;
-    case kLayer1bpp:
-        history.RecordPixels1(layer.store1, r, index, name);
-        break;
-    default:
-        break;
-    }
-}
-
 // The mask (selection rectangle s, document coordinates) blitted as coverage
 // into the layer's store at r, by the depth's mode for filling or clearing.
 void BlitMask(CMangaLayer& layer, const TiledImage8& mask, const TRect& s, const TRect& r, bool fill,
@@ -104,46 +87,63 @@ void EmptyStore(CMangaLayer& layer)
     }
 }
 
-} // namespace
-
-int FillSelection(const TEditContext& context, TBpp32 colour)
+// Fills or clears the layer through the selection in use, recorded as one
+// step; false, with nothing done, when no selection is in use.
+bool PaintThroughSelection(const TEditContext& context, CMangaLayer& layer, bool fill, TBpp32 colour)
 {
-    if (EditingRefused(context) || !context.history || context.pressInProgress)
-        return kUpdateNone;
+    CMangaDocument& document = *context.document;
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    if (!SelectionInUse(selection))
+        return false;
+    const TRect s = selection->mask.TileBounds();
+    const TRect r = LayerArea(layer, s);
+    RecordLayerPixels(*context.history, layer, r, document.ActiveIndex(), fill ? kFillName : kClearName);
+    BlitMask(layer, selection->mask, s, r, fill, colour);
+    NotifyLayerRectChanged(document, layer, r);
+    return true;
+}
+
+// Fill and clear of the active layer: through the selection in use where
+// there is one, else over the whole layer by whole(document, layer, index).
+template <class TWhole>
+int PaintActiveLayer(const TEditContext& context, bool fill, TBpp32 colour, TWhole whole)
+{
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = PaintableActiveLayer(document);
     if (!layer)
         return kUpdateNone;
     if (!layer->IsRaster())
         return kUpdateLayerNewNaviLayout;
-    const int index = document.ActiveIndex();
-    const CMangaSelection* selection = document.CurrentSelectionMask();
-    if (SelectionInUse(selection)) {
-        const TRect s = selection->mask.TileBounds();
-        const TRect r = LayerArea(*layer, s);
-        RecordStore(*context.history, *layer, r, index, kFillName);
-        BlitMask(*layer, selection->mask, s, r, true, colour);
-        NotifyLayerRectChanged(document, *layer, r);
-        return kUpdateLayerNewNaviLayout;
-    }
-    const TRect r(0, 0, layer->GetWidth(), layer->GetHeight());
-    RecordStore(*context.history, *layer, r, index, kFillName);
-    switch (layer->kind) {
-    case kLayer32bpp:
-        if (layer->protectAlpha)
-            (void)layer->store32.FillRectBlend(r.x, r.y, r.width, r.height, colour, 255);
-        else
-            layer->store32.Fill(colour);
-        break;
-    case kLayer8bpp:
-        layer->store8.Fill(InkOfLuminance(colour));
-        break;
-    default:
-        layer->store1.Fill(1);
-        break;
-    }
-    NotifyLayerRectChanged(document, *layer, r);
+    if (!PaintThroughSelection(context, *layer, fill, colour))
+        whole(document, *layer, document.ActiveIndex());
     return kUpdateLayerNewNaviLayout;
+}
+
+} // namespace
+
+int FillSelection(const TEditContext& context, TBpp32 colour)
+{
+    if (EditingRefused(context) || !context.history || context.pressInProgress)
+        return kUpdateNone;
+    return PaintActiveLayer(context, true, colour, [&](CMangaDocument& document, CMangaLayer& layer, int index) {
+        const TRect r(0, 0, layer.GetWidth(), layer.GetHeight());
+        RecordLayerPixels(*context.history, layer, r, index, kFillName);
+        switch (layer.kind) {
+        case kLayer32bpp:
+            if (layer.protectAlpha)
+                (void)layer.store32.FillRectBlend(r.x, r.y, r.width, r.height, colour, 255);
+            else
+                layer.store32.Fill(colour);
+            break;
+        case kLayer8bpp:
+            layer.store8.Fill(InkOfLuminance(colour));
+            break;
+        default:
+            layer.store1.Fill(1);
+            break;
+        }
+        NotifyLayerRectChanged(document, layer, r);
+    });
 }
 
 int FillSelectionForeColor(const TEditContext& context)
@@ -157,29 +157,14 @@ int ClearSelectionArea(const TEditContext& context)
 {
     if (EditingRefused(context) || !context.history)
         return kUpdateNone;
-    CMangaDocument& document = *context.document;
-    CMangaLayer* layer = PaintableActiveLayer(document);
-    if (!layer)
-        return kUpdateNone;
-    if (!layer->IsRaster())
-        return kUpdateLayerNewNaviLayout;
-    const int index = document.ActiveIndex();
-    const CMangaSelection* selection = document.CurrentSelectionMask();
-    if (SelectionInUse(selection)) {
-        const TRect s = selection->mask.TileBounds();
-        const TRect r = LayerArea(*layer, s);
-        RecordStore(*context.history, *layer, r, index, kClearName);
-        BlitMask(*layer, selection->mask, s, r, false, 0);
-        NotifyLayerRectChanged(document, *layer, r);
-        return kUpdateLayerNewNaviLayout;
-    }
-    // Only the tiles with content are recorded: clearing an empty layer
-    // records an empty rectangle, which is no step at all.
-    RecordStore(*context.history, *layer, StoreTileBounds(*layer), index, kClearName);
-    EmptyStore(*layer);
-    NotifyLayerCleared(document, *layer);
-    document.ClearWorkBuffer();
-    return kUpdateLayerNewNaviLayout;
+    return PaintActiveLayer(context, false, 0, [&](CMangaDocument& document, CMangaLayer& layer, int index) {
+        // Only the tiles with content are recorded: clearing an empty layer
+        // records an empty rectangle, which is no step at all.
+        RecordLayerPixels(*context.history, layer, StoreTileBounds(layer), index, kClearName);
+        EmptyStore(layer);
+        NotifyLayerCleared(document, layer);
+        document.ClearWorkBuffer();
+    });
 }
 
 int ClearSelectionAreaLayers(const TEditContext& context)

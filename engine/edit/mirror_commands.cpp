@@ -5,6 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
 
 #include <string>
@@ -67,24 +68,6 @@ template <class T>
 void TurnWhole(TiledImage<T>& image, bool horizontal)
 {
     TurnRect(image, TRect(0, 0, image.width, image.height), horizontal);
-}
-
-void RecordStoreRect(CMangaHistory& history, const CMangaLayer& layer, const TRect& r, int index,
-                     const std::string& name)
-{
-    switch (layer.kind) {
-    case kLayer32bpp:
-        history.RecordPixels32(layer.store32, r, index, name);
-        break;
-    case kLayer8bpp:
-        history.RecordPixels8(layer.store8, r, index, name);
-        break;
-    case kLayer1bpp:
-        history.RecordPixels1(layer.store1, r, index, name);
-        break;
-    default:
-        break;
-    }
 }
 
 void TurnStore(CMangaLayer& layer, const TRect* r, bool horizontal)
@@ -156,7 +139,7 @@ int TurnLayer(const TEditContext& context, bool horizontal)
             TRect r = selection->mask.ContentBounds();
             r.x -= layer->ofsx;
             r.y -= layer->ofsy;
-            RecordStoreRect(*context.history, *layer, r, active, name);
+            RecordLayerPixels(*context.history, *layer, r, active, name);
             TurnStore(*layer, &r, horizontal);
         } else {
             const TRect r = selection->mask.ContentBounds();

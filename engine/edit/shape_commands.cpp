@@ -9,6 +9,7 @@
 #include "engine/edit/paint_target.h"
 #include "engine/edit/view_angle.h"
 #include "engine/image/shape_coverage.h"
+#include "engine/support/box_corners.h"
 #include "engine/support/curve_path.h"
 #include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
@@ -66,16 +67,8 @@ void ShapeBox(const TEditContext& context, EBox box, double x, double y, double 
         return;
     const CToolSettings& settings = *context.toolSettings;
     // The frame's band does not depend on the corner order.
-    if (box != EBox::kFrame) {
-        if (w < 0) {
-            x += w;
-            w = -w;
-        }
-        if (h < 0) {
-            y += h;
-            h = -h;
-        }
-    }
+    if (box != EBox::kFrame)
+        OrderBoxCorners(x, y, w, h);
     const double angle = ViewAngle(context);
     const bool rotated = angle != 0.0;
     const double cx = x + w / 2.0;

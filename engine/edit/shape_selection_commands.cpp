@@ -9,6 +9,7 @@
 #include "engine/edit/view_angle.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/shape_coverage.h"
+#include "engine/support/box_corners.h"
 #include "engine/support/curve_path.h"
 #include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
@@ -44,25 +45,24 @@ void RecordMask(const TEditContext& context, const CMangaSelection& selection, c
                                      name);
 }
 
+// The selection the command changes; null when it may not run.
+CMangaSelection* SelectionToChange(const TEditContext& context)
+{
+    if (EditingRefused(context) || !context.history || !context.toolSettings)
+        return nullptr;
+    return context.document->CurrentSelectionMask();
+}
+
 void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, double w, double h, double rw,
                double rh, int mode)
 {
-    if (EditingRefused(context) || !context.history || !context.toolSettings)
-        return;
-    CMangaDocument& document = *context.document;
-    CMangaSelection* selection = document.CurrentSelectionMask();
+    CMangaSelection* selection = SelectionToChange(context);
     if (!selection)
         return;
+    CMangaDocument& document = *context.document;
     const CToolSettings& settings = *context.toolSettings;
     TiledImage8& mask = selection->mask;
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    OrderBoxCorners(x, y, w, h);
     const double angle = ViewAngle(context);
     const bool rotated = angle != 0.0;
     const bool round = box == ESelectBox::kRect && settings.selectRound;
@@ -144,12 +144,10 @@ void SelectEllipse(const TEditContext& context, double x, double y, double w, do
 
 void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
 {
-    if (EditingRefused(context) || !context.history || !context.toolSettings)
-        return;
-    CMangaDocument& document = *context.document;
-    CMangaSelection* selection = document.CurrentSelectionMask();
+    CMangaSelection* selection = SelectionToChange(context);
     if (!selection)
         return;
+    CMangaDocument& document = *context.document;
     const CToolSettings& settings = *context.toolSettings;
     TiledImage8& mask = selection->mask;
     const TRect before = mask.TileBounds();

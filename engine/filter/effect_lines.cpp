@@ -106,29 +106,34 @@ TPolygonFill FillOptions(bool antialias, bool highQuality)
     return f;
 }
 
+// Empties out and starts it with the two ends of the width 2 hw across p0,
+// n the unit normal of p0 -> p1; false, out left empty, for a segment of no
+// length.
+bool StartAcross(TPointList& out, const TPointD& p0, const TPointD& p1, double hw, TPointD& n)
+{
+    out.Clear();
+    TPointD d;
+    if (!Normal(p0, p1, n, d))
+        return false;
+    out.Push(p0.x + hw * n.x, p0.y + hw * n.y);
+    out.Push(p0.x - hw * n.x, p0.y - hw * n.y);
+    return true;
+}
+
 } // namespace
 
 void MakeEffectWedge(TPointList& out, const TPointD& p0, const TPointD& p1, double hw)
 {
-    out.Clear();
     TPointD n;
-    TPointD d;
-    if (!Normal(p0, p1, n, d))
-        return;
-    out.Push(p0.x + hw * n.x, p0.y + hw * n.y);
-    out.Push(p0.x - hw * n.x, p0.y - hw * n.y);
-    out.Push(p1);
+    if (StartAcross(out, p0, p1, hw, n))
+        out.Push(p1);
 }
 
 void MakeEffectBand(TPointList& out, const TPointD& p0, const TPointD& p1, double hw)
 {
-    out.Clear();
     TPointD n;
-    TPointD d;
-    if (!Normal(p0, p1, n, d))
+    if (!StartAcross(out, p0, p1, hw, n))
         return;
-    out.Push(p0.x + hw * n.x, p0.y + hw * n.y);
-    out.Push(p0.x - hw * n.x, p0.y - hw * n.y);
     out.Push(p1.x - hw * n.x, p1.y - hw * n.y);
     out.Push(p1.x + hw * n.x, p1.y + hw * n.y);
 }

@@ -42,6 +42,23 @@ struct TMotionBlurItem {
     const TFilterContext* context = nullptr;
 };
 
+// take(sx, sy, weight) for each tap of the blur line through (x, y) that
+// lies inside the source.
+template <class T, class TTake>
+void ForEachLineTap(const TMotionBlurItem<T>& item, int x, int y, TTake take)
+{
+    const TiledImage<T>& src = *item.source;
+    const int n = item.steps.n;
+    for (int l = -n; l <= n; ++l) {
+        const std::int64_t sx = x + ((l * item.steps.stepX) >> 16);
+        const std::int64_t sy = y + ((l * item.steps.stepY) >> 16);
+        if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
+            continue;
+        const std::uint64_t weight = (*item.weights)[static_cast<std::size_t>(std::abs(l))];
+        take(static_cast<int>(sx), static_cast<int>(sy), weight);
+    }
+}
+
 std::uint32_t MixChannel(std::uint32_t m, std::uint32_t result, std::uint32_t old)
 {
     return (m * result + (255 - m) * old) / 255;
@@ -55,26 +72,21 @@ TBpp32 BlurPixel(const TMotionBlurItem<CImage32>& item, int x, int y)
     std::uint64_t sr = 0;
     std::uint64_t su = 0;
     std::uint64_t sw = 0;
-    const int n = item.steps.n;
-    for (int l = -n; l <= n; ++l) {
-        const std::int64_t sx = x + ((l * item.steps.stepX) >> 16);
-        const std::int64_t sy = y + ((l * item.steps.stepY) >> 16);
-        if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
-            continue;
-        const TBpp32 c = src.GetPixel(static_cast<int>(sx), static_cast<int>(sy));
-        const std::uint64_t t = (*item.weights)[static_cast<std::size_t>(std::abs(l))];
+    ForEachLineTap(item, x, y, [&](int sx, int sy, std::uint64_t t) {
+        const TBpp32 c = src.GetPixel(sx, sy);
         const std::uint64_t u = t * (c >> 24);
         sb += u * (c & 0xff);
         sg += u * ((c >> 8) & 0xff);
         sr += u * ((c >> 16) & 0xff);
         su += u;
         sw += t;
-    }
+    });
     if (sw == 0)
         return 0;
     if (su > 0)
         return static_cast<TBpp32>((su / sw) << 24 | (sr / su) << 16 | (sg / su) << 8 | (sb / su));
     // Nothing opaque on the line: transparent, with the colour of its far end.
+    const int n = item.steps.n;
     const std::int64_t ex = x + ((n * item.steps.stepX) >> 16);
     const std::int64_t ey = y + ((n * item.steps.stepY) >> 16);
     if (ex < 0 || ey < 0 || ex >= src.width || ey >= src.height)
@@ -87,16 +99,10 @@ TBpp8 BlurPixel(const TMotionBlurItem<CImage8>& item, int x, int y)
     const TiledImage8& src = *item.source;
     std::uint64_t sv = 0;
     std::uint64_t sw = 0;
-    const int n = item.steps.n;
-    for (int l = -n; l <= n; ++l) {
-        const std::int64_t sx = x + ((l * item.steps.stepX) >> 16);
-        const std::int64_t sy = y + ((l * item.steps.stepY) >> 16);
-        if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
-            continue;
-        const std::uint64_t t = (*item.weights)[static_cast<std::size_t>(std::abs(l))];
-        sv += t * src.GetPixel(static_cast<int>(sx), static_cast<int>(sy));
+    ForEachLineTap(item, x, y, [&](int sx, int sy, std::uint64_t t) {
+        sv += t * src.GetPixel(sx, sy);
         sw += t;
-    }
+    });
     return static_cast<TBpp8>(sw ? sv / sw : 0);
 }
 

@@ -438,13 +438,7 @@ bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int s
         if (&dst == &src)
             return false;
     }
-    TBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.width = w;
-    r.height = h;
-    r.dstX = dx;
-    r.dstY = dy;
+    TBlitRect r{sx, sy, w, h, dx, dy};
     if (!ClipBlit(TSize{src.width, src.height}, TSize{dst.width, dst.height}, r))
         return false;
     const TBlitRowAccess<TSrc> in(src, op.workerSlot);

@@ -70,26 +70,32 @@ CFontFamilyBase* TTextStyle::ResolveFontFamily() const
     return e->GetDefaultFamily();
 }
 
-bool TTextStyle::Render(CImage32& image, int atDpi) const
+namespace {
+
+// The style drawn at another resolution through the engine's renderer by
+// draw(renderer, copy at that resolution); false without an engine.
+template <class TDraw>
+bool DrawAtDpi(const TTextStyle& style, int atDpi, TDraw draw)
 {
-    CTextEngineBase* e = GetEngine();
+    CTextEngineBase* e = style.GetEngine();
     if (!e)
         return false;
     const auto renderer = e->CreateRenderer();
-    TTextStyle copy(*this);
+    TTextStyle copy(style);
     copy.dpi = atDpi;
-    return renderer && renderer->Draw(image, copy);
+    return renderer && draw(*renderer, copy);
+}
+
+} // namespace
+
+bool TTextStyle::Render(CImage32& image, int atDpi) const
+{
+    return DrawAtDpi(*this, atDpi, [&](CTextRendererBase& r, const TTextStyle& s) { return r.Draw(image, s); });
 }
 
 bool TTextStyle::RenderForVector(CImage1& image, int atDpi) const
 {
-    CTextEngineBase* e = GetEngine();
-    if (!e)
-        return false;
-    const auto renderer = e->CreateRenderer();
-    TTextStyle copy(*this);
-    copy.dpi = atDpi;
-    return renderer && renderer->DrawMono(image, copy);
+    return DrawAtDpi(*this, atDpi, [&](CTextRendererBase& r, const TTextStyle& s) { return r.DrawMono(image, s); });
 }
 
 } // namespace vorn

@@ -172,13 +172,7 @@ template <class TDstPlain, class TSrcPlain, class TOp, class TRowFn>
 bool ReferenceBlit(const TOp& op, TDstPlain& dst, int dx, int dy, const TSrcPlain& src, int sx, int sy, int w,
                    int h, bool sourceTiled, TRowFn rowFn)
 {
-    TBlitRect r;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.width = w;
-    r.height = h;
-    r.dstX = dx;
-    r.dstY = dy;
+    TBlitRect r{sx, sy, w, h, dx, dy};
     if (!ClipBlit(TSize{src.width, src.height}, TSize{dst.width, dst.height}, r))
         return false;
     for (int i = 0; i < r.height; ++i) {
