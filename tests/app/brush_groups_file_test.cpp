@@ -2,6 +2,8 @@
 // taken as stored.
 #include "app/brush_groups_file.h"
 
+#include "tests/app/scratch_ini_test.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,20 +12,7 @@
 
 namespace brush_groups_file_test {
 
-class BrushGroupsFileTest : public ::testing::Test {
-protected:
-    QString raw(const char* text)
-    {
-        const QString name = dir.filePath(QStringLiteral("raw%1.ini").arg(++count));
-        QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return name;
-    }
-
-    QTemporaryDir dir;
-    int count = 0;
-};
+class BrushGroupsFileTest : public ScratchIniTest {};
 
 TEST_F(BrushGroupsFileTest, GroupsRoundTrip)
 {

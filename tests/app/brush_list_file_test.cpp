@@ -3,6 +3,8 @@
 #include "app/brush_list_file.h"
 #include "engine/brush/brush_types.h"
 
+#include "tests/app/scratch_ini_test.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -16,22 +18,12 @@
 
 namespace brush_list_file_test {
 
-class BrushListFileTest : public ::testing::Test {
+class BrushListFileTest : public ScratchIniTest {
 protected:
     QString path(const QString& name = QStringLiteral("Brush.ini")) const { return dir.filePath(name); }
 
     // A brush list file with this text, under a fresh name.
-    BrushListFile raw(const char* text)
-    {
-        const QString name = path(QStringLiteral("raw%1.ini").arg(++count));
-        QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return BrushListFile(name);
-    }
-
-    QTemporaryDir dir;
-    int count = 0;
+    BrushListFile raw(const char* text) { return BrushListFile(ScratchIniTest::raw(text)); }
 };
 
 vorn::CBrushInfo brushOfType(int type, const wchar_t* name)

@@ -2,6 +2,8 @@
 // form with their lowest eight bits, and alpha never stored.
 #include "app/palette_file.h"
 
+#include "tests/app/scratch_ini_test.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,20 +11,7 @@
 
 namespace palette_file_test {
 
-class PaletteFileTest : public ::testing::Test {
-protected:
-    QString raw(const char* text)
-    {
-        const QString name = dir.filePath(QStringLiteral("raw%1.ini").arg(++count));
-        QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return name;
-    }
-
-    QTemporaryDir dir;
-    int count = 0;
-};
+class PaletteFileTest : public ScratchIniTest {};
 
 TEST_F(PaletteFileTest, EntriesRoundTripOpaque)
 {

@@ -2,6 +2,8 @@
 
 #include "engine/brush/tool_settings.h"
 
+#include "support/scratch_config.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -12,16 +14,8 @@
 namespace vorn {
 namespace tool_settings_config_test {
 
-class ToolSettingsConfig : public ::testing::Test {
+class ToolSettingsConfig : public ScratchConfigTest {
 protected:
-    std::unique_ptr<QSettings> Open()
-    {
-        auto config = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("Config.ini")),
-                                                  QSettings::IniFormat);
-        config->setIniCodec("UTF-8");
-        return config;
-    }
-
     // Writes the keys as text, as a hand-edited or foreign file holds them.
     void WriteRaw(std::initializer_list<std::pair<const char*, const char*>> keys)
     {
@@ -38,8 +32,6 @@ protected:
         LoadToolSettingsConfig(*config, *settings);
         return settings;
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(ToolSettingsConfig, EveryKeyReadsBackWhatWasWritten)

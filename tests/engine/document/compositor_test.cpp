@@ -784,17 +784,8 @@ TEST_F(SmallDocument, FolderBufferIsDrawnOverTheFoldersMaterialOverlay)
     };
     for (const Case& c : {Case{kBlendNormal, 0xff00ff00u}, Case{kStoredMultiply, 0xff000000u}}) {
         const int folderMode = c.folderMode;
-        BuildLayers(doc, {{kLayer32bpp, 1, 10}, {kLayerFolder, 10, -1}}, 4, 4);
-        ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 0, 2, 4, 0xff00ff00u));
-        CMangaLayer& folder = *doc.GetLayer(1);
-        folder.mode = folderMode;
-        CImage32 red(4, 4);
-        red.Fill(0xffff0000u);
-        folder.materials.ResizeOverlay(4, 4);
-        TMaterialState centred; // a bitmap item is placed by its centre
-        centred.x = 2;
-        centred.y = 2;
-        folder.materials.AddBitmap(red, centred, true);
+        ASSERT_NO_FATAL_FAILURE(test::BuildFolderOverRedOverlay(doc, folderMode));
+        const CMangaLayer& folder = *doc.GetLayer(1);
         ASSERT_EQ(folder.materials.overlay.GetPixel(3, 3), 0xffff0000u);
         doc.compositor->CompositeBand(target, options, 0, 0);
         EXPECT_EQ(target.GetPixel(1, 1), c.overOverlay) << folderMode;

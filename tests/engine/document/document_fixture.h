@@ -2,6 +2,8 @@
 // Small documents built layer by layer for the document model's tests, and
 // the tree rules every layer operation must keep.
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
+#include "engine/image/image32.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,23 @@ inline ::testing::AssertionResult TreeIsSound(const CMangaDocument& doc)
                 return ::testing::AssertionFailure() << "folder " << i << " has a member outside its run";
     }
     return ::testing::AssertionSuccess();
+}
+
+// A 4 x 4 page: a 32-bit layer, green on its left half, inside a folder of
+// `folderMode` whose material overlay is red all over.
+inline void BuildFolderOverRedOverlay(CMangaDocument& doc, int folderMode)
+{
+    BuildLayers(doc, {{kLayer32bpp, 1, 10}, {kLayerFolder, 10, -1}}, 4, 4);
+    ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 0, 2, 4, 0xff00ff00u));
+    CMangaLayer& folder = *doc.GetLayer(1);
+    folder.mode = folderMode;
+    CImage32 red(4, 4);
+    red.Fill(0xffff0000u);
+    folder.materials.ResizeOverlay(4, 4);
+    TMaterialState centred; // a bitmap item is placed by its centre
+    centred.x = 2;
+    centred.y = 2;
+    folder.materials.AddBitmap(red, centred, true);
 }
 
 } // namespace vorn::test

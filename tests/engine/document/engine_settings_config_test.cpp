@@ -2,6 +2,8 @@
 
 #include "engine/document/engine_settings.h"
 
+#include "support/scratch_config.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -12,18 +14,7 @@
 namespace vorn {
 namespace engine_settings_config_test {
 
-class EngineSettingsConfig : public ::testing::Test {
-protected:
-    std::unique_ptr<QSettings> Open()
-    {
-        auto config = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("Config.ini")),
-                                                  QSettings::IniFormat);
-        config->setIniCodec("UTF-8");
-        return config;
-    }
-
-    QTemporaryDir dir_;
-};
+class EngineSettingsConfig : public ScratchConfigTest {};
 
 TEST_F(EngineSettingsConfig, EveryKeyReadsBackWhatWasWritten)
 {

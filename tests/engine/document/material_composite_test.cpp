@@ -2,6 +2,7 @@
 #include "engine/document/manga_document.h"
 
 #include "tests/engine/document/document_fixture.h"
+#include "tests/engine/document/material_states.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@ namespace vorn {
 namespace material_composite_test {
 
 using test::BuildLayers;
-
-TMaterialState Placement(double x, double y)
-{
-    TMaterialState s;
-    s.x = x;
-    s.y = y;
-    return s;
-}
+using test::Placement;
 
 class MaterialComposite : public ::testing::Test {
 protected:

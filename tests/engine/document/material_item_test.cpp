@@ -3,43 +3,21 @@
 #include "engine/image/image32.h"
 #include "engine/support/numeric.h"
 
+#include "tests/engine/document/material_states.h"
+
 #include <gtest/gtest.h>
 
 namespace vorn {
 namespace material_item_test {
 
+using test::Placement;
+using test::Rect;
+
 // A bitmap item whose pixel (u, v) is 0xff000000 | (v << 8) | u.
 CMangaMaterial& AddCodedBitmap(CMangaMaterialList& list, int w, int h, const TMaterialState& state)
 {
-    CImage32 pixels;
-    EXPECT_TRUE(pixels.Resize(w, h));
-    for (int v = 0; v < h; ++v)
-        for (int u = 0; u < w; ++u)
-            *pixels.PixelPtr(u, v) = 0xff000000u | static_cast<TBpp32>(v << 8) | static_cast<TBpp32>(u);
-    list.AddBitmap(pixels, state, false);
+    list.AddBitmap(test::CodedPixels(w, h), state, false);
     return *list.GetCurrent();
-}
-
-TMaterialState Placement(double x, double y, double mulx = 1, double muly = 1, double rot = 0)
-{
-    TMaterialState s;
-    s.x = x;
-    s.y = y;
-    s.mulx = mulx;
-    s.muly = muly;
-    s.rot = rot;
-    return s;
-}
-
-TMaterialState Rect(double x0, double y0, double x1, double y1, int fw = 1)
-{
-    TMaterialState s;
-    s.x0 = x0;
-    s.y0 = y0;
-    s.x1 = x1;
-    s.y1 = y1;
-    s.fw = fw;
-    return s;
 }
 
 void ExpectPoint(const TPointD& p, double x, double y)

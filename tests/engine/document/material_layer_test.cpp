@@ -2,6 +2,7 @@
 #include "engine/document/manga_document.h"
 
 #include "tests/engine/document/document_fixture.h"
+#include "tests/engine/document/material_states.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +12,12 @@ namespace vorn {
 namespace material_layer_test {
 
 using test::BuildLayers;
-
-TMaterialState Placement(double x, double y)
-{
-    TMaterialState s;
-    s.x = x;
-    s.y = y;
-    return s;
-}
+using test::CodedPixels;
+using test::Placement;
 
 TMaterialState Rect(double x0, double y0, double x1, double y1, int fw)
 {
-    TMaterialState s;
-    s.x0 = x0;
-    s.y0 = y0;
-    s.x1 = x1;
-    s.y1 = y1;
-    s.fw = fw;
-    s.color = 0xff202020u;
-    return s;
-}
-
-// Opaque, every pixel its own colour.
-CImage32 Coded(int w, int h)
-{
-    CImage32 pixels(w, h);
-    for (int v = 0; v < h; ++v)
-        for (int u = 0; u < w; ++u)
-            *pixels.PixelPtr(u, v) = 0xff000000u | static_cast<TBpp32>((v * 40) << 8) | static_cast<TBpp32>(u * 30);
-    return pixels;
+    return test::Rect(x0, y0, x1, y1, fw, 0xff202020u);
 }
 
 CImage32 CompositeOf(CMangaDocument& doc)
@@ -72,7 +50,7 @@ TEST(MaterialLayer, AssignCopiesItemsOnlyWhenTheOtherHasSome)
 
     // A layer counts its items' tiles (none for a frame) but not their overlay.
     const std::int64_t withFrame = a.MemoryUse();
-    a.materials.AddBitmap(Coded(6, 4), Placement(5, 5), true);
+    a.materials.AddBitmap(CodedPixels(6, 4, 30, 40), Placement(5, 5), true);
     EXPECT_EQ(a.MemoryUse() - withFrame, a.materials.Get(1)->MemoryUse());
     EXPECT_GT(a.materials.Get(1)->MemoryUse(), 0);
     a.materials.items.RemoveAt(1);
@@ -97,7 +75,7 @@ TEST(MaterialLayer, MergeDownBakesTheUpperItemsAsTheyShowed)
     ASSERT_TRUE(upper.store32.FillRect(0, 0, 8, 8, 0xff00ff00u));
     upper.ofsx = 3;
     upper.ofsy = 2;
-    upper.materials.AddBitmap(Coded(6, 4), Placement(20, 12), false);
+    upper.materials.AddBitmap(CodedPixels(6, 4, 30, 40), Placement(20, 12), false);
     upper.materials.AddFrame(Rect(30, 4, 44, 28, 3), true, true);
     const CImage32 before = CompositeOf(doc);
     doc.MergeDown(1);
@@ -106,7 +84,7 @@ TEST(MaterialLayer, MergeDownBakesTheUpperItemsAsTheyShowed)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 48; ++x)
             ASSERT_EQ(after.GetPixel(x, y), before.GetPixel(x, y)) << x << "," << y;
-    EXPECT_EQ(after.GetPixel(17, 10), Coded(6, 4).GetPixel(0, 0));
+    EXPECT_EQ(after.GetPixel(17, 10), CodedPixels(6, 4, 30, 40).GetPixel(0, 0));
 }
 
 TEST(MaterialLayer, TurnsAndMirrorsKeepItemsOnThePage)
@@ -118,7 +96,7 @@ TEST(MaterialLayer, TurnsAndMirrorsKeepItemsOnThePage)
         BuildLayers(doc, {{kLayer32bpp, 1, -1}}, w, h);
         CMangaLayer& layer = *doc.GetLayer(0);
         ASSERT_TRUE(layer.store32.FillRect(2, 2, 4, 4, 0xff0000ffu));
-        layer.materials.AddBitmap(Coded(6, 4), Placement(12, 8), false);
+        layer.materials.AddBitmap(CodedPixels(6, 4, 30, 40), Placement(12, 8), false);
         layer.materials.AddFrame(Rect(20, 4, 36, 20, 2), true, false);
         TMaterialState poly;
         // Axis-aligned edges: the fill's pixel rule for slanted edges is
@@ -157,7 +135,7 @@ TEST(MaterialLayer, CropMovesItemsWithTheCanvas)
     BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 48, 32);
     CMangaLayer& layer = *doc.GetLayer(0);
     ASSERT_TRUE(layer.store32.FillRect(10, 6, 4, 4, 0xff0000ffu));
-    layer.materials.AddBitmap(Coded(6, 4), Placement(20, 12), false);
+    layer.materials.AddBitmap(CodedPixels(6, 4, 30, 40), Placement(20, 12), false);
     layer.materials.AddFrame(Rect(24, 2, 44, 28, 2), true, true);
     const CImage32 before = CompositeOf(doc);
     const TRect r(5, 3, 30, 20);
@@ -175,7 +153,7 @@ TEST(MaterialLayer, ImageResizeScalesItems)
     CMangaDocument doc{nullptr, nullptr};
     BuildLayers(doc, {{kLayer32bpp, 1, -1}}, 40, 30);
     CMangaLayer& layer = *doc.GetLayer(0);
-    layer.materials.AddBitmap(Coded(6, 4), Placement(10, 8), false);
+    layer.materials.AddBitmap(CodedPixels(6, 4, 30, 40), Placement(10, 8), false);
     layer.materials.AddFrame(Rect(2, 3, 20, 25, 2), true, true);
     ASSERT_TRUE(doc.ResizeImage(80, 45, nullptr));
     const TMaterialState& b = layer.materials.Get(0)->state;

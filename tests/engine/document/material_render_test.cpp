@@ -3,6 +3,8 @@
 #include "engine/image/image32.h"
 #include "engine/support/numeric.h"
 
+#include "tests/engine/document/material_states.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,16 +12,8 @@
 namespace vorn {
 namespace material_render_test {
 
-// Opaque pixels whose colour codes their position: (v << 8) | u.
-CImage32 Coded(int w, int h)
-{
-    CImage32 pixels;
-    EXPECT_TRUE(pixels.Resize(w, h));
-    for (int v = 0; v < h; ++v)
-        for (int u = 0; u < w; ++u)
-            *pixels.PixelPtr(u, v) = 0xff000000u | static_cast<TBpp32>(v << 8) | static_cast<TBpp32>(u);
-    return pixels;
-}
+using test::CodedPixels;
+using test::Placement;
 
 CImage32 Uniform(int w, int h, TBpp32 colour)
 {
@@ -29,27 +23,10 @@ CImage32 Uniform(int w, int h, TBpp32 colour)
     return pixels;
 }
 
-TMaterialState Placement(double x, double y, double mulx = 1, double muly = 1, double rot = 0)
-{
-    TMaterialState s;
-    s.x = x;
-    s.y = y;
-    s.mulx = mulx;
-    s.muly = muly;
-    s.rot = rot;
-    return s;
-}
-
+// Rectangles green, to tell them from the bitmaps.
 TMaterialState Rect(double x0, double y0, double x1, double y1, int fw)
 {
-    TMaterialState s;
-    s.x0 = x0;
-    s.y0 = y0;
-    s.x1 = x1;
-    s.y1 = y1;
-    s.fw = fw;
-    s.color = 0xff00ff00;
-    return s;
+    return test::Rect(x0, y0, x1, y1, fw, 0xff00ff00);
 }
 
 bool CloseColour(TBpp32 a, TBpp32 b, int tolerance)
@@ -73,7 +50,7 @@ TEST(MaterialRender, IdentityPlacementIsAPlainBlitAtTheWholePixelCentre)
     CMangaMaterialList list;
     list.ResizeOverlay(40, 30);
     // Centre (10.7, -0.2) floors to (10, -1); a 5 x 5 image starts 2 before it.
-    list.AddBitmap(Coded(5, 5), Placement(10.7, -0.2), true);
+    list.AddBitmap(CodedPixels(5, 5), Placement(10.7, -0.2), true);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
             const int u = x - 8;
@@ -92,7 +69,7 @@ TEST(MaterialRender, QuarterTurnPlacesEachPixelTurned)
     list.ResizeOverlay(64, 64);
     // Image (u, v) of a 6 x 4 image turned clockwise about (30, 30) covers
     // the pixel (30 - (v - 2) - 1, 30 + (u - 3)).
-    list.AddBitmap(Coded(6, 4), Placement(30, 30, 1, 1, kPi / 2), true);
+    list.AddBitmap(CodedPixels(6, 4), Placement(30, 30, 1, 1, kPi / 2), true);
     for (int v = 0; v < 4; ++v) {
         for (int u = 0; u < 6; ++u) {
             const TBpp32 expected = 0xff000000u | static_cast<TBpp32>(v << 8) | static_cast<TBpp32>(u);

@@ -18,6 +18,26 @@ protected:
         doc->compositeCacheEnabled = 1;
     }
 
+    // A vector layer on top holding one object over (x, y, w, h); null (and
+    // a failure) when it could not be made.
+    CMangaVectorObject* AddVectorLayerWithObject(int x, int y, int w, int h)
+    {
+        CMangaLayer* layer = doc->layers.AppendNew();
+        EXPECT_NE(layer, nullptr);
+        if (!layer)
+            return nullptr;
+        layer->document = doc.get();
+        layer->kind = kLayerVector;
+        EXPECT_TRUE(layer->Resize(kDocW, kDocH));
+        CMangaVectorObject* object = layer->objects.AppendNew();
+        EXPECT_NE(object, nullptr);
+        if (!object)
+            return nullptr;
+        object->SetDocument(doc.get());
+        object->SetRect(x, y, w, h);
+        return object;
+    }
+
     std::vector<int> InvalidTiles() const
     {
         std::vector<int> out;
@@ -177,15 +197,9 @@ TEST_F(ChangeNotifyTest, FilterBracketLeavesOtherKindsAlone)
 // only the rectangle form spares the composite tiles elsewhere.
 TEST_F(ChangeNotifyTest, VectorObjectChangeKeepsCompositeToItsRectangle)
 {
-    CMangaLayer* layer = doc->layers.AppendNew();
-    ASSERT_NE(layer, nullptr);
-    layer->document = doc.get();
-    layer->kind = kLayerVector;
-    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
-    CMangaVectorObject* object = layer->objects.AppendNew();
+    CMangaVectorObject* object = AddVectorLayerWithObject(140, 20, 30, 30);
     ASSERT_NE(object, nullptr);
-    object->SetDocument(doc.get());
-    object->SetRect(140, 20, 30, 30);
+    CMangaLayer* layer = doc->GetLayer(doc->LayerCount() - 1);
     object->color = 0xffff0000u;
     for (const bool wholeCanvas : {false, true}) {
         SCOPED_TRACE(wholeCanvas);
@@ -221,15 +235,8 @@ TEST_F(ChangeNotifyTest, VectorObjectChangeRedrawsTheActiveLayersRaster)
 {
     CMangaLayer* layers[2] = {};
     for (CMangaLayer*& layer : layers) {
-        layer = doc->layers.AppendNew();
-        ASSERT_NE(layer, nullptr);
-        layer->document = doc.get();
-        layer->kind = kLayerVector;
-        ASSERT_TRUE(layer->Resize(kDocW, kDocH));
-        CMangaVectorObject* object = layer->objects.AppendNew();
-        ASSERT_NE(object, nullptr);
-        object->SetDocument(doc.get());
-        object->SetRect(40, 40, 100, 80);
+        ASSERT_NE(AddVectorLayerWithObject(40, 40, 100, 80), nullptr);
+        layer = doc->GetLayer(doc->LayerCount() - 1);
     }
     CMangaView view;
     view.SetDocument(doc.get());

@@ -14,14 +14,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vorn::test {
 
 inline constexpr int kDocW = 300;
 inline constexpr int kDocH = 200;
+
+// One undo (direction 0) or redo (1) step, which must leave the document
+// whole; the update flags it returns.
+inline int UndoRedoWhole(CMangaDocument& doc, CMangaHistory& history, int direction)
+{
+    int kind = 0;
+    bool complete = false;
+    const int flags = UndoRedoStep(direction, nullptr, &doc, nullptr, &history, &kind, &complete);
+    EXPECT_TRUE(complete);
+    return flags;
+}
 
 // Everything but the layer panel's selection, which the records of the
 // multi-layer commands do not keep.
@@ -72,6 +88,19 @@ public:
         Mask().shape = kSelectionRectangle;
     }
 
+    // A soft-edged disc of selection of radius 40 around (150, 100), its
+    // value rising by `slope` a pixel in from the rim up to 255.
+    void SelectSoftDisc(int slope)
+    {
+        Mask().mask.Clear();
+        for (int y = 60; y < 140; ++y)
+            for (int x = 110; x < 190; ++x) {
+                const int d = static_cast<int>(std::hypot(x - 150.0, y - 100.0));
+                if (d < 40)
+                    Mask().mask.SetPixel(x, y, static_cast<std::uint8_t>(std::min(255, (40 - d) * slope)));
+            }
+    }
+
     // The layers at the indices selected in the panel, the first active.
     void SelectLayers(const std::vector<int>& indices)
     {
@@ -99,9 +128,43 @@ public:
 
     const THistoryRecord& Newest() const { return history.undo[CMangaHistory::Slot(history.writeIndex - 1)]; }
 
+    // The command must record exactly one step of this name and kind and
+    // change the document; undo must then give back the document as it was,
+    // and redo the changed one, both exactly.
+    void ExpectOneStepUndoneAndRedone(const std::function<void()>& command, const char* undoName, std::int32_t kind)
+    {
+        const TDocState before = StateOf(*doc);
+        command();
+        const TDocState after = StateOf(*doc);
+        ASSERT_EQ(history.count, 1);
+        EXPECT_EQ(Newest().name, undoName);
+        EXPECT_EQ(Newest().kind, kind);
+        EXPECT_NE(after, before) << "the command changed nothing";
+
+        int stepKind = 0;
+        bool complete = false;
+        EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &stepKind, &complete), 0);
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(StateOf(*doc), before);
+        EXPECT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &stepKind, &complete), 0);
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(StateOf(*doc), after);
+    }
+
     std::unique_ptr<CMangaDocument> doc;
     CMangaHistory history;
     TEditContext context;
 };
+
+// A test name from a case's description, each character that is not a
+// letter or a digit made '_'.
+template <class TCase>
+std::string CaseName(const ::testing::TestParamInfo<TCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
 
 } // namespace vorn::test

@@ -175,14 +175,7 @@ struct TScene {
         }
     }
 
-    int Step(int direction)
-    {
-        int kind = 0;
-        bool complete = false;
-        const int flags = UndoRedoStep(direction, nullptr, doc.get(), nullptr, &history, &kind, &complete);
-        EXPECT_TRUE(complete);
-        return flags;
-    }
+    int Step(int direction) { return UndoRedoWhole(*doc, history, direction); }
 
     const CMangaLayer& Layer() const { return *doc->GetLayer(0); }
 };

@@ -96,14 +96,7 @@ public:
 
     int Undo() { return Step(0); }
     int Redo() { return Step(1); }
-    int Step(int direction)
-    {
-        int kind = 0;
-        bool complete = false;
-        const int flags = UndoRedoStep(direction, nullptr, doc.get(), nullptr, &history, &kind, &complete);
-        EXPECT_TRUE(complete);
-        return flags;
-    }
+    int Step(int direction) { return UndoRedoWhole(*doc, history, direction); }
 
     CFreeTransform transform;
 };

@@ -29,13 +29,7 @@ public:
     // weights every command must follow.
     void Feather()
     {
-        Mask().mask.Clear();
-        for (int y = 60; y < 140; ++y)
-            for (int x = 110; x < 190; ++x) {
-                const int d = static_cast<int>(std::hypot(x - 150.0, y - 100.0));
-                if (d < 40)
-                    Mask().mask.SetPixel(x, y, static_cast<std::uint8_t>(std::min(255, (40 - d) * 9)));
-            }
+        SelectSoftDisc(9);
     }
     CToolSettings settings;
 };

@@ -36,13 +36,7 @@ public:
     // A soft-edged disc of selection around (150, 100).
     void Feather()
     {
-        Mask().mask.Clear();
-        for (int y = 60; y < 140; ++y)
-            for (int x = 110; x < 190; ++x) {
-                const int d = static_cast<int>(std::hypot(x - 150.0, y - 100.0));
-                if (d < 40)
-                    Mask().mask.SetPixel(x, y, static_cast<std::uint8_t>(std::min(255, (40 - d) * 16)));
-            }
+        SelectSoftDisc(16);
         Mask().shape = kSelectionOther;
     }
     TPointList Points(std::initializer_list<TPointD> p)
@@ -265,31 +259,11 @@ TEST_P(PaintUndoTest, OneStepUndoneAndRedoneExactly)
     const TUndoCase& c = GetParam();
     if (c.prepare)
         c.prepare(*this);
-    const TDocState before = StateOf(*doc);
-    c.run(*this, context);
-    const TDocState after = StateOf(*doc);
-    ASSERT_EQ(history.count, 1);
-    EXPECT_EQ(Newest().name, c.undoName);
-    EXPECT_EQ(Newest().kind, c.kind);
-    EXPECT_NE(after, before) << "the command changed nothing";
-
-    int kind = 0;
-    bool complete = false;
-    EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(StateOf(*doc), before);
-    EXPECT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(StateOf(*doc), after);
+    ExpectOneStepUndoneAndRedone([&] { c.run(*this, context); }, c.undoName, c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, PaintUndoTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<TUndoCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         CaseName<TUndoCase>);
 
 // Commands that must refuse leave document and history as they were.
 TEST_F(PaintUndoFixture, RefusalsRecordNothingAndChangeNothing)

@@ -158,31 +158,11 @@ TEST_P(RegionTransformUndoTest, OneStepUndoneAndRedoneExactly)
     if (c.prepare)
         c.prepare(*this);
     history.Clear();
-    const TDocState before = StateOf(*doc);
-    c.run(*this, context);
-    const TDocState after = StateOf(*doc);
-    ASSERT_EQ(history.count, 1);
-    EXPECT_EQ(Newest().name, c.undoName);
-    EXPECT_EQ(Newest().kind, c.kind);
-    EXPECT_NE(after, before) << "the command changed nothing";
-
-    int kind = 0;
-    bool complete = false;
-    EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(StateOf(*doc), before);
-    EXPECT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(StateOf(*doc), after);
+    ExpectOneStepUndoneAndRedone([&] { c.run(*this, context); }, c.undoName, c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RegionTransformUndoTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<TCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         CaseName<TCase>);
 
 TEST_F(EditFixture, DocumentCommandsRefuseWhatWouldLeaveAnInvalidDocument)
 {

@@ -44,36 +44,34 @@ inline TBpp32 RandomPixel32(std::mt19937& rng)
 // 300 x 200 (3 x 2 tiles, the last column and row partial). Tile (0, 0)
 // random, (1, 0) absent with fill 0, (2, 0) absent with a non-zero fill,
 // (0, 1) random in its left half only, (1, 1) random, (2, 1) absent fill 0.
-inline void MakeLayer32(TiledImage32& store, unsigned seed, int w = 300, int h = 200)
+template <class TStore, class TRandom>
+void MakeLayerLike(TStore& store, unsigned seed, int w, int h, typename TStore::Pixel absentFill, TRandom random)
 {
     ASSERT_TRUE(store.Resize(w, h));
     std::mt19937 rng(seed);
     if (store.tilesAcross > 2)
-        store.SetTileFill(2, 0, 0x80336699u);
+        store.SetTileFill(2, 0, absentFill);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int col = x / 128;
             const int row = y / 128;
-            const bool random = (col == 0 && row == 0) || (col == 1 && row == 1) || (col == 0 && row == 1 && x < 64);
-            if (random)
-                store.SetPixel(x, y, RandomPixel32(rng));
+            const bool isRandom = (col == 0 && row == 0) || (col == 1 && row == 1) || (col == 0 && row == 1 && x < 64);
+            if (isRandom)
+                store.SetPixel(x, y, random(rng));
         }
 }
 
+inline void MakeLayer32(TiledImage32& store, unsigned seed, int w = 300, int h = 200)
+{
+    MakeLayerLike(store, seed, w, h, 0x80336699u, RandomPixel32);
+}
+
+// The same layout in 8 bits: a third of the random pixels 0, fill 77.
 inline void MakeLayer8(TiledImage8& store, unsigned seed, int w = 300, int h = 200)
 {
-    ASSERT_TRUE(store.Resize(w, h));
-    std::mt19937 rng(seed);
-    if (store.tilesAcross > 2)
-        store.SetTileFill(2, 0, 77);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int col = x / 128;
-            const int row = y / 128;
-            const bool random = (col == 0 && row == 0) || (col == 1 && row == 1) || (col == 0 && row == 1 && x < 64);
-            if (random)
-                store.SetPixel(x, y, static_cast<TBpp8>(rng() % 3 == 0 ? 0 : rng()));
-        }
+    MakeLayerLike(store, seed, w, h, TBpp8{77}, [](std::mt19937& rng) {
+        return static_cast<TBpp8>(rng() % 3 == 0 ? 0 : rng());
+    });
 }
 
 // A mask of w x h: random bytes from a fixed set over a band, an absent
@@ -118,6 +116,40 @@ template <class TPixel>
             return ::testing::AssertionFailure() << text;
         }
     return ::testing::AssertionSuccess();
+}
+
+// How a filter run is framed: over the whole image without a mask;
+// through a mask made from `maskSeed`; through one made from maskSeed + 1,
+// larger than the image by (100, maskGrowY) and moved by (37, 45); or over
+// a work rectangle only.
+enum class EFrame { kNoMask, kMask, kMaskOffset, kWork };
+
+struct TFramed {
+    TFilterContext context;
+    TiledImage8 mask;
+};
+
+inline void Frame(TFramed& f, EFrame kind, int w, int h, unsigned maskSeed, int maskGrowY)
+{
+    f.context = TFilterContext();
+    f.context.work = TRect(0, 0, w, h);
+    switch (kind) {
+    case EFrame::kNoMask:
+        break;
+    case EFrame::kMask:
+        MakeMask(f.mask, maskSeed, w, h);
+        f.context.mask = &f.mask;
+        break;
+    case EFrame::kMaskOffset:
+        MakeMask(f.mask, maskSeed + 1, w + 100, h + maskGrowY);
+        f.context.mask = &f.mask;
+        f.context.offsetX = 37;
+        f.context.offsetY = 45;
+        break;
+    case EFrame::kWork:
+        f.context.work = TRect(20, 30, 150, 120);
+        break;
+    }
 }
 
 inline void CopyStore(const TiledImage32& from, TiledImage32& to)

@@ -65,6 +65,17 @@ void ExpectStopped(const TOutcome& out, const std::string& message, std::int64_t
     EXPECT_LT(out.peakGrowthKiB, 64 * 1024);
 }
 
+// Run over a uniform layer, the program must be stopped with `message`
+// and leave the layer as it was.
+void ExpectStoppedOnUniformLayer(const std::string& text, const std::string& message)
+{
+    TiledImage32 layer;
+    ASSERT_TRUE(layer.Resize(40, 30));
+    layer.Fill(0xff336699u);
+    ExpectStopped(RunProgram(text, layer), message);
+    EXPECT_EQ(layer.GetPixel(5, 5), 0xff336699u);
+}
+
 TEST(FilterProgram_Hostile, ProgramsAreStoppedAtLoadAndAtTheLookUpOfMain)
 {
     const struct {
@@ -93,11 +104,7 @@ TEST(FilterProgram_Hostile, ProgramsAreStoppedAtLoadAndAtTheLookUpOfMain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        TiledImage32 layer;
-        ASSERT_TRUE(layer.Resize(40, 30));
-        layer.Fill(0xff336699u);
-        ExpectStopped(RunProgram(c.text, layer), c.message);
-        EXPECT_EQ(layer.GetPixel(5, 5), 0xff336699u);
+        ExpectStoppedOnUniformLayer(c.text, c.message);
     }
 }
 
@@ -136,11 +143,7 @@ TEST(FilterProgram_Hostile, ErrorHandlersCoroutinesAndFinalisersMeetTheBudget)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        TiledImage32 layer;
-        ASSERT_TRUE(layer.Resize(40, 30));
-        layer.Fill(0xff336699u);
-        ExpectStopped(RunProgram(c.text, layer), c.message);
-        EXPECT_EQ(layer.GetPixel(5, 5), 0xff336699u);
+        ExpectStoppedOnUniformLayer(c.text, c.message);
     }
 }
 

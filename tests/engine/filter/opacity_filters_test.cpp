@@ -17,7 +17,6 @@ namespace opacity_filters_test {
 
 using test::MakeLayer32;
 using test::MakeLayer8;
-using test::MakeMask;
 using test::Pixels;
 using test::SamePixels;
 
@@ -154,28 +153,6 @@ TEST(OpacityFilters, MaskValueWeighsTheMaskFilterButOnlySwitchesTheOthers)
     EXPECT_TRUE(SamePixels(in, unmasked, static_cast<int>(in.size())));
 }
 
-enum class EFrame { kNoMask, kMask, kMaskOffset };
-
-struct TFramed {
-    TFilterContext context;
-    TiledImage8 mask;
-};
-
-void Frame(TFramed& f, EFrame kind, int w, int h)
-{
-    f.context = TFilterContext();
-    f.context.work = TRect(0, 0, w, h);
-    if (kind == EFrame::kMask) {
-        MakeMask(f.mask, 21, w, h);
-        f.context.mask = &f.mask;
-    } else if (kind == EFrame::kMaskOffset) {
-        MakeMask(f.mask, 22, w + 100, h + 60);
-        f.context.mask = &f.mask;
-        f.context.offsetX = 37;
-        f.context.offsetY = 45;
-    }
-}
-
 // Whole-image filters reach every pixel under the mask's bounds: whole tiles
 // on the tile walk, exactly the rectangle on the row walk.
 bool Reached(const TFilterContext& context, const TRect& r, int x, int y)
@@ -196,10 +173,10 @@ TEST(OpacityFilters, WholeImageFiltersReachTransparentPixelsInEveryFraming)
     const std::vector<TBpp32> original = Pixels(before);
     const std::vector<TBpp8> original8 = Pixels(before8);
     const int w = before.width;
-    for (EFrame kind : {EFrame::kNoMask, EFrame::kMask, EFrame::kMaskOffset}) {
+    for (test::EFrame kind : {test::EFrame::kNoMask, test::EFrame::kMask, test::EFrame::kMaskOffset}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        TFramed f;
-        Frame(f, kind, w, before.height);
+        test::TFramed f;
+        test::Frame(f, kind, w, before.height, 21, 60);
         const TRect area = GetFilterTileRect(f.context, before, true);
         const TRect area8 = GetFilterTileRect(f.context, before8, true);
         std::vector<TBpp32> opaque(original.size());

@@ -24,11 +24,11 @@ namespace point_ops_test {
 
 using test::MakeLayer32;
 using test::MakeLayer8;
-using test::MakeMask;
+using test::EFrame;
+using test::Frame;
 using test::Pixels;
 using test::SamePixels;
-
-enum class EFrame { kNoMask, kMask, kMaskOffset, kWork };
+using test::TFramed;
 
 struct TFrame {
     EFrame kind;
@@ -153,34 +153,6 @@ LearnPointMap(const std::set<typename TiledImage<T>::Pixel>& values, TRun&& run)
     return map;
 }
 
-struct TFramed {
-    TFilterContext context;
-    TiledImage8 mask;
-};
-
-void Frame(TFramed& f, EFrame kind, int w, int h)
-{
-    f.context = TFilterContext();
-    f.context.work = TRect(0, 0, w, h);
-    switch (kind) {
-    case EFrame::kNoMask:
-        break;
-    case EFrame::kMask:
-        MakeMask(f.mask, 11, w, h);
-        f.context.mask = &f.mask;
-        break;
-    case EFrame::kMaskOffset:
-        MakeMask(f.mask, 12, w + 100, h + 100);
-        f.context.mask = &f.mask;
-        f.context.offsetX = 37;
-        f.context.offsetY = 45;
-        break;
-    case EFrame::kWork:
-        f.context.work = TRect(20, 30, 150, 120);
-        break;
-    }
-}
-
 // Which pixels a walk of the rule reaches (before the mask decides).
 template <class T>
 std::vector<std::uint8_t> Reach(ERule rule, const TFilterContext& context, const TiledImage<T>& before)
@@ -268,32 +240,34 @@ TBpp8 Expect8(ERule rule, bool direct, TBpp8 v, TBpp8 full, int m)
     return m == 0 ? v : static_cast<TBpp8>(Mix(full, v, m));
 }
 
-TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule32)
+// Every operation in every framing, on one thread and on all, gives what
+// its unmasked run (learnt over `values`) gives, carried through the mask by
+// expect(op, direct, pixel, unmasked result, mask value) where its walk
+// reaches, and leaves the other pixels alone.
+template <class T, class TOp, class TExpect>
+void ExpectFramedRunsMatch(const TiledImage<T>& before, const std::set<typename TiledImage<T>::Pixel>& values,
+                           const std::vector<TOp>& ops, TExpect expect)
 {
-    TiledImage32 before;
-    MakeLayer32(before, 7);
-    const std::vector<TBpp32> original = Pixels(before);
-    std::set<TBpp32> values(original.begin(), original.end());
-    values.insert(0x80336699u);
-    for (const TOp32& op : Ops32()) {
+    using Pixel = typename TiledImage<T>::Pixel;
+    const std::vector<Pixel> original = Pixels(before);
+    for (const TOp& op : ops) {
         SCOPED_TRACE(op.name);
-        const auto full = LearnPointMap<CImage32>(values, op.run);
+        const auto full = LearnPointMap<T>(values, op.run);
         for (const TFrame& frame : kFrames) {
             SCOPED_TRACE(frame.name);
             TFramed f;
-            Frame(f, frame.kind, before.width, before.height);
+            Frame(f, frame.kind, before.width, before.height, 11, 100);
             const std::vector<std::uint8_t> reach = Reach(op.rule, f.context, before);
             const bool direct = !f.context.mask && !f.context.HasMaskOffset();
-            std::vector<TBpp32> expected(original.size());
+            std::vector<Pixel> expected(original.size());
             for (int y = 0; y < before.height; ++y)
                 for (int x = 0; x < before.width; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * before.width + x;
-                    const TBpp32 p = original[i];
-                    const TBpp32 target = op.target ? op.target(p) : full.at(p);
-                    expected[i] = reach[i] ? Expect32(op.rule, direct, p, target, MaskValueAt(f.context, x, y)) : p;
+                    const Pixel p = original[i];
+                    expected[i] = reach[i] ? expect(op, direct, p, full.at(p), MaskValueAt(f.context, x, y)) : p;
                 }
             test::TThreadModes::Each([&](bool) {
-                TiledImage32 store;
+                TiledImage<T> store;
                 test::CopyStore(before, store);
                 op.run(f.context, store);
                 EXPECT_TRUE(SamePixels(expected, Pixels(store), before.width));
@@ -302,38 +276,30 @@ TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule32)
     }
 }
 
+TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule32)
+{
+    TiledImage32 before;
+    MakeLayer32(before, 7);
+    const std::vector<TBpp32> original = Pixels(before);
+    std::set<TBpp32> values(original.begin(), original.end());
+    values.insert(0x80336699u);
+    ExpectFramedRunsMatch(before, values, Ops32(),
+                          [](const TOp32& op, bool direct, TBpp32 p, TBpp32 unmasked, std::uint8_t m) {
+                              const TBpp32 target = op.target ? op.target(p) : unmasked;
+                              return Expect32(op.rule, direct, p, target, m);
+                          });
+}
+
 TEST(FilterPointOps, FramedRunsMatchTheUnmaskedResultThroughEachMaskRule8)
 {
     TiledImage8 before;
     MakeLayer8(before, 8);
-    const std::vector<TBpp8> original = Pixels(before);
     std::set<TBpp8> values;
     for (int v = 0; v < 256; ++v)
         values.insert(static_cast<TBpp8>(v));
-    for (const TOp8& op : Ops8()) {
-        SCOPED_TRACE(op.name);
-        const auto full = LearnPointMap<CImage8>(values, op.run);
-        for (const TFrame& frame : kFrames) {
-            SCOPED_TRACE(frame.name);
-            TFramed f;
-            Frame(f, frame.kind, before.width, before.height);
-            const std::vector<std::uint8_t> reach = Reach(op.rule, f.context, before);
-            const bool direct = !f.context.mask && !f.context.HasMaskOffset();
-            std::vector<TBpp8> expected(original.size());
-            for (int y = 0; y < before.height; ++y)
-                for (int x = 0; x < before.width; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * before.width + x;
-                    const TBpp8 v = original[i];
-                    expected[i] = reach[i] ? Expect8(op.rule, direct, v, full.at(v), MaskValueAt(f.context, x, y)) : v;
-                }
-            test::TThreadModes::Each([&](bool) {
-                TiledImage8 store;
-                test::CopyStore(before, store);
-                op.run(f.context, store);
-                EXPECT_TRUE(SamePixels(expected, Pixels(store), before.width));
-            });
-        }
-    }
+    ExpectFramedRunsMatch(before, values, Ops8(), [](const TOp8& op, bool direct, TBpp8 v, TBpp8 unmasked, std::uint8_t m) {
+        return Expect8(op.rule, direct, v, unmasked, m);
+    });
 }
 
 }  // namespace point_ops_test

@@ -107,6 +107,16 @@ private:
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Chance(int percent) { return Uniform(0, 99) < percent; }
 
+    // Each layer by chance, bottom to top.
+    std::vector<int> SomeLayers(int percent)
+    {
+        std::vector<int> list;
+        for (int i = 0; i < d_.LayerCount(); ++i)
+            if (Chance(percent))
+                list.push_back(i);
+        return list;
+    }
+
     CMangaLayer* Active() const { return d_.ActiveLayer(); }
     int ActiveIndex() const { return d_.ActiveIndex(); }
     CMangaSelection& Mask() const { return *d_.CurrentSelectionMask(); }
@@ -317,10 +327,7 @@ private:
 
     const char* Flags()
     {
-        std::vector<int> list;
-        for (int i = 0; i < d_.LayerCount(); ++i)
-            if (Chance(40))
-                list.push_back(i);
+        const std::vector<int> list = SomeLayers(40);
         if (list.empty())
             return nullptr;
         h_.RecordLayerFlags(d_, list, "Locked2");
@@ -351,10 +358,7 @@ private:
 
     const char* Offsets()
     {
-        std::vector<int> list;
-        for (int i = 0; i < d_.LayerCount(); ++i)
-            if (Chance(50))
-                list.push_back(i);
+        const std::vector<int> list = SomeLayers(50);
         if (list.empty())
             return nullptr;
         const int dx = RandomShift();

@@ -1,5 +1,7 @@
 #include "engine/support/catmull_rom.h"
 
+#include "tests/engine/support/point_list_of.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,7 @@
 namespace vorn {
 namespace catmull_rom_test {
 
-TPointList MakeList(const std::vector<TPointD>& points)
-{
-    TPointList list;
-    for (const TPointD& p : points)
-        list.Push(p);
-    return list;
-}
+using test::MakeList;
 
 TEST(CatmullRom_Value, PublishedFormula)
 {

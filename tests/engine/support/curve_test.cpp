@@ -1,5 +1,7 @@
 #include "engine/support/curve_path.h"
 
+#include "tests/engine/support/point_list_of.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,13 +13,7 @@ namespace curve_test {
 
 constexpr double kPiTest = 3.14159265358979323846;
 
-TPointList MakeList(const std::vector<TPointD>& points)
-{
-    TPointList list;
-    for (const TPointD& p : points)
-        list.Push(p);
-    return list;
-}
+using test::MakeList;
 
 // A cubic along the x axis from (x0, y) of the given length whose handles
 // sit at a third and two thirds: not "straight", yet a straight line.

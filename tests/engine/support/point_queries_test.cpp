@@ -1,5 +1,7 @@
 #include "engine/support/point_queries.h"
 
+#include "tests/engine/support/point_list_of.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +14,7 @@ namespace point_queries_test {
 
 constexpr double kPiTest = 3.14159265358979323846;
 
-TPointList MakeList(const std::vector<TPointD>& points)
-{
-    TPointList list;
-    for (const TPointD& p : points)
-        list.Push(p);
-    return list;
-}
+using test::MakeList;
 
 const std::vector<TPointD> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 const std::vector<TPointD> kSquareReversed = {{0, 10}, {10, 10}, {10, 0}, {0, 0}};

@@ -1,5 +1,7 @@
 #include "engine/support/polygon.h"
 
+#include "tests/engine/support/point_list_of.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +10,7 @@
 namespace vorn {
 namespace shape_outline_test {
 
-TPointList MakeList(const std::vector<TPointD>& points)
-{
-    TPointList list;
-    for (const TPointD& p : points)
-        list.Push(p);
-    return list;
-}
+using test::MakeList;
 
 void ExpectPoints(const TPointList& list, const std::vector<TPointD>& expected, const char* what)
 {

@@ -249,18 +249,8 @@ TEST_F(DisplayRulesTest, PassThroughFolderWithTheClippingFlagEndsTheGroupBelowIt
 
 TEST_F(DisplayRulesTest, FolderBufferIsDrawnOverTheFoldersMaterialOverlay)
 {
-    test::BuildLayers(doc, {{kLayer32bpp, 1, 10}, {kLayerFolder, 10, -1}}, 4, 4);
+    ASSERT_NO_FATAL_FAILURE(test::BuildFolderOverRedOverlay(doc, kBlendNormal));
     SetUpGround();
-    ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 0, 2, 4, 0xff00ff00u));
-    CMangaLayer& folder = *doc.GetLayer(1);
-    folder.mode = kBlendNormal;
-    CImage32 red(4, 4);
-    red.Fill(0xffff0000u);
-    folder.materials.ResizeOverlay(4, 4);
-    TMaterialState centred; // a bitmap item is placed by its centre
-    centred.x = 2;
-    centred.y = 2;
-    folder.materials.AddBitmap(red, centred, true);
     const CImage32 shown = Display();
     EXPECT_EQ(shown.ConstGetPixel(1, 1), 0xff00ff00u);
     EXPECT_EQ(shown.ConstGetPixel(3, 1), 0xffff0000u);

@@ -12,6 +12,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/material_list.h"
 #include "engine/document/snap_settings.h"
+#include "engine/document/vector_object.h"
 #include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
@@ -161,6 +162,22 @@ protected:
         frame.x1 = x1;
         frame.y1 = y1;
         Layer().materials.AddFrame(frame, true, true);
+    }
+
+    // A 3D scene object over `box` on a new vector layer; null (and a
+    // failure) when it could not be made.
+    CMangaVectorObject* AddSceneObject(const TRect& box)
+    {
+        int index = 0;
+        CMangaLayer* vectors = Document().AddVectorLayer(&index, false);
+        CMangaVectorObject* object = vectors ? vectors->objects.InsertNew(-1) : nullptr;
+        EXPECT_NE(object, nullptr) << "no room for a vector layer and its object";
+        if (!object)
+            return nullptr;
+        object->SetDocument(&Document());
+        object->Make3D(L"scene");
+        object->box = box;
+        return object;
     }
 
     // A text layer above the bottom one whose 30 x 20 black block sits at

@@ -237,14 +237,8 @@ TEST_F(SnapGuideEditTest, ShapePointsSnapToTheGridOnlyWhileItIsShown)
 
 TEST_F(SnapGuideEditTest, ThreeDGuidePicksTheSceneObjectUnderThePointer)
 {
-    int index = 0;
-    CMangaLayer* vectors = Document().AddVectorLayer(&index, false);
-    ASSERT_NE(vectors, nullptr);
-    CMangaVectorObject* object = vectors->objects.InsertNew(-1);
+    CMangaVectorObject* object = AddSceneObject(TRect(10, 8, 140, 112));
     ASSERT_NE(object, nullptr);
-    object->SetDocument(&Document());
-    object->Make3D(L"scene");
-    object->box = TRect(10, 8, 140, 112);
     ASSERT_NE(object->scene->AddBox(0xff0000ffu), nullptr);
     ASSERT_NE(object->scene->AddBox(0xff00ff00u), nullptr);
     // A point over an object that is not the current one, as the scene's

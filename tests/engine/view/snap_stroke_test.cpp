@@ -254,14 +254,8 @@ TEST_F(SnapStrokeTest, ThreeDGuideWithoutObjectsDrawsUnsnapped)
 
 TEST_F(SnapStrokeTest, ThreeDGuideFollowsTheDirectionNearestTheStroke)
 {
-    int index = 0;
-    CMangaLayer* vectors = Document().AddVectorLayer(&index, false);
-    ASSERT_NE(vectors, nullptr);
-    CMangaVectorObject* object = vectors->objects.InsertNew(-1);
+    CMangaVectorObject* object = AddSceneObject(TRect(0, 0, kEditorDocW, kEditorDocH));
     ASSERT_NE(object, nullptr);
-    object->SetDocument(&Document());
-    object->Make3D(L"scene");
-    object->box = TRect(0, 0, kEditorDocW, kEditorDocH);
     object->view3d.vanishingPoints.Clear();
     object->view3d.vanishingPoints.Push(-400, 300);
     object->view3d.parallelAngles = {kPi / 2.0, 0.1};

@@ -38,6 +38,23 @@ protected:
                                                     static_cast<int>((y - view.vectorOriginY) * f));
     }
 
+    struct TArea {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+    };
+
+    // The visible area the vector rasters cover, from the view's scroll;
+    // `unchanged` is what the view answers (false once it has drawn).
+    TArea VisibleArea(bool& unchanged)
+    {
+        TArea a;
+        unchanged = view.GetVisibleArea(a.x0, a.y0, a.x1, a.y1, view.transform->scrollX / view.residual,
+                                        view.transform->scrollY / view.residual, true);
+        return a;
+    }
+
     CEngineSettings settings;
     CMangaDocument doc{nullptr, &settings};
     CMangaView view;
@@ -52,12 +69,9 @@ TEST_F(VectorRastersTest, ReducedLevelAlignsTheAreaAndHalvesTheRaster)
     view.transform->SetZoom(0.3);
     view.transform->SetScroll(67.38, 0.0);
     view.Redraw();
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-    ASSERT_FALSE(view.GetVisibleArea(x0, y0, x1, y1, view.transform->scrollX / view.residual,
-                                     view.transform->scrollY / view.residual, true));
+    bool unchanged = true;
+    const auto [x0, y0, x1, y1] = VisibleArea(unchanged);
+    ASSERT_FALSE(unchanged);
     ASSERT_EQ(x0, 101);
     ASSERT_EQ(y0, 292);
     ASSERT_EQ(x1, 1451);
@@ -120,12 +134,9 @@ TEST_F(VectorRastersTest, AboveZoomOneTheRasterIsAtDocumentResolution)
     view.transform->SetZoom(3.0);
     view.CenterOn(130, 310);
     view.Redraw();
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-    ASSERT_FALSE(view.GetVisibleArea(x0, y0, x1, y1, view.transform->scrollX / view.residual,
-                                     view.transform->scrollY / view.residual, true));
+    bool unchanged = true;
+    const auto [x0, y0, x1, y1] = VisibleArea(unchanged);
+    ASSERT_FALSE(unchanged);
     EXPECT_EQ(view.vectorOriginX, x0);
     EXPECT_EQ(view.vectorOriginY, y0);
     EXPECT_EQ(layer->vectorViewImage.width, x1 - x0);
