@@ -1,3 +1,6 @@
+// The box road of the blur's fast path (six box passes over the region's
+// buffers), and the entry points that choose between it and the streamed
+// sampled kernel.
 #include "engine/filter/gaussian_kernels.h"
 
 #include "engine/filter/gaussian_kernels_lanes.h"

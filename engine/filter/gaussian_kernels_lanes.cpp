@@ -10,14 +10,20 @@ namespace {
 // Packed pixels into planes of alpha and the three weighted channels, each
 // lane converted to the planes' element type.
 template <class TPlane>
-VORN_VECTOR_INLINE void WeightedPlanesBody(const std::uint32_t* in, int n, TPlane* const (&planes)[4])
+VORN_VECTOR_INLINE void WeightedPlanesBody(const std::uint32_t* in, int n, TPlane* pa, TPlane* pr, TPlane* pg,
+                                           TPlane* pb)
 {
     using Lanes = std::conditional_t<std::is_same_v<TPlane, std::int32_t>, vi8, vh8>;
     for (int k = 0; k < n; k += kLanes) {
-        vi8 v[4];
-        Weighted8(LoadV<vu8>(in + k), v[0], v[1], v[2], v[3]);
-        for (int c = 0; c < 4; ++c)
-            StoreV(planes[c] + k, __builtin_convertvector(v[c], Lanes));
+        vi8 a;
+        vi8 r;
+        vi8 g;
+        vi8 b;
+        Weighted8(LoadV<vu8>(in + k), a, r, g, b);
+        StoreV(pa + k, __builtin_convertvector(a, Lanes));
+        StoreV(pr + k, __builtin_convertvector(r, Lanes));
+        StoreV(pg + k, __builtin_convertvector(g, Lanes));
+        StoreV(pb + k, __builtin_convertvector(b, Lanes));
     }
 }
 
@@ -121,14 +127,14 @@ VORN_VECTOR_CLONES
 void WeightedPlanes(const std::uint32_t* in, int n, std::int32_t* pa, std::int32_t* pr, std::int32_t* pg,
                     std::int32_t* pb)
 {
-    WeightedPlanesBody(in, n, {pa, pr, pg, pb});
+    WeightedPlanesBody(in, n, pa, pr, pg, pb);
 }
 
 VORN_VECTOR_CLONES
 void WeightedPlanes(const std::uint32_t* in, int n, std::uint16_t* pa, std::uint16_t* pr, std::uint16_t* pg,
                     std::uint16_t* pb)
 {
-    WeightedPlanesBody(in, n, {pa, pr, pg, pb});
+    WeightedPlanesBody(in, n, pa, pr, pg, pb);
 }
 
 VORN_VECTOR_CLONES
