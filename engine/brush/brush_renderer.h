@@ -195,7 +195,7 @@ public:
     void RenderWatercolor(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderEraser(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderEdge(TDabState& state, double dabDistance, bool& dabDrawn);
-    void RenderEdge2(TDabState& state, double dabDistance, bool& dabDrawn);
+    void RenderFixedWidthEdge(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderBlur(TDabState& state, bool& dabDrawn);
     void RenderPattern(TDabState& state, double dabDistance, bool& dabDrawn);
     void RenderDotLine(TDabState& state, int i, bool& dabDrawn);

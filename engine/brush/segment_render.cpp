@@ -308,7 +308,7 @@ void CBrushRenderer::RenderEdge(TDabState& state, double dabDistance, bool& dabD
 
 // The second edge type: a border of a fixed width in pixels (option 0)
 // rather than a share of the radius; composited like the edge brush.
-void CBrushRenderer::RenderEdge2(TDabState& state, double dabDistance, bool& dabDrawn)
+void CBrushRenderer::RenderFixedWidthEdge(TDabState& state, double dabDistance, bool& dabDrawn)
 {
     if (!firstDab && dabDistance < 0.1)
         return;

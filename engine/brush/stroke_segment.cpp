@@ -39,7 +39,7 @@ void CBrushRenderer::CallRenderers(TDabState& state, int i, double d, double t, 
         RenderEdge(state, d, dabDrawn);
         break;
     case kBrushEdge2:
-        RenderEdge2(state, d, dabDrawn);
+        RenderFixedWidthEdge(state, d, dabDrawn);
         break;
     case kBrushAir:
         if (Passes(firstDab, d, 0.15))

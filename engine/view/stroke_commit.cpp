@@ -40,12 +40,73 @@ void CommitSelectionTiles(TiledImage8& mask, TiledImage8& saved, const TRect& r)
     saved.CopyRegion(mask, &aligned);
 }
 
+// What differs between the pixel depths when a stroke is committed: the
+// layer's store, the document's copy of it saved at the stroke's start, the
+// renderer's target and the undo record.
 template <class TStore>
-void CommitStore(TStore& store, TStore& saved, const TRect& r)
+struct TCommitDepth;
+
+template <>
+struct TCommitDepth<TiledImage32> {
+    static TiledImage32& Store(CMangaLayer& layer) { return layer.store32; }
+    static TiledImage32& Saved(CMangaDocument& document) { return document.Backup32(); }
+    static constexpr auto kSetTarget = &CBrushRenderer::SetTarget32;
+    static constexpr auto kRecord = &CMangaHistory::RecordPixels32;
+};
+
+template <>
+struct TCommitDepth<TiledImage8> {
+    static TiledImage8& Store(CMangaLayer& layer) { return layer.store8; }
+    static TiledImage8& Saved(CMangaDocument& document) { return document.Backup8(); }
+    static constexpr auto kSetTarget = &CBrushRenderer::SetTarget8;
+    static constexpr auto kRecord = &CMangaHistory::RecordPixels8;
+};
+
+template <>
+struct TCommitDepth<TiledImage1> {
+    static TiledImage1& Store(CMangaLayer& layer) { return layer.store1; }
+    static TiledImage1& Saved(CMangaDocument& document) { return document.Backup1(); }
+    static constexpr auto kSetTarget = &CBrushRenderer::SetTarget1;
+    static constexpr auto kRecord = &CMangaHistory::RecordPixels1;
+};
+
+// The undo record of the stroke's area, taken from the saved copy, then the
+// store's uniform tiles freed and the saved copy brought up to date there.
+template <class TStore>
+void RecordAndCommit(CMangaHistory& history, CMangaDocument& document, CMangaLayer& layer, const TRect& r,
+                     int layerIndex, const std::string& name)
 {
+    using Depth = TCommitDepth<TStore>;
+    TStore& store = Depth::Store(layer);
+    TStore& saved = Depth::Saved(document);
+    (history.*Depth::kRecord)(saved, r, layerIndex, name);
     store.Compact(r);
     saved.CopyRegion(store, &r);
 }
+
+// The tapered stroke drawn again over `area` restored from the saved copy;
+// when it drew, the undo record takes what it covered and the saved copy
+// follows. dirty receives what the redraw covered.
+template <class TStore>
+bool RedrawTapered(CBrushRenderer& renderer, CMangaHistory& history, CMangaDocument& document, CMangaLayer& layer,
+                   TiledImage8* clip, TStrokePath& path, const TStrokeDrawParams& params, const TRect& area,
+                   TRect& dirty, int layerIndex, const std::string& name)
+{
+    using Depth = TCommitDepth<TStore>;
+    TStore& store = Depth::Store(layer);
+    TStore& saved = Depth::Saved(document);
+    RestoreFromSaved(store, saved, area);
+    (renderer.*Depth::kSetTarget)(&store, &saved, &document.workBuffer, clip);
+    if (!renderer.DrawSegment(path, dirty, params, 0, path.Count()))
+        return false;
+    (history.*Depth::kRecord)(saved, dirty, layerIndex, name);
+    saved.CopyRegion(store, &dirty);
+    return true;
+}
+
+// How far around the redrawn stroke the composite and the view are refreshed
+// after the taper, before aligning to tiles.
+constexpr int kTaperShownMargin = 64;
 
 // Copies of the pen's last sample the tail adds beyond the smoothing
 // window's length.
@@ -204,37 +265,21 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
         document->workBuffer.ClearColorPlanes();
         const TRect area = dirty;
         dirty.Clear();
+        const auto redraw = [&](auto redrawDepth) {
+            return redrawDepth(renderer, *hist, *document, *layer, clip, path, params, area, dirty, layerIndex, name);
+        };
         bool drew = false;
-        if (layer->kind == kLayer1bpp) {
-            RestoreFromSaved(layer->store1, document->Backup1(), area);
-            renderer.SetTarget1(&layer->store1, &document->Backup1(), &document->workBuffer, clip);
-            drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
-            if (drew) {
-                hist->RecordPixels1(document->Backup1(), dirty, layerIndex, name);
-                document->Backup1().CopyRegion(layer->store1, &dirty);
-            }
-        } else if (layer->kind == kLayer8bpp) {
-            RestoreFromSaved(layer->store8, document->Backup8(), area);
-            renderer.SetTarget8(&layer->store8, &document->Backup8(), &document->workBuffer, clip);
-            drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
-            if (drew) {
-                hist->RecordPixels8(document->Backup8(), dirty, layerIndex, name);
-                document->Backup8().CopyRegion(layer->store8, &dirty);
-            }
-        } else {
-            RestoreFromSaved(layer->store32, document->Backup32(), area);
-            renderer.SetTarget32(&layer->store32, &document->Backup32(), &document->workBuffer, clip);
-            drew = renderer.DrawSegment(path, dirty, params, 0, path.Count());
-            if (drew) {
-                hist->RecordPixels32(document->Backup32(), dirty, layerIndex, name);
-                document->Backup32().CopyRegion(layer->store32, &dirty);
-            }
-        }
+        if (layer->kind == kLayer1bpp)
+            drew = redraw(RedrawTapered<TiledImage1>);
+        else if (layer->kind == kLayer8bpp)
+            drew = redraw(RedrawTapered<TiledImage8>);
+        else
+            drew = redraw(RedrawTapered<TiledImage32>);
         if (drew) {
             dirty.Unite(oldDirty);
             layer->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
             TRect shown = dirty;
-            shown.Inflate(64, 64);
+            shown.Inflate(kTaperShownMargin, kTaperShownMargin);
             shown.AlignToGridSquare(kTileSize);
             shown.x += layer->ofsx;
             shown.y += layer->ofsy;
@@ -253,17 +298,14 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
     } else if (recorded) {
         switch (layer->kind) {
         case kLayer32bpp:
-            hist->RecordPixels32(document->Backup32(), dirty, layerIndex, name);
-            CommitStore(layer->store32, document->Backup32(), dirty);
+            RecordAndCommit<TiledImage32>(*hist, *document, *layer, dirty, layerIndex, name);
             break;
         case kLayer8bpp:
-            hist->RecordPixels8(document->Backup8(), dirty, layerIndex, name);
-            CommitStore(layer->store8, document->Backup8(), dirty);
+            RecordAndCommit<TiledImage8>(*hist, *document, *layer, dirty, layerIndex, name);
             layer->UpdateHalftoneRect(dirty);
             break;
         default:
-            hist->RecordPixels1(document->Backup1(), dirty, layerIndex, name);
-            CommitStore(layer->store1, document->Backup1(), dirty);
+            RecordAndCommit<TiledImage1>(*hist, *document, *layer, dirty, layerIndex, name);
             break;
         }
         layer->UpdateThumbnailRect(dirty.x, dirty.y, dirty.width, dirty.height);

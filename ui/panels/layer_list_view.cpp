@@ -32,6 +32,12 @@ namespace vorn {
 
 namespace {
 
+// A bit every press has set in its result beside the named refresh requests;
+// the update dispatcher reads nothing from it, but callers that compare the
+// whole result rely on it.
+constexpr int kLayerPressUnreadBit = 0x80;
+// What every press asks for: the list and the whole canvas window repainted.
+constexpr int kLayerPressRefresh = UpdateFlags::LAYER | kLayerPressUnreadBit | UpdateFlags::CHILD;
 
 int u(int n)
 {
@@ -414,14 +420,16 @@ int CLayerListView::OnPointerPress(QPainter* painter, CMangaView* view, int x, i
         }
     }
 
-    int result = c | 0x181;
+    int result = c | kLayerPressRefresh;
     if (document && button == 2 && row != -1 && document->layers.SelectedCount() == 1) {
         CWaitCursorScope wait;
         document->SetActiveLayer(LayerIndexAtRow(view, row));
     }
     if (document && document->onionSkin && document->onionSkin->enabled) {
         view->InvalidateTiles();
-        result = c | 0x1a1;
+        // The view's tiles were dropped; the navigator's picture is rendered
+        // anew with them.
+        result = c | kLayerPressRefresh | UpdateFlags::NAVI_R;
     }
     Paint(painter, view);
     return result;

@@ -195,6 +195,73 @@ TEST_F(StrokeToolTest, TaperSetsTheFirstTwoPressuresToZero)
     EXPECT_EQ(CountPaintedPixels(), 0);
 }
 
+// A tapered stroke is drawn again over the restored area at its end: on
+// every depth that redraw is what the one undo step records and what the
+// saved copy, which the next stroke starts from, holds afterwards.
+TEST_F(StrokeToolTest, TaperedStrokesCommitTheirRedrawOnEveryDepth)
+{
+    const auto inked = [&](const auto& store) {
+        int n = 0;
+        for (int y = 0; y < kEditorDocH; ++y)
+            for (int x = 0; x < kEditorDocW; ++x)
+                n += store.GetPixel(x, y) != 0 ? 1 : 0;
+        return n;
+    };
+    const auto differences = [&](const auto& a, const auto& b) {
+        int n = 0;
+        for (int y = 0; y < kEditorDocH; ++y)
+            for (int x = 0; x < kEditorDocW; ++x)
+                n += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+        return n;
+    };
+    // The layer's store and the document's saved copy of its depth.
+    const auto withStores = [&](int kind, const auto& check) {
+        if (kind == kLayer1bpp)
+            check(Layer().store1, Document().Backup1());
+        else if (kind == kLayer8bpp)
+            check(Layer().store8, Document().Backup8());
+        else
+            check(Layer().store32, Document().Backup32());
+    };
+    const struct {
+        const char* name;
+        int depth; // NewDocument's depth argument, -1 for the 32-bit document
+        int kind;
+        std::int32_t record;
+    } cases[] = {
+        {"1-bit", 0, kLayer1bpp, kHistoryPixels1},
+        {"8-bit", 1, kLayer8bpp, kHistoryPixels8},
+        {"32-bit", -1, kLayer32bpp, kHistoryPixels32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.depth < 0)
+            ASSERT_EQ(Editor().NewDocument32(kEditorDocW, kEditorDocH, 600), 600);
+        else
+            ASSERT_EQ(Editor().NewDocument(kEditorDocW, kEditorDocH, c.depth, 600), 600);
+        ASSERT_EQ(Layer().kind, c.kind);
+        CBrushInfo& brush = ToolSettings().brushDefault;
+        brush.iriNuki = true;
+        ASSERT_TRUE(brush.SupportsIriNuki());
+        Mouse(QEvent::MouseButtonPress, 20, 30);
+        ASSERT_EQ(ToolSettings().taperActive, 1);
+        Mouse(QEvent::MouseMove, 50, 40);
+        Mouse(QEvent::MouseMove, 80, 50);
+        Mouse(QEvent::MouseMove, 110, 60);
+        Mouse(QEvent::MouseMove, 130, 70);
+        Mouse(QEvent::MouseButtonRelease, 130, 70);
+        ASSERT_EQ(History().count, 1);
+        EXPECT_EQ(LastRecord().kind, c.record);
+        withStores(c.kind, [&](const auto& store, const auto& saved) {
+            EXPECT_GT(inked(store), 0);
+            EXPECT_EQ(differences(store, saved), 0) << "the saved copy follows the redraw";
+        });
+        Editor().Undo(nullptr);
+        withStores(c.kind, [&](const auto& store, const auto&) { EXPECT_EQ(inked(store), 0); });
+        brush.iriNuki = false;
+    }
+}
+
 TEST_F(StrokeToolTest, LayerOffsetMovesSamplesIntoLayerCoordinates)
 {
     Layer().ofsx = 16;
