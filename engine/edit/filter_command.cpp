@@ -7,12 +7,15 @@
 #include "engine/edit/filter_bracket.h"
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
+#include "engine/filter/lens_blur.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/motion_blur.h"
 #include "engine/filter/opacity_filters.h"
+#include "engine/filter/perlin_filter.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
 #include "engine/history/undo_redo_step.h"
+#include "engine/support/parallel.h"
 
 namespace vorn {
 namespace {
@@ -50,6 +53,7 @@ bool TakesGreyLayers(const TOpacityUniformFilter&) { return true; }
 bool TakesGreyLayers(const TOpacityGradingFilter&) { return true; }
 bool TakesGreyLayers(const TOpacityLowCutFilter&) { return true; }
 bool TakesGreyLayers(const TBilateralFilter&) { return true; }
+bool TakesGreyLayers(const TPerlinNoiseFilter&) { return true; }
 
 // --- Which filters read a copy of their input --------------------------------
 
@@ -223,6 +227,40 @@ bool RunFilterValue(const TBilateralFilter& f, TFilterTarget& t)
     if (t.Grey())
         return BilateralFilter8(t.context, t.Store8(), f.params);
     return BilateralFilter32(t.context, t.Store32(), f.params);
+}
+
+bool RunFilterValue(const TPerlinNoiseFilter& f, TFilterTarget& t)
+{
+    if (t.Grey()) {
+        PerlinNoise8(t.context, t.Store8(), f.params);
+        return true;
+    }
+    PerlinNoise32(t.context, t.Store32(), f.params);
+    if (f.posterizeLevels > 0)
+        Posterize32(t.context, t.Store32(), f.posterizeLevels);
+    return true;
+}
+
+bool RunFilterValue(const TLensBlurFilter& f, TFilterTarget& t)
+{
+    // The job blurs into its own copy; the layer takes the result only when
+    // every row is done.
+    constexpr unsigned kLensSliceMs = 100;
+    CLensBlur job;
+    job.Setup(t.context, t.Store32(), f.radius, f.brightness);
+    const bool parallel = IsMultithreadingEnabled();
+    while (!job.done && !job.cancelled) {
+        if (parallel)
+            job.StepParallel(kLensSliceMs);
+        else
+            job.Step(kLensSliceMs);
+    }
+    return !job.cancelled && t.Store32().Assign(job.result);
+}
+
+bool RunFilterValue(const TGradientMapFilter& f, TFilterTarget& t)
+{
+    return GradientMap32(t.context, t.Store32(), f.gradient, f.fore, f.back);
 }
 
 // A step whose filter failed after its record wrote nothing; undoing it

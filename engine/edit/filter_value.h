@@ -3,8 +3,10 @@
 // (document pixels). The dialogs, the headless engine and any other caller
 // build one and hand it to ApplyLayerFilter (filter_command.h), which
 // applies it to the active layer as one undo step.
+#include "engine/blend/gradient.h"
 #include "engine/filter/bilateral_grid.h"
 #include "engine/filter/colour_adjust.h"
+#include "engine/filter/perlin_kernel.h"
 #include "engine/filter/random_noise.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/support/pixel_types.h"
@@ -133,10 +135,35 @@ struct TBilateralFilter {
     TBilateralParams params;
 };
 
+// 32- and 8-bit layers: Perlin noise written by the params' write mode. A
+// 32-bit layer is then posterized to posterizeLevels levels when that is
+// above 0.
+struct TPerlinNoiseFilter {
+    TPerlinParams params;
+    int posterizeLevels = 0;
+};
+
+// 32-bit layers: the lens blur, radius in whole pixels, brightness the
+// gamma of its colour space (2 to 4). Cancelled through the progress
+// answer, it leaves the layer and the history as they were.
+struct TLensBlurFilter {
+    int radius = 4;
+    double brightness = 2.0;
+};
+
+// 32-bit layers: each pixel's colour from the gradient at its luminance; the
+// fore and back colours stand in for the gradient's stops that name them.
+struct TGradientMapFilter {
+    TGradient gradient;
+    TBpp32 fore = 0xff000000u;
+    TBpp32 back = 0xffffffffu;
+};
+
 using TFilterValue =
     std::variant<TGaussianBlurFilter, TUnsharpMaskFilter, THueSaturationFilter, THsvFilter, TGrayscaleFilter,
                  TColorBalanceFilter, TLevelsFilter, TExtractLineFilter, TToneCurveFilter, TMosaicFilter,
                  TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter, TOpacityUniformFilter, TOpacityGradingFilter,
-                 TOpacityLowCutFilter, TPosterizeFilter, TBilateralFilter>;
+                 TOpacityLowCutFilter, TPosterizeFilter, TBilateralFilter, TPerlinNoiseFilter, TLensBlurFilter,
+                 TGradientMapFilter>;
 
 } // namespace vorn
