@@ -1,11 +1,13 @@
 // A filter's application to the active layer: one undo step that covers
 // every pixel the filter wrote (the selection's tiles, or the whole cells a
-// mosaic replaces past them), and refusals that run nothing and record
-// nothing.
+// mosaic replaces past them), refusals that run nothing and record nothing,
+// and a run stopped through its progress answer that leaves no trace.
 #include "edit_fixture.h"
 
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_command.h"
+#include "engine/support/parallel.h"
+#include "support/fake_progress_clock.h"
 
 namespace vorn::test {
 namespace layer_filter_command_test {
@@ -82,6 +84,36 @@ TEST_F(LayerFilterCommandTest, LayersOfOtherKindsAreRefusedUntouched)
         EXPECT_EQ(history.count, 0);
         EXPECT_EQ(StateOf(*doc), before);
     }
+}
+
+TEST_F(LayerFilterCommandTest, ALensBlurStoppedThroughItsProgressLeavesNoTrace)
+{
+    // Every report passes the throttle and answers stop.
+    const TFakeProgressClock clock;
+    const TProgressCallback stop = [](TNumberVariant) {
+        TFakeProgressClock::PassWindow();
+        return 0;
+    };
+    for (bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel);
+        SetUp();
+        doc->SetActiveLayer(0);
+        const TDocState before = StateOf(*doc);
+        SetMultithreadingEnabled(parallel);
+        TFakeProgressClock::PassWindow();
+        const bool applied = ApplyLayerFilter(context, TLensBlurFilter{8, 2.0}, stop);
+        SetMultithreadingEnabled(true);
+        EXPECT_FALSE(applied);
+        EXPECT_FALSE(history.CanUndo());
+        EXPECT_EQ(StateOf(*doc), before);
+    }
+    // Not stopped, the same blur is one step that changes the layer.
+    SetUp();
+    doc->SetActiveLayer(0);
+    const TDocState before = StateOf(*doc);
+    ASSERT_TRUE(ApplyLayerFilter(context, TLensBlurFilter{8, 2.0}));
+    EXPECT_TRUE(history.CanUndo());
+    EXPECT_NE(StateOf(*doc), before);
 }
 
 } // namespace layer_filter_command_test
