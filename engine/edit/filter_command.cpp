@@ -5,6 +5,7 @@
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_pattern.h"
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/filter/lens_blur.h"
@@ -16,6 +17,8 @@
 #include "engine/filter/unsharp_mask.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/parallel.h"
+
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -275,6 +278,8 @@ void TakeBackFilterStep(const TEditContext& edit)
 
 bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TProgressCallback progress)
 {
+    if (const auto* pattern = std::get_if<TPatternFilter>(&filter))
+        return ApplyPatternFilter(edit, *pattern);
     CMangaDocument& document = *edit.document;
     CMangaLayer* layer = document.ActiveLayer();
     if (!layer)
@@ -306,7 +311,13 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
         return false;
 
     RecordLayerUndo(edit, "", area);
-    if (!std::visit([&target](const auto& f) { return RunFilterValue(f, target); }, filter)) {
+    const auto run = [&target](const auto& f) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(f)>, TPatternFilter>)
+            return false;
+        else
+            return RunFilterValue(f, target);
+    };
+    if (!std::visit(run, filter)) {
         TakeBackFilterStep(edit);
         return false;
     }

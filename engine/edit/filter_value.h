@@ -159,11 +159,27 @@ struct TGradientMapFilter {
     TBpp32 back = 0xffffffffu;
 };
 
+// 32-, 8- and 1-bit layers: a repeat tile of a Japanese pattern (wagara,
+// index as RenderPatternTile takes it) laid over the layer through the
+// texture fill, turned by angle radians. antiAlias smooths the tile's
+// drawing, smooth its sampling; a transparent back leaves the motif's
+// coverage as alpha; density is read by the polka dots only.
+struct TPatternFilter {
+    int pattern = 0;
+    int size = 32;
+    double angle = 0.0;
+    bool antiAlias = true;
+    bool smooth = false;
+    TBpp32 fore = 0xff000000u;
+    TBpp32 back = 0xffffffffu;
+    int density = 40;
+};
+
 using TFilterValue =
     std::variant<TGaussianBlurFilter, TUnsharpMaskFilter, THueSaturationFilter, THsvFilter, TGrayscaleFilter,
                  TColorBalanceFilter, TLevelsFilter, TExtractLineFilter, TToneCurveFilter, TMosaicFilter,
                  TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter, TOpacityUniformFilter, TOpacityGradingFilter,
                  TOpacityLowCutFilter, TPosterizeFilter, TBilateralFilter, TPerlinNoiseFilter, TLensBlurFilter,
-                 TGradientMapFilter>;
+                 TGradientMapFilter, TPatternFilter>;
 
 } // namespace vorn
