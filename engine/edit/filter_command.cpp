@@ -5,6 +5,7 @@
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_effect_lines.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
@@ -280,6 +281,8 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
 {
     if (const auto* pattern = std::get_if<TPatternFilter>(&filter))
         return ApplyPatternFilter(edit, *pattern);
+    if (const auto* lines = std::get_if<TEffectLinesFilter>(&filter))
+        return ApplyEffectLinesFilter(edit, *lines);
     CMangaDocument& document = *edit.document;
     CMangaLayer* layer = document.ActiveLayer();
     if (!layer)
@@ -312,7 +315,8 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
 
     RecordLayerUndo(edit, "", area);
     const auto run = [&target](const auto& f) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(f)>, TPatternFilter>)
+        using Filter = std::decay_t<decltype(f)>;
+        if constexpr (std::is_same_v<Filter, TPatternFilter> || std::is_same_v<Filter, TEffectLinesFilter>)
             return false;
         else
             return RunFilterValue(f, target);

@@ -16,6 +16,8 @@ struct TEditContext;
 // cannot be allocated. progress goes to the kernels that report it.
 // A pattern value is the texture fill's own step instead (filter_pattern.h):
 // it takes 1-bit layers too and is refused for hidden or locked ones.
+// Effect lines paint their coverage as their own step on any raster layer
+// (filter_effect_lines.h).
 [[nodiscard]] bool ApplyLayerFilter(const TEditContext& context, const TFilterValue& filter,
                                     TProgressCallback progress = nullptr);
 

@@ -175,11 +175,38 @@ struct TPatternFilter {
     int density = 40;
 };
 
+// 32-, 8- and 1-bit layers: comic effect lines filled in colour, laid out
+// over the document (or the selection's content bounds) and drawn through
+// the selection. Lengths and jitters are fractions, width is the half-width
+// of a line's wide end in pixels; the centre (concentration and burst
+// lines) is in document pixels, the angle (speed lines) in radians. The
+// seed lays out the lines, so a preview and the application built from one
+// value draw the same ones.
+struct TEffectLinesFilter {
+    enum class Kind { Concentration, Speed, Burst };
+    Kind kind = Kind::Concentration;
+    double length = 0.5;
+    double lengthJitter = 0.1;
+    double width = 10.0;
+    double density = 0.5;
+    double spacingJitter = 0.2;
+    // Concentration: squashed vertically (positive) or horizontally.
+    double flatten = 0.0;
+    double angle = 0.0;
+    // Burst lines.
+    double offsetJitter = 0.0;
+    double bulgePosition = 0.5;
+    double centreX = 0.0;
+    double centreY = 0.0;
+    int seed = 0;
+    TBpp32 colour = 0xff000000u;
+};
+
 using TFilterValue =
     std::variant<TGaussianBlurFilter, TUnsharpMaskFilter, THueSaturationFilter, THsvFilter, TGrayscaleFilter,
                  TColorBalanceFilter, TLevelsFilter, TExtractLineFilter, TToneCurveFilter, TMosaicFilter,
                  TMotionBlurFilter, TChannelOperationFilter, TChromaticAberrationFilter, TNoiseFilter, TOpacityUniformFilter, TOpacityGradingFilter,
                  TOpacityLowCutFilter, TPosterizeFilter, TBilateralFilter, TPerlinNoiseFilter, TLensBlurFilter,
-                 TGradientMapFilter, TPatternFilter>;
+                 TGradientMapFilter, TPatternFilter, TEffectLinesFilter>;
 
 } // namespace vorn

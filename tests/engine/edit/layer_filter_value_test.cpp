@@ -333,8 +333,9 @@ TEST_F(LayerFilterValueTest, ASelectionHeldOnlyAsFillValuesFiltersAsTheSameSelec
     const auto selectSoftTile = [this](bool asTile) {
         Mask().mask.Clear();
         Mask().mask.SetTileFill(1, 0, 160);
-        if (asTile)
+        if (asTile) {
             ASSERT_NE(Mask().mask.GetTile(1, 0), nullptr);
+        }
         ASSERT_EQ(Mask().mask.FindTile(1, 0) != nullptr, asTile);
         ASSERT_TRUE(SelectionInUse(&Mask()));
     };
