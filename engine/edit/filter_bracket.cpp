@@ -7,33 +7,6 @@
 #include "engine/history/manga_history.h"
 
 namespace vorn {
-namespace {
-
-// The active layer when it is a 32- or 8-bit layer of one of the two kinds,
-// with context over its filter area under the selection; null otherwise.
-CMangaLayer* PrepareLayerFilter(CMangaDocument& document, int kindA, int kindB, TFilterContext& context,
-                                TProgressCallback callback)
-{
-    CMangaLayer* layer = document.ActiveLayer();
-    if (!layer)
-        return nullptr;
-    const int kind = static_cast<int>(layer->kind);
-    if ((kind != kindA && kind != kindB) || (kind != kLayer32bpp && kind != kLayer8bpp))
-        return nullptr;
-    CMangaSelection* selection = document.CurrentSelectionMask();
-    TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
-    context = TFilterContext();
-    if (kind == kLayer32bpp)
-        context.Setup32(layer->store32, layer->ofsx, layer->ofsy, mask, callback);
-    else
-        context.Setup8(layer->store8, layer->ofsx, layer->ofsy, mask, callback);
-    // The undo record covers the filter area; keep the run inside it.
-    context.work = FilterArea(document, *layer);
-    return layer;
-}
-
-} // namespace
-
 TRect FilterArea(const CMangaDocument& document, const CMangaLayer& layer)
 {
     const CMangaSelection* selection = document.CurrentSelectionMask();
@@ -98,20 +71,6 @@ void CompactCurrentLayer(const TEditContext& context, const TRect& changed)
         break;
     }
     NotifyLayerRectChanged(document, *layer, changed);
-}
-
-bool ApplyLayerFilter(const TEditContext& context, const TLayerFilterRun& run)
-{
-    TFilterContext filter;
-    CMangaLayer* layer = run.step ? PrepareLayerFilter(*context.document, run.kindA, run.kindB, filter, run.progress)
-                                  : nullptr;
-    if (!layer)
-        return false;
-    const TRect area = run.writeArea ? run.writeArea(*layer, filter) : FilterArea(*context.document, *layer);
-    RecordLayerUndo(context, "", area);
-    run.step(*layer, filter);
-    CompactCurrentLayer(context, area);
-    return true;
 }
 
 } // namespace vorn

@@ -14,7 +14,6 @@
 #include "engine/filter/filter_context.h"
 #include "engine/support/rect.h"
 
-#include <functional>
 #include <string>
 
 namespace vorn {
@@ -35,27 +34,5 @@ void RecordLayerUndo(const TEditContext& context, const std::string& name, const
 // notifies the change over the filter area, or over the given one.
 void CompactCurrentLayer(const TEditContext& context);
 void CompactCurrentLayer(const TEditContext& context, const TRect& changed);
-
-// What a filter dialog applies to the active layer.
-struct TLayerFilterRun {
-    // The layer kinds it takes (the same twice for one); only 32- and 8-bit
-    // layers ever take a run.
-    int kindA = kLayer32bpp;
-    int kindB = kLayer32bpp;
-    TProgressCallback progress = nullptr;
-    // The pixel step: writes the layer's store, inside context.work unless
-    // writeArea says otherwise.
-    std::function<void(CMangaLayer& layer, TFilterContext& context)> step;
-    // For a filter whose writes reach past the filter area: every pixel it
-    // may write, in layer coordinates. Empty: the filter area.
-    std::function<TRect(const CMangaLayer& layer, const TFilterContext& context)> writeArea;
-};
-
-// The run's step on the active layer as one undo step with an empty name:
-// the context covers the filter area under the selection mask, the layer's
-// record comes before the step, its compaction and change notice after.
-// False, recording and changing nothing, when the active layer is not of the
-// run's kinds or the run has no step.
-bool ApplyLayerFilter(const TEditContext& context, const TLayerFilterRun& run);
 
 } // namespace vorn

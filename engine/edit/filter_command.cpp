@@ -5,14 +5,21 @@
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_effect_lines.h"
+#include "engine/edit/filter_pattern.h"
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
+#include "engine/filter/lens_blur.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/motion_blur.h"
 #include "engine/filter/opacity_filters.h"
+#include "engine/filter/perlin_filter.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
 #include "engine/history/undo_redo_step.h"
+#include "engine/support/parallel.h"
+
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -50,6 +57,7 @@ bool TakesGreyLayers(const TOpacityUniformFilter&) { return true; }
 bool TakesGreyLayers(const TOpacityGradingFilter&) { return true; }
 bool TakesGreyLayers(const TOpacityLowCutFilter&) { return true; }
 bool TakesGreyLayers(const TBilateralFilter&) { return true; }
+bool TakesGreyLayers(const TPerlinNoiseFilter&) { return true; }
 
 // --- Which filters read a copy of their input --------------------------------
 
@@ -225,6 +233,40 @@ bool RunFilterValue(const TBilateralFilter& f, TFilterTarget& t)
     return BilateralFilter32(t.context, t.Store32(), f.params);
 }
 
+bool RunFilterValue(const TPerlinNoiseFilter& f, TFilterTarget& t)
+{
+    if (t.Grey()) {
+        PerlinNoise8(t.context, t.Store8(), f.params);
+        return true;
+    }
+    PerlinNoise32(t.context, t.Store32(), f.params);
+    if (f.posterizeLevels > 0)
+        Posterize32(t.context, t.Store32(), f.posterizeLevels);
+    return true;
+}
+
+bool RunFilterValue(const TLensBlurFilter& f, TFilterTarget& t)
+{
+    // The job blurs into its own copy; the layer takes the result only when
+    // every row is done.
+    constexpr unsigned kLensSliceMs = 100;
+    CLensBlur job;
+    job.Setup(t.context, t.Store32(), f.radius, f.brightness);
+    const bool parallel = IsMultithreadingEnabled();
+    while (!job.done && !job.cancelled) {
+        if (parallel)
+            job.StepParallel(kLensSliceMs);
+        else
+            job.Step(kLensSliceMs);
+    }
+    return !job.cancelled && t.Store32().Assign(job.result);
+}
+
+bool RunFilterValue(const TGradientMapFilter& f, TFilterTarget& t)
+{
+    return GradientMap32(t.context, t.Store32(), f.gradient, f.fore, f.back);
+}
+
 // A step whose filter failed after its record wrote nothing; undoing it
 // leaves the layer and the undo list as they were before.
 void TakeBackFilterStep(const TEditContext& edit)
@@ -237,6 +279,10 @@ void TakeBackFilterStep(const TEditContext& edit)
 
 bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TProgressCallback progress)
 {
+    if (const auto* pattern = std::get_if<TPatternFilter>(&filter))
+        return ApplyPatternFilter(edit, *pattern);
+    if (const auto* lines = std::get_if<TEffectLinesFilter>(&filter))
+        return ApplyEffectLinesFilter(edit, *lines);
     CMangaDocument& document = *edit.document;
     CMangaLayer* layer = document.ActiveLayer();
     if (!layer)
@@ -268,7 +314,14 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
         return false;
 
     RecordLayerUndo(edit, "", area);
-    if (!std::visit([&target](const auto& f) { return RunFilterValue(f, target); }, filter)) {
+    const auto run = [&target](const auto& f) {
+        using Filter = std::decay_t<decltype(f)>;
+        if constexpr (std::is_same_v<Filter, TPatternFilter> || std::is_same_v<Filter, TEffectLinesFilter>)
+            return false;
+        else
+            return RunFilterValue(f, target);
+    };
+    if (!std::visit(run, filter)) {
         TakeBackFilterStep(edit);
         return false;
     }

@@ -14,6 +14,10 @@ struct TEditContext;
 // it would filter holds no pixel of the layer, when a parameter leaves it
 // nothing to do (a mosaic cell below one pixel), or when its working copy
 // cannot be allocated. progress goes to the kernels that report it.
+// A pattern value is the texture fill's own step instead (filter_pattern.h):
+// it takes 1-bit layers too and is refused for hidden or locked ones.
+// Effect lines paint their coverage as their own step on any raster layer
+// (filter_effect_lines.h).
 [[nodiscard]] bool ApplyLayerFilter(const TEditContext& context, const TFilterValue& filter,
                                     TProgressCallback progress = nullptr);
 

@@ -10,6 +10,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_command.h"
+#include "engine/edit/filter_pattern.h"
 #include "engine/edit/material_commands.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
@@ -38,9 +39,11 @@ TLevel ExtractLevel(int low, int mid, int high)
     return level;
 }
 
-TTextureParams PatternParams(int angle, int antiAlias)
+// The pattern's anti-aliasing, a byte, also samples the tile smoothly.
+TPatternFilter PatternFilter(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back, int density)
 {
-    return PatternTextureParams(DegreesToRadians(angle), (antiAlias & 0xff) != 0);
+    const bool smooth = (antiAlias & 0xff) != 0;
+    return TPatternFilter{pattern, size, DegreesToRadians(angle), smooth, smooth, fore, back, density};
 }
 
 } // namespace
@@ -154,21 +157,19 @@ void CHeadlessEngine::PreviewPattern(int pattern, int size, int angle, int antiA
     TFilterContext context;
     if (!layer || !layer->IsRaster() || !PreviewContext(context))
         return;
+    const TPatternFilter filter = PatternFilter(pattern, size, angle, antiAlias, fore, back, density);
     TiledImage32 tile;
-    if (!RenderPatternTile(tile, pattern, size, static_cast<std::uint8_t>(antiAlias), fore, back, density))
+    if (!RenderPatternFilterTile(filter, tile))
         return;
-    (void)FillPreviewWithPattern(*view->filterPreview, layer->kind, context, tile, PatternParams(angle, antiAlias),
+    (void)FillPreviewWithPattern(*view->filterPreview, layer->kind, context, tile, PatternFilterPlacement(filter),
                                  &settings->dither);
 }
 
 void CHeadlessEngine::ApplyPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back,
                                    int density)
 {
-    TiledImage32 tile;
-    if (!RenderPatternTile(tile, pattern, size, static_cast<std::uint8_t>(antiAlias), fore, back, density))
-        return;
-    TTextureParams params = PatternParams(angle, antiAlias);
-    (void)FillPatternOp(controller->EditContext(), tile, params);
+    (void)ApplyLayerFilter(controller->EditContext(),
+                           PatternFilter(pattern, size, angle, antiAlias, fore, back, density));
 }
 
 } // namespace vorn

@@ -83,7 +83,7 @@ void DialogBilateral::previewFilter(vorn::TFilterContext& context)
         vorn::BilateralFilter8(context, *preview8, params);
 }
 
-std::optional<vorn::TFilterValue> DialogBilateral::filterValue() const
+vorn::TFilterValue DialogBilateral::filterValue() const
 {
     return vorn::TBilateralFilter{params};
 }

@@ -30,7 +30,7 @@ protected:
     bool canApply() const override;
     int previewMargin() const override { return 128; }
     void previewFilter(vorn::TFilterContext& context) override;
-    std::optional<vorn::TFilterValue> filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 
 private slots:
     void onValueChanged();

@@ -4,12 +4,12 @@
 #include "app/interface_utils.h"
 #include "ui/kit/document_window.h"
 #include "engine/brush/tool_settings.h"
-#include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/coverage_paint.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/filter_effect_lines.h"
 #include "engine/support/clock.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/view/canvas_view.h"
@@ -17,7 +17,6 @@
 #include "engine/view/filter_preview.h"
 #include "engine/view/view_transform.h"
 #include "l10n/uitext.h"
-#include "platform/random15.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -40,15 +39,6 @@ vorn::TiledImage8* selectionMask(vorn::CMangaDocument& document)
 }
 
 } // namespace
-
-void EffectLineSetup::applyTo(vorn::CEffectLines& lines) const
-{
-    lines.clip = clip;
-    lines.mask = mask;
-    lines.offsetX = offsetX;
-    lines.offsetY = offsetY;
-    lines.highQuality = highQuality;
-}
 
 DialogEffectLines::DialogEffectLines(const std::vector<EffectLineRow>& rowTable, EffectLineMemory& kept, int base,
                                      QWidget* parent)
@@ -147,9 +137,18 @@ void DialogEffectLines::storeValues()
         memory.values[i] = sliders[i]->value();
 }
 
-void DialogEffectLines::reseed() const
+vorn::TEffectLinesFilter DialogEffectLines::shapeValue(vorn::TEffectLinesFilter::Kind kind) const
 {
-    vorn::EngineRandom().Seed(static_cast<std::uint32_t>(memory.seed));
+    vorn::TEffectLinesFilter value;
+    value.kind = kind;
+    value.length = sliderValue(0) / 100.0;
+    value.lengthJitter = sliderValue(1) / 100.0;
+    value.width = sliderValue(2);
+    value.density = sliderValue(3) / 100.0;
+    value.spacingJitter = sliderValue(4) / 100.0;
+    value.seed = memory.seed;
+    value.colour = vorn::GetEngineContext()->tools->ForeColor();
+    return value;
 }
 
 bool DialogEffectLines::selectionBounds(const vorn::CMangaDocument& document, vorn::TRect& bounds)
@@ -245,10 +244,9 @@ void DialogEffectLines::updatePreview()
     // drawn only where visible, as coverage in document coordinates at the
     // preview's level, then painted into the preview as OK paints the layer:
     // with the fore colour, through the selection at that level.
-    EffectLineSetup setup;
-    setup.mask = selectionMask(*document);
-    setup.clip = vorn::GetVisibleDocRect(*view);
-    setup.highQuality = true;
+    vorn::TEffectLineFrame frame;
+    frame.mask = selectionMask(*document);
+    frame.clip = vorn::GetVisibleDocRect(*view);
     double scale = 1.0;
     vorn::CFilterPreview::LevelForZoom(view->transform->zoom, scale);
     (void)preview.ComputeVisibleRect();
@@ -257,15 +255,13 @@ void DialogEffectLines::updatePreview()
     const int height = mask ? mask->height : static_cast<int>(std::ceil(document->height * scale));
     vorn::TiledImage8 coverage;
     if (preview.IsActive() && coverage.Resize(width, height)) {
-        EffectLineTarget target;
-        target.image8 = &coverage;
-        target.value = 255;
+        const vorn::TEffectLinesFilter value = filterValue();
         vorn::TRect bounds(0, 0, document->width, document->height);
-        drawLines(setup, target, bounds, scale);
+        vorn::DrawEffectLineCoverage(value, frame, coverage, bounds, scale);
         int dx = 0;
         int dy = 0;
         preview.GetLayerOffset(dx, dy);
-        const vorn::TBpp32 colour = vorn::GetEngineContext()->tools->ForeColor();
+        const vorn::TBpp32 colour = value.colour;
         if (layer->kind == vorn::kLayer32bpp)
             vorn::PaintCoverageOnto32(colour, layer->protectAlpha, coverage, mask, preview.preview32, -dx, -dy);
         else if (layer->kind == vorn::kLayer8bpp || (layer->kind == vorn::kLayer1bpp && scale <= 0.5))
@@ -281,35 +277,7 @@ void DialogEffectLines::applyFilter()
     DocumentWindow* window = filter_dialog::activeWindow();
     if (!window)
         return;
-    vorn::CMangaView* view = window->editor().View();
-    vorn::CMangaDocument* document = window->editor().Document();
-    vorn::CMangaHistory* history = window->editor().History();
-    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
-    if (!view || !history || !layer)
-        return;
     vorn::BeginDialogWait();
-    EffectLineSetup setup;
-    setup.mask = selectionMask(*document);
-    setup.highQuality = true;
-    if (setup.mask)
-        setup.clip = setup.mask->ContentBounds();
-    vorn::TiledImage8 coverage;
-    vorn::TRect changed;
-    if (coverage.Resize(document->width, document->height)) {
-        EffectLineTarget target;
-        target.image8 = &coverage;
-        target.value = 255;
-        vorn::TRect bounds(0, 0, document->width, document->height);
-        drawLines(setup, target, bounds, 1.0);
-        const vorn::TBpp32 colour = vorn::GetEngineContext()->tools->ForeColor();
-        if (layer->kind == vorn::kLayer32bpp)
-            changed = vorn::PaintCoverageInto32(colour, coverage, *document, *history, "");
-        else if (layer->kind == vorn::kLayer8bpp)
-            changed = vorn::PaintCoverageInto8(colour, coverage, *document, *history, "");
-        else if (layer->kind == vorn::kLayer1bpp)
-            changed = vorn::PaintCoverageInto1(colour, coverage, *document, *history, "");
-    }
-    if (!changed.IsNull())
-        vorn::NotifyLayerRegionChanged(*document, *layer, changed.x, changed.y, changed.width, changed.height);
+    (void)filter_dialog::applyToLayer(*window, filterValue(), vorn::NoProgressCallback());
     vorn::EndDialogWait();
 }

@@ -9,7 +9,6 @@
 // draws full-size coverage that is painted with the fore colour into the
 // layer through the selection as one undo step. Preview and OK reseed the engine's random
 // sequence before drawing, so they lay out the same lines.
-#include "engine/filter/effect_lines.h"
 #include "ui/dialogs/filter_dialog_support.h"
 
 #include <QDialog>
@@ -41,28 +40,6 @@ struct EffectLineMemory {
     RememberedDialogPosition position;
 };
 
-// How a draw is framed: lines wholly outside clip (document pixels; empty:
-// none) are skipped; with a mask the lines fit its content's bounds; target
-// pixels are document pixels minus the offset.
-struct EffectLineSetup {
-    vorn::TRect clip;
-    const vorn::TiledImage8* mask = nullptr;
-    int offsetX = 0;
-    int offsetY = 0;
-    bool highQuality = false;
-
-    void applyTo(vorn::CEffectLines& lines) const;
-};
-
-// Where a draw goes: the target of the layer's kind and the colour or value.
-struct EffectLineTarget {
-    vorn::TiledImage32* image32 = nullptr;
-    vorn::TiledImage8* image8 = nullptr;
-    vorn::TiledImage1* image1 = nullptr;
-    vorn::TBpp32 colour = 0;
-    std::uint8_t value = 0;
-};
-
 class DialogEffectLines : public QDialog {
     Q_OBJECT
 public:
@@ -78,6 +55,9 @@ public:
     QSlider* slider(int row) const { return sliders[static_cast<std::size_t>(row)]; }
     QLabel* valueLabel(int row) const { return valueLabels[static_cast<std::size_t>(row)]; }
     int seed() const { return memory.seed; }
+    // The lines the preview draws and OK applies: the sliders' shape, the
+    // seed, the fore colour and the subclass's own fields.
+    virtual vorn::TEffectLinesFilter filterValue() = 0;
 
 public slots:
     void onSliderMove(int value);
@@ -93,14 +73,12 @@ protected:
     void buildLayout(QWidget* picker, int pickerText, int resetText, int seedText);
 
     virtual QString valueText(int row, int value) const;
-    // Draws the lines into the one target that is set: a generator framed by
-    // setup, its own fields from the sliders, the sequence reseeded, then
-    // the draw over bounds (the document) at the scale.
-    virtual void drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                           double scale) = 0;
     // Back to the start point of the picking widget, if any.
     virtual void resetPicker() {}
-    void reseed() const;
+    // The value of the kind with what the first five rows (length, its
+    // jitter, width, density, spacing jitter), the seed and the fore colour
+    // give.
+    vorn::TEffectLinesFilter shapeValue(vorn::TEffectLinesFilter::Kind kind) const;
     // The centre rule of the concentration and burst lines: the middle of
     // the document, or of the selection's bounding box.
     static bool selectionBounds(const vorn::CMangaDocument& document, vorn::TRect& bounds);

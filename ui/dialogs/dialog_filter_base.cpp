@@ -148,21 +148,6 @@ void DialogFilterBase::applyFilter()
     if (!canApply())
         return;
     vorn::BeginDialogWait();
-    if (const std::optional<vorn::TFilterValue> value = filterValue()) {
-        (void)filter_dialog::applyToLayer(*documentWindow, *value, vorn::NoProgressCallback());
-        vorn::EndDialogWait();
-        return;
-    }
-    vorn::TLayerFilterRun run;
-    run.kindA = run.kindB = static_cast<int>(layer->kind);
-    run.progress = vorn::NoProgressCallback();
-    run.step = [this](vorn::CMangaLayer& target, vorn::TFilterContext& context) {
-        store32 = &target.store32;
-        store8 = &target.store8;
-        applyFilterTo(context);
-        store32 = nullptr;
-        store8 = nullptr;
-    };
-    (void)filter_dialog::applyToLayer(*documentWindow, run);
+    (void)filter_dialog::applyToLayer(*documentWindow, filterValue(), vorn::NoProgressCallback());
     vorn::EndDialogWait();
 }

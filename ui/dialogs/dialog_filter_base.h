@@ -14,8 +14,6 @@
 #include <QHash>
 #include <QString>
 
-#include <optional>
-
 class DocumentWindow;
 
 namespace vorn {
@@ -49,10 +47,8 @@ protected:
     virtual bool canApply() const;
     virtual int previewMargin() const { return 32; }
     virtual void previewFilter(vorn::TFilterContext& context) = 0;
-    // The filter with the dialog's values as the engine applies it; none for
-    // a dialog whose filter is not an engine value, which runs applyFilterTo.
-    virtual std::optional<vorn::TFilterValue> filterValue() const { return std::nullopt; }
-    virtual void applyFilterTo(vorn::TFilterContext&) {}
+    // The filter with the dialog's full-size values, as the engine applies it.
+    virtual vorn::TFilterValue filterValue() const = 0;
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -65,9 +61,6 @@ protected:
     // The preview image of the layer's kind while previewFilter runs.
     vorn::TiledImage32* preview32 = nullptr;
     vorn::TiledImage8* preview8 = nullptr;
-    // The layer's stores while applyFilterTo runs.
-    vorn::TiledImage32* store32 = nullptr;
-    vorn::TiledImage8* store8 = nullptr;
 
 private:
     void refreshPreview();

@@ -389,9 +389,9 @@ void DialogFilterNoisePerlin::previewFilter(vorn::TFilterContext& context)
     runNoise(preview32, preview8, context);
 }
 
-void DialogFilterNoisePerlin::applyFilterTo(vorn::TFilterContext& context)
+vorn::TFilterValue DialogFilterNoisePerlin::filterValue() const
 {
-    runNoise(store32, store8, context);
+    return vorn::TPerlinNoiseFilter{lastParams(), posterizeCheck->isChecked() ? posterizeStepSlider->value() : 0};
 }
 
 void DialogFilterNoisePerlin::accept()

@@ -67,7 +67,7 @@ public slots:
 protected:
     bool canApply() const override;
     void previewFilter(vorn::TFilterContext& context) override;
-    void applyFilterTo(vorn::TFilterContext& context) override;
+    vorn::TFilterValue filterValue() const override;
 
 private slots:
     void onBlendChanged();

@@ -176,7 +176,7 @@ void DialogFilterOpacityUniform::previewFilter(vorn::TFilterContext& context)
     runOnKind(*layer, context, preview32, preview8, vorn::OpacityUniform32, vorn::OpacityUniform8, lastOpacity);
 }
 
-std::optional<vorn::TFilterValue> DialogFilterOpacityUniform::filterValue() const
+vorn::TFilterValue DialogFilterOpacityUniform::filterValue() const
 {
     return vorn::TOpacityUniformFilter{lastOpacity};
 }
@@ -215,7 +215,7 @@ void DialogFilterColorPosterization::previewFilter(vorn::TFilterContext& context
     runOnKind<int>(*layer, context, preview32, nullptr, vorn::Posterize32, nullptr, lastLevels);
 }
 
-std::optional<vorn::TFilterValue> DialogFilterColorPosterization::filterValue() const
+vorn::TFilterValue DialogFilterColorPosterization::filterValue() const
 {
     return vorn::TPosterizeFilter{lastLevels};
 }
@@ -254,7 +254,7 @@ void DialogFilterOpacityGrading::previewFilter(vorn::TFilterContext& context)
     runOnKind(*layer, context, preview32, preview8, vorn::OpacityPosterize32, vorn::OpacityPosterize8, lastFraction);
 }
 
-std::optional<vorn::TFilterValue> DialogFilterOpacityGrading::filterValue() const
+vorn::TFilterValue DialogFilterOpacityGrading::filterValue() const
 {
     return vorn::TOpacityGradingFilter{lastFraction};
 }
@@ -303,7 +303,7 @@ void DialogFilterOpacityLowCut::previewFilter(vorn::TFilterContext& context)
     runOnKind(*layer, context, preview32, preview8, vorn::OpacityLowCut32, vorn::OpacityLowCut8, lastThreshold);
 }
 
-std::optional<vorn::TFilterValue> DialogFilterOpacityLowCut::filterValue() const
+vorn::TFilterValue DialogFilterOpacityLowCut::filterValue() const
 {
     return vorn::TOpacityLowCutFilter{lastThreshold};
 }

@@ -25,7 +25,7 @@ public:
 protected:
     bool canApply() const override;
     void previewFilter(vorn::TFilterContext& context) override;
-    std::optional<vorn::TFilterValue> filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 
 private slots:
     void onValueChanged();
@@ -48,7 +48,7 @@ public:
 protected:
     bool canApply() const override;
     void previewFilter(vorn::TFilterContext& context) override;
-    std::optional<vorn::TFilterValue> filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 
 private slots:
     void onValueChanged();
@@ -67,7 +67,7 @@ public:
 protected:
     bool canApply() const override;
     void previewFilter(vorn::TFilterContext& context) override;
-    std::optional<vorn::TFilterValue> filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 
 private slots:
     void onValueChanged();
@@ -88,7 +88,7 @@ public:
 protected:
     bool canApply() const override;
     void previewFilter(vorn::TFilterContext& context) override;
-    std::optional<vorn::TFilterValue> filterValue() const override;
+    vorn::TFilterValue filterValue() const override;
 
 private slots:
     void onValueChanged();

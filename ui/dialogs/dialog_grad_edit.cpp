@@ -71,14 +71,9 @@ void applyGradientMap(const vorn::TGradient& gradient)
     if (!window)
         return;
     const vorn::CToolSettings& tools = toolSettings();
-    vorn::TLayerFilterRun run;
-    run.progress = vorn::NoProgressCallback();
-    run.step = [&](vorn::CMangaLayer& layer, vorn::TFilterContext& context) {
-        vorn::GradientMap32(context, layer.store32, gradient, tools.ForeColor() | 0xff000000u,
-                            tools.BackColor() | 0xff000000u);
-    };
+    const vorn::TGradientMapFilter filter{gradient, tools.ForeColor() | 0xff000000u, tools.BackColor() | 0xff000000u};
     const vorn::CDialogWaitScope wait;
-    if (!filter_dialog::applyToLayer(*window, run))
+    if (!filter_dialog::applyToLayer(*window, filter, vorn::NoProgressCallback()))
         window->requestFullRepaint();
 }
 

@@ -208,18 +208,13 @@ void DialogLensBlur::applyFilter()
     running = false;
     vorn::CWaitCursorScope wait;
     beginProcessing();
-    vorn::TLayerFilterRun run;
-    run.progress = processingProgress;
-    run.step = [this](vorn::CMangaLayer& layer, vorn::TFilterContext& context) {
-        job.Setup(context, layer.store32, static_cast<int>(std::lround(radius())), brightness());
-        while (!job.done && !job.cancelled)
-            step();
-        if (!job.cancelled)
-            (void)layer.store32.Assign(job.result);
-        job.Clear();
-    };
-    (void)filter_dialog::applyToLayer(*window, run);
+    (void)filter_dialog::applyToLayer(*window, filterValue(), processingProgress);
     endProcessing();
+}
+
+vorn::TLensBlurFilter DialogLensBlur::filterValue() const
+{
+    return vorn::TLensBlurFilter{static_cast<int>(std::lround(radius())), brightness()};
 }
 
 QSize DialogLensBlur::sizeHint() const

@@ -25,6 +25,8 @@ public:
     void advancePreview();
     double radius() const;
     double brightness() const;
+    // The filter OK applies, at full size.
+    vorn::TLensBlurFilter filterValue() const;
     QSize sizeHint() const override;
     // The job has work left on the preview.
     bool isRunning() const { return running; }

@@ -141,37 +141,20 @@ void DialogLineConcent::initFromDocument(bool reset)
     DialogEffectLines::initFromDocument(reset);
 }
 
-void DialogLineConcent::fillParams(vorn::CConcentrationLines& lines)
+vorn::TEffectLinesFilter DialogLineConcent::filterValue()
 {
-    lines.length = sliderValue(0) / 100.0;
-    lines.lengthJitter = sliderValue(1) / 100.0;
-    lines.width = sliderValue(2);
-    lines.density = sliderValue(3) / 100.0;
-    lines.spacingJitter = sliderValue(4) / 100.0;
-    lines.flatten = sliderValue(5) / 100.0 * 0.75;
-    reseed();
+    vorn::TEffectLinesFilter value = shapeValue(vorn::TEffectLinesFilter::Kind::Concentration);
+    value.flatten = sliderValue(5) / 100.0 * 0.75;
     DocumentWindow* window = filter_dialog::activeWindow();
-    const vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-    if (!document)
-        return;
-    vorn::TRect box(0, 0, document->width, document->height);
-    selectionBounds(*document, box);
-    centreX = box.x + pickX * box.width;
-    centreY = box.y + pickY * box.height;
-}
-
-void DialogLineConcent::drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                                  double scale)
-{
-    vorn::CConcentrationLines lines;
-    setup.applyTo(lines);
-    fillParams(lines);
-    if (target.image32)
-        lines.Draw32(target.image32, bounds, scale, centreX, centreY, target.colour);
-    else if (target.image8)
-        lines.Draw8(target.image8, bounds, scale, centreX, centreY, target.value);
-    else if (target.image1)
-        lines.Draw1(target.image1, bounds, scale, centreX, centreY, target.value);
+    if (const vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr) {
+        vorn::TRect box(0, 0, document->width, document->height);
+        selectionBounds(*document, box);
+        centreX = box.x + pickX * box.width;
+        centreY = box.y + pickY * box.height;
+    }
+    value.centreX = centreX;
+    value.centreY = centreY;
+    return value;
 }
 
 void DialogLineConcent::resetPicker()

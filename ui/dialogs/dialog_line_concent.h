@@ -35,9 +35,9 @@ public:
     QSize sizeHint() const override;
 
     void initFromDocument(bool reset) override;
-    // The generator's fields from the sliders, the centre from the picked
-    // point; reseeds the random sequence.
-    void fillParams(vorn::CConcentrationLines& lines);
+    // The sliders' lines around the centre the picked point places in the
+    // document or the selection's bounding box (kept in centreX, centreY).
+    vorn::TEffectLinesFilter filterValue() override;
 
     WidgetLineConcentCenter* centreWidget = nullptr;
     double centreX = 0.0;
@@ -51,7 +51,5 @@ public:
 
 protected:
     QString valueText(int row, int value) const override;
-    void drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                   double scale) override;
     void resetPicker() override;
 };

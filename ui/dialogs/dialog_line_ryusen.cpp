@@ -112,29 +112,11 @@ double DialogLineRyusen::directionAngle()
     return vorn::Angle(pickY - 0.5, pickX - 0.5);
 }
 
-void DialogLineRyusen::fillParams(vorn::CSpeedLines& lines)
+vorn::TEffectLinesFilter DialogLineRyusen::filterValue()
 {
-    lines.angle = directionAngle();
-    lines.length = sliderValue(0) / 100.0;
-    lines.lengthJitter = sliderValue(1) / 100.0;
-    lines.width = sliderValue(2);
-    lines.density = sliderValue(3) / 100.0;
-    lines.spacingJitter = sliderValue(4) / 100.0;
-    reseed();
-}
-
-void DialogLineRyusen::drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                                 double scale)
-{
-    vorn::CSpeedLines lines;
-    setup.applyTo(lines);
-    fillParams(lines);
-    if (target.image32)
-        lines.Draw32(target.image32, bounds, scale, target.colour);
-    else if (target.image8)
-        lines.Draw8(target.image8, bounds, scale, target.value);
-    else if (target.image1)
-        lines.Draw1(target.image1, bounds, scale, target.value);
+    vorn::TEffectLinesFilter value = shapeValue(vorn::TEffectLinesFilter::Kind::Speed);
+    value.angle = directionAngle();
+    return value;
 }
 
 void DialogLineRyusen::resetPicker()

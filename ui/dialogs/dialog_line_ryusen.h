@@ -33,7 +33,7 @@ public:
     ~DialogLineRyusen() override;
     QSize sizeHint() const override;
 
-    void fillParams(vorn::CSpeedLines& lines);
+    vorn::TEffectLinesFilter filterValue() override;
     // Radians from the dial's centre to the picked point (y down); 0 at the
     // centre itself.
     static double directionAngle();
@@ -46,7 +46,5 @@ public:
     static DialogLineRyusen* current;
 
 protected:
-    void drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                   double scale) override;
     void resetPicker() override;
 };

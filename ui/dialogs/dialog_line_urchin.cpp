@@ -36,28 +36,12 @@ void DialogLineUrchin::initFromDocument(bool reset)
     DialogEffectLines::initFromDocument(reset);
 }
 
-void DialogLineUrchin::fillParams(vorn::CUrchinLines& lines)
+vorn::TEffectLinesFilter DialogLineUrchin::filterValue()
 {
-    lines.length = sliderValue(0) / 100.0;
-    lines.lengthJitter = sliderValue(1) / 100.0;
-    lines.width = sliderValue(2);
-    lines.density = sliderValue(3) / 100.0;
-    lines.spacingJitter = sliderValue(4) / 100.0;
-    lines.offsetJitter = sliderValue(5) / 100.0;
-    lines.bulgePosition = sliderValue(6) / 100.0;
-    reseed();
-}
-
-void DialogLineUrchin::drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                                 double scale)
-{
-    vorn::CUrchinLines lines;
-    setup.applyTo(lines);
-    fillParams(lines);
-    if (target.image32)
-        lines.Draw32(target.image32, bounds, scale, centreX, centreY, target.colour);
-    else if (target.image8)
-        lines.Draw8(target.image8, bounds, scale, centreX, centreY, target.value);
-    else if (target.image1)
-        lines.Draw1(target.image1, bounds, scale, centreX, centreY, target.value);
+    vorn::TEffectLinesFilter value = shapeValue(vorn::TEffectLinesFilter::Kind::Burst);
+    value.offsetJitter = sliderValue(5) / 100.0;
+    value.bulgePosition = sliderValue(6) / 100.0;
+    value.centreX = centreX;
+    value.centreY = centreY;
+    return value;
 }

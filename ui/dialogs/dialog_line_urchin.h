@@ -11,14 +11,10 @@ public:
 
     // Also places the centre: the middle of the document or the selection.
     void initFromDocument(bool reset) override;
-    void fillParams(vorn::CUrchinLines& lines);
+    vorn::TEffectLinesFilter filterValue() override;
 
     double centreX = 0.0;
     double centreY = 0.0;
 
     static EffectLineMemory kept;
-
-protected:
-    void drawLines(const EffectLineSetup& setup, const EffectLineTarget& target, vorn::TRect& bounds,
-                   double scale) override;
 };

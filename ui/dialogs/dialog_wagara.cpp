@@ -9,9 +9,9 @@
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
-#include "engine/edit/material_commands.h"
+#include "engine/edit/filter_pattern.h"
 #include "engine/filter/pattern_tiles.h"
-#include "engine/filter/texture_fill.h"
+#include "engine/support/dialog_wait.h"
 #include "engine/support/interface_style.h"
 #include "engine/support/numeric.h"
 #include "engine/view/editor.h"
@@ -140,18 +140,18 @@ void DialogWagara::updateLabels()
                         UiText::general(AppContext::instance(), 1558));
 }
 
-bool DialogWagara::renderPattern(vorn::TiledImage32& tile) const
-{
-    const vorn::TBpp32 back = transparentCheck->isChecked() ? 0u : backgroundColor;
-    return vorn::RenderPatternTile(tile, typeCombo->currentIndex(), sizeSlider->value(), 1, patternColor, back,
-                                   densitySlider->value());
-}
-
-vorn::TTextureParams DialogWagara::textureParams() const
+vorn::TPatternFilter DialogWagara::filterValue() const
 {
     // A turned tile is sampled smoothly; an upright one keeps its pixels.
     const double angle = rotationRadians();
-    return vorn::PatternTextureParams(angle, angle != 0.0);
+    const vorn::TBpp32 back = transparentCheck->isChecked() ? 0u : backgroundColor;
+    return vorn::TPatternFilter{typeCombo->currentIndex(), sizeSlider->value(), angle, true, angle != 0.0,
+                                patternColor, back, densitySlider->value()};
+}
+
+bool DialogWagara::renderPattern(vorn::TiledImage32& tile) const
+{
+    return vorn::RenderPatternFilterTile(filterValue(), tile);
 }
 
 void DialogWagara::onSizeChange(int value)
@@ -236,7 +236,8 @@ void DialogWagara::updatePreview()
     vorn::TiledImage32 tile;
     if (filter_dialog::beginPreview(*window, target) &&
         (target.layer->kind == vorn::kLayer32bpp || target.layer->kind == vorn::kLayer8bpp) && renderPattern(tile)) {
-        (void)vorn::FillPreviewWithPattern(*target.preview, target.layer->kind, target.context, tile, textureParams(),
+        (void)vorn::FillPreviewWithPattern(*target.preview, target.layer->kind, target.context, tile,
+                                           vorn::PatternFilterPlacement(filterValue()),
                                            &vorn::GetEngineContext()->settings->dither);
     }
     filter_dialog::endPreview(*window);
@@ -249,13 +250,9 @@ void DialogWagara::applyFilter()
         return;
     vorn::CWaitCursorScope wait;
     beginProcessing();
-    vorn::TiledImage32 tile;
-    if (renderPattern(tile)) {
-        vorn::TTextureParams params = textureParams();
-        // One undo step or none: a refused fill (hidden or locked layer,
-        // busy engine) leaves the document unmodified.
-        (void)vorn::FillPatternOp(window->editor().Tools()->EditContext(), tile, params);
-    }
+    // One undo step or none: a refused fill (hidden or locked layer, busy
+    // engine) leaves the document unmodified.
+    (void)filter_dialog::applyToLayer(*window, filterValue(), vorn::NoProgressCallback());
     endProcessing();
 }
 

@@ -17,10 +17,6 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-namespace vorn {
-struct TTextureParams;
-}
-
 class DialogWagara : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +24,8 @@ public:
 
     void applyFilter();
     void updatePreview();
+    // The filter OK applies and the preview shows.
+    vorn::TPatternFilter filterValue() const;
     // One repeat tile of the chosen pattern; false when it cannot be made.
     bool renderPattern(vorn::TiledImage32& tile) const;
     bool isPolkaDot() const;
@@ -70,7 +68,6 @@ protected:
 private:
     void updateLabels();
     void enableDensity();
-    vorn::TTextureParams textureParams() const;
 
     bool timerWanted = false;
     filter_dialog::StillnessTimer stillness;

@@ -97,11 +97,6 @@ void endPreview(DocumentWindow& window)
     window.requestFullRepaint();
 }
 
-bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run)
-{
-    return window.editor().Document() && vorn::ApplyLayerFilter(window.editor().Tools()->EditContext(), run);
-}
-
 bool applyToLayer(DocumentWindow& window, const vorn::TFilterValue& filter, vorn::TProgressCallback progress)
 {
     return window.editor().Document()

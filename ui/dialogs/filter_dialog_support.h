@@ -68,9 +68,6 @@ bool beginPreview(DocumentWindow& window, PreviewTarget& target, int margin = 32
 // The canvas shows the preview's current pixels at once.
 void endPreview(DocumentWindow& window);
 
-// The run on the window's active layer as one undo step (the engine's
-// ApplyLayerFilter); false when the layer is not of the run's kinds.
-bool applyToLayer(DocumentWindow& window, const vorn::TLayerFilterRun& run);
 // The filter value on the window's active layer as one undo step; false,
 // with nothing recorded, when the engine refuses it.
 bool applyToLayer(DocumentWindow& window, const vorn::TFilterValue& filter, vorn::TProgressCallback progress);

@@ -2,16 +2,21 @@
 // and the undo step are those of the step the filter dialogs and the
 // headless engine built by hand before (kept here as the reference), with a
 // selection and without, on colour and grey layers; undo gives the layer
-// back whole; layers a filter does not take are refused untouched.
+// back whole; a selection compacted into fill values filters as the same
+// selection held in tiles; layers a filter does not take are refused
+// untouched.
 #include "edit_fixture.h"
 
+#include "engine/document/selection.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_command.h"
 #include "engine/filter/bilateral_filter.h"
 #include "engine/filter/gaussian_blur.h"
+#include "engine/filter/lens_blur.h"
 #include "engine/filter/mosaic.h"
 #include "engine/filter/motion_blur.h"
 #include "engine/filter/opacity_filters.h"
+#include "engine/filter/perlin_filter.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
 
@@ -65,15 +70,64 @@ TNoiseFilter SomeNoise()
     return f;
 }
 
-// The step as the dialogs and the headless engine built it by hand.
+TPerlinNoiseFilter SomePerlin()
+{
+    TPerlinNoiseFilter f{DefaultPerlinParams(), 6};
+    f.params.scaleX = 24.0;
+    f.params.scaleY = 16.0;
+    f.params.octaves = 3;
+    f.params.persistence = 0.6;
+    f.params.angle = 0.4;
+    f.params.foreColor = 0xff204060u;
+    f.params.backColor = 0xfff0e0a0u;
+    return f;
+}
+
+TGradientMapFilter SomeGradientMap()
+{
+    TGradientMapFilter f;
+    f.gradient.Reset(L"map", 0, 0);
+    f.gradient.AddColorStop(0xff200040u, 1.0, 1, 0.0);
+    f.gradient.AddColorStop(0xffe0c020u, 0.6, 1, 0.7);
+    f.gradient.AddColorStop(0xff80ff80u, 1.0, 1, 1.0);
+    f.fore = 0xff112233u;
+    f.back = 0xffddeeffu;
+    return f;
+}
+
+// The step as the dialogs and the headless engine built it by hand: the
+// kernel between the layer's record over the filter area and its
+// compaction, on the layer kinds it takes.
 using Kernel = std::function<void(CMangaLayer&, TFilterContext&)>;
 
-TLayerFilterRun Reference(bool grey, Kernel kernel)
+struct HandBuilt {
+    bool grey = false;
+    Kernel kernel;
+};
+
+HandBuilt Reference(bool grey, Kernel kernel)
 {
-    TLayerFilterRun run;
-    run.kindB = grey ? kLayer8bpp : kLayer32bpp;
-    run.step = std::move(kernel);
-    return run;
+    return HandBuilt{grey, std::move(kernel)};
+}
+
+bool ApplyHandBuilt(const TEditContext& edit, const HandBuilt& run)
+{
+    CMangaDocument& document = *edit.document;
+    CMangaLayer* layer = document.ActiveLayer();
+    if (!layer || !(layer->kind == kLayer32bpp || (run.grey && layer->kind == kLayer8bpp)))
+        return false;
+    TFilterContext context;
+    CMangaSelection* selection = document.CurrentSelectionMask();
+    TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+    if (layer->kind == kLayer32bpp)
+        context.Setup32(layer->store32, layer->ofsx, layer->ofsy, mask, nullptr);
+    else
+        context.Setup8(layer->store8, layer->ofsx, layer->ofsy, mask, nullptr);
+    context.work = FilterArea(document, *layer);
+    RecordLayerUndo(edit, "", context.work);
+    run.kernel(*layer, context);
+    CompactCurrentLayer(edit, context.work);
+    return true;
 }
 
 template <class T, class Pass>
@@ -87,7 +141,7 @@ void FromCopy(TiledImage<T>& store, Pass pass)
 struct Case {
     std::string name;
     TFilterValue value;
-    TLayerFilterRun reference;
+    HandBuilt reference;
 };
 
 std::vector<Case> Cases()
@@ -95,6 +149,8 @@ std::vector<Case> Cases()
     const TLevel level = SomeLevel();
     const TToneCurveFilter curves = SomeCurves();
     const TNoiseFilter noise = SomeNoise();
+    const TPerlinNoiseFilter perlin = SomePerlin();
+    const TGradientMapFilter gradientMap = SomeGradientMap();
     TColorBalanceFilter balance;
     balance.balance.red = 30;
     balance.balance.yellow = 20;
@@ -197,6 +253,24 @@ std::vector<Case> Cases()
              else
                  (void)BilateralFilter8(c, l.store8, params);
          })},
+        {"perlin noise", perlin, Reference(true, [perlin](CMangaLayer& l, TFilterContext& c) {
+             if (l.kind == kLayer32bpp) {
+                 PerlinNoise32(c, l.store32, perlin.params);
+                 Posterize32(c, l.store32, perlin.posterizeLevels);
+             } else {
+                 PerlinNoise8(c, l.store8, perlin.params);
+             }
+         })},
+        {"lens blur", TLensBlurFilter{6, 3.0}, Reference(false, [](CMangaLayer& l, TFilterContext& c) {
+             CLensBlur job;
+             job.Setup(c, l.store32, 6, 3.0);
+             while (!job.done)
+                 job.Step(1000);
+             ASSERT_TRUE(l.store32.Assign(job.result));
+         })},
+        {"gradient map", gradientMap, Reference(false, [gradientMap](CMangaLayer& l, TFilterContext& c) {
+             ASSERT_TRUE(GradientMap32(c, l.store32, gradientMap.gradient, gradientMap.fore, gradientMap.back));
+         })},
     };
 }
 
@@ -231,7 +305,7 @@ TEST_F(LayerFilterValueTest, EveryFilterGivesThePixelsAndUndoStepOfItsHandBuiltS
             for (bool selected : {false, true}) {
                 SCOPED_TRACE(c.name + (layer ? ", grey" : ", colour") + (selected ? ", selected" : ""));
                 Prepare(layer, selected);
-                const bool referenceApplied = ApplyLayerFilter(context, c.reference);
+                const bool referenceApplied = ApplyHandBuilt(context, c.reference);
                 const TDocState expected = StateOf(*doc);
                 const int expectedSteps = history.count;
                 const std::string expectedName = expectedSteps ? Newest().name : std::string("-");
@@ -250,6 +324,42 @@ TEST_F(LayerFilterValueTest, EveryFilterGivesThePixelsAndUndoStepOfItsHandBuiltS
                 Redo();
                 EXPECT_EQ(StateOf(*doc), expected);
             }
+}
+
+TEST_F(LayerFilterValueTest, ASelectionHeldOnlyAsFillValuesFiltersAsTheSameSelectionInTiles)
+{
+    // A soft selection over one whole tile: compacted, no mask tile exists
+    // and only the position's fill value selects.
+    const auto selectSoftTile = [this](bool asTile) {
+        Mask().mask.Clear();
+        Mask().mask.SetTileFill(1, 0, 160);
+        if (asTile) {
+            ASSERT_NE(Mask().mask.GetTile(1, 0), nullptr);
+        }
+        ASSERT_EQ(Mask().mask.FindTile(1, 0) != nullptr, asTile);
+        ASSERT_TRUE(SelectionInUse(&Mask()));
+    };
+    for (const Case& c : Cases())
+        for (int layer : {0, 1}) {
+            SCOPED_TRACE(c.name + (layer ? ", grey" : ", colour"));
+            Prepare(layer, false);
+            selectSoftTile(true);
+            const TDocState before = StateOf(*doc);
+            const bool applied = ApplyLayerFilter(context, c.value);
+            const TDocState expected = StateOf(*doc);
+
+            Prepare(layer, false);
+            selectSoftTile(false);
+            EXPECT_EQ(ApplyLayerFilter(context, c.value), applied);
+            if (!applied)
+                continue;
+            EXPECT_NE(StateOf(*doc), before) << "the soft selection filtered nothing";
+            // The fingerprint reads the mask by pixel, so a tile and a fill of
+            // the same value are alike in it.
+            EXPECT_EQ(StateOf(*doc), expected);
+            Undo();
+            EXPECT_EQ(StateOf(*doc), before);
+        }
 }
 
 TEST_F(LayerFilterValueTest, OtherLayerKindsAndEmptyAreasAreRefusedUntouched)

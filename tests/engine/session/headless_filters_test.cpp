@@ -148,8 +148,9 @@ TEST(HeadlessMosaic, CellsPastTheSelectionsTilesAreUndoneToo)
 }
 
 // The filters the headless engine shares with the filter dialogs give the
-// pixels and the undo step of the value the dialog builds, with a selection
-// and without.
+// pixels and the undo step of the value the dialog builds: without a
+// selection, with one held in tiles, and with a soft one held only as a
+// tile position's fill value (compacted: no mask tile exists there).
 TEST(HeadlessFilters, SharedFiltersGiveTheDialogsPixels)
 {
     TLevel level;
@@ -164,19 +165,34 @@ TEST(HeadlessFilters, SharedFiltersGiveTheDialogsPixels)
     } const cases[] = {
         {"mosaic", [](CHeadlessEngine& e) { e.ApplyMosaic(7); }, TMosaicFilter{7, 7, true}},
         {"extract line", [](CHeadlessEngine& e) { e.ApplyExtractLineKeep(30, 120, 220); }, TExtractLineFilter{level}},
+        // The dialog samples a turned tile smoothly, as the headless
+        // engine's anti-aliasing byte does.
+        {"pattern", [](CHeadlessEngine& e) { e.ApplyPattern(6, 18, 30, 1, 0xff203040u, 0xffe0d0c0u, 40); },
+         TPatternFilter{6, 18, DegreesToRadians(30), true, true, 0xff203040u, 0xffe0d0c0u, 40}},
+        {"polka dots, transparent back",
+         [](CHeadlessEngine& e) { e.ApplyPattern(9, 24, 0, 0, 0xff802010u, 0u, 70); },
+         TPatternFilter{9, 24, 0.0, false, false, 0xff802010u, 0u, 70}},
     };
-    auto seeded = [](CHeadlessEngine& engine, bool selected) {
+    enum class Selected { None, Tiles, FillOnly };
+    auto seeded = [](CHeadlessEngine& engine, Selected selected) {
         engine.NewDocument32(300, 120);
         TiledImage32& layer = engine.document->ActiveLayer()->store32;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 300; ++x)
                 layer.SetPixel(x, y, ((x % 11 == 0 ? 0x60u : 0xffu) << 24) | (Noise(x, y) & 0xffffffu));
-        if (selected)
-            engine.document->CurrentSelectionMask()->mask.FillRect(100, 10, 25, 40, 255);
+        TiledImage8& mask = engine.document->CurrentSelectionMask()->mask;
+        if (selected == Selected::Tiles)
+            mask.FillRect(100, 10, 25, 40, 255);
+        if (selected == Selected::FillOnly) {
+            mask.SetTileFill(1, 0, 170);
+            ASSERT_EQ(mask.FindTile(1, 0), nullptr);
+        }
     };
+    const std::pair<Selected, const char*> selections[] = {
+        {Selected::None, ""}, {Selected::Tiles, ", selected"}, {Selected::FillOnly, ", soft selection in fill values"}};
     for (const Case& c : cases)
-        for (bool selected : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (selected ? ", selected" : ""));
+        for (const auto& [selected, selectionName] : selections) {
+            SCOPED_TRACE(std::string(c.name) + selectionName);
             CHeadlessEngine headless;
             seeded(headless, selected);
             const std::vector<TBpp32> before = Pixels(headless.document->ActiveLayer()->store32);
@@ -189,6 +205,16 @@ TEST(HeadlessFilters, SharedFiltersGiveTheDialogsPixels)
             EXPECT_EQ(Pixels(headless.document->ActiveLayer()->store32), expected);
             EXPECT_EQ(headless.history->count, dialogs.history->count);
             EXPECT_EQ(NewestUndoName(*headless.history), NewestUndoName(*dialogs.history));
+            if (selected == Selected::FillOnly) {
+                // The soft selection weighs the filter over its tile alone.
+                const TiledImage32& layer = headless.document->ActiveLayer()->store32;
+                EXPECT_EQ(layer.GetPixel(40, 60), before[60 * 300 + 40]) << "filtered outside the selection";
+                int changed = 0;
+                for (int y = 0; y < 120; ++y)
+                    for (int x = 128; x < 256; ++x)
+                        changed += layer.GetPixel(x, y) != before[static_cast<std::size_t>(y) * 300 + x];
+                EXPECT_GT(changed, 0) << "the fill value selected nothing";
+            }
         }
 }
 

@@ -14,7 +14,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/engine_context.h"
-#include "engine/edit/filter_bracket.h"
+#include "engine/edit/filter_command.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
 #include "engine/view/editor.h"
@@ -235,15 +235,11 @@ TEST_F(EditDialogTest, GradientMapCancelKeepsTheLayerOkIsOneStepEqualToTheFilter
     window->ui->action_EditUndo->trigger();
     EXPECT_EQ(layerPixels(*child), before);
 
-    // The same map run straight through the engine's filter command.
+    // The same map as a filter value straight through the engine.
     const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-    vorn::TLayerFilterRun run;
-    run.step = [&](vorn::CMangaLayer& target, vorn::TFilterContext& context) {
-        EXPECT_EQ(&target, &layer);
-        EXPECT_TRUE(vorn::GradientMap32(context, target.store32, window->gradientPresets[0],
-                                        tools.ForeColor() | 0xff000000u, tools.BackColor() | 0xff000000u));
-    };
-    ASSERT_TRUE(vorn::ApplyLayerFilter(child->editor().Tools()->EditContext(), run));
+    const vorn::TGradientMapFilter map{window->gradientPresets[0], tools.ForeColor() | 0xff000000u,
+                                       tools.BackColor() | 0xff000000u};
+    ASSERT_TRUE(vorn::ApplyLayerFilter(child->editor().Tools()->EditContext(), map));
     EXPECT_EQ(layerPixels(*child), viaDialog);
 }
 

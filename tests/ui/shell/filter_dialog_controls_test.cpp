@@ -284,10 +284,10 @@ TEST_F(FilterDialogControlsTest, ConcentrationCentreFollowsThePickInTheDocumentO
         DialogLineConcent dialog;
         DialogLineConcent::pickX = c.pickX;
         DialogLineConcent::pickY = c.pickY;
-        vorn::CConcentrationLines lines;
-        dialog.fillParams(lines);
-        EXPECT_DOUBLE_EQ(dialog.centreX, c.x) << c.pickX << ", " << c.pickY << (c.selected ? " selected" : "");
-        EXPECT_DOUBLE_EQ(dialog.centreY, c.y) << c.pickX << ", " << c.pickY << (c.selected ? " selected" : "");
+        const vorn::TEffectLinesFilter value = dialog.filterValue();
+        EXPECT_DOUBLE_EQ(value.centreX, c.x) << c.pickX << ", " << c.pickY << (c.selected ? " selected" : "");
+        EXPECT_DOUBLE_EQ(value.centreY, c.y) << c.pickX << ", " << c.pickY << (c.selected ? " selected" : "");
+        EXPECT_DOUBLE_EQ(dialog.centreX, c.x);
     }
     DialogLineConcent::pickX = 0.5;
     DialogLineConcent::pickY = 0.5;
