@@ -104,11 +104,13 @@ TEST_F(DocumentChangesTest, LayerListShowsALayerAddedThroughTheEditPath)
     ASSERT_EQ(doc().LayerCount(), paneltest::kTreeLayers + 1);
     EXPECT_EQ(scroll.maximum(), before) << "nothing told the dock yet";
     refreshPanels(vorn::UpdateFlags::LAYER_R | vorn::UpdateFlags::NAVI_R);
-    QTRY_COMPARE(scroll.maximum(), before + rowHeight);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll.maximum() == before + rowHeight; }))
+        << scroll.maximum() << " after " << before;
 
     // The new layer is the active one: the property bar and the row follow.
     refreshPanels(vorn::UpdateFlags::MU_LAYERACTIVE);
-    QTRY_COMPARE(scroll.value(), (doc().LayerCount() - doc().ActiveIndex() - 1) * rowHeight);
+    const int topRow = (doc().LayerCount() - doc().ActiveIndex() - 1) * rowHeight;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll.value() == topRow; })) << scroll.value();
 }
 
 TEST_F(DocumentChangesTest, StaleThumbnailIsDrawnOnceTheLayerIsStill)
@@ -129,7 +131,7 @@ TEST_F(DocumentChangesTest, StaleThumbnailIsDrawnOnceTheLayerIsStill)
     refreshPanels(vorn::UpdateFlags::NAVI);
     const int paintsAtRelease = counter.paints;
     EXPECT_EQ(layer.thumbnailDirty, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(layer.thumbnailDirty == 0, WidgetLayer::kThumbnailSettleMs * 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer.thumbnailDirty == 0; }, WidgetLayer::kThumbnailSettleMs * 4));
     EXPECT_GT(counter.paints, paintsAtRelease);
 }
 
