@@ -7,6 +7,7 @@
 #include "ui/kit/panel_context.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
+#include "ui/panels/widget_navi.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/manga_layer.h"
@@ -133,6 +134,19 @@ TEST_F(DocumentChangesTest, StaleThumbnailIsDrawnOnceTheLayerIsStill)
     EXPECT_EQ(layer.thumbnailDirty, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return layer.thumbnailDirty == 0; }, WidgetLayer::kThumbnailSettleMs * 4));
     EXPECT_GT(counter.paints, paintsAtRelease);
+}
+
+TEST_F(DocumentChangesTest, NavigatorRendersTheEditedDocumentOnceItIsStill)
+{
+    std::unique_ptr<QWidget> navigator(createNavigatorDockPanel(*services));
+    doc().GetDirtyRect().Clear();
+    EXPECT_NE(vorn::FillSelectionForeColor(panelEditContext(*document)), 0);
+    ASSERT_FALSE(doc().GetDirtyRect().IsNull()) << "the fill marked nothing to render";
+
+    refreshPanels(vorn::UpdateFlags::NAVI);
+    EXPECT_FALSE(doc().GetDirtyRect().IsNull()) << "rendered during the stroke";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc().GetDirtyRect().IsNull(); }, 10000))
+        << "the navigator never rendered the edited document";
 }
 
 TEST_F(DocumentChangesTest, AnotherDocumentRestoresItsListScroll)
