@@ -202,7 +202,7 @@ void WidgetPalette::attachTo(WindowServices& main)
 {
     panelRegistry().palettePanel = this;
     connect(&main.documentChanges(), &DocumentChanges::changed, this, [this](DocumentChanges::Changes changes) {
-        if (changes & (DocumentChanges::ForeColour | DocumentChanges::Document))
+        if (changes & DocumentChanges::ForeColour)
             syncPalette();
     });
     setPaletteFile(main.settingsPaths().paletteIniPath);
