@@ -1,10 +1,11 @@
 #pragma once
 // A stand-in for the main window as the widgets see it: it holds the
-// settings and links a panel fills in, answers with the document window a
-// test sets, and records the refreshes and commands handed to it, so a dock
-// is built and driven without a MainWindow.
+// settings and links a panel fills in and the change sets it subscribes to,
+// answers with the document window a test sets, and records the refreshes and
+// commands handed to it, so a dock is built and driven without a MainWindow.
 #include "app/config_file.h"
 #include "app/settings_folder.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_links.h"
 #include "ui/kit/window_services.h"
 
@@ -29,8 +30,14 @@ public:
     QMdiArea* documentArea() const override { return nullptr; }
     bool isProcessing() const override { return false; }
     WindowLinks& panelLinks() override { return links; }
+    DocumentChanges& documentChanges() override { return changes; }
 
-    void updatePanels(int flags) override { panelUpdates.push_back(flags); }
+    // Recorded, and published to the panels as the main window does.
+    void updatePanels(int flags) override
+    {
+        panelUpdates.push_back(flags);
+        changes.publish(DocumentChanges::fromEngineFlags(flags) | DocumentChanges::Command);
+    }
     void updateUndoRedoButtons() override { ++undoButtonUpdates; }
     void updateStatusBar() override {}
     void onEditMenu() override {}
@@ -64,6 +71,7 @@ public:
     QWidget widget;
     DocumentWindow* current = nullptr;
     WindowLinks links;
+    DocumentChanges changes;
     MainOptions options;
     SettingsPaths paths;
     std::vector<double> brushSizes;

@@ -26,7 +26,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -201,6 +200,9 @@ public:
     vorn::CAutoSaveSession* autoSaveSession() { return autoSave.get(); }
 
 signals:
+    // Every key press (true) and release (false) in this window, with its
+    // view: the layer dock's thumbnail hover follows Ctrl.
+    void heldKeysChanged(bool pressed, const vorn::CMangaView* view);
     void closed(WidgetChild* window);
 
 public slots:
@@ -235,11 +237,6 @@ protected:
     bool event(QEvent* event) override;
 
 public:
-    // Told of every key press (true) and release (false) in a canvas window,
-    // with that window's view; empty until the layer dock follows the keys
-    // (its thumbnail hover while Ctrl is held).
-    static std::function<void(bool pressed, const vorn::CMangaView* view)> keyFollower;
-
     // Shared by the mouse and the pen: press, move and release in window
     // pixels with the sample's pressure.
     void canvasPress(double x, double y, Qt::MouseButton button, double pressure);

@@ -12,6 +12,7 @@
 #include "app/update_flags.h"
 #include "ui/kit/window_services.h"
 #include "app/config_file.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_links.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/engine_context.h"
@@ -55,8 +56,6 @@ bool isOpenPressure(double p)
 }
 
 } // namespace
-
-std::function<void(bool pressed, const vorn::CMangaView* view)> WidgetChild::keyFollower;
 
 // --- Shared press, move and release --------------------------------------------------------
 
@@ -159,10 +158,10 @@ void WidgetChild::afterRelease(int flags)
     if (mainWindow && isTransformFloating())
         transformReleased();
     if (mainWindow) {
-        const WindowLinks& links = mainWindow->panelLinks();
-        for (const WindowLinks::Action* step : {&links.updateSnapButton, &links.naviRepaint, &links.naviPanelRefresh})
-            if (*step)
-                (*step)();
+        if (mainWindow->panelLinks().updateSnapButton)
+            mainWindow->panelLinks().updateSnapButton();
+        mainWindow->documentChanges().publish(DocumentChanges::Changes(DocumentChanges::Navigator)
+                                              | DocumentChanges::NavigatorControls);
     }
     clearViewCache();
     // A brush script stopped during the stroke: its message, once per stroke,
@@ -444,8 +443,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
-    if (keyFollower)
-        keyFollower(true, engine.View());
+    emit heldKeysChanged(true, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();
@@ -463,8 +461,7 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
             mainWindow->panelLinks().updateSnapButton();
     }
     updateToolCursor();
-    if (keyFollower)
-        keyFollower(false, engine.View());
+    emit heldKeysChanged(false, engine.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();

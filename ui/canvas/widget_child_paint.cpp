@@ -8,7 +8,7 @@
 #include "app/debug_log.h"
 #include "app/update_flags.h"
 #include "ui/kit/window_services.h"
-#include "ui/kit/window_links.h"
+#include "ui/kit/document_changes.h"
 #include "engine/brush/brush_info.h"
 #include "engine/brush/current_tool.h"
 #include "engine/document/manga_document.h"
@@ -175,8 +175,7 @@ void WidgetChild::finishViewCommand(int flags)
     if (mainWindow) {
         mainWindow->updatePanels(flags);
         // The navigator's buttons and angle bar show the view's state.
-        if (mainWindow->panelLinks().naviPanelRefresh)
-            mainWindow->panelLinks().naviPanelRefresh();
+        mainWindow->documentChanges().publish(DocumentChanges::NavigatorControls);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
 #include "ui/kit/window_services.h"
-#include "ui/kit/window_links.h"
+#include "ui/kit/document_changes.h"
 #include "engine/brush/tool_settings.h"
 #include "app/update_flags.h"
 #include "engine/document/manga_document.h"
@@ -288,8 +288,8 @@ void DialogFilterNoisePerlin::onValueChanged()
 
 void DialogFilterNoisePerlin::layerPropertiesChanged()
 {
-    if (WindowServices* main = windowServices(); main && main->panelLinks().layerPanelSync)
-        main->panelLinks().layerPanelSync();
+    if (WindowServices* main = windowServices())
+        main->documentChanges().publish(DocumentChanges::LayerProperties);
     // The blend and opacity change the composite, not only the layer's tiles.
     documentWindow->invalidateView();
 }

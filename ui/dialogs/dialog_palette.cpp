@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_palette.h"
 
 #include "ui/dialogs/widget_palette_list.h"
-#include "ui/kit/window_links.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_services.h"
 
 #include "app/interface_utils.h"
@@ -18,8 +18,8 @@ DialogPalette::DialogPalette(const QString& paletteIniPath, QWidget* parent) : Q
     list->editable = false;
     list->entries = PaletteFile(paletteIniPath).read();
     // The palette dock selects the fore colour's swatch again.
-    if (WindowServices* main = windowServices(); main && main->panelLinks().paletteSync)
-        main->panelLinks().paletteSync();
+    if (WindowServices* main = windowServices())
+        main->documentChanges().publish(DocumentChanges::ForeColour);
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(list);

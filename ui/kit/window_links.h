@@ -1,10 +1,10 @@
 #pragma once
-// The places where the main window reaches parts of the program that are
-// built apart from it: the dock panels, the tool and option bars, the file
-// commands and the start-up dialogs. Each part fills in its entries when it
-// is created; an empty entry means the part is not there, and the main window
-// then skips that refresh or step, exactly as it skips a panel it has no
-// pointer to. Application thread only.
+// The commands by which the main window reaches parts of the program that are
+// built apart from it: the tool and option bars, the file commands, the
+// start-up dialogs and two steps of the panels. The panels learn of changes
+// through DocumentChanges, never through this table. Each part fills in its
+// entries when it is created; an empty entry means the part is not there, and
+// the main window then skips that step. Application thread only.
 #include <QString>
 
 #include <functional>
@@ -14,35 +14,8 @@ class DocumentWindow;
 struct WindowLinks {
     using Action = std::function<void()>;
 
-    // --- Layer panel -------------------------------------------------------------
-    Action layerListRepaint;      // the list repaints its rows
-    Action layerListRebuild;      // the rows are rebuilt from the document
-    Action layerListUpdateActive; // the rows follow a new active layer
-    Action layerPanelSync;        // the property bar follows the current layer
-    Action layerBottomUpdate;     // the bottom bar's buttons follow the document
-    Action layerDockUpdate;       // the whole layer dock (a new document)
-    // The list's scroll position: read, and set to a document's stored one.
-    std::function<int()> layerListScroll;
-    std::function<void(int)> setLayerListScroll;
-
-    // --- Navigator -----------------------------------------------------------------
-    Action naviRepaint;       // repaints the miniature
-    Action naviThumbnail;     // re-renders the active document's thumbnail
-    Action naviPanelRefresh;  // the rest of the navigator panel
-    Action naviCheckDirty;    // re-renders the thumbnail when it is stale
-
-    // --- Colour panel -----------------------------------------------------------------
-    Action colorRepaintPickers;
-    Action colorSync;          // follows the current fore colour
-    Action colorRebuildPicker; // rebuilds the picker images
-    Action connectPaletteToColor;
-    Action paletteSync;        // the palette selects the fore colour's swatch
-
-    // --- Brush panels -------------------------------------------------------------------
-    Action brushPreviewUpdate;    // re-renders the preview stroke
-    Action brushPreviewRenderTip; // renders the current brush's tip
-    Action brushControlUpdate;    // size and opacity controls
-    Action brushListRepaint;
+    // --- Colour and brush panels ---------------------------------------------------------
+    Action colorRebuildPicker;       // rebuilds the picker images (start-up)
     Action brushControlCheckTimeout; // applies an option change after a pause
     Action applySelectedBrush;       // the brush list's selection becomes the engine's brush
 

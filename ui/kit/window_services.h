@@ -9,6 +9,7 @@
 #include <vector>
 
 class ConfigFile;
+class DocumentChanges;
 class DocumentWindow;
 class QDropEvent;
 class QMdiArea;
@@ -52,11 +53,14 @@ public:
     // A long operation runs (the busy indicator shows): canvas windows defer
     // their relayout meanwhile.
     virtual bool isProcessing() const = 0;
-    // The refresh and panel steps the window's parts fill in.
+    // The commands the window's parts fill in.
     virtual WindowLinks& panelLinks() = 0;
+    // Where the panels subscribe to the changes of the active document.
+    virtual DocumentChanges& documentChanges() = 0;
 
     // --- Refreshing ---------------------------------------------------------------------
-    // The update dispatcher: each UpdateFlags bit refreshes its panel.
+    // Refreshes the active canvas window as the UpdateFlags bits ask and
+    // publishes their change set (with DocumentChanges::Command) to the panels.
     virtual void updatePanels(int flags) = 0;
     virtual void updateUndoRedoButtons() = 0;
     virtual void updateStatusBar() = 0;

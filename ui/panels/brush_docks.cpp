@@ -11,6 +11,7 @@
 #include "app/app_context.h"
 #include "ui/kit/window_services.h"
 #include "app/settings_folder.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_links.h"
 #include "ui/panels/panel_registry.h"
 
@@ -29,6 +30,18 @@ WindowLinks::Action step(Panel* panel, void (*work)(Panel&))
     };
 }
 
+// Runs `follow` on the panel for every change set that names one of `wanted`;
+// the subscription ends with the panel.
+template <class Panel, class Follow>
+void followBrushChanges(WindowServices& main, Panel* panel, DocumentChanges::Changes wanted, Follow follow)
+{
+    QObject::connect(&main.documentChanges(), &DocumentChanges::changed, panel,
+                     [panel, wanted, follow](DocumentChanges::Changes changes) {
+                         if (changes & wanted)
+                             follow(*panel, changes);
+                     });
+}
+
 } // namespace
 
 QWidget* createBrushDockPanel(WindowServices& main)
@@ -40,7 +53,8 @@ QWidget* createBrushDockPanel(WindowServices& main)
     list.brushListPath = main.settingsPaths().brushIniPath;
     list.brushGroupsPath = main.settingsPaths().brushGroupIniPath;
     panelRegistry().brushPanel = dock;
-    main.panelLinks().brushListRepaint = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.repaintList(); });
+    followBrushChanges(main, &list, DocumentChanges::BrushList,
+                       [](WidgetBrushList& l, DocumentChanges::Changes) { l.repaintList(); });
     main.panelLinks().applySelectedBrush = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.applySelectedBrush(); });
     main.addDropOverlay(dock);
     dock->bottomBar->updatePanel();
@@ -51,7 +65,8 @@ QWidget* createBrushControlDockPanel(WindowServices& main)
 {
     auto* control = new WidgetBrushControl;
     panelRegistry().brushControlPanel = control;
-    main.panelLinks().brushControlUpdate = step<WidgetBrushControl>(control, [](WidgetBrushControl& c) { c.updateControl(); });
+    followBrushChanges(main, control, DocumentChanges::Changes(DocumentChanges::Brush) | DocumentChanges::BrushTip,
+                       [](WidgetBrushControl& c, DocumentChanges::Changes) { c.updateControl(); });
     main.panelLinks().brushControlCheckTimeout =
         step<WidgetBrushControl>(control, [](WidgetBrushControl& c) { c.checkOptionTimeout(); });
     return control;
@@ -61,9 +76,13 @@ QWidget* createBrushPreviewDockPanel(WindowServices& main)
 {
     auto* preview = new WidgetBrushPreview;
     panelRegistry().brushPreviewPanel = preview;
-    main.panelLinks().brushPreviewUpdate = step<WidgetBrushPreview>(preview, [](WidgetBrushPreview& p) { p.updatePreview(); });
-    main.panelLinks().brushPreviewRenderTip =
-        step<WidgetBrushPreview>(preview, [](WidgetBrushPreview& p) { p.renderBrushTip(); });
+    const DocumentChanges::Changes tip = DocumentChanges::Changes(DocumentChanges::BrushTip) | DocumentChanges::BrushList;
+    followBrushChanges(main, preview, tip | DocumentChanges::Brush,
+                       [tip](WidgetBrushPreview& p, DocumentChanges::Changes changes) {
+                           if (changes & tip)
+                               p.renderBrushTip();
+                           p.updatePreview();
+                       });
     return preview;
 }
 

@@ -49,6 +49,8 @@ void connectPanels(const PanelRegistry& panels)
 
     WidgetColor* colour = panels.colorPanel;
     join(colour, &WidgetColor::foreColourChosen, panels.palettePanel, &WidgetPalette::syncPalette);
+    join(panels.palettePanel ? panels.palettePanel->list : nullptr, &WidgetPaletteList::activeColorChanged, colour,
+         &WidgetColor::onColorChanged);
     join(panels.palettePanel, &WidgetPalette::foreColourChanged, colour, &WidgetColor::syncColor);
     join(panels.layerPanel ? panels.layerPanel->list : nullptr, &WidgetLayerList::foreColourChanged, colour,
          &WidgetColor::syncColor);

@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "ui/kit/window_services.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_links.h"
 #include "ui/panels/panel_registry.h"
 
@@ -364,29 +365,17 @@ void WidgetColor::keepInfoWhole()
 void WidgetColor::attachTo(WindowServices& main)
 {
     panelRegistry().colorPanel = this;
-    WindowLinks& links = main.panelLinks();
-    QPointer<WidgetColor> self(this);
-    links.colorSync = [self]() {
-        if (self)
-            self->syncColor();
-    };
-    links.colorRepaintPickers = [self]() {
-        if (self)
-            self->repaintPickers();
-    };
-    links.colorRebuildPicker = [self]() {
+    connect(&main.documentChanges(), &DocumentChanges::changed, this, [this](DocumentChanges::Changes changes) {
+        if (changes & (DocumentChanges::ColourPickers | DocumentChanges::Document))
+            repaintPickers();
+        if (changes & DocumentChanges::ForeColour)
+            syncColor();
+    });
+    const QPointer<WidgetColor> self(this);
+    main.panelLinks().colorRebuildPicker = [self]() {
         if (self)
             self->picker->rebuildPicker();
     };
-    // The start-up step joins the palette to this panel; a joining step
-    // the main window was already given is kept.
-    if (!links.connectPaletteToColor)
-        links.connectPaletteToColor = [self]() {
-            WidgetPalette* palette = panelRegistry().palettePanel;
-            if (self && palette && palette->list)
-                QObject::connect(palette->list, &WidgetPaletteList::activeColorChanged, self.data(),
-                                 &WidgetColor::onColorChanged, Qt::UniqueConnection);
-        };
 }
 
 QWidget* createColorDockPanel(WindowServices& main)

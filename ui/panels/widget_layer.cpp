@@ -1,24 +1,26 @@
 #include "ui/panels/widget_layer.h"
 
+#include "ui/kit/document_changes.h"
 #include "ui/kit/panel_context.h"
 #include "ui/kit/panel_resources.h"
 #include "ui/kit/widget_dnd_info_overlay.h"
-#include "ui/canvas/widget_child.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "ui/kit/window_services.h"
-#include "ui/kit/window_links.h"
 #include "ui/panels/panel_registry.h"
 #include "l10n/uitext.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/view/shape_tool.h"
+#include "engine/view/tool_controller.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -48,20 +50,6 @@ const LayerBottomAction kBottomActions[] = {
     {&WidgetLayerBottom::actionMerge, ":/images/layer_merge.png", 2},
     {&WidgetLayerBottom::actionRemove, ":/images/layer_remove.png", 3},
 };
-
-// The layer list shows a thumbnail hover while Ctrl is held: every key
-// press re-evaluates it, every release ends it.
-void followKeysInLayerList(bool pressed, const vorn::CMangaView* view)
-{
-    WidgetLayer* panel = panelRegistry().layerPanel;
-    if (!panel || !panel->list)
-        return;
-    if (pressed)
-        panel->list->view.RefreshThumbnailHover(view);
-    else
-        panel->list->view.ClearThumbnailHover();
-    panel->list->repaintList();
-}
 
 } // namespace
 
@@ -213,6 +201,10 @@ WidgetLayer::WidgetLayer(QWidget* parent) : QWidget(parent)
     layout->addWidget(panel, 1);
     layout->addWidget(list, 100);
     layout->addWidget(bottom, 1);
+    thumbnailTimer = new QTimer(this);
+    thumbnailTimer->setSingleShot(true);
+    thumbnailTimer->setInterval(kThumbnailSettleMs);
+    connect(thumbnailTimer, &QTimer::timeout, this, &WidgetLayer::refreshStaleThumbnail);
 }
 
 void WidgetLayer::updatePanels()
@@ -257,31 +249,62 @@ void WidgetLayer::leaveEvent(QEvent* event)
 void WidgetLayer::attachTo(WindowServices& main)
 {
     panelRegistry().layerPanel = this;
-    WidgetChild::keyFollower = followKeysInLayerList;
-    // The links outlive nothing: a dock destroyed before the main window
-    // leaves them doing nothing.
-    const QPointer<WidgetLayer> self(this);
-    auto step = [self](void (*work)(WidgetLayer&)) {
-        return [self, work]() {
-            if (self)
-                work(*self);
-        };
-    };
-    WindowLinks& links = main.panelLinks();
-    links.layerListRepaint = step([](WidgetLayer& d) { d.list->repaintList(); });
-    links.layerListRebuild = step([](WidgetLayer& d) { d.list->rebuild(); });
-    links.layerListUpdateActive = step([](WidgetLayer& d) { d.list->updateActiveLayer(); });
-    links.layerPanelSync = step([](WidgetLayer& d) { d.panel->syncFromCurrentLayer(); });
-    links.layerBottomUpdate = step([](WidgetLayer& d) { d.bottom->updatePanel(); });
-    links.layerDockUpdate = step([](WidgetLayer& d) { d.updatePanels(); });
-    links.layerListScroll = [self]() { return self ? self->list->scrollBar->value() : 0; };
-    links.setLayerListScroll = [self](int value) {
-        if (self)
-            self->list->scrollBar->setValue(value);
-    };
+    connect(&main.documentChanges(), &DocumentChanges::changed, this, &WidgetLayer::followChanges);
     main.addDropOverlay(list);
     updatePanels();
     onUiPixelRatioChanged();
+}
+
+void WidgetLayer::followChanges(DocumentChanges::Changes changes)
+{
+    using Change = DocumentChanges::Change;
+    if (changes & Change::Document) {
+        updatePanels();
+        if (const vorn::CMangaDocument* document = documentOf(activeDocumentWindow()))
+            if (list->scrollBar->value() != document->layerPanelScroll)
+                list->scrollBar->setValue(document->layerPanelScroll);
+        return;
+    }
+    if (changes & Change::LayerRows)
+        list->repaintList();
+    if (changes & Change::LayerTree)
+        list->rebuild();
+    if (changes & Change::ActiveLayer)
+        list->updateActiveLayer();
+    if (changes & (Change::ActiveLayer | Change::LayerProperties | Change::Command)) {
+        panel->syncFromCurrentLayer();
+        bottom->updatePanel();
+    }
+    // A stroke publishes many changes: the thumbnails are drawn once the
+    // document has been still for a while, not after every one of them.
+    if (changes & Change::LayerPixels)
+        thumbnailTimer->start();
+}
+
+void WidgetLayer::refreshStaleThumbnail()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    vorn::CMangaDocument* document = documentOf(window);
+    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!layer)
+        return;
+    const vorn::CMangaToolController* tools = toolsOf(window);
+    const bool pointerDown = tools && tools->shapeTools && tools->shapeTools->pointerDown;
+    if (document->documentLock || vorn::GetEngineBusy() || pointerDown) {
+        thumbnailTimer->start();
+        return;
+    }
+    if (layer->TakeThumbnailDirty())
+        list->repaintList();
+}
+
+void WidgetLayer::followHeldKeys(bool pressed, const vorn::CMangaView* view)
+{
+    if (pressed)
+        list->view.RefreshThumbnailHover(view);
+    else
+        list->view.ClearThumbnailHover();
+    list->repaintList();
 }
 
 QWidget* createLayerDockPanel(WindowServices& main)

@@ -4,13 +4,20 @@
 // layers through the main window's layer commands. The main window keeps
 // the dock in the application context, through which the canvas window and
 // the other panels reach the list, the property bar and the bottom bar.
+#include "ui/kit/document_changes.h"
+
 #include <QWidget>
 
 class WindowServices;
 class QAction;
+class QTimer;
 class QToolBar;
 class WidgetLayerList;
 class WidgetLayerPanel;
+
+namespace vorn {
+class CMangaView;
+}
 
 class WidgetLayerBottom : public QWidget {
     Q_OBJECT
@@ -57,9 +64,13 @@ public:
     // document window.
     void updatePanels();
 
-    // Fills the main window's links to this dock and registers it in the
-    // application context; the main window calls it when it makes the dock.
+    // Subscribes the dock to the window's document changes and registers it
+    // in the application context; the main window calls it when it makes
+    // the dock.
     void attachTo(WindowServices& main);
+
+    // How long the document stays still before a stale thumbnail is drawn.
+    static constexpr int kThumbnailSettleMs = 2000;
 
     WidgetLayerPanel* panel = nullptr;
     WidgetLayerList* list = nullptr;
@@ -70,6 +81,16 @@ public:
 
 public slots:
     void onUiPixelRatioChanged();
+    void followChanges(DocumentChanges::Changes changes);
+    // A key went down (true) or up in a canvas window showing `view`: the
+    // thumbnail hover, shown while Ctrl is held, follows.
+    void followHeldKeys(bool pressed, const vorn::CMangaView* view);
+
+private slots:
+    void refreshStaleThumbnail();
+
+private:
+    QTimer* thumbnailTimer = nullptr;
 
 protected:
     void hideEvent(QHideEvent* event) override;

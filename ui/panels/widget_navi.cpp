@@ -1,5 +1,6 @@
 #include "ui/panels/widget_navi.h"
 
+#include "ui/kit/document_changes.h"
 #include "ui/kit/panel_context.h"
 #include "ui/kit/panel_resources.h"
 
@@ -9,7 +10,6 @@
 #include "ui/kit/document_window.h"
 #include "ui/kit/window_services.h"
 #include "app/config_file.h"
-#include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
 #include "ui/panels/panel_registry.h"
 #include "ui/canvas/widget_central.h"
@@ -22,6 +22,7 @@
 #include "engine/support/clock.h"
 #include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
@@ -31,18 +32,25 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// How long the active layer stays untouched before the miniature is drawn
+// again (a vector layer re-renders its preview meanwhile), and the least wait
+// before trying again while the document is busy.
+constexpr int kNaviStillMs = 1000;
+constexpr int kNaviStillVectorMs = 3000;
+constexpr int kNaviRetryMs = 100;
 
 QString naviText(int id)
 {
@@ -369,6 +377,9 @@ WidgetNavi::WidgetNavi(QWidget* parent) : QWidget(parent)
     layout->addWidget(rotation, 1);
     layout->addWidget(main, 100);
     rotation->hide();
+    miniatureTimer = new QTimer(this);
+    miniatureTimer->setSingleShot(true);
+    connect(miniatureTimer, &QTimer::timeout, this, &WidgetNavi::refreshStaleMiniature);
 }
 
 void WidgetNavi::updatePanel()
@@ -425,27 +436,43 @@ void WidgetNavi::leaveEvent(QEvent* event)
 void WidgetNavi::attachTo(WindowServices& mainWindow)
 {
     panelRegistry().naviPanel = this;
-    const QPointer<WidgetNavi> self(this);
-    WindowLinks& links = mainWindow.panelLinks();
-    links.naviRepaint = [self]() {
-        if (self)
-            self->main->repaintView();
-    };
-    links.naviThumbnail = [self]() {
-        if (self)
-            self->main->updateThumbnail(true);
-    };
-    links.naviPanelRefresh = [self]() {
-        if (self)
-            self->updatePanel();
-    };
-    links.naviCheckDirty = [self]() {
-        if (self)
-            self->main->checkDirty();
-    };
+    connect(&mainWindow.documentChanges(), &DocumentChanges::changed, this, &WidgetNavi::followChanges);
     onUiPixelRatioChanged();
     updatePanel();
     updateRotationControl();
+}
+
+void WidgetNavi::followChanges(DocumentChanges::Changes changes)
+{
+    using Change = DocumentChanges::Change;
+    if (changes & (Change::NavigatorImage | Change::Document))
+        main->updateThumbnail(true);
+    else if (changes & Change::Navigator)
+        main->repaintView();
+    if (changes & (Change::NavigatorControls | Change::Document))
+        updatePanel();
+    // Rendering the miniature after every dab of a stroke would slow the
+    // stroke down: it waits until the layer has been still.
+    if ((changes & Change::LayerPixels) && !miniatureTimer->isActive())
+        miniatureTimer->start(kNaviStillMs);
+}
+
+void WidgetNavi::refreshStaleMiniature()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    const vorn::CMangaDocument* document = documentOf(window);
+    const vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
+    if (!layer)
+        return;
+    const vorn::CMangaToolController* tools = toolsOf(window);
+    const bool pointerDown = tools && tools->shapeTools && tools->shapeTools->pointerDown;
+    const int wait = layer->IsVector() ? kNaviStillVectorMs : kNaviStillMs;
+    const int still = static_cast<int>(vorn::ElapsedMs()) - layer->GetModifiedTime();
+    if (document->documentLock || vorn::GetEngineBusy() || pointerDown || still < wait) {
+        miniatureTimer->start(std::max(kNaviRetryMs, wait - still));
+        return;
+    }
+    main->checkDirty();
 }
 
 QWidget* createNavigatorDockPanel(WindowServices& mainWindow)

@@ -9,12 +9,15 @@
 // the background.
 #include "engine/view/navigator_view.h"
 
+#include "ui/kit/document_changes.h"
+
 #include <QWidget>
 
 class WindowServices;
 class QAction;
 class QLabel;
 class QSlider;
+class QTimer;
 class QToolBar;
 class WidgetNaviMain;
 class WidgetNaviPanel;
@@ -102,8 +105,8 @@ public:
     // The angle bar shown exactly while the "show rotation" setting is on.
     void updateRotationControl();
     void onUiPixelRatioChanged();
-    // Fills the main window's links to this dock and registers it in the
-    // application context.
+    // Subscribes the dock to the window's document changes and registers it
+    // in the application context.
     void attachTo(WindowServices& main);
 
     WidgetNaviPanel* panel = nullptr;
@@ -111,6 +114,16 @@ public:
     WidgetNaviRot* rotation = nullptr;
     bool hiddenByUser = false;
     bool ignoreVisibilityEvents = true;
+
+public slots:
+    void followChanges(DocumentChanges::Changes changes);
+
+private slots:
+    // Redraws the miniature once the active layer has been still long enough.
+    void refreshStaleMiniature();
+
+private:
+    QTimer* miniatureTimer = nullptr;
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -5,7 +5,7 @@
 #include "app/app_context.h"
 #include "app/interface_utils.h"
 #include "app/palette_file.h"
-#include "ui/kit/window_links.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_services.h"
 #include "app/settings_folder.h"
 #include "ui/panels/panel_registry.h"
@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -202,11 +201,10 @@ bool WidgetPalette::savePalette() const
 void WidgetPalette::attachTo(WindowServices& main)
 {
     panelRegistry().palettePanel = this;
-    QPointer<WidgetPalette> self(this);
-    main.panelLinks().paletteSync = [self]() {
-        if (self)
-            self->syncPalette();
-    };
+    connect(&main.documentChanges(), &DocumentChanges::changed, this, [this](DocumentChanges::Changes changes) {
+        if (changes & DocumentChanges::ForeColour)
+            syncPalette();
+    });
     setPaletteFile(main.settingsPaths().paletteIniPath);
     loadPalette();
     onUiPixelRatioChanged();

@@ -23,7 +23,6 @@
 
 #include "engine/brush/script_environment.h"
 #include "engine/document/manga_document.h"
-#include "engine/document/manga_layer.h"
 #include "engine/edit/engine_context.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/image/picture_file.h"
@@ -409,16 +408,7 @@ void MainWindow::syncActiveDocument()
             if (*step)
                 (*step)();
         updateStatusBar();
-        for (const WindowLinks::Action* step :
-             {&links.naviThumbnail, &links.layerPanelSync, &links.layerBottomUpdate, &links.layerListRebuild,
-              &links.naviPanelRefresh, &links.colorRepaintPickers})
-            if (*step)
-                (*step)();
-        if (window && window->editor().Document() && links.layerListScroll && links.setLayerListScroll) {
-            const int stored = window->editor().Document()->layerPanelScroll;
-            if (stored != links.layerListScroll())
-                links.setLayerListScroll(stored);
-        }
+        changes.publish(DocumentChanges::Document);
         lastSyncedChild = window;
         for (DocumentWindow* each : documentWindows())
             each->finishTransform(false);
@@ -426,22 +416,6 @@ void MainWindow::syncActiveDocument()
     }
     if (links.applyToolOptionBars)
         links.applyToolOptionBars();
-
-    if (window && window->isReady()) {
-        vorn::CMangaDocument* document = window->editor().Document();
-        vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
-        vorn::CMangaToolController* tools = window->editor().Tools();
-        if (layer && !document->documentLock) {
-            const bool pointerBusy = tools && tools->shapeTools && tools->shapeTools->pointerDown;
-            const int still = static_cast<int>(vorn::ElapsedMs()) - layer->GetModifiedTime();
-            const int naviWait = layer->IsVector() ? 3000 : 1000;
-            if (still > naviWait && !pointerBusy && links.naviCheckDirty)
-                links.naviCheckDirty();
-            if (still > 2000 && layer->IsModified() && !vorn::GetEngineBusy() && !pointerBusy &&
-                layer->TakeThumbnailDirty() && links.layerListRepaint)
-                links.layerListRepaint();
-        }
-    }
     persistLayoutIfChanged();
 }
 
@@ -460,8 +434,6 @@ void MainWindow::startupStep()
     // Without the maker's service there is no advert to show.
     if (!webServiceAddress().isEmpty() && links.showAdvert)
         links.showAdvert();
-    if (links.connectPaletteToColor)
-        links.connectPaletteToColor();
     setTabletPenServiceProperty(winId());
     if (links.colorRebuildPicker)
         links.colorRebuildPicker();

@@ -25,6 +25,7 @@
 //   main_window_canvas_steps.cpp the timers' outline step and edge scroll
 #include "app/config_file.h"
 #include "app/settings_folder.h"
+#include "ui/kit/document_changes.h"
 #include "ui/kit/window_links.h"
 #include "ui/kit/window_services.h"
 
@@ -82,6 +83,8 @@ public:
     Ui_MainWindow* ui = nullptr; // owned; deleted first
     WidgetCentral* central = nullptr;
     WindowLinks links;
+    // The change sets of the active document the panels subscribe to.
+    DocumentChanges changes;
 
     // The canvas window of the active sub-window; null when none is active or
     // its widget is not a canvas window.
@@ -98,6 +101,7 @@ public:
     QMdiArea* documentArea() const override;
     bool isProcessing() const override;
     WindowLinks& panelLinks() override { return links; }
+    DocumentChanges& documentChanges() override { return changes; }
     void transformReleased() override;
     MainOptions& mainOptions() override { return options; }
     const SettingsPaths& settingsPaths() const override { return paths; }

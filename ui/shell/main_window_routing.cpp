@@ -8,6 +8,9 @@
 #include "app/update_flags.h"
 #include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_child.h"
+#include "ui/panels/panel_registry.h"
+#include "ui/panels/widget_layer.h"
 #include "ui_main_window.h"
 
 #include "engine/document/manga_document.h"
@@ -163,9 +166,10 @@ void MainWindow::addDocumentWindow(DocumentWindow* window, const std::wstring& n
     const vorn::CMangaDocument* document = window->editor().Document();
     if (view && document && (view->GetWidth() < document->width || view->GetHeight() < document->height))
         window->zoomToFit();
-    for (const WindowLinks::Action* step : {&links.naviThumbnail, &links.layerDockUpdate, &links.colorRepaintPickers})
-        if (*step)
-            (*step)();
+    if (auto* canvas = qobject_cast<WidgetChild*>(window->widget()))
+        if (WidgetLayer* layers = panelRegistry().layerPanel)
+            connect(canvas, &WidgetChild::heldKeysChanged, layers, &WidgetLayer::followHeldKeys);
+    changes.publish(DocumentChanges::Document);
 }
 
 // --- Update dispatcher -------------------------------------------------------------------
@@ -189,51 +193,16 @@ void MainWindow::updatePanels(int flags)
     }
 
     const std::int64_t start = vorn::ElapsedMs();
-    auto run = [](const WindowLinks::Action& step) {
-        if (step)
-            step();
-    };
-    if (flags & LAYER)
-        run(links.layerListRepaint);
-    if (flags & LAYER_R)
-        run(links.layerListRebuild);
-    if (flags & NAVI)
-        run(links.naviRepaint);
-    if (flags & NAVI_R)
-        run(links.naviThumbnail);
     if (flags & SNAP) {
         if (DocumentWindow* window = currentChild())
             window->requestFullRepaint();
-        run(links.applySnapButton);
+        if (links.applySnapButton)
+            links.applySnapButton();
     }
-    if (flags & COLOR)
-        run(links.colorRepaintPickers);
-    if (flags & COLOR_R)
-        run(links.colorSync);
-    if (flags & MU_LAYERACTIVE) {
-        run(links.layerListUpdateActive);
-        run(links.layerPanelSync);
-        run(links.layerBottomUpdate);
-    }
-    if (flags & BRUSH) {
-        run(links.brushPreviewUpdate);
-        run(links.brushControlUpdate);
-    }
-    if (flags & BRUSHTIP) {
-        run(links.brushPreviewRenderTip);
-        run(links.brushPreviewUpdate);
-        run(links.brushControlUpdate);
-    }
-    if (flags & BRUSHLIST) {
-        run(links.brushPreviewRenderTip);
-        run(links.brushPreviewUpdate);
-        run(links.brushListRepaint);
-    }
-
-    run(links.layerPanelSync);
-    run(links.layerBottomUpdate);
+    changes.publish(DocumentChanges::fromEngineFlags(flags) | DocumentChanges::Command);
     updateUndoRedoButtons();
-    run(links.enableToolOptionBars);
+    if (links.enableToolOptionBars)
+        links.enableToolOptionBars();
 
     const std::int64_t spent = vorn::ElapsedMs() - start;
     if (spent != 0)

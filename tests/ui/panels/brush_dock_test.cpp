@@ -23,6 +23,7 @@
 #include "app/debug_log.h"
 #include "app/settings_folder.h"
 #include "ui/panels/panel_registry.h"
+#include "ui/kit/brush_control_model.h"
 
 #include "engine/brush/brush_types.h"
 #include "engine/brush/current_tool.h"
@@ -36,6 +37,7 @@
 #include "engine/file/native_save_options.h"
 #include "engine/support/clock.h"
 #include "engine/support/held_keys.h"
+#include "engine/support/update_flags.h"
 #include "engine/view/editor.h"
 #include "engine/view/pointer_route_qt.h"
 #include "engine/view/tool_controller.h"
@@ -211,6 +213,37 @@ TEST_F(BrushDockTest, FirstStartBuildsTheBuiltInSetAndWritesIt)
     EXPECT_EQ(tools().CurrentBrush(), &list->brushes[0]);
     EXPECT_EQ(tools().stroke.GetBrush(), &list->brushes[0]);
     EXPECT_EQ(BrushListFile(services->paths.brushIniPath).read().brushes.size(), 35u);
+}
+
+TEST_F(BrushDockTest, ControlsFollowTheBrushChangesTheWindowPublishes)
+{
+    WidgetBrushControl* control = panelRegistry().brushControlPanel;
+    ASSERT_NE(control, nullptr);
+    const struct {
+        int flags;
+        bool follows;
+    } kCases[] = {
+        {0, false},
+        {vorn::UpdateFlags::COLOR | vorn::UpdateFlags::NAVI, false},
+        {vorn::UpdateFlags::BRUSHLIST, false},
+        {vorn::UpdateFlags::BRUSH, true},
+        {vorn::UpdateFlags::BRUSHTIP, true},
+    };
+    double size = 20.0;
+    for (const auto& c : kCases) {
+        control->updateControl();
+        const QString before = control->sizeEdit->text();
+        size += 3.0;
+        list->brushes[0].size = size;
+        services->updatePanels(c.flags);
+        EXPECT_EQ(control->sizeEdit->text(), c.follows ? vorn::BrushSizeText(size) : before) << c.flags;
+    }
+
+    // A brush control gone takes its subscription with it.
+    ASSERT_EQ(panels[1].get(), control);
+    panels.erase(panels.begin() + 1);
+    panelRegistry().brushControlPanel = nullptr;
+    services->updatePanels(vorn::UpdateFlags::BRUSH);
 }
 
 TEST_F(BrushDockTest, RestoreKeepsTheGroupsAndUngroupsEveryBrush)

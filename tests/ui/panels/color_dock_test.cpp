@@ -157,11 +157,10 @@ TEST_F(ColorDockTest, SwatchesSwapOrLeaveTheTransparentColour)
     EXPECT_EQ(info->red->text(), QStringLiteral("255"));
 }
 
-TEST_F(ColorDockTest, WindowLinksSyncAndSwitchTheWheel)
+TEST_F(ColorDockTest, PublishedForeColourSyncsAndTheWheelSwitches)
 {
-    ASSERT_TRUE(static_cast<bool>(services->links.colorSync));
     tools().SetForeColor(0xff40c080u);
-    services->links.colorSync();
+    services->changes.publish(DocumentChanges::ForeColour);
     EXPECT_EQ(dock->info->green->text(), QStringLiteral("192"));
     const vorn::TBpp32 located = dock->picker->model.GetSelectedColor();
 
@@ -171,7 +170,7 @@ TEST_F(ColorDockTest, WindowLinksSyncAndSwitchTheWheel)
     dock->setPickerType(vorn::CColorPickerModel::kTypeBar);
     EXPECT_EQ(dock->picker->model.GetSelectedColor(), located);
     services->links.colorRebuildPicker();
-    services->links.colorRepaintPickers();
+    services->changes.publish(DocumentChanges::ColourPickers);
     EXPECT_EQ(tools().ForeColor(), 0xff40c080u);
 }
 

@@ -1,7 +1,7 @@
 // The layer, colour and brush docks built over a stand-in for the main
-// window: each fills in the links the window refreshes it through, enters
-// the panel registry, and hands its commands to the window it was given;
-// joined, the colour panels follow each other's changes of the fore colour.
+// window: each subscribes to the window's change sets, enters the panel
+// registry, and hands its commands to the window it was given; joined, the
+// colour panels follow each other's changes of the fore colour.
 #include "layer_tree_fixture.h"
 #include "support/fake_window_services.h"
 
@@ -58,12 +58,7 @@ TEST_F(DocksWithFakeWindowTest, LayerDockHandsItsButtonsToTheWindow)
     std::unique_ptr<WidgetLayer> dock(static_cast<WidgetLayer*>(createLayerDockPanel(*fake)));
     EXPECT_EQ(panelRegistry().layerPanel, dock.get());
     EXPECT_EQ(fake->dropOverlays, 1);
-    for (const WindowLinks::Action* link :
-         {&fake->links.layerListRepaint, &fake->links.layerListRebuild, &fake->links.layerListUpdateActive,
-          &fake->links.layerPanelSync, &fake->links.layerBottomUpdate, &fake->links.layerDockUpdate})
-        ASSERT_TRUE(static_cast<bool>(*link));
-    fake->links.layerListRebuild();
-    fake->links.layerPanelSync();
+    fake->changes.publish(DocumentChanges::Changes(DocumentChanges::LayerTree) | DocumentChanges::LayerProperties);
 
     const struct {
         QAction* WidgetLayerBottom::*action;
@@ -87,24 +82,21 @@ TEST_F(DocksWithFakeWindowTest, LayerDockHandsItsButtonsToTheWindow)
     // The window's commands change the document, not the dock.
     EXPECT_EQ(document.engine.Document()->LayerCount(), paneltest::kTreeLayers);
 
-    // Gone with the dock: the links do nothing afterwards.
+    // Gone with the dock: its subscription ends with it.
     dock.reset();
-    fake->links.layerListRebuild();
-    EXPECT_EQ(fake->links.layerListScroll(), 0);
+    fake->changes.publish(DocumentChanges::Changes(DocumentChanges::LayerTree) | DocumentChanges::Document);
 }
 
-TEST_F(DocksWithFakeWindowTest, ColourDockFollowsTheForeColourThroughItsLink)
+TEST_F(DocksWithFakeWindowTest, ColourDockFollowsThePublishedForeColour)
 {
     vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
     const vorn::TBpp32 saved = tools.ForeColor();
     std::unique_ptr<WidgetColor> dock(static_cast<WidgetColor*>(createColorDockPanel(*fake)));
     EXPECT_EQ(panelRegistry().colorPanel, dock.get());
-    ASSERT_TRUE(static_cast<bool>(fake->links.colorSync));
-    ASSERT_TRUE(static_cast<bool>(fake->links.colorRepaintPickers));
     ASSERT_TRUE(static_cast<bool>(fake->links.colorRebuildPicker));
 
     tools.SetForeColor(0xff40c080u);
-    fake->links.colorSync();
+    fake->changes.publish(DocumentChanges::ForeColour);
     EXPECT_EQ(dock->info->red->text(), QStringLiteral("64"));
     EXPECT_EQ(dock->info->green->text(), QStringLiteral("192"));
     EXPECT_EQ(dock->info->blue->text(), QStringLiteral("128"));
@@ -125,10 +117,7 @@ TEST_F(DocksWithFakeWindowTest, BrushDocksTakeTheWindowsSizesAndFillTheirLinks)
     EXPECT_EQ(panelRegistry().brushSizePanel, size.get());
     EXPECT_EQ(static_cast<WidgetBrushSize*>(size.get())->sizes, &fake->brushSizes);
     EXPECT_EQ(fake->dropOverlays, 1);
-    for (const WindowLinks::Action* link :
-         {&fake->links.brushListRepaint, &fake->links.applySelectedBrush, &fake->links.brushControlUpdate,
-          &fake->links.brushControlCheckTimeout, &fake->links.brushPreviewUpdate,
-          &fake->links.brushPreviewRenderTip})
+    for (const WindowLinks::Action* link : {&fake->links.applySelectedBrush, &fake->links.brushControlCheckTimeout})
         EXPECT_TRUE(static_cast<bool>(*link));
 }
 

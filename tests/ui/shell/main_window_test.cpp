@@ -387,47 +387,42 @@ TEST_F(MainWindowTest, LayerCommands_ChangeTheDocumentAsOneStepEach)
 
 // --- Update dispatcher ------------------------------------------------------------------
 
-TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
+TEST_F(MainWindowTest, Dispatcher_FlagsBecomeOneChangeSetForThePanelsAndTheLog)
 {
+    using C = DocumentChanges::Change;
+    using Changes = DocumentChanges::Changes;
     MainWindow window;
     QStringList calls;
+    std::vector<Changes> published;
+    QObject::connect(&window.changes, &DocumentChanges::changed, &window,
+                     [&published](Changes changes) { published.push_back(changes); });
     auto record = [&calls](const char* name) { return [&calls, name] { calls << QLatin1String(name); }; };
     WindowLinks& links = window.links;
-    links.layerListRepaint = record("layerListRepaint");
-    links.layerListRebuild = record("layerListRebuild");
-    links.layerListUpdateActive = record("layerListUpdateActive");
-    links.layerPanelSync = record("layerPanelSync");
-    links.layerBottomUpdate = record("layerBottomUpdate");
-    links.naviRepaint = record("naviRepaint");
-    links.naviThumbnail = record("naviThumbnail");
-    links.colorRepaintPickers = record("colorRepaintPickers");
-    links.colorSync = record("colorSync");
-    links.brushPreviewUpdate = record("brushPreviewUpdate");
-    links.brushPreviewRenderTip = record("brushPreviewRenderTip");
-    links.brushControlUpdate = record("brushControlUpdate");
-    links.brushListRepaint = record("brushListRepaint");
     links.applySnapButton = record("applySnapButton");
     links.enableToolOptionBars = record("enableToolOptionBars");
-    const QStringList always = {"layerPanelSync", "layerBottomUpdate", "enableToolOptionBars"};
 
     const struct {
         int flags;
-        QStringList panels;
+        Changes changes;
+        QStringList steps;
     } kCases[] = {
-        {0, {}},
-        {0x121, {"layerListRepaint", "naviThumbnail"}},
-        {0x820, {"layerListRebuild", "naviThumbnail"}},
-        {0x14, {"naviRepaint", "brushPreviewUpdate", "brushControlUpdate"}},
-        {0x40, {"applySnapButton"}},
-        {0x1008, {"colorRepaintPickers", "colorSync"}},
-        {0x100000, {"layerListUpdateActive", "layerPanelSync", "layerBottomUpdate"}},
-        {0x800000, {"brushPreviewRenderTip", "brushPreviewUpdate", "brushControlUpdate"}},
-        {0x400, {"brushPreviewRenderTip", "brushPreviewUpdate", "brushListRepaint"}},
+        {0, {}, {}},
+        {0x121, Changes(C::LayerRows) | C::LayerPixels | C::NavigatorImage, {}},
+        {0x820, Changes(C::LayerTree) | C::LayerPixels | C::NavigatorImage, {}},
+        {0x14, Changes(C::Navigator) | C::LayerPixels | C::Brush, {}},
+        {0x40, {}, {"applySnapButton"}},
+        {0x1008, Changes(C::ColourPickers) | C::ForeColour, {}},
+        {0x100000, Changes(C::ActiveLayer), {}},
+        {0x800000, Changes(C::BrushTip), {}},
+        {0x400, Changes(C::BrushList), {}},
     };
     for (const auto& c : kCases) {
         calls.clear();
+        published.clear();
         window.updatePanels(c.flags);
-        EXPECT_EQ(calls, c.panels + always) << c.flags;
+        ASSERT_EQ(published.size(), 1u) << c.flags;
+        EXPECT_EQ(published[0], c.changes | C::Command) << c.flags;
+        EXPECT_EQ(calls, c.steps + QStringList{"enableToolOptionBars"}) << c.flags;
     }
 
     FakeDocumentWindow* document = openDocument(window, 2);
@@ -444,30 +439,29 @@ TEST_F(MainWindowTest, Dispatcher_FlagsReachExactlyTheirPanelsAndTheLog)
     EXPECT_EQ(document->calls, QStringList({"repaintDirtyArea", "updateLayout", "requestFullRepaint"}));
     DebugLog::instance().setLogging(false);
 
-    // Every flag at once refreshes every panel and the document window.
-    QStringList every = {"layerListRepaint",  "layerListRebuild",      "layerListUpdateActive", "layerPanelSync",
-                         "layerBottomUpdate", "naviRepaint",           "naviThumbnail",         "colorRepaintPickers",
-                         "colorSync",         "brushPreviewUpdate",    "brushPreviewRenderTip", "brushControlUpdate",
-                         "brushListRepaint",  "applySnapButton",       "enableToolOptionBars"};
-    every.sort();
+    // Every flag at once names every change the engine can announce, and
+    // refreshes the document window.
+    const Changes every = Changes(C::LayerRows) | C::LayerTree | C::ActiveLayer | C::LayerPixels | C::Navigator
+                          | C::NavigatorImage | C::ColourPickers | C::ForeColour | C::Brush | C::BrushTip
+                          | C::BrushList | C::Command;
     calls.clear();
+    published.clear();
     document->calls.clear();
     window.updatePanels(0xffffffff);
-    QStringList reached = calls;
-    reached.removeDuplicates();
-    reached.sort();
-    EXPECT_EQ(reached, every);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0], every);
+    EXPECT_EQ(calls, QStringList({"applySnapButton", "enableToolOptionBars"}));
     EXPECT_TRUE(document->calls.contains(QStringLiteral("updateLayout"))) << document->calls.join(' ').toStdString();
     EXPECT_TRUE(document->calls.contains(QStringLiteral("requestFullRepaint")));
 
-    // Panels not built yet are skipped; the document window is still refreshed.
+    // Bars not built yet are skipped; the document window is still refreshed.
     window.links = WindowLinks();
     calls.clear();
-    const QStringList withPanels = document->calls;
+    const QStringList withBars = document->calls;
     document->calls.clear();
     window.updatePanels(0xffffffff);
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(document->calls, withPanels);
+    EXPECT_EQ(document->calls, withBars);
 }
 
 // --- Tools ---------------------------------------------------------------------------------
@@ -642,9 +636,9 @@ TEST_F(MainWindowTest, Startup_TimersStartAtTheFirstShowAndTheStepRunsOnce)
     MainWindow window;
     EXPECT_EQ(window.syncTimerId, 0);
     int advert = 0;
-    int palette = 0;
+    int rebuilt = 0;
     window.links.showAdvert = [&advert] { ++advert; };
-    window.links.connectPaletteToColor = [&palette] { ++palette; };
+    window.links.colorRebuildPicker = [&rebuilt] { ++rebuilt; };
     const QString marker = window.paths.abortMarkerPath;
     EXPECT_TRUE(QFileInfo::exists(marker));
     window.show();
@@ -656,7 +650,7 @@ TEST_F(MainWindowTest, Startup_TimersStartAtTheFirstShowAndTheStepRunsOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.startupTimerId == 0; }, 5000));
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(advert, 0) << "no service address: no advert";
-    EXPECT_EQ(palette, 1);
+    EXPECT_EQ(rebuilt, 1);
     EXPECT_EQ(opened, 0);
     window.hide();
 
@@ -670,7 +664,9 @@ TEST_F(MainWindowTest, Startup_TheFirstSyncTickRefreshesThePanelsWithoutADocumen
 {
     MainWindow window;
     int thumbnails = 0;
-    window.links.naviThumbnail = [&thumbnails] { ++thumbnails; };
+    QObject::connect(&window.changes, &DocumentChanges::changed, &window, [&thumbnails](DocumentChanges::Changes c) {
+        thumbnails += (c & DocumentChanges::Document) ? 1 : 0;
+    });
     window.syncActiveDocument();
     window.syncActiveDocument();
     EXPECT_EQ(thumbnails, 1);

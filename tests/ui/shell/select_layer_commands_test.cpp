@@ -446,7 +446,8 @@ TEST_F(SelectLayerCommandsTest, Layer_AddMaskOnAFullTableAddsNothingButStillRefr
         ASSERT_NE(doc->AddLayer32(&index, false), nullptr);
     }
     int rebuilt = 0;
-    window->links.layerListRebuild = [&rebuilt] { ++rebuilt; };
+    QObject::connect(&window->changes, &DocumentChanges::changed, window.get(),
+                     [&rebuilt](DocumentChanges::Changes c) { rebuilt += (c & DocumentChanges::LayerTree) ? 1 : 0; });
     const int changes = history().changeCounter;
     window->ui->action_LayerAddMask->trigger();
     EXPECT_EQ(doc->LayerCount(), vorn::kMaxLayerCount);
