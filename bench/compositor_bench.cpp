@@ -17,6 +17,9 @@
 // the same bytes (every raster layer's pixels once). BM_CompositeVersusVips
 // times libvips in process on the same pixels.
 //
+// BM_CompositeChunkShapes/<n>: the same page on one thread by the shape of
+// the piece each layer walk blends into, beside the memcpy floor.
+//
 // BM_CompositeTreeWalk/<n>/<one group>: n small layers on a 128 x 128 page,
 // a third of them clipped onto the layer below, or all but the bottom one
 // clipped onto it; only the bottom layer holds a pixel, so this is the cost
@@ -33,6 +36,7 @@
 #include "engine/document/composite_items.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/image/image_band.h"
 #include "engine/support/parallel.h"
 #include "engine/support/parallel_indices.h"
 
@@ -281,6 +285,74 @@ BENCHMARK(BM_CompositeFullLayers)
     ->Args({30, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// --- Chunk shapes on one thread -------------------------------------------------
+
+// The full page of BM_CompositeFullLayers on one thread, by the shape of
+// the piece of the page each layer walk blends into: the chunks of
+// CompositeAll (512 x 128, copied into the page), the same chunks walked
+// in strips of 64, 32 or 16 rows (a destination small enough for the
+// first-level cache, at the price of more walks), and the 512 x 128 chunks
+// left in the scratch (the page never written: the cost of the page's own
+// write). Rounds interleaved (each shape once per round), median of 5 of
+// the thread's CPU time, which a loaded machine inflates less than the
+// wall time; floor_ms is the one-thread memcpy of every raster layer's
+// bytes, timed in the same process.
+const int kChunkShapeRows[] = {128, 64, 32, 16, 128};
+const char* const kChunkShapeNames[] = {"rows128_ms", "rows64_ms", "rows32_ms", "rows16_ms", "no_page_write_ms"};
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, const TCompositeOptions& options,
+                       int stripRows, bool writePage)
+{
+    const int strips = kCompositeBandRows / stripRows;
+    for (int b = 0; kCompositeBandRows * b < target.height; ++b) {
+        for (int x = 0; x < target.width; x += kCompositeItemColumns) {
+            for (int k = 0; k < strips; ++k) {
+                CImageBand strip(chunk, k * stripRows, stripRows);
+                doc.compositor->Composite(strip, options, b * strips + k, -x, -1);
+            }
+            if (writePage)
+                (void)target.Copy(x, kCompositeBandRows * b, chunk);
+        }
+    }
+}
+
+void BM_CompositeChunkShapes(benchmark::State& state)
+{
+    TFullPage page = MakeFullPage(static_cast<int>(state.range(0)));
+    CMangaDocument& doc = *page.doc;
+    TCompositeOptions options;
+    CImage32 target(kW, kH);
+    target.Fill(0);
+    CImage32 chunk(kCompositeItemColumns, kCompositeItemRows);
+    constexpr int kShapes = static_cast<int>(sizeof kChunkShapeRows / sizeof kChunkShapeRows[0]);
+    std::vector<std::vector<double>> ms(kShapes);
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            for (int shape = 0; shape < kShapes; ++shape) {
+                const double start = ThreadCpuMs();
+                CompositeInStrips(doc, target, chunk, options, kChunkShapeRows[shape], shape + 1 < kShapes);
+                benchmark::DoNotOptimize(target.Data());
+                ms[static_cast<std::size_t>(shape)].push_back(ThreadCpuMs() - start);
+            }
+        }
+    }
+    for (int shape = 0; shape < kShapes; ++shape)
+        state.counters[kChunkShapeNames[shape]] = Median(ms[static_cast<std::size_t>(shape)]);
+    const double floor = MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4) * 1e3;
+    state.counters["floor_ms"] = floor;
+    state.counters["rows128_x_floor"] = Median(ms[0]) / floor;
+    state.SetLabel(std::to_string(state.range(0)) + " layers (" + std::to_string(page.rasterLayers)
+                   + " raster), one thread, chunk shapes interleaved");
+}
+BENCHMARK(BM_CompositeChunkShapes)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --- Work split of the all-cores composite ------------------------------------------
 

@@ -13,11 +13,15 @@ namespace {
 
 using namespace over_rows;
 
+// Div255 of every 16-bit lane holding at most 65025: floor((x + 1) * 257 /
+// 65536) is floor((y + floor(y / 256)) / 256) for y = x + 1, in one
+// high-half multiply instead of two shifts and an add.
 template <class H>
 VORN_PIXEL_INLINE H Div255Halves(H x)
 {
-    const H y = x + 1;
-    return (y + (y >> 8)) >> 8;
+    constexpr int kLanes = static_cast<int>(sizeof(H) / sizeof(std::uint32_t));
+    using U = typename TLanes<kLanes>::U;
+    return reinterpret_cast<H>(TLaneOps<kLanes>::MulHi257(reinterpret_cast<U>(x + 1)));
 }
 
 // The blended colour of each lane (its alpha byte is of no use) from the
