@@ -299,7 +299,8 @@ double CpuSeconds()
 // Our save or open alone, round after round, for profiling (perf record)
 // and for a first look without the peer's minutes; the peer's figures come
 // from BM_KvxPageVersusVips. cpu_ms is the process's CPU time of a round
-// (every thread), which a loaded machine inflates less than the wall time.
+// (every thread), which a loaded machine inflates less than the wall time;
+// faults_k the minor page faults of a round, first_ alone the first round.
 void BM_KvxPageOurs(benchmark::State& state)
 {
     const bool open = state.range(0) != 0;
@@ -308,9 +309,10 @@ void BM_KvxPageOurs(benchmark::State& state)
         state.SkipWithError("page could not be built or saved");
         return;
     }
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, faults;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
+            const long faultsBefore = MinorFaults();
             const double before = CpuSeconds();
             const double a = Seconds([&] {
                 if (!open)
@@ -325,6 +327,7 @@ void BM_KvxPageOurs(benchmark::State& state)
                 return;
             }
             cpu.push_back(CpuSeconds() - before);
+            faults.push_back(static_cast<double>(MinorFaults() - faultsBefore));
             wall.push_back(a);
         }
     }
@@ -332,6 +335,9 @@ void BM_KvxPageOurs(benchmark::State& state)
     state.counters["first_ms"] = wall.front() * 1e3;
     state.counters["max_ms"] = *std::max_element(wall.begin(), wall.end()) * 1e3;
     state.counters["cpu_ms"] = Median(cpu) * 1e3;
+    state.counters["first_cpu_ms"] = cpu.front() * 1e3;
+    state.counters["faults_k"] = Median(faults) / 1e3;
+    state.counters["first_faults_k"] = faults.front() / 1e3;
     state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + (open ? "open" : "save") +
                    ", all cores, ours alone");
