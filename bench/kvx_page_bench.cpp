@@ -288,4 +288,60 @@ void BM_KvxPageVersusVips(benchmark::State& state)
 }
 BENCHMARK(BM_KvxPageVersusVips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Our save or open alone, round after round, for profiling (perf record)
+// and for a first look without the peer's minutes; the peer's figures come
+// from BM_KvxPageVersusVips. cpu_ms is the process's CPU time of a round
+// (every thread), which a loaded machine inflates less than the wall time;
+// faults_k the minor page faults of a round, first_ alone the first round.
+void BM_KvxPageOurs(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    TPage& page = Page();
+    if (!page.doc || (open && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))) {
+        state.SkipWithError("page could not be built or saved");
+        return;
+    }
+    std::vector<double> wall, cpu, faults;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const long faultsBefore = MinorFaults();
+            const double before = CpuSeconds();
+            const double a = Seconds([&] {
+                if (!open)
+                    return vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions());
+                vorn::CMangaDocument back(nullptr, nullptr);
+                vorn::TKvxReadInfo info;
+                return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) &&
+                       back.LayerCount() == kPageLayers;
+            });
+            if (a < 0) {
+                state.SkipWithError("our run failed");
+                return;
+            }
+            cpu.push_back(CpuSeconds() - before);
+            faults.push_back(static_cast<double>(MinorFaults() - faultsBefore));
+            wall.push_back(a);
+        }
+    }
+    state.counters["ours_ms"] = Median(wall) * 1e3;
+    state.counters["first_ms"] = wall.front() * 1e3;
+    state.counters["max_ms"] = *std::max_element(wall.begin(), wall.end()) * 1e3;
+    state.counters["cpu_ms"] = Median(cpu) * 1e3;
+    state.counters["first_cpu_ms"] = cpu.front() * 1e3;
+    state.counters["faults_k"] = Median(faults) / 1e3;
+    state.counters["first_faults_k"] = faults.front() / 1e3;
+    state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
+    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + (open ? "open" : "save") +
+                   ", all cores, ours alone");
+}
+BENCHMARK(BM_KvxPageOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace kvx_page_bench

@@ -50,14 +50,22 @@ std::uint8_t* TileBlock(T& tile)
 // Tiles are made into zlib streams and read back by libdeflate: streams
 // every zlib reader takes, made several times faster than zlib makes them.
 // Its level 6 gives shorter streams than zlib's default level where a tile
-// compresses well, but about 1 % longer ones for grainy paint; a tile that
-// stays above an eighth of its size is therefore made at level 8 too and
-// the shorter stream kept, which over a painted page came out shorter than
-// zlib's and still several times faster. Each worker keeps its own compressors
-// and decompressor.
+// compresses well, but about 1 % longer ones for grainy paint, where level
+// 8 is as short as zlib's or shorter. On such paint level 8 costs two to
+// three times level 6, and making both to keep the shorter saved less than
+// a tenth of a percent of a painted page, so each tile is made once, at the
+// level a glance at it calls for: a slice of its rows made at the fastest
+// level tells grainy paint from smooth. A tile taken for smooth whose
+// level-6 stream still stays above an eighth of its size is made at level 8
+// too and the shorter kept, so grain the glance missed still gets the
+// denser stream. Each worker keeps its own compressors and decompressor.
 constexpr int kTileDeflateLevel = 6;
 constexpr int kGrainyTileDeflateLevel = 8;
 constexpr int kGrainyTileShare = 8;
+constexpr int kGlanceLevel = 1;
+// Every eighth row of the tile, starting in the middle of the first eight,
+// so paint that covers only part of a tile is seen wherever it lies.
+constexpr int kGlanceRowStep = 8;
 
 class CDeflateWorker {
 public:
@@ -65,43 +73,41 @@ public:
     CDeflateWorker(const CDeflateWorker&) = delete;
     CDeflateWorker& operator=(const CDeflateWorker&) = delete;
     CDeflateWorker(CDeflateWorker&& other) noexcept
-        : fast_(other.fast_), dense_(other.dense_), decompressor_(other.decompressor_),
-          second_(std::move(other.second_))
+        : fast_(other.fast_), dense_(other.dense_), glance_(other.glance_), decompressor_(other.decompressor_),
+          second_(std::move(other.second_)), slice_(std::move(other.slice_))
     {
         other.fast_ = nullptr;
         other.dense_ = nullptr;
+        other.glance_ = nullptr;
         other.decompressor_ = nullptr;
     }
     ~CDeflateWorker()
     {
         libdeflate_free_compressor(fast_);
         libdeflate_free_compressor(dense_);
+        libdeflate_free_compressor(glance_);
         libdeflate_free_decompressor(decompressor_);
     }
 
     // The stream's length, or -1 when it does not fit capacity bytes or no
-    // compressor can be had.
-    int Compress(const std::uint8_t* raw, int length, std::uint8_t* out, int capacity)
+    // compressor can be had. length is a whole tile of rowBytes-byte rows.
+    int Compress(const std::uint8_t* raw, int length, int rowBytes, std::uint8_t* out, int capacity)
     {
-        if (!fast_)
-            fast_ = libdeflate_alloc_compressor(kTileDeflateLevel);
-        if (!fast_)
-            return -1;
         const auto size = static_cast<std::size_t>(length);
         const auto room = static_cast<std::size_t>(capacity);
-        std::size_t n = libdeflate_zlib_compress(fast_, raw, size, out, room);
-        if (n == 0 || n > size / kGrainyTileShare) {
-            if (!dense_)
-                dense_ = libdeflate_alloc_compressor(kGrainyTileDeflateLevel);
-            if (second_.size() < room)
-                second_.resize(room);
-            const std::size_t m = dense_ ? libdeflate_zlib_compress(dense_, raw, size, second_.data(), room) : 0;
-            if (m != 0 && (n == 0 || m < n)) {
-                std::memcpy(out, second_.data(), m);
-                n = m;
-            }
+        if (LooksGrainy(raw, length, rowBytes))
+            return Deflate(dense_, kGrainyTileDeflateLevel, raw, size, out, room);
+        const int n = Deflate(fast_, kTileDeflateLevel, raw, size, out, room);
+        if (n > 0 && static_cast<std::size_t>(n) <= size / kGrainyTileShare)
+            return n;
+        if (second_.size() < room)
+            second_.resize(room);
+        const int m = Deflate(dense_, kGrainyTileDeflateLevel, raw, size, second_.data(), room);
+        if (m > 0 && (n < 0 || m < n)) {
+            std::memcpy(out, second_.data(), static_cast<std::size_t>(m));
+            return m;
         }
-        return n == 0 ? -1 : static_cast<int>(n);
+        return n;
     }
 
     // Inflates one complete stream (bytes after its end ignored) into out:
@@ -121,10 +127,46 @@ public:
     }
 
 private:
+    // The stream made at a level by the compressor kept in slot (made on
+    // first use), or -1.
+    static int Deflate(libdeflate_compressor*& slot, int level, const std::uint8_t* raw, std::size_t size,
+                       std::uint8_t* out, std::size_t room)
+    {
+        if (!slot)
+            slot = libdeflate_alloc_compressor(level);
+        const std::size_t n = slot ? libdeflate_zlib_compress(slot, raw, size, out, room) : 0;
+        return n == 0 ? -1 : static_cast<int>(n);
+    }
+
+    // True when the glance's slice stays above an eighth of its size at the
+    // fastest level; a tile too small to slice, or a slice that cannot be
+    // made, is taken for smooth.
+    bool LooksGrainy(const std::uint8_t* raw, int length, int rowBytes)
+    {
+        const int rows = rowBytes > 0 ? length / rowBytes : 0;
+        if (rows < kGlanceRowStep)
+            return false;
+        const auto row = static_cast<std::size_t>(rowBytes);
+        const std::size_t sliceBytes = static_cast<std::size_t>(rows / kGlanceRowStep) * row;
+        // Room for the stream of any slice, so a slice that does not shrink
+        // at all still gets its length.
+        const std::size_t room = sliceBytes + sliceBytes / 2 + 1024;
+        if (slice_.size() < sliceBytes + room)
+            slice_.resize(sliceBytes + room);
+        std::uint8_t* to = slice_.data();
+        for (int y = kGlanceRowStep / 2; y < rows; y += kGlanceRowStep, to += row)
+            std::memcpy(to, raw + static_cast<std::size_t>(y) * row, row);
+        const int n = Deflate(glance_, kGlanceLevel, slice_.data(), sliceBytes, slice_.data() + sliceBytes, room);
+        return n > 0 && static_cast<std::size_t>(n) > sliceBytes / kGrainyTileShare;
+    }
+
     libdeflate_compressor* fast_ = nullptr;
     libdeflate_compressor* dense_ = nullptr;
+    libdeflate_compressor* glance_ = nullptr;
     libdeflate_decompressor* decompressor_ = nullptr;
     std::vector<std::uint8_t> second_;
+    // The glance's rows, then room for its stream.
+    std::vector<std::uint8_t> slice_;
 };
 
 // Tiles are compressed and decompressed on every core (every tile is its
@@ -189,7 +231,8 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
         if (!raw)
             return;
         if (zlib) {
-            length = deflaters[static_cast<std::size_t>(worker)].Compress(raw, kBytes, out, kCapacity);
+            length = deflaters[static_cast<std::size_t>(worker)].Compress(raw, kBytes, kBytes / kTileSize, out,
+                                                                          kCapacity);
             return;
         }
         std::size_t packedLength = 0;
