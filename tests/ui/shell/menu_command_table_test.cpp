@@ -39,11 +39,16 @@ QMenu* menuOf(MainWindow& window, MainWindow::MenuHandler handler)
         MainWindow::MenuHandler handler;
         QMenu* Ui_MainWindow::*menu;
     } kMenus[] = {
-        {&MainWindow::onFileMenu, &Ui_MainWindow::menu_File},     {&MainWindow::onEditMenu, &Ui_MainWindow::menu_Edit},
-        {&MainWindow::onLayerMenu, &Ui_MainWindow::menu_Layer},   {&MainWindow::onFilterMenu, &Ui_MainWindow::menu_Filter},
-        {&MainWindow::onSelectMenu, &Ui_MainWindow::menu_Select}, {&MainWindow::onSnapMenu, &Ui_MainWindow::menu_Snap},
-        {&MainWindow::onColorMenu, &Ui_MainWindow::menu_Color},   {&MainWindow::onToolMenu, &Ui_MainWindow::menu_Tool},
-        {&MainWindow::onViewMenu, &Ui_MainWindow::menu_View},     {&MainWindow::onWindowMenu, &Ui_MainWindow::menu_Window},
+        {&MainWindow::onFileMenu, &Ui_MainWindow::menu_File},
+        {&MainWindow::onEditMenu, &Ui_MainWindow::menu_Edit},
+        {&MainWindow::onLayerMenu, &Ui_MainWindow::menu_Layer},
+        {&MainWindow::onFilterMenu, &Ui_MainWindow::menu_Filter},
+        {&MainWindow::onSelectMenu, &Ui_MainWindow::menu_Select},
+        {&MainWindow::onSnapMenu, &Ui_MainWindow::menu_Snap},
+        {&MainWindow::onColorMenu, &Ui_MainWindow::menu_Color},
+        {&MainWindow::onToolMenu, &Ui_MainWindow::menu_Tool},
+        {&MainWindow::onViewMenu, &Ui_MainWindow::menu_View},
+        {&MainWindow::onWindowMenu, &Ui_MainWindow::menu_Window},
         {&MainWindow::onHelpMenu, &Ui_MainWindow::menu_Help},
     };
     for (const auto& row : kMenus)
@@ -138,12 +143,14 @@ TEST_F(MenuCommandTableTest, EveryRowIsItsOwnActionConnectedOnce)
 
 TEST_F(MenuCommandTableTest, EachMenuShowsItsRowsRuleForTheActiveDocument)
 {
+    // Answers: document, view, selection, room, editable raster, deep, colour,
+    // colour unselected, flippable, alignable.
     const StateCase kCases[] = {
         {"no document", -1, false, false, {false, false, false, false, false, false, false, false, false, false}},
         {"32-bit layer", 2, false, false, {true, true, false, true, true, true, true, true, true, true}},
         {"32-bit layer and a selection", 2, false, true, {true, true, true, true, true, true, true, false, true, true}},
         {"locked 8-bit layer", 1, true, false, {true, true, false, true, false, false, false, false, true, false}},
-        {"1-bit layer and a selection", 0, false, true, {true, true, true, true, true, false, false, false, true, true}},
+        {"1-bit layer, selection", 0, false, true, {true, true, true, true, true, false, false, false, true, true}},
     };
     for (const StateCase& c : kCases) {
         SCOPED_TRACE(c.name);
