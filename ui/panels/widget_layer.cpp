@@ -103,30 +103,39 @@ void WidgetLayerBottom::setExtraActionsVisible(bool visible)
     actionAdd1->setVisible(visible);
 }
 
+void WidgetLayerBottom::setCommandAction(QAction* WidgetLayerBottom::*button, QAction* command)
+{
+    commands.insert(this->*button, command);
+}
+
+void WidgetLayerBottom::triggerCommand(QAction* button)
+{
+    if (QAction* command = commands.value(button))
+        command->trigger();
+}
+
 void WidgetLayerBottom::onAdd()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddColour);
+    triggerCommand(actionAdd);
 }
 
 void WidgetLayerBottom::onAddFolder()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddFolder);
+    triggerCommand(actionAddFolder);
 }
 
 void WidgetLayerBottom::onAdd8()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddGray);
+    triggerCommand(actionAdd8);
 }
 
 void WidgetLayerBottom::onAdd1()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddMonochrome);
+    triggerCommand(actionAdd1);
 }
 
+// Its menu entry is retired and hidden, which disables its action, so the
+// command is asked for directly.
 void WidgetLayerBottom::onAddHalftone()
 {
     if (WindowServices* main = panelMainWindow())
@@ -135,32 +144,27 @@ void WidgetLayerBottom::onAddHalftone()
 
 void WidgetLayerBottom::onAddMask()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddMask);
+    triggerCommand(actionAddMask);
 }
 
 void WidgetLayerBottom::onAddStencil()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddStencil);
+    triggerCommand(actionAddStencil);
 }
 
 void WidgetLayerBottom::onDuplicate()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::Duplicate);
+    triggerCommand(actionDuplicate);
 }
 
 void WidgetLayerBottom::onMerge()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::Merge);
+    triggerCommand(actionMerge);
 }
 
 void WidgetLayerBottom::onRemove()
 {
-    if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::Remove);
+    triggerCommand(actionRemove);
 }
 
 void WidgetLayerBottom::updatePanel()

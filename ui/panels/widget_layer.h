@@ -1,11 +1,13 @@
 #pragma once
 // The layer dock: from top to bottom the property bar, the layer list and
 // the bottom tool bar, whose buttons add, duplicate, merge and delete
-// layers through the main window's layer commands. The main window keeps
+// layers by triggering the main window's Layer menu actions. The main window keeps
 // the dock in the application context, through which the canvas window and
 // the other panels reach the list, the property bar and the bottom bar.
 #include "ui/kit/document_changes.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class WindowServices;
@@ -26,6 +28,11 @@ public:
 
     // The 8-bit and 1-bit add buttons (pro mode).
     void setExtraActionsVisible(bool visible);
+    // The main window's action a button of the bar triggers (`button` one of
+    // the action members below), so the button does what that menu entry
+    // does, refused where the menu would refuse it. A button given none does
+    // nothing.
+    void setCommandAction(QAction* WidgetLayerBottom::*button, QAction* command);
 
     QToolBar* toolBar = nullptr;
     QAction* actionAdd = nullptr;
@@ -53,6 +60,10 @@ public slots:
     // Enabled states from the active document (all off without one).
     void updatePanel();
     void onUiPixelRatioChanged();
+
+private:
+    void triggerCommand(QAction* button);
+    QHash<QAction*, QPointer<QAction>> commands;
 };
 
 class WidgetLayer : public QWidget {

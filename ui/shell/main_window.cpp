@@ -109,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     createToolBars();
     createDockPanels();
     connectActions();
-    connectEditDialogCommands();
+    registerGradientMapCommand();
     registerFilterDialogs();
     registerFilterScript();
     registerFilterDialogs2();

@@ -6,7 +6,8 @@
 //   main_window.cpp              construction, events, timers, close
 //   main_window_routing.cpp      active document, command guard, update dispatcher
 //   main_window_menu_state.cpp   the menus' enabled and checked states
-//   main_window_connections.cpp  action-to-slot connections, unbuilt commands
+//   main_window_commands.cpp     the command table: action, command, enable rule
+//   main_window_connections.cpp  the table's connections, bar buttons, unbuilt commands
 //   main_window_cmd_edit.cpp     Edit commands, layer adding and structure
 //   main_window_cmd_select.cpp   Select commands
 //   main_window_cmd_layer.cpp    Layer fill, flips, toggles, material resets
@@ -635,8 +636,9 @@ public slots:
     void setSpoitTool();
     void setHandTool();
 
-    // The editing dialogs' commands (main_window_cmd_editdlg.cpp).
-    void connectEditDialogCommands();
+    // The editing dialogs' commands (main_window_cmd_editdlg.cpp), and the
+    // gradient map's filter runner registered beside them.
+    void registerGradientMapCommand();
     void onSelectBorder();
     void onSelectExpand();
     void onSelectContract();
@@ -676,8 +678,6 @@ private:
     void hideRetiredEntries();
     void createToolActions();
     void connectActions();
-    // Help > Brush Script Editor and Restore Preset Brushes.
-    void connectBrushCommands();
     static bool isBrushScriptEditorShown();
     static void closeBrushScriptEditor();
     void connectOptionBars();
@@ -706,6 +706,9 @@ private:
     // Commands whose work is not built yet stay disabled; every menu handler
     // ends with this.
     void keepUnbuiltCommandsDisabled();
+    // The enabled state of every row of the command table that `menu` sets
+    // by a rule (main_window_menu_state.cpp).
+    void applyEnableRules(MenuHandler menu);
     void filterCommand(QAction* own);
     // The common road of the Edit menu's commands.
     DocumentWindow* editCommandTarget(QAction* own);

@@ -14,12 +14,6 @@
 
 #include <QMessageBox>
 
-void MainWindow::connectBrushCommands()
-{
-    connect(ui->action_HelpBS, &QAction::triggered, this, &MainWindow::onHelpBS);
-    connect(ui->action_HelpRestoreBrushTL, &QAction::triggered, this, &MainWindow::onHelpRestoreBrushTL);
-}
-
 bool MainWindow::isBrushScriptEditorShown()
 {
     return DialogBS::instance && DialogBS::instance->isVisible();

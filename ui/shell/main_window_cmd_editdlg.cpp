@@ -54,28 +54,8 @@ constexpr int kHalftoneLowestDpi = 300;
 
 } // namespace
 
-void MainWindow::connectEditDialogCommands()
+void MainWindow::registerGradientMapCommand()
 {
-    const struct {
-        QAction* action;
-        void (MainWindow::*slot)();
-    } kCommands[] = {
-        {ui->action_SelectBorder, &MainWindow::onSelectBorder},
-        {ui->action_SelectExpand, &MainWindow::onSelectExpand},
-        {ui->action_SelectContract, &MainWindow::onSelectContract},
-        {ui->action_ViewBG, &MainWindow::onViewBG},
-        {ui->action_ViewComicSettings, &MainWindow::onViewComicSettings},
-        {ui->action_ViewOnionPlay, &MainWindow::onViewOnionPlay},
-        {ui->action_LayerAddHalftone, &MainWindow::onLayerAddHalftone},
-        {ui->action_LayerRotateDeg, &MainWindow::onLayerRotateDegree},
-        {ui->action_LayerMergeAll, &MainWindow::onLayerMergeAll},
-        {ui->action_LayerMaterialDivide, &MainWindow::onLayerMaterialDivide},
-        {ui->action_LayerAddKoma, &MainWindow::onLayerMaterialAddKoma},
-        {ui->action_LayerMaterialProperty, &MainWindow::onLayerMaterialProperty},
-    };
-    for (const auto& command : kCommands)
-        connect(command.action, &QAction::triggered, this, command.slot);
-
     // The gradient map previews on the canvas like the other filters; the
     // gradients edited on the way stay, whichever button closes the editor.
     registerFilterCommand(ui->action_FilterGradMap, [this](DocumentWindow& window) {

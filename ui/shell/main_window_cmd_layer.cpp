@@ -1,26 +1,17 @@
 // The Layer menu's fill, clear, flip, property toggles and the material
-// commands without a dialog. Each takes its variant of the common road, runs
-// one engine operation (which records its undo step and refuses locked or
-// hidden layers) and refreshes.
+// commands without a dialog: each takes its variant of the common road, then
+// hands the chosen canvas window to its work (layer_menu_commands.h).
 #include "ui/shell/main_window.h"
+#include "ui/shell/layer_menu_commands.h"
 
-#include "app/app_context.h"
-#include "app/update_flags.h"
-#include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
-#include "platform/wait_cursor.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_panel.h"
 #include "ui/panels/panel_registry.h"
 #include "ui_main_window.h"
 
-#include "engine/brush/tool_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
-#include "engine/edit/engine_context.h"
-#include "engine/edit/fill_clear_commands.h"
-#include "engine/edit/material_commands.h"
-#include "engine/edit/mirror_commands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,53 +34,27 @@ WidgetLayerPanel* layerPropertyBar()
 
 void MainWindow::onLayerFill()
 {
-    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerFill, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    {
-        vorn::CWaitCursorScope wait;
-        vorn::FillSelection(editContextOf(*window), vorn::GetEngineContext()->tools->ForeColor() | 0xff000000u);
-    }
-    updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD);
+    if (DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerFill, &MainWindow::onLayerMenu))
+        fillLayerWithForeColour(*window, *this);
 }
 
 void MainWindow::onLayerClear()
 {
-    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerClear, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    {
-        vorn::CWaitCursorScope wait;
-        vorn::ClearLayers(editContextOf(*window));
-    }
-    updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI | UpdateFlags::CHILD);
+    if (DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerClear, &MainWindow::onLayerMenu))
+        clearActiveLayers(*window, *this);
 }
 
 void MainWindow::onLayerRotateV()
 {
-    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerVertically, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    int flags = 0;
-    {
-        vorn::CWaitCursorScope wait;
-        flags = vorn::FlipLayerVertical(editContextOf(*window));
-    }
-    updatePanels(flags);
+    if (DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerVertically, &MainWindow::onLayerMenu))
+        flipActiveLayerVertically(*window, *this);
 }
 
 void MainWindow::onLayerRotateH()
 {
-    DocumentWindow* window =
-        documentCommandTarget(sender(), ui->action_LayerHorizontally, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    int flags = 0;
-    {
-        vorn::CWaitCursorScope wait;
-        flags = vorn::MirrorLayer(editContextOf(*window));
-    }
-    updatePanels(flags);
+    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerHorizontally, &MainWindow::onLayerMenu);
+    if (window)
+        mirrorActiveLayer(*window, *this);
 }
 
 // --- The property toggles: through the layer property bar, which records
@@ -139,28 +104,20 @@ void MainWindow::onLayerLock()
 
 void MainWindow::onLayerMaterial100Per()
 {
-    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerMaterial100, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    vorn::ResetMaterial(editContextOf(*window), true, false, std::string());
-    window->updateLayout();
+    if (DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerMaterial100, &MainWindow::onLayerMenu))
+        resetMaterialScale(*window);
 }
 
 void MainWindow::onLayerMaterial0Degree()
 {
-    DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerMaterial0, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    vorn::ResetMaterial(editContextOf(*window), false, true, std::string());
-    window->updateLayout();
+    if (DocumentWindow* window = documentCommandTarget(sender(), ui->action_LayerMaterial0, &MainWindow::onLayerMenu))
+        resetMaterialRotation(*window);
 }
 
 void MainWindow::onLayerMaterialRasterize()
 {
     DocumentWindow* window =
         documentCommandTarget(sender(), ui->action_LayerRasterizeMaterial, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    vorn::RasterizeMaterials(editContextOf(*window), "Merge Material");
-    updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+    if (window)
+        rasterizeLayerMaterials(*window, *this);
 }

@@ -5,6 +5,7 @@
 // allow. They read state only and never change a document.
 #include "ui/shell/main_window.h"
 #include "ui/shell/dock_actions.h"
+#include "ui/shell/main_window_commands.h"
 
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
@@ -102,15 +103,45 @@ int frameCount(const vorn::CMangaDocument& document)
     return frames;
 }
 
+bool enableRuleHolds(EnableRule rule, const ActiveState& s)
+{
+    const bool editableRaster = s.isRaster() && !s.layer->locked;
+    const int kind = s.kind();
+    switch (rule) {
+    case EnableRule::Custom: break;
+    case EnableRule::Document: return s.hasDocument();
+    case EnableRule::DocumentView: return s.hasDocument() && s.window->editor().View() != nullptr;
+    case EnableRule::Selection: return s.hasDocument() && s.selected();
+    case EnableRule::LayerRoom: return s.hasDocument() && s.document->LayerCount() < vorn::kMaxLayerCount;
+    case EnableRule::EditableRaster: return editableRaster;
+    case EnableRule::DeepRaster: return editableRaster && (kind == vorn::kLayer8bpp || kind == vorn::kLayer32bpp);
+    case EnableRule::ColourRaster: return editableRaster && kind == vorn::kLayer32bpp;
+    case EnableRule::ColourUnselected: return editableRaster && kind == vorn::kLayer32bpp && !s.selected();
+    case EnableRule::FlippableLayer: return s.hasDocument() && canFlipLayer(s);
+    case EnableRule::AlignableLayer: return s.hasDocument() && canAlignLayer(s);
+    }
+    return false;
+}
+
 } // namespace
+
+void MainWindow::applyEnableRules(MenuHandler menu)
+{
+    const ActiveState s(currentChild());
+    for (const MenuCommand& row : menuCommands()) {
+        if (row.menu != menu || row.rule == EnableRule::Custom)
+            continue;
+        QAction* action = ui->*row.action;
+        // A filter whose dialog is not built stays disabled whatever the layer.
+        action->setEnabled(enableRuleHolds(row.rule, s) && (row.run || filterRunners.contains(action)));
+    }
+}
 
 void MainWindow::onFileMenu()
 {
     const ActiveState s(currentChild());
     ui->action_FileNewClip->setEnabled(vorn::ClipboardHasImage());
-    enableAll({ui->action_FileSave, ui->action_FileSaveAs, ui->action_FileExport, ui->action_FileExportCMYK,
-                ui->action_FileRasterize, ui->action_FilePrint, ui->action_FileClose, ui->action_FileOpenAsLayer},
-               s.hasDocument());
+    applyEnableRules(&MainWindow::onFileMenu);
     const bool onion = s.hasDocument() && s.document->onionSkin && s.document->onionSkin->enabled;
     enableAll({ui->action_FileSerial, ui->action_FileExportToAnimationFile}, onion);
     ui->action_FileExportToAnimationFile->setVisible(false);
@@ -130,71 +161,34 @@ void MainWindow::onFileMenu()
 
 void MainWindow::onEditMenu()
 {
-    enableAll({ui->action_EditUndo, ui->action_EditRedo, ui->action_EditCut, ui->action_EditCopy,
-                ui->action_EditPaste, ui->action_EditTrimming, ui->action_EditResolution, ui->action_EditResize,
-                ui->action_EditRotateLeft, ui->action_EditRotateRight, ui->action_EditMirror},
-               false);
+    enableAll({ui->action_EditUndo, ui->action_EditRedo, ui->action_EditPaste}, false);
+    applyEnableRules(&MainWindow::onEditMenu);
     const ActiveState s(currentChild());
     if (s.hasDocument()) {
         const vorn::CMangaHistory* history = s.window->editor().History();
         ui->action_EditUndo->setEnabled(history && history->CanUndo());
         ui->action_EditRedo->setEnabled(history && history->CanRedo());
-        enableAll({ui->action_EditCut, ui->action_EditTrimming}, s.selected());
         ui->action_EditPaste->setEnabled(vorn::ClipboardHasImage());
-        enableAll({ui->action_EditCopy, ui->action_EditResolution, ui->action_EditResize, ui->action_EditRotateLeft,
-                    ui->action_EditRotateRight, ui->action_EditMirror},
-                   true);
     }
     keepUnbuiltCommandsDisabled();
 }
 
 void MainWindow::onFilterMenu()
 {
-    QAction* const deep[] = {ui->action_FilterLevel,          ui->action_FilterToneCurve,
-                             ui->action_FilterInverse,        ui->action_FilterOpacityUniform,
-                             ui->action_FilterOpacityGrading, ui->action_FilterOpacityLowCut,
-                             ui->action_FilterUnsharpMask,    ui->action_FilterGauss,
-                             ui->action_FilterMotionBlur,     ui->action_FilterRadialBlur,
-                             ui->action_FilterBilateral,      ui->action_FilterMosaic,
-                             ui->action_FilterScript,         ui->action_FilterPerlinNoise,
-                             ui->action_FilterCloud,          ui->action_FilterSand,
-                             ui->action_FilterWagara};
-    QAction* const colour[] = {ui->action_FilterHue,         ui->action_FilterColorBalance,
-                               ui->action_FilterChromaticAberration, ui->action_FilterGradMap,
-                               ui->action_FilterPosterize,   ui->action_FilterTransparent,
-                               ui->action_FilterOpaque,      ui->action_FilterLensBlur,
-                               ui->action_FilterExtract};
-    QAction* const lines[] = {ui->action_FilterLineConcent, ui->action_FilterLineRyusen, ui->action_FilterLineUrchin};
-
-    const ActiveState s(currentChild());
-    const bool usable = s.hasDocument() && s.isRaster() && !s.layer->locked;
-    const int kind = s.kind();
-    // A filter whose dialog is not built stays disabled whatever the layer.
-    auto enable = [this](QAction* action, bool rule) { action->setEnabled(rule && filterRunners.contains(action)); };
-    for (QAction* action : deep)
-        enable(action, usable && (kind == vorn::kLayer8bpp || kind == vorn::kLayer32bpp));
-    for (QAction* action : colour)
-        enable(action, usable && kind == vorn::kLayer32bpp);
-    enable(ui->action_FilterChannelOp, usable && kind == vorn::kLayer32bpp && !s.selected());
-    for (QAction* action : lines)
-        enable(action, usable);
+    applyEnableRules(&MainWindow::onFilterMenu);
     keepUnbuiltCommandsDisabled();
 }
 
 void MainWindow::onSelectMenu()
 {
-    enableAll({ui->action_SelectAll, ui->action_SelectDeselect, ui->action_SelectInverse, ui->action_SelectExpand,
-                ui->action_SelectContract, ui->action_SelectFromOpacity, ui->action_SelectFromBrightness,
-                ui->action_SelectTransform, ui->action_SelectMesh, ui->action_SelectBorder},
-               false);
+    enableAll({ui->action_SelectFromOpacity, ui->action_SelectFromBrightness, ui->action_SelectTransform,
+               ui->action_SelectMesh, ui->action_SelectBorder},
+              false);
+    applyEnableRules(&MainWindow::onSelectMenu);
     ui->action_SelectHighlight->setEnabled(true);
     ui->action_SelectHighlight->setChecked(vorn::GetEngineContext()->settings->highlightMode == 3);
     const ActiveState s(currentChild());
     if (s.hasDocument()) {
-        ui->action_SelectAll->setEnabled(true);
-        enableAll({ui->action_SelectDeselect, ui->action_SelectInverse, ui->action_SelectExpand,
-                    ui->action_SelectContract},
-                   s.selected());
         const bool fromLayer = s.layer && (s.isRaster() ? s.layer->HasPixelContent() : s.layer->IsFolder());
         enableAll({ui->action_SelectFromOpacity, ui->action_SelectFromBrightness}, fromLayer);
         ui->action_SelectBorder->setEnabled(s.isRaster() && s.selected());
@@ -209,32 +203,20 @@ void MainWindow::onSelectMenu()
 
 void MainWindow::onLayerMenu()
 {
-    QAction* const align[] = {ui->action_LayerAlign0, ui->action_LayerAlign1, ui->action_LayerAlign2,
-                              ui->action_LayerAlign3, ui->action_LayerAlign4, ui->action_LayerAlign5,
-                              ui->action_LayerAlign6, ui->action_LayerAlign7, ui->action_LayerAlign8};
-    enableAll({ui->action_LayerAdd1,          ui->action_LayerAdd8,          ui->action_LayerAdd32,
-                ui->action_LayerAddHalftone,   ui->action_LayerAddFolder,     ui->action_LayerAddMask,
-                ui->action_LayerAddStencil,    ui->action_LayerAddVector,     ui->action_LayerDuplicate,
-                ui->action_LayerMerge,         ui->action_LayerMergeAll,      ui->action_LayerMergeFolder,
-                ui->action_LayerCombineInFolder, ui->action_LayerRemove,      ui->action_LayerProtectAlpha,
-                ui->action_LayerClipping,      ui->action_LayerLock,          ui->action_LayerConvertColor,
-                ui->action_LayerConvert8,      ui->action_LayerConvert1,      ui->action_LayerConvertMask,
-                ui->action_LayerConvertStencil, ui->action_LayerFill,         ui->action_LayerClear,
-                ui->action_LayerVertically,    ui->action_LayerHorizontally,  ui->action_LayerRotateDeg,
-                ui->action_LayerMaterialProperty, ui->action_LayerMaterialDivide, ui->action_LayerMaterial100,
-                ui->action_LayerMaterial0,     ui->action_LayerAddKoma,       ui->action_LayerRasterizeMaterial},
-               false);
-    for (QAction* action : align)
-        action->setEnabled(false);
+    enableAll({ui->action_LayerAddVector,         ui->action_LayerDuplicate,    ui->action_LayerMerge,
+               ui->action_LayerMergeAll,          ui->action_LayerMergeFolder,  ui->action_LayerRemove,
+               ui->action_LayerProtectAlpha,      ui->action_LayerClipping,     ui->action_LayerLock,
+               ui->action_LayerConvertColor,      ui->action_LayerConvert8,     ui->action_LayerConvert1,
+               ui->action_LayerConvertMask,       ui->action_LayerConvertStencil, ui->action_LayerRotateDeg,
+               ui->action_LayerMaterialProperty,  ui->action_LayerMaterialDivide, ui->action_LayerMaterial100,
+               ui->action_LayerMaterial0,         ui->action_LayerRasterizeMaterial},
+              false);
+    applyEnableRules(&MainWindow::onLayerMenu);
 
     const ActiveState s(currentChild());
     if (s.hasDocument()) {
         vorn::CMangaDocument& doc = *s.document;
-        const bool room = doc.LayerCount() < vorn::kMaxLayerCount;
-        enableAll({ui->action_LayerAdd1, ui->action_LayerAdd8, ui->action_LayerAdd32, ui->action_LayerAddHalftone,
-                    ui->action_LayerAddFolder, ui->action_LayerAddMask, ui->action_LayerAddStencil,
-                    ui->action_LayerAddVector, ui->action_LayerCombineInFolder},
-                   room);
+        ui->action_LayerAddVector->setEnabled(doc.LayerCount() < vorn::kMaxLayerCount);
         ui->action_LayerDuplicate->setEnabled(doc.CanDuplicate());
         ui->action_LayerMerge->setEnabled(doc.CanMergeDown());
         ui->action_LayerMergeAll->setEnabled(doc.LayerCount() > 1);
@@ -258,9 +240,6 @@ void MainWindow::onLayerMenu()
         ui->action_LayerLock->setEnabled(true);
         ui->action_LayerLock->setChecked(s.layer && s.layer->locked);
 
-        enableAll({ui->action_LayerVertically, ui->action_LayerHorizontally}, canFlipLayer(s));
-        const bool editableRaster = s.isRaster() && !s.layer->locked;
-        enableAll({ui->action_LayerFill, ui->action_LayerClear, ui->action_LayerAddKoma}, editableRaster);
         ui->action_LayerRotateDeg->setEnabled(s.isRaster() && !s.selected());
 
         const vorn::CMangaMaterial* material = s.isRaster() ? s.material() : nullptr;
@@ -270,10 +249,6 @@ void MainWindow::onLayerMenu()
         ui->action_LayerMaterial100->setEnabled(material && (material->state.mulx != 1.0 || material->state.muly != 1.0));
         ui->action_LayerMaterial0->setEnabled(material && material->state.rot != 0.0);
         ui->action_LayerRasterizeMaterial->setEnabled(hasItems);
-
-        const bool alignable = canAlignLayer(s);
-        for (QAction* action : align)
-            action->setEnabled(alignable);
     }
     keepUnbuiltCommandsDisabled();
 }
@@ -292,7 +267,7 @@ void MainWindow::onSnapMenu()
         check.action->setChecked(kind == check.kind);
 
     const ActiveState s(currentChild());
-    ui->action_SnapAdd3D->setEnabled(s.hasDocument());
+    applyEnableRules(&MainWindow::onSnapMenu);
     enableAll({ui->action_SnapDraw, ui->action_SnapDrawFade},
                kind == 6 && !snap.curvePoints.Empty() && s.hasDocument());
     ui->action_SnapSave->setEnabled(false);
@@ -326,25 +301,19 @@ void MainWindow::onSnapMenu()
 
 void MainWindow::onViewMenu()
 {
-    enableAll({ui->action_ViewZoomIn, ui->action_ViewZoomOut, ui->action_ViewZoomAdjust, ui->action_ViewZoom100,
-                ui->action_ViewZoom200, ui->action_ViewFlip, ui->action_ViewFlipInit, ui->action_ViewRight,
-                ui->action_ViewLeft, ui->action_ViewCMS, ui->action_ViewCMSProof, ui->action_ViewCMSSettings,
-                ui->action_ViewTrans, ui->action_ViewBG, ui->action_ViewGuides, ui->action_ViewOnion,
-                ui->action_ViewComicShow, ui->action_ViewComicSettings, ui->action_ViewOnionNextPrev,
-                ui->action_ViewOnionBase, ui->action_ViewOnionPlay, ui->action_ViewOnionUpper,
-                ui->action_ViewOnionLower},
-               false);
+    enableAll({ui->action_ViewZoom100, ui->action_ViewZoom200, ui->action_ViewFlipInit, ui->action_ViewCMS,
+               ui->action_ViewCMSProof, ui->action_ViewBG, ui->action_ViewGuides, ui->action_ViewComicShow,
+               ui->action_ViewOnionNextPrev, ui->action_ViewOnionBase, ui->action_ViewOnionPlay,
+               ui->action_ViewOnionUpper, ui->action_ViewOnionLower},
+              false);
+    applyEnableRules(&MainWindow::onViewMenu);
     const ActiveState s(currentChild());
     const vorn::CMangaView* view = s.window ? s.window->editor().View() : nullptr;
     if (s.hasDocument() && view) {
         vorn::CMangaDocument& doc = *s.document;
         const vorn::CViewTransform& t = *view->transform;
-        enableAll({ui->action_ViewZoomIn, ui->action_ViewZoomOut, ui->action_ViewZoomAdjust, ui->action_ViewRight,
-                    ui->action_ViewLeft, ui->action_ViewComicSettings, ui->action_ViewCMSSettings},
-                   true);
         ui->action_ViewZoom100->setEnabled(t.zoom != 1.0);
         ui->action_ViewZoom200->setEnabled(t.zoom != 2.0);
-        ui->action_ViewFlip->setEnabled(true);
         ui->action_ViewFlip->setChecked(t.IsMirrored());
         ui->action_ViewFlipInit->setEnabled(t.angle != 0.0 || t.IsMirrored());
         ui->action_ViewComicShow->setCheckable(true);
@@ -355,12 +324,10 @@ void MainWindow::onViewMenu()
         ui->action_ViewCMS->setChecked(colours.IsEnabled());
         ui->action_ViewCMSProof->setEnabled(colours.IsEnabled() && colours.IsProofReady());
         ui->action_ViewCMSProof->setChecked(colours.IsCmykView());
-        ui->action_ViewTrans->setEnabled(true);
         ui->action_ViewTrans->setChecked(doc.checkerBG != 0);
         ui->action_ViewBG->setEnabled(doc.checkerBG == 0);
         const vorn::COnionSkin* onion = doc.onionSkin.get();
         const bool onionOn = onion && onion->enabled;
-        ui->action_ViewOnion->setEnabled(true);
         ui->action_ViewOnion->setChecked(onionOn);
         enableAll({ui->action_ViewOnionBase, ui->action_ViewOnionNextPrev, ui->action_ViewOnionPlay}, onionOn);
         ui->action_ViewOnionBase->setChecked(onionOn && onion->baseFrame);

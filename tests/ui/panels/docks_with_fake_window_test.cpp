@@ -29,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace docks_with_fake_window_test {
 
@@ -60,25 +63,39 @@ TEST_F(DocksWithFakeWindowTest, LayerDockHandsItsButtonsToTheWindow)
     EXPECT_EQ(fake->dropOverlays, 1);
     fake->changes.publish(DocumentChanges::Changes(DocumentChanges::LayerTree) | DocumentChanges::LayerProperties);
 
-    const struct {
-        QAction* WidgetLayerBottom::*action;
-        LayerCommand command;
-    } kButtons[] = {
-        {&WidgetLayerBottom::actionAdd, LayerCommand::AddColour},
-        {&WidgetLayerBottom::actionAdd8, LayerCommand::AddGray},
-        {&WidgetLayerBottom::actionAdd1, LayerCommand::AddMonochrome},
-        {&WidgetLayerBottom::actionAddStencil, LayerCommand::AddStencil},
-        {&WidgetLayerBottom::actionAddFolder, LayerCommand::AddFolder},
-        {&WidgetLayerBottom::actionDuplicate, LayerCommand::Duplicate},
-        {&WidgetLayerBottom::actionMerge, LayerCommand::Merge},
-        {&WidgetLayerBottom::actionRemove, LayerCommand::Remove},
+    // Each button triggers the window's action it was given, that one only.
+    QAction* WidgetLayerBottom::*const kButtons[] = {
+        &WidgetLayerBottom::actionAdd,       &WidgetLayerBottom::actionAdd8,      &WidgetLayerBottom::actionAdd1,
+        &WidgetLayerBottom::actionAddMask,   &WidgetLayerBottom::actionAddStencil, &WidgetLayerBottom::actionAddFolder,
+        &WidgetLayerBottom::actionDuplicate, &WidgetLayerBottom::actionMerge,     &WidgetLayerBottom::actionRemove,
     };
-    for (const auto& button : kButtons) {
-        fake->layerCommands.clear();
-        (dock->bottom->*button.action)->trigger();
-        ASSERT_EQ(fake->layerCommands.size(), 1u);
-        EXPECT_EQ(fake->layerCommands[0], button.command);
+    constexpr std::size_t kButtonCount = std::size(kButtons);
+    std::vector<std::unique_ptr<QAction>> commands;
+    std::vector<int> triggered(kButtonCount, 0);
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        commands.push_back(std::make_unique<QAction>());
+        QObject::connect(commands.back().get(), &QAction::triggered, [&triggered, i] { ++triggered[i]; });
     }
+    // Before the window hands its actions over, a button does nothing.
+    dock->bottom->actionAdd->trigger();
+    EXPECT_EQ(std::count(triggered.begin(), triggered.end(), 0), static_cast<long>(kButtonCount));
+    for (std::size_t i = 0; i < kButtonCount; ++i)
+        dock->bottom->setCommandAction(kButtons[i], commands[i].get());
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        std::fill(triggered.begin(), triggered.end(), 0);
+        // The mask entry is off the bar and its action unconnected; its slot
+        // is what a caller reaches.
+        if (kButtons[i] == &WidgetLayerBottom::actionAddMask)
+            dock->bottom->onAddMask();
+        else
+            (dock->bottom->*kButtons[i])->trigger();
+        for (std::size_t k = 0; k < kButtonCount; ++k)
+            EXPECT_EQ(triggered[k], k == i ? 1 : 0) << "button " << i << ", command " << k;
+    }
+    // The halftone entry, retired from the menus, asks the window directly.
+    fake->layerCommands.clear();
+    dock->bottom->onAddHalftone();
+    EXPECT_EQ(fake->layerCommands, std::vector<LayerCommand>{LayerCommand::AddHalftone});
     // The window's commands change the document, not the dock.
     EXPECT_EQ(document.engine.Document()->LayerCount(), paneltest::kTreeLayers);
 

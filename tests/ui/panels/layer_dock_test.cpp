@@ -380,10 +380,15 @@ TEST_F(LayerDockTest, BottomBarFollowsTheDocumentUpToTheLayerLimit)
                        bottom->actionRemove})
         EXPECT_TRUE(a->isEnabled()) << a->statusTip().toStdString();
 
-    // The bar's buttons hand their commands to the window, which runs them.
+    // The bar's buttons trigger the window's actions, which run the commands.
+    QAction addCommand;
+    int added = 0;
+    QObject::connect(&addCommand, &QAction::triggered, [&added] { ++added; });
+    bottom->setCommandAction(&WidgetLayerBottom::actionAdd, &addCommand);
     bottom->actionAdd->trigger();
+    EXPECT_EQ(added, 1);
     bottom->onAddHalftone();
-    EXPECT_EQ(services->layerCommands, (std::vector<LayerCommand>{LayerCommand::AddColour, LayerCommand::AddHalftone}));
+    EXPECT_EQ(services->layerCommands, (std::vector<LayerCommand>{LayerCommand::AddHalftone}));
     EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers) << "the window, not the bar, changes the document";
 
     int index = 0;
