@@ -258,7 +258,7 @@ void BM_FreeTransformApplyOnPage(benchmark::State& state)
         state.ResumeTiming();
         (void)vorn::TransformLayer(editor.Tools()->EditContext(), t, static_cast<int>(state.range(1)));
         state.PauseTiming();
-        (void)editor.Undo(nullptr);
+        (void)editor.Undo();
         state.ResumeTiming();
     }
     state.SetLabel(std::string(mesh ? "mesh" : "turn 30 deg") + ", A4 600 dpi");

@@ -1,6 +1,6 @@
 # Compile options shared by every target of the project.
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+add_compile_options(-Wall -Wextra)
 
 # Pixel loops must be fast in every configuration, the test build included:
 # a debug build still optimises, it only keeps full debug information.

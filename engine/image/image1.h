@@ -27,11 +27,11 @@ public:
     void Release();
     [[nodiscard]] bool Resize(int w, int h);
 
-    TBpp1* RowBuffer(int x, int y) { return RowPtr(y); }
-    TBpp1* RowBuffer(int x, int y, int w) { return RowBuffer(x, y); }
-    void ReadRow(TBpp1* buffer, int x, int y, int w) const {}
-    bool WriteRow(const TBpp1* buffer, int x, int y, int w) { return true; }
-    bool RowHasContent(int x, int y, int w) const { return true; }
+    TBpp1* RowBuffer(int /*x*/, int y) { return RowPtr(y); }
+    TBpp1* RowBuffer(int x, int y, int /*w*/) { return RowBuffer(x, y); }
+    void ReadRow(TBpp1* /*buffer*/, int /*x*/, int /*y*/, int /*w*/) const {}
+    bool WriteRow(const TBpp1* /*buffer*/, int /*x*/, int /*y*/, int /*w*/) { return true; }
+    bool RowHasContent(int /*x*/, int /*y*/, int /*w*/) const { return true; }
 
     TBpp1* Data() { return static_cast<TBpp1*>(pixels); }
     const TBpp1* Data() const { return static_cast<const TBpp1*>(pixels); }
@@ -51,7 +51,7 @@ public:
     // Bit 0 of v becomes the pixel.
     void SetPixel(int x, int y, int value);
     // The same, for callers that pass an opacity with every pixel.
-    void SetPixel(int x, int y, int value, int opacity) { SetPixel(x, y, value); }
+    void SetPixel(int x, int y, int value, int /*opacity*/) { SetPixel(x, y, value); }
     void SetPixelFast(int x, int y, int value);
     // Stores the whole byte holding pixel (x, y): eight pixels at once.
     void SetByte(int x, int y, std::uint8_t byte);

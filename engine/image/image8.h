@@ -29,11 +29,11 @@ public:
     TBpp8* PixelPtr(int x, int y) { return Contains(x, y) ? Data() + Offset(x, y) : nullptr; }
     const TBpp8* ConstPixelPtr(int x, int y) const { return Contains(x, y) ? Data() + Offset(x, y) : nullptr; }
 
-    TBpp8* RowBuffer(int x, int y) { return width > 0 ? PixelPtr(0, y) : nullptr; }
-    TBpp8* RowBuffer(int x, int y, int w) { return RowBuffer(x, y); }
-    void ReadRow(TBpp8* buffer, int x, int y, int w) const {}
-    bool WriteRow(const TBpp8* buffer, int x, int y, int w) { return true; }
-    bool RowHasContent(int x, int y, int w) const { return true; }
+    TBpp8* RowBuffer(int /*x*/, int y) { return width > 0 ? PixelPtr(0, y) : nullptr; }
+    TBpp8* RowBuffer(int x, int y, int /*w*/) { return RowBuffer(x, y); }
+    void ReadRow(TBpp8* /*buffer*/, int /*x*/, int /*y*/, int /*w*/) const {}
+    bool WriteRow(const TBpp8* /*buffer*/, int /*x*/, int /*y*/, int /*w*/) { return true; }
+    bool RowHasContent(int /*x*/, int /*y*/, int /*w*/) const { return true; }
 
     TBpp8* Data() { return static_cast<TBpp8*>(pixels); }
     const TBpp8* Data() const { return static_cast<const TBpp8*>(pixels); }

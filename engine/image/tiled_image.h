@@ -130,8 +130,8 @@ public:
     // --- Row interface ------------------------------------------------------
     Pixel* RowBuffer() { return rowBuffer; }
     // The plain images' shape, for row loops written once for both.
-    Pixel* RowBuffer(int x, int y) { return rowBuffer; }
-    Pixel* RowBuffer(int x, int y, int w) { return rowBuffer; }
+    Pixel* RowBuffer(int /*x*/, int /*y*/) { return rowBuffer; }
+    Pixel* RowBuffer(int /*x*/, int /*y*/, int /*w*/) { return rowBuffer; }
     // The buffer of a worker slot 0..11; null for any other slot.
     Pixel* WorkerRowBuffer(int slot)
     {

@@ -50,11 +50,11 @@ public:
 
     // Row interface shared with the tiled stores: on a plain image the row
     // buffer is the image row itself, so reads and writes are no-ops.
-    TPixel* RowBuffer(int x, int y) { return PixelPtr(0, y); }
-    TPixel* RowBuffer(int x, int y, int w) { return PixelPtr(0, y); }
-    void ReadRow(TPixel* buffer, int x, int y, int w) const {}
-    bool WriteRow(const TPixel* buffer, int x, int y, int w) { return true; }
-    bool RowHasContent(int x, int y, int w) const { return true; }
+    TPixel* RowBuffer(int /*x*/, int y) { return PixelPtr(0, y); }
+    TPixel* RowBuffer(int /*x*/, int y, int /*w*/) { return PixelPtr(0, y); }
+    void ReadRow(TPixel* /*buffer*/, int /*x*/, int /*y*/, int /*w*/) const {}
+    bool WriteRow(const TPixel* /*buffer*/, int /*x*/, int /*y*/, int /*w*/) { return true; }
+    bool RowHasContent(int /*x*/, int /*y*/, int /*w*/) const { return true; }
 
     TPixel* Data() { return static_cast<TPixel*>(pixels); }
     const TPixel* Data() const { return static_cast<const TPixel*>(pixels); }

@@ -156,7 +156,7 @@ void CMangaEditor::ApplyGesture()
 
 // --- Pointer routing ---------------------------------------------------------------------
 
-int CMangaEditor::OnPointerPress(void* context, double x, double y, double pressure, int id, int kind)
+int CMangaEditor::OnPointerPress(double x, double y, double pressure, int id, int kind)
 {
     TPointerEntry* entry = FindEntry(id);
     const bool present = entry != nullptr;
@@ -171,7 +171,7 @@ int CMangaEditor::OnPointerPress(void* context, double x, double y, double press
     if (HasTouchPointer() && IsButtonKind(kind))
         return 0;
     if (tools->strokeTool->strokePending)
-        tools->FinishPending(context);
+        tools->FinishPending();
     if (!present) {
         TPointerEntry fresh;
         fresh.x = fresh.startX = x;
@@ -183,7 +183,7 @@ int CMangaEditor::OnPointerPress(void* context, double x, double y, double press
         pointers.push_back(fresh);
     }
     if (pointers.size() == 1) {
-        const int result = tools->shapeTools->OnPress(context, GetPointerButton(id), x, y, pressure);
+        const int result = tools->shapeTools->OnPress(GetPointerButton(id), x, y, pressure);
         ++pressCount;
         return result;
     }
@@ -199,7 +199,7 @@ int CMangaEditor::OnPointerPress(void* context, double x, double y, double press
     return 0;
 }
 
-int CMangaEditor::OnPointerMove(void* context, double x, double y, double pressure, int id)
+int CMangaEditor::OnPointerMove(double x, double y, double pressure, int id)
 {
     if (TPointerEntry* entry = FindEntry(id)) {
         entry->x = x;
@@ -208,7 +208,7 @@ int CMangaEditor::OnPointerMove(void* context, double x, double y, double pressu
         entry->timeMs = NowMs();
     }
     if (pointers.size() < 2)
-        return tools->shapeTools->OnMove(context, GetPointerButton(id), x, y, pressure);
+        return tools->shapeTools->OnMove(GetPointerButton(id), x, y, pressure);
     UpdateGestureValues();
     const int now = NowMs();
     const bool due = static_cast<std::uint32_t>(now - lastPreviewMs) >= kPreviewIntervalMs;
@@ -225,11 +225,11 @@ int CMangaEditor::OnPointerMove(void* context, double x, double y, double pressu
     return 0;
 }
 
-int CMangaEditor::OnPointerRelease(void* context, double x, double y, double pressure, int id)
+int CMangaEditor::OnPointerRelease(double x, double y, double pressure, int id)
 {
     int result = 0;
     if (pointers.size() <= 1) {
-        result = tools->shapeTools->OnRelease(context, GetPointerButton(id), x, y, pressure);
+        result = tools->shapeTools->OnRelease(GetPointerButton(id), x, y, pressure);
         --pressCount;
     }
     if (gestureActive != 0 && pointers.size() <= 2) {
@@ -269,25 +269,25 @@ void CMangaEditor::ResizeView(int width, int height)
     view->Redraw();
 }
 
-int CMangaEditor::Wheel(void* context, int delta)
+int CMangaEditor::Wheel(int delta)
 {
     if (delta < 0)
-        return tools->WheelZoomIn(context);
+        return tools->WheelZoomIn();
     if (delta > 0)
-        return tools->WheelZoomOut(context);
+        return tools->WheelZoomOut();
     return 0;
 }
 
-int CMangaEditor::Undo(void* context)
+int CMangaEditor::Undo()
 {
     int kind = -1;
-    return UndoRedoStep(0, context, document.get(), view.get(), history.get(), &kind);
+    return UndoRedoStep(0, nullptr, document.get(), view.get(), history.get(), &kind);
 }
 
-int CMangaEditor::Redo(void* context)
+int CMangaEditor::Redo()
 {
     int kind = -1;
-    return UndoRedoStep(1, context, document.get(), view.get(), history.get(), &kind);
+    return UndoRedoStep(1, nullptr, document.get(), view.get(), history.get(), &kind);
 }
 
 bool CMangaEditor::ToolOperationRuns() const

@@ -37,9 +37,9 @@ public:
     // Positions in view pixels. The mouse and tablet path passes id -1 and
     // kind 5 for the right button, else 3; touch passes its contact id, kind
     // 0 and pressure 1. Results are the tool's update flags, or 0.
-    int OnPointerPress(void* context, double x, double y, double pressure, int id, int kind);
-    int OnPointerMove(void* context, double x, double y, double pressure, int id);
-    int OnPointerRelease(void* context, double x, double y, double pressure, int id);
+    int OnPointerPress(double x, double y, double pressure, int id, int kind);
+    int OnPointerMove(double x, double y, double pressure, int id);
+    int OnPointerRelease(double x, double y, double pressure, int id);
 
     // --- Pointer table ---------------------------------------------------------------------
     // 1 for kind 3, 2 for kind 5, 4 for kind 4; the engine context's
@@ -70,9 +70,9 @@ public:
     // Takes ownership; null is refused.
     void ReplaceDocument(std::unique_ptr<CMangaDocument> replacement);
     void ResizeView(int width, int height);
-    int Wheel(void* context, int delta);
-    int Undo(void* context);
-    int Redo(void* context);
+    int Wheel(int delta);
+    int Undo();
+    int Redo();
     bool CanUndo() const;
     bool CanRedo() const;
     // A command that records an undo step, or writes the document out,

@@ -62,9 +62,8 @@ bool CMangaToolController::IsKeyDown(int key) const
     return keyHistory.CurrentTable()[key] != 0;
 }
 
-void CMangaToolController::UpdateModifierMode(void* context)
+void CMangaToolController::UpdateModifierMode()
 {
-    (void)context;
     CShapeTools& shapes = *shapeTools;
     const bool inside = view != nullptr && view->IsPointerInside();
     const int m = DeriveModifierMode(*modifierQuery, inside);
@@ -95,25 +94,25 @@ void CMangaToolController::UpdateModifierMode(void* context)
     modifierMode = m;
 }
 
-void CMangaToolController::ResetKeys(void* context)
+void CMangaToolController::ResetKeys()
 {
     keyHistory.Clear();
-    UpdateModifierMode(context);
+    UpdateModifierMode();
 }
 
-int CMangaToolController::OnKeyDown(void* context, int key)
+int CMangaToolController::OnKeyDown(int key)
 {
     CMangaDocument* document = Document();
     if (document != nullptr)
         document->CaptureModifierKeys();
     if (!keyHistory.KeyDown(key))
         return 0;
-    UpdateModifierMode(context);
+    UpdateModifierMode();
 
     if (ScriptBrushWithBase(toolSettings) && currentTool != nullptr && currentTool->IsBrush() && view != nullptr) {
         if (modifierQuery->OnlyCtrl()) {
             view->snapBaseMarked = 1;
-            DrawCrosshair(context);
+            DrawCrosshair();
             crosshairShown = 1;
         } else if (crosshairShown != 0) {
             view->snapBaseMarked = 1;
@@ -136,14 +135,14 @@ int CMangaToolController::OnKeyDown(void* context, int key)
             view->Redraw();
     }
     if (IsKeyDown(kKeySpace) && quickViewActive == 0)
-        RedrawQuickBusy(context);
+        RedrawQuickBusy();
     if (strokeTool->strokePending)
         keyDuringStroke = 1;
     const CMangaLayer* layer = ActiveLayer();
     if (toolSettings != nullptr && toolSettings->strokeShape == kStrokeFreehand && currentTool != nullptr &&
         currentTool->IsPenFamily() && modifierMode == kModeStraightLine && layer != nullptr && !layer->IsVector())
-        overlayPreview->PreviewStraightLine(context);
-    PreviewDragAfterKeyChange(context);
+        overlayPreview->PreviewStraightLine();
+    PreviewDragAfterKeyChange();
     const TSnapSettings* snap = SnapSettings();
     if (snap != nullptr && snap->snapKind == 4 && snap->editing && view != nullptr)
         view->Redraw();
@@ -154,7 +153,7 @@ int CMangaToolController::OnKeyDown(void* context, int key)
     return flags;
 }
 
-int CMangaToolController::OnKeyUp(void* context, int key)
+int CMangaToolController::OnKeyUp(int key)
 {
     CMangaDocument* document = Document();
     if (document != nullptr)
@@ -181,9 +180,9 @@ int CMangaToolController::OnKeyUp(void* context, int key)
         flags |= UpdateFlags::NAVI;
     }
     if (quickViewActive != 0 && !IsKeyDown(kKeySpace))
-        FinishViewChange(context);
+        FinishViewChange();
     if (modifierMode == kModeRotate)
-        FinishViewChange(context);
+        FinishViewChange();
     TSnapSettings* snap = SnapSettings();
     if (snap != nullptr && view != nullptr) {
         if (snap->snapKind == 4 && snap->editing)
@@ -200,23 +199,23 @@ int CMangaToolController::OnKeyUp(void* context, int key)
         view->Redraw();
     else if (anchorHitRecord.objectsPicked != 0 && view != nullptr)
         view->Redraw();
-    UpdateModifierMode(context);
+    UpdateModifierMode();
     UpdateStatusText();
     if (NoShortcutKeyHeld()) {
         keyHistory.Clear();
-        UpdateModifierMode(context);
+        UpdateModifierMode();
     }
     if (view != nullptr)
         view->QueueFullDirty();
-    PreviewDragAfterKeyChange(context);
+    PreviewDragAfterKeyChange();
     return flags;
 }
 
-void CMangaToolController::PreviewDragAfterKeyChange(void* context)
+void CMangaToolController::PreviewDragAfterKeyChange()
 {
     // Shift bends a two-point drag onto 45 degrees: the band follows at once.
     if (currentTool != nullptr && currentTool->IsTwoPointDrag(toolSettings) && shapeTools->pointerDown != 0)
-        overlayPreview->PreviewTwoPointDrag(context);
+        overlayPreview->PreviewTwoPointDrag();
 }
 
 void CMangaToolController::BeginEdgeStrokePlanes(CMangaDocument& document, const CBrushInfo& brush)
@@ -245,9 +244,8 @@ void CMangaToolController::EndEdgeStrokePlanes(CMangaDocument& document)
     work.plane64.Clear();
 }
 
-void CMangaToolController::DrawCrosshair(void* context)
+void CMangaToolController::DrawCrosshair()
 {
-    (void)context;
     if (view == nullptr || view->displayImage == nullptr)
         return;
     view->UpdateCleanCopy();

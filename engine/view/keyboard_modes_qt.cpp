@@ -14,15 +14,15 @@ int KeyEventToVk(const QKeyEvent& event)
     return QtKeyToVk(event.key(), event.modifiers());
 }
 
-int DeliverKeyEvent(CMangaToolController& controller, void* context, const QKeyEvent& event)
+int DeliverKeyEvent(CMangaToolController& controller, const QKeyEvent& event)
 {
     const int vk = KeyEventToVk(event);
     if (vk == 0)
         return 0;
     if (event.type() == QEvent::KeyPress)
-        return controller.OnKeyDown(context, vk);
+        return controller.OnKeyDown(vk);
     if (event.type() == QEvent::KeyRelease)
-        return controller.OnKeyUp(context, vk);
+        return controller.OnKeyUp(vk);
     return 0;
 }
 

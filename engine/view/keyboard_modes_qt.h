@@ -13,6 +13,6 @@ int KeyEventToVk(const QKeyEvent& event);
 
 // A press goes to OnKeyDown, a release to OnKeyUp; returns their update
 // flags, 0 for a dropped event or an event of another type.
-int DeliverKeyEvent(CMangaToolController& controller, void* context, const QKeyEvent& event);
+int DeliverKeyEvent(CMangaToolController& controller, const QKeyEvent& event);
 
 } // namespace vorn

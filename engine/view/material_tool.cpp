@@ -81,9 +81,8 @@ int CShapeTools::HitTestMaterialHandle(int viewX, int viewY) const
     return -1;
 }
 
-int CShapeTools::PressMaterials(void* context)
+int CShapeTools::PressMaterials()
 {
-    (void)context;
     CMangaLayer* layer = MaterialLayer(*controller);
     CMangaDocument* document = controller->Document();
     CMangaHistory* history = controller->history;
@@ -136,9 +135,8 @@ int CShapeTools::PressMaterials(void* context)
     return 0;
 }
 
-int CShapeTools::DragMaterials(void* context, double dx, double dy, double x, double y)
+int CShapeTools::DragMaterials(double dx, double dy, double x, double y)
 {
-    (void)context;
     TAnchorHit& hit = controller->anchorHitRecord;
     if (materialMoving == 0 && materialRotating == 0 && hit.materialStretching == 0)
         return 0;
@@ -219,9 +217,8 @@ int CShapeTools::DragMaterials(void* context, double dx, double dy, double x, do
     return 0;
 }
 
-int CShapeTools::ReleaseMaterials(void* context)
+int CShapeTools::ReleaseMaterials()
 {
-    (void)context;
     TAnchorHit& hit = controller->anchorHitRecord;
     const bool stretched = hit.materialStretching != 0;
     if (materialMoving == 0 && materialRotating == 0 && !stretched)

@@ -205,11 +205,11 @@ void CNavigatorView::OnPointerMove(QPainter* painter, CMangaToolController* targ
         double docX = 0.0;
         double docY = 0.0;
         NaviToDoc(view, x, y - topOffset, docX, docY);
-        control.CenterOn(nullptr, static_cast<int>(docX), static_cast<int>(docY));
+        control.CenterOn(static_cast<int>(docX), static_cast<int>(docY));
         view->SyncScrollBarsIfPresent();
         Draw(nullptr, view);
     } else if (kind == 2) {
-        control.ZoomByPercent(nullptr, pressDocX, pressDocY, lastY - y);
+        control.ZoomByPercent(pressDocX, pressDocY, lastY - y);
         view->SyncScrollBarsIfPresent();
         Draw(nullptr, view);
         lastY = y;
@@ -221,7 +221,7 @@ void CNavigatorView::OnPointerRelease(CMangaToolController* target)
 {
     pressed = false;
     if (target)
-        target->EndViewChange(nullptr);
+        target->EndViewChange();
 }
 
 } // namespace vorn

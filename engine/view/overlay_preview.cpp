@@ -78,9 +78,8 @@ bool COverlayPreview::DragBoxInView(bool exactPathPoints, TDragBox& outBox) cons
     return true;
 }
 
-void COverlayPreview::PreviewRectangle(void* context)
+void COverlayPreview::PreviewRectangle()
 {
-    (void)context;
     if (!BeginPreview() || !controller->CanUseFillShapeHere())
         return;
     TDragBox box;
@@ -110,9 +109,8 @@ void COverlayPreview::PreviewRectangle(void* context)
                    SaturatingTruncToInt(box.h));
 }
 
-void COverlayPreview::PreviewEllipse(void* context)
+void COverlayPreview::PreviewEllipse()
 {
-    (void)context;
     if (!BeginPreview() || !controller->CanUseFillShapeHere())
         return;
     TDragBox box;
@@ -122,9 +120,8 @@ void COverlayPreview::PreviewEllipse(void* context)
                       SaturatingTruncToInt(box.y + box.h));
 }
 
-void COverlayPreview::PreviewPolygon(void* context, bool closed)
+void COverlayPreview::PreviewPolygon(bool closed)
 {
-    (void)context;
     if (!BeginPreview())
         return;
     const CShapeTools& shapes = *controller->shapeTools;
@@ -146,9 +143,8 @@ void COverlayPreview::PreviewPolygon(void* context, bool closed)
         AddLine(px, py, first.x, first.y);
 }
 
-void COverlayPreview::PreviewTwoPointDrag(void* context)
+void COverlayPreview::PreviewTwoPointDrag()
 {
-    (void)context;
     if (!BeginPreview())
         return;
     const CShapeTools& shapes = *controller->shapeTools;
@@ -169,9 +165,8 @@ void COverlayPreview::PreviewTwoPointDrag(void* context)
     AddLine(ax, ay, bx, by);
 }
 
-void COverlayPreview::PreviewStraightLine(void* context)
+void COverlayPreview::PreviewStraightLine()
 {
-    (void)context;
     if (!BeginPreview())
         return;
     const TSnapSettings* snap = controller->SnapSettings();
@@ -188,9 +183,8 @@ void COverlayPreview::PreviewStraightLine(void* context)
     AddLine(x0, y0, x1, y1);
 }
 
-void COverlayPreview::PreviewCurve(void* context)
+void COverlayPreview::PreviewCurve()
 {
-    (void)context;
     if (!BeginPreview())
         return;
     const CShapeTools& shapes = *controller->shapeTools;

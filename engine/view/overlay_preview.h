@@ -22,19 +22,19 @@ public:
 
     // From the last stroke point to the pointer: the Shift line of the pen
     // tools. Nothing while a drawing guide is being defined.
-    void PreviewStraightLine(void* context);
+    void PreviewStraightLine();
     // The (rounded) rectangle of a fill-rectangle or rectangle-selection drag.
-    void PreviewRectangle(void* context);
+    void PreviewRectangle();
     // The ellipse in the box of a fill-ellipse or ellipse-selection drag.
-    void PreviewEllipse(void* context);
+    void PreviewEllipse();
     // The points placed so far, the band from the last of them to the
     // pointer and, closed, the band back to the first.
-    void PreviewPolygon(void* context, bool closed);
+    void PreviewPolygon(bool closed);
     // The line of a gradient, divide or line drag, bent onto a multiple of
     // 45 degrees by Shift (the divide tool the other way round).
-    void PreviewTwoPointDrag(void* context);
+    void PreviewTwoPointDrag();
     // The smoothed curve through the placed points and the pointer.
-    void PreviewCurve(void* context);
+    void PreviewCurve();
 
     CMangaToolController* controller = nullptr;
 

@@ -10,25 +10,25 @@
 
 namespace vorn {
 
-int DeliverMouseEvent(CMangaEditor& editor, void* context, const QMouseEvent& event, double pressure)
+int DeliverMouseEvent(CMangaEditor& editor, const QMouseEvent& event, double pressure)
 {
     const double x = event.localPos().x();
     const double y = event.localPos().y();
     switch (event.type()) {
     case QEvent::MouseButtonPress: {
         const int kind = event.button() == Qt::RightButton ? kPointerRightButton : kPointerButton;
-        return editor.OnPointerPress(context, x, y, pressure, kMousePointerId, kind);
+        return editor.OnPointerPress(x, y, pressure, kMousePointerId, kind);
     }
     case QEvent::MouseMove:
-        return editor.OnPointerMove(context, x, y, pressure, kMousePointerId);
+        return editor.OnPointerMove(x, y, pressure, kMousePointerId);
     case QEvent::MouseButtonRelease:
-        return editor.OnPointerRelease(context, x, y, pressure, kMousePointerId);
+        return editor.OnPointerRelease(x, y, pressure, kMousePointerId);
     default:
         return 0;
     }
 }
 
-int DeliverTabletEvent(CMangaEditor& editor, TTabletState& state, void* context, const QTabletEvent& event,
+int DeliverTabletEvent(CMangaEditor& editor, TTabletState& state, const QTabletEvent& event,
                        bool& ended)
 {
     ended = false;
@@ -45,18 +45,18 @@ int DeliverTabletEvent(CMangaEditor& editor, TTabletState& state, void* context,
     case QEvent::TabletPress: {
         state.down = 1;
         const int kind = event.button() == Qt::RightButton ? kPointerRightButton : kPointerButton;
-        flags |= editor.OnPointerPress(context, x, y, pressure, kMousePointerId, kind);
-        flags |= tools.OnTabletEvent(context, x, y, pressure, sign, ended);
+        flags |= editor.OnPointerPress(x, y, pressure, kMousePointerId, kind);
+        flags |= tools.OnTabletEvent(x, y, pressure, sign, ended);
         break;
     }
     case QEvent::TabletMove:
         if (state.down != 0)
-            flags |= tools.OnTabletEvent(context, x, y, pressure, sign, ended);
-        flags |= editor.OnPointerMove(context, x, y, pressure, kMousePointerId);
+            flags |= tools.OnTabletEvent(x, y, pressure, sign, ended);
+        flags |= editor.OnPointerMove(x, y, pressure, kMousePointerId);
         break;
     case QEvent::TabletRelease:
-        flags |= tools.OnTabletEvent(context, x, y, 0.0, sign, ended);
-        flags |= editor.OnPointerRelease(context, x, y, 0.0, kMousePointerId);
+        flags |= tools.OnTabletEvent(x, y, 0.0, sign, ended);
+        flags |= editor.OnPointerRelease(x, y, 0.0, kMousePointerId);
         state.down = 0;
         break;
     default:
@@ -65,7 +65,7 @@ int DeliverTabletEvent(CMangaEditor& editor, TTabletState& state, void* context,
     return flags;
 }
 
-int DeliverTouchEvent(CMangaEditor& editor, void* context, const QTouchEvent& event)
+int DeliverTouchEvent(CMangaEditor& editor, const QTouchEvent& event)
 {
     int flags = 0;
     for (const QTouchEvent::TouchPoint& point : event.touchPoints()) {
@@ -73,13 +73,13 @@ int DeliverTouchEvent(CMangaEditor& editor, void* context, const QTouchEvent& ev
         const double y = point.pos().y();
         switch (point.state()) {
         case Qt::TouchPointPressed:
-            flags |= editor.OnPointerPress(context, x, y, 1.0, point.id(), kPointerTouch);
+            flags |= editor.OnPointerPress(x, y, 1.0, point.id(), kPointerTouch);
             break;
         case Qt::TouchPointMoved:
-            flags |= editor.OnPointerMove(context, x, y, 1.0, point.id());
+            flags |= editor.OnPointerMove(x, y, 1.0, point.id());
             break;
         case Qt::TouchPointReleased:
-            flags |= editor.OnPointerRelease(context, x, y, 1.0, point.id());
+            flags |= editor.OnPointerRelease(x, y, 1.0, point.id());
             break;
         default:
             break;

@@ -16,14 +16,14 @@ class CMangaEditor;
 struct TTabletState;
 
 // pressure: what the window holds for the mouse (1.0 for a plain mouse).
-int DeliverMouseEvent(CMangaEditor& editor, void* context, const QMouseEvent& event, double pressure);
+int DeliverMouseEvent(CMangaEditor& editor, const QMouseEvent& event, double pressure);
 
 // Keeps state (the main window's tablet record, also linked to the tool
 // controller) up to date; ended is set when the sample ended a stroke.
-int DeliverTabletEvent(CMangaEditor& editor, TTabletState& state, void* context, const QTabletEvent& event,
+int DeliverTabletEvent(CMangaEditor& editor, TTabletState& state, const QTabletEvent& event,
                        bool& ended);
 
 // Every touch point that was pressed, moved or released.
-int DeliverTouchEvent(CMangaEditor& editor, void* context, const QTouchEvent& event);
+int DeliverTouchEvent(CMangaEditor& editor, const QTouchEvent& event);
 
 } // namespace vorn

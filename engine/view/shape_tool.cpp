@@ -175,7 +175,7 @@ int CShapeTools::CancelPending()
     return cancelled ? UpdateFlags::NAVI_R | UpdateFlags::CHILD_R : 0;
 }
 
-int CShapeTools::OnPress(void* context, int pressButton, double x, double y, double pressure)
+int CShapeTools::OnPress(int pressButton, double x, double y, double pressure)
 {
     CMangaView* view = controller->view;
     if (view == nullptr)
@@ -217,7 +217,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (!floating)
         controller->UpdateStatusText();
 
-    (void)MoveScaled(context, x, y, pressure);
+    (void)MoveScaled(x, y, pressure);
 
     if (doubleClickSeen != 0) {
         doubleClickSeen = 0;
@@ -246,7 +246,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (snap != nullptr)
         snap->radius = static_cast<int>(std::hypot(pressDocX - snap->centreX, pressDocY - snap->centreY));
     if (ViewGestureMode() != kGestureNone)
-        controller->RedrawQuickOnce(context);
+        controller->RedrawQuickOnce();
 
     if (IsPenStrokeInput() || (controller->currentTool != nullptr && controller->currentTool->IsPenFamily())) {
         const bool dotPen = controller->currentTool != nullptr && controller->currentTool->IsDot();
@@ -256,7 +256,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
             sizeDragLastX = static_cast<int>(x);
             controller->UpdateStatusText();
         } else if (IsPenStrokeInput()) {
-            controller->AddMouseSample(context, button, x, y, pressure);
+            controller->AddMouseSample(button, x, y, pressure);
         }
     }
     int result = 0;
@@ -265,7 +265,7 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     if (controller->modifierMode == kModeLayerPick && selectionEditable)
         result = controller->PickLayerAtDragStart();
     if (layerEditable)
-        (void)PressShiftLine(context);
+        (void)PressShiftLine();
     TAnchorHit& hit = controller->anchorHitRecord;
     if (hit.objectHit != 0 && !controller->IsKeyDown(kKeySpace))
         hit.objectsPicked = 1;
@@ -276,9 +276,9 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
         result |= UpdateFlags::LAYER | UpdateFlags::CHILD;
     }
     if (controller->currentTool != nullptr && controller->currentTool->IsPath()) {
-        result |= PressAnchors(context, layerEditable);
+        result |= PressAnchors(layerEditable);
         if (controller->NoKeyHeld())
-            result |= PressMaterials(context);
+            result |= PressMaterials();
     }
     int objectLayer = -1;
     int objectIndex = -1;
@@ -292,11 +292,11 @@ int CShapeTools::OnPress(void* context, int pressButton, double x, double y, dou
     const bool eyedropper = controller->currentTool != nullptr && controller->currentTool->IsSpoit();
     if (((eyedropper && controller->NoKeyHeld()) || controller->modifierMode == kModeColourPick) && button == 1 &&
         controller->IsPointerInDocument())
-        result |= controller->PickColorAtPointer(context, true);
+        result |= controller->PickColorAtPointer(true);
     result |= PressMoveTool(*controller, button);
-    result |= PressShapes(context, layerEditable, selectionEditable);
+    result |= PressShapes(layerEditable, selectionEditable);
     if (TakesPointsOneByOne() && controller->NoModifierOrShiftCtrl())
-        (void)MoveScaled(context, x, y, pressure);
+        (void)MoveScaled(x, y, pressure);
     return result;
 }
 
@@ -333,16 +333,16 @@ int CShapeTools::MoveView(double dx, double dy, double x, double y)
     return 0;
 }
 
-int CShapeTools::OnMove(void* context, int moveButton, double x, double y, double pressure)
+int CShapeTools::OnMove(int moveButton, double x, double y, double pressure)
 {
     (void)moveButton;
     if (controller->view == nullptr)
         return 0;
     ApplyViewScale(x, y);
-    return MoveScaled(context, x, y, pressure);
+    return MoveScaled(x, y, pressure);
 }
 
-int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
+int CShapeTools::MoveScaled(double x, double y, double pressure)
 {
     CMangaView* view = controller->view;
     view->commands->SetCursorPos(static_cast<int>(x), static_cast<int>(y));
@@ -364,7 +364,7 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         }
     }
     if (controller->crosshairShown != 0) {
-        controller->DrawCrosshair(context);
+        controller->DrawCrosshair();
         return 0;
     }
 
@@ -406,7 +406,7 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         smoothX = px;
         smoothY = py;
         if (pressed != 0)
-            controller->AddMouseSample(context, button, px, py, pressure);
+            controller->AddMouseSample(button, px, py, pressure);
         if (controller->strokeTool->strokePending)
             return 0;
     }
@@ -435,8 +435,8 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         (void)HitTestAnchor(static_cast<int>(x), static_cast<int>(y), hit);
     const bool layerEditable = controller->CanEditCurrentLayer();
     if (pressed != 0 && layerEditable) {
-        result |= DragAnchors(context);
-        result |= DragMaterials(context, dx, dy, x, y);
+        result |= DragAnchors();
+        result |= DragMaterials(dx, dy, x, y);
     }
 
     if (sizeDragActive != 0 && tools != nullptr) {
@@ -452,14 +452,14 @@ int CShapeTools::MoveScaled(void* context, double x, double y, double pressure)
         sizeDragLastX = static_cast<int>(x);
     }
     if (pressed != 0)
-        result |= DragZoom(context, x, y);
-    MoveShapes(context, layerEditable, controller->PressMayEdit());
+        result |= DragZoom(x, y);
+    MoveShapes(layerEditable, controller->PressMayEdit());
     if (!controller->strokeTool->strokePending)
         view->RefreshRulers();
     return result;
 }
 
-int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y, double pressure)
+int CShapeTools::OnRelease(int releaseButton, double x, double y, double pressure)
 {
     CMangaView* view = controller->view;
     if (view == nullptr)
@@ -484,24 +484,24 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         MapPoint(x, y, releaseDocX, releaseDocY);
         TStrokeSample sample;
         sample.Set(releaseDocX, releaseDocY, pressure, releaseButton == 2 ? -1.0 : 0.0, NowMs());
-        result |= controller->EndStrokeWith(context, sample);
+        result |= controller->EndStrokeWith(sample);
     }
 
     // Floating pixels took the press: no shape, fill or selection drag ends.
     if (!IsTransformFloating(*controller)) {
-        result |= ReleaseShapes(context, curvePointDragged);
+        result |= ReleaseShapes(curvePointDragged);
         result |= ReleaseEditTools(curvePointDragged);
-        result |= ReleaseSelectionDrag(context);
+        result |= ReleaseSelectionDrag();
     }
 
     const int gesture = ViewGestureMode();
     if (gesture != kGestureNone) {
         result |= UpdateFlags::NAVI;
         if (controller->NoKeyHeld())
-            controller->FinishViewChange(context);
+            controller->FinishViewChange();
     }
     if (controller->keyDuringStroke != 0)
-        controller->FinishViewChange(context);
+        controller->FinishViewChange();
 
     if (sizeDragActive != 0) {
         sizeDragActive = 0;
@@ -518,15 +518,15 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
         if (controller->currentTool != nullptr && controller->currentTool->IsMove() &&
             controller->CanEditCurrentLayer())
             result |= CommitPending();
-        result |= ReleaseAnchors(context);
+        result |= ReleaseAnchors();
         result |= ReleasePickedObjects(*controller);
-        result |= ReleaseMaterials(context);
+        result |= ReleaseMaterials();
     }
 
     const CEngineSettings* settings = controller->EngineSettings();
     if (settings != nullptr && settings->rightSpoit && hadPolygonPoints == 0 &&
         !controller->strokeTool->strokePending && button == 2 && controller->polygonPoints.empty())
-        result |= controller->PickColorAtPointer(context, true);
+        result |= controller->PickColorAtPointer(true);
 
     const int mode = controller->modifierMode;
     const bool previewShown = view->filterPreview != nullptr && view->filterPreview->IsActive();
@@ -554,7 +554,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
     controller->anchorHitRecord.Clear();
     controller->transformHitRecord.Reset();
     if (NoShortcutKeyHeld())
-        controller->ResetKeys(context);
+        controller->ResetKeys();
     pressed = 0;
     button = 1;
     view->vectorEditActive = 0;
@@ -564,7 +564,7 @@ int CShapeTools::OnRelease(void* context, int releaseButton, double x, double y,
     return result;
 }
 
-int CShapeTools::OnDoubleClickRelease(void* context)
+int CShapeTools::OnDoubleClickRelease()
 {
     doubleClickSeen = 1;
     const int guideFlags = DoubleClickSnapGuide(*controller);
@@ -574,7 +574,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     int result = guideFlags;
     const bool plainKeys = controller->NoModifierOrShiftCtrl();
     if (TakesPointsOneByOne() && plainKeys)
-        result |= controller->CommitPolygon(context);
+        result |= controller->CommitPolygon();
     const TCurrentTool* tool = controller->currentTool;
     if (tool != nullptr && tool->IsLasso() && plainKeys && !IsTransformFloating(*controller)) {
         controller->polygonPoints.clear();
@@ -587,7 +587,7 @@ int CShapeTools::OnDoubleClickRelease(void* context)
     const CWaitCursorScope wait;
     view->commands->SetAngle(0.0, true);
     view->SyncScrollBarsIfPresent();
-    controller->FinishViewChange(context);
+    controller->FinishViewChange();
     lastViewChangeMs = std::max<std::uint32_t>(NowMs(), 1);
     return result | UpdateFlags::NAVI;
 }

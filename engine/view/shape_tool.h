@@ -81,12 +81,12 @@ public:
     CShapeTools(const CShapeTools&) = delete;
     CShapeTools& operator=(const CShapeTools&) = delete;
 
-    int OnPress(void* context, int pressButton, double x, double y, double pressure);
-    int OnMove(void* context, int moveButton, double x, double y, double pressure);
-    int OnRelease(void* context, int releaseButton, double x, double y, double pressure);
+    int OnPress(int pressButton, double x, double y, double pressure);
+    int OnMove(int moveButton, double x, double y, double pressure);
+    int OnRelease(int releaseButton, double x, double y, double pressure);
     // Marks the double-click, so that its press adds no point, and resets the
     // angle when the rotation drag is armed (or the hand tool has Shift).
-    int OnDoubleClickRelease(void* context);
+    int OnDoubleClickRelease();
     int ViewGestureMode() const;
     // The pending layer move, then the pending selection move, each
     // committed as one undo step; their flags combined. The pending flags
@@ -183,29 +183,29 @@ private:
     bool UsesScriptBasePoint() const;
     int MoveView(double dx, double dy, double x, double y);
     // The move with (x, y) already scaled; the press runs it as its first move.
-    int MoveScaled(void* context, double x, double y, double pressure);
+    int MoveScaled(double x, double y, double pressure);
 
     // Box and polygon shapes (shape_tool_box.cpp).
-    int PressShapes(void* context, bool layerEditable, bool selectionEditable);
-    bool PressShiftLine(void* context);
-    void MoveShapes(void* context, bool layerEditable, bool selectionEditable);
+    int PressShapes(bool layerEditable, bool selectionEditable);
+    bool PressShiftLine();
+    void MoveShapes(bool layerEditable, bool selectionEditable);
     // Nothing after a drag that moved a point of the curve guide.
-    int ReleaseShapes(void* context, bool curvePointDragged);
-    int ReleaseSelectionDrag(void* context);
+    int ReleaseShapes(bool curvePointDragged);
+    int ReleaseSelectionDrag();
     bool TakesPointsOneByOne() const;
 
     // Vector anchors (vector_anchor_tool.cpp).
-    int PressAnchors(void* context, bool layerEditable);
-    int DragAnchors(void* context);
-    int ReleaseAnchors(void* context);
+    int PressAnchors(bool layerEditable);
+    int DragAnchors();
+    int ReleaseAnchors();
 
     // Material items (material_tool.cpp).
-    int PressMaterials(void* context);
-    int DragMaterials(void* context, double dx, double dy, double x, double y);
-    int ReleaseMaterials(void* context);
+    int PressMaterials();
+    int DragMaterials(double dx, double dy, double x, double y);
+    int ReleaseMaterials();
 
     // Zoom by a Space+Ctrl drag (view_gesture.cpp).
-    int DragZoom(void* context, double x, double y);
+    int DragZoom(double x, double y);
 };
 
 } // namespace vorn

@@ -130,9 +130,8 @@ void CShapeTools::GetBrushBox(double& x, double& y, double& w, double& h) const
     y = cy - h / 2.0;
 }
 
-bool CShapeTools::PressShiftLine(void* context)
+bool CShapeTools::PressShiftLine()
 {
-    (void)context;
     const TCurrentTool* tool = controller->currentTool;
     const CToolSettings* tools = controller->toolSettings;
     const TSnapSettings* snap = controller->SnapSettings();
@@ -149,7 +148,7 @@ bool CShapeTools::PressShiftLine(void* context)
     return true;
 }
 
-int CShapeTools::PressShapes(void* context, bool layerEditable, bool selectionEditable)
+int CShapeTools::PressShapes(bool layerEditable, bool selectionEditable)
 {
     const TCurrentTool* tool = controller->currentTool;
     const CToolSettings* tools = controller->toolSettings;
@@ -201,7 +200,7 @@ int CShapeTools::PressShapes(void* context, bool layerEditable, bool selectionEd
     return 0;
 }
 
-void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEditable)
+void CShapeTools::MoveShapes(bool layerEditable, bool selectionEditable)
 {
     const TCurrentTool* tool = controller->currentTool;
     const CToolSettings* tools = controller->toolSettings;
@@ -214,18 +213,18 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
     // The lasso collects points whatever else holds the preview back.
     if (tool->IsLasso() && pressed != 0 && button == 1 && selectionEditable && plainKeys) {
         controller->polygonPoints.push_back(TPointD{snapDocX, snapDocY});
-        preview.PreviewPolygon(context, false);
+        preview.PreviewPolygon(false);
         return;
     }
     // The divide tool's line shows whatever else holds the preview back.
     if (tool->IsDivide() && pressed != 0 && button == 1 && layerEditable && plainKeys)
-        preview.PreviewTwoPointDrag(context);
+        preview.PreviewTwoPointDrag();
     const bool held = controller->IsKeyDown(kKeySpace) || rotateArmed != 0 || sizeDragActive != 0;
     if (held)
         return;
     if (tool->IsGradient() && pressed != 0 && layerEditable && plainKeys && spaceAtPress == 0 && layer != nullptr &&
         !layer->IsVector()) {
-        preview.PreviewTwoPointDrag(context);
+        preview.PreviewTwoPointDrag();
         controller->ClearStatusText();
     }
 
@@ -234,22 +233,22 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
         const int shape = tools->strokeShape;
         if (pressed != 0 && rasterEditable) {
             if (shape == kStrokeLine)
-                preview.PreviewTwoPointDrag(context);
+                preview.PreviewTwoPointDrag();
             else if (shape == kStrokeRectangle)
-                preview.PreviewRectangle(context);
+                preview.PreviewRectangle();
             else if (shape == kStrokeEllipse)
-                preview.PreviewEllipse(context);
+                preview.PreviewEllipse();
         }
     } else if (tool->IsPenFamily() && controller->modifierMode == kModeStraightLine && rasterEditable) {
-        preview.PreviewStraightLine(context);
+        preview.PreviewStraightLine();
     }
 
     if (tool->IsBoxShape() && pressed != 0 && (button == 1 || tool->IsFillFamily()) && selectionEditable &&
         plainKeys) {
         if (tool->IsFillEllipse() || tool->IsSelectEllipse())
-            preview.PreviewEllipse(context);
+            preview.PreviewEllipse();
         else
-            preview.PreviewRectangle(context);
+            preview.PreviewRectangle();
         if (selectionDragMove != 0)
             controller->ShowMoveOffsetText();
         else
@@ -258,13 +257,13 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
     // The path tool's rubber band selects vector objects at the release.
     if (tool->IsPath() && pressed != 0 && !controller->anchorHitRecord.IsDragActive() && layer != nullptr &&
         layer->IsVector() && !controller->view->transform->IsTransformed() && selectionEditable && plainKeys)
-        preview.PreviewRectangle(context);
+        preview.PreviewRectangle();
     if (TakesPointsOneByOne() && !controller->polygonPoints.empty()) {
         if (tool->IsPenCurve(tools)) {
             if (layerEditable)
-                preview.PreviewCurve(context);
+                preview.PreviewCurve();
         } else {
-            preview.PreviewPolygon(context, tool->IsPenFamily() && tools->strokeShape == kStrokePolygon);
+            preview.PreviewPolygon(tool->IsPenFamily() && tools->strokeShape == kStrokePolygon);
         }
     }
     if (selectionDragMove != 0 && (tool->IsWand() || tool->IsSelectPolygon()) && layerEditable) {
@@ -273,7 +272,7 @@ void CShapeTools::MoveShapes(void* context, bool layerEditable, bool selectionEd
     }
 }
 
-int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
+int CShapeTools::ReleaseShapes(bool curvePointDragged)
 {
     const TCurrentTool* tool = controller->currentTool;
     CToolSettings* tools = controller->toolSettings;
@@ -389,13 +388,12 @@ int CShapeTools::ReleaseShapes(void* context, bool curvePointDragged)
     }
 
     if (tool->IsLasso() && selectionEditable)
-        result |= controller->CommitPolygon(context);
+        result |= controller->CommitPolygon();
     return result;
 }
 
-int CShapeTools::ReleaseSelectionDrag(void* context)
+int CShapeTools::ReleaseSelectionDrag()
 {
-    (void)context;
     if (selectionDragMove == 0)
         return 0;
     const int dx = static_cast<int>(std::floor(controller->GetDragDeltaX() + 0.5));

@@ -135,7 +135,7 @@ bool TailReachesPen(const TStrokePath& path)
 
 } // namespace
 
-int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
+int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
 {
     const bool selection = PaintsSelection();
     const TCurrentTool* tool = controller->currentTool;
@@ -212,7 +212,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
                     copy.x += layer->ofsx;
                     copy.y += layer->ofsy;
                 }
-                AddSample(context, copy, true);
+                AddSample(copy, true);
             };
             const int copies = static_cast<int>(path.windowLength) + kTailCopiesBeyondWindow;
             for (int i = 0; i < copies; ++i)
@@ -231,7 +231,7 @@ int CStrokeTool::EndStroke(void* context, const TStrokeSample& releaseSample)
     const TSnapSettings* snap = controller->SnapSettings();
     if (!snapped && IsSnapActive() &&
         (snap->snapKind == kSnapParallel || snap->snapKind == kSnapCrisscross || snap->snapKind == kSnap3D)) {
-        SnapStroke(context);
+        SnapStroke();
         snapped = true;
     }
 

@@ -324,9 +324,8 @@ void CStrokeTool::Choose3DGuide()
     }
 }
 
-int CStrokeTool::SnapStroke(void* context)
+int CStrokeTool::SnapStroke()
 {
-    (void)context;
     CToolSettings* tools = controller->toolSettings;
     CMangaDocument* document = controller->Document();
     TSnapSettings* snap = controller->SnapSettings();

@@ -222,9 +222,8 @@ bool CStrokeTool::ChooseRenderer(const TStrokeSample& sample)
     return chosen;
 }
 
-void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
+void CStrokeTool::AddSample(TStrokeSample& sample, bool forced)
 {
-    (void)context;
     CShapeTools& shapes = *controller->shapeTools;
     if ((!forced && shapes.pointerDown == 0) || shapes.button == 4)
         return;
@@ -291,7 +290,7 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
         controller->view->DocToView(path.samples.front().x + ox, path.samples.front().y + oy, fx, fy);
         controller->view->DocToView(sample.x + ox, sample.y + oy, cx, cy);
         if (std::hypot(cx - fx, cy - fy) >= kGuideChoiceDistance) {
-            SnapStroke(context);
+            SnapStroke();
             snapped = true;
         }
     }
@@ -348,9 +347,8 @@ void CStrokeTool::AddSample(void* context, TStrokeSample& sample, bool forced)
     RedrawDocRect(docRect);
 }
 
-int CStrokeTool::CancelStroke(void* context)
+int CStrokeTool::CancelStroke()
 {
-    (void)context;
     const TCurrentTool* tool = controller->currentTool;
     if (tool != nullptr && tool->IsMove()) {
         // The move tool has no stroke: a move dragged but not committed is

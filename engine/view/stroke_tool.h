@@ -37,12 +37,12 @@ public:
 
     // sample: document pixels in, layer coordinates out (pressure rules
     // applied). forced is set only by the stroke end's tail.
-    void AddSample(void* context, TStrokeSample& sample, bool forced);
+    void AddSample(TStrokeSample& sample, bool forced);
     // stroke_commit.cpp. The release position is in document pixels.
-    int EndStroke(void* context, const TStrokeSample& releaseSample);
+    int EndStroke(const TStrokeSample& releaseSample);
     // Drops a pending stroke: the saved pixels go back, nothing is recorded.
     // With the move tool, drops the layer's uncommitted move instead.
-    int CancelStroke(void* context);
+    int CancelStroke();
     bool CanPaint() const;
     bool MayPaint() const;
     void ConfigurePath(bool subpixelInput);
@@ -54,7 +54,7 @@ public:
     // Chooses the guide of the parallel, crisscross and 3D kinds from the
     // direction drawn so far, bends every sample onto it and redraws the
     // stroke from its saved pixels.
-    int SnapStroke(void* context);
+    int SnapStroke();
     // Point snaps: a document position onto the chosen guide through the
     // press point.
     void SnapParallelPoint(double& x, double& y) const;

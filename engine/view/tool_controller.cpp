@@ -104,7 +104,7 @@ void CMangaToolController::Reset(bool full)
     // A stroke still pending is dropped with its pixels, so that the layer
     // never keeps paint that no undo step holds.
     if (strokeTool->strokePending)
-        strokeTool->CancelStroke(nullptr);
+        strokeTool->CancelStroke();
     strokeTool->strokePending = false;
     if (toolSettings != nullptr)
         toolSettings->stroke.Clear();
@@ -123,17 +123,17 @@ void CMangaToolController::ResetModes(bool full)
 
 // --- Pen samples --------------------------------------------------------------------
 
-int CMangaToolController::OnTabletEvent(void* context, double x, double y, double pressure, double fifth,
+int CMangaToolController::OnTabletEvent(double x, double y, double pressure, double fifth,
                                         bool& ended)
 {
     tabletInput = 1;
-    return HandlePenSample(context, x, y, pressure, fifth, ended);
+    return HandlePenSample(x, y, pressure, fifth, ended);
 }
 
-int CMangaToolController::OnNativePointerEvent(void* context, double x, double y, double pressure, double fifth,
+int CMangaToolController::OnNativePointerEvent(double x, double y, double pressure, double fifth,
                                                bool& ended)
 {
-    return HandlePenSample(context, x, y, pressure, fifth, ended);
+    return HandlePenSample(x, y, pressure, fifth, ended);
 }
 
 bool CMangaToolController::UseMouseSamples() const
@@ -155,7 +155,7 @@ bool CMangaToolController::IsSmoothedSubPixel() const
     return toolSettings != nullptr && toolSettings->huionTablet && subPixelInput != 0;
 }
 
-int CMangaToolController::HandlePenSample(void* context, double x, double y, double pressure, double fifth,
+int CMangaToolController::HandlePenSample(double x, double y, double pressure, double fifth,
                                           bool& ended)
 {
     ApplyViewScale(x, y);
@@ -193,16 +193,16 @@ int CMangaToolController::HandlePenSample(void* context, double x, double y, dou
     sample.Set(docX, docY, p, fifth, static_cast<std::uint32_t>(ElapsedMs()));
     if (pressure == 0.0 && n > 0) {
         ended = true;
-        const int flags = EndStrokeWith(context, sample);
+        const int flags = EndStrokeWith(sample);
         subPixelInput = 0;
         return flags;
     }
     if (pressure > 0.0)
-        strokeTool->AddSample(context, sample, false);
+        strokeTool->AddSample(sample, false);
     return 0;
 }
 
-void CMangaToolController::AddMouseSample(void* context, int button, double x, double y, double pressure)
+void CMangaToolController::AddMouseSample(int button, double x, double y, double pressure)
 {
     if (button != 1 && button != 2)
         return;
@@ -228,49 +228,48 @@ void CMangaToolController::AddMouseSample(void* context, int button, double x, d
     view->ViewToDoc(x, y, docX, docY);
     TStrokeSample sample;
     sample.Set(docX, docY, e, f, static_cast<std::uint32_t>(ElapsedMs()));
-    strokeTool->AddSample(context, sample, false);
+    strokeTool->AddSample(sample, false);
 }
 
-int CMangaToolController::EndStrokeWith(void* context, const TStrokeSample& sample)
+int CMangaToolController::EndStrokeWith(const TStrokeSample& sample)
 {
     TStrokeSample copy = sample;
-    return strokeTool->EndStroke(context, copy);
+    return strokeTool->EndStroke(copy);
 }
 
-int CMangaToolController::FinishPending(void* context)
+int CMangaToolController::FinishPending()
 {
     shapeTools->pointerDown = 0;
-    return strokeTool->CancelStroke(context);
+    return strokeTool->CancelStroke();
 }
 
 // --- Forwarding -------------------------------------------------------------------------
 
-int CMangaToolController::ReleaseShapeTool(void* context, int button, double x, double y, double pressure)
+int CMangaToolController::ReleaseShapeTool(int button, double x, double y, double pressure)
 {
     subPixelInput = 0;
-    return shapeTools->OnRelease(context, button, x, y, pressure);
+    return shapeTools->OnRelease(button, x, y, pressure);
 }
 
-int CMangaToolController::ForwardMove(void* context, int button, double x, double y, double pressure)
+int CMangaToolController::ForwardMove(int button, double x, double y, double pressure)
 {
-    return shapeTools->OnMove(context, button, x, y, pressure);
+    return shapeTools->OnMove(button, x, y, pressure);
 }
 
-int CMangaToolController::OnDoubleClickPress(void* context, int button, double x, double y, double pressure)
+int CMangaToolController::OnDoubleClickPress(int button, double x, double y, double pressure)
 {
-    return shapeTools->OnPress(context, button, x, y, pressure);
+    return shapeTools->OnPress(button, x, y, pressure);
 }
 
-int CMangaToolController::OnDoubleClickRelease(void* context)
+int CMangaToolController::OnDoubleClickRelease()
 {
-    return shapeTools->OnDoubleClickRelease(context);
+    return shapeTools->OnDoubleClickRelease();
 }
 
 // --- View operations ----------------------------------------------------------------------
 
-void CMangaToolController::RedrawQuickBusy(void* context)
+void CMangaToolController::RedrawQuickBusy()
 {
-    (void)context;
     if (view == nullptr)
         return;
     const CWaitCursorScope wait;
@@ -279,15 +278,14 @@ void CMangaToolController::RedrawQuickBusy(void* context)
     quickViewActive = 1;
 }
 
-void CMangaToolController::RedrawQuickOnce(void* context)
+void CMangaToolController::RedrawQuickOnce()
 {
     if (quickViewActive == 0)
-        RedrawQuickBusy(context);
+        RedrawQuickBusy();
 }
 
-void CMangaToolController::FinishViewChange(void* context)
+void CMangaToolController::FinishViewChange()
 {
-    (void)context;
     if (view == nullptr)
         return;
     const CWaitCursorScope wait;
@@ -297,9 +295,8 @@ void CMangaToolController::FinishViewChange(void* context)
     quickViewActive = 0;
 }
 
-int CMangaToolController::RotateViewStep(void* context, int direction, int stepDegrees)
+int CMangaToolController::RotateViewStep(int direction, int stepDegrees)
 {
-    (void)context;
     if (view == nullptr || stepDegrees <= 0)
         return UpdateFlags::NAVI;
     const CWaitCursorScope wait;
@@ -315,65 +312,58 @@ int CMangaToolController::RotateViewStep(void* context, int direction, int stepD
     return UpdateFlags::NAVI;
 }
 
-int CMangaToolController::WheelZoomIn(void* context)
+int CMangaToolController::WheelZoomIn()
 {
-    (void)context;
     if (view == nullptr)
         return 0;
     view->commands->ZoomInAt(static_cast<int>(shapeTools->lastViewX), static_cast<int>(shapeTools->lastViewY));
     return kToolUpdateZoom;
 }
 
-int CMangaToolController::WheelZoomOut(void* context)
+int CMangaToolController::WheelZoomOut()
 {
-    (void)context;
     if (view == nullptr)
         return 0;
     view->commands->ZoomOutAt(static_cast<int>(shapeTools->lastViewX), static_cast<int>(shapeTools->lastViewY));
     return kToolUpdateZoom;
 }
 
-void CMangaToolController::ZoomByDrag(void* context, double x, double y, int a, int b, double amount)
+void CMangaToolController::ZoomByDrag(double x, double y, int a, int b, double amount)
 {
-    (void)context;
     if (view == nullptr)
         return;
     view->transform->SetZoom(view->transform->zoom * (1.0 - amount / 125.0));
     view->commands->ZoomAbout(x, y, a, b);
 }
 
-int CMangaToolController::ZoomInStep(void* context)
+int CMangaToolController::ZoomInStep()
 {
-    (void)context;
     if (view != nullptr)
         view->commands->ZoomIn();
     return kToolUpdateZoom;
 }
 
-int CMangaToolController::ZoomOutStep(void* context)
+int CMangaToolController::ZoomOutStep()
 {
-    (void)context;
     if (view != nullptr)
         view->commands->ZoomOut();
     return kToolUpdateZoom;
 }
 
-int CMangaToolController::SetZoomValue(void* context, double zoom)
+int CMangaToolController::SetZoomValue(double zoom)
 {
-    (void)context;
     if (view != nullptr)
         view->commands->SetZoom(zoom);
     return kToolUpdateZoom;
 }
 
-int CMangaToolController::MultiplyZoom(void* context, double factor)
+int CMangaToolController::MultiplyZoom(double factor)
 {
-    return view != nullptr ? SetZoomValue(context, view->transform->zoom * factor) : kToolUpdateZoom;
+    return view != nullptr ? SetZoomValue(view->transform->zoom * factor) : kToolUpdateZoom;
 }
 
-bool CMangaToolController::SetHover(void* context, int x, int y)
+bool CMangaToolController::SetHover(int x, int y)
 {
-    (void)context;
     if (view == nullptr || (x == hoverX && y == hoverY))
         return false;
     hoverX = view->hoverX = x;
@@ -382,19 +372,18 @@ bool CMangaToolController::SetHover(void* context, int x, int y)
     return true;
 }
 
-void CNavigatorControl::CenterOn(void* context, double x, double y)
+void CNavigatorControl::CenterOn(double x, double y)
 {
-    (void)context;
     if (view != nullptr)
         view->commands->CenterOn(x, y);
 }
 
-void CNavigatorControl::ZoomByPercent(void* context, double x, double y, double percent)
+void CNavigatorControl::ZoomByPercent(double x, double y, double percent)
 {
     if (view == nullptr)
         return;
     view->transform->SetZoom(view->transform->zoom * (1.0 - percent / 100.0));
-    CenterOn(context, x, y);
+    CenterOn(x, y);
 }
 
 } // namespace vorn

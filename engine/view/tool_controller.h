@@ -12,8 +12,7 @@
 // settings make sure only one route feeds a stroke.
 //
 // Every operation that changes what the user sees returns update flags for
-// the main window's panel update (UpdateFlags). The opaque context pointer
-// of the pointer operations is only handed on. GUI thread only.
+// the main window's panel update (UpdateFlags). GUI thread only.
 #include "engine/edit/edit_context.h"
 #include "engine/support/key_history.h"
 #include "engine/support/pixel_types.h"
@@ -87,9 +86,9 @@ class CNavigatorControl {
 public:
     explicit CNavigatorControl(CMangaView* target) : view(target) {}
 
-    void CenterOn(void* context, double x, double y);
+    void CenterOn(double x, double y);
     // Zoom times (1 - percent / 100), then centred on (x, y).
-    void ZoomByPercent(void* context, double x, double y, double percent);
+    void ZoomByPercent(double x, double y, double percent);
 
     CMangaView* view = nullptr;
 };
@@ -118,56 +117,56 @@ public:
 
     // --- Pen samples (tool_controller.cpp) ------------------------------------------
     // x, y in view pixels. ended is set when the sample ended a stroke.
-    int OnTabletEvent(void* context, double x, double y, double pressure, double fifth, bool& ended);
+    int OnTabletEvent(double x, double y, double pressure, double fifth, bool& ended);
     // Pen samples of a native pointer filter, which sets the tool settings'
     // native-pen flags before the call; not marked as tablet input.
-    int OnNativePointerEvent(void* context, double x, double y, double pressure, double fifth, bool& ended);
-    int HandlePenSample(void* context, double x, double y, double pressure, double fifth, bool& ended);
-    void AddMouseSample(void* context, int button, double x, double y, double pressure);
-    int EndStrokeWith(void* context, const TStrokeSample& sample);
+    int OnNativePointerEvent(double x, double y, double pressure, double fifth, bool& ended);
+    int HandlePenSample(double x, double y, double pressure, double fifth, bool& ended);
+    void AddMouseSample(int button, double x, double y, double pressure);
+    int EndStrokeWith(const TStrokeSample& sample);
     bool UseMouseSamples() const;
     bool IsSmoothedSubPixel() const;
-    int FinishPending(void* context);
+    int FinishPending();
 
     // --- Forwarding to the shape tools (tool_controller.cpp) -------------------------
-    int ReleaseShapeTool(void* context, int button, double x, double y, double pressure);
-    int ForwardMove(void* context, int button, double x, double y, double pressure);
-    int OnDoubleClickPress(void* context, int button, double x, double y, double pressure);
-    int OnDoubleClickRelease(void* context);
+    int ReleaseShapeTool(int button, double x, double y, double pressure);
+    int ForwardMove(int button, double x, double y, double pressure);
+    int OnDoubleClickPress(int button, double x, double y, double pressure);
+    int OnDoubleClickRelease();
     void MarkDoubleClick() { doubleClick = 1; }
     void ClearDoubleClick() { doubleClick = 0; }
 
     // --- View operations (tool_controller.cpp) ----------------------------------------
-    void RedrawQuickBusy(void* context);
-    void RedrawQuickOnce(void* context);
-    void FinishViewChange(void* context);
-    void EndViewChange(void* context) { FinishViewChange(context); }
+    void RedrawQuickBusy();
+    void RedrawQuickOnce();
+    void FinishViewChange();
+    void EndViewChange() { FinishViewChange(); }
     // Turns the view to the next multiple of the step: kRotateViewRight one
     // step clockwise on the screen, kRotateViewLeft counter-clockwise (the
     // angle falls for clockwise unless the view is mirrored).
     static constexpr int kRotateViewLeft = 0;
     static constexpr int kRotateViewRight = 1;
-    int RotateViewStep(void* context, int direction, int stepDegrees);
-    int WheelZoomIn(void* context);
-    int WheelZoomOut(void* context);
-    void ZoomByDrag(void* context, double x, double y, int a, int b, double amount);
-    int ZoomInStep(void* context);
-    int ZoomOutStep(void* context);
-    int SetZoomValue(void* context, double zoom);
-    int MultiplyZoom(void* context, double factor);
+    int RotateViewStep(int direction, int stepDegrees);
+    int WheelZoomIn();
+    int WheelZoomOut();
+    void ZoomByDrag(double x, double y, int a, int b, double amount);
+    int ZoomInStep();
+    int ZoomOutStep();
+    int SetZoomValue(double zoom);
+    int MultiplyZoom(double factor);
     // True (and the view redrawn) when (x, y) differs from the last hover.
-    bool SetHover(void* context, int x, int y);
+    bool SetHover(int x, int y);
 
     // --- Keys and modifier modes (keyboard_modes.cpp) ----------------------------------
-    int OnKeyDown(void* context, int key);
-    int OnKeyUp(void* context, int key);
-    void UpdateModifierMode(void* context);
-    void ResetKeys(void* context);
+    int OnKeyDown(int key);
+    int OnKeyUp(int key);
+    void UpdateModifierMode();
+    void ResetKeys();
     // The rubber band of a two-point drag redrawn after a key went down or up.
-    void PreviewDragAfterKeyChange(void* context);
+    void PreviewDragAfterKeyChange();
     void BeginEdgeStrokePlanes(CMangaDocument& document, const CBrushInfo& brush);
     void EndEdgeStrokePlanes(CMangaDocument& document);
-    void DrawCrosshair(void* context);
+    void DrawCrosshair();
 
     // --- Queries (tool_controller_queries.cpp) -----------------------------------------
     // Pixels float in the view's free transform: the layer, the selection
@@ -207,7 +206,7 @@ public:
     // over white (the eyedropper's flags for 1-/8-bit layers and drafts),
     // or the active 32-bit layer's own pixel. 0x1000, or 0 when nothing
     // was picked (outside the document; no 32-bit active layer).
-    int PickColorAtPointer(void* context, bool fromComposite);
+    int PickColorAtPointer(bool fromComposite);
     // The document's composite over white at (x, y), with the eyedropper's
     // flags.
     TBpp32 CompositeColorAt(int x, int y) const;
@@ -217,7 +216,7 @@ public:
     // The point list finished by the current tool (polygon, line or frame
     // fill, polygon selection, pen polyline, polygon or curve) as one undo
     // step, then emptied: 0x8013, or 0 with no points.
-    int CommitPolygon(void* context);
+    int CommitPolygon();
     // With the text tool: the first visible text object under the pointer
     // on a visible, unlocked vector layer, searched from the top layer down.
     bool FindKind12ObjectAt(int& outLayer, int& outObject, bool makeCurrent);
@@ -225,7 +224,7 @@ public:
     int MaterialItemAtPointer() const;
     // 0 select all, 1 invert, 2 clear the selection; 3 clear, 4 fill with
     // the fore colour, 5 cut, 6 copy the selected area.
-    int EditCommand(void* context, int code);
+    int EditCommand(int code);
 
     // --- Cursor and status texts (tool_cursor.cpp, tool_status_text.cpp) ------------
     int ChooseCursor() const;

@@ -280,9 +280,8 @@ TBpp32 CMangaToolController::CompositeColorAt(int x, int y) const
     return pixel.GetPixel(0, 0);
 }
 
-int CMangaToolController::PickColorAtPointer(void* context, bool fromComposite)
+int CMangaToolController::PickColorAtPointer(bool fromComposite)
 {
-    (void)context;
     CMangaDocument* document = Document();
     if (document == nullptr || toolSettings == nullptr || !IsPointerInDocument() || IsTransformPending())
         return 0;

@@ -18,9 +18,8 @@
 
 namespace vorn {
 
-int CMangaToolController::CommitPolygon(void* context)
+int CMangaToolController::CommitPolygon()
 {
-    (void)context;
     if (polygonPoints.empty())
         return 0;
     const CWaitCursorScope wait;
@@ -99,9 +98,8 @@ int CMangaToolController::MaterialItemAtPointer() const
     return index;
 }
 
-int CMangaToolController::EditCommand(void* context, int code)
+int CMangaToolController::EditCommand(int code)
 {
-    (void)context;
     const TEditContext edit = EditContext();
     switch (code) {
     case 0:

@@ -195,9 +195,8 @@ bool CShapeTools::HitTestAnchor(int viewX, int viewY, TAnchorHit& hit) const
     return true;
 }
 
-int CShapeTools::PressAnchors(void* context, bool layerEditable)
+int CShapeTools::PressAnchors(bool layerEditable)
 {
-    (void)context;
     CMangaDocument* document = controller->Document();
     CMangaLayer* layer = controller->ActiveLayer();
     CMangaHistory* history = controller->history;
@@ -300,9 +299,8 @@ int CShapeTools::PressAnchors(void* context, bool layerEditable)
     return 0;
 }
 
-int CShapeTools::DragAnchors(void* context)
+int CShapeTools::DragAnchors()
 {
-    (void)context;
     TAnchorHit& hit = controller->anchorHitRecord;
     CMangaDocument* document = controller->Document();
     CMangaLayer* layer = controller->ActiveLayer();
@@ -420,9 +418,8 @@ int CShapeTools::DragAnchors(void* context)
     return 0;
 }
 
-int CShapeTools::ReleaseAnchors(void* context)
+int CShapeTools::ReleaseAnchors()
 {
-    (void)context;
     TAnchorHit& hit = controller->anchorHitRecord;
     CMangaDocument* document = controller->Document();
     CMangaLayer* layer = controller->ActiveLayer();

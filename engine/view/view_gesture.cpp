@@ -29,7 +29,7 @@ constexpr int kHorizontalDrag = 1;
 
 } // namespace
 
-int CShapeTools::DragZoom(void* context, double x, double y)
+int CShapeTools::DragZoom(double x, double y)
 {
     const int mode = controller->modifierMode;
     CMangaView* view = controller->view;
@@ -44,7 +44,7 @@ int CShapeTools::DragZoom(void* context, double x, double y)
         const int threshold = zoomDragStepped != 0 ? kNextContinuousPixels : kFirstContinuousPixels;
         if (std::abs(distance) <= threshold)
             return 0;
-        controller->ZoomByDrag(context, pressDocX, pressDocY, static_cast<int>(pressViewX),
+        controller->ZoomByDrag(pressDocX, pressDocY, static_cast<int>(pressViewX),
                                static_cast<int>(pressViewY), -distance);
     } else {
         const int threshold = zoomDragStepped != 0 ? kNextStepPixels : kFirstStepPixels;

@@ -33,7 +33,7 @@ constexpr int kMirror = 2;
 void WidgetChild::undo()
 {
     const std::int64_t start = vorn::ElapsedMs();
-    const int flags = engine.Undo(this);
+    const int flags = engine.Undo();
     if (mainWindow) {
         mainWindow->updatePanels(flags | UpdateFlags::CHILD);
         mainWindow->onEditMenu();
@@ -46,7 +46,7 @@ void WidgetChild::undo()
 void WidgetChild::redo()
 {
     const std::int64_t start = vorn::ElapsedMs();
-    const int flags = engine.Redo(this);
+    const int flags = engine.Redo();
     if (mainWindow) {
         mainWindow->updatePanels(flags | UpdateFlags::CHILD);
         mainWindow->onEditMenu();

@@ -88,7 +88,7 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
         return;
     vorn::CMangaToolController& tools = *engine.Tools();
     if (tools.strokeTool->strokePending) {
-        (void)tools.FinishPending(this);
+        (void)tools.FinishPending();
         requestFullRepaint();
         return;
     }
@@ -99,7 +99,7 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
         rightButtonHeld = true;
         kind = vorn::kPointerRightButton;
     }
-    const int flags = engine.OnPointerPress(this, x, y, pressure, vorn::kMousePointerId, kind);
+    const int flags = engine.OnPointerPress(x, y, pressure, vorn::kMousePointerId, kind);
     afterInput(flags, true);
 }
 
@@ -109,7 +109,7 @@ void WidgetChild::canvasMove(double x, double y, double pressure)
         return;
     pointerX = x;
     pointerY = y;
-    const int flags = engine.OnPointerMove(this, x, y, pressure, vorn::kMousePointerId);
+    const int flags = engine.OnPointerMove(x, y, pressure, vorn::kMousePointerId);
     repaintDirtyArea();
     double docX = 0.0;
     double docY = 0.0;
@@ -146,7 +146,7 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
-    const int flags = engine.OnPointerRelease(this, x, y, pressure, vorn::kMousePointerId);
+    const int flags = engine.OnPointerRelease(x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
     placeNewText(x, y);
 }
@@ -177,7 +177,7 @@ bool WidgetChild::event(QEvent* e)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd: {
-        const int flags = vorn::DeliverTouchEvent(engine, this, *static_cast<QTouchEvent*>(e));
+        const int flags = vorn::DeliverTouchEvent(engine, *static_cast<QTouchEvent*>(e));
         if (e->type() == QEvent::TouchEnd)
             afterRelease(flags);
         else
@@ -231,8 +231,8 @@ void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     int flags = 0;
     if (event->button() == Qt::LeftButton)
-        flags |= tools.OnDoubleClickRelease(this);
-    flags |= tools.OnDoubleClickPress(this, 1, event->localPos().x(), event->localPos().y(), 1.0);
+        flags |= tools.OnDoubleClickRelease();
+    flags |= tools.OnDoubleClickPress(1, event->localPos().x(), event->localPos().y(), 1.0);
     repaintDirtyArea();
     if (mainWindow)
         mainWindow->updatePanels(flags);
@@ -294,7 +294,7 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         pressY = pointerY;
     }
     bool ended = false;
-    const int flags = vorn::DeliverTabletEvent(engine, lastTabletSample(), this, *event, ended);
+    const int flags = vorn::DeliverTabletEvent(engine, lastTabletSample(), *event, ended);
     const bool lifted = type == QEvent::TabletRelease || !isOpenPressure(event->pressure());
     storedPenPressure = lifted ? -1.0 : event->pressure();
     setDebugStatusLabel(2, QStringLiteral("tabletEvent: %1, %2, %3")
@@ -332,7 +332,7 @@ void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions)
         state.down = 1;
     if (tabletPositions) {
         bool ended = false;
-        if (engine.Tools()->OnTabletEvent(this, x, y, pressure, sign, ended) != 0 && mainWindow)
+        if (engine.Tools()->OnTabletEvent(x, y, pressure, sign, ended) != 0 && mainWindow)
             mainWindow->updatePanels(0);
         repaintDirtyArea();
     }
@@ -389,7 +389,7 @@ void WidgetChild::wheelZoomStep(bool backward)
     const vorn::CWaitCursorScope wait;
     vorn::CMangaToolController& tools = *engine.Tools();
     const bool wheelSetting = engine.View()->Settings().invertWheel;
-    const int flags = backward != wheelSetting ? tools.WheelZoomIn(this) : tools.WheelZoomOut(this);
+    const int flags = backward != wheelSetting ? tools.WheelZoomIn() : tools.WheelZoomOut();
     engine.View()->UpdateScrollBars();
     requestFullRepaint();
     if (mainWindow) {
@@ -428,18 +428,18 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         // the button, still down, then only hovers. Its entry leaves the
         // pointer table, so that the next press is not taken for it.
         if (tools.shapeTools->pointerDown != 0) {
-            endFlags = tools.ReleaseShapeTool(this, tools.shapeTools->button, 0.0, 0.0, 0.0);
+            endFlags = tools.ReleaseShapeTool(tools.shapeTools->button, 0.0, 0.0, 0.0);
             repaintDirtyArea();
         }
         engine.RemovePointer(vorn::kMousePointerId);
         if (tools.strokeTool->strokePending)
-            (void)tools.FinishPending(this);
+            (void)tools.FinishPending();
     }
     if (key == Qt::Key_Semicolon && vorn::IsKeyHeld(vorn::kVkControl)) {
         zoomIn();
         return;
     }
-    const int flags = endFlags | tools.OnKeyDown(this, vorn::QtKeyToVk(key, event->modifiers()));
+    const int flags = endFlags | tools.OnKeyDown(vorn::QtKeyToVk(key, event->modifiers()));
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
@@ -454,7 +454,7 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     vorn::CMangaToolController& tools = *engine.Tools();
-    const int flags = tools.OnKeyUp(this, vorn::QtKeyToVk(event->key(), event->modifiers()));
+    const int flags = tools.OnKeyUp(vorn::QtKeyToVk(event->key(), event->modifiers()));
     if (mainWindow) {
         mainWindow->updatePanels(flags);
         if (mainWindow->panelLinks().updateSnapButton)

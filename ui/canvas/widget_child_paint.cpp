@@ -254,7 +254,7 @@ void WidgetChild::rotateViewStep(int direction)
     int flags = 0;
     {
         const vorn::CWaitCursorScope wait;
-        flags = engine.Tools()->RotateViewStep(this, direction, engine.View()->Settings().rotateStep);
+        flags = engine.Tools()->RotateViewStep(direction, engine.View()->Settings().rotateStep);
     }
     finishViewCommand(flags);
 }

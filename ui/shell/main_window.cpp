@@ -269,7 +269,7 @@ bool MainWindow::event(QEvent* e)
         if (DocumentWindow* window = currentChild()) {
             window->invalidateView();
             if (vorn::CMangaToolController* tools = window->editor().Tools())
-                tools->ResetKeys(window->widget());
+                tools->ResetKeys();
         }
         appendDebugLog(QStringLiteral("QEvent::ActivationChange"));
         break;

@@ -153,7 +153,7 @@ void MainWindow::autoScrollCanvas()
     // over newly shown document, so the dragged end (or the rubber band of
     // the next point) follows it there.
     const int flags =
-        editor.OnPointerMove(window->widget(), cursor.x(), cursor.y(), 1.0, vorn::kMousePointerId);
+        editor.OnPointerMove(cursor.x(), cursor.y(), 1.0, vorn::kMousePointerId);
     window->repaintDirtyArea();
     updatePanels(flags | UpdateFlags::NAVI);
 }

@@ -29,7 +29,7 @@ TEST(FilterThroughMask, OnlyMaskedPixelsChangeAndPartialValuesMixEveryChannel)
     context.Setup32(image, 5, 3, &mask, nullptr);
     context.work = vorn::TRect{0, 0, 40, 30};
     int runs = 0;
-    vorn::RunThroughMask<vorn::CImage32>(context, image, [&runs](const vorn::TFilterContext& c, vorn::TiledImage32& target) {
+    vorn::RunThroughMask<vorn::CImage32>(context, image, [&runs](const vorn::TFilterContext& /*c*/, vorn::TiledImage32& target) {
         ++runs;
         for (int y = 0; y < target.height; ++y)
             for (int x = 0; x < target.width; ++x)

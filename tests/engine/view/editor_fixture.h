@@ -98,7 +98,7 @@ protected:
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         const QMouseEvent event(type, QPointF(x, y), type == QEvent::MouseMove ? Qt::NoButton : button, held,
                                 Qt::NoModifier);
-        return DeliverMouseEvent(Editor(), nullptr, event, 1.0);
+        return DeliverMouseEvent(Editor(), event, 1.0);
     }
 
     int Pen(QEvent::Type type, double x, double y, double pressure, bool eraser = false)
@@ -108,7 +108,7 @@ protected:
                                  Qt::NoModifier, 1, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
                                  type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
         bool ended = false;
-        return DeliverTabletEvent(Editor(), tablet_, nullptr, event, ended);
+        return DeliverTabletEvent(Editor(), tablet_, event, ended);
     }
 
     int Touch(Qt::TouchPointState state, int id, double x, double y)
@@ -120,7 +120,7 @@ protected:
                                   : state == Qt::TouchPointReleased ? QEvent::TouchEnd
                                                                     : QEvent::TouchUpdate;
         const QTouchEvent event(type, nullptr, Qt::NoModifier, state, {point});
-        return DeliverTouchEvent(Editor(), nullptr, event);
+        return DeliverTouchEvent(Editor(), event);
     }
 
     // A key as the application sees it: first the key-state filter, then
@@ -140,7 +140,7 @@ protected:
         QObject target;
         CKeyStateFilter filter(KeyStateService());
         filter.eventFilter(&target, &event);
-        return DeliverKeyEvent(Tools(), nullptr, event);
+        return DeliverKeyEvent(Tools(), event);
     }
     int Press(int qtKey) { return Key(QEvent::KeyPress, qtKey); }
     int Release(int qtKey) { return Key(QEvent::KeyRelease, qtKey); }

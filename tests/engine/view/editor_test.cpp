@@ -91,9 +91,9 @@ TEST_F(EditorTest, MouseStrokeIsOneUndoStepWithTheReplayedPixels)
     EXPECT_EQ(LayerChecksum(), ReplayChecksum(ToolSettings().brushDefault, fed));
     EXPECT_GT(CountPaintedPixels(), 100);
 
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(LayerChecksum(), blank);
-    Editor().Redo(nullptr);
+    Editor().Redo();
     EXPECT_EQ(LayerChecksum(), ReplayChecksum(ToolSettings().brushDefault, fed));
 }
 
@@ -130,7 +130,7 @@ TEST_F(EditorTest, LargeBrushTakesTheMouseRouteWhilePenSamplesStandAside)
     EXPECT_TRUE(Tools().UseMouseSamples());
     bool ended = false;
     Mouse(QEvent::MouseButtonPress, 30, 30);
-    EXPECT_EQ(Tools().OnTabletEvent(nullptr, 60, 60, 0.5, 1.0, ended), 0);
+    EXPECT_EQ(Tools().OnTabletEvent(60, 60, 0.5, 1.0, ended), 0);
     EXPECT_EQ(ToolSettings().stroke.Count(), 1);
     Mouse(QEvent::MouseMove, 40, 34);
     EXPECT_EQ(ToolSettings().stroke.Count(), 2);
@@ -148,7 +148,7 @@ TEST_F(EditorTest, SecondPressDropsThePendingStroke)
 
     // A press without the release in between (a lost release).
     Mouse(QEvent::MouseButtonPress, 100, 100);
-    Tools().FinishPending(nullptr);
+    Tools().FinishPending();
     EXPECT_EQ(LayerChecksum(), blank);
     EXPECT_EQ(History().count, 0);
     EXPECT_FALSE(Tools().strokeTool->strokePending);
@@ -249,8 +249,8 @@ TEST_F(EditorTest, TouchAndButtonsNeverMixAndExclusivePointersBlockPresses)
     EXPECT_FALSE(Editor().HasPointer(kMousePointerId));
     Touch(Qt::TouchPointReleased, 3, 40, 40);
 
-    EXPECT_EQ(Editor().OnPointerPress(nullptr, 10, 10, 1.0, 5, kPointerExclusive), 0);
-    EXPECT_EQ(Editor().OnPointerPress(nullptr, 20, 20, 1.0, 6, kPointerTouch), 0);
+    EXPECT_EQ(Editor().OnPointerPress(10, 10, 1.0, 5, kPointerExclusive), 0);
+    EXPECT_EQ(Editor().OnPointerPress(20, 20, 1.0, 6, kPointerTouch), 0);
     EXPECT_EQ(Editor().PointerCount(), 1);
     Editor().RemovePointer(5);
     EXPECT_EQ(Editor().PointerCount(), 0);
@@ -324,7 +324,7 @@ TEST_F(EditorTest, StrokesClearTheCompositeCacheOfTheirTilesAndRedrawThem)
     Mouse(QEvent::MouseMove, 150, 60);
     ASSERT_TRUE(Tools().strokeTool->strokePending);
     validAll();
-    Tools().FinishPending(nullptr);
+    Tools().FinishPending();
     EXPECT_TRUE(doc.compositeValid[0]);
     EXPECT_FALSE(doc.compositeValid[1]);
     doc.compositeCacheEnabled = 0;

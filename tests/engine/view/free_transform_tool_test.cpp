@@ -445,9 +445,9 @@ TEST_F(FreeTransformToolTest, FloatingPixelsHoldBackTheOtherTools)
         EXPECT_EQ(Tools().FindKind5LayerAt(found), !floating);
         EXPECT_FALSE(Tools().CanPlaceNewText(15, 15)) << "the text layer is there";
         EXPECT_EQ(Tools().CanPlaceNewText(120, 100), !floating);
-        EXPECT_EQ(Tools().PickColorAtPointer(nullptr, true), floating ? 0 : 0x1000);
+        EXPECT_EQ(Tools().PickColorAtPointer(true), floating ? 0 : 0x1000);
         GetCurrentTool()->SelectLasso();
-        Tools().OnDoubleClickRelease(nullptr);
+        Tools().OnDoubleClickRelease();
         EXPECT_EQ(Document().CurrentSelectionMask()->mask.GetPixel(20, 20), floating ? 255 : 0);
         Document().CurrentSelectionMask()->mask.FillRect(0, 0, 40, 40, 255);
     }

@@ -73,7 +73,7 @@ TEST_F(MaterialToolTest, DragsMoveOrStretchAsOneStepThatUndoTakesBack)
         EXPECT_NEAR(item.state.y, row.y, 1e-9);
         EXPECT_NEAR(item.state.mulx, row.mulx, 1e-9);
         EXPECT_NEAR(item.state.muly, row.muly, 1e-9);
-        Editor().Undo(nullptr);
+        Editor().Undo();
         const CMangaMaterial& restored = *Layer().materials.GetCurrent();
         EXPECT_DOUBLE_EQ(restored.state.x, 80);
         EXPECT_DOUBLE_EQ(restored.state.mulx, 1.0);

@@ -103,7 +103,7 @@ TEST_F(OverlayPreviewTest, RectangleDragsWithTheShapeOptions)
             tools.selectSquare = tools.selectFromCentre = !c.square;
         }
         Drag(c.x0, c.y0, c.x1, c.y1);
-        Preview().PreviewRectangle(nullptr);
+        Preview().PreviewRectangle();
         EXPECT_TRUE(QueuedWholeView());
         const int r = c.bx + c.bw;
         const int b = c.by + c.bh;
@@ -118,7 +118,7 @@ TEST_F(OverlayPreviewTest, RectangleLightLinesSitBesideTheDarkOnes)
 {
     GetCurrentTool()->SelectFillRect();
     Drag(20, 30, 50, 40);
-    Preview().PreviewRectangle(nullptr);
+    Preview().PreviewRectangle();
     const std::vector<TOverlayShape>& lines = GetOverlayQueue().lines;
     ASSERT_EQ(lines.size(), 8u);
     // The top edge: its light twin one pixel below; the left edge: one right.
@@ -136,7 +136,7 @@ TEST_F(OverlayPreviewTest, RoundedSelectionRectangleIsCentredOnTheSignedBox)
     ToolSettings().selectRound = true;
     // From (60, 20) to (20, 40): width -40, so the box spans x 20..60.
     Drag(60, 20, 20, 40);
-    Preview().PreviewRectangle(nullptr);
+    Preview().PreviewRectangle();
     const std::vector<TOverlayShape>& lines = GetOverlayQueue().lines;
     ASSERT_GT(lines.size(), 8u);
     // The polyline goes in twice, moved by (1, 1) and then in place.
@@ -168,7 +168,7 @@ TEST_F(OverlayPreviewTest, EllipseGoesIntoTheEllipseListAsItsBox)
 {
     GetCurrentTool()->SelectSelectEllipse();
     Drag(30, 20, 70, 50);
-    Preview().PreviewEllipse(nullptr);
+    Preview().PreviewEllipse();
     EXPECT_TRUE(QueuedWholeView());
     EXPECT_TRUE(GetOverlayQueue().lines.empty());
     const std::vector<TOverlayShape>& ellipses = GetOverlayQueue().ellipses;
@@ -180,7 +180,7 @@ TEST_F(OverlayPreviewTest, EllipseGoesIntoTheEllipseListAsItsBox)
     // From the centre: corner (30, 20) - (40, 30), size doubled.
     ToolSettings().selectFromCentre = true;
     Drag(30, 20, 70, 50);
-    Preview().PreviewEllipse(nullptr);
+    Preview().PreviewEllipse();
     ASSERT_EQ(GetOverlayQueue().ellipses.size(), 2u);
     const TOverlayShape& e = GetOverlayQueue().ellipses[0];
     EXPECT_EQ((Line{e.x0, e.y0, e.x1, e.y1}), (Line{-10, -10, 70, 50}));
@@ -191,10 +191,10 @@ TEST_F(OverlayPreviewTest, BoxPreviewsStayEmptyWhileTheDragMovesTheSelection)
     GetCurrentTool()->SelectSelectRect();
     Drag(30, 20, 70, 50);
     Tools().shapeTools->selectionDragMove = 1;
-    Preview().PreviewRectangle(nullptr);
-    Preview().PreviewEllipse(nullptr);
+    Preview().PreviewRectangle();
+    Preview().PreviewEllipse();
     Tools().polygonPoints = {{10.0, 10.0}};
-    Preview().PreviewPolygon(nullptr, true);
+    Preview().PreviewPolygon(true);
     EXPECT_TRUE(QueuedWholeView());
     EXPECT_TRUE(GetOverlayQueue().IsEmpty());
 }
@@ -205,24 +205,24 @@ TEST_F(OverlayPreviewTest, PolygonInProgressWithItsRubberBand)
     Mouse(QEvent::MouseMove, 20, 60);
     Settle();
     Tools().polygonPoints = {{10.0, 10.0}, {50.0, 10.0}, {50.0, 40.0}};
-    Preview().PreviewPolygon(nullptr, false);
+    Preview().PreviewPolygon(false);
     EXPECT_TRUE(QueuedWholeView());
     EXPECT_EQ(DarkLines(), (std::vector<Line>{{10, 10, 50, 10}, {50, 10, 50, 40}, {50, 40, 20, 60}}));
 
     Settle();
-    Preview().PreviewPolygon(nullptr, true);
+    Preview().PreviewPolygon(true);
     EXPECT_EQ(DarkLines(),
               (std::vector<Line>{{10, 10, 50, 10}, {50, 10, 50, 40}, {50, 40, 20, 60}, {20, 60, 10, 10}}));
 
     // One point: only the band, and closed the band back.
     Settle();
     Tools().polygonPoints = {{10.0, 10.0}};
-    Preview().PreviewPolygon(nullptr, true);
+    Preview().PreviewPolygon(true);
     EXPECT_EQ(DarkLines(), (std::vector<Line>{{10, 10, 20, 60}, {20, 60, 10, 10}}));
 
     Settle();
     Tools().polygonPoints.clear();
-    Preview().PreviewPolygon(nullptr, true);
+    Preview().PreviewPolygon(true);
     EXPECT_TRUE(QueuedWholeView());
     EXPECT_TRUE(GetOverlayQueue().IsEmpty());
 }
@@ -255,7 +255,7 @@ TEST_F(OverlayPreviewTest, TwoPointDragSnapsTo45DegreesWithShift)
             GetCurrentTool()->SelectGradient();
         Drag(20, 20, c.x1, c.y1);
         Document().shiftDown = c.shift ? 1 : 0;
-        Preview().PreviewTwoPointDrag(nullptr);
+        Preview().PreviewTwoPointDrag();
         EXPECT_TRUE(QueuedWholeView());
         EXPECT_EQ(DarkLines(), std::vector<Line>{c.expected});
         Document().shiftDown = 0;
@@ -318,7 +318,7 @@ TEST_F(OverlayPreviewTest, CurveRunsThroughThePointsToThePointer)
     Mouse(QEvent::MouseMove, 60, 60);
     Settle();
     Tools().polygonPoints = {{10.0, 10.0}, {60.0, 10.0}};
-    Preview().PreviewCurve(nullptr);
+    Preview().PreviewCurve();
     EXPECT_TRUE(QueuedWholeView());
     const std::vector<Line> lines = DarkLines();
     // A chain from the first point through the second to the pointer.
@@ -336,7 +336,7 @@ TEST_F(OverlayPreviewTest, CurveRunsThroughThePointsToThePointer)
     // Without points only the pointer is left: no line.
     Settle();
     Tools().polygonPoints.clear();
-    Preview().PreviewCurve(nullptr);
+    Preview().PreviewCurve();
     EXPECT_TRUE(QueuedWholeView());
     EXPECT_TRUE(GetOverlayQueue().IsEmpty());
 }
@@ -399,7 +399,7 @@ TEST_F(OverlayPreviewTest, KeyChangesDuringATwoPointDragRedrawItsLine)
 
 TEST_F(OverlayPreviewTest, BoxesStartOnWholeDocumentPixelsExceptWithThePathTool)
 {
-    Tools().SetZoomValue(nullptr, 4.0);
+    Tools().SetZoomValue(4.0);
     ASSERT_DOUBLE_EQ(View().transform->zoom, 4.0);
     // A view point inside the view, 3/8 of a document pixel off the grid
     // (shape points are rounded to the nearest whole document pixel).
@@ -420,7 +420,7 @@ TEST_F(OverlayPreviewTest, BoxesStartOnWholeDocumentPixelsExceptWithThePathTool)
 
     GetCurrentTool()->SelectSelectRect();
     Drag(vx, vy, vx + 40, vy + 20);
-    Preview().PreviewRectangle(nullptr);
+    Preview().PreviewRectangle();
     std::vector<Line> lines = DarkLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].x0, static_cast<int>(gx));
@@ -429,7 +429,7 @@ TEST_F(OverlayPreviewTest, BoxesStartOnWholeDocumentPixelsExceptWithThePathTool)
 
     GetCurrentTool()->SelectPath();
     Drag(vx, vy, vx + 40, vy + 20);
-    Preview().PreviewRectangle(nullptr);
+    Preview().PreviewRectangle();
     lines = DarkLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].x0, static_cast<int>(vx));
@@ -445,8 +445,8 @@ TEST_F(OverlayPreviewTest, NoFillBoxOnAVectorLayerInATurnedView)
     View().transform->angle = 0.5;
     GetCurrentTool()->SelectFillRect();
     Settle();
-    Preview().PreviewRectangle(nullptr);
-    Preview().PreviewEllipse(nullptr);
+    Preview().PreviewRectangle();
+    Preview().PreviewEllipse();
     EXPECT_TRUE(QueuedWholeView());
     EXPECT_TRUE(GetOverlayQueue().IsEmpty());
     EXPECT_FALSE(Tools().CanUseFillShapeHere());
@@ -454,7 +454,7 @@ TEST_F(OverlayPreviewTest, NoFillBoxOnAVectorLayerInATurnedView)
     // fill shape was chosen last (still the rectangle).
     GetCurrentTool()->SelectSelectRect();
     EXPECT_TRUE(Tools().CanUseFillShapeHere());
-    Preview().PreviewRectangle(nullptr);
+    Preview().PreviewRectangle();
     EXPECT_FALSE(GetOverlayQueue().IsEmpty());
     // Nor is the polygon fill.
     GetCurrentTool()->SelectFillPolygon();

@@ -62,8 +62,8 @@ public:
     int DoubleClick(double x, double y)
     {
         Click(x, y);
-        int flags = Tools().OnDoubleClickRelease(nullptr);
-        flags |= Tools().OnDoubleClickPress(nullptr, 1, x, y, 1.0);
+        int flags = Tools().OnDoubleClickRelease();
+        flags |= Tools().OnDoubleClickPress(1, x, y, 1.0);
         flags |= Mouse(QEvent::MouseButtonRelease, x, y);
         return flags;
     }
@@ -140,7 +140,7 @@ TEST_F(ShapeToolBoxTest, DraggedBoxesFillOrSelectAsOneStepThatUndoRemoves)
         EXPECT_EQ(LastName(), row.name);
         EXPECT_EQ(flags & row.flags, row.flags);
         row.check(*this);
-        Editor().Undo(nullptr);
+        Editor().Undo();
         EXPECT_EQ(CountPaintedPixels(), 0);
         EXPECT_EQ(MaskAt(40, 35), 0);
     }
@@ -267,7 +267,7 @@ TEST_F(ShapeToolBoxTest, LassoSelectsOnReleaseAndDoubleClickClears)
     EXPECT_EQ(LastName(), "Select (Polygon)");
     EXPECT_EQ(MaskAt(60, 60), 255);
     EXPECT_EQ(MaskAt(120, 60), 0);
-    Tools().OnDoubleClickRelease(nullptr);
+    Tools().OnDoubleClickRelease();
     EXPECT_EQ(LastName(), "Select (Clear)");
     EXPECT_EQ(MaskAt(60, 60), 0);
 }
@@ -314,7 +314,7 @@ TEST_F(ShapeToolBoxTest, PenShapesDrawOneBrushStroke)
         EXPECT_NEAR(box.top, row.bounds.top, 1);
         EXPECT_NEAR(box.right, row.bounds.right, 1);
         EXPECT_NEAR(box.bottom, row.bounds.bottom, 1);
-        Editor().Undo(nullptr);
+        Editor().Undo();
         EXPECT_EQ(CountPaintedPixels(), 0);
     }
 }

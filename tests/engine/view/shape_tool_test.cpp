@@ -50,7 +50,7 @@ TEST_F(ShapeToolTest, HandToolDragScrollsAndRotatesWithShift)
     EXPECT_NEAR(std::fabs(std::remainder(turned, 2 * 3.14159265358979323846)), 90 * kDeg, 1e-6);
 
     // A double-click resets the angle, and a rotation right after it waits.
-    EXPECT_EQ(Tools().OnDoubleClickRelease(nullptr), UpdateFlags::NAVI);
+    EXPECT_EQ(Tools().OnDoubleClickRelease(), UpdateFlags::NAVI);
     EXPECT_EQ(View().transform->angle, 0.0);
     Mouse(QEvent::MouseButtonPress, 120, 64);
     Mouse(QEvent::MouseMove, 80, 104);
@@ -66,10 +66,10 @@ TEST_F(ShapeToolTest, PressesOutsideTheViewDoNothing)
     const double h = View().GetHeight();
     const double points[][2] = {{-1, 10}, {10, -0.5}, {w, 10}, {10, h}};
     for (const auto& p : points) {
-        EXPECT_EQ(Tools().shapeTools->OnPress(nullptr, 1, p[0], p[1], 1.0), 0);
+        EXPECT_EQ(Tools().shapeTools->OnPress(1, p[0], p[1], 1.0), 0);
         EXPECT_EQ(Tools().shapeTools->pressed, 0);
         EXPECT_FALSE(Tools().strokeTool->strokePending);
-        Tools().shapeTools->OnRelease(nullptr, 1, p[0], p[1], 1.0);
+        Tools().shapeTools->OnRelease(1, p[0], p[1], 1.0);
     }
     EXPECT_EQ(History().count, 0);
 }
@@ -196,34 +196,34 @@ TEST_F(ShapeToolTest, ScriptBrushCrosshairFollowsCtrl)
 
 TEST_F(ShapeToolTest, HoverNavigatorAndNativeSamples)
 {
-    EXPECT_TRUE(Tools().SetHover(nullptr, 12, 13));
-    EXPECT_FALSE(Tools().SetHover(nullptr, 12, 13));
+    EXPECT_TRUE(Tools().SetHover(12, 13));
+    EXPECT_FALSE(Tools().SetHover(12, 13));
     EXPECT_EQ(View().hoverX, 12);
 
     CNavigatorControl navigator(&View());
-    navigator.CenterOn(nullptr, 30, 40);
+    navigator.CenterOn(30, 40);
     double cx = 0.0;
     double cy = 0.0;
     View().GetViewCenterInDoc(cx, cy);
     EXPECT_NEAR(cx, 30.0, 1.0);
     EXPECT_NEAR(cy, 40.0, 1.0);
-    navigator.ZoomByPercent(nullptr, 30, 40, -100);
+    navigator.ZoomByPercent(30, 40, -100);
     EXPECT_DOUBLE_EQ(View().transform->zoom, 2.0);
 
     // Native pen samples feed the stroke like tablet samples, unmarked.
     Mouse(QEvent::MouseButtonPress, 20, 20);
-    Tools().FinishPending(nullptr);
+    Tools().FinishPending();
     tablet_.valid = 1;
     tablet_.down = 1;
     Tools().shapeTools->pointerDown = 1;
     bool ended = false;
-    Tools().OnNativePointerEvent(nullptr, 20, 20, 0.5, 1.0, ended);
+    Tools().OnNativePointerEvent(20, 20, 0.5, 1.0, ended);
     EXPECT_EQ(Tools().tabletInput, 0);
     EXPECT_EQ(ToolSettings().stroke.Count(), 1);
     EXPECT_EQ(ToolSettings().stroke.samples[0].pressure, 0.0);
-    Tools().OnNativePointerEvent(nullptr, 40, 30, 0.5, 1.0, ended);
+    Tools().OnNativePointerEvent(40, 30, 0.5, 1.0, ended);
     EXPECT_EQ(ToolSettings().stroke.Count(), 2);
-    Tools().OnNativePointerEvent(nullptr, 40, 30, 0.0, 1.0, ended);
+    Tools().OnNativePointerEvent(40, 30, 0.0, 1.0, ended);
     EXPECT_TRUE(ended);
     EXPECT_EQ(History().count, 1);
 }

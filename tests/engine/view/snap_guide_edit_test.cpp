@@ -165,7 +165,7 @@ TEST_F(SnapGuideEditTest, CurvePointsByClicksAndADoubleClickEndsTheCurve)
     EXPECT_EQ(Snap().curvePoints.Size(), 1u);
     Click(60, 30);
     // Two points only: the double-click brings the previous curve back.
-    EXPECT_EQ(Tools().OnDoubleClickRelease(nullptr) & UpdateFlags::SNAP, UpdateFlags::SNAP);
+    EXPECT_EQ(Tools().OnDoubleClickRelease() & UpdateFlags::SNAP, UpdateFlags::SNAP);
     EXPECT_FALSE(Snap().editing);
     ASSERT_EQ(Snap().curvePoints.Size(), 3u);
     EXPECT_EQ(Snap().curvePoints[2].x, 3);
@@ -174,7 +174,7 @@ TEST_F(SnapGuideEditTest, CurvePointsByClicksAndADoubleClickEndsTheCurve)
     Snap().curvePoints.Clear();
     for (const TPointD& p : {TPointD{20, 20}, TPointD{60, 30}, TPointD{100, 80}})
         Click(p.x, p.y);
-    Tools().OnDoubleClickRelease(nullptr);
+    Tools().OnDoubleClickRelease();
     EXPECT_FALSE(Snap().editing);
     ASSERT_EQ(Snap().curvePoints.Size(), 3u);
     EXPECT_EQ(Snap().curveBackup.Size(), 3u);

@@ -174,7 +174,7 @@ TEST_F(SnapOverlayTest, ScriptBrushBasePointIsSetByCtrlClickAndMarked)
     ToolSettings().brushDefault.useBase = false;
     Mouse(QEvent::MouseButtonPress, 150, 120);
     Mouse(QEvent::MouseButtonRelease, 150, 120);
-    Editor().Undo(nullptr);
+    Editor().Undo();
     View().Redraw();
     EXPECT_EQ(RedPixels(), 0);
 }

@@ -163,7 +163,7 @@ TEST_F(SnapStrokeTest, InkLandsOnTheGuideAndCommitsAsDrawn)
         if (c.perpendicular >= 0) {
             EXPECT_EQ(Snap().parallelPerpendicular, c.perpendicular);
         }
-        Editor().Undo(nullptr);
+        Editor().Undo();
         EXPECT_EQ(CountPaintedPixels(), 0);
     }
 }
@@ -235,12 +235,12 @@ TEST_F(SnapStrokeTest, CurveGuideHoldsTheStrokeAndStepsAtMostEightPoints)
     TStrokeSample sample;
     sample.Set(30, 64, 1.0, 0.0, 0);
     Tools().shapeTools->pointerDown = 1;
-    Tools().strokeTool->AddSample(nullptr, sample, true);
+    Tools().strokeTool->AddSample(sample, true);
     Tools().shapeTools->pointerDown = 0;
     const int step = std::min(snap.curveIndex, count - snap.curveIndex);
     EXPECT_GT(step, 0);
     EXPECT_LE(step, 8);
-    Tools().strokeTool->CancelStroke(nullptr);
+    Tools().strokeTool->CancelStroke();
 }
 
 TEST_F(SnapStrokeTest, ThreeDGuideWithoutObjectsDrawsUnsnapped)

@@ -110,9 +110,9 @@ TEST_F(StrokeToolTest, StrokeOnAScreenedLayerShowsItsDotsAtOnce)
     EXPECT_GT(painted, 0);
     expectDotsFollowTheGrey("after the end");
 
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(dots(), 0) << "undo takes the dots away with the grey";
-    Editor().Redo(nullptr);
+    Editor().Redo();
     EXPECT_EQ(dots(), painted);
     expectDotsFollowTheGrey("after redo");
 }
@@ -165,9 +165,9 @@ TEST_F(StrokeToolTest, SelectPenStrokesAreNamedByTheirDirection)
     EXPECT_EQ(LastRecord().name, "SelectErase");
     EXPECT_LT(SelectedPixels(), selected);
 
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(SelectedPixels(), selected);
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(SelectedPixels(), 0);
 }
 
@@ -191,7 +191,7 @@ TEST_F(StrokeToolTest, TaperSetsTheFirstTwoPressuresToZero)
     Mouse(QEvent::MouseButtonRelease, 130, 70);
     EXPECT_EQ(History().count, 1);
     EXPECT_GT(CountPaintedPixels(), 0);
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(CountPaintedPixels(), 0);
 }
 
@@ -285,7 +285,7 @@ TEST_F(StrokeToolTest, ClickWithoutMovementIsOneUndoStep)
     ASSERT_EQ(History().count, 1);
     EXPECT_EQ(ToolSettings().stroke.Count(), 0);
     EXPECT_GT(CountPaintedPixels(), 0);
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(CountPaintedPixels(), 0);
 }
 
@@ -300,7 +300,7 @@ TEST_F(StrokeToolTest, ReleaseWithoutAPressDropsThePenStrokeWithItsPixels)
     Pen(QEvent::TabletMove, 60, 48, 0.7);
     ASSERT_TRUE(Tools().strokeTool->strokePending);
     ASSERT_GT(CountPaintedPixels(), 0);
-    Tools().ReleaseShapeTool(nullptr, 1, 0, 0, 0.0);
+    Tools().ReleaseShapeTool(1, 0, 0, 0.0);
     EXPECT_FALSE(Tools().strokeTool->strokePending);
     EXPECT_EQ(CountPaintedPixels(), 0);
     Pen(QEvent::TabletRelease, 60, 48, 0.0);
@@ -338,7 +338,7 @@ TEST_F(StrokeToolTest, EraserToolRemovesPaintAsOneStep)
     Drag();
     ASSERT_EQ(History().count, 2);
     EXPECT_LT(CountPaintedPixels(), painted / 4);
-    Editor().Undo(nullptr);
+    Editor().Undo();
     EXPECT_EQ(CountPaintedPixels(), painted);
 }
 
@@ -348,7 +348,7 @@ TEST_F(StrokeToolTest, FinishPendingWithTheMoveToolDropsTheUncommittedMove)
     Layer().SetMoveOffset(5.0, 7.0);
     Tools().shapeTools->pendingLayerMove = 1;
     View().patches.Clear();
-    Tools().FinishPending(nullptr);
+    Tools().FinishPending();
     EXPECT_EQ(Layer().GetMoveOffsetX(), 0.0);
     EXPECT_EQ(Layer().GetMoveOffsetY(), 0.0);
     EXPECT_EQ(Tools().shapeTools->pendingLayerMove, 0);
@@ -424,26 +424,26 @@ TEST_F(StrokeToolTest, StrokesAfterAWholeLayerUndoStartFromTheRestoredPixels)
         Mouse(QEvent::MouseMove, 110, 60);
         ASSERT_TRUE(Tools().strokeTool->strokePending);
         ASSERT_NE(LayerChecksum(), restored);
-        (void)Tools().strokeTool->CancelStroke(nullptr);
+        (void)Tools().strokeTool->CancelStroke();
         Mouse(QEvent::MouseButtonRelease, 110, 60);
         EXPECT_EQ(LayerChecksum(), restored) << "cancelled stroke";
 
         Drag();
         ASSERT_NE(LayerChecksum(), restored);
-        (void)Editor().Undo(nullptr);
+        (void)Editor().Undo();
         EXPECT_EQ(LayerChecksum(), restored) << "undone stroke";
     };
 
     const std::uint64_t painted = LayerChecksum();
     filterWholeLayer(0x40204060u);
-    (void)Editor().Undo(nullptr);
+    (void)Editor().Undo();
     ASSERT_EQ(LayerChecksum(), painted);
     strokesReturnTo(painted);
 
     filterWholeLayer(0x80a0c0e0u);
     const std::uint64_t filtered = LayerChecksum();
-    (void)Editor().Undo(nullptr);
-    (void)Editor().Redo(nullptr);
+    (void)Editor().Undo();
+    (void)Editor().Redo();
     ASSERT_EQ(LayerChecksum(), filtered);
     strokesReturnTo(filtered);
 }

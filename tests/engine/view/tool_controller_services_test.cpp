@@ -47,9 +47,9 @@ TEST_F(ToolControllerServicesTest, CommitPolygonFinishesThePointsByTool)
         SetUp();
         row.choose();
         ToolSettings().strokeShape = row.shape;
-        EXPECT_EQ(Tools().CommitPolygon(nullptr), 0) << "no points, nothing to do";
+        EXPECT_EQ(Tools().CommitPolygon(), 0) << "no points, nothing to do";
         Tools().polygonPoints = {{20, 20}, {120, 20}, {120, 100}};
-        EXPECT_EQ(Tools().CommitPolygon(nullptr), 0x11);
+        EXPECT_EQ(Tools().CommitPolygon(), 0x11);
         EXPECT_TRUE(Tools().polygonPoints.empty());
         ASSERT_EQ(History().count, 1);
         EXPECT_EQ(LastName(), row.name);
@@ -104,16 +104,16 @@ TEST_F(ToolControllerServicesTest, MaterialItemAtPointerIsTheTopmostOrNone)
 TEST_F(ToolControllerServicesTest, EditCommandsRunTheSelectionCommands)
 {
     const auto mask = [this](int x, int y) { return Document().CurrentSelectionMask()->mask.GetPixel(x, y); };
-    Tools().EditCommand(nullptr, 0);
+    Tools().EditCommand(0);
     EXPECT_EQ(mask(5, 5), 255);
     EXPECT_EQ(LastName(), "Select (All)");
-    Tools().EditCommand(nullptr, 4);
+    Tools().EditCommand(4);
     EXPECT_TRUE(Painted(5, 5));
     EXPECT_TRUE(Painted(150, 120));
-    Tools().EditCommand(nullptr, 1);
+    Tools().EditCommand(1);
     EXPECT_EQ(mask(5, 5), 0);
     const int steps = History().count;
-    EXPECT_EQ(Tools().EditCommand(nullptr, 99), 0);
+    EXPECT_EQ(Tools().EditCommand(99), 0);
     EXPECT_EQ(History().count, steps) << "an unknown code does nothing";
 }
 

@@ -207,11 +207,11 @@ TEST_F(ToolControllerTest, EllipsePointsAreInscribedInTheDrag)
 TEST_F(ToolControllerTest, WheelAndRotationStepsMoveTheView)
 {
     const double zoom = View().transform->zoom;
-    EXPECT_EQ(Editor().Wheel(nullptr, -120), kToolUpdateZoom);
+    EXPECT_EQ(Editor().Wheel(-120), kToolUpdateZoom);
     EXPECT_GT(View().transform->zoom, zoom);
-    EXPECT_EQ(Editor().Wheel(nullptr, 120), kToolUpdateZoom);
+    EXPECT_EQ(Editor().Wheel(120), kToolUpdateZoom);
     EXPECT_DOUBLE_EQ(View().transform->zoom, zoom);
-    EXPECT_EQ(Editor().Wheel(nullptr, 0), 0);
+    EXPECT_EQ(Editor().Wheel(0), 0);
 
     struct TRow {
         int fromDegrees;
@@ -226,14 +226,14 @@ TEST_F(ToolControllerTest, WheelAndRotationStepsMoveTheView)
     constexpr double kDeg = 3.14159265358979323846 / 180.0;
     for (const TRow& row : rows) {
         View().transform->SetAngle(row.fromDegrees * kDeg);
-        EXPECT_EQ(Tools().RotateViewStep(nullptr, row.direction, 30), UpdateFlags::NAVI);
+        EXPECT_EQ(Tools().RotateViewStep(row.direction, 30), UpdateFlags::NAVI);
         EXPECT_NEAR(View().transform->angle / kDeg, row.toDegrees, 1e-9)
             << row.fromDegrees << " " << row.direction;
     }
     // A mirrored view swaps the two ways.
     View().transform->mirrorX = -1.0;
     View().transform->SetAngle(45 * kDeg);
-    Tools().RotateViewStep(nullptr, kRight, 30);
+    Tools().RotateViewStep(kRight, 30);
     EXPECT_NEAR(View().transform->angle / kDeg, 60.0, 1e-9);
 }
 
@@ -341,10 +341,10 @@ TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
 
     // The layer's own pixel, only from a 32-bit layer.
     ToolSettings().SetForeColor(0xff000000u);
-    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), UpdateFlags::COLOR_R);
+    EXPECT_EQ(Tools().PickColorAtPointer(false), UpdateFlags::COLOR_R);
     EXPECT_EQ(ToolSettings().ForeColor(), 0xff336699u);
     Hover(-5, 20);
-    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, true), 0);
+    EXPECT_EQ(Tools().PickColorAtPointer(true), 0);
 
     // The right button picks on release when it is the eyedropper.
     SetBrushTool();
@@ -357,7 +357,7 @@ TEST_F(ToolControllerTest, ColourPicksSetTheForeColour)
 
     ASSERT_EQ(Editor().NewDocument(kEditorDocW, kEditorDocH, 1, 600), 600);
     Hover(20, 20);
-    EXPECT_EQ(Tools().PickColorAtPointer(nullptr, false), 0);
+    EXPECT_EQ(Tools().PickColorAtPointer(false), 0);
 }
 
 TEST(RubberBandTest, DragBoxSquareAndFromCentre)

@@ -90,8 +90,8 @@ public:
             // tools' release of the double-click, its press and release.
             int flags = Mouse(QEvent::MouseButtonPress, step.x, step.y);
             flags |= Mouse(QEvent::MouseButtonRelease, step.x, step.y);
-            flags |= Tools().OnDoubleClickRelease(nullptr);
-            flags |= Tools().OnDoubleClickPress(nullptr, 1, step.x, step.y, 1.0);
+            flags |= Tools().OnDoubleClickRelease();
+            flags |= Tools().OnDoubleClickPress(1, step.x, step.y, 1.0);
             return flags | Mouse(QEvent::MouseButtonRelease, step.x, step.y);
         }
         }

@@ -80,7 +80,7 @@ TEST_F(VectorAnchorToolTest, CtrlClickRemovesAVertexOnlyAboveTheKindsMinimum)
         EXPECT_EQ(History().count, row.count > row.left ? 1 : 0);
         if (row.count > row.left) {
             EXPECT_EQ(LastName(), "Remove Vertex");
-            Editor().Undo(nullptr);
+            Editor().Undo();
             const CMangaVectorObject& restored = *Layer().objects.Get(0);
             EXPECT_EQ(row.kind == kVectorStroke ? restored.strokePoints.size() : restored.points.Size(),
                       static_cast<std::size_t>(row.count));
@@ -99,7 +99,7 @@ TEST_F(VectorAnchorToolTest, ShiftDragKeepsTheLongerAxisAndUndoPutsTheVertexBack
     EXPECT_DOUBLE_EQ(object.points[2].y, 90);
     EXPECT_EQ(LastName(), "Anchor (Move)");
     EXPECT_EQ(History().count, 1);
-    Editor().Undo(nullptr);
+    Editor().Undo();
     const CMangaVectorObject& restored = *Layer().objects.Get(0);
     EXPECT_DOUBLE_EQ(restored.points[2].x, 60);
 }

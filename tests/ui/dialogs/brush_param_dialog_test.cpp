@@ -337,7 +337,7 @@ StrokeLook drawStroke()
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         const QMouseEvent event(type, QPointF(x, 50), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                                 held, Qt::NoModifier);
-        (void)vorn::DeliverMouseEvent(editor, nullptr, event, 1.0);
+        (void)vorn::DeliverMouseEvent(editor, event, 1.0);
     };
     mouse(QEvent::MouseButtonPress, 20);
     for (double x = 30; x <= 140; x += 10)

@@ -276,7 +276,7 @@ int strokeThickness()
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         const QMouseEvent event(type, QPointF(x, 50), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                                 held, Qt::NoModifier);
-        (void)vorn::DeliverMouseEvent(editor, nullptr, event, 1.0);
+        (void)vorn::DeliverMouseEvent(editor, event, 1.0);
     };
     mouse(QEvent::MouseButtonPress, 20);
     for (double x = 30; x <= 140; x += 10)
@@ -604,7 +604,7 @@ int penStrokeThickness(double pressure)
                                  type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
                                  type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
         bool ended = false;
-        (void)vorn::DeliverTabletEvent(editor, tablet, nullptr, event, ended);
+        (void)vorn::DeliverTabletEvent(editor, tablet, event, ended);
     };
     pen(QEvent::TabletPress, 20, pressure);
     for (double x = 25; x <= 140; x += 5)

@@ -226,7 +226,7 @@ TEST_F(LayerListViewTest, EachDropIsOneUndoStepThatUndoRestoresExactly)
         EXPECT_EQ(LayerNames(doc()), c.order);
         EXPECT_EQ(doc().GetLayer(c.moved)->parentId, ParentIdOf(doc(), c.parentIndex));
         EXPECT_EQ(historyCount(), steps + 1);
-        (void)editor.Undo(nullptr);
+        (void)editor.Undo();
         EXPECT_EQ(vorn::test::DocumentStateOf(doc(), false, false), before);
     }
 }

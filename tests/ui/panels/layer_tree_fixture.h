@@ -130,8 +130,8 @@ public:
     void finishTransform(bool) override {}
     void applyTransform() override {}
 
-    void undo() override { (void)engine.Undo(nullptr); }
-    void redo() override { (void)engine.Redo(nullptr); }
+    void undo() override { (void)engine.Undo(); }
+    void redo() override { (void)engine.Redo(); }
     void cut() override {}
     void copy() override {}
     void paste() override {}
@@ -160,7 +160,7 @@ private:
     void rotateStep(const char* name, int direction)
     {
         calls << QLatin1String(name);
-        (void)engine.Tools()->RotateViewStep(nullptr, direction, engine.View()->Settings().rotateStep);
+        (void)engine.Tools()->RotateViewStep(direction, engine.View()->Settings().rotateStep);
     }
 };
 

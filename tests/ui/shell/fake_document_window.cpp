@@ -9,11 +9,11 @@ FakeDocumentWindow::FakeDocumentWindow(int width, int height, int kind, int dpi)
 void FakeDocumentWindow::undo()
 {
     calls << QStringLiteral("undo");
-    (void)engine.Undo(this);
+    (void)engine.Undo();
 }
 
 void FakeDocumentWindow::redo()
 {
     calls << QStringLiteral("redo");
-    (void)engine.Redo(this);
+    (void)engine.Redo();
 }
