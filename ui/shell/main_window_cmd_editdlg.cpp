@@ -84,8 +84,7 @@ void MainWindow::connectEditDialogCommands()
                 view->filterPreview->Refresh(32);
         DialogGradEdit dialog(gradientPresets, currentGradientPreset);
         dialog.setGradientMapMode();
-        if (dialog.exec() == QDialog::Accepted)
-            applyGradientMap(*dialog.currentGradient());
+        dialog.exec();
         updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
     });
 }
