@@ -25,6 +25,24 @@
 
 namespace filter_dialog_fixture {
 
+// Opaque colours whose channels differ and vary smoothly with a little
+// jitter, every 16th column dark: smoothing, channel swaps, fringes at
+// edges, tone changes, patterns, lines and noise all move some bytes.
+inline void paintTexture(vorn::CMangaLayer& layer)
+{
+    for (int y = 0; y < layer.store32.height; ++y)
+        for (int x = 0; x < layer.store32.width; ++x) {
+            const unsigned jitter = ((x * 7 + y * 13) % 5) * 3;
+            unsigned r = (x * 3 + jitter) & 0xff;
+            unsigned g = (y * 2 + 40) & 0xff;
+            unsigned b = (200 - x + jitter) & 0xff;
+            if (x % 16 == 0)
+                r = g = b = 20;
+            layer.store32.SetPixel(x, y, 0xff000000u | r << 16 | g << 8 | b);
+        }
+    layer.RebuildLevels();
+}
+
 class FilterDialogFixture : public ::testing::Test {
 public:
     FilterDialogFixture()
@@ -34,22 +52,9 @@ public:
         paintTexture(reference);
     }
 
-    // Smooth colour ramps with a little jitter and a dark column every 16:
-    // blurs, patterns, lines and noise all move some bytes.
     static void paintTexture(FakeDocumentWindow& target)
     {
-        vorn::CMangaLayer& layer = *target.engine.Document()->ActiveLayer();
-        for (int y = 0; y < layer.store32.height; ++y)
-            for (int x = 0; x < layer.store32.width; ++x) {
-                const unsigned jitter = ((x * 7 + y * 13) % 5) * 3;
-                unsigned r = (x * 3 + jitter) & 0xff;
-                unsigned g = (y * 2 + 40) & 0xff;
-                unsigned b = (200 - x + jitter) & 0xff;
-                if (x % 16 == 0)
-                    r = g = b = 20;
-                layer.store32.SetPixel(x, y, 0xff000000u | r << 16 | g << 8 | b);
-            }
-        layer.RebuildLevels();
+        filter_dialog_fixture::paintTexture(*target.engine.Document()->ActiveLayer());
     }
 
     static std::vector<vorn::TBpp32> pixels(FakeDocumentWindow& target)
