@@ -16,6 +16,7 @@
 #include "ui/dialogs/dialog_onion_play.h"
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 #include "ui/dialogs/selection_dialogs.h"
+#include "ui/shell/filter_dialog_runner.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/tool_settings.h"
@@ -79,9 +80,7 @@ void MainWindow::connectEditDialogCommands()
     // The gradient map previews on the canvas like the other filters; the
     // gradients edited on the way stay, whichever button closes the editor.
     registerFilterCommand(ui->action_FilterGradMap, [this](DocumentWindow& window) {
-        if (vorn::CMangaView* view = window.editor().View())
-            if (view->filterPreview)
-                view->filterPreview->Refresh(32);
+        filter_dialog_runner::startPreview(window);
         DialogGradEdit dialog(gradientPresets, currentGradientPreset);
         dialog.setGradientMapMode();
         dialog.exec();

@@ -111,7 +111,10 @@ std::vector<DialogCase> cases()
     };
 }
 
-class FilterDialogApplyTest : public FilterDialogFixture {};
+class FilterDialogApplyTest : public FilterDialogFixture {
+protected:
+    FilterDialogApplyTest() { paintTexture(window); }
+};
 
 TEST_F(FilterDialogApplyTest, CancelKeepsOkIsOneStepEqualToTheEngineAndUndoRestores)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// A filter dialog without a main window: a 32-bit document in a fake canvas
+// A filter dialog without a main window: a transparent 32-bit document in a fake canvas
 // window that the fake main window reports as active, a twin document with
 // the same pixels for the engine's own run, and the road the Filter menu
 // takes (preview started, dialog shown and answered, preview ended).
@@ -45,12 +45,7 @@ inline void paintTexture(vorn::CMangaLayer& layer)
 
 class FilterDialogFixture : public ::testing::Test {
 public:
-    FilterDialogFixture()
-    {
-        services.current = &window;
-        paintTexture(window);
-        paintTexture(reference);
-    }
+    FilterDialogFixture() { services.current = &window; }
 
     static void paintTexture(FakeDocumentWindow& target)
     {
@@ -97,8 +92,8 @@ public:
     }
 
     testsupport::FakeWindowServices services;
-    FakeDocumentWindow window{96, 64, 2, 72};
-    FakeDocumentWindow reference{96, 64, 2, 72};
+    FakeDocumentWindow window{160, 120, 2, 72};
+    FakeDocumentWindow reference{160, 120, 2, 72};
 };
 
 } // namespace filter_dialog_fixture
