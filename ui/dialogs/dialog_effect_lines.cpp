@@ -272,6 +272,12 @@ void DialogEffectLines::updatePreview()
     window->requestFullRepaint();
 }
 
+void DialogEffectLines::accept()
+{
+    applyFilter();
+    QDialog::accept();
+}
+
 void DialogEffectLines::applyFilter()
 {
     DocumentWindow* window = filter_dialog::activeWindow();

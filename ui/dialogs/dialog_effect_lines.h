@@ -60,6 +60,8 @@ public:
     virtual vorn::TEffectLinesFilter filterValue() = 0;
 
 public slots:
+    // Applies the filter once, then closes.
+    void accept() override;
     void onSliderMove(int value);
     void onSliderRelease();
     void onPushReset();

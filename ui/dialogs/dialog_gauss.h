@@ -1,7 +1,7 @@
 #pragma once
 // Gaussian blur: one non-linear radius slider (0.5 to 300 pixels) and a
 // "Preview" check box. The canvas shows the blur once the slider has rested
-// for half a second; applyFilter blurs the whole layer under the selection
+// for half a second; OK blurs the whole layer under the selection
 // as one undo step, with the busy indicator for long runs.
 #include "engine/filter/slider_curve.h"
 #include "ui/dialogs/dialog_stand_alone_filter.h"

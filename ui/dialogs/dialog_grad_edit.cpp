@@ -345,6 +345,14 @@ void DialogGradEdit::updateMapPreview()
     filter_dialog::endPreview(*window);
 }
 
+void DialogGradEdit::accept()
+{
+    if (mapMode_)
+        if (const vorn::TGradient* gradient = currentGradient())
+            applyGradientMap(*gradient);
+    PlacedDialog::accept();
+}
+
 void DialogGradEdit::onAdd()
 {
     gradients_.push_back(newGradient());

@@ -109,6 +109,8 @@ public:
     WidgetGradProp* properties = nullptr;
 
 public slots:
+    // In map mode the current gradient is applied once before the dialog closes.
+    void accept() override;
     void onAdd();
     void onDuplicate();
     // The last gradient is never removed.

@@ -196,6 +196,12 @@ void DialogLensBlur::timerEvent(QTimerEvent* event)
     advancePreview();
 }
 
+void DialogLensBlur::accept()
+{
+    applyFilter();
+    QDialog::accept();
+}
+
 void DialogLensBlur::applyFilter()
 {
     DocumentWindow* window = filter_dialog::activeWindow();

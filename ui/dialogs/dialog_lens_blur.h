@@ -44,6 +44,8 @@ public:
     static int lastRadiusValue;
 
 public slots:
+    // Applies the filter once, then closes.
+    void accept() override;
     void onValueChange(int value);
     void onPreviewChecked(bool checked);
 

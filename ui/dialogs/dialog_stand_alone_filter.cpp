@@ -68,6 +68,12 @@ void DialogStandAloneFilter::updatePreview()
     filter_dialog::endPreview(*window);
 }
 
+void DialogStandAloneFilter::accept()
+{
+    applyFilter();
+    DialogSettingRestorableBase::accept();
+}
+
 void DialogStandAloneFilter::applyFilter()
 {
     DocumentWindow* window = filter_dialog::activeWindow();

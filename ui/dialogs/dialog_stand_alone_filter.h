@@ -1,6 +1,6 @@
 #pragma once
-// The frame of the filter dialogs that apply after they closed: the menu
-// command calls applyFilter once exec() returned accepted. The frame keeps
+// The frame of the filter dialogs with their own controls and Ok/Cancel row:
+// OK applies the filter once, then closes the dialog. The frame keeps
 // the dialog class's window position for the program's run, previews on
 // the canvas once the controls have rested (or at once, for dialogs without
 // a stillness timer), and applies to the whole current layer under the
@@ -43,6 +43,9 @@ public:
     // No presets unless the dialog keeps some.
     QJsonObject toJson() const override { return QJsonObject(); }
     void fromJson(const QJsonObject&) override {}
+
+public slots:
+    void accept() override;
 
 protected:
     // position: the class's own, kept for the program's run.

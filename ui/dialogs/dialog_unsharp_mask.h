@@ -1,7 +1,7 @@
 #pragma once
 // Unsharp mask: the radius (0.5 to 300 pixels on the blur dialog's scale)
 // and the amount in percent. The canvas follows half a second after the
-// sliders rest while "Preview" is checked; applyFilter sharpens the whole
+// sliders rest while "Preview" is checked; OK sharpens the whole
 // layer under the selection as one undo step, with the busy indicator.
 #include "engine/filter/slider_curve.h"
 #include "ui/dialogs/dialog_stand_alone_filter.h"

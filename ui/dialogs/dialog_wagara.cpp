@@ -243,6 +243,12 @@ void DialogWagara::updatePreview()
     filter_dialog::endPreview(*window);
 }
 
+void DialogWagara::accept()
+{
+    applyFilter();
+    QDialog::accept();
+}
+
 void DialogWagara::applyFilter()
 {
     DocumentWindow* window = filter_dialog::activeWindow();

@@ -52,6 +52,8 @@ public:
     static RememberedDialogPosition lastPosition;
 
 public slots:
+    // Applies the filter once, then closes.
+    void accept() override;
     void onSizeChange(int value);
     void onRotChange(int value);
     void onDensityChange(int value);

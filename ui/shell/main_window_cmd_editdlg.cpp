@@ -16,6 +16,7 @@
 #include "ui/dialogs/dialog_onion_play.h"
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 #include "ui/dialogs/selection_dialogs.h"
+#include "ui/shell/filter_dialog_runner.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/tool_settings.h"
@@ -59,13 +60,10 @@ void MainWindow::registerGradientMapCommand()
     // The gradient map previews on the canvas like the other filters; the
     // gradients edited on the way stay, whichever button closes the editor.
     registerFilterCommand(ui->action_FilterGradMap, [this](DocumentWindow& window) {
-        if (vorn::CMangaView* view = window.editor().View())
-            if (view->filterPreview)
-                view->filterPreview->Refresh(32);
+        filter_dialog_runner::startPreview(window);
         DialogGradEdit dialog(gradientPresets, currentGradientPreset);
         dialog.setGradientMapMode();
-        if (dialog.exec() == QDialog::Accepted)
-            applyGradientMap(*dialog.currentGradient());
+        dialog.exec();
         updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
     });
 }

@@ -1,8 +1,8 @@
 // The controls of the adjustment, blur, effect-line and pattern dialogs on
-// a real canvas window: direction dials, the colour-balance amounts, the
+// a fake canvas window, no main window: direction dials, the colour-balance amounts, the
 // tone-curve presets, the effect lines' seed, the pattern's colours and its
 // single undo step.
-#include "canvas_window_fixture.h"
+#include "filter_dialog_fixture.h"
 #include "filter_dialog_test_support.h"
 
 #include "engine/document/selection.h"
@@ -31,26 +31,13 @@
 
 namespace filter_dialog_controls_test {
 
-using canvas_window_fixture::CanvasWindowTest;
+using filter_dialog_fixture::FilterDialogFixture;
 using filter_dialog_test_support::kPreviewWaitMs;
 
-class FilterDialogControlsTest : public CanvasWindowTest {
+class FilterDialogControlsTest : public FilterDialogFixture {
 protected:
-    void SetUp() override
-    {
-        CanvasWindowTest::SetUp();
-        child = newCanvas(5, QStringLiteral("72"));
-        ASSERT_NE(child, nullptr);
-        child->editor().View()->filterPreview->Refresh(32);
-    }
-
-    void TearDown() override
-    {
-        child->editor().View()->filterPreview->Clear();
-        CanvasWindowTest::TearDown();
-    }
-
-    WidgetChild* child = nullptr;
+    void SetUp() override { window.engine.View()->filterPreview->Refresh(32); }
+    void TearDown() override { window.engine.View()->filterPreview->Clear(); }
 };
 
 // Points of a 150-pixel dial and the direction each gives.
@@ -161,13 +148,14 @@ std::vector<bool> inked(const vorn::TiledImage32& image, const vorn::TRect& area
 
 TEST_F(FilterDialogControlsTest, EffectLinesDrawTheSameLinesInPreviewAndOnOkForOneSeed)
 {
-    vorn::CFilterPreview& preview = *child->editor().View()->filterPreview;
-    const vorn::CMangaDocument& document = *child->document();
+    vorn::CFilterPreview& preview = *window.engine.View()->filterPreview;
+    const vorn::CMangaDocument& document = *window.engine.Document();
     const vorn::TRect whole(0, 0, document.width, document.height);
     std::vector<bool> previewed;
     std::vector<bool> again;
     std::vector<bool> reseeded;
-    test::answerNextModal<DialogLineUrchin>([&](DialogLineUrchin* d) {
+    run<DialogLineUrchin>([&](DialogLineUrchin& dialog) {
+        DialogLineUrchin* d = &dialog;
         QCoreApplication::processEvents();
         ASSERT_EQ(preview.scale, 1.0) << "the comparison needs a full-size preview";
         previewed = inked(preview.preview32, whole);
@@ -179,10 +167,9 @@ TEST_F(FilterDialogControlsTest, EffectLinesDrawTheSameLinesInPreviewAndOnOkForO
         d->onPushReset();
         d->accept();
     });
-    window->ui->action_FilterLineUrchin->trigger();
     EXPECT_EQ(previewed, again) << "the same seed drew other lines";
     EXPECT_NE(previewed, reseeded) << "\"Update Randomness\" kept the lines";
-    const std::vector<bool> applied = inked(child->document()->ActiveLayer()->store32, whole);
+    const std::vector<bool> applied = inked(window.engine.Document()->ActiveLayer()->store32, whole);
     std::size_t both = 0;
     std::size_t either = 0;
     for (std::size_t i = 0; i < applied.size(); ++i) {
@@ -196,9 +183,10 @@ TEST_F(FilterDialogControlsTest, EffectLinesDrawTheSameLinesInPreviewAndOnOkForO
 
 TEST_F(FilterDialogControlsTest, PatternColoursAndItsOneUndoStep)
 {
-    const vorn::CMangaHistory& history = *child->editor().History();
+    const vorn::CMangaHistory& history = *window.engine.History();
     const int steps = history.count;
-    test::answerNextModal<DialogWagara>([&](DialogWagara* d) {
+    run<DialogWagara>([&](DialogWagara& dialog) {
+        DialogWagara* d = &dialog;
         const vorn::TBpp32 pattern = d->patternColor;
         const vorn::TBpp32 background = d->backgroundColor;
         d->onButtonExchange(false);
@@ -216,17 +204,16 @@ TEST_F(FilterDialogControlsTest, PatternColoursAndItsOneUndoStep)
         }
         d->accept();
     });
-    window->ui->action_FilterWagara->trigger();
     ASSERT_EQ(history.count, steps + 1);
     EXPECT_EQ(history.undo[vorn::CMangaHistory::Slot(history.writeIndex - 1)].name, "Fill (Texture)");
 
     // On a locked layer the fill refuses and nothing is recorded at all.
-    child->document()->ActiveLayer()->locked = 1;
-    child->document()->modified = 0;
+    window.engine.Document()->ActiveLayer()->locked = 1;
+    window.engine.Document()->modified = 0;
     DialogWagara refused;
     refused.applyFilter();
     EXPECT_EQ(history.count, steps + 1);
-    EXPECT_EQ(child->document()->modified, 0) << "a refused fill marked the document modified";
+    EXPECT_EQ(window.engine.Document()->modified, 0) << "a refused fill marked the document modified";
 }
 
 // A turned pattern is sampled smoothly, so the edges of a hard-edged tile
@@ -234,7 +221,8 @@ TEST_F(FilterDialogControlsTest, PatternColoursAndItsOneUndoStep)
 TEST_F(FilterDialogControlsTest, TurnedPatternIsSampledSmoothly)
 {
     const auto coloursAfter = [&](int angle) {
-        test::answerNextModal<DialogWagara>([&](DialogWagara* d) {
+        run<DialogWagara>([&](DialogWagara& dialog) {
+        DialogWagara* d = &dialog;
             d->typeCombo->setCurrentIndex(12);
             d->onComboType(12);
             d->transparentCheck->setChecked(false);
@@ -243,10 +231,9 @@ TEST_F(FilterDialogControlsTest, TurnedPatternIsSampledSmoothly)
             d->angleSlider->setValue(angle);
             d->accept();
         });
-        window->ui->action_FilterWagara->trigger();
-        const std::vector<vorn::TBpp32> pixels = layerPixels(*child);
-        window->ui->action_EditUndo->trigger();
-        return std::set<vorn::TBpp32>(pixels.begin(), pixels.end());
+        const std::vector<vorn::TBpp32> filled = pixels(window);
+        window.undo();
+        return std::set<vorn::TBpp32>(filled.begin(), filled.end());
     };
     const int type = DialogWagara::lastType;
     EXPECT_EQ(coloursAfter(0), (std::set<vorn::TBpp32>{0xff000000u, 0xffffffffu}));
@@ -267,7 +254,7 @@ struct CentreCase {
 
 TEST_F(FilterDialogControlsTest, ConcentrationCentreFollowsThePickInTheDocumentOrSelection)
 {
-    vorn::CMangaDocument& document = *child->document();
+    vorn::CMangaDocument& document = *window.engine.Document();
     const double w = document.width;
     const double h = document.height;
     const CentreCase table[] = {
@@ -295,11 +282,11 @@ TEST_F(FilterDialogControlsTest, ConcentrationCentreFollowsThePickInTheDocumentO
 
 TEST_F(FilterDialogControlsTest, LensBlurPreviewStopsAndResumesWithItsCheckBox)
 {
-    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+    vorn::CMangaLayer& layer = *window.engine.Document()->ActiveLayer();
     for (int y = 0; y < layer.store32.height; ++y)
         for (int x = 0; x < layer.store32.width; ++x)
             layer.store32.SetPixel(x, y, (x / 6) % 2 ? 0xff202020u : 0xffe0e0e0u);
-    vorn::CFilterPreview& preview = *child->editor().View()->filterPreview;
+    vorn::CFilterPreview& preview = *window.engine.View()->filterPreview;
     auto snapshot = [&] {
         std::vector<vorn::TBpp32> pixels;
         for (int y = 0; y < 64; ++y)

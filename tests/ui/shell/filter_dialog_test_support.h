@@ -4,6 +4,7 @@
 // and the engine's own result on a copy of the layer to compare OK with.
 #include "canvas_window_fixture.h"
 
+#include "engine/document/selection.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/filter/filter_context.h"
 #include "engine/view/filter_preview.h"
@@ -78,6 +79,33 @@ inline void runDialog(MainWindow& window, QAction* Ui_MainWindow::*action, const
         QMetaObject::invokeMethod(&window,
                                   (QStringLiteral("on") + command->objectName().mid(7)).toLatin1().constData());
     EXPECT_TRUE(answered) << dialogClass;
+}
+
+// Selects the columns left of `edge`, fully.
+inline void selectColumnsLeftOf(vorn::CMangaDocument& document, int edge)
+{
+    vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
+    for (int y = 0; y < document.height; ++y)
+        for (int x = 0; x < edge; ++x)
+            selection.mask.SetPixel(x, y, 255);
+    selection.MarkModified();
+}
+
+// How many pixels changed left of `edge` (inside) and from it on (outside).
+struct ChangedSides {
+    int inside = 0;
+    int outside = 0;
+};
+inline ChangedSides changedSides(const vorn::CMangaDocument& document, const std::vector<vorn::TBpp32>& before,
+                                 const std::vector<vorn::TBpp32>& after, int edge)
+{
+    ChangedSides sides;
+    for (int y = 0; y < document.height; ++y)
+        for (int x = 0; x < document.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
+            (x >= edge ? sides.outside : sides.inside) += after[i] != before[i];
+        }
+    return sides;
 }
 
 using DirectRun = std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)>;

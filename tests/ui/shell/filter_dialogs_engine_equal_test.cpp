@@ -5,6 +5,7 @@
 // layer's bytes and the history as they were; OK is one undo step whose
 // result equals the engine filter run directly with the dialog's values,
 // changes only selected pixels, and undo restores the exact bytes.
+#include "filter_dialog_fixture.h"
 #include "filter_dialog_test_support.h"
 
 #include "engine/document/selection.h"
@@ -124,23 +125,9 @@ std::vector<DialogCase> cases()
     };
 }
 
-// Opaque colours whose channels differ and vary smoothly with a little
-// jitter, every 16th column dark: smoothing, channel swaps, fringes at
-// edges, tone changes and line extraction all move some bytes.
 void paintTexture(WidgetChild& child)
 {
-    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
-    for (int y = 0; y < layer.store32.height; ++y)
-        for (int x = 0; x < layer.store32.width; ++x) {
-            const unsigned jitter = ((x * 7 + y * 13) % 5) * 3;
-            unsigned r = (x * 3 + jitter) & 0xff;
-            unsigned g = (y * 2 + 40) & 0xff;
-            unsigned b = (200 - x + jitter) & 0xff;
-            if (x % 16 == 0)
-                r = g = b = 20;
-            layer.store32.SetPixel(x, y, 0xff000000u | r << 16 | g << 8 | b);
-        }
-    layer.RebuildLevels();
+    filter_dialog_fixture::paintTexture(*child.document()->ActiveLayer());
     child.invalidateView();
 }
 
@@ -210,12 +197,8 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
         EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
 
         vorn::CMangaDocument& document = *child->document();
-        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
         const int half = document.width / 2;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < half; ++x)
-                selection.mask.SetPixel(x, y, 255);
-        selection.MarkModified();
+        filter_dialog_test_support::selectColumnsLeftOf(document, half);
         if (std::string(c.dialogClass) == "DialogChannelOp") {
             // The menu offers the channel operation only while nothing is
             // selected: with a selection the command refuses, asking nothing.
@@ -227,16 +210,9 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
             continue;
         }
         runDialog(c, [](QDialog& d) { d.accept(); });
-        const auto after = layerPixels(*child);
-        int changedInside = 0;
-        int changedOutside = 0;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < document.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
-                (x >= half ? changedOutside : changedInside) += after[i] != before[i];
-            }
-        EXPECT_EQ(changedOutside, 0) << "unselected pixels changed";
-        EXPECT_GT(changedInside, 0);
+        const auto sides = filter_dialog_test_support::changedSides(document, before, layerPixels(*child), half);
+        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
+        EXPECT_GT(sides.inside, 0);
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before);
     }

@@ -210,12 +210,7 @@ protected:
 
     void selectLeftPart(WidgetChild& child)
     {
-        vorn::CMangaDocument& document = *child.document();
-        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < selectionEdge(document); ++x)
-                selection.mask.SetPixel(x, y, 255);
-        selection.MarkModified();
+        filter_dialog_test_support::selectColumnsLeftOf(*child.document(), selectionEdge(*child.document()));
     }
 };
 
@@ -294,19 +289,11 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
                 c.change(d);
             d.accept();
         });
-        const auto after = layerPixels(*child);
-        vorn::CMangaDocument& document = *child->document();
-        const int half = selectionEdge(document);
-        int changedInside = 0;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < document.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
-                if (x >= half)
-                    ASSERT_EQ(after[i], before[i]) << "unselected pixel (" << x << ", " << y << ") changed";
-                else
-                    changedInside += after[i] != before[i];
-            }
-        EXPECT_GT(changedInside, 0);
+        const vorn::CMangaDocument& document = *child->document();
+        const auto sides =
+            filter_dialog_test_support::changedSides(document, before, layerPixels(*child), selectionEdge(document));
+        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
+        EXPECT_GT(sides.inside, 0);
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before);
     }

@@ -133,24 +133,12 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
         // every byte (a blur may reach a little past the mask's edge only
         // inside the selection).
         vorn::CMangaDocument& document = *child->document();
-        vorn::CMangaSelection& selection = *document.CurrentSelectionMask();
         const int half = document.width / 2;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < half; ++x)
-                selection.mask.SetPixel(x, y, 255);
-        selection.MarkModified();
+        filter_dialog_test_support::selectColumnsLeftOf(document, half);
         runDialog(c, [](QDialog& d) { d.accept(); });
-        const auto after = layerPixels(*child);
-        int changedInside = 0;
-        for (int y = 0; y < document.height; ++y)
-            for (int x = 0; x < document.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * document.width + x;
-                if (x >= half)
-                    ASSERT_EQ(after[i], before[i]) << "unselected pixel (" << x << ", " << y << ") changed";
-                else
-                    changedInside += after[i] != before[i];
-            }
-        EXPECT_GT(changedInside, 0);
+        const auto sides = filter_dialog_test_support::changedSides(document, before, layerPixels(*child), half);
+        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
+        EXPECT_GT(sides.inside, 0);
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before);
     }
