@@ -256,7 +256,7 @@ TEST_F(StrokeToolTest, TaperedStrokesCommitTheirRedrawOnEveryDepth)
             EXPECT_GT(inked(store), 0);
             EXPECT_EQ(differences(store, saved), 0) << "the saved copy follows the redraw";
         });
-        Editor().Undo(nullptr);
+        Editor().Undo();
         withStores(c.kind, [&](const auto& store, const auto&) { EXPECT_EQ(inked(store), 0); });
         brush.iriNuki = false;
     }
