@@ -2,7 +2,7 @@
 // A filter value applied to the active layer as one undo step: the record
 // of the area the filter may write comes first, the filter second, the
 // layer's compaction and change notice last. Application thread.
-#include "engine/edit/filter_value.h"
+#include "engine/filter/filter_value.h"
 #include "engine/support/progress.h"
 
 namespace vorn {

@@ -2,7 +2,7 @@
 // The effect-line filter's two halves, shared by its preview and its
 // application so that both draw one value: the lines as coverage, and that
 // coverage painted into the active layer. Application thread.
-#include "engine/edit/filter_value.h"
+#include "engine/filter/filter_value.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"
 

@@ -2,7 +2,7 @@
 // The pattern filter's two halves, shared by its preview and its
 // application so that both show one value: the repeat tile with its
 // placement, and the fill of the active layer. Application thread.
-#include "engine/edit/filter_value.h"
+#include "engine/filter/filter_value.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/image/tiled_image.h"
 

@@ -10,10 +10,13 @@
 // system nor hang or exhaust the program. Failures come back as false plus
 // an error text and a Lua status; nothing is shown or raised.
 //
-// The engine filters behind most fs_ functions are reached through the
-// operation table FilterProgramOperations(): an fs_ function whose filter
-// is not in the table checks its arguments and logs as usual, and changes
-// nothing. GUI thread only.
+// The fs_ functions whose filter the menu commands also run (levels, HSV,
+// posterize, mosaic, opacity, bilateral, Perlin noise, ...) build that
+// filter's value and apply it through ApplyFilterValue
+// (filter_value_apply.h), as the commands do. The others reach their
+// filters through the operation table FilterProgramOperations(): an fs_
+// function whose filter is not in the table checks its arguments and logs
+// as usual, and changes nothing. GUI thread only.
 #include "engine/image/tiled_image.h"
 #include "engine/support/lua_sandbox.h"
 #include "engine/support/pixel_types.h"
@@ -132,37 +135,8 @@ int FilterProgramPanic(lua_State* L);
 // Sets the fs_ functions and FS_ constants as globals of the state.
 void RegisterFilterProgramFunctions(lua_State* L);
 
-// Parameter records of the fs_ functions that take several values.
-struct TFsLevelArgs {
-    double gamma = 1.0;
-    int outputBlack = 0;
-    int outputWhite = 255;
-    int inputBlack = 0;
-    int inputWhite = 255;
-};
-struct TFsBilateralArgs {
-    int spatialStep = 16;
-    int rangeStep = 24;
-    int third = 1;
-    int channelMode = 2;
-};
-struct TFsPerlinArgs {
-    int writeMode = 0;
-    int zMode = 0;
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-    double densityDivisor = 1.0;
-    int period = 0;
-    int octaves = 1;
-    double persistence = 1.0;
-    double angle = 0.0;
-    double zValue = 0.0;
-    TBpp32 foreColor = 0xff000000u;
-    TBpp32 backColor = 0xffffffffu;
-};
-
-// The engine filters the fs_ functions run. Each entry is null until the
-// filter library sets it; the context may be null. An fs_ function with a
+// The engine filters without a filter value that the fs_ functions run.
+// Each entry is null until the filter library sets it; the context may be null. An fs_ function with a
 // null entry changes nothing.
 struct TFilterProgramOperations {
     using TOp32 = void (*)(const TFilterContext*, TiledImage32&);
@@ -173,7 +147,6 @@ struct TFilterProgramOperations {
     using TRealOp8 = void (*)(const TFilterContext*, TiledImage8&, double);
 
     TOp32 grayscaleAverage32 = nullptr;
-    TOp32 grayscaleY32 = nullptr;
     TOp32 transparent32 = nullptr;
     TOp32 opaque32 = nullptr;
     TOp32 invert32 = nullptr;
@@ -188,27 +161,8 @@ struct TFilterProgramOperations {
     TOp8 maskOpacity8 = nullptr;
     // The selection mask of a context (null: none), for fs_mask and fs_blend.
     const TiledImage8* (*contextMask)(const TFilterContext*) = nullptr;
-    TIntOp32 posterize32 = nullptr;
-    TIntOp32 opacityLowCut32 = nullptr;
-    TIntOp8 opacityLowCut8 = nullptr;
-    TIntOp32 opacityUniform32 = nullptr;
-    TIntOp8 opacityUniform8 = nullptr;
-    TRealOp32 opacityPosterize32 = nullptr;
-    TRealOp8 opacityPosterize8 = nullptr;
-    void (*adjustHsv32)(const TFilterContext*, TiledImage32&, double h, double s, double v) = nullptr;
-    void (*levels32)(const TFilterContext*, TiledImage32&, const TFsLevelArgs&) = nullptr;
-    void (*levels8)(const TFilterContext*, TiledImage8&, const TFsLevelArgs&) = nullptr;
-    void (*extractLine32)(const TFilterContext*, TiledImage32&, const TFsLevelArgs&) = nullptr;
     void (*binaryHalftone32)(const TFilterContext*, TiledImage32&, int type, double lines, int dpi) = nullptr;
     void (*binaryHalftone8)(const TFilterContext*, TiledImage8&, int type, double lines, int dpi) = nullptr;
-    void (*bilateral32)(const TFilterContext*, TiledImage32&, const TFsBilateralArgs&) = nullptr;
-    void (*bilateral8)(const TFilterContext*, TiledImage8&, const TFsBilateralArgs&) = nullptr;
-    // The random z of fs_perlin when the program gives none.
-    double (*perlinRandomZ)() = nullptr;
-    void (*perlin32)(const TFilterContext*, TiledImage32&, const TFsPerlinArgs&) = nullptr;
-    void (*perlin8)(const TFilterContext*, TiledImage8&, const TFsPerlinArgs&) = nullptr;
-    TIntOp32 mosaic32 = nullptr;
-    TIntOp8 mosaic8 = nullptr;
     TRealOp32 gaussianBlur32 = nullptr;
     TRealOp8 gaussianBlur8 = nullptr;
     TIntOp8 dilate8 = nullptr;

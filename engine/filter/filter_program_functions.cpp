@@ -12,6 +12,7 @@
 #include "engine/blend/paint_op.h"
 #include "engine/blend/row_blend.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/filter/filter_value_apply.h"
 #include "engine/filter/through_mask.h"
 #include "engine/support/number_format.h"
 
@@ -125,6 +126,28 @@ const TFilterProgramOperations& Ops()
     return FilterProgramOperations();
 }
 
+// The program's context, or one over the whole image without a selection.
+template <class T>
+TFilterContext FsRunContext(const TFilterContext* given, const TiledImage<T>& image)
+{
+    if (given)
+        return *given;
+    TFilterContext whole;
+    whole.work = TRect(0, 0, image.width, image.height);
+    return whole;
+}
+
+// The filter value on the last image of the list, through the same road
+// the filter commands take; an image of a kind the value does not take is
+// left as it is.
+void ApplyToTarget(const TCall& c, const TFilterValue& value)
+{
+    if (TiledImage32* image = c.Target32())
+        (void)ApplyFilterValue(value, FsRunContext(c.Filter(), *image), *image);
+    else if (TiledImage8* image = c.Target8())
+        (void)ApplyFilterValue(value, FsRunContext(c.Filter(), *image), *image);
+}
+
 // --- Functions without parameters -------------------------------------------
 
 template <class TRun>
@@ -160,8 +183,7 @@ int GrayscaleAvg(lua_State* L)
 }
 int GrayscaleY(lua_State* L)
 {
-    return NoParameter(L, "fs_grayscale_y",
-                       [](const TCall& c) { Apply(c, Ops().grayscaleY32, TFilterProgramOperations::TOp8{}); });
+    return NoParameter(L, "fs_grayscale_y", [](const TCall& c) { ApplyToTarget(c, TGrayscaleFilter{}); });
 }
 int Transparent(lua_State* L)
 {
@@ -405,9 +427,10 @@ int Binary(lua_State* L)
     return 0;
 }
 
-// One integer read from the top; the operation runs when accept(v).
-template <class TAccept, class T32, class T8>
-int OneInt(lua_State* L, const char* name, bool lowByte, TAccept&& accept, T32 op32, T8 op8)
+// One integer read from the top; the filter value filterOf(v) runs when
+// accept(v).
+template <class TAccept, class TValueOf>
+int OneInt(lua_State* L, const char* name, bool lowByte, TAccept&& accept, TValueOf&& filterOf)
 {
     TCall c(L, name);
     if (c.TooFew(1)) {
@@ -418,21 +441,15 @@ int OneInt(lua_State* L, const char* name, bool lowByte, TAccept&& accept, T32 o
     if (lowByte)
         v &= 255;
     c.Enter(Int(v));
-    if (accept(v)) {
-        if (TiledImage32* image = c.Target32()) {
-            if (op32)
-                op32(c.Filter(), *image, v);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (op8)
-                op8(c.Filter(), *image, v);
-        }
-    }
+    if (accept(v))
+        ApplyToTarget(c, filterOf(v));
     c.Finished();
     return 0;
 }
 
-template <class T32, class T8>
-int OneReal(lua_State* L, const char* name, T32 op32, T8 op8)
+// One real read from the top; run(c, v) when it is positive.
+template <class TRun>
+int OneReal(lua_State* L, const char* name, TRun&& run)
 {
     TCall c(L, name);
     if (c.TooFew(1)) {
@@ -441,46 +458,51 @@ int OneReal(lua_State* L, const char* name, T32 op32, T8 op8)
     }
     const double v = lua_tonumber(L, -1);
     c.Enter(Num(v));
-    if (v > 0.0) {
-        if (TiledImage32* image = c.Target32()) {
-            if (op32)
-                op32(c.Filter(), *image, v);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (op8)
-                op8(c.Filter(), *image, v);
-        }
-    }
+    if (v > 0.0)
+        run(c, v);
     c.Finished();
     return 0;
 }
 
 int Posterize(lua_State* L)
 {
-    return OneInt(L, "fs_posterize", false, [](int v) { return v > 0; }, Ops().posterize32,
-                  TFilterProgramOperations::TIntOp8{});
+    return OneInt(L, "fs_posterize", false, [](int v) { return v > 0; },
+                  [](int v) { return TPosterizeFilter{v}; });
 }
 int OpacityLowCut(lua_State* L)
 {
-    return OneInt(L, "fs_opacity_lowcut", true, [](int) { return true; }, Ops().opacityLowCut32,
-                  Ops().opacityLowCut8);
+    return OneInt(L, "fs_opacity_lowcut", true, [](int) { return true; },
+                  [](int v) { return TOpacityLowCutFilter{v}; });
 }
 int OpacityHomogen(lua_State* L)
 {
-    return OneInt(L, "fs_opacity_homogen", true, [](int) { return true; }, Ops().opacityUniform32,
-                  Ops().opacityUniform8);
+    return OneInt(L, "fs_opacity_homogen", true, [](int) { return true; },
+                  [](int v) { return TOpacityUniformFilter{v}; });
 }
 int Mosaic(lua_State* L)
 {
     // A cell needs at least one pixel.
-    return OneInt(L, "fs_mosaic", false, [](int v) { return v >= 1; }, Ops().mosaic32, Ops().mosaic8);
+    return OneInt(L, "fs_mosaic", false, [](int v) { return v >= 1; },
+                  [](int v) { return TMosaicFilter{v, v, true}; });
 }
 int OpacityPosterize(lua_State* L)
 {
-    return OneReal(L, "fs_opacity_posterize", Ops().opacityPosterize32, Ops().opacityPosterize8);
+    return OneReal(L, "fs_opacity_posterize",
+                   [](const TCall& c, double v) { ApplyToTarget(c, TOpacityGradingFilter{v}); });
 }
 int GaussianBlur(lua_State* L)
 {
-    return OneReal(L, "fs_gaussian_blur", Ops().gaussianBlur32, Ops().gaussianBlur8);
+    // A sigma for the fast blur, not the blur filter's radius: the two
+    // differ, so this one stays in the operation table.
+    return OneReal(L, "fs_gaussian_blur", [](const TCall& c, double sigma) {
+        if (TiledImage32* image = c.Target32()) {
+            if (Ops().gaussianBlur32)
+                Ops().gaussianBlur32(c.Filter(), *image, sigma);
+        } else if (TiledImage8* image = c.Target8()) {
+            if (Ops().gaussianBlur8)
+                Ops().gaussianBlur8(c.Filter(), *image, sigma);
+        }
+    });
 }
 
 int Morphology(lua_State* L, const char* name, TFilterProgramOperations::TIntOp8 op)
@@ -515,55 +537,45 @@ int Hsv(lua_State* L)
     const double s = lua_tonumber(L, -2);
     const double v = lua_tonumber(L, -1);
     c.Enter(Join({Num(h), Num(s), Num(v)}, false));
-    if (TiledImage32* image = c.Target32()) {
-        if (Ops().adjustHsv32)
-            Ops().adjustHsv32(c.Filter(), *image, h, s, v);
-    }
+    ApplyToTarget(c, THsvFilter{h, s, v});
     c.Finished();
     return 0;
 }
 
-TFsLevelArgs ReadLevelArgs(lua_State* L, int n)
+TLevel ReadLevelArgs(lua_State* L, int n)
 {
-    TFsLevelArgs a;
+    TLevel a;
     if (n < 1 || n > 5)
         return a;
     a.gamma = lua_tonumber(L, 1);
     if (n >= 2)
-        a.outputBlack = RoundedInt(L, 2);
+        a.outBlack = RoundedInt(L, 2);
     if (n >= 3)
-        a.outputWhite = RoundedInt(L, 3);
+        a.outWhite = RoundedInt(L, 3);
     if (n >= 4)
-        a.inputBlack = RoundedInt(L, 4);
+        a.inBlack = RoundedInt(L, 4);
     if (n >= 5)
-        a.inputWhite = RoundedInt(L, 5);
+        a.inWhite = RoundedInt(L, 5);
     return a;
 }
 
-bool LevelArgsValid(const TFsLevelArgs& a)
+bool LevelArgsValid(const TLevel& a)
 {
-    return a.gamma > 0.0 && a.outputBlack >= 0 && a.outputWhite <= 255 && a.inputBlack >= 0 && a.inputWhite <= 255;
+    return a.gamma > 0.0 && a.outBlack >= 0 && a.outWhite <= 255 && a.inBlack >= 0 && a.inWhite <= 255;
 }
 
-std::string LevelLine(const TFsLevelArgs& a)
+std::string LevelLine(const TLevel& a)
 {
-    return Join({Num(a.gamma), Int(a.outputBlack), Int(a.outputWhite), Int(a.inputBlack), Int(a.inputWhite)}, true);
+    return Join({Num(a.gamma), Int(a.outBlack), Int(a.outWhite), Int(a.inBlack), Int(a.inWhite)}, true);
 }
 
 int Level(lua_State* L)
 {
     TCall c(L, "fs_level");
-    const TFsLevelArgs a = ReadLevelArgs(L, c.n);
+    const TLevel a = ReadLevelArgs(L, c.n);
     c.Enter(LevelLine(a));
-    if (LevelArgsValid(a)) {
-        if (TiledImage32* image = c.Target32()) {
-            if (Ops().levels32)
-                Ops().levels32(c.Filter(), *image, a);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (Ops().levels8)
-                Ops().levels8(c.Filter(), *image, a);
-        }
-    }
+    if (LevelArgsValid(a))
+        ApplyToTarget(c, TLevelsFilter{a});
     c.Finished();
     return 0;
 }
@@ -571,14 +583,11 @@ int Level(lua_State* L)
 int ExtractLine(lua_State* L)
 {
     TCall c(L, "fs_extract_line");
-    const TFsLevelArgs a = ReadLevelArgs(L, c.n);
+    const TLevel a = ReadLevelArgs(L, c.n);
     c.Enter(LevelLine(a));
-    if (LevelArgsValid(a)) {
-        if (TiledImage32* image = c.Target32()) {
-            if (Ops().extractLine32)
-                Ops().extractLine32(c.Filter(), *image, a);
-        }
-    }
+    // 8-bit images are left alone, not given the levels.
+    if (LevelArgsValid(a))
+        ApplyToTarget(c, TExtractLineFilter{a, false});
     c.Finished();
     return 0;
 }
@@ -610,22 +619,15 @@ int BinaryHalftone(lua_State* L)
 int Bilateral(lua_State* L)
 {
     TCall c(L, "fs_bilateral");
-    TFsBilateralArgs a;
+    TBilateralParams a;
     if (c.n >= 1 && c.n <= 4) {
-        int* fields[4] = {&a.spatialStep, &a.rangeStep, &a.third, &a.channelMode};
+        int* fields[4] = {&a.spatialStep, &a.rangeStep, &a.iterations, &a.channelMode};
         for (int k = 0; k < c.n; ++k)
             *fields[k] = RoundedInt(L, k + 1);
     }
-    c.Enter(Join({Int(a.spatialStep), Int(a.rangeStep), Int(a.third), Int(a.channelMode)}, false));
-    if (a.spatialStep > 0 && a.rangeStep > 0 && a.third > 0) {
-        if (TiledImage32* image = c.Target32()) {
-            if (Ops().bilateral32)
-                Ops().bilateral32(c.Filter(), *image, a);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (Ops().bilateral8)
-                Ops().bilateral8(c.Filter(), *image, a);
-        }
-    }
+    c.Enter(Join({Int(a.spatialStep), Int(a.rangeStep), Int(a.iterations), Int(a.channelMode)}, false));
+    if (a.spatialStep > 0 && a.rangeStep > 0 && a.iterations > 0)
+        ApplyToTarget(c, TBilateralFilter{a});
     c.Finished();
     return 0;
 }
@@ -633,12 +635,10 @@ int Bilateral(lua_State* L)
 int Perlin(lua_State* L)
 {
     TCall c(L, "fs_perlin");
-    TFsPerlinArgs a;
-    if (c.context) {
-        a.foreColor = c.context->foreColor | 0xff000000u;
-        a.backColor = c.context->backColor | 0xff000000u;
-    }
-    a.zValue = Ops().perlinRandomZ ? Ops().perlinRandomZ() : 0.0;
+    TPerlinParams a;
+    if (c.context)
+        a.SetColors(c.context->foreColor, c.context->backColor);
+    a.RandomizeZ();
     if (c.n >= 1 && c.n <= 10) {
         for (int k = 1; k <= c.n; ++k) {
             switch (k) {
@@ -661,15 +661,8 @@ int Perlin(lua_State* L)
                  true));
     const bool valid = a.scaleX > 0.0 && a.scaleY > 0.0 && a.densityDivisor > 0.0
         && a.angle >= -1.5707963267948966 && a.angle <= 1.5707963267948966 && a.zValue >= 0.0;
-    if (valid) {
-        if (TiledImage32* image = c.Target32()) {
-            if (Ops().perlin32)
-                Ops().perlin32(c.Filter(), *image, a);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (Ops().perlin8)
-                Ops().perlin8(c.Filter(), *image, a);
-        }
-    }
+    if (valid)
+        ApplyToTarget(c, TPerlinNoiseFilter{a, 0});
     c.Finished();
     return 0;
 }

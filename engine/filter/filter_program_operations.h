@@ -1,5 +1,6 @@
 #pragma once
-// The blurs, tone and colour filters of this library entered into the
+// The filters of this library that have no filter value (inversion,
+// binarization, halftone, mask, fast blur, morphology, ...) entered into the
 // operation table of filter programs, so that their fs_ functions change
 // pixels. A null filter context stands for a run over the whole image
 // without a selection.

@@ -4,7 +4,7 @@
 // filter run; each dialog class keeps its window position through
 // dialog_placement.h. Application thread only.
 #include "engine/edit/filter_bracket.h"
-#include "engine/edit/filter_value.h"
+#include "engine/filter/filter_value.h"
 #include "engine/filter/filter_context.h"
 #include "ui/dialogs/dialog_placement.h"
 

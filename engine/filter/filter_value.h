@@ -1,8 +1,11 @@
 #pragma once
 // A filter as a value: which filter and its parameters, all at full size
 // (document pixels). The dialogs, the headless engine and any other caller
-// build one and hand it to ApplyLayerFilter (filter_command.h), which
-// applies it to the active layer as one undo step.
+// build one and hand it to ApplyLayerFilter (engine/edit/filter_command.h),
+// which applies it to the active layer as one undo step; filter programs
+// apply theirs to the images of a run through ApplyFilterValue
+// (filter_value_apply.h), so each filter maps its parameters onto its
+// kernel in one place.
 #include "engine/blend/gradient.h"
 #include "engine/filter/bilateral_grid.h"
 #include "engine/filter/colour_adjust.h"

@@ -1,0 +1,29 @@
+#pragma once
+// A filter value run on one store: which stores each filter takes, every
+// pixel it may write, and the kernel call with its parameters. The layer
+// command (engine/edit/filter_command.h) adds the layer checks and the undo
+// record around it; filter programs call it on the images of their run.
+// The pattern and the effect lines draw over the document, not a store:
+// they have their own commands and are refused here.
+#include "engine/filter/filter_context.h"
+#include "engine/filter/filter_value.h"
+
+namespace vorn {
+
+// Every filter takes 32-bit stores; this tells which take 8-bit ones too.
+bool FilterValueTakesGrey(const TFilterValue& filter);
+
+// Every pixel a run over work may write in a store of width x height: work
+// itself, or for a mosaic the whole cells it touches.
+TRect FilterValueWriteArea(const TFilterValue& filter, const TRect& work, int width, int height);
+
+// False when the store is of a kind the filter does not take, when a
+// parameter leaves it nothing to do (a mosaic cell below one pixel), when
+// its working copy cannot be allocated, when its kernel refuses or is
+// cancelled through the context's progress, and for a pattern or effect
+// lines value. The image may have changed for a kernel that refuses
+// part-way; callers that must undo it keep a record.
+[[nodiscard]] bool ApplyFilterValue(const TFilterValue& filter, const TFilterContext& context, TiledImage32& image);
+[[nodiscard]] bool ApplyFilterValue(const TFilterValue& filter, const TFilterContext& context, TiledImage8& image);
+
+} // namespace vorn
