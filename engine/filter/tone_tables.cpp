@@ -116,7 +116,9 @@ void BuildInvertTable(TToneTable& table)
 void ApplyTables32(const TFilterContext& context, TiledImage32& store, const TToneTable& r, const TToneTable& g,
                    const TToneTable& b)
 {
-    const bool direct = !context.mask && !context.HasMaskOffset();
+    // The offset only places a selection: without one, a layer moved off the
+    // origin takes the full change as it would at the origin.
+    const bool direct = !context.mask;
     WalkFilterTiles(context, store, false, [&](const TFilterTile<CImage32>& item, int visited, int total) {
         ReportTileWalkProgress(context, visited, total);
         TBpp32* px = item.tile->Data();
@@ -145,7 +147,7 @@ void ApplyTables32(const TFilterContext& context, TiledImage32& store, const TTo
 
 void ApplyTable8(const TFilterContext& context, TiledImage8& store, const TToneTable& table)
 {
-    const bool direct = !context.mask && !context.HasMaskOffset();
+    const bool direct = !context.mask;
     WalkFilterTiles(context, store, true, [&](const TFilterTile<CImage8>& item, int visited, int total) {
         ReportTileWalkProgress(context, visited, total);
         TBpp8* px = item.tile->Data();

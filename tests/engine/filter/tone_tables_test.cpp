@@ -206,5 +206,55 @@ TEST(FilterToneTables, TransparentAndPartialPixelsUnderAMask)
     EXPECT_EQ(store.GetPixel(2, 1), 0x80808080u);  // half-way: 255 x 128 / 255
 }
 
+// The offset only places a selection; without one, a moved layer must not
+// take the partial change the masked form gives translucent pixels.
+TEST(FilterToneTables, AnOffsetWithoutASelectionChangesNothingOfTheResult)
+{
+    TiledImage32 colour;
+    TiledImage8 grey;
+    ASSERT_TRUE(colour.Resize(300, 140));
+    ASSERT_TRUE(grey.Resize(300, 140));
+    for (int y = 0; y < 140; y += 3)
+        for (int x = 0; x < 300; x += 7) {
+            colour.SetPixel(x, y, static_cast<TBpp32>((x * 0x01000000u) ^ (y * 0x00010305u)));
+            grey.SetPixel(x, y, static_cast<TBpp8>(x + y));
+        }
+    const struct {
+        const char* name;
+        void (*apply32)(const TFilterContext&, TiledImage32&);
+        void (*apply8)(const TFilterContext&, TiledImage8&);
+    } cases[] = {
+        {"invert", [](const TFilterContext& c, TiledImage32& s) { Invert32(c, s); },
+         [](const TFilterContext& c, TiledImage8& s) { Invert8(c, s); }},
+        {"posterize", [](const TFilterContext& c, TiledImage32& s) { Posterize32(c, s, 4); },
+         [](const TFilterContext& c, TiledImage8& s) { HomogenizeAlpha8(c, s, 90); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        TFilterContext atOrigin;
+        atOrigin.work = TRect(0, 0, 300, 140);
+        TFilterContext moved = atOrigin;
+        moved.offsetX = -37;
+        moved.offsetY = 12;
+        TiledImage32 colourAtOrigin, colourMoved;
+        TiledImage8 greyAtOrigin, greyMoved;
+        ASSERT_TRUE(colourAtOrigin.Assign(colour) && colourMoved.Assign(colour));
+        ASSERT_TRUE(greyAtOrigin.Assign(grey) && greyMoved.Assign(grey));
+        each.apply32(atOrigin, colourAtOrigin);
+        each.apply32(moved, colourMoved);
+        each.apply8(atOrigin, greyAtOrigin);
+        each.apply8(moved, greyMoved);
+        int colourDiffer = 0, greyDiffer = 0;
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 300; ++x) {
+                colourDiffer += colourAtOrigin.GetPixel(x, y) != colourMoved.GetPixel(x, y);
+                greyDiffer += greyAtOrigin.GetPixel(x, y) != greyMoved.GetPixel(x, y);
+            }
+        EXPECT_EQ(colourDiffer, 0);
+        EXPECT_EQ(greyDiffer, 0);
+        EXPECT_NE(colourAtOrigin.GetPixel(7, 3), colour.GetPixel(7, 3)) << "the filter changed nothing";
+    }
+}
+
 }  // namespace tone_tables_test
 } // namespace vorn
