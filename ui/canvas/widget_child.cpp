@@ -89,7 +89,7 @@ WidgetChild::WidgetChild(WindowServices* owner, QWidget* parent)
 
 WidgetChild::~WidgetChild()
 {
-    engine.View()->SetScrollBars(nullptr, nullptr);
+    canvasEditor.View()->SetScrollBars(nullptr, nullptr);
 }
 
 // --- Document set-up -------------------------------------------------------------------
@@ -98,7 +98,7 @@ bool WidgetChild::newDocument(int width, int height, int dpi, int layerKind)
 {
     // Sizes of 0 or less cannot make a document: the smallest one is 1 x 1.
     const int kind = layerKind == 0 || layerKind == 1 ? layerKind : 2;
-    const bool made = engine.NewDocument(std::max(width, 1), std::max(height, 1), kind, dpi) != 0;
+    const bool made = canvasEditor.NewDocument(std::max(width, 1), std::max(height, 1), kind, dpi) != 0;
     finishSetup();
     return made;
 }
@@ -132,7 +132,7 @@ bool WidgetChild::adoptDocument(std::unique_ptr<vorn::CMangaDocument> fresh)
 {
     if (!fresh)
         return false;
-    engine.ReplaceDocument(std::move(fresh));
+    canvasEditor.ReplaceDocument(std::move(fresh));
     finishSetup();
     return true;
 }
@@ -289,9 +289,9 @@ QString WidgetChild::takeOpenNotice()
 
 void WidgetChild::finishSetup()
 {
-    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaView& view = *canvasEditor.View();
     view.SetScrollBars(hSlider.get(), vSlider.get());
-    engine.Tools()->SetTabletState(&lastTabletSample());
+    canvasEditor.Tools()->SetTabletState(&lastTabletSample());
     // The logo button; updateLayout places it.
     view.buttons.emplace_back();
     vorn::TViewButton& button = view.buttons.back();
@@ -305,7 +305,7 @@ void WidgetChild::finishSetup()
 
 void WidgetChild::applyDisplayProfile()
 {
-    vorn::CColorManager* colours = engine.Document()->colorManager.get();
+    vorn::CColorManager* colours = canvasEditor.Document()->colorManager.get();
     if (!colours)
         return;
     const QString path = QString::fromStdWString(vorn::MonitorProfilePath());
@@ -325,24 +325,24 @@ void WidgetChild::adoptDocument()
 {
     const int w = std::max(width() - 20, 1);
     const int h = std::max(height() - 20, 1);
-    engine.View()->commands->Resize(w, h);
-    engine.View()->CenterDocument();
-    engine.View()->UpdateScrollBars();
-    engine.View()->Redraw();
-    cacheSerial = engine.History()->serial;
+    canvasEditor.View()->commands->Resize(w, h);
+    canvasEditor.View()->CenterDocument();
+    canvasEditor.View()->UpdateScrollBars();
+    canvasEditor.View()->Redraw();
+    cacheSerial = canvasEditor.History()->serial;
 }
 
 // --- State ----------------------------------------------------------------------------------
 
 bool WidgetChild::hasUnsavedChanges() const
 {
-    const vorn::CMangaDocument* doc = engine.Document();
-    return engine.History()->changeCounter != 0 && doc && doc->modified != 0;
+    const vorn::CMangaDocument* doc = canvasEditor.Document();
+    return canvasEditor.History()->changeCounter != 0 && doc && doc->modified != 0;
 }
 
 QString WidgetChild::documentName() const
 {
-    const vorn::CMangaDocument* doc = engine.Document();
+    const vorn::CMangaDocument* doc = canvasEditor.Document();
     return doc ? QString::fromStdWString(doc->name) : QStringLiteral("Untitled");
 }
 
@@ -355,7 +355,7 @@ void WidgetChild::updateWindowTitle(const QString&)
     const bool fullPath = mainWindow && mainWindow->mainOptions().fullPath;
     if (fullPath && name != QLatin1String("Untitled"))
         title += QStringLiteral(" - ") + name;
-    if (const vorn::CMangaDocument* doc = engine.Document()) {
+    if (const vorn::CMangaDocument* doc = canvasEditor.Document()) {
         const vorn::CColorManager* cms = doc->colorManager.get();
         if (cms && cms->IsEnabled() && cms->HasRgbProfile()) {
             std::string profile = cms->GetRgbProfileName();
@@ -374,8 +374,8 @@ void WidgetChild::closeEvent(QCloseEvent* event)
 {
     if (mainWindow)
         mainWindow->cancelMaterialPaste();
-    const vorn::CMangaView* view = engine.View();
-    const vorn::CMangaDocument* doc = engine.Document();
+    const vorn::CMangaView* view = canvasEditor.View();
+    const vorn::CMangaDocument* doc = canvasEditor.Document();
     if ((view && view->filterPreview && view->filterPreview->IsActive()) || (doc && doc->documentLock)) {
         event->ignore();
         return;

@@ -96,7 +96,7 @@ public:
 
     // --- DocumentWindow ------------------------------------------------------
     QWidget* widget() override { return this; }
-    vorn::CMangaEditor& editor() override { return engine; }
+    vorn::CMangaEditor& editor() override { return canvasEditor; }
     bool isReady() const override { return ready; }
     void setReady(bool on) override { ready = on; }
     void repaintDirtyArea() override;
@@ -135,7 +135,7 @@ public:
     // The undo history counts a change (commits and redos up, undos down)
     // and the document is marked modified (a save clears the mark).
     bool hasUnsavedChanges() const;
-    vorn::CMangaDocument* document() const { return engine.Document(); }
+    vorn::CMangaDocument* document() const { return canvasEditor.Document(); }
     // The document's name: its file's full path, or "Untitled".
     QString documentName() const;
     // Repaints the area of the circle last drawn at the pointer together with
@@ -302,7 +302,9 @@ private:
 
     WindowServices* mainWindow = nullptr;
     bool ready = false;
-    vorn::CMangaEditor engine;
+    // The engine side of this window (document, view, history, tools),
+    // handed out as editor().
+    vorn::CMangaEditor canvasEditor;
     QUuid uuid;
     QPoint globalCursorPos;
     QPoint localCursorPos;

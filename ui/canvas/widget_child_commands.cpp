@@ -33,7 +33,7 @@ constexpr int kMirror = 2;
 void WidgetChild::undo()
 {
     const std::int64_t start = vorn::ElapsedMs();
-    const int flags = engine.Undo();
+    const int flags = canvasEditor.Undo();
     if (mainWindow) {
         mainWindow->updatePanels(flags | UpdateFlags::CHILD);
         mainWindow->onEditMenu();
@@ -46,7 +46,7 @@ void WidgetChild::undo()
 void WidgetChild::redo()
 {
     const std::int64_t start = vorn::ElapsedMs();
-    const int flags = engine.Redo();
+    const int flags = canvasEditor.Redo();
     if (mainWindow) {
         mainWindow->updatePanels(flags | UpdateFlags::CHILD);
         mainWindow->onEditMenu();
@@ -58,26 +58,26 @@ void WidgetChild::redo()
 
 void WidgetChild::cut()
 {
-    const int flags = vorn::CutSelection(engine.Tools()->EditContext());
+    const int flags = vorn::CutSelection(canvasEditor.Tools()->EditContext());
     if (mainWindow)
         mainWindow->updatePanels(flags);
 }
 
 void WidgetChild::copy()
 {
-    vorn::CopySelection(engine.Tools()->EditContext());
+    vorn::CopySelection(canvasEditor.Tools()->EditContext());
 }
 
 void WidgetChild::paste()
 {
-    const int flags = vorn::PasteImage(engine.Tools()->EditContext());
+    const int flags = vorn::PasteImage(canvasEditor.Tools()->EditContext());
     if (mainWindow)
         mainWindow->updatePanels(flags);
 }
 
 void WidgetChild::trimCanvas()
 {
-    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CMangaDocument& doc = *canvasEditor.Document();
     const vorn::CMangaSelection* selection = doc.CurrentSelectionMask();
     if (!selection)
         return;
@@ -92,9 +92,9 @@ void WidgetChild::trimCanvas()
     int flags = 0;
     {
         const ProcessingScope busy;
-        flags = vorn::TrimCanvasCommand(engine.Tools()->EditContext(), deleteOutside, processingProgress);
+        flags = vorn::TrimCanvasCommand(canvasEditor.Tools()->EditContext(), deleteOutside, processingProgress);
     }
-    engine.View()->CenterDocument();
+    canvasEditor.View()->CenterDocument();
     if (mainWindow)
         mainWindow->updatePanels(flags | UpdateFlags::CHILD | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
 }
@@ -106,17 +106,17 @@ namespace {
 void turnCanvas(WidgetChild& window, int code)
 {
     const vorn::CWaitCursorScope wait;
-    vorn::CMangaEditor& engine = window.editor();
-    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaEditor& editor = window.editor();
+    vorn::CMangaView& view = *editor.View();
     double cx = 0.0;
     double cy = 0.0;
     view.GetViewCenterInDoc(cx, cy);
-    const int oldWidth = engine.Document()->width;
+    const int oldWidth = editor.Document()->width;
     {
         const ProcessingScope busy;
-        (void)vorn::RotateOrFlipDocument(engine.Tools()->EditContext(), code, processingProgress);
+        (void)vorn::RotateOrFlipDocument(editor.Tools()->EditContext(), code, processingProgress);
     }
-    const vorn::CMangaDocument& doc = *engine.Document();
+    const vorn::CMangaDocument& doc = *editor.Document();
     if (code == kRotateLeft)
         view.CenterOn(cy, doc.height - cx);
     else if (code == kRotateRight)
@@ -146,7 +146,7 @@ void WidgetChild::rotateCanvasRight()
 void WidgetChild::mirrorCanvas()
 {
     turnCanvas(*this, kMirror);
-    engine.View()->InvalidateTiles();
+    canvasEditor.View()->InvalidateTiles();
     requestFullRepaint();
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);

@@ -138,7 +138,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
     if (!prepareForOutput())
         return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CMangaDocument& doc = *canvasEditor.Document();
     const bool flat = suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||
                       suffix == QLatin1String("jpeg") || suffix == QLatin1String("bmp");
     if (suffix == QLatin1String("gif"))
@@ -225,7 +225,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
 bool WidgetChild::writeNative(const QString& path)
 {
     const vorn::CWaitCursorScope wait;
-    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaView& view = *canvasEditor.View();
     int w = 1;
     int h = 1;
     // The writer needs memory more than the view does for the moment.
@@ -235,7 +235,7 @@ bool WidgetChild::writeNative(const QString& path)
     bool written = false;
     {
         const ProcessingScope busy;
-        written = vorn::SaveKvxDocument(*engine.Document(), target, options) && vorn::IsCompleteKvxFile(target);
+        written = vorn::SaveKvxDocument(*canvasEditor.Document(), target, options) && vorn::IsCompleteKvxFile(target);
     }
     view.Resize(w, h);
     view.Redraw();
@@ -247,7 +247,7 @@ bool WidgetChild::exportImage()
 {
     if (!prepareForOutput())
         return false;
-    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CMangaDocument& doc = *canvasEditor.Document();
     DialogExport dialog(mainWindow ? mainWindow->configSettings() : nullptr, &doc, this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -322,7 +322,7 @@ bool WidgetChild::exportCmyk()
 {
     if (!prepareForOutput())
         return false;
-    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CMangaDocument& doc = *canvasEditor.Document();
     vorn::CColorManager* colours = doc.colorManager.get();
     if (!colours || !colours->IsEnabled() || !colours->IsCmykView() || !colours->IsProofReady()) {
         showFileError(9, QString());

@@ -12,8 +12,8 @@
 
 bool WidgetChild::captureFilterTarget(vorn::TFilterContext& context)
 {
-    vorn::CMangaView* view = engine.View();
-    vorn::CMangaDocument* document = engine.Document();
+    vorn::CMangaView* view = canvasEditor.View();
+    vorn::CMangaDocument* document = canvasEditor.Document();
     if (!view || !document || !view->filterPreview)
         return false;
     vorn::CFilterPreview& preview = *view->filterPreview;

@@ -86,7 +86,7 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
         return;
     if (divertToPaste(&WidgetMaterialPaste::onPointerPress, x, y))
         return;
-    vorn::CMangaToolController& tools = *engine.Tools();
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
     if (tools.strokeTool->strokePending) {
         (void)tools.FinishPending();
         requestFullRepaint();
@@ -99,7 +99,7 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
         rightButtonHeld = true;
         kind = vorn::kPointerRightButton;
     }
-    const int flags = engine.OnPointerPress(x, y, pressure, vorn::kMousePointerId, kind);
+    const int flags = canvasEditor.OnPointerPress(x, y, pressure, vorn::kMousePointerId, kind);
     afterInput(flags, true);
 }
 
@@ -109,12 +109,12 @@ void WidgetChild::canvasMove(double x, double y, double pressure)
         return;
     pointerX = x;
     pointerY = y;
-    const int flags = engine.OnPointerMove(x, y, pressure, vorn::kMousePointerId);
+    const int flags = canvasEditor.OnPointerMove(x, y, pressure, vorn::kMousePointerId);
     repaintDirtyArea();
     double docX = 0.0;
     double docY = 0.0;
-    engine.View()->WidgetToDoc(x, y, docX, docY);
-    if (vorn::TSnapSettings* snap = engine.Tools()->SnapSettings()) {
+    canvasEditor.View()->WidgetToDoc(x, y, docX, docY);
+    if (vorn::TSnapSettings* snap = canvasEditor.Tools()->SnapSettings()) {
         if (!snap->editing) {
             snap->hoverX = static_cast<int>(docX);
             snap->hoverY = static_cast<int>(docY);
@@ -146,7 +146,7 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
-    const int flags = engine.OnPointerRelease(x, y, pressure, vorn::kMousePointerId);
+    const int flags = canvasEditor.OnPointerRelease(x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
     placeNewText(x, y);
 }
@@ -166,7 +166,7 @@ void WidgetChild::afterRelease(int flags)
     clearViewCache();
     // A brush script stopped during the stroke: its message, once per stroke,
     // after the stroke is done.
-    const std::string scriptFailure = engine.Tools()->strokeTool->renderer.TakeScriptFailure();
+    const std::string scriptFailure = canvasEditor.Tools()->strokeTool->renderer.TakeScriptFailure();
     if (!scriptFailure.empty())
         showScriptError(this, scriptFailure);
 }
@@ -177,7 +177,7 @@ bool WidgetChild::event(QEvent* e)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd: {
-        const int flags = vorn::DeliverTouchEvent(engine, *static_cast<QTouchEvent*>(e));
+        const int flags = vorn::DeliverTouchEvent(canvasEditor, *static_cast<QTouchEvent*>(e));
         if (e->type() == QEvent::TouchEnd)
             afterRelease(flags);
         else
@@ -186,7 +186,7 @@ bool WidgetChild::event(QEvent* e)
         return true;
     }
     case QEvent::TouchCancel:
-        engine.pointers.clear();
+        canvasEditor.pointers.clear();
         e->accept();
         return true;
     default:
@@ -226,7 +226,7 @@ void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
         WidgetMaterialPaste::programBar()->cancelPaste();
         return;
     }
-    vorn::CMangaToolController& tools = *engine.Tools();
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
     if (editTextAtPointer())
         return;
     int flags = 0;
@@ -294,7 +294,7 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         pressY = pointerY;
     }
     bool ended = false;
-    const int flags = vorn::DeliverTabletEvent(engine, lastTabletSample(), *event, ended);
+    const int flags = vorn::DeliverTabletEvent(canvasEditor, lastTabletSample(), *event, ended);
     const bool lifted = type == QEvent::TabletRelease || !isOpenPressure(event->pressure());
     storedPenPressure = lifted ? -1.0 : event->pressure();
     setDebugStatusLabel(2, QStringLiteral("tabletEvent: %1, %2, %3")
@@ -332,7 +332,7 @@ void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions)
         state.down = 1;
     if (tabletPositions) {
         bool ended = false;
-        if (engine.Tools()->OnTabletEvent(x, y, pressure, sign, ended) != 0 && mainWindow)
+        if (canvasEditor.Tools()->OnTabletEvent(x, y, pressure, sign, ended) != 0 && mainWindow)
             mainWindow->updatePanels(0);
         repaintDirtyArea();
     }
@@ -387,10 +387,10 @@ void WidgetChild::wheelZoomStep(bool backward)
     if (hasPendingMaterialPaste())
         return;
     const vorn::CWaitCursorScope wait;
-    vorn::CMangaToolController& tools = *engine.Tools();
-    const bool wheelSetting = engine.View()->Settings().invertWheel;
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
+    const bool wheelSetting = canvasEditor.View()->Settings().invertWheel;
     const int flags = backward != wheelSetting ? tools.WheelZoomIn() : tools.WheelZoomOut();
-    engine.View()->UpdateScrollBars();
+    canvasEditor.View()->UpdateScrollBars();
     requestFullRepaint();
     if (mainWindow) {
         mainWindow->updatePanels(flags | UpdateFlags::NAVI);
@@ -405,7 +405,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     const int key = event->key();
-    vorn::CMangaToolController& tools = *engine.Tools();
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
     WidgetMaterialPaste* pasteBar = hasPendingMaterialPaste() ? WidgetMaterialPaste::programBar() : nullptr;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         applyTransform();
@@ -431,7 +431,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
             endFlags = tools.ReleaseShapeTool(tools.shapeTools->button, 0.0, 0.0, 0.0);
             repaintDirtyArea();
         }
-        engine.RemovePointer(vorn::kMousePointerId);
+        canvasEditor.RemovePointer(vorn::kMousePointerId);
         if (tools.strokeTool->strokePending)
             (void)tools.FinishPending();
     }
@@ -443,7 +443,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
     if (mainWindow)
         mainWindow->updatePanels(flags);
     updateToolCursor();
-    emit heldKeysChanged(true, engine.View());
+    emit heldKeysChanged(true, canvasEditor.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();
@@ -453,7 +453,7 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
-    vorn::CMangaToolController& tools = *engine.Tools();
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
     const int flags = tools.OnKeyUp(vorn::QtKeyToVk(event->key(), event->modifiers()));
     if (mainWindow) {
         mainWindow->updatePanels(flags);
@@ -461,7 +461,7 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
             mainWindow->panelLinks().updateSnapButton();
     }
     updateToolCursor();
-    emit heldKeysChanged(false, engine.View());
+    emit heldKeysChanged(false, canvasEditor.View());
     updateWindowTitle(QString());
     if (mainWindow)
         mainWindow->updateStatusBar();
@@ -477,7 +477,7 @@ bool WidgetChild::hasPendingMaterialPaste() const
 
 bool WidgetChild::isViewCursor() const
 {
-    return vorn::IsViewCursor(engine.Tools()->ChooseCursor());
+    return vorn::IsViewCursor(canvasEditor.Tools()->ChooseCursor());
 }
 
 void WidgetChild::updateToolCursor()
@@ -486,9 +486,9 @@ void WidgetChild::updateToolCursor()
         setCursor(materialMoveCursor());
         return;
     }
-    const vorn::CMangaToolController& tools = *engine.Tools();
+    const vorn::CMangaToolController& tools = *canvasEditor.Tools();
     const int code = tools.ChooseCursor();
-    const bool pressed = engine.PointerCount() != 0;
+    const bool pressed = canvasEditor.PointerCount() != 0;
     const QCursor chosen = toolCursorFor(code, pressed, tools.HandleDirection());
     if (cursor().shape() != chosen.shape() || chosen.shape() == Qt::BitmapCursor)
         setCursor(chosen);

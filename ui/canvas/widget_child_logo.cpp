@@ -48,7 +48,7 @@ void WidgetChild::connectLogoAndMaterialHooks(vorn::TViewButton& logo)
 
     // The property button of the material button strip: the frame
     // properties of the current material item of this window's layer.
-    engine.Tools()->materialButtonAction = [this] {
+    canvasEditor.Tools()->materialButtonAction = [this] {
         if (mainWindow)
             mainWindow->editFrameProperties(*this);
         return 0;
@@ -57,7 +57,7 @@ void WidgetChild::connectLogoAndMaterialHooks(vorn::TViewButton& logo)
 
 void WidgetChild::showLogoMenu()
 {
-    const vorn::CMangaDocument* doc = engine.Document();
+    const vorn::CMangaDocument* doc = canvasEditor.Document();
     const vorn::CMangaLayer* layer = doc ? doc->ActiveLayer() : nullptr;
     actClearLayer->setEnabled(layer && layer->IsRaster() && layer->HasPixelContent());
     QMenu menu;

@@ -44,7 +44,7 @@ constexpr int kHandleHitSize = 7;
 void WidgetChild::onUiPixelRatioChanged() {
   const double scale = vorn::UiScale();
   const int side = std::max(1, static_cast<int>(kStripButtonSide * scale));
-  vorn::CSnapOverlay &overlay = *engine.View()->snapOverlay;
+  vorn::CSnapOverlay &overlay = *canvasEditor.View()->snapOverlay;
   for (int slot = 0; slot < static_cast<int>(std::size(kStripIcons)); ++slot) {
     const QString path = pixelRatioImagePath(QString::fromLatin1(kStripIcons[slot]), scale);
     vorn::CImage32 icon;
@@ -54,7 +54,7 @@ void WidgetChild::onUiPixelRatioChanged() {
       continue;
     overlay.SetGuideImage(slot, icon);
   }
-  engine.Tools()->handleTolerance = static_cast<int>(kHandleHitSize * scale);
+  canvasEditor.Tools()->handleTolerance = static_cast<int>(kHandleHitSize * scale);
 }
 
 void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
@@ -71,14 +71,14 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
            item.fileName();
   double docX = 0.0;
   double docY = 0.0;
-  engine.View()->WidgetToDoc(x, y, docX, docY);
+  canvasEditor.View()->WidgetToDoc(x, y, docX, docY);
   const int kind = item.kind();
   if (kind == kKindItem) {
     vorn::CWaitCursorScope wait;
     vorn::CImage32 image(1, 1);
     if (vorn::ReadPictureImage(path, image) != vorn::EPictureRead::Ok)
       return;
-    if (!vorn::AddMaterial(engine.Tools()->EditContext(), image,
+    if (!vorn::AddMaterial(canvasEditor.Tools()->EditContext(), image,
                            static_cast<int>(docX), static_cast<int>(docY)))
       return;
     requestFullRepaint();
@@ -102,7 +102,7 @@ void WidgetChild::addMaterial(int x, int y, const QByteArray &data) {
 }
 
 void WidgetChild::selectionExtent(int &outWidth, int &outHeight) const {
-  const vorn::CMangaDocument *doc = engine.Document();
+  const vorn::CMangaDocument *doc = canvasEditor.Document();
   outWidth = doc ? doc->width : 0;
   outHeight = doc ? doc->height : 0;
   const vorn::CMangaSelection *selection =

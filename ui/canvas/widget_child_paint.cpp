@@ -73,16 +73,16 @@ void WidgetChild::requestPartialRepaint()
 
 void WidgetChild::invalidateView()
 {
-    engine.View()->InvalidateTiles();
+    canvasEditor.View()->InvalidateTiles();
     requestFullRepaint();
 }
 
 void WidgetChild::clearViewCache()
 {
-    const int serial = engine.History()->serial;
+    const int serial = canvasEditor.History()->serial;
     if (serial == cacheSerial)
         return;
-    engine.View()->InvalidateTiles();
+    canvasEditor.View()->InvalidateTiles();
     cacheSerial = serial;
     appendDebugLog(QStringLiteral("Cache Cleared"));
 }
@@ -90,7 +90,7 @@ void WidgetChild::clearViewCache()
 void WidgetChild::repaintDirtyArea()
 {
     vorn::TRect r;
-    if (!engine.PendingPaintBounds(r))
+    if (!canvasEditor.PendingPaintBounds(r))
         return;
     lastDirtyRect = QRect(r.x, r.y, r.width, r.height);
     repaint(lastDirtyRect);
@@ -113,7 +113,7 @@ void WidgetChild::repaintBrushCircle()
     QRect square;
     if (brushPreviewPending) {
         const vorn::CBrushInfo* brush = vorn::GetEngineContext()->tools->CurrentBrush();
-        const double zoom = engine.View()->transform->zoom;
+        const double zoom = canvasEditor.View()->transform->zoom;
         const int d = oddDiameter(zoom * (brush ? brush->PressureSize(1.0) : 1.0));
         square = QRect(static_cast<int>(pointerX) - d / 2, static_cast<int>(pointerY) - d / 2, d, d);
         square.adjust(-kBrushCircleMargin, -kBrushCircleMargin, kBrushCircleMargin, kBrushCircleMargin);
@@ -136,18 +136,18 @@ void WidgetChild::repaintBrushCircle()
 
 void WidgetChild::updateLayout()
 {
-    const vorn::CMangaDocument* doc = engine.Document();
+    const vorn::CMangaDocument* doc = canvasEditor.Document();
     if (doc && doc->documentLock)
         return;
     if (mainWindow && mainWindow->isProcessing()) {
-        engine.View()->QueueFullDirty();
+        canvasEditor.View()->QueueFullDirty();
         return;
     }
     const int w = width();
     const int h = height();
     vScrollBar->setGeometry(w - kScrollBarThickness, 0, kScrollBarThickness, std::max(h - kScrollBarThickness, 0));
     hScrollBar->setGeometry(0, h - kScrollBarThickness, w, kScrollBarThickness);
-    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaView& view = *canvasEditor.View();
     if (!view.buttons.empty()) {
         vorn::TViewButton& logo = view.buttons.back();
         logo.rect = vorn::TRect(w - 1 - logo.image.width - kLogoRightMargin, kLogoTop, logo.image.width,
@@ -170,7 +170,7 @@ void WidgetChild::resizeEvent(QResizeEvent*)
 
 void WidgetChild::finishViewCommand(int flags)
 {
-    engine.View()->UpdateScrollBars();
+    canvasEditor.View()->UpdateScrollBars();
     requestFullRepaint();
     if (mainWindow) {
         mainWindow->updatePanels(flags);
@@ -184,8 +184,8 @@ void WidgetChild::zoomToFit()
     if (hasPendingMaterialPaste())
         return;
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->FitToWindow();
-    engine.View()->Redraw();
+    canvasEditor.View()->commands->FitToWindow();
+    canvasEditor.View()->Redraw();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
@@ -194,7 +194,7 @@ void WidgetChild::zoomIn()
     if (hasPendingMaterialPaste())
         return;
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->ZoomIn();
+    canvasEditor.View()->commands->ZoomIn();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
@@ -203,7 +203,7 @@ void WidgetChild::zoomOut()
     if (hasPendingMaterialPaste())
         return;
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->ZoomOut();
+    canvasEditor.View()->commands->ZoomOut();
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
@@ -212,7 +212,7 @@ void WidgetChild::zoom100()
     if (hasPendingMaterialPaste())
         return;
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->SetZoom(1.0);
+    canvasEditor.View()->commands->SetZoom(1.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
@@ -221,21 +221,21 @@ void WidgetChild::zoom200()
     if (hasPendingMaterialPaste())
         return;
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->SetZoom(2.0);
+    canvasEditor.View()->commands->SetZoom(2.0);
     finishViewCommand(UpdateFlags::NAVI | UpdateFlags::BRUSH);
 }
 
 void WidgetChild::flipView()
 {
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->ToggleMirror();
+    canvasEditor.View()->commands->ToggleMirror();
     finishViewCommand(UpdateFlags::NAVI_R);
 }
 
 void WidgetChild::resetViewRotation()
 {
     const vorn::CWaitCursorScope wait;
-    engine.View()->commands->ResetRotation();
+    canvasEditor.View()->commands->ResetRotation();
     finishViewCommand(UpdateFlags::NAVI_R);
 }
 
@@ -254,7 +254,7 @@ void WidgetChild::rotateViewStep(int direction)
     int flags = 0;
     {
         const vorn::CWaitCursorScope wait;
-        flags = engine.Tools()->RotateViewStep(direction, engine.View()->Settings().rotateStep);
+        flags = canvasEditor.Tools()->RotateViewStep(direction, canvasEditor.View()->Settings().rotateStep);
     }
     finishViewCommand(flags);
 }
@@ -271,7 +271,7 @@ void WidgetChild::onScrollBarY(int)
 
 void WidgetChild::scrollBarMoved()
 {
-    engine.View()->OnScrollBarMoved();
+    canvasEditor.View()->OnScrollBarMoved();
     requestFullRepaint();
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::NAVI);
@@ -280,7 +280,7 @@ void WidgetChild::scrollBarMoved()
 void WidgetChild::setPointerOverView(bool over)
 {
     mouseInside = over;
-    engine.View()->SetPointerInside(over);
+    canvasEditor.View()->SetPointerInside(over);
 }
 
 void WidgetChild::enterEvent(QEvent*)
@@ -320,7 +320,7 @@ void WidgetChild::updateCursor()
 {
     globalCursorPos = QCursor::pos();
     localCursorPos = mapFromGlobal(globalCursorPos);
-    const vorn::CMangaView& view = *engine.View();
+    const vorn::CMangaView& view = *canvasEditor.View();
     const bool inside = localCursorPos.x() >= 0 && localCursorPos.x() < view.GetWidth() && localCursorPos.y() >= 0 &&
                         localCursorPos.y() < view.GetHeight();
     if (localCursorPos.y() >= view.GetHeight() || (!inside && cursorInView)) {
@@ -336,10 +336,10 @@ void WidgetChild::updateCursor()
 
 bool WidgetChild::isBrushCircleShown() const
 {
-    const vorn::CMangaView& view = *engine.View();
+    const vorn::CMangaView& view = *canvasEditor.View();
     // A drag that sizes the brush shows the circle also with View > Brush
     // Size off.
-    const vorn::CShapeTools* shapes = engine.Tools()->shapeTools.get();
+    const vorn::CShapeTools* shapes = canvasEditor.Tools()->shapeTools.get();
     const bool option = view.Settings().showBrushSize || (shapes && shapes->sizeDragActive != 0);
     return option && !isTransformFloating() && vorn::GetCurrentTool()->ShowsBrushSize() && view.IsPointerInside() &&
            view.cursorImage.width > 1;
@@ -347,7 +347,7 @@ bool WidgetChild::isBrushCircleShown() const
 
 void WidgetChild::drawBrushCircle(QPainter& painter, bool centred)
 {
-    const vorn::CMangaView& view = *engine.View();
+    const vorn::CMangaView& view = *canvasEditor.View();
     const double zoom = view.transform->zoom;
     int d = 0;
     int x = 0;
@@ -379,7 +379,7 @@ void WidgetChild::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const std::int64_t start = vorn::ElapsedMs();
-    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaView& view = *canvasEditor.View();
     const QRect r = event->rect();
     const auto blitDisplay = [&] {
         if (view.displayImage)
@@ -388,7 +388,7 @@ void WidgetChild::paintEvent(QPaintEvent* event)
     // The corner below the vertical scroll bar and right of the view.
     painter.fillRect(QRect(view.GetWidth(), view.GetHeight(), width(), height()), palette().window());
 
-    const vorn::CMangaDocument* doc = engine.Document();
+    const vorn::CMangaDocument* doc = canvasEditor.Document();
     if ((doc && doc->documentLock) || vorn::GetEngineBusy()) {
         if (view.displayImage)
             view.displayImage->DrawRect(&painter, 0, 0, 0, 0, view.GetWidth(), view.GetHeight());
@@ -438,7 +438,7 @@ void WidgetChild::paintEvent(QPaintEvent* event)
             painter.drawEllipse(QRect(QPoint(e.x0, e.y0), QPoint(e.x1 - 1, e.y1 - 1)));
         }
         overlay.Clear();
-        if (circle && engine.Tools()->strokeTool->strokePending)
+        if (circle && canvasEditor.Tools()->strokeTool->strokePending)
             drawBrushCircle(painter, false);
         paintTimeMs = static_cast<int>(vorn::ElapsedMs() - start);
         return;

@@ -35,7 +35,7 @@ void withBusyIndicator(Work work)
 
 void WidgetChild::resizeCanvas()
 {
-    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CMangaDocument& doc = *canvasEditor.Document();
     auto dialog = std::make_unique<DialogResize>(this);
     dialog->setSize(doc.width, doc.height);
     dialog->preview()->setDocument(doc);
@@ -45,12 +45,12 @@ void WidgetChild::resizeCanvas()
     // and a caller driving the dialog otherwise gets no change either.
     bool changed = false;
     withBusyIndicator([&] {
-        changed = vorn::ResizeCanvasCommand(engine.Tools()->EditContext(), dialog->newWidth(), dialog->newHeight(),
+        changed = vorn::ResizeCanvasCommand(canvasEditor.Tools()->EditContext(), dialog->newWidth(), dialog->newHeight(),
                                             dialog->anchor(), dialog->deleteOutside(), processingProgress);
     });
     if (!changed)
         return;
-    engine.View()->CenterDocument();
+    canvasEditor.View()->CenterDocument();
     updateLayout();
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
@@ -58,7 +58,7 @@ void WidgetChild::resizeCanvas()
 
 void WidgetChild::changeResolution()
 {
-    vorn::CMangaDocument& doc = *engine.Document();
+    vorn::CMangaDocument& doc = *canvasEditor.Document();
     auto dialog = std::make_unique<DialogReso>(this);
     dialog->setValues(doc.width, doc.height, doc.GetResolution());
     if (dialog->exec() != QDialog::Accepted)
@@ -69,7 +69,7 @@ void WidgetChild::changeResolution()
     if (w < 1 || h < 1)
         return;
     if (w == doc.width && h == doc.height) {
-        if (!vorn::ChangeResolutionCommand(engine.Tools()->EditContext(), dpi))
+        if (!vorn::ChangeResolutionCommand(canvasEditor.Tools()->EditContext(), dpi))
             return;
         updateLayout();
         if (mainWindow)
@@ -77,8 +77,8 @@ void WidgetChild::changeResolution()
         return;
     }
     withBusyIndicator(
-        [&] { (void)vorn::ResampleImageCommand(engine.Tools()->EditContext(), w, h, dpi, processingProgress); });
-    engine.View()->CenterDocument();
+        [&] { (void)vorn::ResampleImageCommand(canvasEditor.Tools()->EditContext(), w, h, dpi, processingProgress); });
+    canvasEditor.View()->CenterDocument();
     updateLayout();
     if (mainWindow) {
         mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);

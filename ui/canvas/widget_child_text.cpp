@@ -52,10 +52,10 @@ bool onViewButton(vorn::CMangaView& view, double x, double y)
 
 void WidgetChild::placeNewText(double releaseX, double releaseY)
 {
-    vorn::CMangaToolController& tools = *engine.Tools();
-    vorn::CMangaView& view = *engine.View();
-    vorn::CMangaDocument* doc = engine.Document();
-    vorn::CMangaHistory* history = engine.History();
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
+    vorn::CMangaView& view = *canvasEditor.View();
+    vorn::CMangaDocument* doc = canvasEditor.Document();
+    vorn::CMangaHistory* history = canvasEditor.History();
     const vorn::TCurrentTool* tool = tools.currentTool;
     if (!doc || !history || !tool || !tool->IsText() || isTransformFloating() || tools.shapeTools->spaceAtPress)
         return;
@@ -107,9 +107,9 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
 
 bool WidgetChild::editTextAtPointer()
 {
-    vorn::CMangaToolController& tools = *engine.Tools();
-    vorn::CMangaDocument* doc = engine.Document();
-    vorn::CMangaHistory* history = engine.History();
+    vorn::CMangaToolController& tools = *canvasEditor.Tools();
+    vorn::CMangaDocument* doc = canvasEditor.Document();
+    vorn::CMangaHistory* history = canvasEditor.History();
     if (!doc || !history || isTransformFloating())
         return false;
     int layerIndex = -1;

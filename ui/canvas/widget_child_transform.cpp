@@ -38,13 +38,13 @@ void WidgetChild::showTransformEnded(int flags)
 
 bool WidgetChild::isTransformFloating() const
 {
-    const vorn::CMangaView* view = engine.View();
+    const vorn::CMangaView* view = canvasEditor.View();
     return view && view->freeTransform->IsFloating();
 }
 
 bool WidgetChild::transformHasChange() const
 {
-    return isTransformFloating() && engine.View()->freeTransform->HasChange();
+    return isTransformFloating() && canvasEditor.View()->freeTransform->HasChange();
 }
 
 void WidgetChild::applyTransform()
@@ -53,12 +53,12 @@ void WidgetChild::applyTransform()
     // lock or the busy engine to end.
     if (!isTransformFloating() || isBusy())
         return;
-    vorn::CMangaView& view = *engine.View();
+    vorn::CMangaView& view = *canvasEditor.View();
     const vorn::CWaitCursorScope wait;
     // The resampling the floating pixels are shown with, which the bars set:
     // what the user saw is what the layer receives.
     const int interpolation = view.compositor->interpolation;
-    showTransformEnded(vorn::TransformLayer(engine.Tools()->EditContext(), *view.freeTransform, interpolation));
+    showTransformEnded(vorn::TransformLayer(canvasEditor.Tools()->EditContext(), *view.freeTransform, interpolation));
 }
 
 void WidgetChild::finishTransform(bool)
@@ -66,7 +66,7 @@ void WidgetChild::finishTransform(bool)
     if (!isTransformFloating())
         return;
     const vorn::CWaitCursorScope wait;
-    engine.View()->freeTransform->CancelFloat(*engine.Document());
+    canvasEditor.View()->freeTransform->CancelFloat(*canvasEditor.Document());
     showTransformEnded(kPanelsAfterPutBack);
 }
 
