@@ -146,12 +146,12 @@ bool installAutoSaveDrill(MainWindow& window, const QStringList& arguments)
         const QString path = colon > 0 ? drill.left(colon) : drill;
         const unsigned seed = colon > 0 ? drill.mid(colon + 1).toUInt() : 1u;
         auto* run = new AutoSaveDrill(window, path, seed);
-        window.links.recoverAutoSave = [run] { run->start(); };
+        window.startupRecovery = [run] { run->start(); };
         return true;
     }
     const QString output = switchValue(arguments, QStringLiteral("--autosave-recover"));
     if (!output.isEmpty()) {
-        window.links.recoverAutoSave = [&window, output] {
+        window.startupRecovery = [&window, output] {
             const int recovered = window.recoverAutoSavedDocuments([](const QString&) { return true; });
             auto* child = dynamic_cast<WidgetChild*>(window.currentChild());
             const bool saved = recovered > 0 && child && child->saveToPath(output);

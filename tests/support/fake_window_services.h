@@ -1,16 +1,16 @@
 #pragma once
 // A stand-in for the main window as the widgets see it: it holds the
-// settings and links a panel fills in and the change sets it subscribes to,
+// settings a panel takes and the change sets it subscribes to,
 // answers with the document window a test sets, and records the refreshes and
 // commands handed to it, so a dock is built and driven without a MainWindow.
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "ui/kit/document_changes.h"
-#include "ui/kit/window_links.h"
 #include "ui/kit/window_services.h"
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -29,7 +29,6 @@ public:
     DocumentWindow* currentChild() const override { return current; }
     QMdiArea* documentArea() const override { return nullptr; }
     bool isProcessing() const override { return false; }
-    WindowLinks& panelLinks() override { return links; }
     DocumentChanges& documentChanges() override { return changes; }
 
     // Recorded, and published to the panels as the main window does.
@@ -58,7 +57,15 @@ public:
     std::vector<double>& brushSizeSteps() override { return brushSizes; }
     std::optional<bool> textBarAntiAlias() const override { return std::nullopt; }
 
-    void runLayerCommand(LayerCommand command) override { layerCommands.push_back(command); }
+    DocumentWindow* openDocumentFile(const QString& path, bool) override
+    {
+        openedFiles.push_back(path);
+        return nullptr;
+    }
+    void showOpenDialog() override { windowCommands.push_back("showOpenDialog"); }
+    void snapStateChanged() override { windowCommands.push_back("snapStateChanged"); }
+    void clearActiveLayer() override { windowCommands.push_back("clearActiveLayer"); }
+    void addHalftoneLayer() override { windowCommands.push_back("addHalftoneLayer"); }
     void editFrameProperties(DocumentWindow&) override {}
     void setPathTool() override {}
     void onPenTail(bool) override {}
@@ -70,7 +77,6 @@ public:
 
     QWidget widget;
     DocumentWindow* current = nullptr;
-    WindowLinks links;
     DocumentChanges changes;
     MainOptions options;
     SettingsPaths paths;
@@ -79,7 +85,9 @@ public:
     std::vector<int> panelUpdates;
     int undoButtonUpdates = 0;
     std::vector<QString> recentFiles;
-    std::vector<LayerCommand> layerCommands;
+    std::vector<QString> openedFiles;
+    // The window's commands asked for, by name, in order.
+    std::vector<std::string> windowCommands;
     int dropOverlays = 0;
 };
 

@@ -5,7 +5,6 @@
 #include "app/program_data.h"
 #include "ui/kit/document_window.h"
 #include "ui/kit/window_services.h"
-#include "ui/kit/window_links.h"
 #include "l10n/uitext.h"
 #include "platform/file_name_codec.h"
 #include "ui/canvas/transform_bars.h"
@@ -90,8 +89,8 @@ QString WidgetCentral::dropHintText()
 void WidgetCentral::mouseDoubleClickEvent(QMouseEvent*)
 {
     WindowServices* window = mainWindow();
-    if (window && !window->currentChild() && window->panelLinks().fileOpenDialog)
-        window->panelLinks().fileOpenDialog();
+    if (window && !window->currentChild())
+        window->showOpenDialog();
 }
 
 void WidgetCentral::dragEnterEvent(QDragEnterEvent* event)
@@ -115,8 +114,7 @@ void WidgetCentral::dropEvent(QDropEvent* event)
             const QString path = vorn::LocalFilePath(url);
             appendDebugLog(url.path(QUrl::FullyDecoded));
             appendDebugLog(path);
-            if (window->panelLinks().openDocument)
-                window->panelLinks().openDocument(path, true);
+            (void)window->openDocumentFile(path, true);
         }
         if (DocumentWindow* active = window->currentChild())
             active->updateLayout();

@@ -13,7 +13,6 @@
 #include "ui/kit/window_services.h"
 #include "app/config_file.h"
 #include "ui/kit/document_changes.h"
-#include "ui/kit/window_links.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/engine_context.h"
 #include "engine/file/autosave_controller.h"
@@ -158,8 +157,7 @@ void WidgetChild::afterRelease(int flags)
     if (mainWindow && isTransformFloating())
         transformReleased();
     if (mainWindow) {
-        if (mainWindow->panelLinks().updateSnapButton)
-            mainWindow->panelLinks().updateSnapButton();
+        mainWindow->snapStateChanged();
         mainWindow->documentChanges().publish(DocumentChanges::Changes(DocumentChanges::Navigator)
                                               | DocumentChanges::NavigatorControls);
     }
@@ -457,8 +455,7 @@ void WidgetChild::onKeyRelease(QKeyEvent* event)
     const int flags = tools.OnKeyUp(vorn::QtKeyToVk(event->key(), event->modifiers()));
     if (mainWindow) {
         mainWindow->updatePanels(flags);
-        if (mainWindow->panelLinks().updateSnapButton)
-            mainWindow->panelLinks().updateSnapButton();
+        mainWindow->snapStateChanged();
     }
     updateToolCursor();
     emit heldKeysChanged(false, canvasEditor.View());

@@ -71,7 +71,7 @@ void WidgetChild::showLogoMenu()
 void WidgetChild::onActPelmoq0(bool)
 {
     if (mainWindow)
-        mainWindow->runLayerCommand(LayerCommand::Clear);
+        mainWindow->clearActiveLayer();
 }
 
 void WidgetChild::onActPelmoq1(bool)

@@ -17,27 +17,10 @@ class QWidget;
 class WidgetFileDroppableBase;
 struct MainOptions;
 struct SettingsPaths;
-struct WindowLinks;
 
 namespace vorn {
 class CAutoSaveController;
 }
-
-// The layer commands the layer dock's buttons and the canvas hand on to the
-// window's own command road (its checks, undo step and refreshes).
-enum class LayerCommand {
-    AddColour,
-    AddFolder,
-    AddGray,
-    AddMonochrome,
-    AddHalftone,
-    AddMask,
-    AddStencil,
-    Duplicate,
-    Merge,
-    Remove,
-    Clear,
-};
 
 class WindowServices {
 public:
@@ -53,8 +36,6 @@ public:
     // A long operation runs (the busy indicator shows): canvas windows defer
     // their relayout meanwhile.
     virtual bool isProcessing() const = 0;
-    // The commands the window's parts fill in.
-    virtual WindowLinks& panelLinks() = 0;
     // Where the panels subscribe to the changes of the active document.
     virtual DocumentChanges& documentChanges() = 0;
 
@@ -96,7 +77,18 @@ public:
     virtual std::optional<bool> textBarAntiAlias() const = 0;
 
     // --- Commands -------------------------------------------------------------------------
-    virtual void runLayerCommand(LayerCommand command) = 0;
+    // Opens the document at `path` in a new canvas window; `remember` records
+    // its folder and the recent list. Null when it was not opened.
+    virtual DocumentWindow* openDocumentFile(const QString& path, bool remember) = 0;
+    // File > Open's dialog.
+    virtual void showOpenDialog() = 0;
+    // The snap state of the active document changed: the window's snap
+    // settings action follows it.
+    virtual void snapStateChanged() = 0;
+    // Layer > Clear on the active document, through the window's checks.
+    virtual void clearActiveLayer() = 0;
+    // The halftone layer's dialog and command; its menu entry is retired.
+    virtual void addHalftoneLayer() = 0;
     // The frame properties dialog of the window's current frame layer.
     virtual void editFrameProperties(DocumentWindow& window) = 0;
     virtual void setPathTool() = 0;

@@ -12,23 +12,10 @@
 #include "ui/kit/window_services.h"
 #include "app/settings_folder.h"
 #include "ui/kit/document_changes.h"
-#include "ui/kit/window_links.h"
 #include "ui/panels/panel_registry.h"
 
-#include <QPointer>
 
 namespace {
-
-// A link that does nothing once its panel is gone.
-template <class Panel>
-WindowLinks::Action step(Panel* panel, void (*work)(Panel&))
-{
-    const QPointer<Panel> self(panel);
-    return [self, work]() {
-        if (self)
-            work(*self);
-    };
-}
 
 // Runs `follow` on the panel for every change set that names one of `wanted`;
 // the subscription ends with the panel.
@@ -55,7 +42,6 @@ QWidget* createBrushDockPanel(WindowServices& main)
     panelRegistry().brushPanel = dock;
     followBrushChanges(main, &list, DocumentChanges::BrushList,
                        [](WidgetBrushList& l, DocumentChanges::Changes) { l.repaintList(); });
-    main.panelLinks().applySelectedBrush = step<WidgetBrushList>(&list, [](WidgetBrushList& l) { l.applySelectedBrush(); });
     main.addDropOverlay(dock);
     dock->bottomBar->updatePanel();
     return dock;
@@ -67,8 +53,6 @@ QWidget* createBrushControlDockPanel(WindowServices& main)
     panelRegistry().brushControlPanel = control;
     followBrushChanges(main, control, DocumentChanges::Changes(DocumentChanges::Brush) | DocumentChanges::BrushTip,
                        [](WidgetBrushControl& c, DocumentChanges::Changes) { c.updateControl(); });
-    main.panelLinks().brushControlCheckTimeout =
-        step<WidgetBrushControl>(control, [](WidgetBrushControl& c) { c.checkOptionTimeout(); });
     return control;
 }
 

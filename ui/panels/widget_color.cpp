@@ -6,7 +6,6 @@
 #include "app/app_context.h"
 #include "ui/kit/window_services.h"
 #include "ui/kit/document_changes.h"
-#include "ui/kit/window_links.h"
 #include "ui/panels/panel_registry.h"
 
 #include "engine/brush/tool_settings.h"
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -371,11 +369,6 @@ void WidgetColor::attachTo(WindowServices& main)
         if (changes & DocumentChanges::ForeColour)
             syncColor();
     });
-    const QPointer<WidgetColor> self(this);
-    main.panelLinks().colorRebuildPicker = [self]() {
-        if (self)
-            self->picker->rebuildPicker();
-    };
 }
 
 QWidget* createColorDockPanel(WindowServices& main)

@@ -126,8 +126,8 @@ public:
     // 0 colour bar, 1 colour wheel; rebuilds the picker.
     void setPickerType(int type);
     int pickerType() const { return picker->model.PickerType(); }
-    // Makes this the application's colour panel and fills in the main
-    // window's colour-panel links.
+    // Makes this the application's colour panel and subscribes it to the
+    // window's change sets.
     void attachTo(WindowServices& main);
 
     WidgetColorInfo* info = nullptr;

@@ -139,7 +139,7 @@ void WidgetLayerBottom::onAdd1()
 void WidgetLayerBottom::onAddHalftone()
 {
     if (WindowServices* main = panelMainWindow())
-        main->runLayerCommand(LayerCommand::AddHalftone);
+        main->addHalftoneLayer();
 }
 
 void WidgetLayerBottom::onAddMask()

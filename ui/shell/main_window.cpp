@@ -19,6 +19,8 @@
 #include "ui/shell/canvas_key_focus.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui/panels/panel_registry.h"
+#include "ui/panels/widget_brush_control.h"
+#include "ui/panels/widget_color.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/script_environment.h"
@@ -102,7 +104,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setCentralWidget(central);
     central->materialPasteBar = new WidgetMaterialPaste(central);
     central->addBar(central->materialPasteBar, false);
-    links.cancelMaterialPaste = [this] { central->materialPasteBar->cancelPaste(); };
 
     createToolActions();
     installEditDialogs();
@@ -118,8 +119,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setWindowServices(this);
 
     applyEngineDefaults();
-    if (links.applySelectedBrush)
-        links.applySelectedBrush();
+    applySelectedBrush();
     setProMode(false);
     restoreLayout();
     restoreOptionBarValues();
@@ -137,8 +137,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
           ui->menu_Cloud->menuAction()})
         action->setVisible(false);
 
-    if (links.updateSnapButton)
-        links.updateSnapButton();
+    updateSnapButton();
     loadSnapGuideImages();
 
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -403,10 +402,8 @@ void MainWindow::syncActiveDocument()
     if (!syncedOnce || window != lastSyncedChild) {
         syncedOnce = true;
         updateUndoRedoButtons();
-        for (const WindowLinks::Action* step :
-             {&links.enableToolOptionBars, &links.updateSnapButton})
-            if (*step)
-                (*step)();
+        enableToolOptionBars();
+        updateSnapButton();
         updateStatusBar();
         changes.publish(DocumentChanges::Document);
         lastSyncedChild = window;
@@ -414,16 +411,15 @@ void MainWindow::syncActiveDocument()
             each->finishTransform(false);
         cancelMaterialPaste();
     }
-    if (links.applyToolOptionBars)
-        links.applyToolOptionBars();
+    applyToolOptions();
     persistLayoutIfChanged();
 }
 
 void MainWindow::statusTick()
 {
     stepSelectionOutline();
-    if (links.brushControlCheckTimeout)
-        links.brushControlCheckTimeout();
+    if (WidgetBrushControl* control = panelRegistry().brushControlPanel)
+        control->checkOptionTimeout();
 }
 
 void MainWindow::startupStep()
@@ -432,17 +428,18 @@ void MainWindow::startupStep()
         killTimer(startupTimerId);
     startupTimerId = 0;
     // Without the maker's service there is no advert to show.
-    if (!webServiceAddress().isEmpty() && links.showAdvert)
-        links.showAdvert();
+    if (!webServiceAddress().isEmpty())
+        showAdvertWindow();
     setTabletPenServiceProperty(winId());
-    if (links.colorRebuildPicker)
-        links.colorRebuildPicker();
+    if (WidgetColor* colour = panelRegistry().colorPanel)
+        colour->picker->rebuildPicker();
     const QStringList arguments = QCoreApplication::arguments();
-    if (links.openDocument)
-        for (int i = 1; i < arguments.size(); ++i)
-            if (!arguments.at(i).startsWith(QLatin1String("--"))) // switches are not documents
-                links.openDocument(arguments.at(i), true);
-    if (links.recoverAutoSave)
-        links.recoverAutoSave();
+    for (int i = 1; i < arguments.size(); ++i)
+        if (!arguments.at(i).startsWith(QLatin1String("--"))) // switches are not documents
+            (void)openDocument(arguments.at(i), true);
+    if (startupRecovery)
+        startupRecovery();
+    else
+        (void)recoverAutoSavedDocuments();
     QFile::remove(paths.abortMarkerPath);
 }

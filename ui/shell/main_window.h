@@ -27,7 +27,6 @@
 #include "app/config_file.h"
 #include "app/settings_folder.h"
 #include "ui/kit/document_changes.h"
-#include "ui/kit/window_links.h"
 #include "ui/kit/window_services.h"
 
 #include "engine/blend/gradient.h"
@@ -83,9 +82,12 @@ public:
     // --- The form and the document area -----------------------------------------
     Ui_MainWindow* ui = nullptr; // owned; deleted first
     WidgetCentral* central = nullptr;
-    WindowLinks links;
     // The change sets of the active document the panels subscribe to.
     DocumentChanges changes;
+    // What the start-up step runs to offer the documents a broken run's
+    // auto-save left; empty: the window's own offer. The auto-save drills
+    // put their own run here.
+    std::function<void()> startupRecovery;
 
     // The canvas window of the active sub-window; null when none is active or
     // its widget is not a canvas window.
@@ -101,7 +103,6 @@ public:
     QWidget* windowWidget() override { return this; }
     QMdiArea* documentArea() const override;
     bool isProcessing() const override;
-    WindowLinks& panelLinks() override { return links; }
     DocumentChanges& documentChanges() override { return changes; }
     void transformReleased() override;
     MainOptions& mainOptions() override { return options; }
@@ -111,7 +112,11 @@ public:
     std::vector<double>& brushSizeSteps() override { return brushSizes; }
     std::optional<bool> textBarAntiAlias() const override;
     void addDropOverlay(WidgetFileDroppableBase* target) override;
-    void runLayerCommand(LayerCommand command) override;
+    DocumentWindow* openDocumentFile(const QString& path, bool remember) override;
+    void showOpenDialog() override { (void)onFileOpen(); }
+    void snapStateChanged() override { updateSnapButton(); }
+    void clearActiveLayer() override { onLayerClear(); }
+    void addHalftoneLayer() override { onLayerAddHalftone(); }
 
     // --- Command routing ----------------------------------------------------------
     // True when `sender` is not an action; otherwise runs the handler (when
@@ -287,6 +292,9 @@ public:
     void loadBrushList();
     void loadBrushGroups();
     void saveBrushList();
+    // The brush list's selection becomes the engine's brush; nothing
+    // without a brush dock.
+    void applySelectedBrush();
 
     // --- Language ----------------------------------------------------------------------------
     void retranslateMenus();

@@ -9,6 +9,11 @@
 #include "ui/panels/widget_brush_list.h"
 #include "ui/panels/panel_registry.h"
 
+void MainWindow::applySelectedBrush()
+{
+    if (WidgetBrush* dock = panelRegistry().brushPanel)
+        dock->brushList->applySelectedBrush();
+}
 
 void MainWindow::loadBrushList()
 {

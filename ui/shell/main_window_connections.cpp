@@ -68,8 +68,6 @@ void MainWindow::connectActions()
     for (int value = 0; value < static_cast<int>(std::size(languages)); ++value)
         connect(languages[value], &QAction::triggered, this,
                 [this, value, action = languages[value]] { languageCommand(value, action); });
-    links.applySnapButton = [this] { applySnapButton(); };
-    links.updateSnapButton = [this] { updateSnapButton(); };
     connectOptionBars();
 
     QAction* const recent[kRecentFileCount] = {ui->action_File0, ui->action_File1, ui->action_File2,
@@ -77,14 +75,6 @@ void MainWindow::connectActions()
                                                ui->action_File6, ui->action_File7};
     for (int i = 0; i < kRecentFileCount; ++i)
         connect(recent[i], &QAction::triggered, this, [this, i] { (void)onFileMRU(i); });
-    // Drops, the command line and a double click on the empty document
-    // area open through the same road as File > Open.
-    links.openDocument = [this](const QString& path, bool remember) -> DocumentWindow* {
-        return openDocument(path, remember);
-    };
-    links.fileOpenDialog = [this] { (void)onFileOpen(); };
-    links.recoverAutoSave = [this] { (void)recoverAutoSavedDocuments(); };
-    links.showAdvert = [this] { showAdvertWindow(); };
 
     ui->action_HelpQt->setStatusTip(tr("Show the Qt library's About box"));
     connect(ui->action_HelpQt, &QAction::triggered, qApp, &QApplication::aboutQt);

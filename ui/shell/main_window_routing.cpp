@@ -8,6 +8,7 @@
 #include "app/update_flags.h"
 #include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_material_paste.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/panels/panel_registry.h"
 #include "ui/panels/widget_layer.h"
@@ -126,8 +127,8 @@ bool MainWindow::isTransformBarShown() const
 
 void MainWindow::cancelMaterialPaste()
 {
-    if (central && links.cancelMaterialPaste)
-        links.cancelMaterialPaste();
+    if (central && central->materialPasteBar)
+        central->materialPasteBar->cancelPaste();
 }
 
 bool MainWindow::prepareFilterCommand(DocumentWindow*& window)
@@ -196,13 +197,11 @@ void MainWindow::updatePanels(int flags)
     if (flags & SNAP) {
         if (DocumentWindow* window = currentChild())
             window->requestFullRepaint();
-        if (links.applySnapButton)
-            links.applySnapButton();
+        applySnapButton();
     }
     changes.publish(DocumentChanges::fromEngineFlags(flags) | DocumentChanges::Command);
     updateUndoRedoButtons();
-    if (links.enableToolOptionBars)
-        links.enableToolOptionBars();
+    enableToolOptionBars();
 
     const std::int64_t spent = vorn::ElapsedMs() - start;
     if (spent != 0)

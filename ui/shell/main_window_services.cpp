@@ -41,19 +41,7 @@ std::optional<bool> MainWindow::textBarAntiAlias() const
     return std::nullopt;
 }
 
-void MainWindow::runLayerCommand(LayerCommand command)
+DocumentWindow* MainWindow::openDocumentFile(const QString& path, bool remember)
 {
-    switch (command) {
-    case LayerCommand::AddColour: onLayerAdd32(); break;
-    case LayerCommand::AddFolder: onLayerAddFolder(); break;
-    case LayerCommand::AddGray: onLayerAdd8(); break;
-    case LayerCommand::AddMonochrome: onLayerAdd1(); break;
-    case LayerCommand::AddHalftone: onLayerAddHalftone(); break;
-    case LayerCommand::AddMask: onLayerAddMask(); break;
-    case LayerCommand::AddStencil: onLayerAddStencil(); break;
-    case LayerCommand::Duplicate: onLayerDuplicate(); break;
-    case LayerCommand::Merge: onLayerMerge(); break;
-    case LayerCommand::Remove: onLayerRemove(); break;
-    case LayerCommand::Clear: onLayerClear(); break;
-    }
+    return openDocument(path, remember);
 }

@@ -145,10 +145,6 @@ void MainWindow::createToolBars()
     for (QComboBox* combo : {bars.gradTypeCombo, bars.gradShapeCombo, bars.gradEdgeCombo.get()})
         connect(combo, qOverload<int>(&QComboBox::activated), this, &MainWindow::updateGradPreview);
 
-    links.applyToolOptionBars = [this] { applyToolOptions(); };
-    links.enableToolOptionBars = [this] { enableToolOptionBars(); };
-    links.fillShapeIndex = [this] { return optionBars->fillTypeCombo->currentIndex(); };
-    links.selectShapeIndex = [this] { return optionBars->selectTypeCombo->currentIndex(); };
     enableToolOptionBars();
 }
 

@@ -7,6 +7,7 @@
 #include "app/app_context.h"
 #include "app/debug_log.h"
 #include "ui/kit/document_window.h"
+#include "ui/toolbars/option_bar_controls.h"
 #include "l10n/uitext.h"
 #include "ui_main_window.h"
 
@@ -19,6 +20,7 @@
 #include "platform/wait_cursor.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QIcon>
 #include <QToolBar>
 
@@ -141,7 +143,10 @@ void MainWindow::selectTool(int index, QAction* own)
     const int previous = currentToolIndex();
     vorn::TCurrentTool& tool = *vorn::GetCurrentTool();
     vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
-    const auto shape = [](const std::function<int()>& index) { return index ? index() : 0; };
+    // The fill and select bars' shape combo boxes: 0 rectangle, 1 ellipse, 2 polygon.
+    const auto shape = [this](QComboBox* OptionBarControls::*combo) {
+        return optionBars && optionBars.get()->*combo ? (optionBars.get()->*combo)->currentIndex() : 0;
+    };
     switch (index) {
     case 0: tool.SelectBrush(); break;
     case 1: tool.SelectDot(); break;
@@ -150,14 +155,14 @@ void MainWindow::selectTool(int index, QAction* own)
     case 4: tool.SelectBucket(); break;
     case 5: tool.SelectGradient(); break;
     case 6:
-        switch (shape(links.fillShapeIndex)) {
+        switch (shape(&OptionBarControls::fillTypeCombo)) {
         case 1: tool.SelectFillEllipse(); break;
         case 2: tool.SelectFillPolygon(); break;
         default: tool.SelectFillRect(); break;
         }
         break;
     case 7:
-        switch (shape(links.selectShapeIndex)) {
+        switch (shape(&OptionBarControls::selectTypeCombo)) {
         case 1: tool.SelectSelectEllipse(); break;
         case 2: tool.SelectSelectPolygon(); break;
         default: tool.SelectSelectRect(); break;
@@ -183,8 +188,8 @@ void MainWindow::selectTool(int index, QAction* own)
     showOptionBarOf(index);
     const bool paints = index == kBrush || index == 1 || index == kEraser || index == kSelectPen ||
                         index == kSelectEraser;
-    if (paints && links.applySelectedBrush)
-        links.applySelectedBrush();
+    if (paints)
+        applySelectedBrush();
     timersSuspended = false;
 }
 

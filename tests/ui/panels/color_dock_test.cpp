@@ -1,7 +1,7 @@
 // The colour dock: the RGB fields clamp what is typed into the fore colour,
 // the picker changes the fore colour only while a drag is on, the swatches
-// swap or choose the transparent colour, and the main window's colour links
-// reach the dock; with colour management on, the picker and the swatches show
+// swap or choose the transparent colour, and a rebuilt picker keeps the fore
+// colour; with colour management on, the picker and the swatches show
 // their colours as the canvas shows the document's. A picture of the dock
 // goes to build/artifacts.
 #include "support/artifacts.h"
@@ -169,7 +169,7 @@ TEST_F(ColorDockTest, PublishedForeColourSyncsAndTheWheelSwitches)
     EXPECT_EQ(tools().ForeColor(), 0xff40c080u);
     dock->setPickerType(vorn::CColorPickerModel::kTypeBar);
     EXPECT_EQ(dock->picker->model.GetSelectedColor(), located);
-    services->links.colorRebuildPicker();
+    dock->picker->rebuildPicker();
     services->changes.publish(DocumentChanges::ColourPickers);
     EXPECT_EQ(tools().ForeColor(), 0xff40c080u);
 }

@@ -93,9 +93,9 @@ TEST_F(DocksWithFakeWindowTest, LayerDockHandsItsButtonsToTheWindow)
             EXPECT_EQ(triggered[k], k == i ? 1 : 0) << "button " << i << ", command " << k;
     }
     // The halftone entry, retired from the menus, asks the window directly.
-    fake->layerCommands.clear();
+    fake->windowCommands.clear();
     dock->bottom->onAddHalftone();
-    EXPECT_EQ(fake->layerCommands, std::vector<LayerCommand>{LayerCommand::AddHalftone});
+    EXPECT_EQ(fake->windowCommands, std::vector<std::string>{"addHalftoneLayer"});
     // The window's commands change the document, not the dock.
     EXPECT_EQ(document.engine.Document()->LayerCount(), paneltest::kTreeLayers);
 
@@ -110,7 +110,6 @@ TEST_F(DocksWithFakeWindowTest, ColourDockFollowsThePublishedForeColour)
     const vorn::TBpp32 saved = tools.ForeColor();
     std::unique_ptr<WidgetColor> dock(static_cast<WidgetColor*>(createColorDockPanel(*fake)));
     EXPECT_EQ(panelRegistry().colorPanel, dock.get());
-    ASSERT_TRUE(static_cast<bool>(fake->links.colorRebuildPicker));
 
     tools.SetForeColor(0xff40c080u);
     fake->changes.publish(DocumentChanges::ForeColour);
@@ -120,7 +119,7 @@ TEST_F(DocksWithFakeWindowTest, ColourDockFollowsThePublishedForeColour)
     tools.SetForeColor(saved);
 }
 
-TEST_F(DocksWithFakeWindowTest, BrushDocksTakeTheWindowsSizesAndFillTheirLinks)
+TEST_F(DocksWithFakeWindowTest, BrushDocksTakeTheWindowsSizesAndEnterTheRegistry)
 {
     fake->brushSizes = {1.0, 2.0, 4.0};
     std::unique_ptr<QWidget> list(createBrushDockPanel(*fake));
@@ -134,8 +133,6 @@ TEST_F(DocksWithFakeWindowTest, BrushDocksTakeTheWindowsSizesAndFillTheirLinks)
     EXPECT_EQ(panelRegistry().brushSizePanel, size.get());
     EXPECT_EQ(static_cast<WidgetBrushSize*>(size.get())->sizes, &fake->brushSizes);
     EXPECT_EQ(fake->dropOverlays, 1);
-    for (const WindowLinks::Action* link : {&fake->links.applySelectedBrush, &fake->links.brushControlCheckTimeout})
-        EXPECT_TRUE(static_cast<bool>(*link));
 }
 
 TEST_F(DocksWithFakeWindowTest, JoinedColourPanelsFollowEachOthersForeColour)

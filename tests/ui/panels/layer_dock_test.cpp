@@ -388,7 +388,7 @@ TEST_F(LayerDockTest, BottomBarFollowsTheDocumentUpToTheLayerLimit)
     bottom->actionAdd->trigger();
     EXPECT_EQ(added, 1);
     bottom->onAddHalftone();
-    EXPECT_EQ(services->layerCommands, (std::vector<LayerCommand>{LayerCommand::AddHalftone}));
+    EXPECT_EQ(services->windowCommands, (std::vector<std::string>{"addHalftoneLayer"}));
     EXPECT_EQ(doc().LayerCount(), paneltest::kTreeLayers) << "the window, not the bar, changes the document";
 
     int index = 0;

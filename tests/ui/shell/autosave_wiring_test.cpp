@@ -111,7 +111,7 @@ TEST_F(AutoSaveWiringTest, AStrokeIsSavedRecoveredInTheSameFolderAndRemovedAtClo
     window->show();
     QString question;
     answerBox(&question, QMessageBox::Yes);
-    ASSERT_TRUE(window->links.recoverAutoSave);
+    ASSERT_FALSE(window->startupRecovery) << "the start-up step offers the window's own recovery";
     EXPECT_EQ(window->recoverAutoSavedDocuments(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(question, QStringLiteral("Recover Auto Saved Image?\n\nUntitled"));

@@ -500,11 +500,10 @@ TEST_F(CanvasFilesTest, ADroppedFileOpensInANewWindow)
     ASSERT_NE(child, nullptr);
     const QString path = folder.filePath(QStringLiteral("dropped.kvx"));
     ASSERT_TRUE(child->saveToPath(path));
-    ASSERT_TRUE(window->links.openDocument);
     // The window holds that file already: the drop asks first.
     QString question;
     answerMessage(&question, QMessageBox::Ok);
-    EXPECT_NE(window->links.openDocument(path, true), nullptr);
+    EXPECT_NE(static_cast<WindowServices&>(*window).openDocumentFile(path, true), nullptr);
     EXPECT_TRUE(question.contains(QStringLiteral("already opened")));
     EXPECT_EQ(windowCount(), 2);
     EXPECT_EQ(window->recentFiles.value(0), path);

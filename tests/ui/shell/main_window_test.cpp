@@ -11,7 +11,10 @@
 #include "app/update_flags.h"
 #include "l10n/uitext.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/panels/panel_registry.h"
+#include "ui/panels/widget_color.h"
 #include "ui/shell/main_window.h"
+#include "ui/toolbars/option_bar_controls.h"
 #include "ui_main_window.h"
 
 #include "engine/brush/current_tool.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -31,10 +35,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -49,6 +55,31 @@ QString settingsFolder()
     QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
 }
+
+// Counts the shows of the dialogs of one class and closes each at once, so
+// that a modal dialog cannot hold the test; gone with its scope.
+class ShownDialogCounter : public QObject {
+public:
+    ShownDialogCounter(const char* className, int* count) : className(className), count(count)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShownDialogCounter() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits(className))
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+                ++*count;
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        return false;
+    }
+
+private:
+    const char* className;
+    int* count;
+};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -396,10 +427,24 @@ TEST_F(MainWindowTest, Dispatcher_FlagsBecomeOneChangeSetForThePanelsAndTheLog)
     std::vector<Changes> published;
     QObject::connect(&window.changes, &DocumentChanges::changed, &window,
                      [&published](Changes changes) { published.push_back(changes); });
-    auto record = [&calls](const char* name) { return [&calls, name] { calls << QLatin1String(name); }; };
-    WindowLinks& links = window.links;
-    links.applySnapButton = record("applySnapButton");
-    links.enableToolOptionBars = record("enableToolOptionBars");
+    // The steps are seen through what they do: the snap kind's button is
+    // checked again, and the deselect button is disabled again (no document
+    // is open at first, so nothing can be deselected).
+    const int snapKind = vorn::GetEngineContext()->snap->snapKind;
+    QAction* snapButton = window.snapActions.at(static_cast<std::size_t>(snapKind));
+    ASSERT_NE(snapButton, nullptr);
+    QWidget* deselect = window.optionBars->selectDeselectButton;
+    const auto unsettle = [&] {
+        calls.clear();
+        snapButton->setChecked(false);
+        deselect->setEnabled(true);
+    };
+    const auto observe = [&] {
+        if (snapButton->isChecked())
+            calls << QStringLiteral("applySnapButton");
+        if (!deselect->isEnabled())
+            calls << QStringLiteral("enableToolOptionBars");
+    };
 
     const struct {
         int flags;
@@ -417,9 +462,10 @@ TEST_F(MainWindowTest, Dispatcher_FlagsBecomeOneChangeSetForThePanelsAndTheLog)
         {0x400, Changes(C::BrushList), {}},
     };
     for (const auto& c : kCases) {
-        calls.clear();
+        unsettle();
         published.clear();
         window.updatePanels(c.flags);
+        observe();
         ASSERT_EQ(published.size(), 1u) << c.flags;
         EXPECT_EQ(published[0], c.changes | C::Command) << c.flags;
         EXPECT_EQ(calls, c.steps + QStringList{"enableToolOptionBars"}) << c.flags;
@@ -444,24 +490,27 @@ TEST_F(MainWindowTest, Dispatcher_FlagsBecomeOneChangeSetForThePanelsAndTheLog)
     const Changes every = Changes(C::LayerRows) | C::LayerTree | C::ActiveLayer | C::LayerPixels | C::Navigator
                           | C::NavigatorImage | C::ColourPickers | C::ForeColour | C::Brush | C::BrushTip
                           | C::BrushList | C::Command;
-    calls.clear();
+    unsettle();
     published.clear();
     document->calls.clear();
     window.updatePanels(0xffffffff);
+    observe();
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0], every);
-    EXPECT_EQ(calls, QStringList({"applySnapButton", "enableToolOptionBars"}));
+    EXPECT_TRUE(calls.contains(QStringLiteral("applySnapButton")));
+    // A document is open now: the deselect button follows Select > Deselect.
+    EXPECT_EQ(deselect->isEnabled(), window.ui->action_SelectDeselect->isEnabled() &&
+                                         vorn::SelectionInUse(document->editor().Document()->CurrentSelectionMask()));
     EXPECT_TRUE(document->calls.contains(QStringLiteral("updateLayout"))) << document->calls.join(' ').toStdString();
     EXPECT_TRUE(document->calls.contains(QStringLiteral("requestFullRepaint")));
 
     // Bars not built yet are skipped; the document window is still refreshed.
-    window.links = WindowLinks();
-    calls.clear();
+    std::unique_ptr<OptionBarControls> bars = std::move(window.optionBars);
     const QStringList withBars = document->calls;
     document->calls.clear();
     window.updatePanels(0xffffffff);
-    EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(document->calls, withBars);
+    window.optionBars = std::move(bars);
 }
 
 // --- Tools ---------------------------------------------------------------------------------
@@ -635,10 +684,17 @@ TEST_F(MainWindowTest, Startup_TimersStartAtTheFirstShowAndTheStepRunsOnce)
 {
     MainWindow window;
     EXPECT_EQ(window.syncTimerId, 0);
+    // An advert dialog would show as a modal dialog of its own class.
     int advert = 0;
-    int rebuilt = 0;
-    window.links.showAdvert = [&advert] { ++advert; };
-    window.links.colorRebuildPicker = [&rebuilt] { ++rebuilt; };
+    ShownDialogCounter adverts("DialogAd", &advert);
+    WidgetColor* colour = panelRegistry().colorPanel;
+    ASSERT_NE(colour, nullptr);
+    // The colour bar's square spans the picker's height once it is built
+    // for the picker's size; nothing has built it for this one yet.
+    const vorn::CColorPickerModel& picker = colour->picker->model;
+    ASSERT_EQ(picker.PickerType(), vorn::CColorPickerModel::kTypeBar);
+    colour->picker->resize(120, 91);
+    EXPECT_NE(picker.SquareRect().height, 91);
     const QString marker = window.paths.abortMarkerPath;
     EXPECT_TRUE(QFileInfo::exists(marker));
     window.show();
@@ -650,7 +706,7 @@ TEST_F(MainWindowTest, Startup_TimersStartAtTheFirstShowAndTheStepRunsOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.startupTimerId == 0; }, 5000));
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(advert, 0) << "no service address: no advert";
-    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(picker.SquareRect().height, colour->picker->height()) << "the start-up step builds the picker";
     EXPECT_EQ(opened, 0);
     window.hide();
 
