@@ -188,6 +188,18 @@ double Seconds(TBody&& body)
     return t.count();
 }
 
+// One save of the page, or one open of the saved file; below 0 on failure.
+double OurRound(TPage& page, bool open)
+{
+    return Seconds([&] {
+        if (!open)
+            return vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions());
+        vorn::CMangaDocument back(nullptr, nullptr);
+        vorn::TKvxReadInfo info;
+        return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) && back.LayerCount() == kPageLayers;
+    });
+}
+
 #ifdef VORN_BENCH_HAS_VIPS
 bool VipsSave(TPage& page)
 {
@@ -252,14 +264,7 @@ void BM_KvxPageVersusVips(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const long before = MinorFaults();
-            const double a = Seconds([&] {
-                if (!open)
-                    return vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions());
-                vorn::CMangaDocument back(nullptr, nullptr);
-                vorn::TKvxReadInfo info;
-                return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) &&
-                       back.LayerCount() == kPageLayers;
-            });
+            const double a = OurRound(page, open);
             faults.push_back(static_cast<double>(MinorFaults() - before));
 #ifdef VORN_BENCH_HAS_VIPS
             const double b = Seconds([&] { return open ? VipsOpen() : VipsSave(page); });
@@ -314,14 +319,7 @@ void BM_KvxPageOurs(benchmark::State& state)
         for (int round = 0; round < kRounds; ++round) {
             const long faultsBefore = MinorFaults();
             const double before = CpuSeconds();
-            const double a = Seconds([&] {
-                if (!open)
-                    return vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions());
-                vorn::CMangaDocument back(nullptr, nullptr);
-                vorn::TKvxReadInfo info;
-                return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) &&
-                       back.LayerCount() == kPageLayers;
-            });
+            const double a = OurRound(page, open);
             if (a < 0) {
                 state.SkipWithError("our run failed");
                 return;
