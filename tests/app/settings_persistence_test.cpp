@@ -8,6 +8,7 @@
 #include "app/shortcut_table.h"
 #include "engine/support/file_system.h"
 #include "app/settings_ini.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,9 +57,7 @@ class SettingsPersistenceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
     }
 
     SettingsPaths start()

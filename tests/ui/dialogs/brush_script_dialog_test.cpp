@@ -23,6 +23,7 @@
 #include "engine/brush/script_environment.h"
 #include "engine/support/clock.h"
 #include "engine/support/held_keys.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -87,9 +88,7 @@ class BrushScriptDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
         AppContext::instance()->setLanguageWithoutTranslator(0);
         AppContext::instance()->setTranslationEnabled(true);
         DebugLog::instance().setLogging(false);

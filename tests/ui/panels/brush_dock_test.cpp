@@ -41,6 +41,7 @@
 #include "engine/view/editor.h"
 #include "engine/view/pointer_route_qt.h"
 #include "engine/view/tool_controller.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -72,9 +73,7 @@ class BrushDockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
         AppContext::instance()->setLanguageWithoutTranslator(0);
         AppContext::instance()->setTranslationEnabled(true);
         DebugLog::instance().setLogging(false);

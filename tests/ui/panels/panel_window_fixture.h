@@ -15,6 +15,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/support/held_keys.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,9 +33,7 @@ class PanelWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
         AppContext* context = AppContext::instance();
         context->setLanguageWithoutTranslator(0);
         context->setTranslationEnabled(true);

@@ -19,6 +19,7 @@
 #include "ui_main_window.h"
 
 #include "tests/support/layer_pixels.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -49,9 +50,7 @@ class CanvasWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
         AppContext* context = AppContext::instance();
         context->setLanguageWithoutTranslator(0);
         context->setTranslationEnabled(true);

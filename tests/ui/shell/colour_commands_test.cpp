@@ -16,6 +16,7 @@
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/engine_context.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -34,9 +35,7 @@ class ColourCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
         AppContext::instance()->setLanguageWithoutTranslator(0);
         DebugLog::instance().setLogging(false);
         tools().SetForeColor(0xff112233u);

@@ -11,6 +11,7 @@
 #include "ui/dialogs/dialog_about.h"
 #include "ui/dialogs/dialog_debug.h"
 #include "ui_main_window.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,9 +30,7 @@ class HelpAboutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        test_support::FreshAppData();
         AppContext::instance()->setLanguageWithoutTranslator(0);
         delete debugLogWindow();
         DebugLog::instance().clear();

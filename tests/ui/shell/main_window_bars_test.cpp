@@ -25,6 +25,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 #include "platform/colour_profiles.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,9 +52,7 @@ namespace main_window_bars_test {
 
 QString settingsFolder()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    return test_support::AppDataFolder();
 }
 
 class MainWindowBarsTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "engine/document/engine_settings.h"
 #include "engine/edit/engine_context.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -31,9 +32,7 @@ constexpr int kViewCategory = 7;
 
 QString settingsFolder()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    return test_support::AppDataFolder();
 }
 
 // In the shortcut dialog: the View row holding Ctrl+G captures Ctrl+Z, which

@@ -24,6 +24,7 @@
 #include "engine/edit/engine_context.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
+#include "tests/support/fresh_app_data.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,9 +52,7 @@ namespace main_window_test {
 
 QString settingsFolder()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tobrelunix"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tobrelunix"));
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    return test_support::AppDataFolder();
 }
 
 // Counts the shows of the dialogs of one class and closes each at once, so
