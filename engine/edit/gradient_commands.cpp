@@ -57,21 +57,6 @@ bool Resolve(const TEditContext& context, int x0, int y0, int x1, int y1, TSetup
     return true;
 }
 
-void Record(CMangaHistory& history, const CMangaLayer& layer, const TRect& area, int index, const std::string& name)
-{
-    switch (layer.kind) {
-    case kLayer32bpp:
-        history.RecordPixels32(layer.store32, area, index, name);
-        break;
-    case kLayer8bpp:
-        history.RecordPixels8(layer.store8, area, index, name);
-        break;
-    default:
-        history.RecordPixels1(layer.store1, area, index, name);
-        break;
-    }
-}
-
 // The drawn copy taken into the store over the area (the copy equals the
 // store elsewhere), and the uniform tiles there freed.
 template <class T>
@@ -132,7 +117,7 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
             (void)document.Backup1().Assign(layer.store1);
         return;
     }
-    Record(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
+    RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
     if (layer.kind == kLayer32bpp)
         TakeDrawing(layer.store32, document.Backup32(), s.where.area);
     else if (layer.kind == kLayer8bpp)
@@ -167,7 +152,7 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
             (void)document.Backup32().Assign(layer.store32);
             return;
         }
-        Record(*context.history, layer, area, document.ActiveIndex(), name);
+        RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
         TakeDrawing(layer.store32, document.Backup32(), area);
         NotifyLayerRectChanged(document, layer, area);
         return;
@@ -176,7 +161,7 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
     if (!colours.Resize(layer.GetWidth(), layer.GetHeight())
         || !GradationTableTiles32(colours, s.where, s.line, table, progress))
         return;
-    Record(*context.history, layer, area, document.ActiveIndex(), name);
+    RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
     if (layer.kind == kLayer8bpp) {
         TPaintOp8 op;
         op.mode = EPaintMode::kNormal;
