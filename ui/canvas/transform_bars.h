@@ -5,7 +5,7 @@
 // and Cancel) and the mesh-transform bar (grid divisions, resampling, OK
 // and Cancel). They only set the options of the canvas window's free
 // transform and end it; the main window starts the transform and shows a
-// bar (MainWindow::startTransform). Every control but OK acts on the active
+// bar (Select > Transform and Mesh). Every control but OK acts on the active
 // canvas window and does nothing without one.
 #include <QWidget>
 

@@ -8,9 +8,9 @@
 //   main_window_menu_state.cpp   the menus' enabled and checked states
 //   main_window_commands.cpp     the command table: action, command, enable rule
 //   main_window_connections.cpp  the table's connections, bar buttons, unbuilt commands
-//   main_window_cmd_edit.cpp     Edit commands, layer adding and structure
-//   main_window_cmd_select.cpp   Select commands
-//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, material resets
+//   main_window_cmd_edit.cpp     Edit commands, layer adding, table and conversions
+//   main_window_cmd_select.cpp   the document commands' roads, Select commands
+//   main_window_cmd_layer.cpp    Layer fill, flips, toggles, materials, dialogs
 //   main_window_cmd_filter.cpp   the Filter commands' common road
 //   main_window_tools.cpp        tool actions and tool switching
 //   main_window_config.cpp       Config.ini, window layout, docks, Initialize
@@ -58,6 +58,7 @@ class WidgetChild;
 class WidgetDnDInfoOverlay;
 class WidgetMaterial;
 class QMdiSubWindow;
+enum class LayerFlag;
 
 namespace vorn {
 class CAutoSaveController;
@@ -131,14 +132,7 @@ public:
     void dropPendingMoves();
     // A transform bar of the document area is shown.
     bool isTransformBarShown() const;
-    // --- Free and mesh transform (main_window_cmd_transform.cpp) -------------------
-    // Select > Transform (0) and Select > Mesh Transform (1): a pending
-    // transform is applied, else one starts.
-    void toggleTransform(int mode);
-    // Lifts the active layer's pixels into the active canvas window's free
-    // transform and shows the bar of the mode, in line with the stored
-    // settings; false without an active canvas window.
-    bool startTransform(int mode);
+    // --- Free and mesh transform bars (main_window_cmd_select.cpp) ------------------
     void hideTransformBars() override;
     // The free-transform bar's numbers in line with the transform.
     void refreshTransformBars() override;
@@ -345,13 +339,30 @@ public:
     // The outline step's clock (vorn::ElapsedMs); a test may put its own.
     std::function<std::int64_t()> outlineClock;
 
-    // --- Layer commands' shared steps ------------------------------------------------------------
-    void refreshAfterLayerChange();
-    void addMaskLayer(int type);
-    // The whole common road of a document command (guard with the menu's
-    // handler, pending transform, transform bar, material paste, busy
-    // test): the active window, null when refused or without one.
-    DocumentWindow* documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler);
+    // --- The roads of the document commands (main_window_cmd_select.cpp) ----------------
+    // What a document command passes before its work reaches the active
+    // canvas window; every road starts with the guard (with the menu's
+    // handler) and refuses silently.
+    enum class CommandRoad : std::uint8_t {
+        // The pending transform dropped, no transform bar shown, the
+        // material paste cancelled, not busy.
+        Full,
+        // The same, with the window test right after the guard: without a
+        // window nothing is dropped or cancelled.
+        DocumentFirst,
+        // Full, but on while a transform bar is still up: undo is how the
+        // user backs out of a transform's effects.
+        Undo,
+        // Only not busy: the transform command ends or starts a transform
+        // itself.
+        Transform,
+    };
+    // The active window when the road lets the command through, else null.
+    DocumentWindow* documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler,
+                                          CommandRoad road = CommandRoad::Full);
+    // The same with the menu handler and the road of `own`'s row of the
+    // command table.
+    DocumentWindow* commandTarget(QObject* sender, QAction* own);
 
     // --- Auto-save (main_window_autosave.cpp) ------------------------------------------
     // One for the run; every canvas window's session is made with it, so it
@@ -373,9 +384,6 @@ public:
     // The open dialog; empty when cancelled.
     QString chooseFileToOpen();
     WidgetChild* onFileMRU(int index);
-    // Frame k's file of the numbered-frame export: 000.png, 001.png, ...,
-    // then 100.png on.
-    static QString frameFileName(const QString& folder, int frame);
 
     // Posts a key event to this window through the event queue.
     void postSyntheticKey(int type, int qtKey, int nativeVirtualKey, const QString& text);
@@ -644,8 +652,9 @@ public slots:
     void setSpoitTool();
     void setHandTool();
 
-    // The editing dialogs' commands (main_window_cmd_editdlg.cpp), and the
-    // gradient map's filter runner registered beside them.
+    // The dialog commands: Select (main_window_cmd_select.cpp), Layer
+    // (main_window_cmd_layer.cpp), View (main_window_cmd_editdlg.cpp, with the
+    // gradient map's filter runner).
     void registerGradientMapCommand();
     void onSelectBorder();
     void onSelectExpand();
@@ -660,7 +669,6 @@ public slots:
     void onLayerMaterialDivide();
     void onLayerMaterialAddKoma();
     void onLayerMaterialProperty();
-    DocumentWindow* layerDialogTarget(QAction* own);
     // The selected frame item's border width and colour through its dialog,
     // as one undo step; nothing for other items.
     void editFrameProperties(DocumentWindow& window) override;
@@ -718,11 +726,15 @@ private:
     // by a rule (main_window_menu_state.cpp).
     void applyEnableRules(MenuHandler menu);
     void filterCommand(QAction* own);
-    // The common road of the Edit menu's commands.
-    DocumentWindow* editCommandTarget(QAction* own);
+    // The Edit menu's commands: the canvas-window operation on the window
+    // the action's road chooses.
+    void editCommand(QAction* own, void (DocumentWindow::*work)());
+    // The other table commands' work on the window the action's road chooses.
+    using DocumentWork = void (*)(DocumentWindow&, WindowServices&);
+    void runDocumentCommand(QAction* own, DocumentWork work);
     void selectTool(int index, QAction* own);
-    // Protect alpha (0), clipping (1) or lock (2) of the active layer, negated.
-    void toggleLayerProperty(QAction* own, int which);
+    // The active layer's flag negated after the guard.
+    void toggleLayerProperty(QAction* own, LayerFlag flag);
     // The layout that is saved: persisted as soon as it changes, not only
     // at close, unless the window is minimised.
     void persistLayoutIfChanged();

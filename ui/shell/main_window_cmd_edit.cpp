@@ -1,328 +1,157 @@
-// The Edit, Select and Layer menus' commands. Each follows one variant of
-// the common road (guard, ending a pending transform, the transform-bar
-// test, cancelling a material paste, the busy test, the document test),
-// then runs a canvas-window operation or an engine edit operation, which
-// records its undo step, and finally refreshes. Refusals are silent.
+// The Edit menu's commands and the Layer menu's adding, table and conversion
+// commands. A slot names its action; the action's row of the command table
+// names the road to the active canvas window (commandTarget,
+// main_window_cmd_select.cpp); the work is a canvas-window operation or one
+// of layer_menu_commands.h, which records the undo step. Refusals are silent.
 #include "ui/shell/main_window.h"
+#include "ui/shell/layer_menu_commands.h"
 
-#include "app/app_context.h"
 #include "app/update_flags.h"
-#include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
-#include "l10n/uitext.h"
 #include "ui_main_window.h"
 
-#include "engine/document/manga_document.h"
-#include "engine/document/manga_layer.h"
-#include "engine/edit/edit_context.h"
-#include "engine/edit/engine_context.h"
-#include "engine/edit/layer_move_commands.h"
-#include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_structure_commands.h"
-#include "engine/history/manga_history.h"
-#include "engine/view/editor.h"
-#include "engine/view/tool_controller.h"
 
 #include <QAction>
 
 // --- Edit --------------------------------------------------------------------------
 
-DocumentWindow* MainWindow::editCommandTarget(QAction* own)
+void MainWindow::editCommand(QAction* own, void (DocumentWindow::*work)())
 {
-    return documentCommandTarget(sender(), own, &MainWindow::onEditMenu);
+    if (DocumentWindow* window = commandTarget(sender(), own))
+        (window->*work)();
 }
 
-void MainWindow::onEditUndo()
-{
-    if (!guardSlot(sender(), ui->action_EditUndo, &MainWindow::onEditMenu))
-        return;
-    DocumentWindow* window = currentChild();
-    cancelPendingTransform();
-    cancelMaterialPaste();
-    // Undo goes on while a transform bar is still up: it is how the user
-    // backs out of the transform's effects.
-    if (isMenuForbidden() || !window)
-        return;
-    window->undo();
-}
+void MainWindow::onEditUndo() { editCommand(ui->action_EditUndo, &DocumentWindow::undo); }
+void MainWindow::onEditRedo() { editCommand(ui->action_EditRedo, &DocumentWindow::redo); }
+void MainWindow::onEditCut() { editCommand(ui->action_EditCut, &DocumentWindow::cut); }
+void MainWindow::onEditCopy() { editCommand(ui->action_EditCopy, &DocumentWindow::copy); }
+void MainWindow::onEditPaste() { editCommand(ui->action_EditPaste, &DocumentWindow::paste); }
+void MainWindow::onEditTrimming() { editCommand(ui->action_EditTrimming, &DocumentWindow::trimCanvas); }
+void MainWindow::onEditResolution() { editCommand(ui->action_EditResolution, &DocumentWindow::changeResolution); }
+void MainWindow::onEditResize() { editCommand(ui->action_EditResize, &DocumentWindow::resizeCanvas); }
+void MainWindow::onEditRotateLeft() { editCommand(ui->action_EditRotateLeft, &DocumentWindow::rotateCanvasLeft); }
+void MainWindow::onEditRotateRight() { editCommand(ui->action_EditRotateRight, &DocumentWindow::rotateCanvasRight); }
+void MainWindow::onEditMirror() { editCommand(ui->action_EditMirror, &DocumentWindow::mirrorCanvas); }
 
-void MainWindow::onEditRedo()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditRedo))
-        window->redo();
-}
-
-void MainWindow::onEditCut()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditCut))
-        window->cut();
-}
-
-void MainWindow::onEditCopy()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditCopy))
-        window->copy();
-}
-
-void MainWindow::onEditPaste()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditPaste))
-        window->paste();
-}
-
-void MainWindow::onEditTrimming()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditTrimming))
-        window->trimCanvas();
-}
-
-void MainWindow::onEditResolution()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditResolution))
-        window->changeResolution();
-}
-
-void MainWindow::onEditResize()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditResize))
-        window->resizeCanvas();
-}
-
-void MainWindow::onEditRotateLeft()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditRotateLeft))
-        window->rotateCanvasLeft();
-}
-
-void MainWindow::onEditRotateRight()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditRotateRight))
-        window->rotateCanvasRight();
-}
-
-void MainWindow::onEditMirror()
-{
-    if (DocumentWindow* window = editCommandTarget(ui->action_EditMirror))
-        window->mirrorCanvas();
-}
-
-// --- Select ------------------------------------------------------------------------------
-
-void MainWindow::onSelectHighlight()
-{
-    vorn::GetEngineContext()->settings->highlightMode = ui->action_SelectHighlight->isChecked() ? 3 : 1;
-    if (DocumentWindow* window = currentChild())
-        window->updateLayout();
-}
-
-// --- Layer -------------------------------------------------------------------------------
-
-void MainWindow::refreshAfterLayerChange()
-{
-    updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
-    if (DocumentWindow* window = currentChild())
-        window->invalidateView();
-}
+// --- Layer: adding ---------------------------------------------------------------------
 
 void MainWindow::onLayerAdd1()
 {
-    if (guardSlot(sender(), ui->action_LayerAdd1, &MainWindow::onLayerMenu))
-        onLayerAdd(vorn::kAdd1bpp);
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerAdd1))
+        addLayerOfKind(*window, *this, vorn::kAdd1bpp);
 }
 
 void MainWindow::onLayerAdd8()
 {
-    if (guardSlot(sender(), ui->action_LayerAdd8, &MainWindow::onLayerMenu))
-        onLayerAdd(vorn::kAdd8bpp);
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerAdd8))
+        addLayerOfKind(*window, *this, vorn::kAdd8bpp);
 }
 
 void MainWindow::onLayerAdd32()
 {
-    if (guardSlot(sender(), ui->action_LayerAdd32, &MainWindow::onLayerMenu))
-        onLayerAdd(vorn::kAdd32bpp);
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerAdd32))
+        addLayerOfKind(*window, *this, vorn::kAdd32bpp);
 }
 
 void MainWindow::onLayerAddFolder()
 {
-    if (guardSlot(sender(), ui->action_LayerAddFolder, &MainWindow::onLayerMenu))
-        onLayerAdd(vorn::kAddFolder);
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerAddFolder))
+        addLayerOfKind(*window, *this, vorn::kAddFolder);
 }
 
 void MainWindow::onLayerAddMask()
 {
-    addMaskLayer(0);
-}
-
-void MainWindow::onLayerAddStencil()
-{
-    addMaskLayer(1);
-}
-
-void MainWindow::addMaskLayer(int type)
-{
-    onLayerAdd(type == 0 ? vorn::kAddMask : vorn::kAddStencil);
+    onLayerAdd(vorn::kAddMask);
     // Also after a refused add: the list, the window and the navigator are
     // brought up to date either way.
     updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
 }
 
+void MainWindow::onLayerAddStencil()
+{
+    onLayerAdd(vorn::kAddStencil);
+    updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+}
+
 void MainWindow::onLayerAdd(int code)
 {
-    DocumentWindow* window = currentChild();
-    if (!window)
-        return;
-    cancelPendingTransform();
-    if (isTransformBarShown())
-        return;
-    cancelMaterialPaste();
-    if (isMenuForbidden())
-        return;
-    vorn::CMangaDocument* document = window->editor().Document();
-    if (!document || document->LayerCount() >= vorn::kMaxLayerCount)
-        return;
-    const int layersBefore = document->LayerCount();
-    vorn::AddLayerByKind(editContextOf(*window), code);
-    // A new 3D layer takes the name of its menu entry, in the interface language.
-    if (code == vorn::kAdd3D && document->LayerCount() > layersBefore && document->ActiveLayer())
-        document->ActiveLayer()->name = UiText::menuSnap(AppContext::instance(), 12).toStdWString();
-    window->requestFullRepaint();
-    refreshAfterLayerChange();
+    if (DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr, CommandRoad::DocumentFirst))
+        addLayerOfKind(*window, *this, code);
 }
 
-namespace {
-
-// The "document first" road of the layer-structure commands: the document
-// test comes right after the guard.
-template <class Operation>
-void runLayerStructureCommand(MainWindow& main, QObject* sender, QAction* own, Operation operation)
-{
-    if (!main.guardSlot(sender, own, &MainWindow::onLayerMenu))
-        return;
-    DocumentWindow* window = main.currentChild();
-    if (!window)
-        return;
-    main.cancelPendingTransform();
-    if (main.isTransformBarShown())
-        return;
-    main.cancelMaterialPaste();
-    if (main.isMenuForbidden())
-        return;
-    operation(*window);
-    main.refreshAfterLayerChange();
-}
-
-} // namespace
+// --- Layer: the layer table ------------------------------------------------------------
 
 void MainWindow::onLayerDuplicate()
 {
-    runLayerStructureCommand(*this, sender(), ui->action_LayerDuplicate,
-                             [](DocumentWindow& w) { vorn::DuplicateLayers(editContextOf(w)); });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerDuplicate))
+        changeLayerTable(*window, *this, LayerTableCommand::Duplicate);
 }
 
 void MainWindow::onLayerMerge()
 {
-    runLayerStructureCommand(*this, sender(), ui->action_LayerMerge,
-                             [](DocumentWindow& w) { vorn::MergeDown(editContextOf(w)); });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerMerge))
+        changeLayerTable(*window, *this, LayerTableCommand::MergeDown);
 }
 
 void MainWindow::onLayerMergeFolder()
 {
-    runLayerStructureCommand(*this, sender(), ui->action_LayerMergeFolder,
-                             [](DocumentWindow& w) { vorn::MergeFolder(editContextOf(w)); });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerMergeFolder))
+        changeLayerTable(*window, *this, LayerTableCommand::MergeFolder);
 }
 
 void MainWindow::onLayerCombineInFolder()
 {
     // Reached without the guard: the layer panel's own button runs it too.
-    runLayerStructureCommand(*this, nullptr, ui->action_LayerCombineInFolder,
-                             [](DocumentWindow& w) { vorn::CombineLayersInFolder(editContextOf(w)); });
+    if (DocumentWindow* window = commandTarget(nullptr, ui->action_LayerCombineInFolder))
+        changeLayerTable(*window, *this, LayerTableCommand::CombineInFolder);
 }
 
 void MainWindow::onLayerRemove()
 {
-    runLayerStructureCommand(*this, sender(), ui->action_LayerRemove, [](DocumentWindow& w) {
-        // The last layer of a document is never removed.
-        const vorn::CMangaDocument* document = w.editor().Document();
-        if (document && document->LayerCount() > 1)
-            vorn::DeleteLayers(editContextOf(w));
-    });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerRemove))
+        changeLayerTable(*window, *this, LayerTableCommand::Remove);
 }
 
-namespace {
-
-// The whole common road: a conversion changes the kind of the layer a
-// floating transform was lifted from, so that transform ends first, and
-// the conversion waits for a stroke, a lock or a busy engine to end.
-template <class Operation>
-void runLayerConversion(MainWindow& main, QObject* sender, QAction* own, Operation operation)
-{
-    DocumentWindow* window = main.documentCommandTarget(sender, own, &MainWindow::onLayerMenu);
-    if (!window)
-        return;
-    operation(editContextOf(*window));
-    main.refreshAfterLayerChange();
-}
-
-} // namespace
+// --- Layer: conversions and alignment --------------------------------------------------
+// A conversion changes the kind of the layer a floating transform was lifted
+// from, so it takes the whole road: that transform ends first, and the
+// conversion waits for a stroke, a lock or a busy engine to end.
 
 void MainWindow::onLayerConvertColor()
 {
-    runLayerConversion(*this, sender(), ui->action_LayerConvertColor,
-                       [](const vorn::TEditContext& c) { vorn::ConvertLayerTo32bpp(c); });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerConvertColor))
+        convertActiveLayer(*window, *this, 32);
 }
 
 void MainWindow::onLayerConvert8()
 {
-    runLayerConversion(*this, sender(), ui->action_LayerConvert8,
-                       [](const vorn::TEditContext& c) { vorn::ConvertLayerTo8bpp(c, false); });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerConvert8))
+        convertActiveLayer(*window, *this, 8);
 }
 
 void MainWindow::onLayerConvert1()
 {
-    runLayerConversion(*this, sender(), ui->action_LayerConvert1,
-                       [](const vorn::TEditContext& c) { vorn::ConvertLayerTo1bpp(c); });
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_LayerConvert1))
+        convertActiveLayer(*window, *this, 1);
 }
-
-namespace {
-
-// Mask (type 0) or stencil (1): a plain 8-bit layer becomes one, the same
-// kind again switches masking off, the other kind changes type with masking
-// kept on. Recorded as the layer's properties.
-void convertMasking(DocumentWindow* window, int type)
-{
-    if (!window)
-        return;
-    vorn::CMangaDocument* document = window->editor().Document();
-    vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
-    if (!layer || layer->kind != vorn::kLayer8bpp)
-        return;
-    if (vorn::CMangaHistory* history = window->editor().History())
-        history->RecordLayerProperties(document->ActiveIndex(), *layer, layer->name, std::string());
-    if (!layer->masking || layer->maskingType == type)
-        layer->masking = layer->masking ? 0 : 1;
-    layer->maskingType = type;
-    window->updateLayout();
-}
-
-} // namespace
 
 void MainWindow::onLayerConvertMask()
 {
-    convertMasking(documentCommandTarget(nullptr, nullptr, nullptr), 0);
+    if (DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr))
+        convertActiveLayerMasking(*window, 0);
 }
 
 void MainWindow::onLayerConvertStencil()
 {
-    convertMasking(documentCommandTarget(nullptr, nullptr, nullptr), 1);
+    if (DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr))
+        convertActiveLayerMasking(*window, 1);
 }
 
 void MainWindow::onLayerAlign(int code)
 {
-    DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
-    if (!window)
-        return;
-    vorn::AlignLayers(editContextOf(*window), code);
-    updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+    if (DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr))
+        alignActiveLayers(*window, *this, code);
 }
 
 void MainWindow::onLayerAlign0() { onLayerAlign(0); }

@@ -1,34 +1,50 @@
-// The Select menu's plain commands: all, deselect, inverse, and the
-// selection taken from the active layer's opacity or brightness. Each runs
-// the whole common road (guard, pending transform, transform bar, material
-// paste, busy test, document test) and one engine selection command, which
-// records its undo step. Expand, contract, border and the transforms open
-// their own dialogs and bars and are wired with them.
+// The roads the document commands take to the active canvas window, and the
+// Select menu's commands: each slot takes its road, then hands the chosen
+// window to its work (select_menu_commands.h, selection_transform_commands.h).
 #include "ui/shell/main_window.h"
+#include "ui/shell/main_window_commands.h"
+#include "ui/shell/select_menu_commands.h"
+#include "ui/shell/selection_transform_commands.h"
 
-#include "app/update_flags.h"
-#include "ui/kit/document_edit_context.h"
+#include "ui/canvas/transform_bars.h"
+#include "ui/canvas/widget_central.h"
 #include "ui/kit/document_window.h"
-#include "platform/wait_cursor.h"
 #include "ui_main_window.h"
 
-#include "engine/document/manga_document.h"
+#include "engine/document/engine_settings.h"
+#include "engine/edit/engine_context.h"
 #include "engine/edit/selection_commands.h"
 
 #include <QAction>
 
-DocumentWindow* MainWindow::documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler)
+#include <iterator>
+
+DocumentWindow* MainWindow::documentCommandTarget(QObject* sender, QAction* own, MenuHandler handler,
+                                                  CommandRoad road)
 {
     if (!guardSlot(sender, own, handler))
         return nullptr;
+    DocumentWindow* window = currentChild();
+    if (road == CommandRoad::Transform)
+        return window && !isMenuForbidden() ? window : nullptr;
+    if (road == CommandRoad::DocumentFirst && !window)
+        return nullptr;
     cancelPendingTransform();
-    if (isTransformBarShown())
+    if (road != CommandRoad::Undo && isTransformBarShown())
         return nullptr;
     cancelMaterialPaste();
-    if (isMenuForbidden())
-        return nullptr;
-    return currentChild();
+    return isMenuForbidden() ? nullptr : window;
 }
+
+DocumentWindow* MainWindow::commandTarget(QObject* sender, QAction* own)
+{
+    for (const MenuCommand& row : menuCommands())
+        if (ui->*row.action == own)
+            return documentCommandTarget(sender, own, row.menu, row.road);
+    return nullptr;
+}
+
+// --- Select ----------------------------------------------------------------------------
 
 void MainWindow::onSelectAll()
 {
@@ -52,27 +68,15 @@ void MainWindow::onSelectInverse()
 
 void MainWindow::onSelect(int what)
 {
+    static constexpr SelectionCommand kCommands[] = {SelectionCommand::All, SelectionCommand::Clear,
+                                                     SelectionCommand::Inverse};
     DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
     if (!window)
         return;
-    {
-        vorn::CWaitCursorScope wait;
-        const vorn::TEditContext context = editContextOf(*window);
-        switch (what) {
-        case 0:
-            vorn::SelectAll(context);
-            break;
-        case 1:
-            vorn::SelectClear(context);
-            break;
-        case 2:
-            vorn::SelectInverse(context);
-            break;
-        default:
-            break;
-        }
-    }
-    window->requestFullRepaint();
+    if (what >= 0 && what < static_cast<int>(std::size(kCommands)))
+        changeSelection(*window, kCommands[what]);
+    else
+        window->requestFullRepaint();
     enableToolOptionBars();
 }
 
@@ -90,15 +94,65 @@ void MainWindow::onSelectFromLayerBrightness()
 
 void MainWindow::onSelectFromLayer(int source)
 {
-    DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr);
-    if (!window)
+    if (DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr))
+        selectFromActiveLayer(*window, *this, source);
+}
+
+void MainWindow::onSelectExpand()
+{
+    if (guardSlot(sender(), ui->action_SelectExpand, &MainWindow::onSelectMenu))
+        onSelectExpandKind(0);
+}
+
+void MainWindow::onSelectContract()
+{
+    if (guardSlot(sender(), ui->action_SelectContract, &MainWindow::onSelectMenu))
+        onSelectExpandKind(1);
+}
+
+void MainWindow::onSelectExpandKind(int kind)
+{
+    // The slots above have passed the guard.
+    if (DocumentWindow* window = documentCommandTarget(nullptr, nullptr, nullptr))
+        growSelectionByDialog(*window, *this, kind == 0 ? SelectionGrowth::Expand : SelectionGrowth::Contract);
+}
+
+void MainWindow::onSelectBorder()
+{
+    runDocumentCommand(ui->action_SelectBorder, drawSelectionBorderByDialog);
+}
+
+void MainWindow::onSelectHighlight()
+{
+    vorn::GetEngineContext()->settings->highlightMode = ui->action_SelectHighlight->isChecked() ? 3 : 1;
+    if (DocumentWindow* window = currentChild())
+        window->updateLayout();
+}
+
+// --- Free and mesh transform -------------------------------------------------------------
+
+void MainWindow::onSelectTransform()
+{
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_SelectTransform))
+        runTransformCommand(*window, *this, central, TransformKind::Free);
+}
+
+void MainWindow::onSelectMesh()
+{
+    if (DocumentWindow* window = commandTarget(sender(), ui->action_SelectMesh))
+        runTransformCommand(*window, *this, central, TransformKind::Mesh);
+}
+
+void MainWindow::hideTransformBars()
+{
+    if (!central)
         return;
-    {
-        vorn::CWaitCursorScope wait;
-        const vorn::CMangaDocument* document = window->editor().Document();
-        const int layer = document && document->LayerCount() > 0 ? document->ActiveIndex() : -1;
-        vorn::SelectFromLayerPixels(editContextOf(*window), layer, source, false);
-    }
-    window->invalidateView();
-    updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R);
+    for (QWidget* bar : central->transformBarWidgets)
+        bar->hide();
+}
+
+void MainWindow::refreshTransformBars()
+{
+    if (central && central->transformBar && !central->transformBar->isHidden())
+        central->transformBar->refreshFromTransform();
 }

@@ -17,6 +17,7 @@ void runMenuSlot(MainWindow& window)
 }
 
 using Rule = EnableRule;
+using Road = MainWindow::CommandRoad;
 constexpr MainWindow::MenuHandler kFileMenu = &MainWindow::onFileMenu;
 constexpr MainWindow::MenuHandler kEditMenu = &MainWindow::onEditMenu;
 constexpr MainWindow::MenuHandler kLayerMenu = &MainWindow::onLayerMenu;
@@ -47,7 +48,7 @@ const MenuCommand kMenuCommandRows[] = {
     {&Ui_MainWindow::action_FileEnv, &runMenuSlot<&MainWindow::onFileEnv>, kFileMenu, Rule::Custom},
     {&Ui_MainWindow::action_FileEnvBrush, &runMenuSlot<&MainWindow::onFileEnvBrush>, kFileMenu, Rule::Custom},
     // Edit.
-    {&Ui_MainWindow::action_EditUndo, &runMenuSlot<&MainWindow::onEditUndo>, kEditMenu, Rule::Custom},
+    {&Ui_MainWindow::action_EditUndo, &runMenuSlot<&MainWindow::onEditUndo>, kEditMenu, Rule::Custom, Road::Undo},
     {&Ui_MainWindow::action_EditRedo, &runMenuSlot<&MainWindow::onEditRedo>, kEditMenu, Rule::Custom},
     {&Ui_MainWindow::action_EditCut, &runMenuSlot<&MainWindow::onEditCut>, kEditMenu, Rule::Selection},
     {&Ui_MainWindow::action_EditCopy, &runMenuSlot<&MainWindow::onEditCopy>, kEditMenu, Rule::Document},
@@ -70,8 +71,10 @@ const MenuCommand kMenuCommandRows[] = {
      Rule::Custom},
     {&Ui_MainWindow::action_SelectFromBrightness, &runMenuSlot<&MainWindow::onSelectFromLayerBrightness>, kSelectMenu,
      Rule::Custom},
-    {&Ui_MainWindow::action_SelectTransform, &runMenuSlot<&MainWindow::onSelectTransform>, kSelectMenu, Rule::Custom},
-    {&Ui_MainWindow::action_SelectMesh, &runMenuSlot<&MainWindow::onSelectMesh>, kSelectMenu, Rule::Custom},
+    {&Ui_MainWindow::action_SelectTransform, &runMenuSlot<&MainWindow::onSelectTransform>,
+     kSelectMenu, Rule::Custom, Road::Transform},
+    {&Ui_MainWindow::action_SelectMesh, &runMenuSlot<&MainWindow::onSelectMesh>,
+     kSelectMenu, Rule::Custom, Road::Transform},
     // Color.
     {&Ui_MainWindow::action_ColorTrans, &runMenuSlot<&MainWindow::onColorTrans>, kColorMenu, Rule::Custom},
     {&Ui_MainWindow::action_ColorSwap, &runMenuSlot<&MainWindow::onColorSwap>, kColorMenu, Rule::Custom},
@@ -98,23 +101,30 @@ const MenuCommand kMenuCommandRows[] = {
     {&Ui_MainWindow::action_ToolSpoit, &runMenuSlot<&MainWindow::setSpoitTool>, kToolMenu, Rule::Custom},
     {&Ui_MainWindow::action_ToolHand, &runMenuSlot<&MainWindow::setHandTool>, kToolMenu, Rule::Custom},
     // Layer.
-    {&Ui_MainWindow::action_LayerAdd1, &runMenuSlot<&MainWindow::onLayerAdd1>, kLayerMenu, Rule::LayerRoom},
-    {&Ui_MainWindow::action_LayerAdd8, &runMenuSlot<&MainWindow::onLayerAdd8>, kLayerMenu, Rule::LayerRoom},
-    {&Ui_MainWindow::action_LayerAdd32, &runMenuSlot<&MainWindow::onLayerAdd32>, kLayerMenu, Rule::LayerRoom},
+    {&Ui_MainWindow::action_LayerAdd1, &runMenuSlot<&MainWindow::onLayerAdd1>,
+     kLayerMenu, Rule::LayerRoom, Road::DocumentFirst},
+    {&Ui_MainWindow::action_LayerAdd8, &runMenuSlot<&MainWindow::onLayerAdd8>,
+     kLayerMenu, Rule::LayerRoom, Road::DocumentFirst},
+    {&Ui_MainWindow::action_LayerAdd32, &runMenuSlot<&MainWindow::onLayerAdd32>,
+     kLayerMenu, Rule::LayerRoom, Road::DocumentFirst},
     {&Ui_MainWindow::action_LayerAddHalftone, &runMenuSlot<&MainWindow::onLayerAddHalftone>, kLayerMenu,
      Rule::LayerRoom},
-    {&Ui_MainWindow::action_LayerAddFolder, &runMenuSlot<&MainWindow::onLayerAddFolder>, kLayerMenu, Rule::LayerRoom},
+    {&Ui_MainWindow::action_LayerAddFolder, &runMenuSlot<&MainWindow::onLayerAddFolder>,
+     kLayerMenu, Rule::LayerRoom, Road::DocumentFirst},
     {&Ui_MainWindow::action_LayerAddMask, &runMenuSlot<&MainWindow::onLayerAddMask>, kLayerMenu, Rule::LayerRoom},
     {&Ui_MainWindow::action_LayerAddStencil, &runMenuSlot<&MainWindow::onLayerAddStencil>, kLayerMenu,
      Rule::LayerRoom},
-    {&Ui_MainWindow::action_LayerDuplicate, &runMenuSlot<&MainWindow::onLayerDuplicate>, kLayerMenu, Rule::Custom},
-    {&Ui_MainWindow::action_LayerMerge, &runMenuSlot<&MainWindow::onLayerMerge>, kLayerMenu, Rule::Custom},
+    {&Ui_MainWindow::action_LayerDuplicate, &runMenuSlot<&MainWindow::onLayerDuplicate>,
+     kLayerMenu, Rule::Custom, Road::DocumentFirst},
+    {&Ui_MainWindow::action_LayerMerge, &runMenuSlot<&MainWindow::onLayerMerge>,
+     kLayerMenu, Rule::Custom, Road::DocumentFirst},
     {&Ui_MainWindow::action_LayerMergeAll, &runMenuSlot<&MainWindow::onLayerMergeAll>, kLayerMenu, Rule::Custom},
     {&Ui_MainWindow::action_LayerMergeFolder, &runMenuSlot<&MainWindow::onLayerMergeFolder>, kLayerMenu,
-     Rule::Custom},
+     Rule::Custom, Road::DocumentFirst},
     {&Ui_MainWindow::action_LayerCombineInFolder, &runMenuSlot<&MainWindow::onLayerCombineInFolder>, kLayerMenu,
-     Rule::LayerRoom},
-    {&Ui_MainWindow::action_LayerRemove, &runMenuSlot<&MainWindow::onLayerRemove>, kLayerMenu, Rule::Custom},
+     Rule::LayerRoom, Road::DocumentFirst},
+    {&Ui_MainWindow::action_LayerRemove, &runMenuSlot<&MainWindow::onLayerRemove>,
+     kLayerMenu, Rule::Custom, Road::DocumentFirst},
     {&Ui_MainWindow::action_LayerConvertColor, &runMenuSlot<&MainWindow::onLayerConvertColor>, kLayerMenu,
      Rule::Custom},
     {&Ui_MainWindow::action_LayerConvert8, &runMenuSlot<&MainWindow::onLayerConvert8>, kLayerMenu, Rule::Custom},

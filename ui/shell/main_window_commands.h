@@ -36,6 +36,9 @@ struct MenuCommand {
     // The menu state handler that sets the action's state.
     MainWindow::MenuHandler menu = nullptr;
     EnableRule rule = EnableRule::Custom;
+    // The road a command that finds its window through its row takes
+    // (MainWindow::commandTarget).
+    MainWindow::CommandRoad road = MainWindow::CommandRoad::Full;
 };
 
 struct MenuCommandRows {

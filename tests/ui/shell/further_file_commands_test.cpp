@@ -9,6 +9,7 @@
 #include "engine/document/onion_skin.h"
 #include "l10n/uitext.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/shell/further_file_commands.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -48,7 +49,7 @@ TEST(FrameFileName, ThreeDigitsThenAsMany)
         const char* name;
     } cases[] = {{0, "/f/000.png"}, {7, "/f/007.png"}, {42, "/f/042.png"}, {100, "/f/100.png"}, {1234, "/f/1234.png"}};
     for (const auto& c : cases)
-        EXPECT_EQ(MainWindow::frameFileName(QStringLiteral("/f"), c.frame), QLatin1String(c.name)) << c.frame;
+        EXPECT_EQ(numberedFrameFileName(QStringLiteral("/f"), c.frame), QLatin1String(c.name)) << c.frame;
 }
 
 class FurtherFileCommandsTest : public CanvasWindowTest {};
@@ -117,7 +118,7 @@ TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (int k = 0; k < 3; ++k)
-            QFile::remove(MainWindow::frameFileName(folder.path(), k));
+            QFile::remove(numberedFrameFileName(folder.path(), k));
         QString question;
         answerBox(&question, c.answer);
         window->ui->menu_File->popup(QPoint(0, 0));
@@ -125,10 +126,10 @@ TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
         ASSERT_TRUE(window->ui->action_FileSerial->isEnabled());
         window->ui->action_FileSerial->trigger();
         EXPECT_EQ(question, UiText::common(AppContext::instance(), 95));
-        EXPECT_FALSE(QFileInfo::exists(MainWindow::frameFileName(folder.path(), 3)));
+        EXPECT_FALSE(QFileInfo::exists(numberedFrameFileName(folder.path(), 3)));
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);
-            const QImage frame(MainWindow::frameFileName(folder.path(), k));
+            const QImage frame(numberedFrameFileName(folder.path(), k));
             ASSERT_FALSE(frame.isNull());
             ASSERT_EQ(frame.size(), QSize(doc.width, doc.height));
             // Its own block, not the others'.
@@ -140,8 +141,8 @@ TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
 
     // A name that is taken stops the export before anything is written.
     for (int k = 0; k < 3; ++k)
-        QFile::remove(MainWindow::frameFileName(folder.path(), k));
-    QFile taken(MainWindow::frameFileName(folder.path(), 1));
+        QFile::remove(numberedFrameFileName(folder.path(), k));
+    QFile taken(numberedFrameFileName(folder.path(), 1));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("mine");
     taken.close();
@@ -149,9 +150,9 @@ TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
     answerBox(&warning, QMessageBox::Ok);
     window->ui->action_FileSerial->trigger();
     EXPECT_TRUE(warning.startsWith(UiText::common(AppContext::instance(), 93)));
-    EXPECT_TRUE(warning.contains(MainWindow::frameFileName(folder.path(), 1)));
-    EXPECT_FALSE(QFileInfo::exists(MainWindow::frameFileName(folder.path(), 0)));
-    EXPECT_FALSE(QFileInfo::exists(MainWindow::frameFileName(folder.path(), 2)));
+    EXPECT_TRUE(warning.contains(numberedFrameFileName(folder.path(), 1)));
+    EXPECT_FALSE(QFileInfo::exists(numberedFrameFileName(folder.path(), 0)));
+    EXPECT_FALSE(QFileInfo::exists(numberedFrameFileName(folder.path(), 2)));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("mine"));
 }

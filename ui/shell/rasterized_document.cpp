@@ -1,41 +1,35 @@
-// File > Rasterize: the active document flattened into a new untitled
-// window with a single layer of the chosen depth. The source is untouched.
-#include "ui/shell/main_window.h"
+#include "ui/shell/rasterized_document.h"
 
-#include "ui/kit/document_window.h"
-#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_raster.h"
-#include "ui_main_window.h"
+#include "ui/kit/document_window.h"
+#include "platform/wait_cursor.h"
 
 #include "engine/blend/paint_op.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/tiled_image.h"
+#include "engine/view/editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // Area list position to crop: finish line, bleed, trim marks. A comic page
 // is drawn at its bleed size, so the bleed is the whole canvas.
-constexpr std::int32_t kAreaCrops[] = {vorn::kCropTrim, vorn::kCropCanvas, vorn::kCropMarks};
+constexpr std::int32_t kRasterAreaCrops[] = {vorn::kCropTrim, vorn::kCropCanvas, vorn::kCropMarks};
 
 } // namespace
 
-WidgetChild* MainWindow::onFileRasterize()
+WidgetChild* makeRasterizedCopy(DocumentWindow& source, WindowServices& services)
 {
-    if (!guardSlot(sender(), ui->action_FileRasterize, &MainWindow::onFileMenu))
-        return nullptr;
-    DocumentWindow* source = currentChild();
-    vorn::CMangaDocument* document = source ? source->editor().Document() : nullptr;
-    if (!document)
-        return nullptr;
-    if (!source->prepareForOutput())
+    vorn::CMangaDocument* document = source.editor().Document();
+    if (!document || !source.prepareForOutput())
         return nullptr;
     DialogRaster dialog;
     dialog.setDocument(document);
@@ -49,7 +43,7 @@ WidgetChild* MainWindow::onFileRasterize()
     if (vorn::SelectionInUse(document->CurrentSelectionMask()))
         options.cropType = vorn::kCropSelection;
     else if (document->comicGuide.visible)
-        options.cropType = kAreaCrops[std::clamp(dialog.area->currentIndex(), 0, 2)];
+        options.cropType = kRasterAreaCrops[std::clamp(dialog.area->currentIndex(), 0, 2)];
     else
         options.cropType = vorn::kCropCanvas;
     if (!options.ComputeCropRect(*document)) {
@@ -63,7 +57,7 @@ WidgetChild* MainWindow::onFileRasterize()
     if (flat.width <= 0 || flat.height <= 0)
         return nullptr;
 
-    auto* window = new WidgetChild(this);
+    auto window = std::make_unique<WidgetChild>(&services);
     bool made = false;
     switch (dialog.output->currentIndex()) {
     case 1: {
@@ -90,13 +84,10 @@ WidgetChild* MainWindow::onFileRasterize()
         made = window->newFromTiled32(flat, document->dpi);
         break;
     }
-    if (!made) {
-        delete window;
+    if (!made)
         return nullptr;
-    }
     vorn::CMangaDocument* fresh = window->editor().Document();
     fresh->comicGuide = document->comicGuide;
     fresh->comicGuide.visible = false;
-    addDocumentWindow(window, L"Untitled");
-    return window;
+    return window.release();
 }
