@@ -152,7 +152,7 @@ const MenuCommand kMenuCommandRows[] = {
     {&Ui_MainWindow::action_LayerProtectAlpha, &runMenuSlot<&MainWindow::onLayerProtectAlpha>, kLayerMenu,
      Rule::Custom},
     {&Ui_MainWindow::action_LayerClipping, &runMenuSlot<&MainWindow::onLayerClipping>, kLayerMenu, Rule::Custom},
-    {&Ui_MainWindow::action_LayerLock, &runMenuSlot<&MainWindow::onLayerLock>, kLayerMenu, Rule::Custom},
+    {&Ui_MainWindow::action_LayerLock, &runMenuSlot<&MainWindow::onLayerLock>, kLayerMenu, Rule::Document},
     {&Ui_MainWindow::action_LayerMaterialProperty, &runMenuSlot<&MainWindow::onLayerMaterialProperty>, kLayerMenu,
      Rule::Custom},
     {&Ui_MainWindow::action_LayerMaterialDivide, &runMenuSlot<&MainWindow::onLayerMaterialDivide>, kLayerMenu,

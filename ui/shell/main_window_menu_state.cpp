@@ -205,7 +205,7 @@ void MainWindow::onLayerMenu()
 {
     enableAll({ui->action_LayerAddVector,         ui->action_LayerDuplicate,    ui->action_LayerMerge,
                ui->action_LayerMergeAll,          ui->action_LayerMergeFolder,  ui->action_LayerRemove,
-               ui->action_LayerProtectAlpha,      ui->action_LayerClipping,     ui->action_LayerLock,
+               ui->action_LayerProtectAlpha,      ui->action_LayerClipping,
                ui->action_LayerConvertColor,      ui->action_LayerConvert8,     ui->action_LayerConvert1,
                ui->action_LayerConvertMask,       ui->action_LayerConvertStencil, ui->action_LayerRotateDeg,
                ui->action_LayerMaterialProperty,  ui->action_LayerMaterialDivide, ui->action_LayerMaterial100,
@@ -237,7 +237,6 @@ void MainWindow::onLayerMenu()
         ui->action_LayerProtectAlpha->setChecked(s.layer && s.layer->protectAlpha);
         ui->action_LayerClipping->setEnabled(doc.CanToggleClipping(doc.ActiveIndex()));
         ui->action_LayerClipping->setChecked(s.layer && s.layer->clipping);
-        ui->action_LayerLock->setEnabled(true);
         ui->action_LayerLock->setChecked(s.layer && s.layer->locked);
 
         ui->action_LayerRotateDeg->setEnabled(s.isRaster() && !s.selected());
