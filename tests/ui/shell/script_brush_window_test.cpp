@@ -166,8 +166,10 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
     // Marks the brush preview only, so a preview that ran it shows.
     const std::string main =
         "function main(x, y, p) if bs_preview() then bs_rect(x - 4, y - 4, 8, 8, 0, 0, 0, 255) end end\n";
+    // Half a call's budget per call: each call stays inside its own budget
+    // even on a loaded machine, and a few of them exceed the shared one.
     const std::string busy = "local function busy() local t = bs_ms() while bs_ms() - t < "
-        + std::to_string(kCallBudgetMs * 9 / 10) + " do end end\n";
+        + std::to_string(kCallBudgetMs / 2) + " do end end\n";
     const struct {
         const char* what;
         std::string script;
