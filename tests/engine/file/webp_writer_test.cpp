@@ -27,7 +27,7 @@ namespace webp_writer_test {
 // Gradients, flat areas, hard edges and, on the larger pictures, a corner of
 // noise, with the alpha the kind asks for; absent tiles keep only their fill
 // value.
-enum class TAlpha { kOpaque, kTranslucent };
+enum class TAlpha { kOpaque, kTranslucent, kClearAreas };
 
 struct TPictureCase {
     const char* name;
@@ -42,6 +42,7 @@ const TPictureCase kPictures[] = {
     {"odd size", 13, 7, TAlpha::kTranslucent},
     {"1 x 1", 1, 1, TAlpha::kTranslucent},
     {"four tiles wide", 400, 3, TAlpha::kOpaque},
+    {"clear areas above", 150, 201, TAlpha::kClearAreas},
 };
 
 void PaintPicture(TiledImage32& picture, const TPictureCase& c, std::mt19937& random)
@@ -58,9 +59,14 @@ void PaintPicture(TiledImage32& picture, const TPictureCase& c, std::mt19937& ra
             TBpp32 alpha = 0xff;
             if (c.alpha == TAlpha::kTranslucent)
                 alpha = x % 37 < 5 ? 0 : static_cast<TBpp32>((x * 7 + y * 5) & 0xff);
+            // Blocks of 8 x 8 and more wholly clear, whose colours libwebp
+            // may flatten, beside translucent and opaque ones, and opaque
+            // rows below.
+            if (c.alpha == TAlpha::kClearAreas && y < 100)
+                alpha = (x / 20 + y / 20) % 3 == 0 ? 0 : (x / 20) % 2 ? 0xff : 0x90;
             picture.SetPixel(x, y, alpha << 24 | colour);
         }
-    if (c.alpha == TAlpha::kTranslucent)
+    if (c.alpha != TAlpha::kOpaque)
         picture.SetPixel(0, 0, 0x80336699u);
     if (picture.tilesAcross > 2)
         picture.SetTileFill(2, 0, c.alpha == TAlpha::kOpaque ? 0xff336699u : 0x60336699u);
