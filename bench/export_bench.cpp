@@ -381,8 +381,8 @@ void BM_ExportWebpVersusVips(benchmark::State& state)
     state.counters["vips_over_ours"] = Median(vips) / Median(ours);
     state.counters["ours_MB"] = static_cast<double>(ourFile.size()) / 1e6;
     state.counters["vips_MB"] = vipsFile.size() / 1e6;
-    state.counters["same_file_as_qt"] =
-        qtFile.size() == static_cast<int>(ourFile.size()) && std::memcmp(qtFile.constData(), ourFile.data(), ourFile.size()) == 0;
+    state.counters["same_file_as_qt"] = qtFile.size() == static_cast<int>(ourFile.size()) &&
+                                        std::memcmp(qtFile.constData(), ourFile.data(), ourFile.size()) == 0;
     const int version = WebPGetEncoderVersion();
     state.SetLabel(std::string("A4 600 dpi RGB, 4 threads, quality ") + std::to_string(quality) + ", libwebp " +
                    std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 0xff) + "." +

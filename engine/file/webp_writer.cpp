@@ -80,8 +80,8 @@ bool EncodeWebpLossless(const TiledImage32& picture, const TWebpWriteOptions& op
     ParallelForIndices(jobs, options.maxWorkers, [&](int, int job) {
         const int y0 = job * kWebpRowsPerJob;
         const int rows = std::min(kWebpRowsPerJob, picture.height - y0);
-        jobRead[static_cast<std::size_t>(job)] =
-            ReadWebpRows(picture, options.keepAlpha, y0, rows, argb.get() + stride * static_cast<std::size_t>(y0), stride);
+        TBpp32* first = argb.get() + stride * static_cast<std::size_t>(y0);
+        jobRead[static_cast<std::size_t>(job)] = ReadWebpRows(picture, options.keepAlpha, y0, rows, first, stride);
     });
     if (!std::all_of(jobRead.begin(), jobRead.end(), [](char read) { return read != 0; }))
         return false;

@@ -137,7 +137,8 @@ TEST(ExportImage_Webp, TheSameFileAsThroughAQImage)
     };
     std::mt19937 random(5);
     int n = 0;
-    for (const Case& c : {Case{90, true, false}, Case{100, true, false}, Case{100, false, true}, Case{40, false, false}}) {
+    const Case cases[] = {{90, true, false}, {100, true, false}, {100, false, true}, {40, false, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(n);
         ExportChoice choice;
         choice.format = DialogExport::kFormatWebp;
