@@ -13,9 +13,12 @@
 // libjpeg-turbo) and the former road through a QImage and Qt's writer, at
 // quality 90, against vips_jpegsave_buffer at Q 90 with 4:2:0 chroma as ours.
 //
-// BM_ExportWebpVersusVips: the picture into a QImage by the row kernels and
-// Qt's writer at quality 90 against vips_webpsave_buffer at Q 90 (libwebp
-// under both); the conversion is timed on its own.
+// BM_ExportWebpVersusVips/<quality>: our WebP writer (rows straight from the
+// tiles into libwebp's picture, libwebp's threads on) and the former road
+// through a QImage and Qt's writer against vips_webpsave_buffer at the same
+// quality and effort 4 (libwebp's method 4, as ours), each on up to four
+// threads; 100 is lossless on every road (libwebp's quality 70 for all). Counters: the times, the file sizes, and whether our file is
+// the one Qt's writer makes.
 //
 // The picture: white paper, flat colour areas, ink lines, a soft gradient
 // and a band of fine grain, the kinds of pixels a finished page holds.
@@ -27,10 +30,12 @@
 #include "bench/thread_limit.h"
 #include "engine/file/jpeg_writer.h"
 #include "engine/file/png_writer.h"
+#include "engine/file/webp_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/word_rows.h"
 
 #include <benchmark/benchmark.h>
+#include <webp/encode.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -279,41 +284,6 @@ void BM_PngWriterOneThread(benchmark::State& state)
 }
 BENCHMARK(BM_PngWriterOneThread)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Our road for WebP (row kernels into a QImage, Qt's writer) beside
-// libvips' saver at the same quality.
-template <class TVipsSave>
-void ExportLossyVersusVips(benchmark::State& state, const char* format, TVipsSave&& vipsSave)
-{
-    if (!StartVips(state))
-        return;
-    vips_concurrency_set(4);
-    (void)PageRgb();
-    std::vector<double> ours, convert, vips;
-    QByteArray ourFile, vipsFile;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            QImage image;
-            ours.push_back(WallSeconds([&] {
-                convert.push_back(WallSeconds([&] { image = PageQImage(); }));
-                ourFile = QtSave(image, format, 90);
-            }));
-            vips.push_back(WallSeconds([&] { vipsFile = VipsSave(vipsSave); }));
-        }
-    }
-    if (ourFile.isEmpty() || vipsFile.isEmpty()) {
-        state.SkipWithError("an export failed");
-        return;
-    }
-    state.counters["ours_ms"] = Median(ours) * 1e3;
-    state.counters["convert_ms"] = Median(convert) * 1e3;
-    state.counters["vips_ms"] = Median(vips) * 1e3;
-    state.counters["vips_over_ours"] = Median(vips) / Median(ours);
-    state.counters["ours_MB"] = ourFile.size() / 1e6;
-    state.counters["vips_MB"] = vipsFile.size() / 1e6;
-    state.SetLabel(std::string("A4 600 dpi RGB, quality 90, libvips ") + vips_version_string() + ", load " +
-                   LoadAverage());
-}
-
 // JPEG as the export writes it (rows straight from the tiles into
 // libjpeg-turbo, the file Qt's writer makes of the same pixels) beside
 // libvips' jpegsave and the former road through a QImage.
@@ -365,13 +335,60 @@ void BM_ExportJpegVersusVips(benchmark::State& state)
 }
 BENCHMARK(BM_ExportJpegVersusVips)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// WebP as the export writes it beside libvips' webpsave and the former road
+// through a QImage, lossy at the quality or lossless at 100.
 void BM_ExportWebpVersusVips(benchmark::State& state)
 {
-    ExportLossyVersusVips(state, "webp", [](VipsImage* in, void** data, size_t* size) {
-        return vips_webpsave_buffer(in, data, size, "Q", 90, nullptr);
-    });
+    if (!StartVips(state))
+        return;
+    vips_concurrency_set(4);
+    const int quality = static_cast<int>(state.range(0));
+    const TiledImage32& page = Page();
+    (void)PageRgb();
+    std::vector<double> ours, qt, vips;
+    std::vector<std::uint8_t> ourFile;
+    QByteArray qtFile, vipsFile;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            const bench_support::CThreadLimit limit(4);
+            ourFile.clear();
+            ours.push_back(WallSeconds([&] {
+                TWebpWriteOptions options;
+                options.quality = quality;
+                options.maxWorkers = 4;
+                (void)WriteWebpPicture(page, options, [&](const std::uint8_t* data, std::size_t size) {
+                    ourFile.insert(ourFile.end(), data, data + size);
+                    return true;
+                });
+            }));
+            qt.push_back(WallSeconds([&] { qtFile = QtSave(PageQImage(), "webp", quality); }));
+            vips.push_back(WallSeconds([&] {
+                vipsFile = VipsSave([quality](VipsImage* in, void** data, size_t* size) {
+                    // Lossless, libwebp's quality is its effort; ours is 70.
+                    return vips_webpsave_buffer(in, data, size, "Q", quality >= 100 ? 70 : quality, "lossless",
+                                                quality >= 100, "effort", 4, nullptr);
+                });
+            }));
+        }
+    }
+    if (ourFile.empty() || qtFile.isEmpty() || vipsFile.isEmpty()) {
+        state.SkipWithError("an export failed");
+        return;
+    }
+    state.counters["ours_ms"] = Median(ours) * 1e3;
+    state.counters["qt_road_ms"] = Median(qt) * 1e3;
+    state.counters["vips_ms"] = Median(vips) * 1e3;
+    state.counters["vips_over_ours"] = Median(vips) / Median(ours);
+    state.counters["ours_MB"] = static_cast<double>(ourFile.size()) / 1e6;
+    state.counters["vips_MB"] = vipsFile.size() / 1e6;
+    state.counters["same_file_as_qt"] = qtFile.size() == static_cast<int>(ourFile.size()) &&
+                                        std::memcmp(qtFile.constData(), ourFile.data(), ourFile.size()) == 0;
+    const int version = WebPGetEncoderVersion();
+    state.SetLabel(std::string("A4 600 dpi RGB, 4 threads, quality ") + std::to_string(quality) + ", libwebp " +
+                   std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 0xff) + "." +
+                   std::to_string(version & 0xff) + ", libvips " + vips_version_string() + ", load " + LoadAverage());
 }
-BENCHMARK(BM_ExportWebpVersusVips)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportWebpVersusVips)->Arg(90)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 #endif

@@ -6,6 +6,7 @@
 #include "engine/file/jpeg_writer.h"
 #include "engine/file/png_writer.h"
 #include "engine/file/psd_writer.h"
+#include "engine/file/webp_writer.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/tiled_scale.h"
 #include "engine/support/rect.h"
@@ -240,7 +241,7 @@ bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const Expo
 bool exportWritesFromTiles(int format)
 {
     return format == DialogExport::kFormatPng24 || format == DialogExport::kFormatPngAlpha ||
-           format == DialogExport::kFormatJpeg;
+           format == DialogExport::kFormatJpeg || format == DialogExport::kFormatWebp;
 }
 
 bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice, double dpi)
@@ -264,6 +265,11 @@ bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const 
         options.quality = choice.quality;
         options.dotsPerMetre = dotsPerMetre;
         written = vorn::WriteJpegPicture(picture, options, sink);
+    } else if (choice.format == DialogExport::kFormatWebp) {
+        vorn::TWebpWriteOptions options;
+        options.quality = choice.quality;
+        options.keepAlpha = choice.keepAlpha;
+        written = vorn::WriteWebpPicture(picture, options, sink);
     } else {
         vorn::TPngWriteOptions options;
         options.pixels = choice.keepAlpha ? vorn::TPngPixels::kRgba8 : vorn::TPngPixels::kRgb8;

@@ -11,7 +11,7 @@
 //   if (!renderExportImage(document, choice, picture)) -> memory error, false
 //   clipboard (code 7): copyExportToClipboard(picture, &error) -> false on failure
 //   PSD (code 6): path as below, then writeExportPsd(picture, path, dpi)
-//   PNG and JPEG (exportWritesFromTiles): path as below, then
+//   PNG, JPEG and WebP (exportWritesFromTiles): path as below, then
 //                               writeExportPicture(picture, path, choice, dpi)
 //   else: path = saveFileDialog(parent, "Export Image", start folder,
 //                               exportFileFilter(choice.format));
@@ -101,16 +101,19 @@ ExportChoice exportChoiceForFile(const ExportChoice& chosen, QString& path);
 [[nodiscard]] bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice);
 
 // Whether the format is written straight from the picture's tiles by
-// writeExportPicture (the two PNGs and JPEG) rather than through a QImage.
+// writeExportPicture (the two PNGs, JPEG and WebP) rather than through a
+// QImage.
 bool exportWritesFromTiles(int format);
 
-// The two PNGs (codes 0 and 1) and JPEG (code 2), written straight from the
-// picture's tiles (first put over white when the choice says so, which
-// changes `picture`): PNG 24-bit or, when alpha is kept, 32-bit; JPEG at the
-// choice's quality as Qt's writer makes it; both with the resolution of the
-// given dpi (Qt's default resolution for 0 or less, as the QImage road
-// writes it), through a temporary file that replaces the target only when
-// complete. False on any failure, and for a choice of another format.
+// The two PNGs (codes 0 and 1), JPEG (code 2) and WebP (code 5), written
+// straight from the picture's tiles (first put over white when the choice
+// says so, which changes `picture`): PNG 24-bit or, when alpha is kept,
+// 32-bit; JPEG at the choice's quality as Qt's writer makes it; PNG and JPEG
+// with the resolution of the given dpi (Qt's default resolution for 0 or
+// less, as the QImage road writes it); WebP at the choice's quality, with
+// alpha when kept, as Qt's writer makes it (no resolution); through a
+// temporary file that replaces the target only when complete. False on any
+// failure, and for a choice of another format.
 [[nodiscard]] bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice,
                                       double dpi);
 

@@ -1,7 +1,7 @@
-// The PNG and JPEG export written straight from the picture's tiles against
-// the road through a QImage and Qt's writer: for both PNG choices the same
-// pixels, colour type, bit depth and resolution, for JPEG the same file,
-// with and without the white behind.
+// The PNG, JPEG and WebP export written straight from the picture's tiles
+// against the road through a QImage and Qt's writer: for both PNG choices
+// the same pixels, colour type, bit depth and resolution, for JPEG and WebP
+// the same file, with and without the white behind.
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
 
@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,48 @@ TEST(ExportImage_Jpeg, TheSameFileAsThroughAQImage)
     }
 }
 
+TEST(ExportImage_Webp, TheSameFileAsThroughAQImage)
+{
+    if (!QImageWriter::supportedImageFormats().contains("webp"))
+        GTEST_SKIP() << "Qt's WebP plug-in is not installed";
+    ASSERT_TRUE(exportWritesFromTiles(DialogExport::kFormatWebp));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int quality; // 100 is what the dialog gives for lossless
+        bool keepAlpha;
+        bool flattenOverWhite;
+    };
+    std::mt19937 random(5);
+    int n = 0;
+    const Case cases[] = {{90, true, false}, {100, true, false}, {100, false, true}, {40, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        ExportChoice choice;
+        choice.format = DialogExport::kFormatWebp;
+        choice.quality = c.quality;
+        choice.keepAlpha = c.keepAlpha;
+        choice.flattenOverWhite = c.flattenOverWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        vorn::TiledImage32 copy;
+        ASSERT_TRUE(copy.Assign(picture));
+        const QString viaQt = dir.filePath(QStringLiteral("qt%1.webp").arg(n));
+        QImage image;
+        ASSERT_TRUE(exportQImage(copy, choice, image));
+        vorn::SetQImageResolution(image, 600);
+        ASSERT_TRUE(writeExportFile(image, viaQt, choice));
+        const QString direct = dir.filePath(QStringLiteral("direct%1.webp").arg(n++));
+        ASSERT_TRUE(writeExportPicture(picture, direct, choice, 600));
+        const QByteArray ours = fileBytes(direct);
+        EXPECT_TRUE(ours.startsWith("RIFF"));
+        EXPECT_EQ(ours, fileBytes(viaQt));
+        const QImage back(direct);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.hasAlphaChannel(), c.keepAlpha);
+    }
+}
+
 TEST(ExportImage_Png, FailuresLeaveTheOldFile)
 {
     QTemporaryDir dir;
@@ -141,6 +184,12 @@ TEST(ExportImage_Png, FailuresLeaveTheOldFile)
     EXPECT_FALSE(writeExportPicture(picture, target + QStringLiteral("/inside.png"), ExportChoice(), 72));
     vorn::TiledImage32 empty;
     EXPECT_FALSE(writeExportPicture(empty, target, ExportChoice(), 72));
+    ExportChoice webp;
+    webp.format = DialogExport::kFormatWebp;
+    webp.quality = 90;
+    vorn::TiledImage32 tooWide;
+    ASSERT_TRUE(tooWide.Resize(16384, 2));
+    EXPECT_FALSE(writeExportPicture(tooWide, target, webp, 72));
     EXPECT_EQ(fileBytes(target), QByteArray("old contents"));
 }
 
