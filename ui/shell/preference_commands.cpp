@@ -1,6 +1,9 @@
 #include "ui/shell/preference_commands.h"
 
+#include "app/app_context.h"
 #include "app/config_file.h"
+#include "app/shortcut_installation.h"
+#include "ui/dialogs/dialog_shortcut.h"
 #include "ui/kit/file_dialogs.h"
 
 #include "engine/brush/tool_settings.h"
@@ -8,6 +11,8 @@
 #include "engine/edit/engine_context.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/text/text_engine.h"
+
+#include <QMessageBox>
 
 EnvPreferences currentEnvPreferences(const MainOptions& options)
 {
@@ -71,6 +76,21 @@ void takeBrushEnvPreferences(const BrushEnvPreferences& chosen, MainOptions& opt
     options.huion = chosen.huion;
     engine.tools->huionTablet = !chosen.huion;
     engine.tools->pressureGamma = chosen.pressureGamma;
+}
+
+void editKeyboardShortcuts(QWidget& window, const QString& shortcutIniPath)
+{
+    ShortcutTable& table = AppContext::instance()->shortcuts;
+    table.backup = table.entries;
+    DialogShortcut dialog(&window);
+    if (dialog.exec() != QDialog::Accepted) {
+        table.entries = table.backup;
+        return;
+    }
+    // A cleared key stops working now, not at the next start.
+    reinstallShortcutTable(table, actionsUnder(&window));
+    if (!table.save(shortcutIniPath))
+        QMessageBox::warning(&window, QString(), shortcutIniPath, QMessageBox::Ok);
 }
 
 void writePreferences(ConfigFile* file, const MainOptions& options)

@@ -7,6 +7,8 @@
 #include "ui/dialogs/dialog_env_brush.h"
 
 class ConfigFile;
+class QString;
+class QWidget;
 struct MainOptions;
 
 namespace vorn {
@@ -19,6 +21,11 @@ void takeEnvPreferences(const EnvPreferences& chosen, MainOptions& options, vorn
 
 BrushEnvPreferences currentBrushEnvPreferences(const MainOptions& options);
 void takeBrushEnvPreferences(const BrushEnvPreferences& chosen, MainOptions& options);
+
+// File > Shortcuts on the actions under `window`: on OK the keys are
+// installed at once and saved (a message names the file that could not be
+// written); Cancel leaves the table as it was.
+void editKeyboardShortcuts(QWidget& window, const QString& shortcutIniPath);
 
 // The options and the engine's settings into Config.ini at once, so that a
 // crash does not lose them; nothing without a settings file.

@@ -1,6 +1,8 @@
 #include "ui/shell/view_menu_commands.h"
 
+#include "app/config_file.h"
 #include "app/update_flags.h"
+#include "ui/dialogs/dialog_grid.h"
 #include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
 #include "ui/kit/window_services.h"
@@ -36,6 +38,20 @@ void toggleDisplayFlag(DocumentWindow* active, bool vorn::CEngineSettings::*flag
     settings.*flag = !(settings.*flag);
     if (active)
         active->invalidateView();
+}
+
+void editGridSettings(ConfigFile* config, DocumentWindow* active)
+{
+    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
+    DialogGrid dialog;
+    dialog.showSettings(settings);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.storeSettings(settings);
+    if (config)
+        (void)config->writeEngineSettings(settings);
+    if (active)
+        active->updateLayout();
 }
 
 void toggleComicGuide(DocumentWindow& window)

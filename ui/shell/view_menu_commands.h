@@ -5,6 +5,7 @@
 // toggle records an undo step; the rest change how a document is shown.
 #include <functional>
 
+class ConfigFile;
 class DocumentWindow;
 class WindowServices;
 
@@ -23,6 +24,11 @@ void toggleDisplayFlag(DocumentWindow* active, bool vorn::CEngineSettings::*flag
 void toggleComicGuide(DocumentWindow& window);
 // One undo step that switches the checkered background on or off.
 void toggleTransparentBackground(DocumentWindow& window, WindowServices& services);
+
+// View > Grid Settings: on OK the grid (global, like the display flags) is
+// kept in Config.ini at once, as the preferences are, and the active
+// window is laid out anew.
+void editGridSettings(ConfigFile* config, DocumentWindow* active);
 
 enum class OnionSkinOption { Shown, BaseFrame, Neighbours };
 // Made on first use; the neighbour frames' inks are rebuilt for the change.
