@@ -17,6 +17,8 @@
 #include "ui/kit/widget_dnd_info_overlay.h"
 #include "ui/canvas/widget_material_paste.h"
 #include "ui/shell/canvas_key_focus.h"
+#include "ui/shell/layout_change_watch.h"
+#include "ui/shell/option_bar_changes.h"
 #include "ui/toolbars/option_bar_controls.h"
 #include "ui/panels/panel_registry.h"
 #include "ui/panels/widget_brush_control.h"
@@ -104,12 +106,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setCentralWidget(central);
     central->materialPasteBar = new WidgetMaterialPaste(central);
     central->addBar(central->materialPasteBar, false);
+    // Closing the last sub-window activates none, which is reported too.
+    connect(central->mdiArea, &QMdiArea::subWindowActivated, this, [this] { followActiveDocument(); });
 
     createToolActions();
     installEditDialogs();
     createToolBars();
     createDockPanels();
     connectActions();
+    followOptionBarChanges(*optionBars, this, [this] { applyToolOptions(); });
     registerGradientMapCommand();
     registerFilterDialogs();
     registerFilterScript();
@@ -122,6 +127,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     applySelectedBrush();
     setProMode(false);
     restoreLayout();
+    layoutWatch = std::make_unique<LayoutChangeWatch>(*this, [this] { persistLayoutIfChanged(); });
     restoreOptionBarValues();
     loadBrushList();
     loadBrushGroups();
@@ -155,6 +161,10 @@ MainWindow::~MainWindow()
 {
     // Widgets hidden from here on must not ask a half-destroyed window for its canvas.
     keyFocus.reset();
+    // Nor do the canvas windows deleted below make it follow another document.
+    layoutWatch.reset();
+    if (central && central->mdiArea)
+        central->mdiArea->disconnect(this);
     // The canvas windows' auto-save sessions hold the controller, which goes
     // with this object, before Qt would delete the child widgets.
     qDeleteAll(findChildren<WidgetChild*>());
@@ -325,8 +335,8 @@ void MainWindow::timerEvent(QTimerEvent* e)
     const int id = e->timerId();
     if (id == cursorTimerId)
         cursorTick();
-    else if (id == syncTimerId)
-        syncActiveDocument();
+    else if (id == activeSyncRetryId)
+        followActiveDocument();
     else if (id == statusTimerId)
         statusTick();
     else if (id == scrollTimerId)
@@ -345,11 +355,12 @@ void MainWindow::showEvent(QShowEvent* e)
     outlineLastTick = 0;
     outlineInterval = kOutlineFastMs;
     cursorTimerId = startTimer(kCursorTickMs, Qt::CoarseTimer);
-    syncTimerId = startTimer(kSyncTickMs, Qt::CoarseTimer);
     statusTimerId = startTimer(kStatusTickMs, Qt::CoarseTimer);
     scrollTimerId = startTimer(kScrollTickMs, Qt::CoarseTimer);
     startupTimerId = startTimer(kStartupStepMs, Qt::CoarseTimer);
     currentGradientPreset = 0;
+    // Also without a document: the panels start from "none".
+    followActiveDocument();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)
@@ -367,7 +378,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     closing = true;
     closeBrushScriptEditor();
-    for (int* id : {&cursorTimerId, &syncTimerId, &statusTimerId, &scrollTimerId}) {
+    for (int* id : {&cursorTimerId, &statusTimerId, &scrollTimerId, &activeSyncRetryId}) {
         if (*id)
             killTimer(*id);
         *id = 0;
@@ -396,23 +407,37 @@ void MainWindow::cursorTick()
     window->updateCursor();
 }
 
+void MainWindow::followActiveDocument()
+{
+    // The step ends transforms and has the panels read the documents: not in
+    // the middle of a long operation or a tool switch. The switch is taken up
+    // once they have ended; nothing else tells when that is.
+    if (timersSuspended || vorn::GetEngineBusy()) {
+        if (!activeSyncRetryId)
+            activeSyncRetryId = startTimer(kActiveSyncRetryMs, Qt::CoarseTimer);
+        return;
+    }
+    if (activeSyncRetryId)
+        killTimer(activeSyncRetryId);
+    activeSyncRetryId = 0;
+    syncActiveDocument();
+}
+
 void MainWindow::syncActiveDocument()
 {
     DocumentWindow* window = currentChild();
-    if (!syncedOnce || window != lastSyncedChild) {
-        syncedOnce = true;
-        updateUndoRedoButtons();
-        enableToolOptionBars();
-        updateSnapButton();
-        updateStatusBar();
-        changes.publish(DocumentChanges::Document);
-        lastSyncedChild = window;
-        for (DocumentWindow* each : documentWindows())
-            each->finishTransform(false);
-        cancelMaterialPaste();
-    }
-    applyToolOptions();
-    persistLayoutIfChanged();
+    if (syncedOnce && window == lastSyncedChild)
+        return;
+    syncedOnce = true;
+    updateUndoRedoButtons();
+    enableToolOptionBars();
+    updateSnapButton();
+    updateStatusBar();
+    changes.publish(DocumentChanges::Document);
+    lastSyncedChild = window;
+    for (DocumentWindow* each : documentWindows())
+        each->finishTransform(false);
+    cancelMaterialPaste();
 }
 
 void MainWindow::statusTick()

@@ -3,7 +3,7 @@
 // the document area with one canvas window per open document, the docks and
 // bars, the settings of the run, and the routing of every command to the
 // active document. One class; its definitions are split by concern:
-//   main_window.cpp              construction, events, timers, close
+//   main_window.cpp              construction, events, timers, following the active document, close
 //   main_window_routing.cpp      active document, command guard, update dispatcher
 //   main_window_menu_state.cpp   the menus' enabled and checked states
 //   main_window_commands.cpp     the command table: action, command, enable rule
@@ -19,9 +19,11 @@
 //   main_window_brushes.cpp      brush list and groups files
 //   main_window_docks.cpp        dock panels, Window menu's panel commands
 //   main_window_toolbars.cpp     tool bar, undo bar, option bars and their values
-//   main_window_cmd_snap.cpp     Snap menu and snap buttons
-//   main_window_cmd_prefs.cpp    File > preference dialogs, brush-size steps
-//   main_window_cmd_colour_management.cpp  View > colour management
+//   main_window_cmd_view.cpp     View menu slots (work in view_menu_commands.cpp)
+//   main_window_cmd_snap.cpp     Snap menu and snap buttons (work in snap_menu_commands.cpp)
+//   main_window_cmd_prefs.cpp    File > preference dialogs (work in preference_commands.cpp),
+//                                brush-size steps
+//   main_window_cmd_colour_management.cpp  View > colour management (colour_management_commands.cpp)
 //   main_window_cmd_filedlg.cpp  File > Print, File > Open as Layer, advert
 //   main_window_canvas_steps.cpp the timers' outline step and edge scroll
 #include "app/config_file.h"
@@ -44,6 +46,7 @@
 #include <vector>
 
 class CanvasKeyFocus;
+class LayoutChangeWatch;
 class DocumentWindow;
 class QAction;
 class QDockWidget;
@@ -195,8 +198,11 @@ public:
     std::array<QAction*, kSnapButtonCount> snapActions{};
     std::unique_ptr<OptionBarControls> optionBars;
     void createToolBars();
-    // Every bar value into the engine's tool settings, and the grid snap.
+    // Every bar value into the engine's tool settings, and the grid snap;
+    // run by every change of a bar's control.
     void applyToolOptions();
+    // The grid snap of the current tool's bar; run by every tool switch.
+    void applyGridSnap();
     // Deselect buttons by the selection, "Snap to grid" boxes by the grid.
     void enableToolOptionBars();
     // The stored bar values shown on the bars (after Config.ini is read).
@@ -207,11 +213,6 @@ public:
     bool snapButtonsShown() const;
     void updateSnapButton();
     void applySnapButton();
-    void drawAlongSnapCurve(bool fade);
-
-    // --- View (main_window_cmd_view.cpp) -------------------------------------------------
-    void toggleOnionSkinOption(int option);
-    void stepOnionFrame(int direction);
 
     // --- Docks ---------------------------------------------------------------------------------
     // A dock panel's hidden flag follows its dock's hide and show events
@@ -293,14 +294,24 @@ public:
     // --- Language ----------------------------------------------------------------------------
     void retranslateMenus();
 
-    // --- Periodic work (the five timers call these) ------------------------------------------
+    // --- Periodic work (the four timers call these) ------------------------------------------
     static constexpr int kCursorTickMs = 50;
-    static constexpr int kSyncTickMs = 200;
     static constexpr int kStatusTickMs = 100;
     static constexpr int kScrollTickMs = 80;
     static constexpr int kStartupStepMs = 500;
     void cursorTick();
+    // --- The active document --------------------------------------------------------------
+    // Runs when the document area activates a sub-window (or its last one
+    // closes), when a canvas window is installed and at the first show: the
+    // panels, bars and buttons follow the active document, and transforms
+    // and a material paste of the document left are ended. Nothing when the
+    // active window is the one of the last run, except on the first run.
     void syncActiveDocument();
+    // syncActiveDocument, or, while the engine is busy or a tool switch is
+    // half done, once they have ended (a short retry timer until then).
+    void followActiveDocument();
+    static constexpr int kActiveSyncRetryMs = 50;
+    int activeSyncRetryId = 0;
     // The 100 ms work: the outline step, then the brush controls' pending
     // option change.
     void statusTick();
@@ -309,7 +320,6 @@ public:
     // while the web services have an address.
     void showAdvertWindow();
     int cursorTimerId = 0;
-    int syncTimerId = 0;
     int statusTimerId = 0;
     int scrollTimerId = 0;
     int startupTimerId = 0;
@@ -708,7 +718,6 @@ private:
     // refused or without a window.
     DocumentWindow* viewCommandTarget(QAction* own, bool guarded, bool busyTest);
     void viewZoomCommand(QAction* own, const std::function<void(vorn::CViewCommands&)>& zoom);
-    void rotateView(QAction* own, bool right);
     void toggleViewFlag(QAction* own, bool guarded, bool vorn::CEngineSettings::*flag);
     void applyEngineDefaults();
     void loadSnapGuideImages();
@@ -745,6 +754,8 @@ private:
     bool syncedOnce = false;
     QByteArray persistedGeometry;
     QByteArray persistedState;
+    // Asks for persistLayoutIfChanged after the window, a dock or a bar moved.
+    std::unique_ptr<LayoutChangeWatch> layoutWatch;
     // Keeps the keys with the canvas; removed first when the window goes.
     std::unique_ptr<CanvasKeyFocus> keyFocus;
 };

@@ -7,9 +7,9 @@
 #include "app/desktop_opener.h"
 #include "app/shortcut_installation.h"
 #include "l10n/uitext.h"
-#include "ui/dialogs/dialog_shortcut.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/panel_registry.h"
+#include "ui/shell/preference_commands.h"
 #include "ui_main_window.h"
 
 #include "platform/wait_cursor.h"
@@ -76,17 +76,6 @@ void MainWindow::installKeyboardShortcuts()
 
 void MainWindow::onFileShortcut()
 {
-    if (!guardSlot(sender(), ui->action_FileShortcut, &MainWindow::onFileMenu))
-        return;
-    ShortcutTable& table = AppContext::instance()->shortcuts;
-    table.backup = table.entries;
-    DialogShortcut dialog(this);
-    if (dialog.exec() != QDialog::Accepted) {
-        table.entries = table.backup;
-        return;
-    }
-    // A cleared key stops working now, not at the next start.
-    reinstallShortcutTable(table, actionsUnder(this));
-    if (!table.save(paths.shortcutIniPath))
-        QMessageBox::warning(this, QString(), paths.shortcutIniPath, QMessageBox::Ok);
+    if (guardSlot(sender(), ui->action_FileShortcut, &MainWindow::onFileMenu))
+        editKeyboardShortcuts(*this, paths.shortcutIniPath);
 }

@@ -1,28 +1,18 @@
-// The View menu: zoom, mirror and rotation of the active view, the grid,
-// pixel grid, guides and brush-size outline, the comic guide's display, the
-// transparent background and the onion skin. These change how a document is
-// shown; only the background toggle records an undo step.
+// The View menu's slots: each passes the menu's guard and the busy test and
+// hands the active canvas window to its command (view_menu_commands.h) or
+// to the window's own view steps.
 #include "ui/shell/main_window.h"
 
 #include "app/update_flags.h"
-#include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
 #include "ui/canvas/widget_central.h"
-#include "ui/canvas/widget_child.h"
 #include "ui/canvas/widget_material_paste.h"
+#include "ui/shell/view_menu_commands.h"
 #include "ui_main_window.h"
 
 #include "engine/document/engine_settings.h"
-#include "engine/document/manga_document.h"
-#include "engine/document/onion_skin.h"
-#include "engine/edit/document_look_commands.h"
-#include "engine/edit/engine_context.h"
-#include "engine/history/manga_history.h"
-#include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "engine/view/view_commands.h"
-#include "engine/view/view_transform.h"
-#include "platform/wait_cursor.h"
 
 #include <QAction>
 
@@ -45,12 +35,7 @@ void MainWindow::viewZoomCommand(QAction* own, const std::function<void(vorn::CV
     const WidgetMaterialPaste* paste = central ? central->materialPasteBar : nullptr;
     if (paste && paste->isPasting() && paste->target() == window->widget())
         return;
-    vorn::CMangaView& view = *window->editor().View();
-    const vorn::CWaitCursorScope wait;
-    zoom(*view.commands);
-    view.UpdateScrollBars();
-    window->requestFullRepaint();
-    updatePanels(UpdateFlags::BRUSH | UpdateFlags::NAVI);
+    zoomDocumentView(*window, *this, zoom);
 }
 
 void MainWindow::onViewZoomIn()
@@ -78,8 +63,8 @@ void MainWindow::onViewZoom200()
     viewZoomCommand(ui->action_ViewZoom200, [](vorn::CViewCommands& c) { c.SetZoom(2.0); });
 }
 
-// The window mirrors or resets its view and refreshes its scroll bars, the
-// panels and the navigator's buttons, which show the view's state.
+// The window mirrors, resets or turns its view and refreshes its scroll
+// bars, the panels and the navigator's buttons, which show the view's state.
 void MainWindow::onViewFlip()
 {
     if (DocumentWindow* window = viewCommandTarget(ui->action_ViewFlip, true, true))
@@ -92,32 +77,24 @@ void MainWindow::onViewFlipInit()
         window->resetViewRotation();
 }
 
-void MainWindow::rotateView(QAction* own, bool right)
+void MainWindow::onViewRight()
 {
-    DocumentWindow* window = viewCommandTarget(own, true, true);
-    if (!window)
-        return;
-    // The window turns its view and refreshes the panels and navigator.
-    if (right)
+    if (DocumentWindow* window = viewCommandTarget(ui->action_ViewRight, true, true))
         window->rotateViewRight();
-    else
+}
+
+void MainWindow::onViewLeft()
+{
+    if (DocumentWindow* window = viewCommandTarget(ui->action_ViewLeft, true, true))
         window->rotateViewLeft();
 }
 
-void MainWindow::onViewRight() { rotateView(ui->action_ViewRight, true); }
-void MainWindow::onViewLeft() { rotateView(ui->action_ViewLeft, false); }
-
 void MainWindow::toggleViewFlag(QAction* own, bool guarded, bool vorn::CEngineSettings::*flag)
 {
-    if (guarded) {
-        if (!guardSlot(sender(), own, &MainWindow::onViewMenu) || isMenuForbidden())
-            return;
-    }
-    // The flag is global: it changes with no document open too.
-    vorn::CEngineSettings& settings = *vorn::GetEngineContext()->settings;
-    settings.*flag = !(settings.*flag);
-    if (DocumentWindow* window = currentChild())
-        window->invalidateView();
+    if (guarded && (!guardSlot(sender(), own, &MainWindow::onViewMenu) || isMenuForbidden()))
+        return;
+    toggleDisplayFlag(currentChild(), flag);
+    // The grid decides whether the bars' "Snap to grid" boxes are offered.
     enableToolOptionBars();
 }
 
@@ -136,72 +113,46 @@ void MainWindow::onViewComicShow()
 {
     if (!guardSlot(sender(), ui->action_ViewComicShow, &MainWindow::onViewMenu))
         return;
-    DocumentWindow* window = currentChild();
-    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-    if (!document)
-        return;
-    document->comicGuide.visible = !document->comicGuide.visible;
-    window->updateLayout();
+    if (DocumentWindow* window = currentChild())
+        toggleComicGuide(*window);
 }
 
 void MainWindow::onViewTrans()
 {
     if (!guardSlot(sender(), ui->action_ViewTrans, &MainWindow::onViewMenu) || isMenuForbidden())
         return;
-    if (DocumentWindow* window = currentChild()) {
-        if (window->editor().Document() && window->editor().History()) {
-            (void)vorn::ToggleTransparentBackground(editContextOf(*window));
-            window->invalidateView();
-        }
-    }
-    updatePanels(UpdateFlags::NAVI_R);
+    if (DocumentWindow* window = currentChild())
+        toggleTransparentBackground(*window, *this);
+    else
+        updatePanels(UpdateFlags::NAVI_R);
 }
 
-void MainWindow::toggleOnionSkinOption(int option)
+void MainWindow::onViewOnion()
 {
-    DocumentWindow* window = currentChild();
-    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-    if (!document)
-        return;
-    if (!document->onionSkin)
-        document->onionSkin = std::make_unique<vorn::COnionSkin>(document);
-    vorn::COnionSkin& onion = *document->onionSkin;
-    switch (option) {
-    case 0: onion.enabled = !onion.enabled; break;
-    case 1: onion.baseFrame = !onion.baseFrame; break;
-    case 2: onion.showNeighbours = !onion.showNeighbours; break;
-    default: break;
-    }
-    const vorn::CWaitCursorScope wait;
-    // Activating the active layer again rebuilds the neighbour frames' inks.
-    document->SetActiveLayer(document->LayerCount() > 0 ? document->ActiveIndex() : -1);
-    updatePanels(UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+    if (DocumentWindow* window = currentChild())
+        toggleOnionSkinOption(*window, *this, OnionSkinOption::Shown);
 }
 
-void MainWindow::stepOnionFrame(int direction)
+void MainWindow::onViewOnionBase()
 {
-    DocumentWindow* window = currentChild();
-    vorn::CMangaDocument* document = window ? window->editor().Document() : nullptr;
-    if (!document || !document->onionSkin || !document->onionSkin->enabled)
-        return;
-    const vorn::COnionSkin& onion = *document->onionSkin;
-    vorn::TFrameList frames;
-    frames.Build(onion);
-    if (frames.Count() < 2)
-        return;
-    // Stepping wraps round at both ends.
-    int layer = direction == 1 ? onion.NextFrameIndex() : onion.PrevFrameIndex();
-    if (layer == -1)
-        layer = direction == 1 ? frames[0] : frames[frames.Count() - 1];
-    if (layer == -1)
-        return;
-    const vorn::CWaitCursorScope wait;
-    document->SetActiveLayer(layer);
-    updatePanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD_R);
+    if (DocumentWindow* window = currentChild())
+        toggleOnionSkinOption(*window, *this, OnionSkinOption::BaseFrame);
 }
 
-void MainWindow::onViewOnion() { toggleOnionSkinOption(0); }
-void MainWindow::onViewOnionBase() { toggleOnionSkinOption(1); }
-void MainWindow::onViewOnionNextPrev() { toggleOnionSkinOption(2); }
-void MainWindow::onViewOnionUpper() { stepOnionFrame(1); }
-void MainWindow::onViewOnionLower() { stepOnionFrame(0); }
+void MainWindow::onViewOnionNextPrev()
+{
+    if (DocumentWindow* window = currentChild())
+        toggleOnionSkinOption(*window, *this, OnionSkinOption::Neighbours);
+}
+
+void MainWindow::onViewOnionUpper()
+{
+    if (DocumentWindow* window = currentChild())
+        stepOnionSkinFrame(*window, *this, true);
+}
+
+void MainWindow::onViewOnionLower()
+{
+    if (DocumentWindow* window = currentChild())
+        stepOnionSkinFrame(*window, *this, false);
+}

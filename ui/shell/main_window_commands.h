@@ -26,6 +26,7 @@ enum class EnableRule : std::uint8_t {
     ColourUnselected,  // ... 32 bits deep while nothing is selected
     FlippableLayer,    // raster or vector, or a folder while nothing is selected
     AlignableLayer,    // visible, unlocked raster, text or folder; at most one layer chosen
+    OnionSkinView,     // an open document shown in a view, its onion skin on
 };
 
 struct MenuCommand {

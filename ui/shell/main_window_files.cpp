@@ -9,19 +9,17 @@
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
 #include "engine/document/manga_document.h"
-#include "engine/file/kvx_container.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
 #include "l10n/uitext.h"
-#include "ui/canvas/open_messages.h"
 #include "platform/file_name_codec.h"
-#include "platform/wait_cursor.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_new.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/new_canvas_request.h"
+#include "ui/shell/file_menu_commands.h"
 #include "ui_main_window.h"
 
 #include <QDir>
@@ -136,58 +134,23 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
             return nullptr;
         }
     }
-    WidgetChild* window = nullptr;
-    bool invalidContainer = false;
-    // The user stopped the read: nothing to say.
-    bool cancelled = false;
-    // Every reader's reason for refusing the file goes into the message.
-    QString reason;
-    {
-        const vorn::CWaitCursorScope wait;
-        if (rememberFolder)
-            rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
-            suffix == QLatin1String("bmp") || suffix == QLatin1String("gif")) {
-            window = new WidgetChild(this);
-            if (!window->openPicture(path, &reason)) {
-                delete window;
-                window = nullptr;
-            }
-        } else if (suffix == QLatin1String("kvx")) {
-            invalidContainer = !vorn::IsCompleteKvxFile(vorn::WidePath(path));
-            if (!invalidContainer) {
-                window = new WidgetChild(this);
-                if (!window->openKvx(vorn::WidePath(path), &reason)) {
-                    cancelled = window->openCancelled();
-                    delete window;
-                    window = nullptr;
-                }
-            }
-        } else if (suffix == QLatin1String("psd") || suffix == QLatin1String("psb")) {
-            // The PSD reader also names why a large-document file is refused.
-            window = new WidgetChild(this);
-            if (!window->openPsd(vorn::WidePath(path), &reason)) {
-                delete window;
-                window = nullptr;
-            }
-        } else {
-            reason = pictureOpenFailureText(QImageReader::UnsupportedFormatError);
-        }
-    }
-    if (invalidContainer) {
+    if (rememberFolder)
+        rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
+    const DocumentFileRead read = readDocumentFile(path, *this);
+    WidgetChild* window = read.window;
+    if (read.invalidContainer) {
         AppContext::instance()->setMessageArgument(path);
         QMessageBox box(QMessageBox::Critical, QString(), commonText(91), QMessageBox::Ok);
         box.setInformativeText(commonText(92).replace(QStringLiteral("%1"), path));
         box.exec();
         return nullptr;
     }
-    if (!window && cancelled)
+    if (!window && read.cancelled)
         return nullptr;
     if (!window) {
         QString message = commonText(67) + QStringLiteral("\n\n") + path;
-        if (!reason.isEmpty())
-            message += QStringLiteral("\n\n") + reason;
+        if (!read.reason.isEmpty())
+            message += QStringLiteral("\n\n") + read.reason;
         warn(this, message);
         return nullptr;
     }

@@ -119,6 +119,8 @@ bool enableRuleHolds(EnableRule rule, const ActiveState& s)
     case EnableRule::ColourUnselected: return editableRaster && kind == vorn::kLayer32bpp && !s.selected();
     case EnableRule::FlippableLayer: return s.hasDocument() && canFlipLayer(s);
     case EnableRule::AlignableLayer: return s.hasDocument() && canAlignLayer(s);
+    case EnableRule::OnionSkinView:
+        return enableRuleHolds(EnableRule::DocumentView, s) && s.document->onionSkin && s.document->onionSkin->enabled;
     }
     return false;
 }
@@ -302,7 +304,6 @@ void MainWindow::onViewMenu()
 {
     enableAll({ui->action_ViewZoom100, ui->action_ViewZoom200, ui->action_ViewFlipInit, ui->action_ViewCMS,
                ui->action_ViewCMSProof, ui->action_ViewBG, ui->action_ViewGuides, ui->action_ViewComicShow,
-               ui->action_ViewOnionNextPrev, ui->action_ViewOnionBase, ui->action_ViewOnionPlay,
                ui->action_ViewOnionUpper, ui->action_ViewOnionLower},
               false);
     applyEnableRules(&MainWindow::onViewMenu);
@@ -328,7 +329,6 @@ void MainWindow::onViewMenu()
         const vorn::COnionSkin* onion = doc.onionSkin.get();
         const bool onionOn = onion && onion->enabled;
         ui->action_ViewOnion->setChecked(onionOn);
-        enableAll({ui->action_ViewOnionBase, ui->action_ViewOnionNextPrev, ui->action_ViewOnionPlay}, onionOn);
         ui->action_ViewOnionBase->setChecked(onionOn && onion->baseFrame);
         ui->action_ViewOnionNextPrev->setChecked(onionOn && onion->showNeighbours);
         enableAll({ui->action_ViewOnionUpper, ui->action_ViewOnionLower}, onionOn && frameCount(doc) >= 2);

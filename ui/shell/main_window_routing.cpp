@@ -171,6 +171,8 @@ void MainWindow::addDocumentWindow(DocumentWindow* window, const std::wstring& n
         if (WidgetLayer* layers = panelRegistry().layerPanel)
             connect(canvas, &WidgetChild::heldKeysChanged, layers, &WidgetLayer::followHeldKeys);
     changes.publish(DocumentChanges::Document);
+    // A hidden document area activates no sub-window of its own.
+    followActiveDocument();
 }
 
 // --- Update dispatcher -------------------------------------------------------------------

@@ -258,10 +258,18 @@ void MainWindow::applyToolOptions()
     if (!optionBars)
         return;
     const OptionBarControls& bars = *optionBars;
-    vorn::CEngineContext* engine = vorn::GetEngineContext();
-    copyOptionBars(bars, *engine->tools);
-    engine->snap->gridSnap = gridSnapModeOf(currentToolIndex(), bars.fillSnapCheck->isChecked(),
-                                            bars.selectSnapCheck->isChecked(), bars.gradSnapCheck->isChecked());
+    copyOptionBars(bars, *vorn::GetEngineContext()->tools);
+    applyGridSnap();
+}
+
+void MainWindow::applyGridSnap()
+{
+    if (!optionBars)
+        return;
+    const OptionBarControls& bars = *optionBars;
+    vorn::GetEngineContext()->snap->gridSnap =
+        gridSnapModeOf(currentToolIndex(), bars.fillSnapCheck->isChecked(), bars.selectSnapCheck->isChecked(),
+                       bars.gradSnapCheck->isChecked());
 }
 
 void MainWindow::enableToolOptionBars()

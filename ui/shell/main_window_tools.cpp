@@ -220,6 +220,9 @@ void MainWindow::switchTool(int selectPenMode, int previous, bool forceRelayout)
         engine->settings->selectPenMode = selectPen;
     }
     resetToolUi();
+    // Snapping to the grid is the new tool's bar's choice. Only that: the
+    // brush tool is chosen while the stored bar values are being restored.
+    applyGridSnap();
 }
 
 void MainWindow::onPenTail(bool eraserNear)

@@ -2,8 +2,8 @@
 // The tool option bars below the menu bar and every control on them, one
 // record the main window holds. One bar is visible at a time, the bar of the
 // current tool; the controls keep their values while hidden. The controls do
-// not write the engine as they change: the main window copies them into the
-// tool settings on its 200 ms step (copyOptionBars).
+// not write the engine themselves: the main window copies all of them into
+// the tool settings (copyOptionBars) whenever one of them changes.
 #include <QSlider>
 
 #include <array>

@@ -271,18 +271,20 @@ TEST_F(CanvasLogoMaterial, APendingPasteKeepsTheTextToolFromPlacingText)
     WidgetMaterialPaste* bar = window->central->materialPasteBar;
     bar->beginPaste(10.0, 10.0, dir.filePath("grey.png"), true);
     ASSERT_TRUE(bar->isPasting());
-    area->setActiveSubWindow(area->subWindowList().last());
-    ASSERT_EQ(window->currentChild(), other);
-    const int layers = other->document()->LayerCount();
+    const int targetLayers = target->document()->LayerCount();
 
     test::ModalWatch watch;
-    mouse(other, QEvent::MouseButtonPress, QPointF(60, 50));
-    mouse(other, QEvent::MouseButtonRelease, QPointF(60, 50));
+    mouse(target, QEvent::MouseButtonPress, QPointF(60, 50));
+    mouse(target, QEvent::MouseButtonRelease, QPointF(60, 50));
     EXPECT_EQ(watch.seen.size(), 0) << "no text dialog while a paste waits";
-    EXPECT_EQ(other->document()->LayerCount(), layers);
+    EXPECT_EQ(target->document()->LayerCount(), targetLayers);
 
-    // Without the paste the same click asks for a new text.
-    bar->cancelPaste();
+    // Another document made active ends the paste at once: its click asks
+    // for a new text.
+    area->setActiveSubWindow(area->subWindowList().last());
+    ASSERT_EQ(window->currentChild(), other);
+    EXPECT_FALSE(bar->isPasting());
+    const int layers = other->document()->LayerCount();
     mouse(other, QEvent::MouseButtonPress, QPointF(60, 50));
     mouse(other, QEvent::MouseButtonRelease, QPointF(60, 50));
     EXPECT_EQ(watch.seen.size(), 1);

@@ -5,6 +5,8 @@
 // exactly; the next opening comes back where and as the last one closed.
 #include "filter_dialog_test_support.h"
 
+#include "ui/dialogs/dialog_filter_opacity.h"
+
 #include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/filter_preview.h"
@@ -85,6 +87,10 @@ protected:
 
 TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
 {
+    // The low cut remembers its threshold for the run, and another test may
+    // have left one above the stripes' alpha: from the dialog's own start
+    // value, 250 cuts the translucent stripes and the preview shows it.
+    DialogFilterOpacityLowCut::lastThreshold = 16;
     for (const DialogCase& c : cases()) {
         SCOPED_TRACE(c.dialogClass);
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));

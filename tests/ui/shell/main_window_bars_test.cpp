@@ -1,6 +1,6 @@
 // The main window's bars and docks under the offscreen platform: the tool bar
 // in its groups, one option bar per tool, the bar values reaching the
-// engine's tool settings on the polling step, the controls that follow each
+// engine's tool settings as they change, the controls that follow each
 // other, the snap buttons, the bar values kept from one run to the next, the
 // dock table and Window > Show/Hide.
 #include "fake_document_window.h"
@@ -145,11 +145,13 @@ TEST_F(MainWindowBarsTest, Tools_EveryToolShowsItsOneBarAndItsControls)
     EXPECT_EQ(bars.nullBarLabel->text(), QStringLiteral("No Option"));
 }
 
-TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
+TEST_F(MainWindowBarsTest, Following_TheToolSettingsTakeEachBarValueAsItChanges)
 {
     MainWindow window;
     OptionBarControls& bars = *window.optionBars;
     vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+    // Any change copies the bars: the engine's own flag goes back off with it.
+    tools.bucketPointCheck = true;
 
     bars.brushTypeCombo->setCurrentIndex(4);
     bars.brushCorrectionCombo->setCurrentIndex(17);
@@ -169,8 +171,6 @@ TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
     bars.divideUnitYCombo->setCurrentIndex(0);
     bars.gradShapeCombo->setCurrentIndex(1);
     bars.movePickLayerCheck->setChecked(true);
-    tools.bucketPointCheck = true;
-    window.syncActiveDocument();
 
     EXPECT_EQ(tools.strokeShape, 4);
     EXPECT_EQ(tools.brushCorrection, 17);
@@ -199,7 +199,7 @@ TEST_F(MainWindowBarsTest, Polling_TheToolSettingsTakeTheBarValuesAtTheNextStep)
     EXPECT_FALSE(tools.bucketPointCheck);
 }
 
-TEST_F(MainWindowBarsTest, Polling_GapLevelsFollowTheFillInGapsBoxAndItsCombo)
+TEST_F(MainWindowBarsTest, Following_GapLevelsFollowTheFillInGapsBoxAndItsCombo)
 {
     MainWindow window;
     OptionBarControls& bars = *window.optionBars;
@@ -214,7 +214,6 @@ TEST_F(MainWindowBarsTest, Polling_GapLevelsFollowTheFillInGapsBoxAndItsCombo)
         bars.bucketLeakCombo->setCurrentIndex(c.index);
         bars.wandLeakCheck->setChecked(c.checked);
         bars.wandLeakCombo->setCurrentIndex(4 - c.index);
-        window.syncActiveDocument();
         EXPECT_EQ(tools.bucketLeakGap, c.level) << c.index;
         EXPECT_EQ(tools.wandLeakGap, gapLevelOf(c.checked, 4 - c.index)) << c.index;
     }
@@ -294,11 +293,14 @@ TEST_F(MainWindowBarsTest, Enabling_DeselectAndSnapToGridFollowTheDocumentAndGri
     // A box checked while the grid was shown keeps snapping on.
     bars.selectSnapCheck->setChecked(true);
     window.setLassoTool();
-    window.syncActiveDocument();
-    EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 1);
+    EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 1) << "the tool switch takes the new bar's box";
     window.setBrushTool();
-    window.syncActiveDocument();
     EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 0);
+    bars.selectSnapCheck->setChecked(false);
+    window.setLassoTool();
+    EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 0);
+    bars.selectSnapCheck->setChecked(true);
+    EXPECT_EQ(vorn::GetEngineContext()->snap->gridSnap, 1) << "the box checked under the lasso";
 }
 
 TEST_F(MainWindowBarsTest, Snap_KindChangesOnlyWhileABarWithSnapButtonsIsShown)

@@ -671,7 +671,7 @@ TEST_F(MainWindowTest, Settings_ACloseBeforeTheFirstShowOrRefusedByADocumentSave
         window.recentFiles << QStringLiteral("/y.kvx");
         EXPECT_FALSE(window.close());
         EXPECT_FALSE(window.closing);
-        EXPECT_NE(window.syncTimerId, 0) << "the timers keep running";
+        EXPECT_NE(window.cursorTimerId, 0) << "the timers keep running";
         EXPECT_FALSE(QSettings(config, QSettings::IniFormat).contains(QStringLiteral("mru/file0")));
         window.hide();
     }
@@ -682,7 +682,7 @@ TEST_F(MainWindowTest, Settings_ACloseBeforeTheFirstShowOrRefusedByADocumentSave
 TEST_F(MainWindowTest, Startup_TimersStartAtTheFirstShowAndTheStepRunsOnce)
 {
     MainWindow window;
-    EXPECT_EQ(window.syncTimerId, 0);
+    EXPECT_EQ(window.cursorTimerId, 0);
     // An advert dialog would show as a modal dialog of its own class.
     int advert = 0;
     ShownDialogCounter adverts("DialogAd", &advert);
@@ -697,11 +697,11 @@ TEST_F(MainWindowTest, Startup_TimersStartAtTheFirstShowAndTheStepRunsOnce)
     const QString marker = window.paths.abortMarkerPath;
     EXPECT_TRUE(QFileInfo::exists(marker));
     window.show();
-    const int ids[] = {window.cursorTimerId, window.syncTimerId, window.statusTimerId, window.scrollTimerId,
-                       window.startupTimerId};
+    const int ids[] = {window.cursorTimerId, window.statusTimerId, window.scrollTimerId, window.startupTimerId};
     for (int id : ids)
         EXPECT_NE(id, 0);
-    EXPECT_EQ(std::set<int>(std::begin(ids), std::end(ids)).size(), 5u);
+    EXPECT_EQ(std::set<int>(std::begin(ids), std::end(ids)).size(), 4u);
+    EXPECT_EQ(window.activeSyncRetryId, 0) << "nothing polls for the active document";
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.startupTimerId == 0; }, 5000));
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(advert, 0) << "no service address: no advert";

@@ -11,6 +11,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/onion_skin.h"
 #include "engine/document/selection.h"
 #include "engine/edit/engine_context.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace menu_command_table_test {
@@ -66,7 +68,8 @@ void openMenu(QMenu* menu)
 
 // What each rule must answer for one document state.
 struct RuleAnswers {
-    bool document, view, selection, room, editableRaster, deep, colour, colourUnselected, flippable, alignable;
+    bool document, view, selection, room, editableRaster, deep, colour, colourUnselected, flippable, alignable,
+        onionSkin;
 
     bool of(EnableRule rule) const
     {
@@ -82,6 +85,7 @@ struct RuleAnswers {
         case EnableRule::ColourUnselected: return colourUnselected;
         case EnableRule::FlippableLayer: return flippable;
         case EnableRule::AlignableLayer: return alignable;
+        case EnableRule::OnionSkinView: return onionSkin;
         }
         ADD_FAILURE() << "a rule without an answer";
         return false;
@@ -93,6 +97,7 @@ struct StateCase {
     int kind; // -1 without a document; else 0 1-bit, 1 8-bit, 2 32-bit
     bool locked;
     bool selected;
+    bool onionSkin; // made and switched on
     RuleAnswers answers;
 };
 
@@ -113,6 +118,10 @@ protected:
             vorn::CMangaSelection* selection = doc.CurrentSelectionMask();
             ASSERT_NE(selection, nullptr);
             selection->mask.SetTileFill(0, 0, 255);
+        }
+        if (c.onionSkin) {
+            doc.onionSkin = std::make_unique<vorn::COnionSkin>(&doc);
+            doc.onionSkin->enabled = true;
         }
     }
 };
@@ -144,13 +153,19 @@ TEST_F(MenuCommandTableTest, EveryRowIsItsOwnActionConnectedOnce)
 TEST_F(MenuCommandTableTest, EachMenuShowsItsRowsRuleForTheActiveDocument)
 {
     // Answers: document, view, selection, room, editable raster, deep, colour,
-    // colour unselected, flippable, alignable.
+    // colour unselected, flippable, alignable, onion skin.
     const StateCase kCases[] = {
-        {"no document", -1, false, false, {false, false, false, false, false, false, false, false, false, false}},
-        {"32-bit layer", 2, false, false, {true, true, false, true, true, true, true, true, true, true}},
-        {"32-bit layer and a selection", 2, false, true, {true, true, true, true, true, true, true, false, true, true}},
-        {"locked 8-bit layer", 1, true, false, {true, true, false, true, false, false, false, false, true, false}},
-        {"1-bit layer, selection", 0, false, true, {true, true, true, true, true, false, false, false, true, true}},
+        {"no document", -1, false, false, false,
+         {false, false, false, false, false, false, false, false, false, false, false}},
+        {"32-bit layer", 2, false, false, false, {true, true, false, true, true, true, true, true, true, true, false}},
+        {"32-bit layer and a selection", 2, false, true, false,
+         {true, true, true, true, true, true, true, false, true, true, false}},
+        {"locked 8-bit layer", 1, true, false, false,
+         {true, true, false, true, false, false, false, false, true, false, false}},
+        {"1-bit layer, selection", 0, false, true, false,
+         {true, true, true, true, true, false, false, false, true, true, false}},
+        {"32-bit layer, onion skin on", 2, false, false, true,
+         {true, true, false, true, true, true, true, true, true, true, true}},
     };
     for (const StateCase& c : kCases) {
         SCOPED_TRACE(c.name);
