@@ -225,9 +225,6 @@ TEST_F(AutoSaveWiringTest, NothingIsWrittenWhileATransformFloatsAndNothingIsMark
     ASSERT_NE(child, nullptr);
     drag(child, QPointF(child->width() * 0.35, child->height() * 0.35),
          QPointF(child->width() * 0.55, child->height() * 0.5));
-    // The 200 ms step after a switch of documents puts a floating transform
-    // back: it runs now, before the lift.
-    window->syncActiveDocument();
     window->ui->action_SelectAll->trigger();
     window->ui->action_SelectTransform->trigger();
     ASSERT_TRUE(child->isTransformFloating());

@@ -144,9 +144,6 @@ protected:
         vorn::SelectRect(editContextOf(*child), 50, 40, 120, 80, 0, 0, vorn::kSelectReplace);
         document.MarkModified();
         child->invalidateView();
-        // The 200 ms step that follows a switch of documents, done now so
-        // that it does not end a transform later.
-        window->syncActiveDocument();
         return child;
     }
 

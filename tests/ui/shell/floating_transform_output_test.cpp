@@ -124,9 +124,6 @@ protected:
     // Ctrl+A, Ctrl+T, and the lifted pixels dragged by (40, 25) window pixels.
     void floatAndDrag(WidgetChild& child)
     {
-        // The 200 ms step after a switch of documents puts a floating
-        // transform back: it runs now, not in the middle of the case.
-        window->syncActiveDocument();
         shortcut(Qt::Key_A);
         shortcut(Qt::Key_T);
         ASSERT_TRUE(child.isTransformFloating());

@@ -146,9 +146,6 @@ protected:
         vorn::SelectRect(editContextOf(*child), 50, 40, 120, 80, 0, 0, vorn::kSelectReplace);
         child->editor().History()->Clear();
         child->invalidateView();
-        // The 200 ms step after a switch of documents, done now so that it
-        // does not end the transform in the middle of a case.
-        window->syncActiveDocument();
         return child;
     }
 

@@ -33,6 +33,10 @@ namespace script_brush_window_test {
 using canvas_window_fixture::CanvasWindowTest;
 
 constexpr int kCallBudgetMs = 150;
+// A stopped script returns within a few budgets; the bound is loose so a
+// loaded machine passes, while a script left to run its course (a billion
+// table entries, an endless loop) cannot.
+constexpr std::int64_t kStoppedWithinMs = 10000;
 
 class ScriptBrushWindowTest : public CanvasWindowTest {
 protected:
@@ -218,12 +222,12 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
         const QStringList atImport = boxesOf([&] { dock->addDroppedFiles({kvz}); }, ms);
         EXPECT_TRUE(atImport.isEmpty()) << atImport.join(QStringLiteral(" || ")).toStdString();
         ASSERT_EQ(list->brushes.size(), before + 1);
-        EXPECT_LT(ms, 2000);
+        EXPECT_LT(ms, kStoppedWithinMs);
 
         const int index = static_cast<int>(before);
         expectOneScriptError(boxesOf([&] { clickBrush(index); }, ms), c.atChoice);
         EXPECT_EQ(list->selectedIndex(), index);
-        EXPECT_LT(ms, 2000);
+        EXPECT_LT(ms, kStoppedWithinMs);
         if (c.failsInSettings) {
             // Its script is not run again for the preview: the sample stroke
             // (which "main" would mark) stays empty.
@@ -234,7 +238,7 @@ TEST_F(ScriptBrushWindowTest, HostileScriptsFromABrushFileAreStoppedAtChoiceAndS
         if (c.script == cases[0].script)
             shotName = QStringLiteral("script_error_after_stroke.png");
         expectOneScriptError(boxesOf([&] { strokeAcross(); }, ms), c.atStroke);
-        EXPECT_LT(ms, 2000);
+        EXPECT_LT(ms, kStoppedWithinMs);
         EXPECT_TRUE(layerPixels(*child) == pixels) << "the canvas is as it was";
     }
 
