@@ -8,8 +8,12 @@
 #include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/filter_preview.h"
+#include "ui/dialogs/dialog_gauss.h"
+#include "ui/dialogs/dialog_motion_blur.h"
+#include "ui/dialogs/dialog_unsharp_mask.h"
 
 #include <QAbstractSlider>
+#include <QCheckBox>
 #include <QDir>
 #include <QScreen>
 #include <QSlider>
@@ -141,6 +145,42 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
         EXPECT_GT(sides.inside, 0);
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before);
+    }
+}
+
+// The dialogs with a "Preview" check box: unchecked, the canvas shows the
+// layer; checked, the filter, both at once. The value is a strong one: at
+// the preview's scale a small radius or distance may change nothing.
+TEST_F(FilterDialogsTest, PreviewCheckBoxShowsTheLayerOrTheFilterAtOnce)
+{
+    const struct {
+        const char* dialogClass;
+        QAction* Ui_MainWindow::*action;
+        std::function<void(QDialog&)> strong;
+    } cases[] = {
+        {"DialogGauss", &Ui_MainWindow::action_FilterGauss,
+         [](QDialog& d) { static_cast<DialogGauss&>(d).valueSlider->setValue(150); }},
+        {"DialogUnsharpMask", &Ui_MainWindow::action_FilterUnsharpMask,
+         [](QDialog& d) { static_cast<DialogUnsharpMask&>(d).radiusSlider->setValue(150); }},
+        {"DialogMotionBlur", &Ui_MainWindow::action_FilterMotionBlur,
+         [](QDialog& d) { static_cast<DialogMotionBlur&>(d).distanceSlider->setValue(120); }},
+    };
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    paintStripes(*child);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialogClass);
+        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, [&](QDialog& d) {
+            c.strong(d);
+            QCheckBox& check = *static_cast<DialogStandAloneFilter&>(d).previewCheck;
+            check.setChecked(false);
+            const std::uint64_t layerShown = previewSum(*child);
+            check.setChecked(true);
+            EXPECT_NE(previewSum(*child), layerShown) << "checked, the canvas does not show the filter";
+            check.click();
+            EXPECT_EQ(previewSum(*child), layerShown) << "a click did not take the filter off";
+            d.reject();
+        });
     }
 }
 
