@@ -19,7 +19,7 @@
 #include "ui_main_window.h"
 
 #include "tests/support/layer_pixels.h"
-#include "tests/support/fresh_app_data.h"
+#include "tests/support/fresh_program_start.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,14 +50,8 @@ class CanvasWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::FreshAppData();
-        AppContext* context = AppContext::instance();
-        context->setLanguageWithoutTranslator(0);
-        context->setTranslationEnabled(true);
-        DebugLog::instance().setLogging(false);
-        vorn::ClearHeldKeys();
+        test_support::FreshProgramStart();
         vorn::SetEngineBusy(false);
-        vorn::GetCurrentTool()->Clear();
         startWindow();
     }
 
