@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct TBandedPage {
     int gradientPad = 400;
 
     int BandTop(int layer) const { return layer * (height - band) / (layers - 1); }
+
+    // The bytes of every painted band: what the file benchmarks count as moved.
+    std::int64_t PaintedBytes() const { return std::int64_t{layers} * width * band * 4; }
 
     vorn::TBpp32 Pixel(int x, int y, int layer) const
     {
@@ -59,6 +63,25 @@ inline void PutRgba(unsigned char* out, vorn::TBpp32 p)
     out[1] = static_cast<unsigned char>(p >> 8);
     out[2] = static_cast<unsigned char>(p);
     out[3] = static_cast<unsigned char>(p >> 24);
+}
+
+// Writes rows top..bottom-1 as raw RGBA for the peer scripts, each row the
+// `width` pixels rowAt(y) points to; false when the file cannot be written.
+template <class RowAt>
+bool WriteRgbaRows(const std::string& path, int width, int top, int bottom, RowAt rowAt)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * 4);
+    bool ok = true;
+    for (int y = top; ok && y < bottom; ++y) {
+        const vorn::TBpp32* p = rowAt(y);
+        for (int x = 0; x < width; ++x)
+            PutRgba(&rgba[static_cast<std::size_t>(x) * 4], p[x]);
+        ok = std::fwrite(rgba.data(), rgba.size(), 1, f) == 1;
+    }
+    return std::fclose(f) == 0 && ok;
 }
 
 // A file of this name in a folder of the run's own, removed at exit.

@@ -54,29 +54,20 @@ vorn::CMangaDocument& Document()
 void DumpLayers(const char* folder)
 {
     vorn::CMangaDocument& doc = Document();
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * 4);
     for (int i = 0; i < doc.LayerCount(); ++i) {
-        const std::string path = std::string(folder) + "/layer" + std::to_string(i) + ".rgba";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return;
+        const std::string base = std::string(folder) + "/layer" + std::to_string(i);
         const vorn::TiledImage32& store = doc.GetLayer(i)->store32;
         std::vector<vorn::TBpp32> row(static_cast<std::size_t>(store.tilesAcross) * 128);
         // The rows of the tiles the native file stores for this layer.
         const int top = kPage.BandTop(i) / 128 * 128;
         const int bottom = std::min(kHeight, (kPage.BandTop(i) + kBand + 127) / 128 * 128);
-        if (std::FILE* size = std::fopen((std::string(folder) + "/layer" + std::to_string(i) + ".size").c_str(), "w")) {
+        if (std::FILE* size = std::fopen((base + ".size").c_str(), "w")) {
             std::fprintf(size, "%dx%d\n", kWidth, bottom - top);
             std::fclose(size);
         }
-        for (int y = top; y < bottom; ++y) {
-            const vorn::TBpp32* p = store.ReadRow(row.data(), 0, y, kWidth);
-            for (int x = 0; x < kWidth; ++x) {
-                bench_support::PutRgba(&rgba[static_cast<std::size_t>(x) * 4], p[x]);
-            }
-            std::fwrite(rgba.data(), rgba.size(), 1, f);
-        }
-        std::fclose(f);
+        if (!bench_support::WriteRgbaRows(base + ".rgba", kWidth, top, bottom,
+                                          [&](int y) { return store.ReadRow(row.data(), 0, y, kWidth); }))
+            return;
     }
 }
 
@@ -87,7 +78,7 @@ std::wstring FilePath()
 
 void Throughput(benchmark::State& state)
 {
-    bench_support::SetFileThroughput(state, std::int64_t{kLayers} * kWidth * kBand * 4, FilePath());
+    bench_support::SetFileThroughput(state, kPage.PaintedBytes(), FilePath());
     state.SetLabel(std::string("A4 600 dpi, 10 x 32-bit layers, ") + (state.range(0) ? "all cores" : "one thread"));
 }
 

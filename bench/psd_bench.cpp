@@ -48,27 +48,21 @@ vorn::CMangaDocument& Document()
 
 void DumpBands(const char* folder)
 {
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * 4);
+    std::vector<vorn::TBpp32> row(static_cast<std::size_t>(kWidth));
     for (int i = 0; i < kLayers; ++i) {
         const std::string base = std::string(folder) + "/layer" + std::to_string(i);
-        std::FILE* f = std::fopen((base + ".rgba").c_str(), "wb");
         std::FILE* top = std::fopen((base + ".top").c_str(), "w");
-        if (!f || !top) {
-            if (f)
-                std::fclose(f);
-            if (top)
-                std::fclose(top);
+        if (!top)
             return;
-        }
         std::fprintf(top, "%d\n", kPage.BandTop(i));
         std::fclose(top);
-        for (int y = kPage.BandTop(i); y < kPage.BandTop(i) + kBand; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                bench_support::PutRgba(&rgba[static_cast<std::size_t>(x) * 4], kPage.Pixel(x, y, i));
-            }
-            std::fwrite(rgba.data(), rgba.size(), 1, f);
-        }
-        std::fclose(f);
+        const auto rowAt = [&](int y) {
+            for (int x = 0; x < kWidth; ++x)
+                row[static_cast<std::size_t>(x)] = kPage.Pixel(x, y, i);
+            return row.data();
+        };
+        if (!bench_support::WriteRgbaRows(base + ".rgba", kWidth, kPage.BandTop(i), kPage.BandTop(i) + kBand, rowAt))
+            return;
     }
 }
 
@@ -79,7 +73,7 @@ std::wstring FilePath()
 
 void Throughput(benchmark::State& state)
 {
-    bench_support::SetFileThroughput(state, std::int64_t{kLayers} * kWidth * kBand * 4, FilePath());
+    bench_support::SetFileThroughput(state, kPage.PaintedBytes(), FilePath());
     state.SetLabel("A4 600 dpi, 10 x 32-bit layers");
 }
 

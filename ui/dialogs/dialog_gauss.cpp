@@ -8,30 +8,13 @@
 #include "l10n/uitext.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
 
 RememberedDialogPosition DialogGauss::lastPosition;
 int DialogGauss::lastValue = 0;
 
-namespace {
-
-DialogStandAloneFilter::Options gaussOptions()
-{
-    DialogStandAloneFilter::Options options;
-    // The slider waits this long at rest before the canvas is blurred.
-    options.stillMs = 500;
-    options.previewAtShow = true;
-    options.filtersGrey = true;
-    options.cursor = DialogStandAloneFilter::ApplyCursor::Wait;
-    options.busyIndicator = true;
-    return options;
-}
-
-} // namespace
-
-DialogGauss::DialogGauss(QWidget* parent) : DialogStandAloneFilter(lastPosition, gaussOptions(), parent)
+DialogGauss::DialogGauss(QWidget* parent) : DialogStandAloneFilter(lastPosition, radiusFilterOptions(), parent)
 {
     const AppContext* texts = AppContext::instance();
     auto* layout = new QVBoxLayout;
@@ -50,12 +33,9 @@ DialogGauss::DialogGauss(QWidget* parent) : DialogStandAloneFilter(lastPosition,
         lastValue = static_cast<int>(radiusCurve.Map(1.0, valueSlider->maximum()));
         valueSlider->setValue(lastValue);
     }
-    previewCheck = new QCheckBox(UiText::gauss(texts, 2));
-    previewCheck->setChecked(true);
     connect(valueSlider, &QSlider::valueChanged, this, &DialogGauss::onValueChange);
-    connect(previewCheck, &QCheckBox::clicked, this, &DialogGauss::onPreviewChecked);
     layout->addLayout(row);
-    layout->addWidget(previewCheck);
+    addPreviewCheck(*layout, UiText::gauss(texts, 2), true);
     addButtonRow(*layout);
     setLayout(layout);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -78,16 +58,6 @@ void DialogGauss::onValueChange(int)
     updateValueLabel();
     markChanged();
     lastValue = valueSlider->value();
-}
-
-void DialogGauss::onPreviewChecked(bool)
-{
-    updatePreview();
-}
-
-bool DialogGauss::previewWanted() const
-{
-    return previewCheck->isChecked();
 }
 
 void DialogGauss::previewFilter(filter_dialog::PreviewTarget& target)

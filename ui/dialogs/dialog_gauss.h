@@ -6,7 +6,6 @@
 #include "engine/filter/slider_curve.h"
 #include "ui/dialogs/dialog_stand_alone_filter.h"
 
-class QCheckBox;
 class QLabel;
 class QSlider;
 
@@ -25,7 +24,6 @@ public:
 
     QSlider* valueSlider = nullptr;
     QLabel* valueLabel = nullptr;
-    QCheckBox* previewCheck = nullptr;
 
     // Kept for the run of the program: where the dialog was and its slider.
     static RememberedDialogPosition lastPosition;
@@ -33,12 +31,10 @@ public:
 
 public slots:
     void onValueChange(int value);
-    void onPreviewChecked(bool checked);
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
     vorn::TFilterValue filterValue() const override;
-    bool previewWanted() const override;
 
 private:
     void updateValueLabel();

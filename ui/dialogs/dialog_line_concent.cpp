@@ -9,10 +9,7 @@
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
-#include <algorithm>
+#include <cstdlib>
 
 EffectLineMemory DialogLineConcent::kept;
 double DialogLineConcent::pickX = 0.5;
@@ -34,59 +31,19 @@ const std::vector<EffectLineRow>& rows()
 
 // --- Centre widget -----------------------------------------------------------------
 
-WidgetLineConcentCenter::WidgetLineConcentCenter(QWidget* parent) : QWidget(parent)
+WidgetLineConcentCenter::WidgetLineConcentCenter(QWidget* parent)
+    : WidgetEffectLinePick(
+          DialogLineConcent::pickX, DialogLineConcent::pickY,
+          [] {
+              if (DialogLineConcent::current)
+                  DialogLineConcent::current->updatePreview();
+          },
+          parent)
 {
-    setAttribute(Qt::WA_MouseTracking);
-    setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::DefaultType));
 }
 
-QSize WidgetLineConcentCenter::sizeHint() const
+void WidgetLineConcentCenter::drawPick(vorn::CImageView& surface)
 {
-    const int side = static_cast<int>(150 * vorn::UiScale());
-    return QSize(side, side);
-}
-
-void WidgetLineConcentCenter::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    (void)surface.Resize(width(), height());
-}
-
-void WidgetLineConcentCenter::setCentreFromEvent(const QMouseEvent& event)
-{
-    const QPoint p = event.pos();
-    DialogLineConcent::pickX = std::clamp(static_cast<double>(p.x()) / std::max(1, width()), 0.0, 1.0);
-    DialogLineConcent::pickY = std::clamp(static_cast<double>(p.y()) / std::max(1, height()), 0.0, 1.0);
-}
-
-void WidgetLineConcentCenter::mousePressEvent(QMouseEvent* event)
-{
-    pressed = true;
-    setCentreFromEvent(*event);
-    repaint();
-}
-
-void WidgetLineConcentCenter::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!pressed)
-        return;
-    setCentreFromEvent(*event);
-    repaint();
-}
-
-void WidgetLineConcentCenter::mouseReleaseEvent(QMouseEvent* event)
-{
-    pressed = false;
-    setCentreFromEvent(*event);
-    repaint();
-    if (DialogLineConcent::current)
-        DialogLineConcent::current->updatePreview();
-}
-
-void WidgetLineConcentCenter::paintEvent(QPaintEvent*)
-{
-    if (!surface.Image())
-        return;
     const int w = surface.width;
     const int h = surface.height;
     surface.Fill(0xffffffffu);
@@ -99,8 +56,6 @@ void WidgetLineConcentCenter::paintEvent(QPaintEvent*)
     vorn::TDiscStyle dot;
     dot.colour = 0xff80c4f7u;
     vorn::DrawAntialiasedDisc(surface, dot, x, y, 3.0);
-    QPainter painter(this);
-    painter.drawImage(0, 0, *surface.Image());
 }
 
 // --- Dialog --------------------------------------------------------------------------

@@ -2,29 +2,16 @@
 // Concentration lines: wedges pointing from beyond the picture toward a
 // centre picked in a small square that stands for the document (or, with a
 // selection, for its bounding box).
-#include "engine/image/image_view.h"
 #include "ui/dialogs/dialog_effect_lines.h"
+#include "ui/dialogs/widget_effect_line_pick.h"
 
-#include <QWidget>
-
-class WidgetLineConcentCenter : public QWidget {
+class WidgetLineConcentCenter : public WidgetEffectLinePick {
     Q_OBJECT
 public:
     explicit WidgetLineConcentCenter(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void setCentreFromEvent(const QMouseEvent& event);
-
-    vorn::CImageView surface;
-    bool pressed = false;
+    void drawPick(vorn::CImageView& surface) override;
 };
 
 class DialogLineConcent : public DialogEffectLines {

@@ -4,11 +4,6 @@
 #include "engine/support/numeric.h"
 #include "ui/dialogs/direction_dial.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
-#include <algorithm>
-
 EffectLineMemory DialogLineRyusen::kept;
 double DialogLineRyusen::pickX = 0.5;
 double DialogLineRyusen::pickY = 0.5;
@@ -29,62 +24,20 @@ const std::vector<EffectLineRow>& rows()
 
 // --- Direction widget ----------------------------------------------------------------
 
-WidgetLineRyusenDir::WidgetLineRyusenDir(QWidget* parent) : QWidget(parent)
+WidgetLineRyusenDir::WidgetLineRyusenDir(QWidget* parent)
+    : WidgetEffectLinePick(
+          DialogLineRyusen::pickX, DialogLineRyusen::pickY,
+          [] {
+              if (DialogLineRyusen::current)
+                  DialogLineRyusen::current->updatePreview();
+          },
+          parent)
 {
-    setAttribute(Qt::WA_MouseTracking);
-    setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::DefaultType));
 }
 
-QSize WidgetLineRyusenDir::sizeHint() const
+void WidgetLineRyusenDir::drawPick(vorn::CImageView& surface)
 {
-    const int side = static_cast<int>(150 * vorn::UiScale());
-    return QSize(side, side);
-}
-
-void WidgetLineRyusenDir::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    (void)surface.Resize(width(), height());
-}
-
-void WidgetLineRyusenDir::setDirectionFromEvent(const QMouseEvent& event)
-{
-    const QPoint p = event.pos();
-    DialogLineRyusen::pickX = std::clamp(static_cast<double>(p.x()) / std::max(1, width()), 0.0, 1.0);
-    DialogLineRyusen::pickY = std::clamp(static_cast<double>(p.y()) / std::max(1, height()), 0.0, 1.0);
-}
-
-void WidgetLineRyusenDir::mousePressEvent(QMouseEvent* event)
-{
-    pressed = true;
-    setDirectionFromEvent(*event);
-    repaint();
-}
-
-void WidgetLineRyusenDir::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!pressed)
-        return;
-    setDirectionFromEvent(*event);
-    repaint();
-}
-
-void WidgetLineRyusenDir::mouseReleaseEvent(QMouseEvent* event)
-{
-    pressed = false;
-    setDirectionFromEvent(*event);
-    repaint();
-    if (DialogLineRyusen::current)
-        DialogLineRyusen::current->updatePreview();
-}
-
-void WidgetLineRyusenDir::paintEvent(QPaintEvent*)
-{
-    if (!surface.Image())
-        return;
     direction_dial::draw(surface, direction_dial::arrow(surface.width), DialogLineRyusen::directionAngle());
-    QPainter painter(this);
-    painter.drawImage(0, 0, *surface.Image());
 }
 
 // --- Dialog --------------------------------------------------------------------------

@@ -1,29 +1,16 @@
 #pragma once
 // Speed lines: parallel tapered strokes across the picture (or the
 // selection's bounding box) in the direction picked on a round dial.
-#include "engine/image/image_view.h"
 #include "ui/dialogs/dialog_effect_lines.h"
+#include "ui/dialogs/widget_effect_line_pick.h"
 
-#include <QWidget>
-
-class WidgetLineRyusenDir : public QWidget {
+class WidgetLineRyusenDir : public WidgetEffectLinePick {
     Q_OBJECT
 public:
     explicit WidgetLineRyusenDir(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void setDirectionFromEvent(const QMouseEvent& event);
-
-    vorn::CImageView surface;
-    bool pressed = false;
+    void drawPick(vorn::CImageView& surface) override;
 };
 
 class DialogLineRyusen : public DialogEffectLines {

@@ -19,7 +19,6 @@
 #include "ui/dialogs/direction_dial.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -178,15 +177,13 @@ DialogMotionBlur::DialogMotionBlur(QWidget* parent)
     sliderRow->addWidget(new QLabel(UiText::general(texts, 701)), 1);
     sliderRow->addWidget(distanceSlider, 4);
     sliderRow->addWidget(valueLabel, 1);
-    previewCheck = new QCheckBox(UiText::general(texts, 702));
     layout->addLayout(pictures);
     layout->addLayout(sliderRow);
-    layout->addWidget(previewCheck);
+    addPreviewCheck(*layout, UiText::general(texts, 702), false);
     addButtonRow(*layout);
     setLayout(layout);
     connect(distanceSlider, &QSlider::valueChanged, this, &DialogMotionBlur::onSliderPx);
     connect(distanceSlider, &QSlider::sliderReleased, this, &DialogMotionBlur::onSliderRelease);
-    connect(previewCheck, &QCheckBox::toggled, this, &DialogMotionBlur::onCheckPreview);
     updateValueLabel();
     setWindowTitle(UiText::general(texts, 700));
 }
@@ -229,15 +226,6 @@ void DialogMotionBlur::onSliderRelease()
     repaintThumbnail();
 }
 
-void DialogMotionBlur::onCheckPreview(bool)
-{
-    updatePreview();
-}
-
-bool DialogMotionBlur::previewWanted() const
-{
-    return previewCheck->isChecked();
-}
 
 void DialogMotionBlur::previewFilter(filter_dialog::PreviewTarget& target)
 {

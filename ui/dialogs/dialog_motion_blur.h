@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QWidget>
 
-class QCheckBox;
 class QLabel;
 class QSlider;
 
@@ -79,7 +78,6 @@ public:
     WidgetMotionBlurPreview* thumbnail = nullptr;
     QSlider* distanceSlider = nullptr;
     QLabel* valueLabel = nullptr;
-    QCheckBox* previewCheck = nullptr;
 
     // The dialog most recently made: the two widgets reach it through this.
     static DialogMotionBlur* current;
@@ -89,13 +87,10 @@ public:
 public slots:
     void onSliderPx(int value);
     void onSliderRelease();
-    void onCheckPreview(bool checked);
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
     vorn::TFilterValue filterValue() const override;
-    // The canvas shows the blur only while "Preview" is checked.
-    bool previewWanted() const override;
 
 private:
     void updateValueLabel();

@@ -10,6 +10,7 @@
 #include "ui/kit/widget_processing.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QTimerEvent>
 
 #include <optional>
@@ -21,9 +22,33 @@ DialogStandAloneFilter::DialogStandAloneFilter(RememberedDialogPosition& positio
     removeContextHelpButton(this);
 }
 
+DialogStandAloneFilter::Options DialogStandAloneFilter::radiusFilterOptions()
+{
+    Options options;
+    options.stillMs = 500;
+    options.previewAtShow = true;
+    options.filtersGrey = true;
+    options.cursor = ApplyCursor::Wait;
+    options.busyIndicator = true;
+    return options;
+}
+
 void DialogStandAloneFilter::addButtonRow(QBoxLayout& layout)
 {
     addOkCancelRow(this, &layout);
+}
+
+void DialogStandAloneFilter::addPreviewCheck(QBoxLayout& layout, const QString& text, bool checked)
+{
+    previewCheck = new QCheckBox(text);
+    previewCheck->setChecked(checked);
+    layout.addWidget(previewCheck);
+    connect(previewCheck, &QCheckBox::toggled, this, [this] { updatePreview(); });
+}
+
+bool DialogStandAloneFilter::previewWanted() const
+{
+    return !previewCheck || previewCheck->isChecked();
 }
 
 bool DialogStandAloneFilter::filtersKind(int kind) const

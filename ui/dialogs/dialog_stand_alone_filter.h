@@ -11,6 +11,7 @@
 #include "ui/dialogs/filter_dialog_support.h"
 
 class QBoxLayout;
+class QCheckBox;
 
 namespace vorn {
 class CMangaLayer;
@@ -32,6 +33,10 @@ public:
         // The busy indicator with its progress during the apply.
         bool busyIndicator = false;
     };
+    // The radius filters' frame: grey layers as well, the preview after half
+    // a second at rest and at the opening, the wait cursor and the busy
+    // indicator while the whole layer is filtered.
+    static Options radiusFilterOptions();
 
     // The filter on the active layer with the dialog's values, one undo step;
     // nothing for a layer kind the dialog does not filter.
@@ -44,6 +49,9 @@ public:
     QJsonObject toJson() const override { return QJsonObject(); }
     void fromJson(const QJsonObject&) override {}
 
+    // The "Preview" check box of the dialogs that have one, else null.
+    QCheckBox* previewCheck = nullptr;
+
 public slots:
     void accept() override;
 
@@ -53,6 +61,9 @@ protected:
 
     // The Ok/Cancel row at the bottom of the dialog's layout.
     void addButtonRow(QBoxLayout& layout);
+    // The "Preview" check box under the controls: unchecked, the canvas
+    // shows the layer as it is; each change previews again at once.
+    void addPreviewCheck(QBoxLayout& layout, const QString& text, bool checked);
 
     // For subclasses, after every change of a value the filter uses.
     void markChanged() { stillness.changed(); }
@@ -62,7 +73,7 @@ protected:
     virtual void previewFilter(filter_dialog::PreviewTarget& target) = 0;
     // The filter with the dialog's full-size values, as the engine applies it.
     virtual vorn::TFilterValue filterValue() const = 0;
-    virtual bool previewWanted() const { return true; }
+    virtual bool previewWanted() const;
     // False: OK leaves the layer and the history alone (values that do nothing).
     virtual bool applyWanted() const { return true; }
 

@@ -8,7 +8,6 @@
 #include "l10n/uitext.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
 
@@ -16,22 +15,8 @@ RememberedDialogPosition DialogUnsharpMask::lastPosition;
 int DialogUnsharpMask::lastAmount = 100;
 int DialogUnsharpMask::lastRadiusPosition = 1;
 
-namespace {
-
-DialogStandAloneFilter::Options unsharpOptions()
-{
-    DialogStandAloneFilter::Options options;
-    options.stillMs = 500;
-    options.previewAtShow = true;
-    options.filtersGrey = true;
-    options.cursor = DialogStandAloneFilter::ApplyCursor::Wait;
-    options.busyIndicator = true;
-    return options;
-}
-
-} // namespace
-
-DialogUnsharpMask::DialogUnsharpMask(QWidget* parent) : DialogStandAloneFilter(lastPosition, unsharpOptions(), parent)
+DialogUnsharpMask::DialogUnsharpMask(QWidget* parent)
+    : DialogStandAloneFilter(lastPosition, radiusFilterOptions(), parent)
 {
     const AppContext* texts = AppContext::instance();
     filter_dialog::addRadiusKnots(radiusCurve);
@@ -49,16 +34,13 @@ DialogUnsharpMask::DialogUnsharpMask(QWidget* parent) : DialogStandAloneFilter(l
     addRow(1301, 0, 200, radiusSlider, radiusLabel);
     addRow(1302, 1, 300, amountSlider, amountLabel);
     amountSlider->setValue(lastAmount);
-    previewCheck = new QCheckBox(UiText::general(texts, 1303));
-    previewCheck->setChecked(true);
-    layout->addWidget(previewCheck);
+    addPreviewCheck(*layout, UiText::general(texts, 1303), true);
     addButtonRow(*layout);
     if (!lastPosition.stored)
         lastRadiusPosition = static_cast<int>(radiusCurve.Map(1.0, radiusSlider->maximum()));
     radiusSlider->setValue(lastRadiusPosition);
     connect(radiusSlider, &QSlider::valueChanged, this, &DialogUnsharpMask::onValueChange);
     connect(amountSlider, &QSlider::valueChanged, this, &DialogUnsharpMask::onValueChange);
-    connect(previewCheck, &QCheckBox::clicked, this, &DialogUnsharpMask::onPreviewChecked);
     setLayout(layout);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     setWindowTitle(UiText::general(texts, 1300));
@@ -87,16 +69,6 @@ void DialogUnsharpMask::onValueChange(int)
     markChanged();
     lastRadiusPosition = radiusSlider->value();
     lastAmount = amountSlider->value();
-}
-
-void DialogUnsharpMask::onPreviewChecked(bool)
-{
-    updatePreview();
-}
-
-bool DialogUnsharpMask::previewWanted() const
-{
-    return previewCheck->isChecked();
 }
 
 void DialogUnsharpMask::previewFilter(filter_dialog::PreviewTarget& target)

@@ -6,7 +6,6 @@
 #include "engine/filter/slider_curve.h"
 #include "ui/dialogs/dialog_stand_alone_filter.h"
 
-class QCheckBox;
 class QLabel;
 class QSlider;
 
@@ -23,7 +22,6 @@ public:
     QLabel* radiusLabel = nullptr;
     QSlider* amountSlider = nullptr;
     QLabel* amountLabel = nullptr;
-    QCheckBox* previewCheck = nullptr;
 
     // Kept for the run of the program.
     static RememberedDialogPosition lastPosition;
@@ -32,12 +30,10 @@ public:
 
 public slots:
     void onValueChange(int value);
-    void onPreviewChecked(bool checked);
 
 protected:
     void previewFilter(filter_dialog::PreviewTarget& target) override;
     vorn::TFilterValue filterValue() const override;
-    bool previewWanted() const override;
 
 private:
     void updateLabels();

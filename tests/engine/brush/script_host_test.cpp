@@ -74,6 +74,17 @@ std::vector<double> Evaluate(TStrokeRig& rig, ScriptFolder& folder, const std::s
     return out;
 }
 
+// The chunk's numbers are `expected`, one by one.
+void ExpectEvaluates(TStrokeRig& rig, ScriptFolder& folder, const std::string& calls,
+                     const std::vector<double>& expected)
+{
+    SCOPED_TRACE(calls);
+    const std::vector<double> r = Evaluate(rig, folder, calls);
+    ASSERT_EQ(r.size(), expected.size());
+    for (std::size_t i = 0; i < r.size(); ++i)
+        EXPECT_NEAR(r[i], expected[i], 1e-9) << i;
+}
+
 TEST(ScriptHost_Sandbox, HostileScriptsEndWithAMessageAndLeaveTheLayer)
 {
     struct TCase {
@@ -272,13 +283,8 @@ TEST(ScriptFunctions_Values, TableOfCalls)
         {"bs_fore()", {0x10, 0x20, 0x30}},
         {"bs_setmode(1) or 0, bs_preview() and 1 or 0", {0, 0}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.calls);
-        const std::vector<double> r = Evaluate(rig, folder, c.calls);
-        ASSERT_EQ(r.size(), c.expected.size());
-        for (std::size_t i = 0; i < r.size(); ++i)
-            EXPECT_NEAR(r[i], c.expected[i], 1e-9) << i;
-    }
+    for (const TCase& c : cases)
+        ExpectEvaluates(rig, folder, c.calls, c.expected);
     // The polygon was filled nowhere: the region functions only look.
     EXPECT_EQ(rig.Checksum(), TStrokeRig(32, 32).Checksum());
 }
@@ -326,13 +332,8 @@ TEST(ScriptFunctions_Values, GeometryPixelsAndDrawingCalls)
          {255, 255, -1, -1, -1}},
         {"bs_fill(0, 0, 0, 255) | bs_pixel_get_alpha(1, 60)", {0}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.calls);
-        const std::vector<double> r = Evaluate(rig, folder, c.calls);
-        ASSERT_EQ(r.size(), c.expected.size());
-        for (std::size_t i = 0; i < r.size(); ++i)
-            EXPECT_NEAR(r[i], c.expected[i], 1e-9) << i;
-    }
+    for (const TCase& c : cases)
+        ExpectEvaluates(rig, folder, c.calls, c.expected);
 }
 
 TEST(ScriptFunctions_Values, EllipseIsADabUpTo1000AndAnOutlineBeyond)

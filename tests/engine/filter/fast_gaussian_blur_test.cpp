@@ -52,9 +52,11 @@ TEST(FastGaussianBlur, BoxWidthsFromSigma)
     EXPECT_EQ(huge.width[0] % 2, 1);
 }
 
-// Clamped-window means by definition, one box at a time: the reference for
-// any line length, each mean rounded to nearest as the passes do it.
-std::vector<int> ReferencePasses8(std::vector<int> px, int w, int h, double sigma)
+// Clamped-window means by definition, one box at a time, across then down:
+// the reference for any line length. Mean(sum, r) rounds the sum of the
+// 2r + 1 values of a window as the pass under test does.
+template <class Mean>
+std::vector<int> ReferenceBoxPasses(std::vector<int> px, int w, int h, double sigma, Mean mean)
 {
     const TBoxSizes sizes = BoxSizesForSigma(sigma);
     for (int i = 0; i < 3; ++i) {
@@ -65,17 +67,24 @@ std::vector<int> ReferencePasses8(std::vector<int> px, int w, int h, double sigm
                 long long sum = 0;
                 for (long long k = -r; k <= r; ++k)
                     sum += px[static_cast<std::size_t>(y * w + std::clamp<long long>(x + k, 0, w - 1))];
-                mid[static_cast<std::size_t>(y * w + x)] = static_cast<int>((sum + r) / (2 * r + 1));
+                mid[static_cast<std::size_t>(y * w + x)] = mean(sum, r);
             }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 long long sum = 0;
                 for (long long k = -r; k <= r; ++k)
                     sum += mid[static_cast<std::size_t>(std::clamp<long long>(y + k, 0, h - 1) * w + x)];
-                px[static_cast<std::size_t>(y * w + x)] = static_cast<int>((sum + r) / (2 * r + 1));
+                px[static_cast<std::size_t>(y * w + x)] = mean(sum, r);
             }
     }
     return px;
+}
+
+// The 8-bit passes: each mean rounded to nearest.
+std::vector<int> ReferencePasses8(std::vector<int> px, int w, int h, double sigma)
+{
+    return ReferenceBoxPasses(std::move(px), w, h, sigma,
+                              [](long long sum, long long r) { return static_cast<int>((sum + r) / (2 * r + 1)); });
 }
 
 TEST(FastGaussianBlur, LinesShorterThanTheWindowStayInBounds)
@@ -130,29 +139,11 @@ TEST(FastGaussianBlur, OpaqueColourPassesMatchTheWindowMeans)
         }
     const double sigma = 3.7;
     ASSERT_TRUE(BoxBlurPasses32(image, sigma));
-    const TBoxSizes sizes = BoxSizesForSigma(sigma);
-    for (auto& px : channels) {
-        for (int i = 0; i < 3; ++i) {
-            const long long r = sizes.Radius(i);
+    for (auto& px : channels)
+        px = ReferenceBoxPasses(std::move(px), w, h, sigma, [](long long sum, long long r) {
             const long long win = 2 * r + 1;
-            const auto mean = [&](long long sum) { return static_cast<int>((255 * sum + 255 * win / 2) / (255 * win)); };
-            std::vector<int> mid(px.size());
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    long long sum = 0;
-                    for (long long k = -r; k <= r; ++k)
-                        sum += px[static_cast<std::size_t>(y * w + std::clamp<long long>(x + k, 0, w - 1))];
-                    mid[static_cast<std::size_t>(y * w + x)] = mean(sum);
-                }
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    long long sum = 0;
-                    for (long long k = -r; k <= r; ++k)
-                        sum += mid[static_cast<std::size_t>(std::clamp<long long>(y + k, 0, h - 1) * w + x)];
-                    px[static_cast<std::size_t>(y * w + x)] = mean(sum);
-                }
-        }
-    }
+            return static_cast<int>((255 * sum + 255 * win / 2) / (255 * win));
+        });
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             TBpp32 expected = 0xff000000u;

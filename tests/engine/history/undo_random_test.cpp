@@ -527,6 +527,24 @@ void BuildDocument(CMangaDocument& doc)
     doc.SetActiveLayer(0);
 }
 
+// Undoes (direction 0) or redoes (1) while the history can, each step
+// whole; returns how many steps it took.
+int StepAll(int direction, CMangaDocument& doc, CMangaHistory& history)
+{
+    int kind = 0;
+    int taken = 0;
+    while (direction == 0 ? history.CanUndo() : history.CanRedo()) {
+        bool complete = false;
+        (void)UndoRedoStep(direction, nullptr, &doc, nullptr, &history, &kind, &complete);
+        if (!complete) {
+            ADD_FAILURE() << (direction == 0 ? "undo" : "redo") << " stopped inside a step";
+            break;
+        }
+        ++taken;
+    }
+    return taken;
+}
+
 struct TStep {
     std::string what;
     int slotCount = 0;
@@ -610,13 +628,7 @@ TEST(UndoRandom, UndoAllGivesTheStartAndRedoAllTheEndOverRoundsThatWrapTheRing)
     std::size_t oldest = all.size();
     for (int used = 0; oldest > 0 && used + all[oldest - 1].slotCount <= CMangaHistory::kSlotCount;)
         used += all[--oldest].slotCount;
-    int undone = 0;
-    while (history->CanUndo()) {
-        bool complete = false;
-        (void)UndoRedoStep(0, nullptr, doc.get(), nullptr, history.get(), &kind, &complete);
-        ASSERT_TRUE(complete);
-        ++undone;
-    }
+    const int undone = StepAll(0, *doc, *history);
     EXPECT_EQ(undone, static_cast<int>(all.size() - oldest));
     EXPECT_EQ(StateOf(*doc), all[oldest].before);
 }
@@ -640,23 +652,12 @@ TEST(UndoRandom, UnderATightBudgetUndoAllStopsOnAWholeStep)
     }
     ASSERT_GT(groups, 0);
     const TState endLoose = StateOf(*doc, false);
-    int kind = 0;
-    int undone = 0;
-    while (history->CanUndo()) {
-        bool complete = false;
-        (void)UndoRedoStep(0, nullptr, doc.get(), nullptr, history.get(), &kind, &complete);
-        ASSERT_TRUE(complete);
-        ++undone;
-    }
+    const int undone = StepAll(0, *doc, *history);
     ASSERT_GT(undone, 0);
     ASSERT_LT(undone, static_cast<int>(before.size()));
     const TState reached = StateOf(*doc);
     EXPECT_EQ(reached, before[before.size() - undone]) << undone << " steps undone";
-    while (history->CanRedo()) {
-        bool complete = false;
-        (void)UndoRedoStep(1, nullptr, doc.get(), nullptr, history.get(), &kind, &complete);
-        ASSERT_TRUE(complete);
-    }
+    (void)StepAll(1, *doc, *history);
     // A redone deletion may leave another layer active than the command.
     EXPECT_EQ(StateOf(*doc, false), endLoose);
 }

@@ -12,6 +12,7 @@
 #include "engine/image/image32.h"
 #include "engine/text/gdi/text_engine_win.h"
 #include "engine/text/text_style.h"
+#include "tests/support/text_redraw.h"
 
 #include <QTemporaryDir>
 #include <tinyxml.h>
@@ -186,15 +187,7 @@ TEST(TextPayload_Document, TextLayerSurvivesSaveAndReopenAndRendersTheSame)
     EXPECT_EQ(read->store32.width, w);
     EXPECT_EQ(read->store32.height, h);
     // Drawn again from the stored style, the text gives the stored pixels.
-    CImage32 again;
-    ASSERT_TRUE(read->textStyle.Render(again, back.GetResolution()));
-    ASSERT_EQ(again.width, w);
-    ASSERT_EQ(again.height, h);
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            differing += again.GetPixel(x, y) != read->store32.GetPixel(x, y);
-    EXPECT_EQ(differing, 0);
+    test_support::ExpectRedrawnAsStored(*read, back.GetResolution(), w, h);
 }
 
 TEST(TextPayload_Object, DepthFollowsSmoothingEdgeAndRotation)

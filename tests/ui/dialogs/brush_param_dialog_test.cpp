@@ -28,7 +28,8 @@
 #include "engine/view/editor.h"
 #include "engine/view/pointer_route_qt.h"
 #include "engine/view/tool_controller.h"
-#include "tests/support/fresh_app_data.h"
+#include "tests/support/brush_stroke_look.h"
+#include "tests/support/fresh_program_start.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -287,12 +288,7 @@ class BrushEditInWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::FreshAppData();
-        AppContext::instance()->setLanguageWithoutTranslator(0);
-        AppContext::instance()->setTranslationEnabled(true);
-        DebugLog::instance().setLogging(false);
-        vorn::ClearHeldKeys();
-        vorn::GetCurrentTool()->Clear();
+        test_support::FreshProgramStart();
         window = std::make_unique<MainWindow>();
         list = panelRegistry().brushPanel->brushList;
         list->resize(220, 900);
@@ -318,45 +314,14 @@ protected:
     WidgetBrushList* list = nullptr;
 };
 
-struct StrokeLook {
-    int rows = 0;      // painted rows in the middle column
-    int peakAlpha = 0; // most opaque pixel there
-};
-
-// A horizontal mouse stroke with the engine's current brush, as the canvas
-// window draws it.
-StrokeLook drawStroke()
-{
-    vorn::CMangaEditor editor;
-    EXPECT_EQ(editor.NewDocument32(160, 100, 600), 600);
-    editor.ResizeView(160, 100);
-    vorn::TTabletState tablet;
-    editor.Tools()->SetTabletState(&tablet);
-    const auto mouse = [&](QEvent::Type type, double x) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        const QMouseEvent event(type, QPointF(x, 50), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                                held, Qt::NoModifier);
-        (void)vorn::DeliverMouseEvent(editor, event, 1.0);
-    };
-    mouse(QEvent::MouseButtonPress, 20);
-    for (double x = 30; x <= 140; x += 10)
-        mouse(QEvent::MouseMove, x);
-    mouse(QEvent::MouseButtonRelease, 140);
-    const vorn::CMangaLayer& layer = *editor.Document()->ActiveLayer();
-    StrokeLook look;
-    for (int y = 0; y < 100; ++y) {
-        const int a = static_cast<int>(layer.store32.GetPixel(80, y) >> 24);
-        look.rows += a > 127 ? 1 : 0;
-        look.peakAlpha = std::max(look.peakAlpha, a);
-    }
-    return look;
-}
+using test_support::DrawBrushStroke;
+using test_support::StrokeLook;
 
 TEST_F(BrushEditInWindowTest, EditingTheSelectedBrushChangesTheNextStroke)
 {
     clickRow(2); // "Pencil", size 10
     ASSERT_EQ(list->selectedIndex(), 2);
-    EXPECT_NEAR(drawStroke().rows, 10, 1);
+    EXPECT_NEAR(DrawBrushStroke().rows, 10, 1);
 
     test::answerNextModal<DialogBrushEdit>([](DialogBrushEdit* d) {
         EXPECT_EQ(d->windowTitle(), "Edit Brush");
@@ -369,7 +334,7 @@ TEST_F(BrushEditInWindowTest, EditingTheSelectedBrushChangesTheNextStroke)
     doubleClickRow(2);
     EXPECT_EQ(list->brushes[2].name, L"Thick pencil");
     EXPECT_DOUBLE_EQ(list->brushes[2].size, 31);
-    const StrokeLook thick = drawStroke();
+    const StrokeLook thick = DrawBrushStroke();
     EXPECT_NEAR(thick.rows, 31, 1);
     EXPECT_EQ(thick.peakAlpha, 255);
 
@@ -380,7 +345,7 @@ TEST_F(BrushEditInWindowTest, EditingTheSelectedBrushChangesTheNextStroke)
     });
     doubleClickRow(2);
     EXPECT_EQ(list->brushes[2].type, vorn::kBrushAir);
-    const StrokeLook air = drawStroke();
+    const StrokeLook air = DrawBrushStroke();
     EXPECT_GT(air.peakAlpha, 0);
     EXPECT_LT(air.peakAlpha, 200);
 

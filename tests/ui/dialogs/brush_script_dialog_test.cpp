@@ -23,7 +23,7 @@
 #include "engine/brush/script_environment.h"
 #include "engine/support/clock.h"
 #include "engine/support/held_keys.h"
-#include "tests/support/fresh_app_data.h"
+#include "tests/support/fresh_program_start.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -88,12 +88,7 @@ class BrushScriptDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::FreshAppData();
-        AppContext::instance()->setLanguageWithoutTranslator(0);
-        AppContext::instance()->setTranslationEnabled(true);
-        DebugLog::instance().setLogging(false);
-        vorn::ClearHeldKeys();
-        vorn::GetCurrentTool()->Clear();
+        test_support::FreshProgramStart();
         window = std::make_unique<MainWindow>();
         files = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("bs-files"));
         QDir(files).removeRecursively();

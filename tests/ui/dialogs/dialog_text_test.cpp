@@ -15,6 +15,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/text/gdi/text_engine_win.h"
 #include "tests/ui/dialogs/modal_driver.h"
+#include "tests/support/text_redraw.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -376,15 +377,7 @@ TEST_F(DialogTextTest, TextLayerMadeThroughTheDialogIsOneStepAndSurvivesSaving)
     EXPECT_EQ(read->textStyle.antialias, 0);
     EXPECT_EQ(read->tofsx, 12);
     read->textStyle.engine = &engine;
-    CImage32 again;
-    ASSERT_TRUE(read->textStyle.Render(again, back.GetResolution()));
-    ASSERT_EQ(again.width, w);
-    ASSERT_EQ(again.height, h);
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            differing += again.GetPixel(x, y) != read->store32.GetPixel(x, y);
-    EXPECT_EQ(differing, 0);
+    test_support::ExpectRedrawnAsStored(*read, back.GetResolution(), w, h);
 }
 
 } // namespace dialog_text_test

@@ -41,7 +41,8 @@
 #include "engine/view/editor.h"
 #include "engine/view/pointer_route_qt.h"
 #include "engine/view/tool_controller.h"
-#include "tests/support/fresh_app_data.h"
+#include "tests/support/brush_stroke_look.h"
+#include "tests/support/fresh_program_start.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -73,12 +74,7 @@ class BrushDockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::FreshAppData();
-        AppContext::instance()->setLanguageWithoutTranslator(0);
-        AppContext::instance()->setTranslationEnabled(true);
-        DebugLog::instance().setLogging(false);
-        vorn::ClearHeldKeys();
-        vorn::GetCurrentTool()->Clear();
+        test_support::FreshProgramStart();
         services = std::make_unique<testsupport::FakeWindowServices>();
         services->paths = initSettingsFolder(instanceSegment);
         services->brushSizes = BrushSizesFile(services->paths.brushSizeIniPath).read();
@@ -262,30 +258,11 @@ TEST_F(BrushDockTest, RestoreKeepsTheGroupsAndUngroupsEveryBrush)
 
 // --- Choosing a brush and painting ---------------------------------------------------------------
 
-// Rows of painted pixels in the middle column of a horizontal mouse stroke
-// drawn with the engine's current brush, as the canvas window draws it.
+// Rows of painted pixels in the middle column of a stroke with the
+// engine's current brush.
 int strokeThickness()
 {
-    vorn::CMangaEditor editor;
-    EXPECT_EQ(editor.NewDocument32(160, 100, 600), 600);
-    editor.ResizeView(160, 100);
-    vorn::TTabletState tablet;
-    editor.Tools()->SetTabletState(&tablet);
-    const auto mouse = [&](QEvent::Type type, double x) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        const QMouseEvent event(type, QPointF(x, 50), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                                held, Qt::NoModifier);
-        (void)vorn::DeliverMouseEvent(editor, event, 1.0);
-    };
-    mouse(QEvent::MouseButtonPress, 20);
-    for (double x = 30; x <= 140; x += 10)
-        mouse(QEvent::MouseMove, x);
-    mouse(QEvent::MouseButtonRelease, 140);
-    const vorn::CMangaLayer& layer = *editor.Document()->ActiveLayer();
-    int rows = 0;
-    for (int y = 0; y < 100; ++y)
-        rows += (layer.store32.GetPixel(80, y) >> 24) > 127 ? 1 : 0;
-    return rows;
+    return test_support::DrawBrushStroke().rows;
 }
 
 TEST_F(BrushDockTest, ChoosingABrushInThePanelMakesTheNextStrokeItsSize)

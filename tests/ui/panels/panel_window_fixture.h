@@ -15,7 +15,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/support/held_keys.h"
-#include "tests/support/fresh_app_data.h"
+#include "tests/support/fresh_program_start.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,12 +33,7 @@ class PanelWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::FreshAppData();
-        AppContext* context = AppContext::instance();
-        context->setLanguageWithoutTranslator(0);
-        context->setTranslationEnabled(true);
-        DebugLog::instance().setLogging(false);
-        vorn::ClearHeldKeys();
+        test_support::FreshProgramStart();
         services = std::make_unique<testsupport::FakeWindowServices>();
         services->paths = initSettingsFolder(instanceSegment);
     }

@@ -47,27 +47,43 @@ bool identifyFile(const QString& path, Identified& out)
     return true;
 }
 
+// The next export dialog answered with a format and, when above 0, a size limit.
+void answerExport(int format, int limitW, int limitH)
+{
+    test::answerNextModal<DialogExport>([format, limitW, limitH](DialogExport* dialog) {
+        dialog->formatList()->setCurrentIndex(dialog->formatList()->findData(format));
+        dialog->onFormat(dialog->formatList()->currentIndex());
+        const bool limit = limitW > 0;
+        dialog->sizeLimitBox()->setChecked(limit);
+        dialog->onCheckLimit(limit);
+        dialog->widthField()->setText(QString::number(limitW));
+        dialog->heightField()->setText(QString::number(limitH));
+        dialog->accept();
+    });
+}
+
 class CanvasExportTest : public CanvasWindowTest {
 protected:
-    // The export dialog answered with a format and, when above 0, a size limit.
     bool exportAs(WidgetChild& child, int format, int limitW, int limitH, const QString& name)
     {
         provider.path = folder.filePath(name);
-        test::answerNextModal<DialogExport>([format, limitW, limitH](DialogExport* dialog) {
-            dialog->formatList()->setCurrentIndex(dialog->formatList()->findData(format));
-            dialog->onFormat(dialog->formatList()->currentIndex());
-            const bool limit = limitW > 0;
-            dialog->sizeLimitBox()->setChecked(limit);
-            dialog->onCheckLimit(limit);
-            dialog->widthField()->setText(QString::number(limitW));
-            dialog->heightField()->setText(QString::number(limitH));
-            dialog->accept();
-        });
+        answerExport(format, limitW, limitH);
         return child.exportImage();
+    }
+
+    // A new page at that resolution with one stroke on its transparent
+    // background.
+    WidgetChild* drawnCanvas(const QString& dpi)
+    {
+        WidgetChild* child = newCanvas(5, dpi);
+        if (child)
+            drag(child, QPointF(120, 120), QPointF(200, 160));
+        return child;
     }
 
     QTemporaryDir folder;
     PathProvider provider;
+    const ScopedFileDialogProvider scoped{&provider};
 };
 
 TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
@@ -76,10 +92,8 @@ TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
     probe.start(QStringLiteral("identify"), {QStringLiteral("-version")});
     if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
         GTEST_SKIP() << "ImageMagick's identify is not installed";
-    const ScopedFileDialogProvider scoped(&provider);
-    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    WidgetChild* child = drawnCanvas(QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
-    drag(child, QPointF(120, 120), QPointF(200, 160));
     const int w = child->document()->width;
     const int h = child->document()->height;
     const struct {
@@ -111,10 +125,8 @@ TEST_F(CanvasExportTest, EveryFormatIsReadBackWithSizeResolutionAndAlpha)
 
 TEST_F(CanvasExportTest, TheSizeLimitShrinksButNeverEnlargesAndFlatFormatsAreWhiteBehind)
 {
-    const ScopedFileDialogProvider scoped(&provider);
-    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    WidgetChild* child = drawnCanvas(QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
-    drag(child, QPointF(120, 120), QPointF(200, 160));
     const int w = child->document()->width;
     const int h = child->document()->height;
     const struct {
@@ -148,21 +160,13 @@ TEST_F(CanvasExportTest, TheSizeLimitShrinksButNeverEnlargesAndFlatFormatsAreWhi
 // opens as one layer with the document's resolution.
 TEST_F(CanvasExportTest, PsdFromTheFileMenuHoldsTheFlatPicture)
 {
-    const ScopedFileDialogProvider scoped(&provider);
-    WidgetChild* child = newCanvas(5, QStringLiteral("350"));
+    WidgetChild* child = drawnCanvas(QStringLiteral("350"));
     ASSERT_NE(child, nullptr);
-    drag(child, QPointF(120, 120), QPointF(200, 160));
     ASSERT_TRUE(exportAs(*child, DialogExport::kFormatPng24, 0, 0, QStringLiteral("flat.png")));
     const QImage png(provider.path);
 
     provider.path = folder.filePath(QStringLiteral("flat.psd"));
-    test::answerNextModal<DialogExport>([](DialogExport* dialog) {
-        dialog->formatList()->setCurrentIndex(dialog->formatList()->findData(DialogExport::kFormatPsd));
-        dialog->onFormat(dialog->formatList()->currentIndex());
-        dialog->sizeLimitBox()->setChecked(false);
-        dialog->onCheckLimit(false);
-        dialog->accept();
-    });
+    answerExport(DialogExport::kFormatPsd, 0, 0);
     window->ui->action_FileExport->trigger();
     ASSERT_TRUE(QFile::exists(provider.path));
     EXPECT_EQ(window->configSettings()->value(QStringLiteral("main/exportFolder")).toString(), folder.path());
@@ -186,7 +190,6 @@ TEST_F(CanvasExportTest, PsdFromTheFileMenuHoldsTheFlatPicture)
 
 TEST_F(CanvasExportTest, AnExportThatCannotBeWrittenSaysSo)
 {
-    const ScopedFileDialogProvider scoped(&provider);
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
     QString message;
@@ -214,7 +217,6 @@ bool loadProfile(vorn::CColorManager& colours, bool cmyk, const QString& path)
 
 TEST_F(CanvasExportTest, CmykExportNeedsTheSoftProofAndWritesACmykPsd)
 {
-    const ScopedFileDialogProvider scoped(&provider);
     WidgetChild* child = newCanvas(5, QStringLiteral("72"));
     ASSERT_NE(child, nullptr);
     provider.path = folder.filePath(QStringLiteral("print.psd"));

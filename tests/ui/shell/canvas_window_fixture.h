@@ -10,6 +10,7 @@
 #include "engine/edit/engine_context.h"
 #include "engine/support/held_keys.h"
 #include "engine/view/canvas_view.h"
+#include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/dialogs/dialog_new.h"
@@ -19,14 +20,17 @@
 #include "ui_main_window.h"
 
 #include "tests/support/layer_pixels.h"
-#include "tests/support/fresh_app_data.h"
+#include "tests/support/fresh_program_start.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTabletEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,14 +54,8 @@ class CanvasWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::FreshAppData();
-        AppContext* context = AppContext::instance();
-        context->setLanguageWithoutTranslator(0);
-        context->setTranslationEnabled(true);
-        DebugLog::instance().setLogging(false);
-        vorn::ClearHeldKeys();
+        test_support::FreshProgramStart();
         vorn::SetEngineBusy(false);
-        vorn::GetCurrentTool()->Clear();
         startWindow();
     }
 
@@ -74,6 +72,27 @@ protected:
     {
         vorn::ClearHeldKeys();
         window.reset();
+    }
+
+    // Every canvas window closed without a question about unsaved changes.
+    void closeDocumentsUnasked()
+    {
+        for (DocumentWindow* open : window->documentWindows()) {
+            auto* canvas = dynamic_cast<WidgetChild*>(open);
+            canvas->document()->modified = 0;
+            canvas->unsavedExtraChange = false;
+        }
+        window->central->mdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
+
+    // The window maximised and active, as a person works in it: the
+    // commands that act on the active window find it.
+    void activateMaximised()
+    {
+        window->showMaximized();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     // File > New with the paper preset of that index at the resolution.

@@ -105,9 +105,7 @@ protected:
         CanvasWindowTest::SetUp();
         // Layer > Add 8-bit and Add 1-bit are offered in pro mode.
         window->setProMode(true);
-        window->showMaximized();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(activateMaximised());
         setFileDialogProvider(&provider);
         setPrinterSource([this] {
             ++printers;
@@ -227,13 +225,7 @@ public:
     // The document made modified but clean enough to close without a question.
     void closeDocuments()
     {
-        for (DocumentWindow* open : window->documentWindows()) {
-            auto* canvas = dynamic_cast<WidgetChild*>(open);
-            canvas->document()->modified = 0;
-            canvas->unsavedExtraChange = false;
-        }
-        window->central->mdiArea->closeAllSubWindows();
-        QCoreApplication::processEvents();
+        closeDocumentsUnasked();
         ASSERT_TRUE(window->documentWindows().empty());
     }
 

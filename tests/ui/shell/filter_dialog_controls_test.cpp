@@ -280,6 +280,49 @@ TEST_F(FilterDialogControlsTest, ConcentrationCentreFollowsThePickInTheDocumentO
     DialogLineConcent::pickY = 0.5;
 }
 
+// The preview's pixels as one number.
+std::uint64_t previewFingerprint(const vorn::CFilterPreview& preview)
+{
+    std::uint64_t sum = 0;
+    for (int y = 0; y < preview.preview32.height; ++y)
+        for (int x = 0; x < preview.preview32.width; ++x)
+            sum = sum * 1099511628211ull + preview.preview32.GetPixel(x, y) + 1;
+    return sum;
+}
+
+TEST_F(FilterDialogControlsTest, ConcentrationCentreIsPickedInItsSquareKeptInsideAndPreviewedOnRelease)
+{
+    const vorn::CFilterPreview& preview = *window.engine.View()->filterPreview;
+    DialogLineConcent dialog;
+    dialog.show();
+    dialog.centreWidget->resize(150, 150);
+    QTest::mouseClick(dialog.centreWidget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 120));
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickX, 0.2);
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickY, 0.8);
+    const std::uint64_t first = previewFingerprint(preview);
+    QTest::mouseClick(dialog.centreWidget, Qt::LeftButton, Qt::NoModifier, QPoint(120, 30));
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickX, 0.8);
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickY, 0.2);
+    EXPECT_NE(previewFingerprint(preview), first) << "the release did not preview the new centre";
+
+    // Moving with no button down picks nothing.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(75, 75), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.centreWidget, &hover);
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickX, 0.8);
+    // Dragged out of the square, the centre stays on its edge.
+    QTest::mousePress(dialog.centreWidget, Qt::LeftButton, Qt::NoModifier, QPoint(75, 75));
+    QMouseEvent away(QEvent::MouseMove, QPointF(-40, 400), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.centreWidget, &away);
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickX, 0.0);
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickY, 1.0);
+    QTest::mouseRelease(dialog.centreWidget, Qt::LeftButton, Qt::NoModifier, QPoint(400, -300));
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickX, 1.0);
+    EXPECT_DOUBLE_EQ(DialogLineConcent::pickY, 0.0);
+    dialog.reject();
+    DialogLineConcent::pickX = 0.5;
+    DialogLineConcent::pickY = 0.5;
+}
+
 TEST_F(FilterDialogControlsTest, LensBlurPreviewStopsAndResumesWithItsCheckBox)
 {
     vorn::CMangaLayer& layer = *window.engine.Document()->ActiveLayer();

@@ -6,6 +6,7 @@
 
 #include "engine/document/selection.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/history/manga_history.h"
 #include "engine/filter/filter_context.h"
 #include "engine/view/filter_preview.h"
 #include "support/timer_steps.h"
@@ -127,5 +128,97 @@ inline std::vector<vorn::TBpp32> directResult(WidgetChild& child, QDialog& d, co
             pixels.push_back(copy.GetPixel(x, y));
     return pixels;
 }
+
+// A filter dialog the Filter menu opens, as the menu walks below take it.
+struct MenuDialogCase {
+    const char* dialogClass;
+    QAction* Ui_MainWindow::*action;
+    // The preview waits for the controls to rest this long (0: it follows
+    // the change at once).
+    int stillMs = 0;
+    // Sets a control to a value the filter visibly acts on.
+    std::function<void(QDialog&)> change;
+    // Reads back what change set, to see it remembered; none for a dialog
+    // that starts afresh each time.
+    std::function<int(QDialog&)> value;
+    // The engine filter OK must equal; none where OK is not compared.
+    DirectRun direct;
+};
+
+// The steps every menu walk of a filter dialog shares, on a canvas window
+// with a painted layer.
+class FilterMenuDialogTest : public canvas_window_fixture::CanvasWindowTest {
+protected:
+    void runDialog(const MenuDialogCase& c, const std::function<void(QDialog&)>& answer)
+    {
+        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, answer);
+    }
+
+    struct Cancelled {
+        // Where the dialog was when cancelled, and the value change set.
+        QPoint placed;
+        int value = 0;
+    };
+
+    // Opens the case's dialog; `opened` settles what it previews at its
+    // opening; the case's change then shows in the preview only once the
+    // controls rested (when the dialog waits), never in the layer; `shown`
+    // sees the dialog with its preview; the dialog is moved by `shift` and
+    // cancelled. Cancel leaves the layer, the history and no preview behind.
+    Cancelled previewAndCancel(WidgetChild& child, const MenuDialogCase& c, RestClock& clock, QPoint shift,
+                               const std::function<void(QDialog&)>& opened = {},
+                               const std::function<void(QDialog&)>& shown = {})
+    {
+        const std::vector<vorn::TBpp32> before = layerPixels(child);
+        const int steps = child.editor().History()->count;
+        Cancelled cancelled;
+        runDialog(c, [&](QDialog& d) {
+            if (opened)
+                opened(d);
+            const std::uint64_t previewed = previewSum(child);
+            c.change(d);
+            if (c.value)
+                cancelled.value = c.value(d);
+            if (c.stillMs > 0) {
+                clock.nowMs += c.stillMs / 2;
+                EXPECT_TRUE(waitForTimerSteps(d, 3));
+                EXPECT_EQ(previewSum(child), previewed) << "previewed before the controls rested";
+                clock.nowMs += c.stillMs;
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(child) != previewed; }, kPreviewWaitMs))
+                << "the preview did not follow the change";
+            EXPECT_EQ(layerPixels(child), before) << "the preview wrote into the layer";
+            if (shown)
+                shown(d);
+            cancelled.placed = d.pos() + shift;
+            d.move(cancelled.placed);
+            d.reject();
+        });
+        EXPECT_EQ(layerPixels(child), before) << "Cancel changed the layer";
+        EXPECT_EQ(child.editor().History()->count, steps) << "Cancel recorded an undo step";
+        EXPECT_FALSE(child.editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+        return cancelled;
+    }
+
+    // With the columns left of `edge` selected, OK (after `answer` set the
+    // dialog) changes only selected pixels, and undo brings back `before`.
+    void expectOnlySelectedChange(WidgetChild& child, const MenuDialogCase& c, int edge,
+                                  const std::vector<vorn::TBpp32>& before,
+                                  const std::function<void(QDialog&)>& answer = {})
+    {
+        vorn::CMangaDocument& document = *child.document();
+        selectColumnsLeftOf(document, edge);
+        runDialog(c, [&](QDialog& d) {
+            if (answer)
+                answer(d);
+            d.accept();
+        });
+        const ChangedSides sides = changedSides(document, before, layerPixels(child), edge);
+        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
+        EXPECT_GT(sides.inside, 0);
+        window->ui->action_EditUndo->trigger();
+        EXPECT_EQ(layerPixels(child), before);
+    }
+};
 
 } // namespace filter_dialog_test_support

@@ -34,29 +34,10 @@
 
 namespace filter_dialogs_engine_equal_test {
 
-using canvas_window_fixture::CanvasWindowTest;
 using filter_dialog_test_support::directResult;
-using filter_dialog_test_support::kPreviewWaitMs;
-using filter_dialog_test_support::previewSum;
+using filter_dialog_test_support::FilterMenuDialogTest;
+using filter_dialog_test_support::MenuDialogCase;
 using filter_dialog_test_support::RestClock;
-using filter_dialog_test_support::waitForTimerSteps;
-
-// The engine filter that OK must equal, run on a copy of the layer with
-// the dialog's values at the moment OK is pressed.
-using filter_dialog_test_support::DirectRun;
-
-struct DialogCase {
-    const char* dialogClass;
-    QAction* Ui_MainWindow::*action;
-    const char* slot;
-    // The preview waits for the controls to rest this long (0: at once).
-    int stillMs;
-    std::function<void(QDialog&)> change;
-    // Reads back what change set, to see it remembered; none for a dialog
-    // that starts afresh each time.
-    std::function<int(QDialog&)> value;
-    DirectRun direct;
-};
 
 template <class T>
 T& as(QDialog& d)
@@ -71,15 +52,17 @@ vorn::TLevel levelsOf(QDialog& d)
     return as<DialogLevel>(d).levelParams();
 }
 
-std::vector<DialogCase> cases()
+// The engine filter that OK must equal is run on a copy of the layer with
+// the dialog's values at the moment OK is pressed.
+std::vector<MenuDialogCase> cases()
 {
     return {
-        {"DialogBilateral", &Ui_MainWindow::action_FilterBilateral, "onFilterBilateral", 500,
+        {"DialogBilateral", &Ui_MainWindow::action_FilterBilateral, 500,
          [](QDialog& d) { as<DialogBilateral>(d).rangeSlider->mSpinBox->setValue(60); }, nullptr,
          [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
              vorn::BilateralFilter32(c, image, as<DialogBilateral>(d).parameters());
          }},
-        {"DialogChannelOp", &Ui_MainWindow::action_FilterChannelOp, "onFilterChannelOp", 0,
+        {"DialogChannelOp", &Ui_MainWindow::action_FilterChannelOp, 0,
          [](QDialog& d) {
              as<DialogChannelOp>(d).channelCombos[1]->setCurrentIndex(3);
              as<DialogChannelOp>(d).channelCombos[3]->setCurrentIndex(1);
@@ -89,14 +72,14 @@ std::vector<DialogCase> cases()
              const auto s = as<DialogChannelOp>(d).sources();
              vorn::ChannelOperation32(c, image, s[0], s[1], s[2], s[3]);
          }},
-        {"DialogChromaticAbe", &Ui_MainWindow::action_FilterChromaticAberration, "onFilterChromaticAberration", 500,
+        {"DialogChromaticAbe", &Ui_MainWindow::action_FilterChromaticAberration, 500,
          [](QDialog& d) { as<DialogChromaticAbe>(d).offsetXSlider->setValue(9); },
          [](QDialog& d) { return as<DialogChromaticAbe>(d).offsetXSlider->value(); },
          [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
              vorn::ChromaticAberration32(c, image, image, as<DialogChromaticAbe>(d).offsetXSlider->value(),
                                          as<DialogChromaticAbe>(d).offsetYSlider->value());
          }},
-        {"DialogFilterNoisePerlin", &Ui_MainWindow::action_FilterPerlinNoise, "onFilterPerlinNoise", 200,
+        {"DialogFilterNoisePerlin", &Ui_MainWindow::action_FilterPerlinNoise, 200,
          [](QDialog& d) {
              // The record outlives every dialog: pick a zoom it does not hold.
              QSpinBox& zoom = *as<DialogFilterNoisePerlin>(d).zoomXSlider->mSpinBox;
@@ -106,7 +89,7 @@ std::vector<DialogCase> cases()
          [](QDialog&, vorn::TFilterContext& c, vorn::TiledImage32& image) {
              vorn::PerlinNoise32(c, image, DialogFilterNoisePerlin::currentParams());
          }},
-        {"DialogLevel", &Ui_MainWindow::action_FilterLevel, "onFilterLevel", 0,
+        {"DialogLevel", &Ui_MainWindow::action_FilterLevel, 0,
          [](QDialog& d) {
              as<DialogLevel>(d).fromJson({{QStringLiteral("in"), QJsonArray{40, 90, 210}},
                                           {QStringLiteral("out"), QJsonArray{10, 240}}});
@@ -116,7 +99,7 @@ std::vector<DialogCase> cases()
              const vorn::TLevel p = levelsOf(d);
              vorn::ApplyLevels32(c, image, p, p, p);
          }},
-        {"DialogLevel", &Ui_MainWindow::action_FilterExtract, "onFilterExtract", 0,
+        {"DialogLevel", &Ui_MainWindow::action_FilterExtract, 0,
          [](QDialog& d) { as<DialogLevel>(d).fromJson({{QStringLiteral("in"), QJsonArray{60, 100, 180}}}); },
          nullptr,
          [](QDialog& d, vorn::TFilterContext& c, vorn::TiledImage32& image) {
@@ -131,14 +114,7 @@ void paintTexture(WidgetChild& child)
     child.invalidateView();
 }
 
-class FilterDialogsEngineEqualTest : public CanvasWindowTest {
-protected:
-    void runDialog(const DialogCase& c, const std::function<void(QDialog&)>& answer)
-    {
-        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, answer);
-    }
-
-};
+using FilterDialogsEngineEqualTest = FilterMenuDialogTest;
 
 TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectionAndRememberedValues)
 {
@@ -146,8 +122,8 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
     DialogChannelOp::lastSources = {0, 1, 2, 3};
     DialogChromaticAbe::lastOffsetX = 5;
     DialogChromaticAbe::lastOffsetY = 0;
-    for (const DialogCase& c : cases()) {
-        SCOPED_TRACE(std::string(c.dialogClass) + " " + c.slot);
+    for (const MenuDialogCase& c : cases()) {
+        SCOPED_TRACE(std::string(c.dialogClass) + " " + (window->ui->*c.action)->objectName().toStdString());
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));
         ASSERT_NE(child, nullptr);
         paintTexture(*child);
@@ -155,36 +131,14 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
         const vorn::CMangaHistory& history = *child->editor().History();
         const int steps = history.count;
 
-        QPoint placed;
-        int changedValue = 0;
         RestClock clock;
-        runDialog(c, [&](QDialog& d) {
-            const std::uint64_t shown = previewSum(*child);
-            c.change(d);
-            if (c.value)
-                changedValue = c.value(d);
-            if (c.stillMs > 0) {
-                clock.nowMs += c.stillMs / 2;
-                EXPECT_TRUE(waitForTimerSteps(d, 3));
-                EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
-                clock.nowMs += c.stillMs;
-            }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
-                << "the preview did not follow the change";
-            EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
-            placed = d.pos() + QPoint(19, 11);
-            d.move(placed);
-            d.reject();
-        });
-        EXPECT_EQ(layerPixels(*child), before) << "Cancel changed the layer";
-        EXPECT_EQ(history.count, steps) << "Cancel recorded an undo step";
-        EXPECT_FALSE(child->editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+        const Cancelled cancelled = previewAndCancel(*child, c, clock, QPoint(19, 11));
 
         std::vector<vorn::TBpp32> expected;
         runDialog(c, [&](QDialog& d) {
-            EXPECT_EQ(d.pos(), placed);
+            EXPECT_EQ(d.pos(), cancelled.placed);
             if (c.value) {
-                EXPECT_EQ(c.value(d), changedValue);
+                EXPECT_EQ(c.value(d), cancelled.value);
             }
             c.change(d);
             expected = directResult(*child, d, c.direct);
@@ -196,12 +150,11 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
 
-        vorn::CMangaDocument& document = *child->document();
-        const int half = document.width / 2;
-        filter_dialog_test_support::selectColumnsLeftOf(document, half);
+        const int half = child->document()->width / 2;
         if (std::string(c.dialogClass) == "DialogChannelOp") {
             // The menu offers the channel operation only while nothing is
             // selected: with a selection the command refuses, asking nothing.
+            filter_dialog_test_support::selectColumnsLeftOf(*child->document(), half);
             test::ModalWatch watch;
             (window->ui->*c.action)->trigger();
             EXPECT_TRUE(watch.seen.isEmpty());
@@ -209,12 +162,7 @@ TEST_F(FilterDialogsEngineEqualTest, PreviewCancelOkEqualToTheEngineUndoSelectio
             EXPECT_EQ(history.count, steps + 1) << "only the undone step is held";
             continue;
         }
-        runDialog(c, [](QDialog& d) { d.accept(); });
-        const auto sides = filter_dialog_test_support::changedSides(document, before, layerPixels(*child), half);
-        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
-        EXPECT_GT(sides.inside, 0);
-        window->ui->action_EditUndo->trigger();
-        EXPECT_EQ(layerPixels(*child), before);
+        expectOnlySelectedChange(*child, c, half, before);
     }
 }
 

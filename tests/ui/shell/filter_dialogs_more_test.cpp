@@ -41,29 +41,13 @@
 
 namespace filter_dialogs_more_test {
 
-using canvas_window_fixture::CanvasWindowTest;
 using filter_dialog_test_support::directResult;
-using filter_dialog_test_support::paintStripes;
+using filter_dialog_test_support::FilterMenuDialogTest;
 using filter_dialog_test_support::kPreviewWaitMs;
-using filter_dialog_test_support::previewSum;
+using filter_dialog_test_support::MenuDialogCase;
+using filter_dialog_test_support::paintStripes;
 using filter_dialog_test_support::RestClock;
 using filter_dialog_test_support::waitForTimerSteps;
-
-struct DialogCase {
-    const char* dialogClass;
-    QAction* Ui_MainWindow::*action;
-    // The preview waits for the controls to rest this long (0: it follows
-    // the change at once).
-    int stillMs;
-    // Sets a control to a value the filter visibly acts on.
-    std::function<void(QDialog&)> change;
-    // Reads back what change set, to see it remembered; none for a dialog
-    // that starts afresh each time.
-    std::function<int(QDialog&)> value;
-    // The engine filter OK must equal, run on a copy of the layer with the
-    // dialog's values when OK is pressed; none for the dialogs that draw.
-    std::function<void(QDialog&, vorn::TFilterContext&, vorn::TiledImage32&)> direct;
-};
 
 template <class T>
 T& as(QDialog& d)
@@ -109,7 +93,9 @@ QJsonObject toneCurves()
         .object();
 }
 
-std::vector<DialogCase> cases()
+// The engine filter is run on a copy of the layer with the dialog's values
+// when OK is pressed; the dialogs that draw have none.
+std::vector<MenuDialogCase> cases()
 {
     return {
         {"DialogColorBalance", &Ui_MainWindow::action_FilterColorBalance, 400,
@@ -191,14 +177,8 @@ bool runsTimer(QDialog& d)
     return !QAbstractEventDispatcher::instance()->registeredTimers(&d).isEmpty();
 }
 
-class FilterDialogsMoreTest : public CanvasWindowTest {
+class FilterDialogsMoreTest : public FilterMenuDialogTest {
 protected:
-    void runDialog(QAction* Ui_MainWindow::*action, const char* dialogClass,
-                   const std::function<void(QDialog&)>& answer)
-    {
-        filter_dialog_test_support::runDialog(*window, action, dialogClass, answer);
-    }
-
     // The left part, to an edge on whole mosaic cells of both sizes the
     // test sets (the mosaic replaces a cell whole once it is selected on
     // average).
@@ -207,11 +187,6 @@ protected:
         const int half = document.width / 2;
         return half - half % 36;
     }
-
-    void selectLeftPart(WidgetChild& child)
-    {
-        filter_dialog_test_support::selectColumnsLeftOf(*child.document(), selectionEdge(*child.document()));
-    }
 };
 
 class FilterDialogsMoreCaseTest : public FilterDialogsMoreTest, public ::testing::WithParamInterface<int> {};
@@ -219,7 +194,7 @@ class FilterDialogsMoreCaseTest : public FilterDialogsMoreTest, public ::testing
 TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughTheMenu)
 {
     {
-        const DialogCase c = cases()[static_cast<std::size_t>(GetParam())];
+        const MenuDialogCase c = cases()[static_cast<std::size_t>(GetParam())];
         SCOPED_TRACE(c.dialogClass);
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));
         ASSERT_NE(child, nullptr);
@@ -228,46 +203,28 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
         const vorn::CMangaHistory& history = *child->editor().History();
         const int steps = history.count;
 
-        QPoint placed;
-        int changedValue = 0;
-        std::vector<vorn::TBpp32> expected;
         RestClock clock;
-        runDialog(c.action, c.dialogClass, [&](QDialog& d) {
-            // What the dialog previews at its opening has finished: at once
-            // for the dialogs without a timer, after their rest otherwise.
-            clock.nowMs += 10000;
-            if (runsTimer(d)) {
-                EXPECT_TRUE(waitForTimerSteps(d, 3));
-            }
-            if (auto* lens = qobject_cast<DialogLensBlur*>(&d)) {
-                EXPECT_TRUE(QTest::qWaitFor([lens] { return lens->previewFinished(); }, kPreviewWaitMs));
-            }
-            const std::uint64_t shown = previewSum(*child);
-            c.change(d);
-            if (c.value)
-                changedValue = c.value(d);
-            if (c.stillMs > 0) {
-                clock.nowMs += c.stillMs / 2;
-                EXPECT_TRUE(waitForTimerSteps(d, 3));
-                EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
-                clock.nowMs += c.stillMs;
-            }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
-                << "the preview did not follow the change";
-            EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
-            keepScreenshot(*window, d, QString::fromLatin1(c.dialogClass) + QStringLiteral(".png"));
-            placed = d.pos() + QPoint(23, 17);
-            d.move(placed);
-            d.reject();
-        });
-        EXPECT_EQ(layerPixels(*child), before) << "Cancel changed the layer";
-        EXPECT_EQ(history.count, steps) << "Cancel recorded an undo step";
-        EXPECT_FALSE(child->editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+        const Cancelled cancelled = previewAndCancel(
+            *child, c, clock, QPoint(23, 17),
+            [&](QDialog& d) {
+                // What the dialog previews at its opening has finished: at
+                // once for the dialogs without a timer, after their rest
+                // otherwise.
+                clock.nowMs += 10000;
+                if (runsTimer(d)) {
+                    EXPECT_TRUE(waitForTimerSteps(d, 3));
+                }
+                if (auto* lens = qobject_cast<DialogLensBlur*>(&d)) {
+                    EXPECT_TRUE(QTest::qWaitFor([lens] { return lens->previewFinished(); }, kPreviewWaitMs));
+                }
+            },
+            [&](QDialog& d) { keepScreenshot(*window, d, QString::fromLatin1(c.dialogClass) + QStringLiteral(".png")); });
 
-        runDialog(c.action, c.dialogClass, [&](QDialog& d) {
-            EXPECT_EQ(d.pos(), placed);
+        std::vector<vorn::TBpp32> expected;
+        runDialog(c, [&](QDialog& d) {
+            EXPECT_EQ(d.pos(), cancelled.placed);
             if (c.value) {
-                EXPECT_EQ(c.value(d), changedValue);
+                EXPECT_EQ(c.value(d), cancelled.value);
             } else {
                 c.change(d);
             }
@@ -283,19 +240,10 @@ TEST_P(FilterDialogsMoreCaseTest, PreviewCancelOkUndoSelectionAndPlaceThroughThe
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before) << "undo did not restore the exact bytes";
 
-        selectLeftPart(*child);
-        runDialog(c.action, c.dialogClass, [&](QDialog& d) {
+        expectOnlySelectedChange(*child, c, selectionEdge(*child->document()), before, [&](QDialog& d) {
             if (!c.value)
                 c.change(d);
-            d.accept();
         });
-        const vorn::CMangaDocument& document = *child->document();
-        const auto sides =
-            filter_dialog_test_support::changedSides(document, before, layerPixels(*child), selectionEdge(document));
-        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
-        EXPECT_GT(sides.inside, 0);
-        window->ui->action_EditUndo->trigger();
-        EXPECT_EQ(layerPixels(*child), before);
     }
 }
 

@@ -10,8 +10,12 @@
 #include "engine/document/selection.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/filter_preview.h"
+#include "ui/dialogs/dialog_gauss.h"
+#include "ui/dialogs/dialog_motion_blur.h"
+#include "ui/dialogs/dialog_unsharp_mask.h"
 
 #include <QAbstractSlider>
+#include <QCheckBox>
 #include <QDir>
 #include <QScreen>
 #include <QSlider>
@@ -22,25 +26,11 @@
 
 namespace filter_dialogs_test {
 
-using canvas_window_fixture::CanvasWindowTest;
+using filter_dialog_test_support::FilterMenuDialogTest;
+using filter_dialog_test_support::MenuDialogCase;
 using filter_dialog_test_support::paintStripes;
-using filter_dialog_test_support::kPreviewWaitMs;
 using filter_dialog_test_support::previewSum;
 using filter_dialog_test_support::RestClock;
-using filter_dialog_test_support::waitForTimerSteps;
-
-struct DialogCase {
-    const char* dialogClass;
-    QAction* Ui_MainWindow::*action;
-    const char* slot;
-    // The preview waits for the controls to rest this long (0: every change).
-    int stillMs;
-    // Sets a control to a value the filter visibly acts on.
-    std::function<void(QDialog&)> change;
-    // Reads back what change set, to see it remembered; none for a dialog
-    // that starts afresh each time.
-    std::function<int(QDialog&)> value;
-};
 
 QSlider& firstSlider(QDialog& d)
 {
@@ -56,34 +46,27 @@ QSpinBox& firstSpin(QDialog& d)
     return *spin;
 }
 
-std::vector<DialogCase> cases()
+std::vector<MenuDialogCase> cases()
 {
     return {
-        {"DialogGauss", &Ui_MainWindow::action_FilterGauss, "onFilterGauss", 500,
+        {"DialogGauss", &Ui_MainWindow::action_FilterGauss, 500,
          [](QDialog& d) { firstSlider(d).setValue(90); }, [](QDialog& d) { return firstSlider(d).value(); }},
-        {"DialogHue", &Ui_MainWindow::action_FilterHue, "onFilterHue", 50, [](QDialog& d) { firstSlider(d).setValue(120); },
+        {"DialogHue", &Ui_MainWindow::action_FilterHue, 50, [](QDialog& d) { firstSlider(d).setValue(120); },
          nullptr},
-        {"DialogFilterOpacityUniform", &Ui_MainWindow::action_FilterOpacityUniform, "onFilterOpacityUniform", 100,
+        {"DialogFilterOpacityUniform", &Ui_MainWindow::action_FilterOpacityUniform, 100,
          [](QDialog& d) { firstSlider(d).setValue(60); }, [](QDialog& d) { return firstSlider(d).value(); }},
-        {"DialogFilterColorPosterization", &Ui_MainWindow::action_FilterPosterize, "onFilterPosterize", 100,
+        {"DialogFilterColorPosterization", &Ui_MainWindow::action_FilterPosterize, 100,
          [](QDialog& d) { firstSpin(d).setValue(2); }, [](QDialog& d) { return firstSpin(d).value(); }},
-        {"DialogFilterOpacityGrading", &Ui_MainWindow::action_FilterOpacityGrading, "onFilterOpacityGrading", 100,
+        {"DialogFilterOpacityGrading", &Ui_MainWindow::action_FilterOpacityGrading, 100,
          [](QDialog& d) { firstSpin(d).setValue(40); }, [](QDialog& d) { return firstSpin(d).value(); }},
-        {"DialogFilterOpacityLowCut", &Ui_MainWindow::action_FilterOpacityLowCut, "onFilterOpacityLowCut", 100,
+        {"DialogFilterOpacityLowCut", &Ui_MainWindow::action_FilterOpacityLowCut, 100,
          [](QDialog& d) { firstSpin(d).setValue(250); }, [](QDialog& d) { return firstSpin(d).value(); }},
-        {"DialogUnsharpMask", &Ui_MainWindow::action_FilterUnsharpMask, "onFilterUnsharpMask", 500,
+        {"DialogUnsharpMask", &Ui_MainWindow::action_FilterUnsharpMask, 500,
          [](QDialog& d) { firstSlider(d).setValue(70); }, [](QDialog& d) { return firstSlider(d).value(); }},
     };
 }
 
-class FilterDialogsTest : public CanvasWindowTest {
-protected:
-    // Runs the case's menu command and answers its dialog with `answer`.
-    void runDialog(const DialogCase& c, const std::function<void(QDialog&)>& answer)
-    {
-        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, answer);
-    }
-};
+using FilterDialogsTest = FilterMenuDialogTest;
 
 TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
 {
@@ -91,7 +74,7 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
     // have left one above the stripes' alpha: from the dialog's own start
     // value, 250 cuts the translucent stripes and the preview shows it.
     DialogFilterOpacityLowCut::lastThreshold = 16;
-    for (const DialogCase& c : cases()) {
+    for (const MenuDialogCase& c : cases()) {
         SCOPED_TRACE(c.dialogClass);
         WidgetChild* child = newCanvas(5, QStringLiteral("72"));
         ASSERT_NE(child, nullptr);
@@ -100,33 +83,13 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
         const vorn::CMangaHistory& history = *child->editor().History();
         const int steps = history.count;
 
-        QPoint placed;
-        int changedValue = 0;
         RestClock clock;
-        runDialog(c, [&](QDialog& d) {
-            const std::uint64_t shown = previewSum(*child);
-            c.change(d);
-            if (c.value)
-                changedValue = c.value(d);
-            clock.nowMs += c.stillMs / 2;
-            EXPECT_TRUE(waitForTimerSteps(d, 3));
-            EXPECT_EQ(previewSum(*child), shown) << "previewed before the controls rested";
-            clock.nowMs += c.stillMs;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return previewSum(*child) != shown; }, kPreviewWaitMs))
-                << "no preview after the controls rested";
-            EXPECT_EQ(layerPixels(*child), before) << "the preview wrote into the layer";
-            placed = d.pos() + QPoint(23, 17);
-            d.move(placed);
-            d.reject();
-        });
-        EXPECT_EQ(layerPixels(*child), before) << "Cancel changed the layer";
-        EXPECT_EQ(history.count, steps) << "Cancel recorded an undo step";
-        EXPECT_FALSE(child->editor().View()->filterPreview->IsActive()) << "the preview outlived the command";
+        const Cancelled cancelled = previewAndCancel(*child, c, clock, QPoint(23, 17));
 
         runDialog(c, [&](QDialog& d) {
-            EXPECT_EQ(d.pos(), placed);
+            EXPECT_EQ(d.pos(), cancelled.placed);
             if (c.value) {
-                EXPECT_EQ(c.value(d), changedValue);
+                EXPECT_EQ(c.value(d), cancelled.value);
             }
             d.accept();
         });
@@ -138,15 +101,43 @@ TEST_F(FilterDialogsTest, PreviewCancelOkUndoAndRememberedPlaceThroughTheMenu)
         // With the left half of the document selected, the right half keeps
         // every byte (a blur may reach a little past the mask's edge only
         // inside the selection).
-        vorn::CMangaDocument& document = *child->document();
-        const int half = document.width / 2;
-        filter_dialog_test_support::selectColumnsLeftOf(document, half);
-        runDialog(c, [](QDialog& d) { d.accept(); });
-        const auto sides = filter_dialog_test_support::changedSides(document, before, layerPixels(*child), half);
-        EXPECT_EQ(sides.outside, 0) << "unselected pixels changed";
-        EXPECT_GT(sides.inside, 0);
-        window->ui->action_EditUndo->trigger();
-        EXPECT_EQ(layerPixels(*child), before);
+        expectOnlySelectedChange(*child, c, child->document()->width / 2, before);
+    }
+}
+
+// The dialogs with a "Preview" check box: unchecked, the canvas shows the
+// layer; checked, the filter, both at once. The value is a strong one: at
+// the preview's scale a small radius or distance may change nothing.
+TEST_F(FilterDialogsTest, PreviewCheckBoxShowsTheLayerOrTheFilterAtOnce)
+{
+    const struct {
+        const char* dialogClass;
+        QAction* Ui_MainWindow::*action;
+        std::function<void(QDialog&)> strong;
+    } cases[] = {
+        {"DialogGauss", &Ui_MainWindow::action_FilterGauss,
+         [](QDialog& d) { static_cast<DialogGauss&>(d).valueSlider->setValue(150); }},
+        {"DialogUnsharpMask", &Ui_MainWindow::action_FilterUnsharpMask,
+         [](QDialog& d) { static_cast<DialogUnsharpMask&>(d).radiusSlider->setValue(150); }},
+        {"DialogMotionBlur", &Ui_MainWindow::action_FilterMotionBlur,
+         [](QDialog& d) { static_cast<DialogMotionBlur&>(d).distanceSlider->setValue(120); }},
+    };
+    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
+    ASSERT_NE(child, nullptr);
+    paintStripes(*child);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialogClass);
+        filter_dialog_test_support::runDialog(*window, c.action, c.dialogClass, [&](QDialog& d) {
+            c.strong(d);
+            QCheckBox& check = *static_cast<DialogStandAloneFilter&>(d).previewCheck;
+            check.setChecked(false);
+            const std::uint64_t layerShown = previewSum(*child);
+            check.setChecked(true);
+            EXPECT_NE(previewSum(*child), layerShown) << "checked, the canvas does not show the filter";
+            check.click();
+            EXPECT_EQ(previewSum(*child), layerShown) << "a click did not take the filter off";
+            d.reject();
+        });
     }
 }
 

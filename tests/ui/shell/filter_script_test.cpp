@@ -25,38 +25,55 @@ namespace filter_script_test {
 using canvas_window_fixture::CanvasWindowTest;
 using canvas_window_fixture::PathProvider;
 
-QString writeScript(const QTemporaryDir& folder, const char* name, const char* text)
-{
-    const QString path = folder.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    return path;
-}
+// A canvas whose layer holds one filled rectangle, and Filter > Script
+// answered with programs the test writes.
+class FilterScriptTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        CanvasWindowTest::SetUp();
+        child = newCanvas(5, QStringLiteral("72"));
+        ASSERT_NE(child, nullptr);
+        child->document()->ActiveLayer()->store32.FillRect(10, 10, 30, 20, 0xff204080u);
+        before = layerPixels(*child);
+    }
 
-TEST_F(CanvasWindowTest, FilterScriptFiltersTheLayerAsOneUndoStep)
-{
+    // Writes the program to a file of that name and runs it on the layer.
+    // The entry is retired from the menu; the command stays a slot.
+    void runScript(const std::string& name, const std::string& text)
+    {
+        provider.path = folder.filePath(QString::fromStdString(name));
+        QFile file(provider.path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.c_str());
+        file.close();
+        QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    }
+
+    // The program that inverts the layer's colours.
+    void runInvert() { runScript("invert.fs", "function main() fs_inverse() end"); }
+
+    vorn::TBpp32 filledPixel() const { return child->document()->ActiveLayer()->store32.GetPixel(20, 20); }
+
     QTemporaryDir folder;
     PathProvider provider;
-    const ScopedFileDialogProvider scoped(&provider);
-    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
-    ASSERT_NE(child, nullptr);
-    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
-    layer.store32.FillRect(10, 10, 30, 20, 0xff204080u);
-    const auto before = layerPixels(*child);
+    const ScopedFileDialogProvider scoped{&provider};
+    WidgetChild* child = nullptr;
+    std::vector<vorn::TBpp32> before;
+};
+
+TEST_F(FilterScriptTest, FilterScriptFiltersTheLayerAsOneUndoStep)
+{
     const vorn::CMangaHistory& history = *child->editor().History();
     const int steps = history.count;
 
-    provider.path = writeScript(folder, "broken.lua", "function main( fs_inverse() end");
-    // The entry is retired from the menu; the command stays a slot.
-    QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    runScript("broken.lua", "function main( fs_inverse() end");
     EXPECT_EQ(layerPixels(*child), before);
     EXPECT_EQ(history.count, steps) << "a program that does not load records nothing";
 
-    provider.path = writeScript(folder, "invert.fs", "function main() fs_inverse() end");
-    QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    runInvert();
     EXPECT_EQ(history.count, steps + 1);
-    EXPECT_EQ(layer.store32.GetPixel(20, 20) & 0x00ffffffu, 0x00dfbf7fu);
+    EXPECT_EQ(filledPixel() & 0x00ffffffu, 0x00dfbf7fu);
 
     window->ui->action_EditUndo->trigger();
     EXPECT_EQ(layerPixels(*child), before);
@@ -75,17 +92,9 @@ private:
     vorn::TLuaLimits old_;
 };
 
-TEST_F(CanvasWindowTest, HostileFilterProgramsAreStoppedAndTheProgramGoesOn)
+TEST_F(FilterScriptTest, HostileFilterProgramsAreStoppedAndTheProgramGoesOn)
 {
     const ShortProgramLimits limits;
-    QTemporaryDir folder;
-    PathProvider provider;
-    const ScopedFileDialogProvider scoped(&provider);
-    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
-    ASSERT_NE(child, nullptr);
-    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
-    layer.store32.FillRect(10, 10, 30, 20, 0xff204080u);
-    const auto before = layerPixels(*child);
 
     const std::string loop = "function() while true do end end";
     const std::string programs[] = {
@@ -101,10 +110,9 @@ TEST_F(CanvasWindowTest, HostileFilterProgramsAreStoppedAndTheProgramGoesOn)
     int written = 0;
     for (const std::string& program : programs) {
         SCOPED_TRACE(program);
-        provider.path = writeScript(folder, ("hostile" + std::to_string(++written) + ".lua").c_str(), program.c_str());
         const test::ModalWatch watch;
         const std::int64_t start = vorn::ElapsedMs();
-        QMetaObject::invokeMethod(window.get(), "onFilterScript");
+        runScript("hostile" + std::to_string(++written) + ".lua", program);
         EXPECT_LT(vorn::ElapsedMs() - start, 5000);
         EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(layerPixels(*child), before) << "the layer is as it was";
@@ -112,28 +120,19 @@ TEST_F(CanvasWindowTest, HostileFilterProgramsAreStoppedAndTheProgramGoesOn)
     }
 
     // The program still filters.
-    provider.path = writeScript(folder, "invert.fs", "function main() fs_inverse() end");
-    QMetaObject::invokeMethod(window.get(), "onFilterScript");
-    EXPECT_EQ(layer.store32.GetPixel(20, 20) & 0x00ffffffu, 0x00dfbf7fu);
+    runInvert();
+    EXPECT_EQ(filledPixel() & 0x00ffffffu, 0x00dfbf7fu);
 }
 
-TEST_F(CanvasWindowTest, ALongFilterProgramShowsProgressAndCancelLeavesTheLayerAsItWas)
+TEST_F(FilterScriptTest, ALongFilterProgramShowsProgressAndCancelLeavesTheLayerAsItWas)
 {
-    QTemporaryDir folder;
-    PathProvider provider;
-    const ScopedFileDialogProvider scoped(&provider);
-    WidgetChild* child = newCanvas(5, QStringLiteral("72"));
-    ASSERT_NE(child, nullptr);
     vorn::CMangaDocument& doc = *child->document();
-    doc.ActiveLayer()->store32.FillRect(10, 10, 30, 20, 0xff204080u);
-    const auto before = layerPixels(*child);
     const vorn::CMangaHistory& history = *child->editor().History();
     const int steps = history.count;
     const int modified = doc.modified;
 
     // Changes the whole layer, then runs until stopped (the budget is a
     // minute).
-    provider.path = writeScript(folder, "long.fs", "function main() fs_inverse() while true do end end");
     QString label;
     bool pressed = false;
     test::answerNextModal<QProgressDialog>(
@@ -147,7 +146,7 @@ TEST_F(CanvasWindowTest, ALongFilterProgramShowsProgressAndCancelLeavesTheLayerA
         },
         30000);
     const std::int64_t start = vorn::ElapsedMs();
-    QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    runScript("long.fs", "function main() fs_inverse() while true do end end");
     const std::int64_t ms = vorn::ElapsedMs() - start;
 
     EXPECT_TRUE(pressed);
@@ -161,8 +160,7 @@ TEST_F(CanvasWindowTest, ALongFilterProgramShowsProgressAndCancelLeavesTheLayerA
     EXPECT_FALSE(vorn::GetEngineBusy());
 
     // The next run is not cancelled by the last one's Cancel.
-    provider.path = writeScript(folder, "invert.fs", "function main() fs_inverse() end");
-    QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    runInvert();
     EXPECT_EQ(history.count, steps + 1);
     EXPECT_NE(layerPixels(*child), before);
 }

@@ -86,9 +86,7 @@ protected:
     {
         CanvasWindowTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-        window->showMaximized();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(activateMaximised());
         setFileDialogProvider(&provider);
     }
     void TearDown() override

@@ -100,9 +100,7 @@ protected:
     {
         CanvasWindowTest::SetUp();
         window->setProMode(true);
-        window->showMaximized();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(activateMaximised());
         setFileDialogProvider(&provider);
         setPrinterSource([] { return std::unique_ptr<QPrinter>(); });
         setDesktopOpener([](const QUrl&) { return true; });
@@ -170,18 +168,6 @@ protected:
         return false;
     }
 
-    // Every document closed unasked, those the commands opened too.
-    void closeDocuments()
-    {
-        for (DocumentWindow* open : window->documentWindows()) {
-            auto* canvas = dynamic_cast<WidgetChild*>(open);
-            canvas->document()->modified = 0;
-            canvas->unsavedExtraChange = false;
-        }
-        window->central->mdiArea->closeAllSubWindows();
-        QCoreApplication::processEvents();
-    }
-
     // Select > Transform, the command, the transform ended if it still
     // floats, then every step undone and redone.
     void checkWhileFloating(const std::string& name, const std::function<void(WidgetChild&)>& command)
@@ -219,7 +205,7 @@ protected:
             EXPECT_EQ(differingPixels(layerStores(doc), resultPixels), 0) << "redo does not give the result back";
             EXPECT_TRUE(vorn::test::DocumentStateOf(doc) == result) << "redo does not give the result back";
         }
-        closeDocuments();
+        closeDocumentsUnasked();
     }
 
     CancellingProvider provider;
