@@ -4,6 +4,7 @@
 
 #include "ui/canvas/transform_bars.h"
 #include "ui/canvas/widget_central.h"
+#include "ui/canvas/widget_child.h"
 #include "ui/kit/widget_dnd_info_overlay.h"
 #include "ui/toolbars/option_bar_controls.h"
 
