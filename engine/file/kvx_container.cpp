@@ -305,10 +305,21 @@ bool WriteKvxContainer(CMangaDocument& document, const std::wstring& path, const
 {
     const std::wstring xmlPart = KvxXmlPartPath(temporaryFolder);
     const std::wstring binaryPart = KvxBinaryPartPath(temporaryFolder);
-    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, options);
+    // A whole save in zlib records reuses the records of the file last saved
+    // or opened and, once the new file is in place, leaves the document the
+    // records this file holds; a save that fails leaves the old ones.
+    const bool wholeZlibSave = options.zlibTiles && options.writePixels && !options.modifiedLayersOnly &&
+                               !options.packWriter && !options.tileRecords.known && !options.tileRecords.written;
+    CTileRecordSet written;
+    TKvxSaveOptions withRecords = options;
+    if (wholeZlibSave)
+        withRecords.tileRecords = TTileRecordReuse{&document.tileRecords, &written};
+    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, withRecords);
     ok = ok && PublishJoined(xmlPart, binaryPart, path);
     RemoveFile(xmlPart);
     RemoveFile(binaryPart);
+    if (ok && wholeZlibSave)
+        document.tileRecords.TakeFrom(written);
     return ok;
 }
 
