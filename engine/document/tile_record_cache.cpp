@@ -1,5 +1,6 @@
 #include "engine/document/tile_record_cache.h"
 
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -7,7 +8,7 @@ namespace vorn {
 
 TTileRecordBytes CTileRecordSet::Find(const TTileRecordKey& key) const
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::shared_lock<std::shared_mutex> lock(mutex_);
     const auto it = records_.find(key);
     return it == records_.end() ? nullptr : it->second;
 }
@@ -17,7 +18,7 @@ bool CTileRecordSet::Keep(const TTileRecordKey& key, TTileRecordBytes bytes)
     if (!bytes)
         return false;
     const auto size = static_cast<std::int64_t>(bytes->size());
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::shared_mutex> lock(mutex_);
     if (bytes_ + size > maxBytes_)
         return false;
     try {
@@ -37,13 +38,13 @@ void CTileRecordSet::TakeFrom(CTileRecordSet& other)
     std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> taken;
     std::int64_t takenBytes = 0;
     {
-        const std::lock_guard<std::mutex> lock(other.mutex_);
+        const std::lock_guard<std::shared_mutex> lock(other.mutex_);
         taken.swap(other.records_);
         takenBytes = std::exchange(other.bytes_, 0);
     }
     std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> old;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::lock_guard<std::shared_mutex> lock(mutex_);
         old.swap(records_);
         records_.swap(taken);
         bytes_ = takenBytes;
@@ -54,20 +55,20 @@ void CTileRecordSet::TakeFrom(CTileRecordSet& other)
 void CTileRecordSet::Clear()
 {
     std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> old;
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::shared_mutex> lock(mutex_);
     old.swap(records_);
     bytes_ = 0;
 }
 
 int CTileRecordSet::Count() const
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::shared_lock<std::shared_mutex> lock(mutex_);
     return static_cast<int>(records_.size());
 }
 
 std::int64_t CTileRecordSet::Bytes() const
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::shared_lock<std::shared_mutex> lock(mutex_);
     return bytes_;
 }
 

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +67,8 @@ private:
         std::size_t operator()(const TTileRecordKey& key) const { return static_cast<std::size_t>(key.hashLow); }
     };
 
-    mutable std::mutex mutex_;
+    // Shared by the lookups of every worker of a save.
+    mutable std::shared_mutex mutex_;
     std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> records_;
     std::int64_t maxBytes_ = kMaxBytes;
     std::int64_t bytes_ = 0;

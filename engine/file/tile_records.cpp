@@ -252,60 +252,94 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileR
     std::vector<T> scratch(static_cast<std::size_t>(ParallelThreadCount()));
     std::vector<CDeflateWorker> deflaters(scratch.size());
     const std::uint32_t method = zlib ? kMethodZlib : kMethodSnappy;
-    // With records to reuse, a slot's record is one found by the tile's
-    // content or a copy of the stream just made, to be kept once written.
+    const int workers = static_cast<int>(scratch.size());
+    // With records to reuse, every tile's content is looked up first, on
+    // every core; only the tiles without a record go through the
+    // compressors, and the records found are written between theirs in
+    // order. A save after a few strokes thus hands few tiles from worker to
+    // writer, which would otherwise cost more than the tiles themselves.
     const bool reusing = zlib && (reuse.known || reuse.written);
-    std::vector<TTileRecordBytes> records(reusing ? static_cast<std::size_t>(window) : 0);
-    std::vector<TTileRecordKey> keys(records.size());
-    const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
-    const auto compress = [&](int worker, int k) {
-        std::uint8_t* out = packed.get() + slotOf(k) * kCapacity;
-        int& length = lengths[slotOf(k)];
+    std::vector<TTileRecordKey> keys(reusing ? static_cast<std::size_t>(count) : 0);
+    std::vector<TTileRecordBytes> found(keys.size());
+    std::vector<int> missing;
+    if (reusing) {
+        ParallelForIndices(count, workers, [&](int worker, int k) {
+            const auto at = static_cast<std::size_t>(k);
+            const std::uint8_t* raw = RecordPixels(store, positions[at], scratch[static_cast<std::size_t>(worker)]);
+            if (!raw)
+                return;
+            keys[at] = TileRecordKey<T>(raw, kMethodZlib);
+            found[at] = reuse.known ? reuse.known->Find(keys[at]) : nullptr;
+            if (!found[at] && reuse.written)
+                found[at] = reuse.written->Find(keys[at]);
+        });
+        for (int k = 0; k < count; ++k)
+            if (!found[static_cast<std::size_t>(k)])
+                missing.push_back(k);
+    }
+    const int toCompress = reusing ? static_cast<int>(missing.size()) : count;
+    const auto recordOf = [&](int m) { return reusing ? missing[static_cast<std::size_t>(m)] : m; };
+    // A slot's stream kept as a record of its own once written.
+    std::vector<TTileRecordBytes> fresh(reusing ? static_cast<std::size_t>(window) : 0);
+    const auto slotOf = [window](int m) { return static_cast<std::size_t>(m % window); };
+    const auto compress = [&](int worker, int m) {
+        std::uint8_t* out = packed.get() + slotOf(m) * kCapacity;
+        int& length = lengths[slotOf(m)];
         length = -1;
-        const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(k)],
+        const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(recordOf(m))],
                                                scratch[static_cast<std::size_t>(worker)]);
         if (!raw)
             return;
-        if (reusing) {
-            TTileRecordBytes& record = records[slotOf(k)];
-            const TTileRecordKey key = TileRecordKey<T>(raw, kMethodZlib);
-            keys[slotOf(k)] = key;
-            record = reuse.known ? reuse.known->Find(key) : nullptr;
-            if (!record && reuse.written)
-                record = reuse.written->Find(key);
-            if (record) {
-                length = static_cast<int>(record->size());
-                return;
-            }
-        }
         if (zlib) {
             length = deflaters[static_cast<std::size_t>(worker)].Compress(raw, kBytes, kBytes / kTileSize, out,
                                                                           kCapacity);
-            if (reusing && length > 0)
-                records[slotOf(k)] = CopyRecord(out, static_cast<std::size_t>(length));
+            if (reusing)
+                fresh[slotOf(m)] = length > 0 ? CopyRecord(out, static_cast<std::size_t>(length)) : nullptr;
             return;
         }
         std::size_t packedLength = 0;
         snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out), &packedLength);
         length = static_cast<int>(packedLength);
     };
-    const auto write = [&](int k) {
-        const int length = lengths[slotOf(k)];
-        if (length < 0)
-            return false;
+    const auto writeRecord = [&](int k, const std::uint8_t* bytes, int length) {
         const int position = positions[static_cast<std::size_t>(k)];
         file.WriteU32(static_cast<std::uint32_t>(position % store.tilesAcross));
         file.WriteU32(static_cast<std::uint32_t>(position / store.tilesAcross));
         file.WriteU32(method);
         file.WriteU32(static_cast<std::uint32_t>(length));
-        TTileRecordBytes record = reusing ? std::move(records[slotOf(k)]) : nullptr;
-        file.Write(record ? record->data() : packed.get() + slotOf(k) * kCapacity, length);
+        file.Write(bytes, length);
         file.PadTo4(static_cast<int>((file.position - start) & 3), false);
-        if (record && reuse.written)
-            (void)reuse.written->Keep(keys[slotOf(k)], std::move(record));
+    };
+    // The records found, in order, up to record `end`.
+    int nextFound = 0;
+    const auto writeFoundUpTo = [&](int end) {
+        for (; nextFound < end; ++nextFound) {
+            TTileRecordBytes& record = found[static_cast<std::size_t>(nextFound)];
+            writeRecord(nextFound, record->data(), static_cast<int>(record->size()));
+            if (reuse.written)
+                (void)reuse.written->Keep(keys[static_cast<std::size_t>(nextFound)], std::move(record));
+        }
+    };
+    const auto write = [&](int m) {
+        const int length = lengths[slotOf(m)];
+        if (length < 0)
+            return false;
+        const int k = recordOf(m);
+        if (reusing)
+            writeFoundUpTo(k);
+        writeRecord(k, packed.get() + slotOf(m) * kCapacity, length);
+        if (reusing) {
+            nextFound = k + 1;
+            if (fresh[slotOf(m)] && reuse.written)
+                (void)reuse.written->Keep(keys[static_cast<std::size_t>(k)], std::move(fresh[slotOf(m)]));
+        }
         return true;
     };
-    return ParallelOrdered(count, static_cast<int>(scratch.size()), window, compress, write);
+    if (!ParallelOrdered(toCompress, workers, window, compress, write))
+        return false;
+    if (reusing)
+        writeFoundUpTo(count);
+    return true;
 }
 
 // Decodes one record's data into a tile's raw bytes: the number of bytes
