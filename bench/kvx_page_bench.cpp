@@ -213,7 +213,7 @@ double Seconds(TBody&& body)
 
 // A stroke of grainy paint, a disc swept a little way, on the layer in
 // the middle of the stack; round moves it.
-bool PaintStroke(TPage& page, int round)
+void PaintStroke(TPage& page, int round)
 {
     vorn::TiledImage32& store = page.doc->GetLayer(kPageLayers / 2)->store32;
     const int cx = 600 + round * 397;
@@ -232,7 +232,6 @@ bool PaintStroke(TPage& page, int round)
                 store.SetPixel(x, y, 0xff000000u | (n & 0x3f3f3fu) | 0x804020u);
             }
     }
-    return true;
 }
 
 // What comes before a timed round of a row, untimed: no records for a
@@ -253,7 +252,8 @@ bool PrepareRound(TPage& page, int row, int round, std::unique_ptr<vorn::CMangaD
         if (page.doc->tileRecords.Count() == 0 &&
             !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))
             return false;
-        return PaintStroke(page, round);
+        PaintStroke(page, round);
+        return true;
     default:
         return true;
     }
