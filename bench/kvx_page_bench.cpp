@@ -11,11 +11,19 @@
 // differs from its neighbours a little, so no tile is uniform and zlib works
 // as hard as on real paint.
 //
-// Arguments: 0 save, 1 open. Counters: ours_ms and vips_ms (median wall
-// time of the rounds, all cores on both sides), the file sizes, and for an
-// open the minor page faults of our read (the pixels' first touch). Run it
-// in several fresh processes to see the spread from one program run to the
-// next; the first_ms counter is the first round alone.
+// Arguments, one row each: 0 the first save of a page never compressed
+// (the document's tile records are dropped before each round), 1 open,
+// 2 a save of a page just opened, 3 a save after one stroke on one layer
+// since the last save. Rows 2 and 3 reuse the records of the last file
+// for every tile that did not change; vips writes the whole TIFF again in
+// every save row, as it has nothing to reuse. Counters: ours_ms and vips_ms
+// (median wall time of the rounds, all cores on both sides), the file
+// sizes, for an open the minor page faults of our read (the pixels' first
+// touch), and the records the document keeps after the round (records_MB,
+// their compressed bytes; records_rss_MB, the resident memory given back
+// when they are dropped at the end of the row). Run it in several fresh
+// processes to see the spread from one program run to the next; the
+// first_ms counter is the first round alone.
 #ifdef VORN_BENCH_HAS_VIPS
 // Before Qt: glib names a member `signals`, a Qt keyword.
 #include <vips/vips.h>
@@ -30,12 +38,15 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -49,6 +60,13 @@ constexpr int kPageW = 4960;
 constexpr int kPageH = 7015;
 constexpr int kPageLayers = 10;
 constexpr int kRounds = 5;
+
+enum ERow : int {
+    kFirstSave = 0,
+    kOpen = 1,
+    kSaveAfterOpen = 2,
+    kSaveAfterStroke = 3,
+};
 
 std::uint32_t Grain(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 {
@@ -166,6 +184,11 @@ std::wstring KvxPath()
     return Folder().filePath(QStringLiteral("page.kvx")).toStdWString();
 }
 
+std::wstring OpenedKvxPath()
+{
+    return Folder().filePath(QStringLiteral("opened.kvx")).toStdWString();
+}
+
 std::string TiffPath()
 {
     return Folder().filePath(QStringLiteral("page.tif")).toStdString();
@@ -188,16 +211,93 @@ double Seconds(TBody&& body)
     return t.count();
 }
 
-// One save of the page, or one open of the saved file; below 0 on failure.
-double OurRound(TPage& page, bool open)
+// A stroke of grainy paint, a disc swept a little way, on the layer in
+// the middle of the stack; round moves it.
+void PaintStroke(TPage& page, int round)
+{
+    vorn::TiledImage32& store = page.doc->GetLayer(kPageLayers / 2)->store32;
+    const int cx = 600 + round * 397;
+    const int cy = 900 + round * 611;
+    constexpr int kRadius = 40;
+    for (int step = 0; step < 6; ++step) {
+        const int x0 = cx + step * 12;
+        for (int y = cy - kRadius; y <= cy + kRadius; ++y)
+            for (int x = x0 - kRadius; x <= x0 + kRadius; ++x) {
+                const int dx = x - x0;
+                const int dy = y - cy;
+                if (dx * dx + dy * dy > kRadius * kRadius)
+                    continue;
+                const std::uint32_t n = Grain(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                              77u + static_cast<std::uint32_t>(round));
+                store.SetPixel(x, y, 0xff000000u | (n & 0x3f3f3fu) | 0x804020u);
+            }
+    }
+}
+
+// What comes before a timed round of a row, untimed: no records for a
+// first save, the saved file opened for a save after open, a stroke since
+// the last save (made once when there is none) for a save after a stroke.
+bool PrepareRound(TPage& page, int row, int round, std::unique_ptr<vorn::CMangaDocument>& opened)
+{
+    switch (row) {
+    case kFirstSave:
+        page.doc->tileRecords.Clear();
+        return true;
+    case kSaveAfterOpen: {
+        opened = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
+        vorn::TKvxReadInfo info;
+        return vorn::LoadKvxDocument(*opened, KvxPath(), nullptr, info, nullptr);
+    }
+    case kSaveAfterStroke:
+        if (page.doc->tileRecords.Count() == 0 &&
+            !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))
+            return false;
+        PaintStroke(page, round);
+        return true;
+    default:
+        return true;
+    }
+}
+
+// One timed round of a row; below 0 on failure.
+double OurRound(TPage& page, int row, std::unique_ptr<vorn::CMangaDocument>& opened)
 {
     return Seconds([&] {
-        if (!open)
+        switch (row) {
+        case kOpen: {
+            vorn::CMangaDocument back(nullptr, nullptr);
+            vorn::TKvxReadInfo info;
+            return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) && back.LayerCount() == kPageLayers;
+        }
+        case kSaveAfterOpen:
+            return vorn::SaveKvxDocument(*opened, OpenedKvxPath(), vorn::TKvxSaveOptions());
+        default:
             return vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions());
-        vorn::CMangaDocument back(nullptr, nullptr);
-        vorn::TKvxReadInfo info;
-        return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) && back.LayerCount() == kPageLayers;
+        }
     });
+}
+
+// The process's resident set in bytes.
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The records a document keeps after a row, in compressed bytes and in the
+// resident memory that dropping them gives back; the records are dropped.
+void CountRecords(benchmark::State& state, vorn::CMangaDocument& doc)
+{
+    state.counters["records_MB"] = static_cast<double>(doc.tileRecords.Bytes()) / 1e6;
+    state.counters["records_k"] = doc.tileRecords.Count() / 1e3;
+    (void)malloc_trim(0);
+    const double before = ResidentBytes();
+    doc.tileRecords.Clear();
+    (void)malloc_trim(0);
+    state.counters["records_rss_MB"] = (before - ResidentBytes()) / 1e6;
 }
 
 #ifdef VORN_BENCH_HAS_VIPS
@@ -237,9 +337,24 @@ bool VipsOpen()
 }
 #endif
 
+const char* RowName(int row)
+{
+    switch (row) {
+    case kFirstSave:
+        return "first save";
+    case kOpen:
+        return "open";
+    case kSaveAfterOpen:
+        return "save after open";
+    default:
+        return "save after one stroke";
+    }
+}
+
 void BM_KvxPageVersusVips(benchmark::State& state)
 {
-    const bool open = state.range(0) != 0;
+    const int row = static_cast<int>(state.range(0));
+    const bool open = row == kOpen;
     TPage& page = Page();
     if (!page.doc) {
         state.SkipWithError("page could not be built");
@@ -256,15 +371,20 @@ void BM_KvxPageVersusVips(benchmark::State& state)
         return;
     }
 #endif
-    if (open && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions())) {
+    if (row != kFirstSave && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions())) {
         state.SkipWithError("page could not be saved");
         return;
     }
+    std::unique_ptr<vorn::CMangaDocument> opened;
     std::vector<double> ours, theirs, faults;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
+            if (!PrepareRound(page, row, round, opened)) {
+                state.SkipWithError("the round could not be prepared");
+                return;
+            }
             const long before = MinorFaults();
-            const double a = OurRound(page, open);
+            const double a = OurRound(page, row, opened);
             faults.push_back(static_cast<double>(MinorFaults() - before));
 #ifdef VORN_BENCH_HAS_VIPS
             const double b = Seconds([&] { return open ? VipsOpen() : VipsSave(page); });
@@ -288,10 +408,18 @@ void BM_KvxPageVersusVips(benchmark::State& state)
         static_cast<double>(vorn::FileSize(QString::fromStdString(TiffPath()).toStdWString())) / 1e6;
     if (open)
         state.counters["faults_k"] = Median(faults) / 1e3;
-    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + (open ? "open" : "save") +
+    if (row != kOpen)
+        CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
+    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) +
                    ", all cores, libvips deflate TIFF beside");
 }
-BENCHMARK(BM_KvxPageVersusVips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KvxPageVersusVips)
+    ->Arg(kFirstSave)
+    ->Arg(kOpen)
+    ->Arg(kSaveAfterOpen)
+    ->Arg(kSaveAfterStroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 double CpuSeconds()
 {
@@ -308,18 +436,24 @@ double CpuSeconds()
 // faults_k the minor page faults of a round, first_ alone the first round.
 void BM_KvxPageOurs(benchmark::State& state)
 {
-    const bool open = state.range(0) != 0;
+    const int row = static_cast<int>(state.range(0));
     TPage& page = Page();
-    if (!page.doc || (open && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))) {
+    if (!page.doc ||
+        (row != kFirstSave && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))) {
         state.SkipWithError("page could not be built or saved");
         return;
     }
+    std::unique_ptr<vorn::CMangaDocument> opened;
     std::vector<double> wall, cpu, faults;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
+            if (!PrepareRound(page, row, round, opened)) {
+                state.SkipWithError("the round could not be prepared");
+                return;
+            }
             const long faultsBefore = MinorFaults();
             const double before = CpuSeconds();
-            const double a = OurRound(page, open);
+            const double a = OurRound(page, row, opened);
             if (a < 0) {
                 state.SkipWithError("our run failed");
                 return;
@@ -337,9 +471,17 @@ void BM_KvxPageOurs(benchmark::State& state)
     state.counters["faults_k"] = Median(faults) / 1e3;
     state.counters["first_faults_k"] = faults.front() / 1e3;
     state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
-    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + (open ? "open" : "save") +
-                   ", all cores, ours alone");
+    if (row != kOpen)
+        if (row != kOpen)
+        CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
+    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone");
 }
-BENCHMARK(BM_KvxPageOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KvxPageOurs)
+    ->Arg(kFirstSave)
+    ->Arg(kOpen)
+    ->Arg(kSaveAfterOpen)
+    ->Arg(kSaveAfterStroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace kvx_page_bench

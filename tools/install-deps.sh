@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools python3 qttranslations5-l10n
   libqt5webkit5-dev
   liblua5.1-0-dev lua5.1 liblcms2-dev libtinyxml-dev libsnappy-dev picojson-dev
-  libboost-dev zlib1g-dev libdeflate-dev libjpeg-dev libx11-dev x11-utils
+  libboost-dev zlib1g-dev libdeflate-dev libxxhash-dev libjpeg-dev libx11-dev x11-utils
   libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt5-image-formats-plugins fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk fonts-thai-tlwg xvfb openbox

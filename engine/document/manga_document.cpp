@@ -133,6 +133,7 @@ void CMangaDocument::SetSize(int w, int h)
 bool CMangaDocument::Reset(int w, int h)
 {
     SetSize(w, h);
+    tileRecords.Clear();
     layers.list.Clear();
     layers.selected.Clear();
     masks.Clear();

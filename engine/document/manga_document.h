@@ -16,6 +16,7 @@
 #include "engine/document/document_guides.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
+#include "engine/document/tile_record_cache.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -112,6 +113,9 @@ public:
     std::vector<TSnapRuler> snapRulers;
     // Owned, never null: the document's colour-management settings and profiles.
     std::unique_ptr<CColorManager> colorManager;
+    // The compressed tile records of the native file last saved or opened
+    // whole, reused by the next save for tiles that did not change.
+    CTileRecordSet tileRecords;
 
     CMangaDocument(TSnapSettings* snap, CEngineSettings* settings);
     ~CMangaDocument();

@@ -457,6 +457,11 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
         return true;
     };
 
+    // A whole document read keeps the records it inflates, for the next
+    // save to reuse; the document takes them only when the read succeeds.
+    CTileRecordSet readRecords;
+    CTileRecordSet* const keptRecords = keepCanvas ? nullptr : &readRecords;
+
     int restoreActive = document.LayerCount() - 1;
     const int baseId = document.NextLayerId();
     if (readInfo.appendLayers)
@@ -483,7 +488,7 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
                     (void)stopped();
                     return false;
                 }
-                ReadKvxLayerElement(document, e, index, pack, fontList, readInfo, baseId);
+                ReadKvxLayerElement(document, e, index, pack, fontList, readInfo, baseId, keptRecords);
                 if (stopped())
                     return false;
             }
@@ -499,6 +504,8 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
     document.MakeLayerIdsUnique();
     document.SetActiveLayer(restoreActive);
     std::fill(document.compositeValid.begin(), document.compositeValid.end(), false);
+    if (keptRecords)
+        document.tileRecords.TakeFrom(readRecords);
     return true;
 }
 

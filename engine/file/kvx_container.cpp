@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,36 @@ bool WriteHeader(CFile& out, std::int64_t xmlLength, std::int64_t binaryLength)
     return out.Write(bytes, kKvxHeaderSize);
 }
 
+// How a copy inside the kernel ended.
+enum class EKernelCopy { kDone, kUnsupported, kFailed };
+
+// Appends the first length bytes of in to out without passing them through
+// memory: the binary part is the bulk of a save, and this spares it a read
+// and a write. kUnsupported, with nothing copied, when the kernel cannot
+// copy between these files; kFailed (out's writeFailed set) when a copy
+// stopped part way, as on a full disk.
+EKernelCopy CopyInKernel(CFile& out, CFile& in, std::int64_t length)
+{
+    if (!out.file || !in.file || std::fflush(out.file) != 0)
+        return EKernelCopy::kUnsupported;
+    const int to = ::fileno(out.file);
+    const int from = ::fileno(in.file);
+    loff_t offset = 0;
+    while (offset < length) {
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, 1 << 30));
+        const ssize_t n = ::copy_file_range(from, &offset, to, nullptr, piece, 0);
+        if (n > 0)
+            continue;
+        if (n < 0 && offset == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return EKernelCopy::kUnsupported;
+        out.writeFailed = true;
+        out.position += offset;
+        return EKernelCopy::kFailed;
+    }
+    out.position += length;
+    return EKernelCopy::kDone;
+}
+
 // Copies the whole of source into out; an empty source copies nothing.
 bool AppendWhole(CFile& out, const std::wstring& source, std::int64_t length, std::uint8_t* buffer)
 {
@@ -71,6 +103,14 @@ bool AppendWhole(CFile& out, const std::wstring& source, std::int64_t length, st
     CFile in;
     if (!in.OpenRead(source))
         return false;
+    switch (CopyInKernel(out, in, length)) {
+    case EKernelCopy::kDone:
+        return true;
+    case EKernelCopy::kFailed:
+        return false;
+    case EKernelCopy::kUnsupported:
+        break;
+    }
     std::int64_t left = length;
     while (left > 0) {
         const int piece = static_cast<int>(std::min<std::int64_t>(left, kCopyPiece));
@@ -305,10 +345,21 @@ bool WriteKvxContainer(CMangaDocument& document, const std::wstring& path, const
 {
     const std::wstring xmlPart = KvxXmlPartPath(temporaryFolder);
     const std::wstring binaryPart = KvxBinaryPartPath(temporaryFolder);
-    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, options);
+    // A whole save in zlib records reuses the records of the file last saved
+    // or opened and, once the new file is in place, leaves the document the
+    // records this file holds; a save that fails leaves the old ones.
+    const bool wholeZlibSave = options.zlibTiles && options.writePixels && !options.modifiedLayersOnly &&
+                               !options.packWriter && !options.tileRecords.known && !options.tileRecords.written;
+    CTileRecordSet written;
+    TKvxSaveOptions withRecords = options;
+    if (wholeZlibSave)
+        withRecords.tileRecords = TTileRecordReuse{&document.tileRecords, &written};
+    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, withRecords);
     ok = ok && PublishJoined(xmlPart, binaryPart, path);
     RemoveFile(xmlPart);
     RemoveFile(binaryPart);
+    if (ok && wholeZlibSave)
+        document.tileRecords.TakeFrom(written);
     return ok;
 }
 

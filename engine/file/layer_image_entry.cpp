@@ -12,16 +12,17 @@ namespace vorn {
 
 namespace {
 
-bool WriteTileRecords(CFile& pack, const std::string& entryName, const CMangaLayer& layer, bool zlib)
+bool WriteTileRecords(CFile& pack, const std::string& entryName, const CMangaLayer& layer, bool zlib,
+                      const TTileRecordReuse& reuse)
 {
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return WriteKvxTileEntry(pack, entryName, layer.store32, zlib);
+        return WriteKvxTileEntry(pack, entryName, layer.store32, zlib, reuse);
     case kLayer8bpp:
-        return WriteKvxTileEntry(pack, entryName, layer.store8, zlib);
+        return WriteKvxTileEntry(pack, entryName, layer.store8, zlib, reuse);
     case kLayer1bpp:
-        return WriteKvxTileEntry(pack, entryName, layer.store1, zlib);
+        return WriteKvxTileEntry(pack, entryName, layer.store1, zlib, reuse);
     default:
         return true;
     }
@@ -56,7 +57,7 @@ bool WriteKvxLayerImage(CFile& pack, int format, const std::string& entryName, c
         return true;
     switch (format) {
     case kKvxTileRecords:
-        return WriteTileRecords(pack, entryName, layer, options.zlibTiles);
+        return WriteTileRecords(pack, entryName, layer, options.zlibTiles, options.tileRecords);
     case kKvxRowBlocks:
         return WriteRowBlocks(pack, entryName, layer);
     default:

@@ -133,19 +133,20 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
     return layer;
 }
 
-bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::uint8_t>& data, CReadBudget* budget)
+bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::uint8_t>& data, CReadBudget* budget,
+                 CTileRecordSet* readRecords)
 {
     const int length = static_cast<int>(data.size());
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return tileRecords ? ReadKvxTiles32(layer.store32, data.data(), length, budget)
+        return tileRecords ? ReadKvxTiles32(layer.store32, data.data(), length, budget, readRecords)
                            : ReadKvxRows32(layer.store32, data.data(), length);
     case kLayer8bpp:
-        return tileRecords ? ReadKvxTiles8(layer.store8, data.data(), length, budget)
+        return tileRecords ? ReadKvxTiles8(layer.store8, data.data(), length, budget, readRecords)
                            : ReadKvxRows8(layer.store8, data.data(), length);
     case kLayer1bpp:
-        return tileRecords ? ReadKvxTiles1(layer.store1, data.data(), length, budget)
+        return tileRecords ? ReadKvxTiles1(layer.store1, data.data(), length, budget, readRecords)
                            : ReadKvxRows1(layer.store1, data.data(), length);
     default:
         return true;
@@ -157,6 +158,8 @@ struct TLayerRead {
     CPacReader* pack = nullptr;
     const CFontList* fontList = nullptr;
     TKvxReadInfo* info = nullptr;
+    // Where the tile records read are kept; may be null.
+    CTileRecordSet* readRecords = nullptr;
     // "layer" + the element's index: the prefix of its payload entries.
     std::string entryBase;
     int width = 0;
@@ -179,7 +182,7 @@ void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
     if (ok && r.info->matchById)
         ok = layer.Resize(r.width, r.height);
     if (ok)
-        ok = DecodeStore(layer, r.tileRecords, data, r.pack->budget);
+        ok = DecodeStore(layer, r.tileRecords, data, r.pack->budget, r.readRecords);
     if (!ok)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
 }
@@ -449,9 +452,10 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
 }
 
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
-                         const CFontList* fontList, TKvxReadInfo& info, int baseId)
+                         const CFontList* fontList, TKvxReadInfo& info, int baseId, CTileRecordSet* readRecords)
 {
     TLayerRead r;
+    r.readRecords = readRecords;
     r.element = element;
     r.pack = &pack;
     r.fontList = fontList;

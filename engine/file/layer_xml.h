@@ -16,6 +16,7 @@ class CFile;
 class CFontList;
 class CMangaDocument;
 class CPacReader;
+class CTileRecordSet;
 struct TKvxReadInfo;
 struct TKvxSaveOptions;
 
@@ -38,8 +39,10 @@ std::string KvxLayerImageEntry(int index);
 // id are skipped; outside matchById mode their names go on
 // info.droppedLayers. A pixel entry that is missing, unreadable or damaged
 // leaves the layer with what could be decoded and puts its name on
-// info.missingLayers. fontList may be null.
+// info.missingLayers. The zlib tile records read whole go into readRecords
+// (tile_records.h). fontList and readRecords may be null.
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
-                         const CFontList* fontList, TKvxReadInfo& info, int baseId);
+                         const CFontList* fontList, TKvxReadInfo& info, int baseId,
+                         CTileRecordSet* readRecords = nullptr);
 
 } // namespace vorn

@@ -4,6 +4,7 @@
 // TKvxReadInfo tells the readers how to read and carries back what they
 // found. A default of either is what a plain save or open from the
 // document window uses.
+#include "engine/document/tile_record_cache.h"
 #include "engine/support/progress.h"
 
 #include <cstdint>
@@ -28,6 +29,10 @@ struct TKvxSaveOptions {
     CFile* packWriter = nullptr;
     // Called as the layers are written; may be null.
     TProgressCallback progress = nullptr;
+    // Records zlib tile writers may reuse and where they keep what they
+    // write; the container writer points them at the document's records
+    // and a set of its own for a whole save.
+    TTileRecordReuse tileRecords;
 
     TKvxSaveOptions() = default;
     explicit TKvxSaveOptions(TProgressCallback progress_) : progress(progress_) {}

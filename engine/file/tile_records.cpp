@@ -9,6 +9,7 @@
 
 #include <libdeflate.h>
 #include <snappy.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cstring>
@@ -113,7 +114,9 @@ public:
     // Inflates one complete stream (bytes after its end ignored) into out:
     // the bytes written, 1 .. capacity, or -1 when the stream is damaged,
     // empty or longer than capacity. out holds undefined bytes after -1.
-    int Decompress(const std::uint8_t* data, std::uint32_t length, std::uint8_t* out, int capacity)
+    // consumed, when given, receives the length of the stream itself.
+    int Decompress(const std::uint8_t* data, std::uint32_t length, std::uint8_t* out, int capacity,
+                   std::size_t* consumed = nullptr)
     {
         if (!decompressor_)
             decompressor_ = libdeflate_alloc_decompressor();
@@ -123,6 +126,8 @@ public:
         std::size_t written = 0;
         const libdeflate_result result = libdeflate_zlib_decompress_ex(
             decompressor_, data, length, out, static_cast<std::size_t>(capacity), &in, &written);
+        if (consumed)
+            *consumed = in;
         return result == LIBDEFLATE_SUCCESS && written > 0 ? static_cast<int>(written) : -1;
     }
 
@@ -176,6 +181,32 @@ private:
 // memory held in compressed or decoded tiles.
 constexpr int kRecordsInFlight = 64;
 
+// The key of a whole tile's raw bytes among reusable records.
+template <class T>
+TTileRecordKey TileRecordKey(const std::uint8_t* raw, std::uint32_t method)
+{
+    constexpr int kBytes = TileBytes<T>();
+    const XXH128_hash_t hash = XXH3_128bits(raw, static_cast<std::size_t>(kBytes));
+    TTileRecordKey key;
+    key.hashLow = hash.low64;
+    key.hashHigh = hash.high64;
+    key.depth = static_cast<std::uint32_t>(kBytes * 8 / (kTileSize * kTileSize));
+    key.rawBytes = static_cast<std::uint32_t>(kBytes);
+    key.method = method;
+    return key;
+}
+
+// A copy of a record to keep; null when the memory cannot be had, which
+// only means the record is not kept.
+TTileRecordBytes CopyRecord(const std::uint8_t* data, std::size_t length)
+{
+    try {
+        return std::make_shared<const std::vector<std::uint8_t>>(data, data + length);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // The tile at a record position: the store's tile, or for an absent one a
 // scratch tile filled with the position's fill; null when the scratch
 // cannot be had or the tile is not a whole tile.
@@ -193,7 +224,7 @@ const std::uint8_t* RecordPixels(const TiledImage<T>& store, int position, T& sc
 }
 
 template <class T>
-bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
+bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileRecordReuse& reuse)
 {
     const std::int64_t start = file.position;
     if (!store.tiles || store.tileCount <= 0) {
@@ -221,38 +252,94 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
     std::vector<T> scratch(static_cast<std::size_t>(ParallelThreadCount()));
     std::vector<CDeflateWorker> deflaters(scratch.size());
     const std::uint32_t method = zlib ? kMethodZlib : kMethodSnappy;
-    const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
-    const auto compress = [&](int worker, int k) {
-        std::uint8_t* out = packed.get() + slotOf(k) * kCapacity;
-        int& length = lengths[slotOf(k)];
+    const int workers = static_cast<int>(scratch.size());
+    // With records to reuse, every tile's content is looked up first, on
+    // every core; only the tiles without a record go through the
+    // compressors, and the records found are written between theirs in
+    // order. A save after a few strokes thus hands few tiles from worker to
+    // writer, which would otherwise cost more than the tiles themselves.
+    const bool reusing = zlib && (reuse.known || reuse.written);
+    std::vector<TTileRecordKey> keys(reusing ? static_cast<std::size_t>(count) : 0);
+    std::vector<TTileRecordBytes> found(keys.size());
+    std::vector<int> missing;
+    if (reusing) {
+        ParallelForIndices(count, workers, [&](int worker, int k) {
+            const auto at = static_cast<std::size_t>(k);
+            const std::uint8_t* raw = RecordPixels(store, positions[at], scratch[static_cast<std::size_t>(worker)]);
+            if (!raw)
+                return;
+            keys[at] = TileRecordKey<T>(raw, kMethodZlib);
+            found[at] = reuse.known ? reuse.known->Find(keys[at]) : nullptr;
+            if (!found[at] && reuse.written)
+                found[at] = reuse.written->Find(keys[at]);
+        });
+        for (int k = 0; k < count; ++k)
+            if (!found[static_cast<std::size_t>(k)])
+                missing.push_back(k);
+    }
+    const int toCompress = reusing ? static_cast<int>(missing.size()) : count;
+    const auto recordOf = [&](int m) { return reusing ? missing[static_cast<std::size_t>(m)] : m; };
+    // A slot's stream kept as a record of its own once written.
+    std::vector<TTileRecordBytes> fresh(reusing ? static_cast<std::size_t>(window) : 0);
+    const auto slotOf = [window](int m) { return static_cast<std::size_t>(m % window); };
+    const auto compress = [&](int worker, int m) {
+        std::uint8_t* out = packed.get() + slotOf(m) * kCapacity;
+        int& length = lengths[slotOf(m)];
         length = -1;
-        const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(k)],
+        const std::uint8_t* raw = RecordPixels(store, positions[static_cast<std::size_t>(recordOf(m))],
                                                scratch[static_cast<std::size_t>(worker)]);
         if (!raw)
             return;
         if (zlib) {
             length = deflaters[static_cast<std::size_t>(worker)].Compress(raw, kBytes, kBytes / kTileSize, out,
                                                                           kCapacity);
+            if (reusing)
+                fresh[slotOf(m)] = length > 0 ? CopyRecord(out, static_cast<std::size_t>(length)) : nullptr;
             return;
         }
         std::size_t packedLength = 0;
         snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out), &packedLength);
         length = static_cast<int>(packedLength);
     };
-    const auto write = [&](int k) {
-        const int length = lengths[slotOf(k)];
-        if (length < 0)
-            return false;
+    const auto writeRecord = [&](int k, const std::uint8_t* bytes, int length) {
         const int position = positions[static_cast<std::size_t>(k)];
         file.WriteU32(static_cast<std::uint32_t>(position % store.tilesAcross));
         file.WriteU32(static_cast<std::uint32_t>(position / store.tilesAcross));
         file.WriteU32(method);
         file.WriteU32(static_cast<std::uint32_t>(length));
-        file.Write(packed.get() + slotOf(k) * kCapacity, length);
+        file.Write(bytes, length);
         file.PadTo4(static_cast<int>((file.position - start) & 3), false);
+    };
+    // The records found, in order, up to record `end`.
+    int nextFound = 0;
+    const auto writeFoundUpTo = [&](int end) {
+        for (; nextFound < end; ++nextFound) {
+            TTileRecordBytes& record = found[static_cast<std::size_t>(nextFound)];
+            writeRecord(nextFound, record->data(), static_cast<int>(record->size()));
+            if (reuse.written)
+                (void)reuse.written->Keep(keys[static_cast<std::size_t>(nextFound)], std::move(record));
+        }
+    };
+    const auto write = [&](int m) {
+        const int length = lengths[slotOf(m)];
+        if (length < 0)
+            return false;
+        const int k = recordOf(m);
+        if (reusing)
+            writeFoundUpTo(k);
+        writeRecord(k, packed.get() + slotOf(m) * kCapacity, length);
+        if (reusing) {
+            nextFound = k + 1;
+            if (fresh[slotOf(m)] && reuse.written)
+                (void)reuse.written->Keep(keys[static_cast<std::size_t>(k)], std::move(fresh[slotOf(m)]));
+        }
         return true;
     };
-    return ParallelOrdered(count, static_cast<int>(scratch.size()), window, compress, write);
+    if (!ParallelOrdered(toCompress, workers, window, compress, write))
+        return false;
+    if (reusing)
+        writeFoundUpTo(count);
+    return true;
 }
 
 // Decodes one record's data into a tile's raw bytes: the number of bytes
@@ -261,12 +348,12 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib)
 // scratch, decoded by the worker's decoder in place.
 template <class T>
 int DecodeBlock(std::uint8_t* pixels, std::uint32_t method, const std::uint8_t* data, std::uint32_t length,
-                CDeflateWorker* scratchDecoder = nullptr)
+                CDeflateWorker* scratchDecoder = nullptr, std::size_t* consumed = nullptr)
 {
     constexpr int kBytes = TileBytes<T>();
     if (method == kMethodZlib) {
         if (scratchDecoder)
-            return scratchDecoder->Decompress(data, length, pixels, kBytes);
+            return scratchDecoder->Decompress(data, length, pixels, kBytes, consumed);
         int inflated = 0;
         return ZlibDecompress(data, static_cast<int>(length), pixels, inflated, kBytes) ? inflated : -1;
     }
@@ -338,9 +425,12 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
 // of the records before a failing one, and the failing one's tile as far as
 // its decoder wrote it. A stream shorter than a tile fills its start and
 // leaves the rest of the tile as it was. A record of an unknown method
-// leaves its tile as it was.
+// leaves its tile as it was. Only a zlib stream that fills its whole tile
+// and ends exactly where its record does is kept as a reusable record: it
+// is then the record itself, with nothing a writer would not write.
 template <class T>
-bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget)
+bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget,
+               CTileRecordSet* readRecords)
 {
     if (!data || length < 4)
         return false;
@@ -359,11 +449,15 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
     std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
     std::vector<int> lengths(static_cast<std::size_t>(window));
+    std::vector<TTileRecordBytes> kept(readRecords ? static_cast<std::size_t>(window) : 0);
+    std::vector<TTileRecordKey> keys(kept.size());
     const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
     const auto decode = [&](int worker, int k) {
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         int& out = lengths[slotOf(k)];
         out = 0;
+        if (readRecords)
+            kept[slotOf(k)].reset();
         if (!KnownMethod(record.method))
             return;
         std::unique_ptr<T>& tile = decoded[slotOf(k)];
@@ -373,9 +467,14 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
                 tile.reset();
         }
         std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
+        std::size_t consumed = 0;
         out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,
-                                      &inflaters[static_cast<std::size_t>(worker)])
+                                      &inflaters[static_cast<std::size_t>(worker)], &consumed)
                      : -1;
+        if (readRecords && out == kBytes && record.method == kMethodZlib && consumed == record.length) {
+            keys[slotOf(k)] = TileRecordKey<T>(pixels, kMethodZlib);
+            kept[slotOf(k)] = CopyRecord(record.data, record.length);
+        }
     };
     const auto keep = [&](int k) {
         if (budget && !budget->Poll())
@@ -383,6 +482,8 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         const int bytes = lengths[slotOf(k)];
         if (bytes == kBytes) {
+            if (readRecords && kept[slotOf(k)])
+                (void)readRecords->Keep(keys[slotOf(k)], std::move(kept[slotOf(k)]));
             (void)store.AdoptTile(record.col, record.row, std::move(decoded[slotOf(k)]));
             store.CompactTile(record.col, record.row);
             return true;
@@ -404,59 +505,75 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
 }
 
 template <class T>
-bool WriteTileEntry(CFile& pack, const std::string& entryName, const TiledImage<T>& store, bool zlib)
+bool WriteTileEntry(CFile& pack, const std::string& entryName, const TiledImage<T>& store, bool zlib,
+                    const TTileRecordReuse& reuse)
 {
     if (!IsValidPacName(entryName))
         return false;
     std::int64_t header = 0;
     WritePacPlaceholder(pack, header);
     const std::int64_t start = pack.position;
-    const bool written = WriteTiles(store, pack, zlib);
+    const bool written = WriteTiles(store, pack, zlib, reuse);
     return RewritePacHeader(pack, header, pack.position - start, entryName) && written;
 }
 
 } // namespace
 
-bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
-bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
-bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib) { return WriteTiles(store, file, zlib); }
+bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib, const TTileRecordReuse& reuse)
+{
+    return WriteTiles(store, file, zlib, reuse);
+}
+bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib, const TTileRecordReuse& reuse)
+{
+    return WriteTiles(store, file, zlib, reuse);
+}
+bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib, const TTileRecordReuse& reuse)
+{
+    return WriteTiles(store, file, zlib, reuse);
+}
 
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr);
 }
 bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr);
 }
-bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget)
+bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
+                    CTileRecordSet* readRecords)
 {
-    return ReadTiles(store, data, length, budget);
+    return ReadTiles(store, data, length, budget, readRecords);
 }
-bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget)
+bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
+                   CTileRecordSet* readRecords)
 {
-    return ReadTiles(store, data, length, budget);
+    return ReadTiles(store, data, length, budget, readRecords);
 }
-bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget)
+bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget,
+                   CTileRecordSet* readRecords)
 {
-    return ReadTiles(store, data, length, budget);
+    return ReadTiles(store, data, length, budget, readRecords);
 }
 
-bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib)
+bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib,
+                       const TTileRecordReuse& reuse)
 {
-    return WriteTileEntry(pack, entryName, store, zlib);
+    return WriteTileEntry(pack, entryName, store, zlib, reuse);
 }
-bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage8& store, bool zlib)
+bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage8& store, bool zlib,
+                       const TTileRecordReuse& reuse)
 {
-    return WriteTileEntry(pack, entryName, store, zlib);
+    return WriteTileEntry(pack, entryName, store, zlib, reuse);
 }
-bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage1& store, bool zlib)
+bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage1& store, bool zlib,
+                       const TTileRecordReuse& reuse)
 {
-    return WriteTileEntry(pack, entryName, store, zlib);
+    return WriteTileEntry(pack, entryName, store, zlib, reuse);
 }
 
 } // namespace vorn

@@ -20,6 +20,13 @@
 // decoded (records that repeat a position are paid for each time), and the
 // budget's progress is polled between tiles; a budget that is exceeded or
 // stopped makes the read false.
+//
+// zlib records can be reused by content (tile_record_cache.h): a writer
+// given records writes a tile whose raw bytes have one from it instead of
+// compressing the tile, and keeps every record it writes; a reader given a
+// set keeps there every zlib record that inflated to a whole tile using
+// exactly its bytes. Snappy records are never reused nor kept.
+#include "engine/document/tile_record_cache.h"
 #include "engine/image/tiled_image.h"
 
 #include <cstdint>
@@ -34,22 +41,30 @@ class CReadBudget;
 // method 0, else Snappy (method 1). False when a compression buffer cannot
 // be had or a tile cannot be compressed; failed file writes show in the
 // file's writeFailed flag.
-[[nodiscard]] bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib);
-[[nodiscard]] bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib);
-[[nodiscard]] bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib);
+[[nodiscard]] bool WriteKvxTiles32(const TiledImage32& store, CFile& file, bool zlib,
+                                   const TTileRecordReuse& reuse = {});
+[[nodiscard]] bool WriteKvxTiles8(const TiledImage8& store, CFile& file, bool zlib, const TTileRecordReuse& reuse = {});
+[[nodiscard]] bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib, const TTileRecordReuse& reuse = {});
 
 [[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length);
-// The same under a read budget; budget may be null.
-[[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget);
-[[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget);
-[[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget);
+// The same under a read budget, keeping the records read in readRecords;
+// both may be null.
+[[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
+                                  CTileRecordSet* readRecords = nullptr);
+[[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
+                                 CTileRecordSet* readRecords = nullptr);
+[[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget,
+                                 CTileRecordSet* readRecords = nullptr);
 
 // Streams the tile-record form of a store as the raw pack entry entryName
 // (a reserved header, the records, the header filled in).
-[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib);
-[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage8& store, bool zlib);
-[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage1& store, bool zlib);
+[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib,
+                                     const TTileRecordReuse& reuse = {});
+[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage8& store, bool zlib,
+                                     const TTileRecordReuse& reuse = {});
+[[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage1& store, bool zlib,
+                                     const TTileRecordReuse& reuse = {});
 
 } // namespace vorn

@@ -99,6 +99,41 @@ TEST_F(FileSizeLimitTest, PsdSaveFailsCleanly)
     });
 }
 
+// Parts that each stay below the limit, joined into a container above it:
+// the copy of the parts into the container is what fails, and it fails as
+// cleanly.
+TEST_F(FileSizeLimitTest, NativeSaveFailsCleanlyWhenOnlyTheJoinedFilePassesTheLimit)
+{
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("page.kvx"), TKvxSaveOptions()));
+    const std::vector<std::uint8_t> old = Bytes("page.kvx");
+    std::mt19937 random(11u);
+    for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 110; ++x)
+            doc.GetLayer(0)->store32.SetPixel(x, y, 0xff000000u | (random() & 0xffffffu));
+    ASSERT_TRUE(WriteKvxPartFiles(doc, Path("probe.kvw"), TKvxSaveOptions()));
+    const qint64 xml = QFileInfo(QString::fromStdWString(Path("probe.kvw"))).size();
+    const qint64 binary = QFileInfo(QString::fromStdWString(Path("probe.kvwbin"))).size();
+    ASSERT_TRUE(QFile::remove(QString::fromStdWString(Path("probe.kvw"))));
+    ASSERT_TRUE(QFile::remove(QString::fromStdWString(Path("probe.kvwbin"))));
+    ASSERT_GT(xml, 100);
+    ASSERT_GT(binary, xml);
+    const auto limit = static_cast<rlim_t>(binary + xml / 2);
+    ASSERT_LT(old.size(), limit);
+    const QStringList files = FilesIn(dir_.path());
+    const QStringList parts = FilesIn(partsFolder);
+
+    const auto save = [this] {
+        return SaveKvxDocument(doc, Path("page.kvx"), TKvxSaveOptions()) ? ::test::kWritten : ::test::kFailedToWrite;
+    };
+    const ::test::TLimitedWrite run = ::test::writeUnderFileSizeLimit(limit, save);
+    EXPECT_TRUE(run.reportedFailure()) << run.describe();
+    EXPECT_EQ(Bytes("page.kvx"), old);
+    EXPECT_EQ(FilesIn(dir_.path()), files) << "no temporary beside the target";
+    EXPECT_EQ(FilesIn(partsFolder), parts) << "no part left in the writer's folder";
+    EXPECT_EQ(save(), ::test::kWritten);
+    EXPECT_GT(Bytes("page.kvx").size(), limit);
+}
+
 // The auto-save writer's parts and the container joined from them: the run
 // fails (and turns the writer off, saying the file was too large), the last
 // complete container stays.
