@@ -472,7 +472,6 @@ void BM_KvxPageOurs(benchmark::State& state)
     state.counters["first_faults_k"] = faults.front() / 1e3;
     state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
     if (row != kOpen)
-        if (row != kOpen)
         CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone");
 }

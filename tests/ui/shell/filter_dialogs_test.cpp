@@ -50,19 +50,19 @@ std::vector<MenuDialogCase> cases()
 {
     return {
         {"DialogGauss", &Ui_MainWindow::action_FilterGauss, 500,
-         [](QDialog& d) { firstSlider(d).setValue(90); }, [](QDialog& d) { return firstSlider(d).value(); }},
+         [](QDialog& d) { firstSlider(d).setValue(90); }, [](QDialog& d) { return firstSlider(d).value(); }, nullptr},
         {"DialogHue", &Ui_MainWindow::action_FilterHue, 50, [](QDialog& d) { firstSlider(d).setValue(120); },
-         nullptr},
+         nullptr, nullptr},
         {"DialogFilterOpacityUniform", &Ui_MainWindow::action_FilterOpacityUniform, 100,
-         [](QDialog& d) { firstSlider(d).setValue(60); }, [](QDialog& d) { return firstSlider(d).value(); }},
+         [](QDialog& d) { firstSlider(d).setValue(60); }, [](QDialog& d) { return firstSlider(d).value(); }, nullptr},
         {"DialogFilterColorPosterization", &Ui_MainWindow::action_FilterPosterize, 100,
-         [](QDialog& d) { firstSpin(d).setValue(2); }, [](QDialog& d) { return firstSpin(d).value(); }},
+         [](QDialog& d) { firstSpin(d).setValue(2); }, [](QDialog& d) { return firstSpin(d).value(); }, nullptr},
         {"DialogFilterOpacityGrading", &Ui_MainWindow::action_FilterOpacityGrading, 100,
-         [](QDialog& d) { firstSpin(d).setValue(40); }, [](QDialog& d) { return firstSpin(d).value(); }},
+         [](QDialog& d) { firstSpin(d).setValue(40); }, [](QDialog& d) { return firstSpin(d).value(); }, nullptr},
         {"DialogFilterOpacityLowCut", &Ui_MainWindow::action_FilterOpacityLowCut, 100,
-         [](QDialog& d) { firstSpin(d).setValue(250); }, [](QDialog& d) { return firstSpin(d).value(); }},
+         [](QDialog& d) { firstSpin(d).setValue(250); }, [](QDialog& d) { return firstSpin(d).value(); }, nullptr},
         {"DialogUnsharpMask", &Ui_MainWindow::action_FilterUnsharpMask, 500,
-         [](QDialog& d) { firstSlider(d).setValue(70); }, [](QDialog& d) { return firstSlider(d).value(); }},
+         [](QDialog& d) { firstSlider(d).setValue(70); }, [](QDialog& d) { return firstSlider(d).value(); }, nullptr},
     };
 }
 
