@@ -337,6 +337,13 @@ bool VipsOpen()
 }
 #endif
 
+// The four rows of a page benchmark, each one pass of its own rounds.
+void PageRows(benchmark::internal::Benchmark* b)
+{
+    b->Arg(kFirstSave)->Arg(kOpen)->Arg(kSaveAfterOpen)->Arg(kSaveAfterStroke);
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 const char* RowName(int row)
 {
     switch (row) {
@@ -413,13 +420,7 @@ void BM_KvxPageVersusVips(benchmark::State& state)
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) +
                    ", all cores, libvips deflate TIFF beside");
 }
-BENCHMARK(BM_KvxPageVersusVips)
-    ->Arg(kFirstSave)
-    ->Arg(kOpen)
-    ->Arg(kSaveAfterOpen)
-    ->Arg(kSaveAfterStroke)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_KvxPageVersusVips)->Apply(PageRows);
 
 double CpuSeconds()
 {
@@ -475,12 +476,6 @@ void BM_KvxPageOurs(benchmark::State& state)
         CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone");
 }
-BENCHMARK(BM_KvxPageOurs)
-    ->Arg(kFirstSave)
-    ->Arg(kOpen)
-    ->Arg(kSaveAfterOpen)
-    ->Arg(kSaveAfterStroke)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_KvxPageOurs)->Apply(PageRows);
 
 } // namespace kvx_page_bench

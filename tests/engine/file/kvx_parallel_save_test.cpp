@@ -19,15 +19,6 @@ namespace kvx_parallel_save_test {
 
 using KvxParallelSaveTest = PackFileTest;
 
-// Bytes after the XML part: the pack of entries.
-std::vector<std::uint8_t> BinaryPart(const std::vector<std::uint8_t>& file)
-{
-    if (file.size() < 20)
-        return {};
-    const std::size_t start = 20 + U32At(file, 12);
-    return start <= file.size() ? std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(start), file.end())
-                                : std::vector<std::uint8_t>();
-}
 
 TEST_F(KvxParallelSaveTest, WorkersOnAndOffWriteTheSameEntriesAndReadTheSameDocument)
 {

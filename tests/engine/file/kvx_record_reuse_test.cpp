@@ -31,14 +31,6 @@ namespace kvx_record_reuse_test {
 using KvxRecordReuseTest = PackFileTest;
 using TRecords = std::set<std::vector<std::uint8_t>>;
 
-std::vector<std::uint8_t> BinaryPart(const std::vector<std::uint8_t>& file)
-{
-    if (file.size() < 20)
-        return {};
-    const std::size_t start = 20 + U32At(file, 12);
-    return start <= file.size() ? std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(start), file.end())
-                                : std::vector<std::uint8_t>();
-}
 
 // The records of one tile-record entry: (method, bytes) in entry order.
 std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> ParseEntry(const std::vector<std::uint8_t>& data)

@@ -50,4 +50,14 @@ inline void SetU32At(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The bytes after a native file's XML part: its pack of entries.
+inline std::vector<std::uint8_t> BinaryPart(const std::vector<std::uint8_t>& file)
+{
+    if (file.size() < 20)
+        return {};
+    const std::size_t start = 20 + U32At(file, 12);
+    return start <= file.size() ? std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(start), file.end())
+                                : std::vector<std::uint8_t>();
+}
+
 } // namespace vorn

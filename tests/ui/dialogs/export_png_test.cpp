@@ -34,6 +34,23 @@ void randomPicture(vorn::TiledImage32& picture, std::mt19937& random)
     picture.SetTileFill(picture.tilesAcross - 1, 0, 0x00000000u);
 }
 
+// A random picture exported both ways, into <way><n>.<suffix>: "qt" through
+// a QImage and Qt's writer, "direct" straight from the tiles.
+void exportBothWays(const QTemporaryDir& dir, const ExportChoice& choice, double dpi, int n, const char* suffix,
+                    std::mt19937& random, vorn::TiledImage32& picture, QString& viaQt, QString& direct)
+{
+    randomPicture(picture, random);
+    vorn::TiledImage32 copy;
+    ASSERT_TRUE(copy.Assign(picture));
+    viaQt = dir.filePath(QStringLiteral("qt%1.%2").arg(n).arg(QLatin1String(suffix)));
+    QImage image;
+    ASSERT_TRUE(exportQImage(copy, choice, image));
+    vorn::SetQImageResolution(image, dpi);
+    ASSERT_TRUE(writeExportFile(image, viaQt, choice));
+    direct = dir.filePath(QStringLiteral("direct%1.%2").arg(n).arg(QLatin1String(suffix)));
+    ASSERT_TRUE(writeExportPicture(picture, direct, choice, dpi));
+}
+
 TEST(ExportImage_Png, TheSameFileAsThroughAQImage)
 {
     QTemporaryDir dir;
@@ -58,17 +75,10 @@ TEST(ExportImage_Png, TheSameFileAsThroughAQImage)
         choice.keepAlpha = c.keepAlpha;
         choice.flattenOverWhite = c.flattenOverWhite;
         vorn::TiledImage32 picture;
-        randomPicture(picture, random);
-        vorn::TiledImage32 copy;
-        ASSERT_TRUE(copy.Assign(picture));
-
-        const QString viaQt = dir.filePath(QStringLiteral("qt%1.png").arg(n));
-        QImage image;
-        ASSERT_TRUE(exportQImage(copy, choice, image));
-        vorn::SetQImageResolution(image, c.dpi);
-        ASSERT_TRUE(writeExportFile(image, viaQt, choice));
-        const QString direct = dir.filePath(QStringLiteral("direct%1.png").arg(n++));
-        ASSERT_TRUE(writeExportPicture(picture, direct, choice, c.dpi));
+        QString viaQt, direct;
+        exportBothWays(dir, choice, c.dpi, n++, "png", random, picture, viaQt, direct);
+        if (HasFatalFailure())
+            return;
 
         const QByteArray ours = fileBytes(direct);
         const QByteArray theirs = fileBytes(viaQt);
@@ -146,16 +156,10 @@ TEST(ExportImage_Webp, TheSameFileAsThroughAQImage)
         choice.keepAlpha = c.keepAlpha;
         choice.flattenOverWhite = c.flattenOverWhite;
         vorn::TiledImage32 picture;
-        randomPicture(picture, random);
-        vorn::TiledImage32 copy;
-        ASSERT_TRUE(copy.Assign(picture));
-        const QString viaQt = dir.filePath(QStringLiteral("qt%1.webp").arg(n));
-        QImage image;
-        ASSERT_TRUE(exportQImage(copy, choice, image));
-        vorn::SetQImageResolution(image, 600);
-        ASSERT_TRUE(writeExportFile(image, viaQt, choice));
-        const QString direct = dir.filePath(QStringLiteral("direct%1.webp").arg(n++));
-        ASSERT_TRUE(writeExportPicture(picture, direct, choice, 600));
+        QString viaQt, direct;
+        exportBothWays(dir, choice, 600, n++, "webp", random, picture, viaQt, direct);
+        if (HasFatalFailure())
+            return;
         const QByteArray ours = fileBytes(direct);
         EXPECT_TRUE(ours.startsWith("RIFF"));
         EXPECT_EQ(ours, fileBytes(viaQt));

@@ -67,13 +67,7 @@ protected:
     // The only document: one 32-bit layer with a small opaque square on it.
     vorn::CMangaDocument& freshDocument()
     {
-        for (DocumentWindow* open : window->documentWindows()) {
-            auto* canvas = dynamic_cast<WidgetChild*>(open);
-            canvas->document()->modified = 0;
-            canvas->unsavedExtraChange = false;
-        }
-        window->central->mdiArea->closeAllSubWindows();
-        QCoreApplication::processEvents();
+        closeDocumentsUnasked();
         EXPECT_TRUE(window->documentWindows().empty());
         child = addCanvas(300, 200, 72, L"Untitled");
         vorn::CMangaDocument& doc = *child->document();
