@@ -189,7 +189,7 @@ struct TSeparableMode {
 // each block packs its translucent pixels (and weights, under a mask) onto
 // the stack and notes where they came from; once the chunk is done their
 // results are spread back there. The 16-lane build packs and spreads by
-// lane masks without a branch; the narrower ones note each pixel's index.
+// lane masks; the narrower ones note each pixel's index.
 // 32 blocks to a chunk: long enough that its translucent lanes fill whole
 // groups, short enough that its staging stays in the first-level cache.
 template <int kLanes>
@@ -263,15 +263,15 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
             StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, mixed));
+            // A block without translucent lanes (the usual one over an
+            // opaque destination) stages nothing.
+            if (translucent == 0)
+                continue;
             if constexpr (Ops::kSpreadsByMask) {
                 stagedLanes[(i - first) / kLanes] = translucent;
                 from = std::min(from, i);
                 to = i + kLanes;
             } else {
-                // Without mask registers a block without translucent lanes
-                // is common enough that skipping its staging pays.
-                if (translucent == 0)
-                    continue;
                 const U at = Ops::Iota() + static_cast<std::uint32_t>(i);
                 StoreLanes<kLanes>(reinterpret_cast<TBpp32*>(stagedAt + n), Ops::Compact(at, translucent));
             }

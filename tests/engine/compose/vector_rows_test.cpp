@@ -125,6 +125,32 @@ TEST(VectorRows, RandomRowsEveryOpacityMatchScalar)
     }
 }
 
+TEST(VectorRows, OpaqueGroundWithTranslucentIslandsMatchesScalar)
+{
+    // A composite's usual row: an opaque destination, so most blocks have
+    // no translucent lane and stage nothing, with islands of translucent
+    // destination pixels between them whose lanes are staged and spread
+    // back across the blocks in between. Sources drawn per pixel among
+    // clear, opaque and partial; islands of every length up to a block and
+    // beyond, at odd places; counts that leave ragged tails.
+    const struct {
+        int count;
+        int islandEvery;
+        int islandLength;
+    } cases[] = {{1021, 80, 3}, {517, 37, 16}, {2048, 300, 1}, {999, 96, 40}, {33, 20, 5}};
+    for (const auto& c : cases) {
+        for (const std::uint32_t op : {1u, 128u, 254u, 255u}) {
+            TRows rows(op + static_cast<std::uint32_t>(c.count), c.count, 1);
+            for (int i = 0; i < c.count; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                const std::uint32_t alpha = i % c.islandEvery < c.islandLength ? 1u + (rows.dst[at] >> 24) % 254u : 255u;
+                rows.dst[at] = (rows.dst[at] & 0xffffffu) | (alpha << 24);
+            }
+            ExpectSameAsScalar(rows, op, "opaque ground");
+        }
+    }
+}
+
 // Mask values: 0 and 255 in runs (whole blocks kept or at full strength) or
 // drawn per pixel among 0, 255 and partial values.
 std::vector<std::uint8_t> MaskRow(std::uint32_t seed, int count, int runLength)
