@@ -1,5 +1,6 @@
 #include "engine/document/banded_composite.h"
 
+#include "engine/compose/streamed_copy.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/composite_items.h"
 #include "engine/document/manga_document.h"
@@ -76,7 +77,7 @@ void CompositeRowsParallel(CImage32& target, CMangaDocument& document, const TCo
         bands.push_back(firstBand + b);
     ForCompositeItems(*document.compositor, options, target.width, bands, false, progress,
                       [&](int, int x, int b, const CImage32& chunk) {
-                          (void)target.Copy(x, kCompositeBandRows * (b - firstBand), chunk);
+                          (void)CopyImageStreamed(target, x, kCompositeBandRows * (b - firstBand), chunk);
                       });
 }
 

@@ -5,6 +5,7 @@
 // composite twice.
 #include "engine/document/compositor.h"
 
+#include "engine/compose/streamed_copy.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/composite_items.h"
 #include "engine/document/manga_document.h"
@@ -82,7 +83,7 @@ int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& op
         } else if (kCompositeBandRows * b < target.height) {
             for (int x = 0; x < target.width; x += kCompositeItemColumns) {
                 Composite(chunk, options, b, -x, -1);
-                (void)target.Copy(x, kCompositeBandRows * b, chunk);
+                (void)CopyImageStreamed(target, x, kCompositeBandRows * b, chunk);
             }
         }
         ReportProgressCount(progress, b, last);
