@@ -45,7 +45,44 @@ inline void MaskedKeepAlphaBuild(const TBpp32* s, TBpp32* d, int count, std::uin
     KeepAlphaRow<TNormalMode, TMaskWeight, kLanes>(s, d, count, TMaskWeight{mask, op}, tail);
 }
 
+template <int kLanes>
+inline void OverClearBuild(const TBpp32* s, TBpp32* d, int count)
+{
+    using U = typename TLanes<kLanes>::U;
+    using Ops = TLaneOps<kLanes>;
+    int i = 0;
+    for (; count - i >= kLanes; i += kLanes) {
+        const U v = LoadLanes<kLanes>(s + i);
+        StoreLanes<kLanes>(d + i, Ops::Select(Ops::Equal(v >> 24, U{}), U{}, v));
+    }
+    NormalOverClearRowScalar(s + i, d + i, count - i);
+}
+
 } // namespace
+
+void NormalOverClearRowScalar(const TBpp32* s, TBpp32* d, int count)
+{
+    for (int i = 0; i < count; ++i)
+        d[i] = ChA(s[i]) != 0 ? s[i] : 0u;
+}
+
+__attribute__((flatten)) void NormalOverClearRowSse2(const TBpp32* s, TBpp32* d, int count)
+{
+    OverClearBuild<4>(s, d, count);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void NormalOverClearRowAvx2(const TBpp32* s, TBpp32* d, int count)
+{
+    OverClearBuild<8>(s, d, count);
+}
+
+#if VORN_AVX512_ROWS
+__attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalOverClearRowAvx512(const TBpp32* s, TBpp32* d,
+                                                                                   int count)
+{
+    OverClearBuild<16>(s, d, count);
+}
+#endif
 
 void NormalOverRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {

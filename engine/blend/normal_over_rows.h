@@ -45,6 +45,14 @@ void NormalKeepAlphaMaskedRowAvx2(const TBpp32* s, TBpp32* d, int count, std::ui
 void NormalKeepAlphaMaskedRowAvx512(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity,
                                     const std::uint8_t* mask);
 
+// Normal over at full opacity onto a clear row, which it writes without
+// reading: d[i] is s[i] where that has any alpha, else 0 (a clear source
+// leaves the clear destination as it is).
+void NormalOverClearRowScalar(const TBpp32* s, TBpp32* d, int count);
+void NormalOverClearRowSse2(const TBpp32* s, TBpp32* d, int count);
+void NormalOverClearRowAvx2(const TBpp32* s, TBpp32* d, int count);
+void NormalOverClearRowAvx512(const TBpp32* s, TBpp32* d, int count);
+
 // True when this processor runs the AVX2 builds (AVX2 and FMA).
 bool CpuHasAvx2();
 // True when it runs the AVX-512 builds (F, BW, DQ and VL, with AVX2).

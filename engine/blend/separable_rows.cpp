@@ -8,6 +8,9 @@
 
 #include "engine/blend/over_row_kernels.h"
 
+#include <array>
+#include <cstdint>
+
 namespace vorn {
 namespace {
 
@@ -237,6 +240,32 @@ TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
     case EPaintMode::kHardLight: return TOverBuilds<TLaneHardLight>::Builds();
     default: return {};
     }
+}
+
+TNormalRowFn VectorRow(EPaintMode mode)
+{
+    // Every mode number from kCopy up to the last one, kLuminosity.
+    constexpr int kModeCount = static_cast<int>(EPaintMode::kLuminosity) + 1;
+    static const std::array<TNormalRowFn, kModeCount> fastest = [] {
+        std::array<TNormalRowFn, kModeCount> table{};
+        for (int m = 0; m < kModeCount; ++m)
+            table[static_cast<std::size_t>(m)] = VectorRowBuilds(static_cast<EPaintMode>(m)).Fastest();
+        return table;
+    }();
+    const auto at = static_cast<std::uint32_t>(mode);
+    return at < fastest.size() ? fastest[at] : nullptr;
+}
+
+TRowBuilds<TOverClearRowFn> OverClearRowBuilds()
+{
+    return {NormalOverClearRowScalar, NormalOverClearRowSse2, NormalOverClearRowAvx2,
+            VORN_AVX512_ROW(NormalOverClearRowAvx512)};
+}
+
+TOverClearRowFn OverClearRow()
+{
+    static const TOverClearRowFn fastest = OverClearRowBuilds().Fastest();
+    return fastest;
 }
 
 TMaskedRowBuilds MaskedVectorRowBuilds(EPaintMode mode)

@@ -32,7 +32,14 @@ struct TRowBuilds {
 using TVectorRowBuilds = TRowBuilds<TNormalRowFn>;
 TVectorRowBuilds VectorRowBuilds(EPaintMode mode);
 // The fastest build of the mode's vector row; null when the mode has none.
-inline TNormalRowFn VectorRow(EPaintMode mode) { return VectorRowBuilds(mode).Fastest(); }
+// Chosen once per mode, as the row blends ask for it on every row.
+TNormalRowFn VectorRow(EPaintMode mode);
+
+// Normal over at full opacity onto a clear row (normal_over_rows.h), in its
+// builds, and the fastest of them, chosen once.
+using TOverClearRowFn = void (*)(const TBpp32* s, TBpp32* d, int count);
+TRowBuilds<TOverClearRowFn> OverClearRowBuilds();
+TOverClearRowFn OverClearRow();
 
 // The same for the rows under a mask (6, 39).
 using TMaskedRowBuilds = TRowBuilds<TMaskedRowFn>;

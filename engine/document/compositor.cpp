@@ -13,6 +13,7 @@
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
 #include "engine/blend/row_fill.h"
+#include "engine/blend/separable_rows.h"
 #include "engine/image/tiled_blit_rows.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_image_traits.h"
@@ -114,21 +115,6 @@ inline TBpp32 OverClear(TBpp32 s)
     return (s >> 24) != 0 ? s : 0u;
 }
 
-// OverClear of a run of pixels, four at a time.
-void OverClearRow(const TBpp32* from, TBpp32* to, int count)
-{
-    typedef TBpp32 TU32x4 __attribute__((vector_size(16)));
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        TU32x4 s;
-        std::memcpy(&s, from + i, sizeof s);
-        s &= reinterpret_cast<TU32x4>((s >> 24) != 0);
-        std::memcpy(to + i, &s, sizeof s);
-    }
-    for (; i < count; ++i)
-        to[i] = OverClear(from[i]);
-}
-
 // The blits walk a store only with the row buffer of the caller's slot.
 bool SlotReads(const TiledImage32& src, int slot)
 {
@@ -144,6 +130,7 @@ bool SlotReads(const TiledImage32& src, int slot)
 // buffer), in one pass.
 void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
 {
+    const TOverClearRowFn overClearRow = OverClearRow();
     const int x0 = std::clamp(x, 0, dest.width);
     const int x1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{x} + src.width, x0, dest.width));
     for (int row = 0; row < dest.height; ++row) {
@@ -164,7 +151,7 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
             if (const CImage32* tile = src.FindTile(col, tileRow)) {
                 const TBpp32* from = TTiledTraits<CImage32>::TileRow(*tile, rowInTile) + (sx & (kTileSize - 1));
                 PrefetchTileRowAhead(from, rowInTile, count);
-                OverClearRow(from, to + dx, count);
+                overClearRow(from, to + dx, count);
             } else {
                 FillMemory32(to + dx, sizeof(TBpp32) * count, OverClear(src.TileFill(col, tileRow)));
             }

@@ -151,6 +151,41 @@ TEST(VectorRows, OpaqueGroundWithTranslucentIslandsMatchesScalar)
     }
 }
 
+TEST(VectorRows, OverClearBuildsAreNormalOverOntoAClearRow)
+{
+    // Every build against the scalar twin, and the twin against the normal
+    // blend at full opacity onto a clear row, which the builds stand in for:
+    // clear, opaque and partial sources per pixel or in runs, odd widths,
+    // and clear sources whose colour bytes are not 0.
+    const TRowBuilds<TOverClearRowFn> builds = OverClearRowBuilds();
+    std::vector<TOverClearRowFn> fns = {builds.sse2, OverClearRow()};
+    if (CpuHasAvx2())
+        fns.push_back(builds.avx2);
+    if (CpuHasAvx512() && builds.avx512)
+        fns.push_back(builds.avx512);
+    const struct {
+        int count;
+        int runLength;
+    } cases[] = {{1, 1}, {15, 1}, {16, 16}, {17, 1}, {61, 1}, {203, 8}, {517, 64}};
+    TPaintOp32 normal;
+    normal.mode = EPaintMode::kNormal;
+    normal.opacity = 255;
+    for (const auto& c : cases) {
+        const TRows rows(static_cast<std::uint32_t>(c.count), c.count, c.runLength);
+        std::vector<TBpp32> want(rows.src.size(), 0u);
+        BlendRow32To32(normal, rows.src.data(), 0, want.data(), 0, c.count);
+        std::vector<TBpp32> scalar(rows.src.size(), 0x5a5a5a5au);
+        builds.scalar(rows.src.data(), scalar.data(), c.count);
+        EXPECT_EQ(scalar, want) << "scalar, count " << c.count;
+        for (std::size_t b = 0; b < fns.size(); ++b) {
+            ASSERT_NE(fns[b], nullptr) << b;
+            std::vector<TBpp32> got(rows.src.size(), 0xa5a5a5a5u);
+            fns[b](rows.src.data(), got.data(), c.count);
+            EXPECT_EQ(got, want) << "build " << b << ", count " << c.count;
+        }
+    }
+}
+
 // Mask values: 0 and 255 in runs (whole blocks kept or at full strength) or
 // drawn per pixel among 0, 255 and partial values.
 std::vector<std::uint8_t> MaskRow(std::uint32_t seed, int count, int runLength)
