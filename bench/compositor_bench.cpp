@@ -32,6 +32,7 @@
 
 #include "bench/median.h"
 #include "bench/thread_limit.h"
+#include "engine/compose/streamed_copy.h"
 #include "engine/document/banded_composite.h"
 #include "engine/document/composite_items.h"
 #include "engine/document/compositor.h"
@@ -290,11 +291,11 @@ BENCHMARK(BM_CompositeFullLayers)
 
 // The full page of BM_CompositeFullLayers on one thread, by the shape of
 // the piece of the page each layer walk blends into: the chunks of
-// CompositeAll (512 x 128, copied into the page), the same chunks walked
-// in strips of 64, 32 or 16 rows (a destination small enough for the
-// first-level cache, at the price of more walks), and the 512 x 128 chunks
-// left in the scratch (the page never written: the cost of the page's own
-// write). Rounds interleaved (each shape once per round), median of 5 of
+// CompositeAll (512 x 128, copied into the page as CompositeAll copies
+// them), the same chunks walked in strips of 64, 32 or 16 rows (a
+// destination small enough for the first-level cache, at the price of
+// more walks), and the 512 x 128 chunks left in the scratch (the page
+// never written: the cost of the page's own write). Rounds interleaved (each shape once per round), median of 5 of
 // the thread's CPU time, which a loaded machine inflates less than the
 // wall time; floor_ms is the one-thread memcpy of every raster layer's
 // bytes, timed in the same process.
@@ -319,7 +320,7 @@ void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, c
                 doc.compositor->Composite(strip, options, b * strips + k, -x, -1);
             }
             if (writePage)
-                (void)target.Copy(x, kCompositeBandRows * b, chunk);
+                (void)CopyImageStreamed(target, x, kCompositeBandRows * b, chunk);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/compose/pending_columns.h"
 
 #include "engine/blend/row_fill.h"
+#include "engine/blend/separable_rows.h"
 #include "engine/image/tiled_blit_rows.h"
 
 #include <algorithm>
@@ -87,8 +88,13 @@ void CPendingColumns::Blit(TPaintOp32& op, int x, int y, const TiledImage32& src
     }
     if (settle)
         Settle(settling_);
-    auto rowFn = [&op](const TBpp32* from, int fromX, TBpp32* to, int toX, int count) {
-        BlendRow32To32(op, from, fromX, to, toX, count);
+    // The mode's vector row chosen once for the blit, not on every segment.
+    const TNormalRowFn vectorRow = VectorRow(op.mode);
+    auto rowFn = [&op, vectorRow](const TBpp32* from, int fromX, TBpp32* to, int toX, int count) {
+        if (vectorRow)
+            vectorRow(from + fromX, to + toX, count, op.opacity);
+        else
+            BlendRow32To32(op, from, fromX, to, toX, count);
     };
     BlitTiledRowsBySegment<EChangedRect::kKeep>(op, target_, src, r, skipEmpty, in.buffer, rowFn,
                                                 pendingCount_ > 0 ? pending_.data() : nullptr);
