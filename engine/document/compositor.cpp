@@ -133,30 +133,43 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
     const TOverClearRowFn overClearRow = OverClearRow();
     const int x0 = std::clamp(x, 0, dest.width);
     const int x1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{x} + src.width, x0, dest.width));
-    for (int row = 0; row < dest.height; ++row) {
-        TBpp32* to = dest.PixelPtrFast(0, row);
+    for (int row = 0; row < dest.height;) {
         const int sy = row - y;
         if (sy < 0 || sy >= src.height || x0 == x1) {
-            std::memset(to, 0, sizeof(TBpp32) * dest.width);
+            std::memset(dest.PixelPtrFast(0, row), 0, sizeof(TBpp32) * dest.width);
+            ++row;
             continue;
         }
-        std::memset(to, 0, sizeof(TBpp32) * x0);
-        std::memset(to + x1, 0, sizeof(TBpp32) * (dest.width - x1));
+        // The rows inside one tile row of the source, taken tile by tile so
+        // each tile is read as one run through its memory.
         const int tileRow = sy >> kTileShift;
         const int rowInTile = sy & (kTileSize - 1);
+        const int rows = std::min({dest.height - row, kTileSize - rowInTile, src.height - sy});
+        for (int k = 0; k < rows; ++k) {
+            TBpp32* to = dest.PixelPtrFast(0, row + k);
+            std::memset(to, 0, sizeof(TBpp32) * x0);
+            std::memset(to + x1, 0, sizeof(TBpp32) * (dest.width - x1));
+        }
         for (int dx = x0; dx < x1;) {
             const int sx = dx - x;
             const int col = sx >> kTileShift;
             const int count = std::min(x1 - dx, ((col + 1) << kTileShift) - sx);
-            if (const CImage32* tile = src.FindTile(col, tileRow)) {
-                const TBpp32* from = TTiledTraits<CImage32>::TileRow(*tile, rowInTile) + (sx & (kTileSize - 1));
-                PrefetchTileRowAhead(from, rowInTile, count);
-                overClearRow(from, to + dx, count);
-            } else {
-                FillMemory32(to + dx, sizeof(TBpp32) * count, OverClear(src.TileFill(col, tileRow)));
+            const CImage32* tile = src.FindTile(col, tileRow);
+            const TBpp32 fill = tile ? 0u : OverClear(src.TileFill(col, tileRow));
+            for (int k = 0; k < rows; ++k) {
+                TBpp32* to = dest.PixelPtrFast(dx, row + k);
+                if (tile) {
+                    const TBpp32* from =
+                        TTiledTraits<CImage32>::TileRow(*tile, rowInTile + k) + (sx & (kTileSize - 1));
+                    PrefetchTileRowAhead(from, rowInTile + k, count);
+                    overClearRow(from, to, count);
+                } else {
+                    FillMemory32(to, sizeof(TBpp32) * count, fill);
+                }
             }
             dx += count;
         }
+        row += rows;
     }
 }
 
