@@ -278,9 +278,12 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
                 for (int k = 0; k < rows; ++k)
                     if (to[k])
                         blendSegmentRow(segment, rowInTile + k, to[k]);
-            for (int k = 0; k < rows; ++k)
-                if (to[k])
-                    uniteRow(d + k);
+            for (int k = 0; k < rows; ++k) {
+                if (!to[k])
+                    continue;
+                TBlitRowAccess<TDst>::Write(dst, to[k], r.dstX, d + k, r.width);
+                uniteRow(d + k);
+            }
             i += rows - 1;
         } else {
             auto* to = TBlitRowAccess<TDst>::ReadForWrite(dst, r.dstX, d, r.width);
