@@ -101,7 +101,12 @@ public:
             slab->freed.clear();
             ++slab->chunk->slabsInUse;
             ++slabsInUse_;
-            List(*slab);
+            // Unlisted, the slab still serves this block, and is listed
+            // again when one of its blocks comes back.
+            try {
+                List(*slab);
+            } catch (const std::bad_alloc&) {
+            }
         }
         std::uint32_t index = 0;
         if (!slab->freed.empty()) {
@@ -139,8 +144,6 @@ public:
             slab.freed.push_back(static_cast<std::uint32_t>((address - slab.base) >>
                                                             (slab.blockClass + kSmallestBlockShift)));
             if (!slab.listed) {
-                // Without room in the list the slab is only found again
-                // once another of its blocks comes back.
                 try {
                     List(slab);
                 } catch (const std::bad_alloc&) {
