@@ -23,7 +23,9 @@
 // their compressed bytes; records_rss_MB, the resident memory given back
 // when they are dropped at the end of the row). Run it in several fresh
 // processes to see the spread from one program run to the next; the
-// first_ms counter is the first round alone.
+// first_ms counter is the first round alone. BM_KvxPageFloor times what no
+// open can beat on this machine: the page's tile bytes faulted into fresh
+// memory and written on every core, in small and in huge pages.
 #ifdef VORN_BENCH_HAS_VIPS
 // Before Qt: glib names a member `signals`, a Qt keyword.
 #include <vips/vips.h>
@@ -33,12 +35,15 @@
 #include "engine/document/manga_document.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
+#include "engine/image/tile_memory.h"
 #include "engine/support/file_system.h"
+#include "engine/support/parallel_indices.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -46,6 +51,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -477,5 +483,60 @@ void BM_KvxPageOurs(benchmark::State& state)
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone");
 }
 BENCHMARK(BM_KvxPageOurs)->Apply(PageRows);
+
+// The machine's floor under an open: the page's tile bytes (every tile the
+// painted page holds, 64 KiB each) mapped fresh and written once on every
+// core, in 4 KiB pages (argument 0) or advised as huge pages (1), round
+// after round in the same process as the open rows. No open can put its
+// pixels into fresh memory faster than this.
+void BM_KvxPageFloor(benchmark::State& state)
+{
+    const bool huge = state.range(0) == 1;
+    TPage& page = Page();
+    if (!page.doc) {
+        state.SkipWithError("page could not be built");
+        return;
+    }
+    std::int64_t tiles = 0;
+    for (int i = 0; i < page.doc->LayerCount(); ++i)
+        tiles += vorn::AllocatedTiles(page.doc->GetLayer(i)->store32);
+    constexpr std::size_t kPiece = std::size_t{2} << 20;
+    const std::size_t bytes = static_cast<std::size_t>(tiles) * 65536;
+    const int pieces = static_cast<int>((bytes + kPiece - 1) / kPiece);
+    std::vector<double> wall, faults;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const long faultsBefore = MinorFaults();
+            const double a = Seconds([&] {
+                void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (mapped == MAP_FAILED)
+                    return false;
+                if (huge)
+                    (void)madvise(mapped, bytes, MADV_HUGEPAGE);
+                auto* base = static_cast<std::uint8_t*>(mapped);
+                vorn::ParallelForIndices(pieces, vorn::ParallelThreadCount(), [&](int, int piece) {
+                    const std::size_t at = static_cast<std::size_t>(piece) * kPiece;
+                    std::memset(base + at, piece & 0xff, std::min(kPiece, bytes - at));
+                });
+                benchmark::DoNotOptimize(base[bytes - 1]);
+                return munmap(mapped, bytes) == 0;
+            });
+            if (a < 0) {
+                state.SkipWithError("the memory could not be had");
+                return;
+            }
+            faults.push_back(static_cast<double>(MinorFaults() - faultsBefore));
+            wall.push_back(a);
+        }
+    }
+    state.counters["floor_ms"] = Median(wall) * 1e3;
+    state.counters["first_ms"] = wall.front() * 1e3;
+    state.counters["max_ms"] = *std::max_element(wall.begin(), wall.end()) * 1e3;
+    state.counters["faults_k"] = Median(faults) / 1e3;
+    state.counters["tile_MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetLabel(std::string("the page's tile bytes faulted and written fresh, all cores, ") +
+                   (huge ? "huge pages" : "4 KiB pages"));
+}
+BENCHMARK(BM_KvxPageFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace kvx_page_bench

@@ -133,21 +133,20 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
     return layer;
 }
 
-bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::vector<std::uint8_t>& data, CReadBudget* budget,
+bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::uint8_t* data, int length, CReadBudget* budget,
                  CTileRecordSet* readRecords)
 {
-    const int length = static_cast<int>(data.size());
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return tileRecords ? ReadKvxTiles32(layer.store32, data.data(), length, budget, readRecords)
-                           : ReadKvxRows32(layer.store32, data.data(), length);
+        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords)
+                           : ReadKvxRows32(layer.store32, data, length);
     case kLayer8bpp:
-        return tileRecords ? ReadKvxTiles8(layer.store8, data.data(), length, budget, readRecords)
-                           : ReadKvxRows8(layer.store8, data.data(), length);
+        return tileRecords ? ReadKvxTiles8(layer.store8, data, length, budget, readRecords)
+                           : ReadKvxRows8(layer.store8, data, length);
     case kLayer1bpp:
-        return tileRecords ? ReadKvxTiles1(layer.store1, data.data(), length, budget, readRecords)
-                           : ReadKvxRows1(layer.store1, data.data(), length);
+        return tileRecords ? ReadKvxTiles1(layer.store1, data, length, budget, readRecords)
+                           : ReadKvxRows1(layer.store1, data, length);
     default:
         return true;
     }
@@ -176,13 +175,14 @@ void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
 {
     const std::string bin = XmlAttributeString(r.element, "bin");
     TPacEntryHeader header;
-    std::vector<std::uint8_t> data;
-    bool ok = r.pack->ReadEntry(bin, header, data, KvxLayerEntryLimit(layer.kind, r.width, r.height)) &&
-              !data.empty();
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool ok = r.pack->ReadEntryInPlace(bin, header, data, size, KvxLayerEntryLimit(layer.kind, r.width, r.height)) &&
+              size > 0;
     if (ok && r.info->matchById)
         ok = layer.Resize(r.width, r.height);
     if (ok)
-        ok = DecodeStore(layer, r.tileRecords, data, r.pack->budget, r.readRecords);
+        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords);
     if (!ok)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
 }

@@ -2,10 +2,14 @@
 
 #include "engine/file/read_budget.h"
 #include "engine/support/file_system.h"
+#include "engine/support/parallel_indices.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -23,11 +27,16 @@ constexpr std::int64_t kInflateSlack = 1024;
 // polled between them, so a read can be stopped within a fraction of a
 // second.
 constexpr std::size_t kInflatePiece = 8 << 20;
+// An entry larger than this is read in pieces of this size on every core:
+// one thread copies from the system's file cache at a fraction of what the
+// memory can do.
+constexpr std::int64_t kReadPiece = 4 << 20;
 
 } // namespace
 
 bool CPacReader::Open(const std::wstring& path)
 {
+    memory_ = nullptr;
     fileSize = vorn::FileSize(path);
     return file.OpenRead(path);
 }
@@ -35,9 +44,11 @@ bool CPacReader::Open(const std::wstring& path)
 bool CPacReader::OpenMemory(const std::uint8_t* data, std::size_t size)
 {
     (void)file.Close();
+    memory_ = nullptr;
     fileSize = static_cast<std::int64_t>(size);
     if (size == 0 || !data)
         return size == 0;
+    memory_ = data;
     // A read-only stream over the bytes: the same seeks and reads as a file.
     file.file = ::fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     file.readFailed = file.file == nullptr;
@@ -51,6 +62,33 @@ bool CPacReader::ReadAt(std::int64_t offset, void* buf, std::int64_t len)
     if (fseeko(file.file, static_cast<off_t>(offset), SEEK_SET) != 0)
         return false;
     return std::fread(buf, static_cast<std::size_t>(len), 1, file.file) == 1;
+}
+
+bool CPacReader::ReadLargeAt(std::int64_t offset, std::uint8_t* buf, std::int64_t len)
+{
+    const int fd = file.file ? fileno(file.file) : -1;
+    if (len <= kReadPiece || fd < 0)
+        return ReadAt(offset, buf, len);
+    if (offset < 0 || offset > fileSize - len)
+        return false;
+    const auto pieces = static_cast<int>((len + kReadPiece - 1) / kReadPiece);
+    std::atomic<bool> ok{true};
+    ParallelForIndices(pieces, ParallelThreadCount(), [&](int /*worker*/, int piece) {
+        std::int64_t at = piece * kReadPiece;
+        std::int64_t left = std::min(kReadPiece, len - at);
+        while (left > 0 && ok.load(std::memory_order_relaxed)) {
+            const ssize_t got = pread(fd, buf + at, static_cast<std::size_t>(left), static_cast<off_t>(offset + at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ok.store(false, std::memory_order_relaxed);
+                return;
+            }
+            at += got;
+            left -= got;
+        }
+    });
+    return ok.load();
 }
 
 bool CPacReader::Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset)
@@ -85,22 +123,22 @@ bool CPacReader::FindEntry(const std::string& name, TPacEntryHeader& outHeader)
     return Scan(name, outHeader, dataOffset);
 }
 
-// Inflates a complete zlib stream into outData, which holds exactly the
-// size the stream must give; bytes after the end of the stream are ignored.
-bool CPacReader::Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& outData)
+// Inflates a complete zlib stream into out, which holds exactly the size
+// the stream must give; bytes after the end of the stream are ignored.
+bool CPacReader::Inflate(const std::uint8_t* packed, std::size_t packedSize, std::uint8_t* out, std::size_t outSize)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return false;
-    zs.next_in = const_cast<Bytef*>(packed.data());
-    zs.avail_in = static_cast<uInt>(packed.size());
+    zs.next_in = const_cast<Bytef*>(packed);
+    zs.avail_in = static_cast<uInt>(packedSize);
     std::size_t done = 0;
     int rc = Z_OK;
-    while (rc == Z_OK && done < outData.size()) {
+    while (rc == Z_OK && done < outSize) {
         if (done > 0 && budget && !budget->Poll())
             break;
-        const std::size_t piece = std::min(kInflatePiece, outData.size() - done);
-        zs.next_out = outData.data() + done;
+        const std::size_t piece = std::min(kInflatePiece, outSize - done);
+        zs.next_out = out + done;
         zs.avail_out = static_cast<uInt>(piece);
         rc = inflate(&zs, Z_NO_FLUSH);
         done += piece - zs.avail_out;
@@ -109,7 +147,7 @@ bool CPacReader::Inflate(const std::vector<std::uint8_t>& packed, std::vector<st
         if (rc == Z_BUF_ERROR || (rc == Z_OK && zs.avail_out > 0 && zs.avail_in == 0))
             break;
     }
-    if (rc == Z_OK && done == outData.size()) {
+    if (rc == Z_OK && done == outSize) {
         // Full: the stream must end here, without one byte more.
         std::uint8_t beyond[1];
         zs.next_out = beyond;
@@ -119,15 +157,13 @@ bool CPacReader::Inflate(const std::vector<std::uint8_t>& packed, std::vector<st
             rc = Z_DATA_ERROR;
     }
     inflateEnd(&zs);
-    return rc == Z_STREAM_END && done == outData.size();
+    return rc == Z_STREAM_END && done == outSize;
 }
 
-bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData,
-                           std::int64_t maxSize)
+bool CPacReader::Admit(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset,
+                       std::int64_t maxSize)
 {
-    outData.clear();
-    std::int64_t dataOffset = 0;
-    if (!Scan(name, outHeader, dataOffset))
+    if (!Scan(name, outHeader, outDataOffset))
         return false;
     const std::int64_t stored = outHeader.storedSize;
     const std::int64_t original = outHeader.originalSize;
@@ -141,8 +177,72 @@ bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, 
         return false;
     // Under a budget an entry serves one reader of the document only, and
     // what it inflates to is paid for before any of it is made.
-    if (budget && (!budget->ClaimEntry(dataOffset) || (zlib && !budget->Charge(original))))
+    return !budget || (budget->ClaimEntry(outDataOffset) && (!zlib || budget->Charge(original)));
+}
+
+std::uint8_t* CPacReader::Scratch(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& capacity, std::size_t size)
+{
+    if (size > capacity) {
+        // Released first: the old buffer's contents are not needed, and a
+        // large open must not hold two of them at once.
+        buffer.reset();
+        capacity = 0;
+        buffer.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!buffer)
+            return nullptr;
+        capacity = size;
+    }
+    return buffer.get();
+}
+
+bool CPacReader::ReadEntryInPlace(const std::string& name, TPacEntryHeader& outHeader, const std::uint8_t*& outData,
+                                  std::size_t& outSize, std::int64_t maxSize)
+{
+    outData = nullptr;
+    outSize = 0;
+    std::int64_t dataOffset = 0;
+    if (!Admit(name, outHeader, dataOffset, maxSize))
         return false;
+    const auto original = static_cast<std::size_t>(outHeader.originalSize);
+    const auto stored = static_cast<std::size_t>(outHeader.storedSize);
+    if (original == 0)
+        return true;
+    if (outHeader.compression == kPacRaw) {
+        // Scan has checked that the entry lies inside the bytes.
+        if (memory_) {
+            outData = memory_ + dataOffset;
+        } else {
+            std::uint8_t* to = Scratch(entryBuffer_, entryCapacity_, original);
+            if (!to || !ReadLargeAt(dataOffset, to, static_cast<std::int64_t>(stored)))
+                return false;
+            outData = to;
+        }
+        outSize = original;
+        return true;
+    }
+    const std::uint8_t* packed = memory_ ? memory_ + dataOffset : Scratch(packedBuffer_, packedCapacity_, stored);
+    if (!packed || (!memory_ && !ReadLargeAt(dataOffset, packedBuffer_.get(), static_cast<std::int64_t>(stored))))
+        return false;
+    std::uint8_t* to = Scratch(entryBuffer_, entryCapacity_, original);
+    if (!to || !Inflate(packed, stored, to, original))
+        return false;
+    outData = to;
+    outSize = original;
+    return true;
+}
+
+bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData,
+                           std::int64_t maxSize)
+{
+    outData.clear();
+    std::int64_t dataOffset = 0;
+    if (!Admit(name, outHeader, dataOffset, maxSize))
+        return false;
+    const std::int64_t stored = outHeader.storedSize;
+    const std::int64_t original = outHeader.originalSize;
+    if (original == 0)
+        return true;
+    const bool zlib = outHeader.compression == kPacZlib;
     try {
         if (!zlib) {
             outData.resize(static_cast<std::size_t>(original));
@@ -156,7 +256,7 @@ bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, 
         if (!ReadAt(dataOffset, packed.data(), stored))
             return false;
         outData.resize(static_cast<std::size_t>(original));
-        if (!Inflate(packed, outData)) {
+        if (!Inflate(packed.data(), packed.size(), outData.data(), outData.size())) {
             std::vector<std::uint8_t>().swap(outData);
             return false;
         }

@@ -17,6 +17,7 @@
 #include "engine/support/file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
     // the budget's progress asks to stop.
     [[nodiscard]] bool ReadEntry(const std::string& name, TPacEntryHeader& outHeader,
                                  std::vector<std::uint8_t>& outData, std::int64_t maxSize = INT32_MAX);
+    // The same, without a copy of its own: outData points at the entry's
+    // bytes inside the memory the reader was opened on (a raw entry) or in
+    // the reader's own buffer, which is never zero-filled and is reused, so
+    // the bytes stay valid only until the next read or open of this reader.
+    // A document's layer entries are tens of megabytes each: this spares
+    // filling and faulting a fresh buffer for every one.
+    [[nodiscard]] bool ReadEntryInPlace(const std::string& name, TPacEntryHeader& outHeader,
+                                        const std::uint8_t*& outData, std::size_t& outSize,
+                                        std::int64_t maxSize = INT32_MAX);
     [[nodiscard]] bool FindEntry(const std::string& name, TPacEntryHeader& outHeader);
     // Appends the entry exactly as stored, under newName, to target (a file
     // opened for writing). False, nothing written, when the entry is missing
@@ -60,8 +70,26 @@ public:
 private:
     // Scans for name; outDataOffset receives the file offset of its data.
     bool Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset);
+    // Scans for name and checks its header against maxSize and the budget;
+    // what both reads share.
+    bool Admit(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset,
+               std::int64_t maxSize);
     bool ReadAt(std::int64_t offset, void* buf, std::int64_t len);
-    bool Inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& outData);
+    // ReadAt for a large block, which is read in pieces on every core.
+    bool ReadLargeAt(std::int64_t offset, std::uint8_t* buf, std::int64_t len);
+    bool Inflate(const std::uint8_t* packed, std::size_t packedSize, std::uint8_t* out, std::size_t outSize);
+    // A buffer of at least size bytes, contents unspecified; null when the
+    // memory cannot be had.
+    std::uint8_t* Scratch(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& capacity, std::size_t size);
+
+    // The bytes OpenMemory was given; null for a file.
+    const std::uint8_t* memory_ = nullptr;
+    // ReadEntryInPlace's buffers: what it hands out, and a zlib entry's
+    // stored bytes read from a file.
+    std::unique_ptr<std::uint8_t[]> entryBuffer_;
+    std::size_t entryCapacity_ = 0;
+    std::unique_ptr<std::uint8_t[]> packedBuffer_;
+    std::size_t packedCapacity_ = 0;
 };
 
 // ReadEntry on the file at path, scanned from offset; the file is closed

@@ -2,6 +2,7 @@
 
 #include "engine/file/pack_writer.h"
 #include "engine/file/read_budget.h"
+#include "engine/image/new_tile.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel_indices.h"
@@ -461,11 +462,8 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         if (!KnownMethod(record.method))
             return;
         std::unique_ptr<T>& tile = decoded[slotOf(k)];
-        if (!tile) {
-            tile.reset(new (std::nothrow) T());
-            if (tile && !tile->Resize(kTileSize, kTileSize))
-                tile.reset();
-        }
+        if (!tile)
+            tile = NewTile<T>();
         std::uint8_t* pixels = tile ? TileBlock(*tile) : nullptr;
         std::size_t consumed = 0;
         out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,

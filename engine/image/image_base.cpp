@@ -1,5 +1,6 @@
 #include "engine/image/image_base.h"
 
+#include "engine/image/tile_blocks.h"
 #include "engine/support/memory.h"
 #include "engine/support/numeric.h"
 
@@ -48,7 +49,9 @@ bool CImageBase::AllocatePixels(int w, int h, int bitsPerPixel, void* inlinePixe
 void CImageBase::FreePixels(const void* inlinePixel)
 {
     if (pixels && pixels != inlinePixel) {
-        Free(pixels);
+        // A tile's block goes back to its slab; everything else came from Malloc.
+        if (!ReleaseTileBlock(pixels))
+            Free(pixels);
         pixels = nullptr;
     }
 }

@@ -3,6 +3,7 @@
 // pixels copied on every core once the block is large enough to pay for the
 // threads: the stroke backup copies a whole layer each time the active layer
 // changes, and the undo history holds a whole layer's tiles for a filter.
+#include "engine/image/new_tile.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/parallel_indices.h"
 
@@ -50,7 +51,7 @@ bool CopyTilesOnEveryCore(TiledImage<T>& to, const TiledImage<T>& from, int col0
             }
             return;
         }
-        std::unique_ptr<T> tile(new (std::nothrow) T());
+        std::unique_ptr<T> tile = NewTile<T>();
         if (!tile || !tile->Assign(source) || !to.AdoptTile(col, row, std::move(tile)))
             ok = false;
     });

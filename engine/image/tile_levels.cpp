@@ -2,6 +2,7 @@
 
 #include "engine/blend/average2x2.h"
 #include "engine/image/halve_row32.h"
+#include "engine/image/new_tile.h"
 #include "engine/image/tile_memory.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel_indices.h"
@@ -153,8 +154,7 @@ void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r
         return;
     }
     if (!dst.FindTile(c, r)) {
-        std::unique_ptr<TDst> tile(new (std::nothrow) TDst());
-        if (tile && tile->Resize(kTileSize, kTileSize)) {
+        if (std::unique_ptr<TDst> tile = NewTile<TDst>()) {
             for (int k = 0; k < 4; ++k)
                 WriteQuadrantInto(*tile, k, sources.quads[k]);
             (void)dst.AdoptTile(c, r, std::move(tile));

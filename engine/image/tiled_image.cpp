@@ -1,5 +1,6 @@
 #include "engine/image/tiled_image.h"
 
+#include "engine/image/new_tile.h"
 #include "engine/support/memory.h"
 
 #include <algorithm>
@@ -126,16 +127,12 @@ void TiledImage<T>::Free()
 template <class T>
 T* TiledImage<T>::CreateTile(int position)
 {
-    T* tile = new (std::nothrow) T();
+    std::unique_ptr<T> tile = NewTile<T>();
     if (!tile)
         return nullptr;
-    if (!tile->Resize(kTileSize, kTileSize)) {
-        delete tile;
-        return nullptr;
-    }
     Traits::FillTile(*tile, fills[position]);
-    tiles[position] = tile;
-    return tile;
+    tiles[position] = tile.get();
+    return tile.release();
 }
 
 template <class T>
