@@ -576,4 +576,30 @@ bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledIma
     return WriteTileEntry(pack, entryName, store, zlib, reuse);
 }
 
+void CKvxTileEntryQueue::Add(std::int64_t packPosition, const std::string& entryName, const TiledImage32& store,
+                             bool zlib, const TTileRecordReuse& reuse)
+{
+    entries_.push_back(TEntry{packPosition, entryName, &store, nullptr, nullptr, zlib, reuse});
+}
+void CKvxTileEntryQueue::Add(std::int64_t packPosition, const std::string& entryName, const TiledImage8& store,
+                             bool zlib, const TTileRecordReuse& reuse)
+{
+    entries_.push_back(TEntry{packPosition, entryName, nullptr, &store, nullptr, zlib, reuse});
+}
+void CKvxTileEntryQueue::Add(std::int64_t packPosition, const std::string& entryName, const TiledImage1& store,
+                             bool zlib, const TTileRecordReuse& reuse)
+{
+    entries_.push_back(TEntry{packPosition, entryName, nullptr, nullptr, &store, zlib, reuse});
+}
+
+bool CKvxTileEntryQueue::Write(int index, CFile& file) const
+{
+    const TEntry& e = entries_[static_cast<std::size_t>(index)];
+    if (e.store32)
+        return WriteTileEntry(file, e.name, *e.store32, e.zlib, e.reuse);
+    if (e.store8)
+        return WriteTileEntry(file, e.name, *e.store8, e.zlib, e.reuse);
+    return e.store1 && WriteTileEntry(file, e.name, *e.store1, e.zlib, e.reuse);
+}
+
 } // namespace vorn
