@@ -31,7 +31,6 @@
 #include <new>
 
 #include <fcntl.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,12 +230,12 @@ void RemoveStaleSaveLeftovers(const std::string& target)
 bool CloseReplacing(CFile& out, const std::wstring& path)
 {
     static QThreadPool releaser;
+    static const bool oneThread = (releaser.setMaxThreadCount(1), true);
+    (void)oneThread;
     const int replaced = ::open(ResolveWriteTarget(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const bool ok = out.Close();
-    if (replaced >= 0) {
-        releaser.setMaxThreadCount(1);
+    if (replaced >= 0)
         releaser.start([replaced] { ::close(replaced); });
-    }
     return ok;
 }
 
@@ -473,7 +472,6 @@ bool VerifyKvxFile(const std::wstring& path)
     return true;
 }
 
-
 bool WriteKvxPartFiles(CMangaDocument& document, const std::wstring& xmlPath, const TKvxSaveOptions& options)
 {
     return WriteKvxParts(document, xmlPath, ReplaceExtension(xmlPath, L".kvwbin"), options);
@@ -481,11 +479,11 @@ bool WriteKvxPartFiles(CMangaDocument& document, const std::wstring& xmlPath, co
 
 bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options)
 {
+    if (options.packWriter)
+        return false;
     // A whole save in zlib records reuses the records of the file last saved
     // or opened and, once the new file is in place, leaves the document the
     // records this file holds; a save that fails leaves the old ones.
-    if (options.packWriter)
-        return false;
     const bool wholeZlibSave = options.zlibTiles && options.writePixels && !options.modifiedLayersOnly &&
                                !options.tileRecords.known && !options.tileRecords.written;
     CTileRecordSet written;

@@ -10,11 +10,11 @@
 // from the layers, flushes it to disk, checks it by reading it back and
 // only then renames it over the target, so a failed save leaves the previous
 // file as it was. Auto-save and the incremental save write the two parts to
-// temporary files and join them the same way. A whole save in zlib tile records takes every tile whose
-// content has a record among the document's tileRecords from there instead
-// of compressing it (the file is byte for byte the file a save without them
-// writes) and, once the file is in place, leaves the document the records
-// the file holds. A whole load leaves it the records it read. Loading copies the XML part out to a temporary file and
+// temporary files and join them the same way. A whole save in zlib tile
+// records takes every tile whose content has a record among the document's
+// tileRecords from there instead of compressing it (the file is byte for
+// byte the file a save without them writes) and, once the file is in place,
+// leaves the document the records the file holds. A whole load leaves it the records it read. Loading copies the XML part out to a temporary file and
 // reads the binary part in place. The temporary part files have fixed names
 // inside the temporary folder, so saving, loading and peeking never overlap:
 // application thread only.
