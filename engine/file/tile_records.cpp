@@ -233,14 +233,17 @@ const std::uint8_t* RecordPixels(const TiledImage<T>& store, int position, T& sc
 // lie (the record sets' blocks), not through the stream's buffer: the bulk
 // of a save is then copied once, into the file, instead of twice. Bytes
 // with no owner to hold them (a compressor's slot, reused as soon as the
-// record is written) are copied into a staging block of the batch's own.
-// A file without a descriptor (a pack in memory) takes the records through
-// the stream. Failed writes set the file's writeFailed.
+// record is written) are written at once, with what waits before them.
+// A file without a descriptor (a pack in memory), and a save that reuses no
+// records, take the records through the stream. Failed writes set the
+// file's writeFailed.
 class CTileRecordBatch {
 public:
-    explicit CTileRecordBatch(CFile& file) : file_(file)
+    // gather false takes every record through the stream: records that are
+    // all fresh gain nothing from gathering.
+    CTileRecordBatch(CFile& file, bool gather) : file_(file)
     {
-        direct_ = file.file && ::fileno(file.file) >= 0 && std::fflush(file.file) == 0;
+        direct_ = gather && file.file && ::fileno(file.file) >= 0 && std::fflush(file.file) == 0;
         if (direct_)
             offset_ = ::ftello(file.file);
         direct_ = direct_ && offset_ >= 0;
@@ -249,11 +252,9 @@ public:
     CTileRecordBatch& operator=(const CTileRecordBatch&) = delete;
 
     // One record of a header's four words and length bytes, padded to a
-    // multiple of 4; owner, when given, holds the bytes. Bytes without an
-    // owner are at most a staging block.
+    // multiple of 4; owner, when given, holds the bytes.
     void Add(const std::uint32_t (&words)[4], const std::uint8_t* bytes, int length, TTileRecordBytes owner)
     {
-        const int pad = (4 - (length & 3)) & 3;
         if (!direct_) {
             for (const std::uint32_t w : words)
                 file_.WriteU32(w);
@@ -261,29 +262,22 @@ public:
             file_.PadTo4(length, false);
             return;
         }
-        if (!owner && length > kStagingBytes) {
-            file_.writeFailed = true;
-            return;
-        }
-        if (records_ == kBatchRecords || (!owner && staged_ + length > kStagingBytes))
+        if (records_ == kBatchRecords)
             (void)Flush();
         std::uint8_t* header = headers_[static_cast<std::size_t>(records_)].data();
         for (int i = 0; i < 4; ++i)
             StoreLe32(header + 4 * i, words[i]);
         Push(header, kRecordHeaderSize);
-        if (length > 0 && !owner) {
-            if (staging_.size() < static_cast<std::size_t>(kStagingBytes))
-                staging_.resize(static_cast<std::size_t>(kStagingBytes));
-            std::memcpy(staging_.data() + staged_, bytes, static_cast<std::size_t>(length));
-            bytes = staging_.data() + staged_;
-            staged_ += length;
-        }
         if (length > 0)
             Push(bytes, length);
+        const int pad = (4 - (length & 3)) & 3;
         if (pad > 0)
             Push(kZeros, pad);
+        const bool owned = owner != nullptr;
         owners_[static_cast<std::size_t>(records_)] = std::move(owner);
         ++records_;
+        if (!owned)
+            (void)Flush();
     }
 
     // Writes what the batch holds; false when a write failed.
@@ -313,10 +307,9 @@ public:
             }
         }
         pieces_ = 0;
+        for (int i = 0; i < records_; ++i)
+            owners_[static_cast<std::size_t>(i)].reset();
         records_ = 0;
-        staged_ = 0;
-        for (TTileRecordBytes& owner : owners_)
-            owner.reset();
         return !file_.writeFailed;
     }
 
@@ -333,7 +326,6 @@ private:
     static constexpr int kBatchRecords = 256;
     // A header, the record and its padding each.
     static constexpr std::size_t kPieces = 3 * kBatchRecords;
-    static constexpr int kStagingBytes = 4 << 20;
     static constexpr std::uint8_t kZeros[4] = {};
 
     void Push(const void* bytes, int length)
@@ -351,8 +343,6 @@ private:
     std::array<std::array<std::uint8_t, kRecordHeaderSize>, kBatchRecords> headers_{};
     std::array<TTileRecordBytes, kBatchRecords> owners_{};
     int records_ = 0;
-    std::vector<std::uint8_t> staging_;
-    int staged_ = 0;
 };
 
 template <class T>
@@ -433,7 +423,7 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileR
         snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out), &packedLength);
         length = static_cast<int>(packedLength);
     };
-    CTileRecordBatch batch(file);
+    CTileRecordBatch batch(file, reusing);
     const auto writeRecord = [&](int k, const std::uint8_t* bytes, int length, TTileRecordBytes owner) {
         const int position = positions[static_cast<std::size_t>(k)];
         const std::uint32_t words[4] = {static_cast<std::uint32_t>(position % store.tilesAcross),

@@ -134,14 +134,14 @@ std::vector<std::uint8_t> WrittenToMemory(const TiledImage8& store, bool zlib)
     return out;
 }
 
-// Records reach a file in gathered writes, from the record sets' blocks or
-// from a staging block, several writes an entry: whichever way, and into a
-// stream with no file under it, the bytes are those written one by one.
+// Records reach a file in gathered writes from the record sets' blocks, or
+// one by one when nothing keeps their bytes: whichever way, and into a
+// stream with no file under it, the bytes are those of a serial save.
 TEST_F(TileRecordsBatchesTest, EveryWayOfWritingRecordsGivesTheSameBytes)
 {
     TiledImage8 store;
-    // 38 x 19 tiles, about 540 records: more than one gathered write by
-    // count (Snappy) and by staged bytes (zlib, noise near a tile each).
+    // 38 x 19 tiles, about 540 records: more than one gathered write of
+    // kept records, and fresh records written one by one between them.
     MakeStore(store, 9, 4800, 2400);
     for (const bool zlib : {true, false}) {
         SCOPED_TRACE(zlib ? "zlib" : "snappy");
