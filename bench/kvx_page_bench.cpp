@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -53,6 +54,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -436,11 +438,47 @@ double CpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+std::string FloorPath()
+{
+    return Folder().filePath(QStringLiteral("floor.bin")).toStdString();
+}
+
+// What the disk alone asks of a save: the saved file's bytes, already in
+// memory, written to a new file with one write and flushed to disk; below 0
+// on failure. The file of the last round is removed untimed first.
+double FloorRound(const std::vector<char>& bytes)
+{
+    (void)::unlink(FloorPath().c_str());
+    return Seconds([&] {
+        const int fd = ::open(FloorPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    });
+}
+
+std::vector<char> FileBytes(const std::wstring& path)
+{
+    std::ifstream in(QString::fromStdWString(path).toStdString(), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Our save or open alone, round after round, for profiling (perf record)
 // and for a first look without the peer's minutes; the peer's figures come
 // from BM_KvxPageVersusVips. cpu_ms is the process's CPU time of a round
 // (every thread), which a loaded machine inflates less than the wall time;
 // faults_k the minor page faults of a round, first_ alone the first round.
+// The save rows also time floor_ms after each round: the bytes of the file
+// just saved written with one write and flushed (FloorRound), the least a
+// save of that file can take on this disk at that moment.
 void BM_KvxPageOurs(benchmark::State& state)
 {
     const int row = static_cast<int>(state.range(0));
@@ -451,7 +489,7 @@ void BM_KvxPageOurs(benchmark::State& state)
         return;
     }
     std::unique_ptr<vorn::CMangaDocument> opened;
-    std::vector<double> wall, cpu, faults;
+    std::vector<double> wall, cpu, faults, floor;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             if (!PrepareRound(page, row, round, opened)) {
@@ -468,8 +506,13 @@ void BM_KvxPageOurs(benchmark::State& state)
             cpu.push_back(CpuSeconds() - before);
             faults.push_back(static_cast<double>(MinorFaults() - faultsBefore));
             wall.push_back(a);
+            if (row != kOpen)
+                floor.push_back(FloorRound(FileBytes(row == kSaveAfterOpen ? OpenedKvxPath() : KvxPath())));
         }
     }
+    (void)::unlink(FloorPath().c_str());
+    if (!floor.empty())
+        state.counters["floor_ms"] = Median(floor) * 1e3;
     state.counters["ours_ms"] = Median(wall) * 1e3;
     state.counters["first_ms"] = wall.front() * 1e3;
     state.counters["max_ms"] = *std::max_element(wall.begin(), wall.end()) * 1e3;

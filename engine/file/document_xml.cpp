@@ -154,17 +154,22 @@ bool WriteThumbnail(TiXmlElement* root, CMangaDocument& doc, CFile& pack)
     return true;
 }
 
-bool PrintXml(const TiXmlDocument& xml, const std::wstring& path)
+std::string XmlPartText(const TiXmlDocument& xml)
 {
     TiXmlPrinter printer;
     printer.SetIndent("    ");
     printer.SetLineBreak("\n");
     xml.Accept(&printer);
+    return printer.Str();
+}
+
+bool PrintXml(const TiXmlDocument& xml, const std::wstring& path)
+{
     // A part file: joined into the document and removed, never kept.
     CFile out;
     if (!out.OpenScratch(path))
         return false;
-    const std::string& text = printer.Str();
+    const std::string text = XmlPartText(xml);
     if (!text.empty())
         out.Write(text.data(), static_cast<int>(text.size()));
     if (out.writeFailed) {
@@ -337,25 +342,10 @@ bool ReadDocumentPart(CMangaDocument& doc, TiXmlElement* root, CPacReader& pack,
     return true;
 }
 
-} // namespace
-
-bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const std::wstring& binaryPath,
-                   const TKvxSaveOptions& options)
+// Builds the XML part in xml while writing the entries to pack; false when
+// an entry or a layer cannot be written.
+bool BuildKvxXml(CMangaDocument& document, TiXmlDocument& xml, CFile& pack, const TKvxSaveOptions& options)
 {
-    CFile ownPack;
-    CFile* pack = options.packWriter;
-    if (!pack) {
-        if (!ownPack.OpenScratch(binaryPath))
-            return false;
-        pack = &ownPack;
-    }
-    const auto fail = [&]() {
-        if (pack == &ownPack)
-            ownPack.Discard();
-        return false;
-    };
-
-    TiXmlDocument xml;
     xml.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     TiXmlElement* root = AddChild(&xml, "Kvwapp");
     SetXmlInt(root, "width", document.width);
@@ -374,11 +364,11 @@ bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const 
     WriteTimeElement(root, "UpdateTime", now);
     SetXmlInt(root->LastChild("UpdateTime")->ToElement(), "rev", document.revision);
 
-    if (!WriteThumbnail(root, document, *pack))
-        return fail();
+    if (!WriteThumbnail(root, document, pack))
+        return false;
     WriteSnaps(root, document);
     WriteGuides(root, document);
-    WriteColourSettings(root, document, *pack);
+    WriteColourSettings(root, document, pack);
     if (document.comicGuide.enabled)
         WriteComicGuide(root, document.comicGuide);
 
@@ -387,14 +377,45 @@ bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const 
     SetXmlInt(layers, "active", document.ActiveIndex());
     for (int i = 0; i < count; ++i) {
         ReportProgressCount(options.progress, i, count);
-        if (!WriteKvxLayerElement(document, i, layers, *pack, options))
-            return fail();
+        if (!WriteKvxLayerElement(document, i, layers, pack, options))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const std::wstring& binaryPath,
+                   const TKvxSaveOptions& options)
+{
+    CFile ownPack;
+    CFile* pack = options.packWriter;
+    if (!pack) {
+        if (!ownPack.OpenScratch(binaryPath))
+            return false;
+        pack = &ownPack;
+    }
+    TiXmlDocument xml;
+    if (!BuildKvxXml(document, xml, *pack, options)) {
+        if (pack == &ownPack)
+            ownPack.Discard();
+        return false;
     }
     // The binary part must be complete before the XML part that names its
     // entries exists.
     if (pack == &ownPack && !FinishPack(ownPack))
         return false;
     return PrintXml(xml, xmlPath);
+}
+
+bool WriteKvxXmlText(CMangaDocument& document, std::string& outXml, const TKvxSaveOptions& options)
+{
+    outXml.clear();
+    TiXmlDocument xml;
+    if (!options.packWriter || !BuildKvxXml(document, xml, *options.packWriter, options))
+        return false;
+    outXml = XmlPartText(xml);
+    return true;
 }
 
 bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath, const std::wstring& containerPath,

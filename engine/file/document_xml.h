@@ -29,6 +29,9 @@ struct TKvxSaveOptions;
 // no XML file is left then.
 [[nodiscard]] bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath,
                                  const std::wstring& binaryPath, const TKvxSaveOptions& options);
+// The same with the entries going to the options' pack, which must be
+// given, and the XML part into outXml instead of a file.
+[[nodiscard]] bool WriteKvxXmlText(CMangaDocument& document, std::string& outXml, const TKvxSaveOptions& options);
 
 // Reads the XML part file into the document, the entries from the container
 // file, whose binary part starts at binaryStart and which must be exactly

@@ -3,6 +3,7 @@
 #include "engine/file/document_xml.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
+#include "engine/file/tile_records.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/layer_xml.h"
 #include "engine/support/byte_order.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -37,6 +39,8 @@ namespace {
 
 constexpr int kCopyPiece = 0x100000;
 constexpr std::int64_t kMaxContainerSize = 0x7fffffff;
+// Bytes written before the kernel is asked to start putting them on disk.
+constexpr std::int64_t kWritebackPiece = std::int64_t{8} << 20;
 
 struct TKvxHeader {
     std::uint32_t reserved = 0;
@@ -219,6 +223,22 @@ void RemoveStaleSaveLeftovers(const std::string& target)
         (void)::unlink(staging.c_str());
 }
 
+// Puts a file opened by OpenWrite in place of its target, as Close does,
+// holding the file it replaces open across the rename: the blocks of a
+// page of some hundred megabytes take a tenth of a second to free, which
+// then happens when the last descriptor closes, on a thread of its own.
+bool CloseReplacing(CFile& out, const std::wstring& path)
+{
+    static QThreadPool releaser;
+    static const bool oneThread = (releaser.setMaxThreadCount(1), true);
+    (void)oneThread;
+    const int replaced = ::open(ResolveWriteTarget(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool ok = out.Close();
+    if (replaced >= 0)
+        releaser.start([replaced] { ::close(replaced); });
+    return ok;
+}
+
 // Joins the parts into the file wrapper's temporary beside the target,
 // reads that back and only then lets the wrapper rename it over the target
 // (keeping the old file's permissions, and a link a link); whatever fails,
@@ -239,7 +259,129 @@ bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, 
         out.Discard();
         return false;
     }
-    return out.Close();
+    return CloseReplacing(out, path);
+}
+
+// The entries other than the tile-record layer images, gathered in memory
+// while the XML part is built: the thumbnail, the profiles, the vector,
+// text and material payloads, small beside the images.
+class CKvxMemoryPack {
+public:
+    CKvxMemoryPack() = default;
+    CKvxMemoryPack(const CKvxMemoryPack&) = delete;
+    CKvxMemoryPack& operator=(const CKvxMemoryPack&) = delete;
+    ~CKvxMemoryPack()
+    {
+        if (file.file)
+            std::fclose(file.file);
+        file.file = nullptr;
+        std::free(bytes_);
+    }
+
+    bool Open()
+    {
+        file.file = ::open_memstream(&bytes_, &size_);
+        file.position = 0;
+        file.writeFailed = file.file == nullptr;
+        return file.file != nullptr;
+    }
+    // The bytes written so far; null when a write failed.
+    const char* Bytes(std::int64_t& outSize)
+    {
+        outSize = 0;
+        if (!file.file || file.writeFailed || std::fflush(file.file) != 0)
+            return nullptr;
+        outSize = static_cast<std::int64_t>(size_);
+        return bytes_;
+    }
+
+    CFile file;
+
+private:
+    char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Asks the kernel to start writing the bytes written since the last call,
+// so the disk works while the next entries are made and the final flush
+// finds little left to do.
+void StartWriteback(CFile& out, std::int64_t& started)
+{
+    if (out.position - started < kWritebackPiece || std::fflush(out.file) != 0)
+        return;
+    (void)::sync_file_range(::fileno(out.file), started, out.position - started, SYNC_FILE_RANGE_WRITE);
+    started = out.position;
+}
+
+// Writes the container into out in one pass: the header, the XML part and
+// the pack, the queued tile entries streamed from their stores between the
+// other entries' bytes, then the binary part's length into the header. The
+// file is flushed to the disk; false, with out's writeFailed set when a
+// write failed, when anything cannot be written or the file would pass
+// the 32-bit sizes.
+bool WriteStreamedInto(CFile& out, const std::string& xml, const char* packBytes, std::int64_t packSize,
+                       const CKvxTileEntryQueue& queue)
+{
+    const auto xmlLength = static_cast<std::int64_t>(xml.size());
+    if (kKvxHeaderSize + xmlLength + packSize > kMaxContainerSize || !WriteHeader(out, xmlLength, 0))
+        return false;
+    if (xmlLength > 0 && !out.Write(xml.data(), static_cast<int>(xmlLength)))
+        return false;
+    const std::int64_t binaryStart = out.position;
+    std::int64_t written = 0;
+    std::int64_t started = 0;
+    for (int i = 0; i <= queue.Count(); ++i) {
+        const std::int64_t to = i < queue.Count() ? queue.PackPosition(i) : packSize;
+        if (to > written && !out.Write(packBytes + written, static_cast<int>(to - written)))
+            return false;
+        written = std::max(written, to);
+        if (i < queue.Count() && !queue.Write(i, out))
+            return false;
+        if (out.writeFailed || out.position > kMaxContainerSize)
+            return false;
+        StartWriteback(out, started);
+    }
+    // The binary part's length is known only now; the header waits for it.
+    const std::int64_t end = out.position;
+    const auto binaryLength = static_cast<std::uint32_t>(end - binaryStart);
+    if (!out.Skip(static_cast<int>(16 - end)) || !out.WriteU32(binaryLength) ||
+        !out.Skip(static_cast<int>(end - 20)))
+        return false;
+    return out.Flush() && !out.writeFailed;
+}
+
+// Builds the XML part with the small entries in memory and the layer
+// images queued, then writes the container straight into the file
+// wrapper's temporary beside the target, reads that back and only then
+// lets the wrapper rename it over the target; whatever fails, the target
+// keeps its previous content and no temporary stays.
+bool PublishStreamed(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options)
+{
+    if (!CanReplace(path))
+        return false;
+    CKvxMemoryPack small;
+    CKvxTileEntryQueue queue;
+    TKvxSaveOptions streamed = options;
+    streamed.packWriter = &small.file;
+    streamed.tileEntries = &queue;
+    std::string xml;
+    if (!small.Open() || !WriteKvxXmlText(document, xml, streamed))
+        return false;
+    std::int64_t packSize = 0;
+    const char* packBytes = small.Bytes(packSize);
+    if (!packBytes)
+        return false;
+    RemoveStaleSaveLeftovers(ResolveWriteTarget(NativePath(path)));
+    CFile out;
+    if (!out.OpenWrite(path))
+        return false;
+    const bool ok = !out.PendingPath().empty() && WriteStreamedInto(out, xml, packBytes, packSize, queue) &&
+                    VerifyKvxFile(WideFromNative(out.PendingPath()));
+    if (!ok) {
+        out.Discard();
+        return false;
+    }
+    return CloseReplacing(out, path);
 }
 
 } // namespace
@@ -330,34 +472,25 @@ bool VerifyKvxFile(const std::wstring& path)
     return true;
 }
 
-bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options)
-{
-    return WriteKvxContainer(document, path, KvxTempFolder(), options);
-}
-
 bool WriteKvxPartFiles(CMangaDocument& document, const std::wstring& xmlPath, const TKvxSaveOptions& options)
 {
     return WriteKvxParts(document, xmlPath, ReplaceExtension(xmlPath, L".kvwbin"), options);
 }
 
-bool WriteKvxContainer(CMangaDocument& document, const std::wstring& path, const std::wstring& temporaryFolder,
-                       const TKvxSaveOptions& options)
+bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options)
 {
-    const std::wstring xmlPart = KvxXmlPartPath(temporaryFolder);
-    const std::wstring binaryPart = KvxBinaryPartPath(temporaryFolder);
+    if (options.packWriter)
+        return false;
     // A whole save in zlib records reuses the records of the file last saved
     // or opened and, once the new file is in place, leaves the document the
     // records this file holds; a save that fails leaves the old ones.
     const bool wholeZlibSave = options.zlibTiles && options.writePixels && !options.modifiedLayersOnly &&
-                               !options.packWriter && !options.tileRecords.known && !options.tileRecords.written;
+                               !options.tileRecords.known && !options.tileRecords.written;
     CTileRecordSet written;
     TKvxSaveOptions withRecords = options;
     if (wholeZlibSave)
         withRecords.tileRecords = TTileRecordReuse{&document.tileRecords, &written};
-    bool ok = CanReplace(path) && WriteKvxPartFiles(document, xmlPart, withRecords);
-    ok = ok && PublishJoined(xmlPart, binaryPart, path);
-    RemoveFile(xmlPart);
-    RemoveFile(binaryPart);
+    const bool ok = PublishStreamed(document, path, withRecords);
     if (ok && wholeZlibSave)
         document.tileRecords.TakeFrom(written);
     return ok;

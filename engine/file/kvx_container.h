@@ -4,14 +4,17 @@
 // unsigned 32-bit little-endian), the XML part, then the binary part (a pack)
 // which ends the file. Sizes stay below 2 GiB.
 //
-// Saving writes the two parts to temporary files, joins them into a file
-// beside the target, flushes it to disk, checks it by reading it back and
+// Saving builds the XML part first (the small entries wait in memory, the
+// layer images are only queued), then writes the header, the XML part and
+// the pack in one pass into a file beside the target, the images streamed
+// from the layers, flushes it to disk, checks it by reading it back and
 // only then renames it over the target, so a failed save leaves the previous
-// file as it was. A whole save in zlib tile records takes every tile whose
-// content has a record among the document's tileRecords from there instead
-// of compressing it (the file is byte for byte the file a save without them
-// writes) and, once the file is in place, leaves the document the records
-// the file holds. A whole load leaves it the records it read. Loading copies the XML part out to a temporary file and
+// file as it was. Auto-save and the incremental save write the two parts to
+// temporary files and join them the same way. A whole save in zlib tile
+// records takes every tile whose content has a record among the document's
+// tileRecords from there instead of compressing it (the file is byte for
+// byte the file a save without them writes) and, once the file is in place,
+// leaves the document the records the file holds. A whole load leaves it the records it read. Loading copies the XML part out to a temporary file and
 // reads the binary part in place. The temporary part files have fixed names
 // inside the temporary folder, so saving, loading and peeking never overlap:
 // application thread only.
@@ -52,9 +55,8 @@ bool IsCompleteKvxFile(const std::wstring& path);
 // it lists has its image entry in the binary part.
 [[nodiscard]] bool VerifyKvxFile(const std::wstring& path);
 
+// False for options with a pack writer: the entries go into the file.
 [[nodiscard]] bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options);
-[[nodiscard]] bool WriteKvxContainer(CMangaDocument& document, const std::wstring& path,
-                                     const std::wstring& temporaryFolder, const TKvxSaveOptions& options);
 // The parts at xmlPath and xmlPath with the extension ".kvwbin".
 [[nodiscard]] bool WriteKvxPartFiles(CMangaDocument& document, const std::wstring& xmlPath,
                                      const TKvxSaveOptions& options);

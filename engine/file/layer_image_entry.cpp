@@ -7,22 +7,36 @@
 #include "engine/file/row_blocks.h"
 #include "engine/file/tile_records.h"
 #include "engine/support/bit_buffer.h"
+#include "engine/support/file.h"
 
 namespace vorn {
 
 namespace {
 
+// Writes the entry, or queues it at the pack's position when a queue is given.
+template <class TStore>
+bool WriteOrQueueTileEntry(CFile& pack, const std::string& entryName, const TStore& store, bool zlib,
+                           const TTileRecordReuse& reuse, CKvxTileEntryQueue* queue)
+{
+    if (!queue)
+        return WriteKvxTileEntry(pack, entryName, store, zlib, reuse);
+    if (!IsValidPacName(entryName))
+        return false;
+    queue->Add(pack.position, entryName, store, zlib, reuse);
+    return true;
+}
+
 bool WriteTileRecords(CFile& pack, const std::string& entryName, const CMangaLayer& layer, bool zlib,
-                      const TTileRecordReuse& reuse)
+                      const TTileRecordReuse& reuse, CKvxTileEntryQueue* queue)
 {
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return WriteKvxTileEntry(pack, entryName, layer.store32, zlib, reuse);
+        return WriteOrQueueTileEntry(pack, entryName, layer.store32, zlib, reuse, queue);
     case kLayer8bpp:
-        return WriteKvxTileEntry(pack, entryName, layer.store8, zlib, reuse);
+        return WriteOrQueueTileEntry(pack, entryName, layer.store8, zlib, reuse, queue);
     case kLayer1bpp:
-        return WriteKvxTileEntry(pack, entryName, layer.store1, zlib, reuse);
+        return WriteOrQueueTileEntry(pack, entryName, layer.store1, zlib, reuse, queue);
     default:
         return true;
     }
@@ -57,7 +71,7 @@ bool WriteKvxLayerImage(CFile& pack, int format, const std::string& entryName, c
         return true;
     switch (format) {
     case kKvxTileRecords:
-        return WriteTileRecords(pack, entryName, layer, options.zlibTiles, options.tileRecords);
+        return WriteTileRecords(pack, entryName, layer, options.zlibTiles, options.tileRecords, options.tileEntries);
     case kKvxRowBlocks:
         return WriteRowBlocks(pack, entryName, layer);
     default:

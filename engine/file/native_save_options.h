@@ -14,6 +14,7 @@
 namespace vorn {
 
 class CFile;
+class CKvxTileEntryQueue;
 
 struct TKvxSaveOptions {
     // Tile records with zlib (method 0) when set, Snappy (method 1) when
@@ -33,6 +34,10 @@ struct TKvxSaveOptions {
     // write; the container writer points them at the document's records
     // and a set of its own for a whole save.
     TTileRecordReuse tileRecords;
+    // When set, tile-record layer images are queued here with their place
+    // in the pack instead of being written, for a writer that puts the XML
+    // part first and streams them after it. Borrowed.
+    CKvxTileEntryQueue* tileEntries = nullptr;
 
     TKvxSaveOptions() = default;
     explicit TKvxSaveOptions(TProgressCallback progress_) : progress(progress_) {}

@@ -13,10 +13,16 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include <sys/uio.h>
 
 namespace vorn {
 namespace {
@@ -224,10 +230,125 @@ const std::uint8_t* RecordPixels(const TiledImage<T>& store, int position, T& sc
     return TileBlock(*tile);
 }
 
+// Records go to a file in gathered writes straight from where their bytes
+// lie (the record sets' blocks), not through the stream's buffer: the bulk
+// of a save is then copied once, into the file, instead of twice. Bytes
+// with no owner to hold them (a compressor's slot, reused as soon as the
+// record is written) are written at once, with what waits before them.
+// A file without a descriptor (a pack in memory), and a save that reuses no
+// records, take the records through the stream. Failed writes set the
+// file's writeFailed.
+class CTileRecordBatch {
+public:
+    // gather false takes every record through the stream: records that are
+    // all fresh gain nothing from gathering.
+    CTileRecordBatch(CFile& file, bool gather) : file_(file)
+    {
+        direct_ = gather && file.file && ::fileno(file.file) >= 0 && std::fflush(file.file) == 0;
+        if (direct_)
+            offset_ = ::ftello(file.file);
+        direct_ = direct_ && offset_ >= 0;
+    }
+    CTileRecordBatch(const CTileRecordBatch&) = delete;
+    CTileRecordBatch& operator=(const CTileRecordBatch&) = delete;
+
+    // One record of a header's four words and length bytes, padded to a
+    // multiple of 4; owner, when given, holds the bytes.
+    void Add(const std::uint32_t (&words)[4], const std::uint8_t* bytes, int length, TTileRecordBytes owner)
+    {
+        if (!direct_) {
+            for (const std::uint32_t w : words)
+                file_.WriteU32(w);
+            file_.Write(bytes, length);
+            file_.PadTo4(length, false);
+            return;
+        }
+        if (records_ == kBatchRecords)
+            (void)Flush();
+        std::uint8_t* header = headers_[static_cast<std::size_t>(records_)].data();
+        for (int i = 0; i < 4; ++i)
+            StoreLe32(header + 4 * i, words[i]);
+        Push(header, kRecordHeaderSize);
+        if (length > 0)
+            Push(bytes, length);
+        const int pad = (4 - (length & 3)) & 3;
+        if (pad > 0)
+            Push(kZeros, pad);
+        const bool owned = owner != nullptr;
+        owners_[static_cast<std::size_t>(records_)] = std::move(owner);
+        ++records_;
+        if (!owned)
+            (void)Flush();
+    }
+
+    // Writes what the batch holds; false when a write failed.
+    bool Flush()
+    {
+        if (!direct_)
+            return !file_.writeFailed;
+        std::size_t first = 0;
+        while (first < pieces_ && !file_.writeFailed) {
+            const int n = static_cast<int>(std::min<std::size_t>(pieces_ - first, IOV_MAX));
+            const ssize_t written = ::pwritev(::fileno(file_.file), &iov_[first], n, offset_);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                file_.writeFailed = true;
+                break;
+            }
+            offset_ += written;
+            file_.position += written;
+            // Past the pieces written whole, into the one written in part.
+            auto left = static_cast<std::size_t>(written);
+            while (first < pieces_ && left >= iov_[first].iov_len)
+                left -= iov_[first++].iov_len;
+            if (left > 0) {
+                iov_[first].iov_base = static_cast<std::uint8_t*>(iov_[first].iov_base) + left;
+                iov_[first].iov_len -= left;
+            }
+        }
+        pieces_ = 0;
+        for (int i = 0; i < records_; ++i)
+            owners_[static_cast<std::size_t>(i)].reset();
+        records_ = 0;
+        return !file_.writeFailed;
+    }
+
+    // Flushes and leaves the stream at the end of what was written.
+    bool Finish()
+    {
+        const bool ok = Flush();
+        if (direct_ && ::fseeko(file_.file, offset_, SEEK_SET) != 0)
+            file_.writeFailed = true;
+        return ok && !file_.writeFailed;
+    }
+
+private:
+    static constexpr int kBatchRecords = 256;
+    // A header, the record and its padding each.
+    static constexpr std::size_t kPieces = 3 * kBatchRecords;
+    static constexpr std::uint8_t kZeros[4] = {};
+
+    void Push(const void* bytes, int length)
+    {
+        iov_[pieces_].iov_base = const_cast<void*>(bytes);
+        iov_[pieces_].iov_len = static_cast<std::size_t>(length);
+        ++pieces_;
+    }
+
+    CFile& file_;
+    bool direct_ = false;
+    off_t offset_ = -1;
+    std::array<iovec, kPieces> iov_{};
+    std::size_t pieces_ = 0;
+    std::array<std::array<std::uint8_t, kRecordHeaderSize>, kBatchRecords> headers_{};
+    std::array<TTileRecordBytes, kBatchRecords> owners_{};
+    int records_ = 0;
+};
+
 template <class T>
 bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileRecordReuse& reuse)
 {
-    const std::int64_t start = file.position;
     if (!store.tiles || store.tileCount <= 0) {
         file.WriteU32(0);
         return true;
@@ -282,6 +403,7 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileR
     const auto recordOf = [&](int m) { return reusing ? missing[static_cast<std::size_t>(m)] : m; };
     // A slot's stream kept as a record of its own once written.
     std::vector<TTileRecordBytes> fresh(reusing ? static_cast<std::size_t>(window) : 0);
+    TTileRecordBytes none;
     const auto slotOf = [window](int m) { return static_cast<std::size_t>(m % window); };
     const auto compress = [&](int worker, int m) {
         std::uint8_t* out = packed.get() + slotOf(m) * kCapacity;
@@ -302,21 +424,20 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileR
         snappy::RawCompress(reinterpret_cast<const char*>(raw), kBytes, reinterpret_cast<char*>(out), &packedLength);
         length = static_cast<int>(packedLength);
     };
-    const auto writeRecord = [&](int k, const std::uint8_t* bytes, int length) {
+    CTileRecordBatch batch(file, reusing);
+    const auto writeRecord = [&](int k, const std::uint8_t* bytes, int length, TTileRecordBytes owner) {
         const int position = positions[static_cast<std::size_t>(k)];
-        file.WriteU32(static_cast<std::uint32_t>(position % store.tilesAcross));
-        file.WriteU32(static_cast<std::uint32_t>(position / store.tilesAcross));
-        file.WriteU32(method);
-        file.WriteU32(static_cast<std::uint32_t>(length));
-        file.Write(bytes, length);
-        file.PadTo4(static_cast<int>((file.position - start) & 3), false);
+        const std::uint32_t words[4] = {static_cast<std::uint32_t>(position % store.tilesAcross),
+                                        static_cast<std::uint32_t>(position / store.tilesAcross), method,
+                                        static_cast<std::uint32_t>(length)};
+        batch.Add(words, bytes, length, std::move(owner));
     };
     // The records found, in order, up to record `end`.
     int nextFound = 0;
     const auto writeFoundUpTo = [&](int end) {
         for (; nextFound < end; ++nextFound) {
             TTileRecordBytes& record = found[static_cast<std::size_t>(nextFound)];
-            writeRecord(nextFound, record->data(), static_cast<int>(record->size()));
+            writeRecord(nextFound, record->data(), static_cast<int>(record->size()), record);
             if (reuse.written)
                 (void)reuse.written->Keep(keys[static_cast<std::size_t>(nextFound)], std::move(record));
         }
@@ -328,18 +449,26 @@ bool WriteTiles(const TiledImage<T>& store, CFile& file, bool zlib, const TTileR
         const int k = recordOf(m);
         if (reusing)
             writeFoundUpTo(k);
-        writeRecord(k, packed.get() + slotOf(m) * kCapacity, length);
+        TTileRecordBytes& kept = reusing ? fresh[slotOf(m)] : none;
+        if (kept)
+            writeRecord(k, kept->data(), length, kept);
+        else
+            writeRecord(k, packed.get() + slotOf(m) * kCapacity, length, nullptr);
         if (reusing) {
             nextFound = k + 1;
-            if (fresh[slotOf(m)] && reuse.written)
-                (void)reuse.written->Keep(keys[static_cast<std::size_t>(k)], std::move(fresh[slotOf(m)]));
+            if (kept && reuse.written)
+                (void)reuse.written->Keep(keys[static_cast<std::size_t>(k)], std::move(kept));
         }
         return true;
     };
-    if (!ParallelOrdered(toCompress, workers, window, compress, write))
+    if (!ParallelOrdered(toCompress, workers, window, compress, write)) {
+        (void)batch.Finish();
         return false;
+    }
     if (reusing)
         writeFoundUpTo(count);
+    // A failed write shows in the file's flag, as for every other writer.
+    (void)batch.Finish();
     return true;
 }
 
@@ -572,6 +701,32 @@ bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledIma
                        const TTileRecordReuse& reuse)
 {
     return WriteTileEntry(pack, entryName, store, zlib, reuse);
+}
+
+void CKvxTileEntryQueue::Add(std::int64_t packPosition, const std::string& entryName, const TiledImage32& store,
+                             bool zlib, const TTileRecordReuse& reuse)
+{
+    entries_.push_back(TEntry{packPosition, entryName, &store, nullptr, nullptr, zlib, reuse});
+}
+void CKvxTileEntryQueue::Add(std::int64_t packPosition, const std::string& entryName, const TiledImage8& store,
+                             bool zlib, const TTileRecordReuse& reuse)
+{
+    entries_.push_back(TEntry{packPosition, entryName, nullptr, &store, nullptr, zlib, reuse});
+}
+void CKvxTileEntryQueue::Add(std::int64_t packPosition, const std::string& entryName, const TiledImage1& store,
+                             bool zlib, const TTileRecordReuse& reuse)
+{
+    entries_.push_back(TEntry{packPosition, entryName, nullptr, nullptr, &store, zlib, reuse});
+}
+
+bool CKvxTileEntryQueue::Write(int index, CFile& file) const
+{
+    const TEntry& e = entries_[static_cast<std::size_t>(index)];
+    if (e.store32)
+        return WriteTileEntry(file, e.name, *e.store32, e.zlib, e.reuse);
+    if (e.store8)
+        return WriteTileEntry(file, e.name, *e.store8, e.zlib, e.reuse);
+    return e.store1 && WriteTileEntry(file, e.name, *e.store1, e.zlib, e.reuse);
 }
 
 } // namespace vorn

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -66,5 +67,39 @@ class CReadBudget;
                                      const TTileRecordReuse& reuse = {});
 [[nodiscard]] bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage1& store, bool zlib,
                                      const TTileRecordReuse& reuse = {});
+
+// Tile-record entries held back from a pack, each with the position in the
+// pack's byte stream it belongs at, so that a writer can lay out the file
+// (XML part first) before it streams the bulk of the bytes straight into
+// it. The stores are borrowed and must not change until the entries are
+// written; each writes the bytes WriteKvxTileEntry would have written there.
+class CKvxTileEntryQueue {
+public:
+    void Add(std::int64_t packPosition, const std::string& entryName, const TiledImage32& store, bool zlib,
+             const TTileRecordReuse& reuse);
+    void Add(std::int64_t packPosition, const std::string& entryName, const TiledImage8& store, bool zlib,
+             const TTileRecordReuse& reuse);
+    void Add(std::int64_t packPosition, const std::string& entryName, const TiledImage1& store, bool zlib,
+             const TTileRecordReuse& reuse);
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // Where entry index belongs among the other bytes of the pack; entries
+    // are kept in the order they were added, so these never decrease.
+    std::int64_t PackPosition(int index) const { return entries_[static_cast<std::size_t>(index)].packPosition; }
+    // Streams entry index at the file's write position.
+    [[nodiscard]] bool Write(int index, CFile& file) const;
+
+private:
+    struct TEntry {
+        std::int64_t packPosition = 0;
+        std::string name;
+        const TiledImage32* store32 = nullptr;
+        const TiledImage8* store8 = nullptr;
+        const TiledImage1* store1 = nullptr;
+        bool zlib = true;
+        TTileRecordReuse reuse;
+    };
+    std::vector<TEntry> entries_;
+};
 
 } // namespace vorn

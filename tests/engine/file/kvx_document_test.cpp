@@ -508,22 +508,20 @@ TEST_F(KvxDocumentTest, SaveIntoReadOnlyFolderFailsAndKeepsTheFile)
     CMangaDocument doc(nullptr, nullptr);
     SaveFixture(doc, "ro.kvx");
     const std::vector<std::uint8_t> before = Bytes("ro.kvx");
-    // The part files go to a folder anyone may write, the target's folder
-    // is read-only; as root the check is made under an ordinary user's
-    // file-system identity.
-    QTemporaryDir parts;
-    ASSERT_TRUE(parts.isValid());
-    ASSERT_EQ(::chmod(parts.path().toLocal8Bit().constData(), 0777), 0);
+    // The target's folder is read-only; as root the check is made under an
+    // ordinary user's file-system identity.
+    const QString parts = QString::fromStdWString(KvxTempFolder());
+    const QStringList partsBefore = QDir(parts).entryList(QDir::Files);
     ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0555), 0);
     const uid_t previous = ::getuid() == 0 ? static_cast<uid_t>(setfsuid(65534)) : 0;
-    const bool saved = WriteKvxContainer(doc, Path("ro.kvx"), parts.path().toStdWString() + L"/", TKvxSaveOptions());
+    const bool saved = SaveKvxDocument(doc, Path("ro.kvx"), TKvxSaveOptions());
     if (::getuid() == 0)
         (void)setfsuid(previous);
     ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
     EXPECT_FALSE(saved);
     EXPECT_EQ(Bytes("ro.kvx"), before);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("ro.kvx")});
-    EXPECT_TRUE(QDir(parts.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(parts).entryList(QDir::Files), partsBefore);
 }
 
 TEST_F(KvxDocumentTest, ContainerProbesJudgeSizeAndMagic)

@@ -11,6 +11,9 @@
 #include "pack_test_files.h"
 #include "tests/support/multithreading_switch.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -21,9 +24,9 @@ using TileRecordsBatchesTest = PackFileTest;
 
 // 2600 x 1300 8-bit: 21 x 11 = 231 tiles, about 170 records. Noise tiles, uniform fills and
 // absent clear tiles in a seeded pattern.
-void MakeStore(TiledImage8& store, unsigned seed)
+void MakeStore(TiledImage8& store, unsigned seed, int width = 2600, int height = 1300)
 {
-    ASSERT_TRUE(store.Resize(2600, 1300));
+    ASSERT_TRUE(store.Resize(width, height));
     std::mt19937 rng(seed);
     for (int row = 0; row < store.tilesDown; ++row)
         for (int col = 0; col < store.tilesAcross; ++col) {
@@ -105,6 +108,82 @@ TEST_F(TileRecordsBatchesTest, ThreadedSaveWritesTheSerialBytesAndReadsBack)
         ASSERT_TRUE(copy.Resize(store.width, store.height));
         ASSERT_TRUE(ReadKvxTiles8(copy, threaded.data(), static_cast<int>(threaded.size())));
         EXPECT_EQ(DifferentTiles(store, copy), 0);
+    }
+}
+
+// The records written into a stream that has no file under it (a pack in
+// memory), which takes them through the stream's own writes.
+std::vector<std::uint8_t> WrittenToMemory(const TiledImage8& store, bool zlib)
+{
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    CFile f;
+    f.file = ::open_memstream(&bytes, &size);
+    EXPECT_NE(f.file, nullptr);
+    if (!f.file)
+        return {};
+    f.writeFailed = false;
+    EXPECT_TRUE(WriteKvxTiles8(store, f, zlib));
+    EXPECT_FALSE(f.writeFailed);
+    EXPECT_EQ(std::fflush(f.file), 0);
+    std::vector<std::uint8_t> out(bytes, bytes + size);
+    EXPECT_EQ(static_cast<std::int64_t>(size), f.position);
+    std::fclose(f.file);
+    f.file = nullptr;
+    std::free(bytes);
+    return out;
+}
+
+// Records reach a file in gathered writes from the record sets' blocks, or
+// one by one when nothing keeps their bytes: whichever way, and into a
+// stream with no file under it, the bytes are those of a serial save.
+TEST_F(TileRecordsBatchesTest, EveryWayOfWritingRecordsGivesTheSameBytes)
+{
+    TiledImage8 store;
+    // 38 x 19 tiles, about 540 records: more than one gathered write of
+    // kept records, and fresh records written one by one between them.
+    MakeStore(store, 9, 4800, 2400);
+    for (const bool zlib : {true, false}) {
+        SCOPED_TRACE(zlib ? "zlib" : "snappy");
+        std::vector<std::uint8_t> serial;
+        {
+            const TMultithreading off(false);
+            serial = Written(*this, store, zlib, "serial");
+        }
+        ASSERT_GT(U32At(serial, 0), 512u);
+        CTileRecordSet known;
+        CTileRecordSet written;
+        struct TWay {
+            const char* what;
+            std::function<std::vector<std::uint8_t>()> write;
+        };
+        const TWay ways[] = {
+            {"into a stream without a file", [&] { return WrittenToMemory(store, zlib); }},
+            {"keeping every record written",
+             [&] {
+                 CFile f;
+                 EXPECT_TRUE(f.OpenWrite(Path("kept")));
+                 EXPECT_TRUE(WriteKvxTiles8(store, f, zlib, TTileRecordReuse{nullptr, &written}));
+                 EXPECT_TRUE(f.Close());
+                 return Bytes("kept");
+             }},
+            {"from the records kept",
+             [&] {
+                 known.TakeFrom(written);
+                 CFile f;
+                 EXPECT_TRUE(f.OpenWrite(Path("reused")));
+                 EXPECT_TRUE(WriteKvxTiles8(store, f, zlib, TTileRecordReuse{&known, nullptr}));
+                 EXPECT_TRUE(f.Close());
+                 return Bytes("reused");
+             }},
+        };
+        for (const TWay& way : ways) {
+            SCOPED_TRACE(way.what);
+            EXPECT_EQ(way.write(), serial);
+        }
+        if (zlib) {
+            EXPECT_GT(known.Count(), 0) << "the reuse case had records to reuse";
+        }
     }
 }
 
