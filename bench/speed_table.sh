@@ -43,6 +43,8 @@ run "free and mesh transform on the A4 page: start and apply, without the window
     "$bench" --benchmark_filter='BM_FreeTransform(Start|Apply)OnPage'
 run "ten-layer A4 page: native save and open beside libvips' multi-page TIFF" \
     "$bench" --benchmark_filter='BM_KvxPageVersusVips'
+run "the page's tile bytes faulted fresh on all cores, 4 KiB and huge pages: the floor of an open" \
+    "$bench" --benchmark_filter='BM_KvxPageFloor'
 run "live free-transform redraw and Qt's painter" \
     "$bench" --benchmark_filter='BM_FreeTransformCornerDragRedraw|BM_QtPainterTransformedDraw'
 run "full view render, 1920 x 1080" \
