@@ -239,27 +239,34 @@ bool CloseReplacing(CFile& out, const std::wstring& path)
     return ok;
 }
 
-// Joins the parts into the file wrapper's temporary beside the target,
-// reads that back and only then lets the wrapper rename it over the target
-// (keeping the old file's permissions, and a link a link); whatever fails,
-// the target keeps its previous content and no temporary stays.
-bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& path)
+// Writes the container into the file wrapper's temporary beside the
+// target with write (which must leave it flushed to the disk), reads that
+// back and only then lets the wrapper rename it over the target (keeping
+// the old file's permissions, and a link a link); whatever fails, the
+// target keeps its previous content and no temporary stays. The caller has
+// checked CanReplace.
+template <class TWrite>
+bool PublishBesideTarget(const std::wstring& path, TWrite&& write)
 {
-    if (!CanReplace(path))
-        return false;
     RemoveStaleSaveLeftovers(ResolveWriteTarget(NativePath(path)));
     CFile out;
     if (!out.OpenWrite(path))
         return false;
     // CanReplace admitted only a regular file or none, so the bytes wait in
     // a temporary that can be checked before it takes the target's place.
-    const bool ok = !out.PendingPath().empty() && WriteJoinedInto(out, xmlPart, binaryPart) &&
-                    VerifyKvxFile(WideFromNative(out.PendingPath()));
+    const bool ok = !out.PendingPath().empty() && write(out) && VerifyKvxFile(WideFromNative(out.PendingPath()));
     if (!ok) {
         out.Discard();
         return false;
     }
     return CloseReplacing(out, path);
+}
+
+// Publishes the container joined from the two part files.
+bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& path)
+{
+    return CanReplace(path) &&
+           PublishBesideTarget(path, [&](CFile& out) { return WriteJoinedInto(out, xmlPart, binaryPart); });
 }
 
 // The entries other than the tile-record layer images, gathered in memory
@@ -351,10 +358,8 @@ bool WriteStreamedInto(CFile& out, const std::string& xml, const char* packBytes
 }
 
 // Builds the XML part with the small entries in memory and the layer
-// images queued, then writes the container straight into the file
-// wrapper's temporary beside the target, reads that back and only then
-// lets the wrapper rename it over the target; whatever fails, the target
-// keeps its previous content and no temporary stays.
+// images queued, then publishes the container written from them in one
+// pass.
 bool PublishStreamed(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options)
 {
     if (!CanReplace(path))
@@ -371,17 +376,8 @@ bool PublishStreamed(CMangaDocument& document, const std::wstring& path, const T
     const char* packBytes = small.Bytes(packSize);
     if (!packBytes)
         return false;
-    RemoveStaleSaveLeftovers(ResolveWriteTarget(NativePath(path)));
-    CFile out;
-    if (!out.OpenWrite(path))
-        return false;
-    const bool ok = !out.PendingPath().empty() && WriteStreamedInto(out, xml, packBytes, packSize, queue) &&
-                    VerifyKvxFile(WideFromNative(out.PendingPath()));
-    if (!ok) {
-        out.Discard();
-        return false;
-    }
-    return CloseReplacing(out, path);
+    return PublishBesideTarget(
+        path, [&](CFile& out) { return WriteStreamedInto(out, xml, packBytes, packSize, queue); });
 }
 
 } // namespace
