@@ -350,8 +350,14 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 }
                 const bool otherDrawing = source == kLayer8bpp || source == kLayer1bpp || source == kLayerVector ||
                                           (source == kLayerFolder && !layer.IsFolderSlotDirty(slot));
-                if (ontoTarget && otherDrawing)
-                    columns.SettleAll();
+                // A folder's buffer is blended as a layer of its mode; the
+                // other drawings may leave the target translucent.
+                if (ontoTarget && otherDrawing) {
+                    if (source == kLayerFolder)
+                        columns.SettleAllBefore(op.mode);
+                    else
+                        columns.SettleAll();
+                }
                 if (otherDrawing)
                     clears.Settle(roleDest);
                 if (source == kLayer8bpp)
@@ -376,7 +382,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 op.mode = doc.GetLayer(base)->CompositeMode();
                 op.workerSlot = slot;
                 if (dest == &target)
-                    columns.SettleAll();
+                    columns.SettleAllBefore(op.mode);
                 clears.Settle(dest);
                 clears.Settle(clipBuffer);
                 (void)dest->Blit(op, 0, 0, *clipBuffer);
