@@ -11,14 +11,14 @@ namespace {
 
 using namespace over_rows;
 
-template <int kLanes>
+template <int kLanes, bool kOpaqueDest = false>
 inline void OverBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {
     const auto tail = [&](int i, int n) { NormalOverRowScalar(s + i, d + i, n, op); };
     if (op == 255)
-        OverRow<TNormalMode, TFullWeight, kLanes>(s, d, count, TFullWeight{}, tail);
+        OverRow<TNormalMode, TFullWeight, kLanes, kOpaqueDest>(s, d, count, TFullWeight{}, tail);
     else
-        OverRow<TNormalMode, TOpacityWeight, kLanes>(s, d, count, TOpacityWeight{op}, tail);
+        OverRow<TNormalMode, TOpacityWeight, kLanes, kOpaqueDest>(s, d, count, TOpacityWeight{op}, tail);
 }
 
 template <int kLanes>
@@ -122,6 +122,11 @@ __attribute__((flatten)) void NormalOverRowSse2(const TBpp32* s, TBpp32* d, int 
     OverBuild<4>(s, d, count, op);
 }
 
+__attribute__((flatten)) void NormalOverOpaqueRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
+{
+    OverBuild<4, true>(s, d, count, op);
+}
+
 __attribute__((flatten)) void NormalKeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {
     KeepAlphaBuild<4>(s, d, count, op);
@@ -143,6 +148,12 @@ __attribute__((target("avx2,fma"), flatten)) void NormalOverRowAvx2(const TBpp32
                                                                     std::uint32_t op)
 {
     OverBuild<8>(s, d, count, op);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void NormalOverOpaqueRowAvx2(const TBpp32* s, TBpp32* d, int count,
+                                                                          std::uint32_t op)
+{
+    OverBuild<8, true>(s, d, count, op);
 }
 
 __attribute__((target("avx2,fma"), flatten)) void NormalKeepAlphaRowAvx2(const TBpp32* s, TBpp32* d, int count,
@@ -169,6 +180,12 @@ __attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalOverRowAvx512(co
                                                                               int count, std::uint32_t op)
 {
     OverBuild<16>(s, d, count, op);
+}
+
+__attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalOverOpaqueRowAvx512(const TBpp32* s, TBpp32* d,
+                                                                                    int count, std::uint32_t op)
+{
+    OverBuild<16, true>(s, d, count, op);
 }
 
 __attribute__((target(VORN_AVX512_TARGET), flatten)) void NormalKeepAlphaRowAvx512(const TBpp32* s, TBpp32* d,

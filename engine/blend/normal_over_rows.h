@@ -25,6 +25,12 @@ void NormalOverRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opac
 void NormalOverRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
 void NormalOverRowAvx512(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
 
+// Normal over onto a row the caller knows to be opaque throughout: the
+// bytes of NormalOverRow* there (whose scalar twin serves as its own).
+void NormalOverOpaqueRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
+void NormalOverOpaqueRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
+void NormalOverOpaqueRowAvx512(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
+
 void NormalKeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
 void NormalKeepAlphaRowSse2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);
 void NormalKeepAlphaRowAvx2(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity);

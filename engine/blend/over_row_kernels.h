@@ -197,12 +197,14 @@ constexpr int kChunkPixels = 32 * kLanes;
 
 // Full-alpha row: count pixels of s onto d from index 0. tail(i, n) runs
 // the scalar twin on the n pixels from i that fill no whole block.
+// kOpaqueDest: the caller knows every pixel of d is opaque, so no lane is
+// sorted by the destination's alpha (the same bytes, fewer steps).
 //
 // A clear source has e = 0, so the mix leaves such lanes as they are; only
 // the copied lanes are chosen apart. The translucent lanes of a mixed block
 // take the mix too, and their own result overwrites it once the chunk's
 // translucent lanes are done.
-template <class TMode, class TWeight, int kLanes, class TTail>
+template <class TMode, class TWeight, int kLanes, bool kOpaqueDest = false, class TTail>
 VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWeight& weight, TTail&& tail)
 {
     using U = typename TLanes<kLanes>::U;
@@ -241,7 +243,9 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             if (keep == kAll)
                 continue;
             const U e = Strength<TWeight, kLanes>(P, sA);
-            TMask copyLanes = Ops::Equal(dA, zero);
+            TMask copyLanes{};
+            if constexpr (!kOpaqueDest)
+                copyLanes = Ops::Equal(dA, zero);
             if constexpr (TMode::kOpaqueSourceCopies)
                 copyLanes |= Ops::Equal(P, zero + 65025u);
             copyLanes &= ~keepLanes;
@@ -255,7 +259,8 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 StoreLanes<kLanes>(d + i, Ops::Select(copyLanes, copied, dv));
                 continue;
             }
-            const int opaque = Ops::Bits(Ops::Equal(dA, zero + 255u)) & ~keep & ~copy;
+            const int opaque =
+                (kOpaqueDest ? kAll : Ops::Bits(Ops::Equal(dA, zero + 255u))) & ~keep & ~copy;
             const int translucent = kAll & ~(keep | copy | opaque);
             if (translucent == kAll) {
                 StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));

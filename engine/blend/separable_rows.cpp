@@ -143,14 +143,14 @@ void KeepAlphaRowScalar(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
             ColourOnlyBlend<typename TLaneMode::Mode>(d[i], s[i], op);
 }
 
-// Which row of a lane mode: full alpha, or the colour only with the
-// destination's alpha kept.
-enum class ERowKind { kOver, kKeepAlpha };
+// Which row of a lane mode: full alpha, full alpha onto a row known to be
+// opaque, or the colour only with the destination's alpha kept.
+enum class ERowKind { kOver, kKeepAlpha, kOverOpaque };
 
 template <class TLaneMode, ERowKind kKind>
 inline void ScalarRow(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
 {
-    if constexpr (kKind == ERowKind::kOver)
+    if constexpr (kKind != ERowKind::kKeepAlpha)
         OverRowScalar<TLaneMode>(s, d, count, op);
     else
         KeepAlphaRowScalar<TLaneMode>(s, d, count, op);
@@ -163,8 +163,8 @@ inline void VectorBuild(const TBpp32* s, TBpp32* d, int count, std::uint32_t op)
     const auto tail = [&](int i, int n) { ScalarRow<TLaneMode, kKind>(s + i, d + i, n, op); };
     const auto run = [&](auto weight) {
         using TWeight = decltype(weight);
-        if constexpr (kKind == ERowKind::kOver)
-            OverRow<Mode, TWeight, kLanes>(s, d, count, weight, tail);
+        if constexpr (kKind != ERowKind::kKeepAlpha)
+            OverRow<Mode, TWeight, kLanes, kKind == ERowKind::kOverOpaque>(s, d, count, weight, tail);
         else
             KeepAlphaRow<Mode, TWeight, kLanes>(s, d, count, weight, tail);
     };
@@ -206,6 +206,8 @@ template <class TLaneMode>
 using TOverBuilds = TSeparableBuilds<TLaneMode, ERowKind::kOver>;
 template <class TLaneMode>
 using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
+template <class TLaneMode>
+using TOverOpaqueBuilds = TSeparableBuilds<TLaneMode, ERowKind::kOverOpaque>;
 
 } // namespace
 
@@ -250,6 +252,36 @@ TNormalRowFn VectorRow(EPaintMode mode)
         std::array<TNormalRowFn, kModeCount> table{};
         for (int m = 0; m < kModeCount; ++m)
             table[static_cast<std::size_t>(m)] = VectorRowBuilds(static_cast<EPaintMode>(m)).Fastest();
+        return table;
+    }();
+    const auto at = static_cast<std::uint32_t>(mode);
+    return at < fastest.size() ? fastest[at] : nullptr;
+}
+
+TVectorRowBuilds OpaqueDestRowBuilds(EPaintMode mode)
+{
+    switch (mode) {
+    case EPaintMode::kNormal:
+        return {NormalOverRowScalar, NormalOverOpaqueRowSse2, NormalOverOpaqueRowAvx2,
+                VORN_AVX512_ROW(NormalOverOpaqueRowAvx512)};
+    case EPaintMode::kMultiply: return TOverOpaqueBuilds<TLaneMultiply>::Builds();
+    case EPaintMode::kOverlay: return TOverOpaqueBuilds<TLaneOverlay>::Builds();
+    case EPaintMode::kScreen: return TOverOpaqueBuilds<TLaneScreen>::Builds();
+    case EPaintMode::kLighten: return TOverOpaqueBuilds<TLaneLighten>::Builds();
+    case EPaintMode::kDarken: return TOverOpaqueBuilds<TLaneDarken>::Builds();
+    case EPaintMode::kDifference: return TOverOpaqueBuilds<TLaneDifference>::Builds();
+    case EPaintMode::kHardLight: return TOverOpaqueBuilds<TLaneHardLight>::Builds();
+    default: return {};
+    }
+}
+
+TNormalRowFn OpaqueDestRow(EPaintMode mode)
+{
+    constexpr int kModeCount = static_cast<int>(EPaintMode::kLuminosity) + 1;
+    static const std::array<TNormalRowFn, kModeCount> fastest = [] {
+        std::array<TNormalRowFn, kModeCount> table{};
+        for (int m = 0; m < kModeCount; ++m)
+            table[static_cast<std::size_t>(m)] = OpaqueDestRowBuilds(static_cast<EPaintMode>(m)).Fastest();
         return table;
     }();
     const auto at = static_cast<std::uint32_t>(mode);

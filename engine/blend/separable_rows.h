@@ -35,6 +35,14 @@ TVectorRowBuilds VectorRowBuilds(EPaintMode mode);
 // Chosen once per mode, as the row blends ask for it on every row.
 TNormalRowFn VectorRow(EPaintMode mode);
 
+// The full-alpha rows of normal and the separable modes onto a row the
+// caller knows to be opaque throughout: the bytes of VectorRowBuilds there,
+// with no lane sorted by the destination's alpha. The result stays opaque.
+// Empty for any other mode.
+TVectorRowBuilds OpaqueDestRowBuilds(EPaintMode mode);
+// The fastest build; null when the mode has none. Chosen once per mode.
+TNormalRowFn OpaqueDestRow(EPaintMode mode);
+
 // Normal over at full opacity onto a clear row (normal_over_rows.h), in its
 // builds, and the fastest of them, chosen once.
 using TOverClearRowFn = void (*)(const TBpp32* s, TBpp32* d, int count);

@@ -14,6 +14,7 @@ CPendingColumns::CPendingColumns(CImage32& target, TBpp32 colour) : target_(targ
     colour_.assign(static_cast<std::size_t>(columns), colour);
     pending_.assign(static_cast<std::size_t>(columns), 1);
     pendingCount_ = columns;
+    opaque_ = (colour >> 24) == 255;
 }
 
 void CPendingColumns::Settle(const std::vector<std::uint8_t>& which)
@@ -41,6 +42,14 @@ void CPendingColumns::SettleAll()
 {
     if (pendingCount_ > 0)
         Settle(pending_);
+    opaque_ = false;
+}
+
+void CPendingColumns::SettleAllBefore(EPaintMode mode)
+{
+    const bool opaque = opaque_ && OpaqueDestRow(mode);
+    SettleAll();
+    opaque_ = opaque;
 }
 
 void CPendingColumns::Blit(TPaintOp32& op, int x, int y, const TiledImage32& src)
@@ -88,8 +97,12 @@ void CPendingColumns::Blit(TPaintOp32& op, int x, int y, const TiledImage32& src
     }
     if (settle)
         Settle(settling_);
-    // The mode's vector row chosen once for the blit, not on every segment.
-    const TNormalRowFn vectorRow = VectorRow(op.mode);
+    // The mode's vector row chosen once for the blit, not on every segment;
+    // onto an opaque target the one that sorts no lane by its alpha. A mode
+    // without that row may leave the target translucent.
+    const TNormalRowFn opaqueRow = opaque_ ? OpaqueDestRow(op.mode) : nullptr;
+    opaque_ = opaqueRow != nullptr;
+    const TNormalRowFn vectorRow = opaqueRow ? opaqueRow : VectorRow(op.mode);
     auto rowFn = [&op, vectorRow](const TBpp32* from, int fromX, TBpp32* to, int toX, int count) {
         if (vectorRow)
             vectorRow(from + fromX, to + toX, count, op.opacity);

@@ -33,8 +33,12 @@ public:
     // the record's changed rectangle is left alone (no composite reads it).
     void Blit(TPaintOp32& op, int x, int y, const TiledImage32& src);
     // Writes every column still pending; call before anything else draws
-    // into the target, and once the composite is done.
+    // into the target, and once the composite is done. What it knew of the
+    // target being opaque is dropped, as the other drawing may clear it.
     void SettleAll();
+    // SettleAll before a drawing of the whole target with `mode`, which
+    // keeps an opaque target opaque where the mode has an opaque row.
+    void SettleAllBefore(EPaintMode mode);
 
 private:
     // Writes the pending columns marked in `which`.
@@ -45,6 +49,10 @@ private:
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> settling_;
     int pendingCount_ = 0;
+    // Every pixel of the target, written or pending, is opaque: the
+    // background was, and every blend since keeps it so. The blends then
+    // take the rows that sort no lane by the destination's alpha.
+    bool opaque_ = false;
 };
 
 } // namespace vorn

@@ -12,6 +12,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
+#include "engine/blend/row_blend.h"
 #include "engine/blend/row_fill.h"
 #include "engine/blend/separable_rows.h"
 #include "engine/image/tiled_blit_rows.h"
@@ -173,6 +174,23 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
     }
 }
 
+// The source blended into a folder or clip buffer at (x, y): the bytes of
+// BlitTiledAll32ToImage32, with the mode's vector row chosen once rather
+// than on every tile row segment, and no changed rectangle, which no
+// composite reads.
+void BlitIntoBuffer(TPaintOp32& op, CImage32& dest, int x, int y, const TiledImage32& src)
+{
+    const TNormalRowFn vectorRow = VectorRow(op.mode);
+    (void)BlitRows<EChangedRect::kKeep, true>(
+        op, dest, x, y, src, 0, 0, src.width, src.height,
+        [&op, vectorRow](const TBpp32* from, int fromX, TBpp32* to, int toX, int count) {
+            if (vectorRow)
+                vectorRow(from + fromX, to + toX, count, op.opacity);
+            else
+                BlendRow32To32(op, from, fromX, to, toX, count);
+        });
+}
+
 TBpp32 SourceColour(const CMangaLayer& layer, const TCompositeOptions& options)
 {
     TBpp32 colour = layer.color;
@@ -323,7 +341,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                         clears.Drop(roleDest);
                     } else {
                         clears.Settle(roleDest);
-                        (void)BlitTiledAll32ToImage32(op, *roleDest, x, y, pixels);
+                        BlitIntoBuffer(op, *roleDest, x, y, pixels);
                     }
                 };
                 if (layer.HasPixels32() && !(layer.kind == kLayerText && options.excludeText)) {
@@ -332,8 +350,14 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 }
                 const bool otherDrawing = source == kLayer8bpp || source == kLayer1bpp || source == kLayerVector ||
                                           (source == kLayerFolder && !layer.IsFolderSlotDirty(slot));
-                if (ontoTarget && otherDrawing)
-                    columns.SettleAll();
+                // A folder's buffer is blended as a layer of its mode; the
+                // other drawings may leave the target translucent.
+                if (ontoTarget && otherDrawing) {
+                    if (source == kLayerFolder)
+                        columns.SettleAllBefore(op.mode);
+                    else
+                        columns.SettleAll();
+                }
                 if (otherDrawing)
                     clears.Settle(roleDest);
                 if (source == kLayer8bpp)
@@ -358,7 +382,7 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 op.mode = doc.GetLayer(base)->CompositeMode();
                 op.workerSlot = slot;
                 if (dest == &target)
-                    columns.SettleAll();
+                    columns.SettleAllBefore(op.mode);
                 clears.Settle(dest);
                 clears.Settle(clipBuffer);
                 (void)dest->Blit(op, 0, 0, *clipBuffer);

@@ -146,5 +146,58 @@ TEST(PendingColumns, UniformLayersWriteEachPixelOnce)
     EXPECT_TRUE(target.IsUniform(pixel));
 }
 
+TEST(PendingColumns, OpaqueTargetRowsEndWhereAModeOrOtherDrawingMayClearIt)
+{
+    // Over an opaque background the blends take rows that assume an opaque
+    // target. A layer whose mode may clear it (erase, copy, and, colour
+    // inverse), or drawing outside the columns after SettleAll, must end
+    // that: the normal and multiply layers after it meet translucent and
+    // clear pixels, which the plain blit sorts by alpha. SettleAllBefore a
+    // mode that keeps the target opaque must not change a byte either.
+    const EPaintMode clearing[] = {EPaintMode::kErase, EPaintMode::kCopy, EPaintMode::kAnd,
+                                   EPaintMode::kColourInverse, EPaintMode::kNormal};
+    std::uint32_t seed = 100;
+    for (const EPaintMode middle : clearing) {
+        for (const int outside : {0, 1, 2}) {
+            std::vector<TLayer> layers(4);
+            const EPaintMode modes[] = {EPaintMode::kNormal, middle, EPaintMode::kNormal, EPaintMode::kMultiply};
+            for (std::size_t k = 0; k < layers.size(); ++k) {
+                MakeStore(layers[k].store, 300, 128, ++seed, 0u);
+                layers[k].x = k == 2 ? 37 : 0;
+                layers[k].mode = modes[k];
+            }
+            CImage32 want(300, 128), got(300, 128);
+            want.Fill(0xffffffffu);
+            got.Fill(0x12345678u);
+            CPendingColumns columns(got, 0xffffffffu);
+            for (std::size_t k = 0; k < layers.size(); ++k) {
+                TPaintOp32 op;
+                op.mode = layers[k].mode;
+                if (k == 2 && outside != 0) {
+                    // Drawing outside the columns: an erased stripe, after
+                    // either way of settling.
+                    if (outside == 1)
+                        columns.SettleAll();
+                    else
+                        columns.SettleAllBefore(EPaintMode::kNormal);
+                    for (CImage32* image : {&want, &got})
+                        for (int y = 0; y < 128; ++y)
+                            for (int x = 50; x < 90; ++x)
+                                image->SetPixel(x, y, outside == 1 ? 0u : 0xff808080u);
+                }
+                (void)BlitTiledAll32ToImage32(op, want, layers[k].x, layers[k].y, layers[k].store);
+                columns.Blit(op, layers[k].x, layers[k].y, layers[k].store);
+            }
+            columns.SettleAll();
+            int bad = 0;
+            for (int y = 0; y < 128 && bad < 3; ++y)
+                for (int x = 0; x < 300 && bad < 3; ++x)
+                    if (got.GetPixel(x, y) != want.GetPixel(x, y))
+                        ADD_FAILURE() << "middle mode " << static_cast<int>(middle) << ", outside " << outside
+                                      << ", pixel " << x << "," << y << " (" << ++bad << ")";
+        }
+    }
+}
+
 } // namespace pending_columns_test
 } // namespace vorn

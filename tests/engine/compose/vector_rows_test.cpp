@@ -186,6 +186,49 @@ TEST(VectorRows, OverClearBuildsAreNormalOverOntoAClearRow)
     }
 }
 
+TEST(VectorRows, OpaqueDestRowsAreTheFullAlphaRowsOntoAnOpaqueRow)
+{
+    // Every build of the rows that take the destination as opaque against
+    // the mode's full-alpha scalar twin there, which must leave it opaque:
+    // sources clear, opaque and partial per pixel or in runs of whole
+    // blocks, odd widths, every opacity class; modes with such rows and
+    // modes without any.
+    const struct {
+        int count;
+        int runLength;
+    } cases[] = {{1, 1}, {15, 1}, {16, 16}, {17, 1}, {61, 1}, {203, 8}, {517, 64}, {1000, 97}};
+    for (const int mode : kVectorModes) {
+        const TVectorRowBuilds builds = OpaqueDestRowBuilds(Mode(mode));
+        const bool fullAlpha = mode == 39 || mode >= 40;
+        ASSERT_EQ(builds.scalar != nullptr, fullAlpha) << "mode " << mode;
+        ASSERT_EQ(OpaqueDestRow(Mode(mode)) != nullptr, fullAlpha) << "mode " << mode;
+        if (!fullAlpha)
+            continue;
+        std::vector<TBuild> fns = {{"sse2", builds.sse2}, {"dispatched", OpaqueDestRow(Mode(mode))}};
+        if (CpuHasAvx2())
+            fns.push_back({"avx2", builds.avx2});
+        if (CpuHasAvx512() && builds.avx512)
+            fns.push_back({"avx512", builds.avx512});
+        for (const auto& c : cases) {
+            for (const std::uint32_t op : {1u, 128u, 254u, 255u}) {
+                TRows rows(op * 7 + static_cast<std::uint32_t>(c.count + mode), c.count, c.runLength);
+                for (TBpp32& d : rows.dst)
+                    d |= 0xff000000u;
+                std::vector<TBpp32> want = rows.dst;
+                VectorRowBuilds(Mode(mode)).scalar(rows.src.data(), want.data(), c.count, op);
+                for (const TBpp32 p : want)
+                    ASSERT_EQ(p >> 24, 0xffu) << "mode " << mode << ", op " << op;
+                for (const TBuild& build : fns) {
+                    ASSERT_NE(build.fn, nullptr) << build.name << " mode " << mode;
+                    std::vector<TBpp32> got = rows.dst;
+                    build.fn(rows.src.data(), got.data(), c.count, op);
+                    EXPECT_EQ(got, want) << build.name << " mode " << mode << ", op " << op << ", count " << c.count;
+                }
+            }
+        }
+    }
+}
+
 // Mask values: 0 and 255 in runs (whole blocks kept or at full strength) or
 // drawn per pixel among 0, 255 and partial values.
 std::vector<std::uint8_t> MaskRow(std::uint32_t seed, int count, int runLength)

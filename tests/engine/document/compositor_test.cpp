@@ -553,6 +553,56 @@ TEST_P(CompositorFixture, FirstNormalLayerIntoAFolderOrGroupEqualsTheReference)
     ExpectBandMatches(ref, parallel, 0, 0, "every core");
 }
 
+// The layers after the first in a composited folder and in a clipping
+// group, by mode: modes with a vector row and modes without one, at full and
+// part opacity, over tiles of pixels and tiles held as fill values.
+TEST_P(CompositorFixture, LaterLayersIntoAFolderOrGroupEqualTheReference)
+{
+    constexpr int kW = 300;
+    constexpr int kH = 200;
+    struct TCase {
+        int mode;
+        int alpha;
+    };
+    const TCase cases[] = {{kBlendNormal, 255}, {kBlendNormal, 150}, {kBlendMultiply, 255}, {kBlendScreen, 90},
+                           {kBlendAdd, 255},    {kBlendSoftLight, 200}, {kBlendHue, 255}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " at " << c.alpha);
+        CMangaDocument page(nullptr, nullptr);
+        BuildLayers(page,
+                    {{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, 50}, {kLayer32bpp, 3, 50}, {kLayerFolder, 50, -1},
+                     {kLayer32bpp, 4, -1}, {kLayer32bpp, 5, -1}},
+                    kW, kH);
+        for (int i = 0; i < page.LayerCount(); ++i) {
+            CMangaLayer& layer = *page.GetLayer(i);
+            layer.mode = kBlendNormal;
+            if (layer.kind == kLayer32bpp)
+                Paint(layer, 3 * i, 2 * i, kW - 5 * i, kH - 4 * i);
+        }
+        for (const int later : {2, 5}) {
+            CMangaLayer& layer = *page.GetLayer(later);
+            layer.mode = c.mode;
+            layer.alpha = static_cast<std::uint8_t>(c.alpha);
+            layer.ofsx = later == 2 ? 21 : -13;
+            layer.ofsy = later == 2 ? -6 : 11;
+            layer.store32.SetTileFill(0, 1, 0x80ff0000u);
+            layer.store32.SetTileFill(2, 0, 0xff102030u);
+        }
+        page.GetLayer(3)->alpha = 210;
+        page.GetLayer(5)->clipping = 1;
+        page.SetActiveLayer(0);
+        TCompositeOptions options;
+        options.background = GetParam();
+        TRef ref = Reference(page, options, kW, kH);
+        CImage32 parallel(kW, kH);
+        CompositeAllParallel(parallel, page, options, nullptr);
+        ExpectBandMatches(ref, parallel, 0, 0, "every core");
+        CImage32 serial(kW, kH);
+        page.compositor->CompositeAll(serial, options, nullptr);
+        ExpectBandMatches(ref, serial, 0, 0, "one thread");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backgrounds, CompositorFixture, ::testing::Values(0xffffffffu, 0u, 0x80336699u));
 
 TEST_F(CompositorFixture, DraftsHiddenLayersAndFolderVisibility)
