@@ -134,18 +134,18 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
 }
 
 bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::uint8_t* data, int length, CReadBudget* budget,
-                 CTileRecordSet* readRecords)
+                 CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords)
+        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords, entry)
                            : ReadKvxRows32(layer.store32, data, length);
     case kLayer8bpp:
-        return tileRecords ? ReadKvxTiles8(layer.store8, data, length, budget, readRecords)
+        return tileRecords ? ReadKvxTiles8(layer.store8, data, length, budget, readRecords, entry)
                            : ReadKvxRows8(layer.store8, data, length);
     case kLayer1bpp:
-        return tileRecords ? ReadKvxTiles1(layer.store1, data, length, budget, readRecords)
+        return tileRecords ? ReadKvxTiles1(layer.store1, data, length, budget, readRecords, entry)
                            : ReadKvxRows1(layer.store1, data, length);
     default:
         return true;
@@ -177,12 +177,26 @@ void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
     TPacEntryHeader header;
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
-    bool ok = r.pack->ReadEntryInPlace(bin, header, data, size, KvxLayerEntryLimit(layer.kind, r.width, r.height)) &&
-              size > 0;
+    const std::int64_t limit = KvxLayerEntryLimit(layer.kind, r.width, r.height);
+    // Records that are kept stay in the block the entry is read into, which
+    // they then share; otherwise the reader's reused buffer spares the
+    // memory.
+    TTileRecordBytes entry;
+    bool ok = false;
+    if (r.readRecords && r.tileRecords) {
+        std::shared_ptr<const std::uint8_t> block;
+        ok = r.pack->ReadEntryShared(bin, header, block, size, limit) && size > 0;
+        if (ok) {
+            data = block.get();
+            entry = TTileRecordBytes(std::move(block), data, size);
+        }
+    } else {
+        ok = r.pack->ReadEntryInPlace(bin, header, data, size, limit) && size > 0;
+    }
     if (ok && r.info->matchById)
         ok = layer.Resize(r.width, r.height);
     if (ok)
-        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords);
+        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords, entry);
     if (!ok)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
 }

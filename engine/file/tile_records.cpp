@@ -560,7 +560,7 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
 // is then the record itself, with nothing a writer would not write.
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget,
-               CTileRecordSet* readRecords)
+               CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
     if (!data || length < 4)
         return false;
@@ -600,7 +600,8 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
                      : -1;
         if (readRecords && out == kBytes && record.method == kMethodZlib && consumed == record.length) {
             keys[slotOf(k)] = TileRecordKey<T>(pixels, kMethodZlib);
-            kept[slotOf(k)] = CopyRecord(record.data, record.length);
+            TTileRecordBytes part = entry.Part(record.data, record.length);
+            kept[slotOf(k)] = part ? std::move(part) : CopyRecord(record.data, record.length);
         }
     };
     const auto keep = [&](int k) {
@@ -661,30 +662,30 @@ bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib, const TTil
 
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                    CTileRecordSet* readRecords)
+                    CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
-    return ReadTiles(store, data, length, budget, readRecords);
+    return ReadTiles(store, data, length, budget, readRecords, entry);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                   CTileRecordSet* readRecords)
+                   CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
-    return ReadTiles(store, data, length, budget, readRecords);
+    return ReadTiles(store, data, length, budget, readRecords, entry);
 }
 bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                   CTileRecordSet* readRecords)
+                   CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
-    return ReadTiles(store, data, length, budget, readRecords);
+    return ReadTiles(store, data, length, budget, readRecords, entry);
 }
 
 bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib,

@@ -2,6 +2,10 @@
 
 #include "engine/support/memory.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 #if !defined(__SANITIZE_ADDRESS__)
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,10 +22,29 @@
 #endif
 
 namespace vorn {
+namespace {
+
+// A shared block from the heap (every block under the sanitizers, so their
+// checks cover the records' blocks too).
+std::shared_ptr<std::uint8_t> SharedHeapBlock(std::size_t bytes)
+{
+    auto* block = static_cast<std::uint8_t*>(Malloc(static_cast<std::int64_t>(std::max<std::size_t>(bytes, 1))));
+    if (!block)
+        return nullptr;
+    try {
+        return std::shared_ptr<std::uint8_t>(block, [](std::uint8_t* p) { Free(p); });
+    } catch (const std::bad_alloc&) {
+        // The deleter has freed the block.
+        return nullptr;
+    }
+}
+
+} // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 
 void* AllocateTileBlock(std::int64_t bytes) { return Malloc(bytes); }
+std::shared_ptr<std::uint8_t> AllocateSharedBlock(std::size_t bytes) { return SharedHeapBlock(bytes); }
 bool ReleaseTileBlock(void* /*block*/) { return false; }
 TTileSlabCounts TileSlabCounts() { return {}; }
 bool TileSlabsServeBlocks() { return false; }
@@ -324,6 +348,32 @@ void* AllocateTileBlock(std::int64_t bytes)
 }
 
 bool ReleaseTileBlock(void* block) { return block && TilePool().Give(block); }
+
+std::shared_ptr<std::uint8_t> AllocateSharedBlock(std::size_t bytes)
+{
+    // Below a huge page a mapping gains nothing over the heap.
+    if (bytes < kTileSlabBytes || bytes > (std::numeric_limits<std::size_t>::max() >> 1))
+        return SharedHeapBlock(bytes);
+    const std::size_t length = (bytes + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
+    const std::size_t span = length + kTileSlabBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t base = (raw + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
+    if (base > raw)
+        (void)munmap(mapped, base - raw);
+    if (raw + span > base + length)
+        (void)munmap(reinterpret_cast<void*>(base + length), raw + span - (base + length));
+    (void)madvise(reinterpret_cast<void*>(base), length, MADV_HUGEPAGE);
+    try {
+        return std::shared_ptr<std::uint8_t>(reinterpret_cast<std::uint8_t*>(base),
+                                             [length](std::uint8_t* p) { (void)munmap(p, length); });
+    } catch (const std::bad_alloc&) {
+        // The deleter has unmapped the block.
+        return nullptr;
+    }
+}
 
 TTileSlabCounts TileSlabCounts() { return TilePool().Counts(); }
 
