@@ -12,12 +12,14 @@
 #include "engine/file/text_style_payload.h"
 #include "engine/file/tile_records.h"
 #include "engine/file/vector_payload.h"
+#include "engine/support/parallel_indices.h"
 #include "engine/support/xml.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -159,6 +161,9 @@ struct TLayerRead {
     TKvxReadInfo* info = nullptr;
     // Where the tile records read are kept; may be null.
     CTileRecordSet* readRecords = nullptr;
+    // Where a 32-bit or text layer's finishing waits; null to finish it at
+    // once.
+    TKvxLayerFinishes* finishes = nullptr;
     // "layer" + the element's index: the prefix of its payload entries.
     std::string entryBase;
     int width = 0;
@@ -208,6 +213,21 @@ void FinishPixels(CMangaLayer& layer, bool rebuild)
         layer.RebuildLevels();
     if (layer.kind != kLayer1bpp && layer.kind != kLayerText)
         layer.ComputeHistogram();
+}
+
+// A 32-bit or text layer's finishing touches nothing but the layer, so it
+// may wait and run beside the others'; an 8-bit layer's halftone is set
+// after it, and the other kinds finish at once.
+void FinishOrDefer(CMangaLayer& layer, bool rebuild, const TLayerRead& r)
+{
+    if (r.finishes && (layer.kind == kLayer32bpp || layer.kind == kLayerText)) {
+        try {
+            r.finishes->layers.push_back(TKvxLayerFinishes::TLayer{&layer, rebuild});
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    FinishPixels(layer, rebuild);
 }
 
 void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
@@ -263,7 +283,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
             }
         }
         if (r.readPixels)
-            FinishPixels(*layer, rebuild);
+            FinishOrDefer(*layer, rebuild, r);
         if (kind != kLayer32bpp)
             (void)ReadXmlColour(e, "color", layer->color);
         if (kind == kLayer8bpp)
@@ -276,7 +296,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
                 ReadPixels(*layer, r);
             else
                 r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
-            FinishPixels(*layer, r.rebuildLevels);
+            FinishOrDefer(*layer, r.rebuildLevels, r);
         }
         ReadKvxTextLayer(e, layer->textStyle, r.fontList);
         break;
@@ -466,10 +486,12 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
 }
 
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
-                         const CFontList* fontList, TKvxReadInfo& info, int baseId, CTileRecordSet* readRecords)
+                         const CFontList* fontList, TKvxReadInfo& info, int baseId, CTileRecordSet* readRecords,
+                         TKvxLayerFinishes* finishes)
 {
     TLayerRead r;
     r.readRecords = readRecords;
+    r.finishes = info.matchById ? nullptr : finishes;
     r.element = element;
     r.pack = &pack;
     r.fontList = fontList;
@@ -519,6 +541,15 @@ void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, 
     }
     layer->id = id;
     layer->parentId = parent;
+}
+
+void FinishKvxLayers(TKvxLayerFinishes& finishes)
+{
+    std::vector<TKvxLayerFinishes::TLayer> layers;
+    layers.swap(finishes.layers);
+    ParallelForIndices(static_cast<int>(layers.size()), ParallelThreadCount(), [&](int /*worker*/, int i) {
+        FinishPixels(*layers[static_cast<std::size_t>(i)].layer, layers[static_cast<std::size_t>(i)].rebuildLevels);
+    });
 }
 
 } // namespace vorn

@@ -5,6 +5,7 @@
 // for a few small records.
 #include "engine/document/tile_record_cache.h"
 #include "engine/file/kvx_container.h"
+#include "engine/image/tile_levels.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
 
@@ -73,6 +74,51 @@ TEST_F(KvxRecordBlocksTest, RecordsOfAnOpenedFileOutliveItsDocumentAndSaveTheSam
     ASSERT_FALSE(reused.empty());
     EXPECT_TRUE(reused == BinaryPart(Bytes("fresh.kvx"))) << "binary parts differ";
     EXPECT_EQ(painted.tileRecords.Count(), 6);
+}
+
+// An open makes every raster layer's reduced levels, thumbnail and
+// histograms from its pixels: rebuilding them afterwards changes nothing,
+// for layers of every kind, several painted 32-bit layers and one with an
+// edge effect among them.
+TEST_F(KvxRecordBlocksTest, OpenedLayersHaveTheLevelsThumbnailAndHistogramsOfTheirPixels)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    test::BuildFixture(doc);
+    for (int n = 0; n < 4; ++n) {
+        CMangaLayer* layer = test::Append(doc, kLayer32bpp, 200 + n, L"Painted", 300, 200);
+        ASSERT_NE(layer, nullptr);
+        test::Scribble(layer->store32, 10 * n, 5 * n, 260, 150, 40u + static_cast<std::uint32_t>(n),
+                       [](std::uint32_t v) { return v | 0x80000000u; });
+        if (n == 2)
+            layer->SetEdgeEffect(1);
+    }
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("kinds.kvx"), TKvxSaveOptions()));
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(LoadKvxDocument(back, Path("kinds.kvx"), nullptr, info, nullptr));
+    ASSERT_EQ(back.LayerCount(), doc.LayerCount());
+    int checked = 0;
+    for (int i = 0; i < back.LayerCount(); ++i) {
+        CMangaLayer& layer = *back.GetLayer(i);
+        if (layer.kind != kLayer32bpp && layer.kind != kLayerText)
+            continue;
+        SCOPED_TRACE(::testing::Message() << "layer " << i);
+        ++checked;
+        std::vector<TiledImage32> levels(kReducedLevelCount);
+        for (int n = 0; n < kReducedLevelCount; ++n)
+            ASSERT_TRUE(levels[static_cast<std::size_t>(n)].Assign(*layer.levels32.levels[n]));
+        CImage32 thumbnail;
+        ASSERT_TRUE(thumbnail.Assign(layer.thumbnail));
+        const std::vector<std::int32_t> histogram = layer.histograms[0];
+        layer.RebuildLevels();
+        if (layer.kind == kLayer32bpp)
+            layer.ComputeHistogram();
+        for (int n = 0; n < kReducedLevelCount; ++n)
+            test::ExpectSameStore(levels[static_cast<std::size_t>(n)], *layer.levels32.levels[n], "reduced level");
+        test::ExpectSameStore(thumbnail, layer.thumbnail, "thumbnail");
+        EXPECT_TRUE(histogram == layer.histograms[0]);
+    }
+    EXPECT_GE(checked, 5);
 }
 
 // A set that takes records of a shared block keeps the block only while
