@@ -46,7 +46,10 @@ bool ReleaseTileBlock(void* block);
 // that point into it and released with the last of them. A large block is a
 // mapping of its own, aligned and advised as huge pages like the slabs, so
 // reading a page's entries into fresh blocks faults a few hundred times
-// instead of once per 4 KiB. Null when the memory cannot be had.
+// instead of once per 4 KiB; one let go is kept (offered back to the system
+// meanwhile, up to a few hundred megabytes) for the next block of about its
+// size, so the next document's entries fault no more. Null when the memory
+// cannot be had.
 [[nodiscard]] std::shared_ptr<std::uint8_t> AllocateSharedBlock(std::size_t bytes);
 
 // What the slabs hold at this moment, for tests and memory reports.
