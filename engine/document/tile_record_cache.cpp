@@ -1,5 +1,6 @@
 #include "engine/document/tile_record_cache.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -31,18 +32,73 @@ bool CTileRecordSet::Keep(const TTileRecordKey& key, TTileRecordBytes bytes)
     return true;
 }
 
+std::int64_t CTileRecordSet::GiveUpSparseBlocks(TRecordMap& records)
+{
+    struct TUse {
+        std::size_t referenced = 0;
+        std::size_t blockBytes = 0;
+        // The block the records move to, and how much of it they fill.
+        std::shared_ptr<std::vector<std::uint8_t>> moved;
+        std::size_t filled = 0;
+        bool sparse = false;
+    };
+    std::unordered_map<const void*, TUse> uses;
+    std::int64_t bytes = 0;
+    try {
+        for (const auto& entry : records) {
+            TUse& use = uses[entry.second.Block()];
+            use.referenced += entry.second->size();
+            use.blockBytes = entry.second.BlockBytes();
+        }
+    } catch (const std::bad_alloc&) {
+        // Without the count no block is known to be sparse: the records go.
+        records.clear();
+        return 0;
+    }
+    for (auto& block : uses) {
+        TUse& use = block.second;
+        use.sparse = use.referenced * 2 < use.blockBytes;
+        if (!use.sparse)
+            continue;
+        try {
+            use.moved = std::make_shared<std::vector<std::uint8_t>>(use.referenced);
+        } catch (const std::bad_alloc&) {
+            use.moved = nullptr;
+        }
+    }
+    for (auto it = records.begin(); it != records.end();) {
+        TUse& use = uses[it->second.Block()];
+        if (use.sparse) {
+            if (!use.moved) {
+                it = records.erase(it);
+                continue;
+            }
+            const std::size_t size = it->second->size();
+            std::uint8_t* to = use.moved->data() + use.filled;
+            if (size > 0)
+                std::memcpy(to, it->second->data(), size);
+            use.filled += size;
+            const std::shared_ptr<const std::vector<std::uint8_t>> owner = use.moved;
+            it->second = TTileRecordBytes(owner, owner->data(), owner->size()).Part(to, size);
+        }
+        bytes += static_cast<std::int64_t>(it->second->size());
+        ++it;
+    }
+    return bytes;
+}
+
 void CTileRecordSet::TakeFrom(CTileRecordSet& other)
 {
     if (&other == this)
         return;
-    std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> taken;
-    std::int64_t takenBytes = 0;
+    TRecordMap taken;
     {
         const std::lock_guard<std::shared_mutex> lock(other.mutex_);
         taken.swap(other.records_);
-        takenBytes = std::exchange(other.bytes_, 0);
+        other.bytes_ = 0;
     }
-    std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> old;
+    const std::int64_t takenBytes = GiveUpSparseBlocks(taken);
+    TRecordMap old;
     {
         const std::lock_guard<std::shared_mutex> lock(mutex_);
         old.swap(records_);
@@ -54,7 +110,7 @@ void CTileRecordSet::TakeFrom(CTileRecordSet& other)
 
 void CTileRecordSet::Clear()
 {
-    std::unordered_map<TTileRecordKey, TTileRecordBytes, THash> old;
+    TRecordMap old;
     const std::lock_guard<std::shared_mutex> lock(mutex_);
     old.swap(records_);
     bytes_ = 0;

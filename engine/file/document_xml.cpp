@@ -482,6 +482,12 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
     // save to reuse; the document takes them only when the read succeeds.
     CTileRecordSet readRecords;
     CTileRecordSet* const keptRecords = keepCanvas ? nullptr : &readRecords;
+    // Every layer read is finished before the read returns, whatever ends it.
+    struct TFinishAtEnd {
+        TKvxLayerFinishes finishes;
+        ~TFinishAtEnd() { FinishKvxLayers(finishes); }
+    } finishAtEnd;
+    TKvxLayerFinishes* const finishes = keepCanvas ? nullptr : &finishAtEnd.finishes;
 
     int restoreActive = document.LayerCount() - 1;
     const int baseId = document.NextLayerId();
@@ -509,13 +515,14 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
                     (void)stopped();
                     return false;
                 }
-                ReadKvxLayerElement(document, e, index, pack, fontList, readInfo, baseId, keptRecords);
+                ReadKvxLayerElement(document, e, index, pack, fontList, readInfo, baseId, keptRecords, finishes);
                 if (stopped())
                     return false;
             }
         }
     }
 
+    FinishKvxLayers(finishAtEnd.finishes);
     if (document.LayerCount() == 0) {
         int index = 0;
         (void)document.AddLayer32(&index, false);

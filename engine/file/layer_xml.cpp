@@ -12,12 +12,14 @@
 #include "engine/file/text_style_payload.h"
 #include "engine/file/tile_records.h"
 #include "engine/file/vector_payload.h"
+#include "engine/support/parallel_indices.h"
 #include "engine/support/xml.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -134,18 +136,18 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
 }
 
 bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::uint8_t* data, int length, CReadBudget* budget,
-                 CTileRecordSet* readRecords)
+                 CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords)
+        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords, entry)
                            : ReadKvxRows32(layer.store32, data, length);
     case kLayer8bpp:
-        return tileRecords ? ReadKvxTiles8(layer.store8, data, length, budget, readRecords)
+        return tileRecords ? ReadKvxTiles8(layer.store8, data, length, budget, readRecords, entry)
                            : ReadKvxRows8(layer.store8, data, length);
     case kLayer1bpp:
-        return tileRecords ? ReadKvxTiles1(layer.store1, data, length, budget, readRecords)
+        return tileRecords ? ReadKvxTiles1(layer.store1, data, length, budget, readRecords, entry)
                            : ReadKvxRows1(layer.store1, data, length);
     default:
         return true;
@@ -159,6 +161,9 @@ struct TLayerRead {
     TKvxReadInfo* info = nullptr;
     // Where the tile records read are kept; may be null.
     CTileRecordSet* readRecords = nullptr;
+    // Where a 32-bit or text layer's finishing waits; null to finish it at
+    // once.
+    TKvxLayerFinishes* finishes = nullptr;
     // "layer" + the element's index: the prefix of its payload entries.
     std::string entryBase;
     int width = 0;
@@ -177,12 +182,26 @@ void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
     TPacEntryHeader header;
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
-    bool ok = r.pack->ReadEntryInPlace(bin, header, data, size, KvxLayerEntryLimit(layer.kind, r.width, r.height)) &&
-              size > 0;
+    const std::int64_t limit = KvxLayerEntryLimit(layer.kind, r.width, r.height);
+    // Records that are kept stay in the block the entry is read into, which
+    // they then share; otherwise the reader's reused buffer spares the
+    // memory.
+    TTileRecordBytes entry;
+    bool ok = false;
+    if (r.readRecords && r.tileRecords) {
+        std::shared_ptr<const std::uint8_t> block;
+        ok = r.pack->ReadEntryShared(bin, header, block, size, limit) && size > 0;
+        if (ok) {
+            data = block.get();
+            entry = TTileRecordBytes(std::move(block), data, size);
+        }
+    } else {
+        ok = r.pack->ReadEntryInPlace(bin, header, data, size, limit) && size > 0;
+    }
     if (ok && r.info->matchById)
         ok = layer.Resize(r.width, r.height);
     if (ok)
-        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords);
+        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords, entry);
     if (!ok)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
 }
@@ -194,6 +213,21 @@ void FinishPixels(CMangaLayer& layer, bool rebuild)
         layer.RebuildLevels();
     if (layer.kind != kLayer1bpp && layer.kind != kLayerText)
         layer.ComputeHistogram();
+}
+
+// A 32-bit or text layer's finishing touches nothing but the layer, so it
+// may wait and run beside the others'; an 8-bit layer's halftone is set
+// after it, and the other kinds finish at once.
+void FinishOrDefer(CMangaLayer& layer, bool rebuild, const TLayerRead& r)
+{
+    if (r.finishes && (layer.kind == kLayer32bpp || layer.kind == kLayerText)) {
+        try {
+            r.finishes->layers.push_back(TKvxLayerFinishes::TLayer{&layer, rebuild});
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    FinishPixels(layer, rebuild);
 }
 
 void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
@@ -249,7 +283,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
             }
         }
         if (r.readPixels)
-            FinishPixels(*layer, rebuild);
+            FinishOrDefer(*layer, rebuild, r);
         if (kind != kLayer32bpp)
             (void)ReadXmlColour(e, "color", layer->color);
         if (kind == kLayer8bpp)
@@ -262,7 +296,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
                 ReadPixels(*layer, r);
             else
                 r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
-            FinishPixels(*layer, r.rebuildLevels);
+            FinishOrDefer(*layer, r.rebuildLevels, r);
         }
         ReadKvxTextLayer(e, layer->textStyle, r.fontList);
         break;
@@ -452,10 +486,12 @@ bool WriteKvxLayerElement(CMangaDocument& document, int index, TiXmlElement* lay
 }
 
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
-                         const CFontList* fontList, TKvxReadInfo& info, int baseId, CTileRecordSet* readRecords)
+                         const CFontList* fontList, TKvxReadInfo& info, int baseId, CTileRecordSet* readRecords,
+                         TKvxLayerFinishes* finishes)
 {
     TLayerRead r;
     r.readRecords = readRecords;
+    r.finishes = info.matchById ? nullptr : finishes;
     r.element = element;
     r.pack = &pack;
     r.fontList = fontList;
@@ -505,6 +541,15 @@ void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, 
     }
     layer->id = id;
     layer->parentId = parent;
+}
+
+void FinishKvxLayers(TKvxLayerFinishes& finishes)
+{
+    std::vector<TKvxLayerFinishes::TLayer> layers;
+    layers.swap(finishes.layers);
+    ParallelForIndices(static_cast<int>(layers.size()), ParallelThreadCount(), [&](int /*worker*/, int i) {
+        FinishPixels(*layers[static_cast<std::size_t>(i)].layer, layers[static_cast<std::size_t>(i)].rebuildLevels);
+    });
 }
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 //
 // Application thread only; the document must not change meanwhile.
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 
@@ -17,6 +18,8 @@ class CFontList;
 class CMangaDocument;
 class CPacReader;
 class CTileRecordSet;
+class CMangaLayer;
+struct TKvxLayerFinishes;
 struct TKvxReadInfo;
 struct TKvxSaveOptions;
 
@@ -41,8 +44,26 @@ std::string KvxLayerImageEntry(int index);
 // leaves the layer with what could be decoded and puts its name on
 // info.missingLayers. The zlib tile records read whole go into readRecords
 // (tile_records.h). fontList and readRecords may be null.
+//
+// Given finishes, a 32-bit or text layer read whole leaves its reduced
+// levels, thumbnail and histogram to FinishKvxLayers instead of making them
+// at once; only a read that makes a new layer of every element may pass it.
 void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, int index, CPacReader& pack,
                          const CFontList* fontList, TKvxReadInfo& info, int baseId,
-                         CTileRecordSet* readRecords = nullptr);
+                         CTileRecordSet* readRecords = nullptr, TKvxLayerFinishes* finishes = nullptr);
+
+// Layers whose pixels are read and whose levels, thumbnail and histogram
+// wait. Made one layer after another, between the reads of the next
+// layers' pixels, they leave every core but one idle; made together after
+// the last element they take every core.
+struct TKvxLayerFinishes {
+    struct TLayer {
+        CMangaLayer* layer = nullptr;
+        bool rebuildLevels = true;
+    };
+    std::vector<TLayer> layers;
+};
+// Finishes every layer waiting, each on one core, and empties the list.
+void FinishKvxLayers(TKvxLayerFinishes& finishes);
 
 } // namespace vorn

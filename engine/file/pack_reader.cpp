@@ -1,6 +1,7 @@
 #include "engine/file/pack_reader.h"
 
 #include "engine/file/read_budget.h"
+#include "engine/image/tile_blocks.h"
 #include "engine/support/file_system.h"
 #include "engine/support/parallel_indices.h"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -195,6 +197,44 @@ std::uint8_t* CPacReader::Scratch(std::unique_ptr<std::uint8_t[]>& buffer, std::
     return buffer.get();
 }
 
+bool CPacReader::DecodeInto(const TPacEntryHeader& header, std::int64_t dataOffset, std::uint8_t* to)
+{
+    const auto original = static_cast<std::size_t>(header.originalSize);
+    const auto stored = static_cast<std::size_t>(header.storedSize);
+    if (header.compression == kPacRaw) {
+        // Admit has checked that the entry lies inside the file.
+        if (memory_) {
+            std::memcpy(to, memory_ + dataOffset, original);
+            return true;
+        }
+        return ReadLargeAt(dataOffset, to, static_cast<std::int64_t>(stored));
+    }
+    const std::uint8_t* packed = memory_ ? memory_ + dataOffset : Scratch(packedBuffer_, packedCapacity_, stored);
+    if (!packed || (!memory_ && !ReadLargeAt(dataOffset, packedBuffer_.get(), static_cast<std::int64_t>(stored))))
+        return false;
+    return Inflate(packed, stored, to, original);
+}
+
+bool CPacReader::ReadEntryShared(const std::string& name, TPacEntryHeader& outHeader,
+                                 std::shared_ptr<const std::uint8_t>& outBlock, std::size_t& outSize,
+                                 std::int64_t maxSize)
+{
+    outBlock.reset();
+    outSize = 0;
+    std::int64_t dataOffset = 0;
+    if (!Admit(name, outHeader, dataOffset, maxSize))
+        return false;
+    const auto original = static_cast<std::size_t>(outHeader.originalSize);
+    if (original == 0)
+        return true;
+    std::shared_ptr<std::uint8_t> block = AllocateSharedBlock(original);
+    if (!block || !DecodeInto(outHeader, dataOffset, block.get()))
+        return false;
+    outBlock = std::move(block);
+    outSize = original;
+    return true;
+}
+
 bool CPacReader::ReadEntryInPlace(const std::string& name, TPacEntryHeader& outHeader, const std::uint8_t*& outData,
                                   std::size_t& outSize, std::int64_t maxSize)
 {
@@ -204,27 +244,16 @@ bool CPacReader::ReadEntryInPlace(const std::string& name, TPacEntryHeader& outH
     if (!Admit(name, outHeader, dataOffset, maxSize))
         return false;
     const auto original = static_cast<std::size_t>(outHeader.originalSize);
-    const auto stored = static_cast<std::size_t>(outHeader.storedSize);
     if (original == 0)
         return true;
-    if (outHeader.compression == kPacRaw) {
-        // Scan has checked that the entry lies inside the bytes.
-        if (memory_) {
-            outData = memory_ + dataOffset;
-        } else {
-            std::uint8_t* to = Scratch(entryBuffer_, entryCapacity_, original);
-            if (!to || !ReadLargeAt(dataOffset, to, static_cast<std::int64_t>(stored)))
-                return false;
-            outData = to;
-        }
+    // Scan has checked that the entry lies inside the bytes.
+    if (outHeader.compression == kPacRaw && memory_) {
+        outData = memory_ + dataOffset;
         outSize = original;
         return true;
     }
-    const std::uint8_t* packed = memory_ ? memory_ + dataOffset : Scratch(packedBuffer_, packedCapacity_, stored);
-    if (!packed || (!memory_ && !ReadLargeAt(dataOffset, packedBuffer_.get(), static_cast<std::int64_t>(stored))))
-        return false;
     std::uint8_t* to = Scratch(entryBuffer_, entryCapacity_, original);
-    if (!to || !Inflate(packed, stored, to, original))
+    if (!to || !DecodeInto(outHeader, dataOffset, to))
         return false;
     outData = to;
     outSize = original;

@@ -55,6 +55,12 @@ public:
     [[nodiscard]] bool ReadEntryInPlace(const std::string& name, TPacEntryHeader& outHeader,
                                         const std::uint8_t*& outData, std::size_t& outSize,
                                         std::int64_t maxSize = INT32_MAX);
+    // The same into a block of the entry's own (null for an entry of
+    // original size 0), which the caller may keep as long as it likes: the
+    // tile records of a layer read from it are kept as parts of it.
+    [[nodiscard]] bool ReadEntryShared(const std::string& name, TPacEntryHeader& outHeader,
+                                       std::shared_ptr<const std::uint8_t>& outBlock, std::size_t& outSize,
+                                       std::int64_t maxSize = INT32_MAX);
     [[nodiscard]] bool FindEntry(const std::string& name, TPacEntryHeader& outHeader);
     // Appends the entry exactly as stored, under newName, to target (a file
     // opened for writing). False, nothing written, when the entry is missing
@@ -77,6 +83,9 @@ private:
     bool ReadAt(std::int64_t offset, void* buf, std::int64_t len);
     // ReadAt for a large block, which is read in pieces on every core.
     bool ReadLargeAt(std::int64_t offset, std::uint8_t* buf, std::int64_t len);
+    // The admitted entry's data decoded into `to`, which holds its
+    // original size.
+    bool DecodeInto(const TPacEntryHeader& header, std::int64_t dataOffset, std::uint8_t* to);
     bool Inflate(const std::uint8_t* packed, std::size_t packedSize, std::uint8_t* out, std::size_t outSize);
     // A buffer of at least size bytes, contents unspecified; null when the
     // memory cannot be had.

@@ -549,6 +549,13 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
     return records;
 }
 
+// A read decodes this many records at a time on every core, then the store
+// takes them in order: handing each record from worker to store one by one
+// wakes the threads for every tile, which costs a page of tiles more than
+// its waits. This bounds the memory held in decoded tiles the store has not
+// taken (16 MiB of 32-bit tiles).
+constexpr int kRecordsPerBatch = 256;
+
 // Records are decoded in parallel, each into a tile of its own made on the
 // decoding thread, and the store takes them in record order, so repeated
 // positions and failures leave the store as a serial pass would: the tiles
@@ -560,7 +567,7 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
 // is then the record itself, with nothing a writer would not write.
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget,
-               CTileRecordSet* readRecords)
+               CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
     if (!data || length < 4)
         return false;
@@ -574,7 +581,7 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         if (!budget->Charge(static_cast<std::int64_t>(known) * kBytes))
             return false;
     }
-    const int window = std::max(1, std::min(count, kRecordsInFlight));
+    const int window = std::max(1, std::min(count, kRecordsPerBatch));
     std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
     std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
@@ -600,7 +607,8 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
                      : -1;
         if (readRecords && out == kBytes && record.method == kMethodZlib && consumed == record.length) {
             keys[slotOf(k)] = TileRecordKey<T>(pixels, kMethodZlib);
-            kept[slotOf(k)] = CopyRecord(record.data, record.length);
+            TTileRecordBytes part = entry.Part(record.data, record.length);
+            kept[slotOf(k)] = part ? std::move(part) : CopyRecord(record.data, record.length);
         }
     };
     const auto keep = [&](int k) {
@@ -628,7 +636,14 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         store.CompactTile(record.col, record.row);
         return true;
     };
-    return ParallelOrdered(count, ParallelThreadCount(), window, decode, keep) && recordsOk;
+    for (int first = 0; first < count; first += window) {
+        const int n = std::min(window, count - first);
+        ParallelForIndices(n, ParallelThreadCount(), [&](int worker, int j) { decode(worker, first + j); });
+        for (int k = first; k < first + n; ++k)
+            if (!keep(k))
+                return false;
+    }
+    return recordsOk;
 }
 
 template <class T>
@@ -661,30 +676,30 @@ bool WriteKvxTiles1(const TiledImage1& store, CFile& file, bool zlib, const TTil
 
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
 {
-    return ReadTiles(store, data, length, nullptr, nullptr);
+    return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                    CTileRecordSet* readRecords)
+                    CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
-    return ReadTiles(store, data, length, budget, readRecords);
+    return ReadTiles(store, data, length, budget, readRecords, entry);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                   CTileRecordSet* readRecords)
+                   CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
-    return ReadTiles(store, data, length, budget, readRecords);
+    return ReadTiles(store, data, length, budget, readRecords, entry);
 }
 bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                   CTileRecordSet* readRecords)
+                   CTileRecordSet* readRecords, const TTileRecordBytes& entry)
 {
-    return ReadTiles(store, data, length, budget, readRecords);
+    return ReadTiles(store, data, length, budget, readRecords, entry);
 }
 
 bool WriteKvxTileEntry(CFile& pack, const std::string& entryName, const TiledImage32& store, bool zlib,

@@ -51,13 +51,15 @@ class CReadBudget;
 [[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length);
 // The same under a read budget, keeping the records read in readRecords;
-// both may be null.
+// both may be null. When the data lies in a shared block (entry, the whole
+// of it or a part), the records kept are parts of that block instead of
+// copies.
 [[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                                  CTileRecordSet* readRecords = nullptr);
+                                  CTileRecordSet* readRecords = nullptr, const TTileRecordBytes& entry = nullptr);
 [[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                                 CTileRecordSet* readRecords = nullptr);
+                                 CTileRecordSet* readRecords = nullptr, const TTileRecordBytes& entry = nullptr);
 [[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                                 CTileRecordSet* readRecords = nullptr);
+                                 CTileRecordSet* readRecords = nullptr, const TTileRecordBytes& entry = nullptr);
 
 // Streams the tile-record form of a store as the raw pack entry entryName
 // (a reserved header, the records, the header filled in).

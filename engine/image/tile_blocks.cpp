@@ -2,6 +2,10 @@
 
 #include "engine/support/memory.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 #if !defined(__SANITIZE_ADDRESS__)
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,10 +22,29 @@
 #endif
 
 namespace vorn {
+namespace {
+
+// A shared block from the heap (every block under the sanitizers, so their
+// checks cover the records' blocks too).
+std::shared_ptr<std::uint8_t> SharedHeapBlock(std::size_t bytes)
+{
+    auto* block = static_cast<std::uint8_t*>(Malloc(static_cast<std::int64_t>(std::max<std::size_t>(bytes, 1))));
+    if (!block)
+        return nullptr;
+    try {
+        return std::shared_ptr<std::uint8_t>(block, [](std::uint8_t* p) { Free(p); });
+    } catch (const std::bad_alloc&) {
+        // The deleter has freed the block.
+        return nullptr;
+    }
+}
+
+} // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 
 void* AllocateTileBlock(std::int64_t bytes) { return Malloc(bytes); }
+std::shared_ptr<std::uint8_t> AllocateSharedBlock(std::size_t bytes) { return SharedHeapBlock(bytes); }
 bool ReleaseTileBlock(void* /*block*/) { return false; }
 TTileSlabCounts TileSlabCounts() { return {}; }
 bool TileSlabsServeBlocks() { return false; }
@@ -298,6 +322,80 @@ private:
     std::atomic<std::uintptr_t> high_{0};
 };
 
+// Large shared blocks let go are kept for the next ones up to this many
+// bytes, offered back to the system meanwhile: a document opened after
+// another was closed then reads its entries into memory that faults no
+// more, unless the system took it back. Faulting fresh huge pages costs the
+// kernel a compaction of memory whenever free huge pages run short.
+constexpr std::size_t kKeptSharedBytes = std::size_t{512} << 20;
+
+class CSharedBlockCache {
+public:
+    // A kept mapping of at least length bytes and at most twice that (its
+    // own length in outLength), or 0.
+    std::uintptr_t Take(std::size_t length, std::size_t& outLength)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = idle_.lower_bound(length);
+        if (it == idle_.end() || it->first / 2 > length)
+            return 0;
+        outLength = it->first;
+        const std::uintptr_t base = it->second;
+        idle_.erase(it);
+        bytes_ -= outLength;
+        return base;
+    }
+
+    // Keeps the mapping, or unmaps it when the cache is full or address
+    // space is capped.
+    void Give(std::uintptr_t base, std::size_t length)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (bytes_ + length <= kKeptSharedBytes && !AddressSpaceCapped()) {
+                try {
+                    idle_.emplace(length, base);
+                    bytes_ += length;
+                    (void)madvise(reinterpret_cast<void*>(base), length, MADV_FREE);
+                    return;
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        }
+        (void)munmap(reinterpret_cast<void*>(base), length);
+    }
+
+private:
+    std::mutex mutex_;
+    std::multimap<std::size_t, std::uintptr_t> idle_;
+    std::size_t bytes_ = 0;
+};
+
+// Never destroyed, as the tile pool.
+CSharedBlockCache& SharedBlocks()
+{
+    static CSharedBlockCache* cache = new CSharedBlockCache();
+    return *cache;
+}
+
+// A fresh mapping of length bytes (a multiple of a slab) starting on a slab
+// boundary and advised as huge pages; 0 when none can be had.
+std::uintptr_t MapAligned(std::size_t length)
+{
+    const std::size_t span = length + kTileSlabBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 0;
+    const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t base = (raw + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
+    if (base > raw)
+        (void)munmap(mapped, base - raw);
+    if (raw + span > base + length)
+        (void)munmap(reinterpret_cast<void*>(base + length), raw + span - (base + length));
+    (void)madvise(reinterpret_cast<void*>(base), length, MADV_HUGEPAGE);
+    return base;
+}
+
 // Never destroyed: tiles of static objects may be released after it would be.
 CTileBlockPool& TilePool()
 {
@@ -324,6 +422,27 @@ void* AllocateTileBlock(std::int64_t bytes)
 }
 
 bool ReleaseTileBlock(void* block) { return block && TilePool().Give(block); }
+
+std::shared_ptr<std::uint8_t> AllocateSharedBlock(std::size_t bytes)
+{
+    // Below a huge page a mapping gains nothing over the heap.
+    if (bytes < kTileSlabBytes || bytes > (std::numeric_limits<std::size_t>::max() >> 1))
+        return SharedHeapBlock(bytes);
+    std::size_t length = (bytes + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
+    std::uintptr_t base = SharedBlocks().Take(length, length);
+    if (!base)
+        base = MapAligned(length);
+    if (!base)
+        return nullptr;
+    try {
+        return std::shared_ptr<std::uint8_t>(reinterpret_cast<std::uint8_t*>(base), [length](std::uint8_t* p) {
+            SharedBlocks().Give(reinterpret_cast<std::uintptr_t>(p), length);
+        });
+    } catch (const std::bad_alloc&) {
+        // The deleter has taken the block back.
+        return nullptr;
+    }
+}
 
 TTileSlabCounts TileSlabCounts() { return TilePool().Counts(); }
 

@@ -24,7 +24,9 @@
 // Any thread may allocate and release. Builds with AddressSanitizer take
 // every block from the heap, so an overflow or a use after free of a tile
 // is still reported.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vorn {
 
@@ -38,6 +40,17 @@ namespace vorn {
 // Takes back a block of the slabs (true); false, doing nothing, for any
 // other pointer, null included.
 bool ReleaseTileBlock(void* block);
+
+// A block of `bytes` (contents unspecified) that outlives its first user:
+// the tile records of a layer's entry read from a file, kept by the records
+// that point into it and released with the last of them. A large block is a
+// mapping of its own, aligned and advised as huge pages like the slabs, so
+// reading a page's entries into fresh blocks faults a few hundred times
+// instead of once per 4 KiB; one let go is kept (offered back to the system
+// meanwhile, up to a few hundred megabytes) for the next block of about its
+// size, so the next document's entries fault no more. Null when the memory
+// cannot be had.
+[[nodiscard]] std::shared_ptr<std::uint8_t> AllocateSharedBlock(std::size_t bytes);
 
 // What the slabs hold at this moment, for tests and memory reports.
 struct TTileSlabCounts {

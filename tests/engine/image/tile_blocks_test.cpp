@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -112,6 +113,44 @@ TEST(TileBlocks, MemoryGivenBackIsReusedBeforeMoreIsMapped)
     }
     for (void* b : blocks)
         ASSERT_TRUE(ReleaseTileBlock(b));
+}
+
+// A large shared block let go is kept for the next one of about its size
+// (no smaller than half of it), so an open after a close faults nothing
+// fresh; a block of any size holds all its bytes, and stays while any
+// owner holds it.
+TEST(TileBlocks, SharedBlocksLetGoAreReusedForBlocksOfAboutTheirSize)
+{
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    struct TCase {
+        std::size_t first;
+        std::size_t second;
+        bool reused;
+    };
+    const TCase cases[] = {
+        {6 * kMiB, 5 * kMiB + 7, true},
+        {6 * kMiB, 2 * kMiB + 1, true},
+        {20 * kMiB, 4 * kMiB, false},
+        {64 * 1024, 64 * 1024, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second);
+        std::shared_ptr<std::uint8_t> a = AllocateSharedBlock(c.first);
+        ASSERT_NE(a, nullptr);
+        std::memset(a.get(), 0x5a, c.first);
+        std::shared_ptr<std::uint8_t> held = a;
+        a.reset();
+        EXPECT_EQ(held.get()[c.first - 1], 0x5a);
+        const std::uint8_t* first = held.get();
+        held.reset();
+        std::shared_ptr<std::uint8_t> b = AllocateSharedBlock(c.second);
+        ASSERT_NE(b, nullptr);
+        std::memset(b.get(), 0xa5, c.second);
+        EXPECT_EQ(b.get()[c.second - 1], 0xa5);
+        if (TileSlabsServeBlocks() && c.first >= 2 * kMiB) {
+            EXPECT_EQ(b.get() == first, c.reused);
+        }
+    }
 }
 
 TEST(TileBlocks, TilesGiveTheirBlocksBackWhereverTheyEnd)
