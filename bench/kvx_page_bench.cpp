@@ -14,7 +14,9 @@
 // Arguments, one row each: 0 the first save of a page never compressed
 // (the document's tile records are dropped before each round), 1 open,
 // 2 a save of a page just opened, 3 a save after one stroke on one layer
-// since the last save. Rows 2 and 3 reuse the records of the last file
+// since the last save, 4 an open of a file no longer in the system's
+// cache (its pages, and the TIFF's, are dropped before each round), as
+// opening a page after a restart reads it from the disk. Rows 2 and 3 reuse the records of the last file
 // for every tile that did not change; vips writes the whole TIFF again in
 // every save row, as it has nothing to reuse. Counters: ours_ms and vips_ms
 // (median wall time of the rounds, all cores on both sides), the file
@@ -74,7 +76,10 @@ enum ERow : int {
     kOpen = 1,
     kSaveAfterOpen = 2,
     kSaveAfterStroke = 3,
+    kColdOpen = 4,
 };
+
+bool IsOpen(int row) { return row == kOpen || row == kColdOpen; }
 
 std::uint32_t Grain(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 {
@@ -197,6 +202,11 @@ std::wstring OpenedKvxPath()
     return Folder().filePath(QStringLiteral("opened.kvx")).toStdWString();
 }
 
+std::string NativeKvxPath()
+{
+    return QString::fromStdWString(KvxPath()).toStdString();
+}
+
 std::string TiffPath()
 {
     return Folder().filePath(QStringLiteral("page.tif")).toStdString();
@@ -242,9 +252,21 @@ void PaintStroke(TPage& page, int round)
     }
 }
 
+// Drops the file's pages from the system's cache; they are clean, as every
+// save flushes its file, so the next read of them goes to the disk.
+bool DropFromCache(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 // What comes before a timed round of a row, untimed: no records for a
 // first save, the saved file opened for a save after open, a stroke since
-// the last save (made once when there is none) for a save after a stroke.
+// the last save (made once when there is none) for a save after a stroke,
+// the files dropped from the cache for a cold open.
 bool PrepareRound(TPage& page, int row, int round, std::unique_ptr<vorn::CMangaDocument>& opened)
 {
     switch (row) {
@@ -256,6 +278,8 @@ bool PrepareRound(TPage& page, int row, int round, std::unique_ptr<vorn::CMangaD
         vorn::TKvxReadInfo info;
         return vorn::LoadKvxDocument(*opened, KvxPath(), nullptr, info, nullptr);
     }
+    case kColdOpen:
+        return DropFromCache(NativeKvxPath()) && (!std::ifstream(TiffPath()) || DropFromCache(TiffPath()));
     case kSaveAfterStroke:
         if (page.doc->tileRecords.Count() == 0 &&
             !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))
@@ -272,7 +296,8 @@ double OurRound(TPage& page, int row, std::unique_ptr<vorn::CMangaDocument>& ope
 {
     return Seconds([&] {
         switch (row) {
-        case kOpen: {
+        case kOpen:
+        case kColdOpen: {
             vorn::CMangaDocument back(nullptr, nullptr);
             vorn::TKvxReadInfo info;
             return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) && back.LayerCount() == kPageLayers;
@@ -348,7 +373,7 @@ bool VipsOpen()
 // The four rows of a page benchmark, each one pass of its own rounds.
 void PageRows(benchmark::internal::Benchmark* b)
 {
-    b->Arg(kFirstSave)->Arg(kOpen)->Arg(kSaveAfterOpen)->Arg(kSaveAfterStroke);
+    b->Arg(kFirstSave)->Arg(kOpen)->Arg(kSaveAfterOpen)->Arg(kSaveAfterStroke)->Arg(kColdOpen);
     b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
@@ -359,6 +384,8 @@ const char* RowName(int row)
         return "first save";
     case kOpen:
         return "open";
+    case kColdOpen:
+        return "open from the disk";
     case kSaveAfterOpen:
         return "save after open";
     default:
@@ -369,7 +396,7 @@ const char* RowName(int row)
 void BM_KvxPageVersusVips(benchmark::State& state)
 {
     const int row = static_cast<int>(state.range(0));
-    const bool open = row == kOpen;
+    const bool open = IsOpen(row);
     TPage& page = Page();
     if (!page.doc) {
         state.SkipWithError("page could not be built");
@@ -423,7 +450,7 @@ void BM_KvxPageVersusVips(benchmark::State& state)
         static_cast<double>(vorn::FileSize(QString::fromStdString(TiffPath()).toStdWString())) / 1e6;
     if (open)
         state.counters["faults_k"] = Median(faults) / 1e3;
-    if (row != kOpen)
+    if (!IsOpen(row))
         CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) +
                    ", all cores, libvips deflate TIFF beside");
@@ -506,7 +533,7 @@ void BM_KvxPageOurs(benchmark::State& state)
             cpu.push_back(CpuSeconds() - before);
             faults.push_back(static_cast<double>(MinorFaults() - faultsBefore));
             wall.push_back(a);
-            if (row != kOpen)
+            if (!IsOpen(row))
                 floor.push_back(FloorRound(FileBytes(row == kSaveAfterOpen ? OpenedKvxPath() : KvxPath())));
         }
     }
@@ -521,7 +548,7 @@ void BM_KvxPageOurs(benchmark::State& state)
     state.counters["faults_k"] = Median(faults) / 1e3;
     state.counters["first_faults_k"] = faults.front() / 1e3;
     state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
-    if (row != kOpen)
+    if (!IsOpen(row))
         CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
     state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone");
 }
