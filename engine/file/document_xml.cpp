@@ -440,6 +440,7 @@ bool ReadKvxParts(CMangaDocument& document, const std::wstring& xmlPartPath, con
         }
     }
     pack.SetBaseOffset(binaryStart);
+    pack.ReadAheadToEnd();
     return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
 }
 

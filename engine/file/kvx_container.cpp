@@ -9,6 +9,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/clock.h"
 #include "engine/support/file.h"
+#include "engine/support/file_chores.h"
 #include "engine/support/file_system.h"
 #include "engine/support/xml.h"
 #include "engine/file/xml_text.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -229,13 +229,10 @@ void RemoveStaleSaveLeftovers(const std::string& target)
 // then happens when the last descriptor closes, on a thread of its own.
 bool CloseReplacing(CFile& out, const std::wstring& path)
 {
-    static QThreadPool releaser;
-    static const bool oneThread = (releaser.setMaxThreadCount(1), true);
-    (void)oneThread;
     const int replaced = ::open(ResolveWriteTarget(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const bool ok = out.Close();
     if (replaced >= 0)
-        releaser.start([replaced] { ::close(replaced); });
+        RunFileChore([replaced] { ::close(replaced); });
     return ok;
 }
 

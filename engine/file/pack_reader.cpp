@@ -2,9 +2,11 @@
 
 #include "engine/file/read_budget.h"
 #include "engine/image/tile_blocks.h"
+#include "engine/support/file_chores.h"
 #include "engine/support/file_system.h"
 #include "engine/support/parallel_indices.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -41,6 +43,22 @@ bool CPacReader::Open(const std::wstring& path)
     memory_ = nullptr;
     fileSize = vorn::FileSize(path);
     return file.OpenRead(path);
+}
+
+void CPacReader::ReadAheadToEnd()
+{
+    if (memory_ || !file.file || baseOffset < 0 || baseOffset >= fileSize)
+        return;
+    // The chore's own descriptor, as the reader may close its file first.
+    const int fd = ::fcntl(::fileno(file.file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    const off_t from = static_cast<off_t>(baseOffset);
+    const off_t length = static_cast<off_t>(fileSize - baseOffset);
+    RunFileChore([fd, from, length] {
+        (void)::posix_fadvise(fd, from, length, POSIX_FADV_WILLNEED);
+        (void)::close(fd);
+    });
 }
 
 bool CPacReader::OpenMemory(const std::uint8_t* data, std::size_t size)

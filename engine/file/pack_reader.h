@@ -35,6 +35,12 @@ public:
     [[nodiscard]] bool OpenMemory(const std::uint8_t* data, std::size_t size);
     // File offset of the first header to scan.
     void SetBaseOffset(std::int64_t offset) { baseOffset = offset; }
+    // Asks the system to read the file from the base offset to its end into
+    // its cache in the background, for a read that will take every entry:
+    // the disk then keeps reading while the entries read so far decode,
+    // instead of waiting for each entry's read in turn. Nothing for a reader
+    // of memory.
+    void ReadAheadToEnd();
     std::int64_t FileSize() const { return fileSize; }
 
     // Finds the entry and decodes its data into outData (empty for an entry
