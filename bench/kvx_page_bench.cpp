@@ -266,12 +266,17 @@ bool DropFromCache(const std::string& path)
 // What comes before a timed round of a row, untimed: no records for a
 // first save, the saved file opened for a save after open, a stroke since
 // the last save (made once when there is none) for a save after a stroke,
-// the files dropped from the cache for a cold open.
+// the files dropped from the cache for a cold open; the document of the
+// last open closed for an open.
 bool PrepareRound(TPage& page, int row, int round, std::unique_ptr<vorn::CMangaDocument>& opened)
 {
     switch (row) {
     case kFirstSave:
         page.doc->tileRecords.Clear();
+        return true;
+    case kOpen:
+        // Closing the last round's document is no part of an open.
+        opened.reset();
         return true;
     case kSaveAfterOpen: {
         opened = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
@@ -279,6 +284,7 @@ bool PrepareRound(TPage& page, int row, int round, std::unique_ptr<vorn::CMangaD
         return vorn::LoadKvxDocument(*opened, KvxPath(), nullptr, info, nullptr);
     }
     case kColdOpen:
+        opened.reset();
         return DropFromCache(NativeKvxPath()) && (!std::ifstream(TiffPath()) || DropFromCache(TiffPath()));
     case kSaveAfterStroke:
         if (page.doc->tileRecords.Count() == 0 &&
@@ -298,9 +304,10 @@ double OurRound(TPage& page, int row, std::unique_ptr<vorn::CMangaDocument>& ope
         switch (row) {
         case kOpen:
         case kColdOpen: {
-            vorn::CMangaDocument back(nullptr, nullptr);
+            opened = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
             vorn::TKvxReadInfo info;
-            return vorn::LoadKvxDocument(back, KvxPath(), nullptr, info, nullptr) && back.LayerCount() == kPageLayers;
+            return vorn::LoadKvxDocument(*opened, KvxPath(), nullptr, info, nullptr) &&
+                   opened->LayerCount() == kPageLayers;
         }
         case kSaveAfterOpen:
             return vorn::SaveKvxDocument(*opened, OpenedKvxPath(), vorn::TKvxSaveOptions());
