@@ -244,19 +244,28 @@ TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
     }
 }
 
-TNormalRowFn VectorRow(EPaintMode mode)
+namespace {
+
+// The fastest build of each mode's row from builds, chosen once per table,
+// as the blends ask for it on every row.
+template <TVectorRowBuilds (*kBuilds)(EPaintMode)>
+TNormalRowFn FastestOfMode(EPaintMode mode)
 {
     // Every mode number from kCopy up to the last one, kLuminosity.
     constexpr int kModeCount = static_cast<int>(EPaintMode::kLuminosity) + 1;
     static const std::array<TNormalRowFn, kModeCount> fastest = [] {
         std::array<TNormalRowFn, kModeCount> table{};
         for (int m = 0; m < kModeCount; ++m)
-            table[static_cast<std::size_t>(m)] = VectorRowBuilds(static_cast<EPaintMode>(m)).Fastest();
+            table[static_cast<std::size_t>(m)] = kBuilds(static_cast<EPaintMode>(m)).Fastest();
         return table;
     }();
     const auto at = static_cast<std::uint32_t>(mode);
     return at < fastest.size() ? fastest[at] : nullptr;
 }
+
+} // namespace
+
+TNormalRowFn VectorRow(EPaintMode mode) { return FastestOfMode<VectorRowBuilds>(mode); }
 
 TVectorRowBuilds OpaqueDestRowBuilds(EPaintMode mode)
 {
@@ -275,18 +284,7 @@ TVectorRowBuilds OpaqueDestRowBuilds(EPaintMode mode)
     }
 }
 
-TNormalRowFn OpaqueDestRow(EPaintMode mode)
-{
-    constexpr int kModeCount = static_cast<int>(EPaintMode::kLuminosity) + 1;
-    static const std::array<TNormalRowFn, kModeCount> fastest = [] {
-        std::array<TNormalRowFn, kModeCount> table{};
-        for (int m = 0; m < kModeCount; ++m)
-            table[static_cast<std::size_t>(m)] = OpaqueDestRowBuilds(static_cast<EPaintMode>(m)).Fastest();
-        return table;
-    }();
-    const auto at = static_cast<std::uint32_t>(mode);
-    return at < fastest.size() ? fastest[at] : nullptr;
-}
+TNormalRowFn OpaqueDestRow(EPaintMode mode) { return FastestOfMode<OpaqueDestRowBuilds>(mode); }
 
 TRowBuilds<TOverClearRowFn> OverClearRowBuilds()
 {
