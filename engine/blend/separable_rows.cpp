@@ -209,6 +209,23 @@ using TKeepAlphaBuilds = TSeparableBuilds<TLaneMode, ERowKind::kKeepAlpha>;
 template <class TLaneMode>
 using TOverOpaqueBuilds = TSeparableBuilds<TLaneMode, ERowKind::kOverOpaque>;
 
+// The full-alpha rows of the seven separable lane modes, built as
+// TBuildsOf builds them; empty for any other mode.
+template <template <class> class TBuildsOf>
+TVectorRowBuilds SeparableOverBuilds(EPaintMode mode)
+{
+    switch (mode) {
+    case EPaintMode::kMultiply: return TBuildsOf<TLaneMultiply>::Builds();
+    case EPaintMode::kOverlay: return TBuildsOf<TLaneOverlay>::Builds();
+    case EPaintMode::kScreen: return TBuildsOf<TLaneScreen>::Builds();
+    case EPaintMode::kLighten: return TBuildsOf<TLaneLighten>::Builds();
+    case EPaintMode::kDarken: return TBuildsOf<TLaneDarken>::Builds();
+    case EPaintMode::kDifference: return TBuildsOf<TLaneDifference>::Builds();
+    case EPaintMode::kHardLight: return TBuildsOf<TLaneHardLight>::Builds();
+    default: return {};
+    }
+}
+
 } // namespace
 
 // A build's entry in the tables below, null where it is not built.
@@ -233,14 +250,7 @@ TVectorRowBuilds VectorRowBuilds(EPaintMode mode)
     case EPaintMode::kColourHardLight: return TKeepAlphaBuilds<TLaneHardLight>::Builds();
     case EPaintMode::kNormal:
         return {NormalOverRowScalar, NormalOverRowSse2, NormalOverRowAvx2, VORN_AVX512_ROW(NormalOverRowAvx512)};
-    case EPaintMode::kMultiply: return TOverBuilds<TLaneMultiply>::Builds();
-    case EPaintMode::kOverlay: return TOverBuilds<TLaneOverlay>::Builds();
-    case EPaintMode::kScreen: return TOverBuilds<TLaneScreen>::Builds();
-    case EPaintMode::kLighten: return TOverBuilds<TLaneLighten>::Builds();
-    case EPaintMode::kDarken: return TOverBuilds<TLaneDarken>::Builds();
-    case EPaintMode::kDifference: return TOverBuilds<TLaneDifference>::Builds();
-    case EPaintMode::kHardLight: return TOverBuilds<TLaneHardLight>::Builds();
-    default: return {};
+    default: return SeparableOverBuilds<TOverBuilds>(mode);
     }
 }
 
@@ -273,14 +283,7 @@ TVectorRowBuilds OpaqueDestRowBuilds(EPaintMode mode)
     case EPaintMode::kNormal:
         return {NormalOverRowScalar, NormalOverOpaqueRowSse2, NormalOverOpaqueRowAvx2,
                 VORN_AVX512_ROW(NormalOverOpaqueRowAvx512)};
-    case EPaintMode::kMultiply: return TOverOpaqueBuilds<TLaneMultiply>::Builds();
-    case EPaintMode::kOverlay: return TOverOpaqueBuilds<TLaneOverlay>::Builds();
-    case EPaintMode::kScreen: return TOverOpaqueBuilds<TLaneScreen>::Builds();
-    case EPaintMode::kLighten: return TOverOpaqueBuilds<TLaneLighten>::Builds();
-    case EPaintMode::kDarken: return TOverOpaqueBuilds<TLaneDarken>::Builds();
-    case EPaintMode::kDifference: return TOverOpaqueBuilds<TLaneDifference>::Builds();
-    case EPaintMode::kHardLight: return TOverOpaqueBuilds<TLaneHardLight>::Builds();
-    default: return {};
+    default: return SeparableOverBuilds<TOverOpaqueBuilds>(mode);
     }
 }
 

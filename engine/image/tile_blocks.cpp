@@ -108,6 +108,25 @@ int BlockClassOf(std::int64_t bytes)
     return -1;
 }
 
+// A fresh mapping of length bytes (a multiple of a slab) starting on a slab
+// boundary and advised as huge pages; 0 when none can be had.
+std::uintptr_t MapAligned(std::size_t length)
+{
+    // Mapped one slab longer and trimmed, so every slab can be one huge page.
+    const std::size_t span = length + kTileSlabBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 0;
+    const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t base = (raw + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
+    if (base > raw)
+        (void)munmap(mapped, base - raw);
+    if (raw + span > base + length)
+        (void)munmap(reinterpret_cast<void*>(base + length), raw + span - (base + length));
+    (void)madvise(reinterpret_cast<void*>(base), length, MADV_HUGEPAGE);
+    return base;
+}
+
 class CTileBlockPool {
 public:
     void* Take(int blockClass, int lane)
@@ -253,19 +272,9 @@ private:
     // the system gives no address space.
     TTileSlab* MapChunk()
     {
-        // Mapped one slab longer and trimmed, so the chunk starts on a slab
-        // boundary and every slab can be one huge page.
-        const std::size_t span = kTileChunkBytes + kTileSlabBytes;
-        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
+        const std::uintptr_t base = MapAligned(kTileChunkBytes);
+        if (!base)
             return nullptr;
-        const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::uintptr_t base = (raw + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
-        if (base > raw)
-            (void)munmap(mapped, base - raw);
-        if (raw + span > base + kTileChunkBytes)
-            (void)munmap(reinterpret_cast<void*>(base + kTileChunkBytes), raw + span - (base + kTileChunkBytes));
-        (void)madvise(reinterpret_cast<void*>(base), kTileChunkBytes, MADV_HUGEPAGE);
         TTileChunk* chunk = nullptr;
         try {
             auto made = std::make_unique<TTileChunk>();
@@ -376,24 +385,6 @@ CSharedBlockCache& SharedBlocks()
 {
     static CSharedBlockCache* cache = new CSharedBlockCache();
     return *cache;
-}
-
-// A fresh mapping of length bytes (a multiple of a slab) starting on a slab
-// boundary and advised as huge pages; 0 when none can be had.
-std::uintptr_t MapAligned(std::size_t length)
-{
-    const std::size_t span = length + kTileSlabBytes;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return 0;
-    const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t base = (raw + kTileSlabBytes - 1) & ~(kTileSlabBytes - 1);
-    if (base > raw)
-        (void)munmap(mapped, base - raw);
-    if (raw + span > base + length)
-        (void)munmap(reinterpret_cast<void*>(base + length), raw + span - (base + length));
-    (void)madvise(reinterpret_cast<void*>(base), length, MADV_HUGEPAGE);
-    return base;
 }
 
 // Never destroyed: tiles of static objects may be released after it would be.
