@@ -157,8 +157,13 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
             const int count = std::min(x1 - dx, ((col + 1) << kTileShift) - sx);
             const CImage32* tile = src.FindTile(col, tileRow);
             const TBpp32 fill = tile ? 0u : OverClear(src.TileFill(col, tileRow));
+            // The next tile's rows are asked for while this one's are copied.
+            const CImage32* next = dx + count < x1 ? src.FindTile(col + 1, tileRow) : nullptr;
+            const int nextCount = std::min(x1 - dx - count, kTileSize);
             for (int k = 0; k < rows; ++k) {
                 TBpp32* to = dest.PixelPtrFast(dx, row + k);
+                if (next)
+                    PrefetchTileRow(*next, rowInTile + k, 0, nextCount);
                 if (tile) {
                     const TBpp32* from =
                         TTiledTraits<CImage32>::TileRow(*tile, rowInTile + k) + (sx & (kTileSize - 1));
