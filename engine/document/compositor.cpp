@@ -157,8 +157,13 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
             const int count = std::min(x1 - dx, ((col + 1) << kTileShift) - sx);
             const CImage32* tile = src.FindTile(col, tileRow);
             const TBpp32 fill = tile ? 0u : OverClear(src.TileFill(col, tileRow));
+            // The next tile's rows are asked for while this one's are copied.
+            const CImage32* next = dx + count < x1 ? src.FindTile(col + 1, tileRow) : nullptr;
+            const int nextCount = std::min(x1 - dx - count, kTileSize);
             for (int k = 0; k < rows; ++k) {
                 TBpp32* to = dest.PixelPtrFast(dx, row + k);
+                if (next)
+                    PrefetchTileRow(*next, rowInTile + k, 0, nextCount);
                 if (tile) {
                     const TBpp32* from =
                         TTiledTraits<CImage32>::TileRow(*tile, rowInTile + k) + (sx & (kTileSize - 1));
@@ -171,6 +176,31 @@ void CopyOverClear(CImage32& dest, int x, int y, const TiledImage32& src)
             dx += count;
         }
         row += rows;
+    }
+}
+
+// The rows a 32-bit layer's first source tile gives a composite at (x, y)
+// first, asked into the second-level cache. Asked for as the layer before
+// it starts, they arrive while that one blends; the walk's own requests
+// carry on from them, so a layer's first tile is not waited on either.
+constexpr int kLayerStartRows = 32;
+
+void PrefetchLayerStart(const TiledImage32& src, int x, int y)
+{
+    const int sx = std::max(0, -x);
+    const int sy = std::max(0, -y);
+    if (sx >= src.width || sy >= src.height)
+        return;
+    const CImage32* tile = src.FindTile(sx >> kTileShift, sy >> kTileShift);
+    if (!tile)
+        return;
+    const int inTile = sx & (kTileSize - 1);
+    const int rowInTile = sy & (kTileSize - 1);
+    const int rows = std::min(kLayerStartRows, kTileSize - rowInTile);
+    for (int k = 0; k < rows; ++k) {
+        const auto* p = reinterpret_cast<const char*>(TTiledTraits<CImage32>::TileRow(*tile, rowInTile + k) + inTile);
+        for (int b = 0; b < (kTileSize - inTile) * static_cast<int>(sizeof(TBpp32)); b += 64)
+            __builtin_prefetch(p + b, 0, 2);
     }
 }
 
@@ -273,8 +303,21 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
         TFolderFlagsOff flagsOff(doc, options.folderId);
         TClipGroups groups;
         groups.Build(doc);
+        // The 32-bit layer whose first rows were asked for last.
+        int ahead = -1;
         for (int i = 0; i < doc.LayerCount(); ++i) {
             CMangaLayer& layer = *doc.GetLayer(i);
+            // The next 32-bit layer's first rows are asked for as this one starts.
+            if (ahead <= i) {
+                for (ahead = i + 1; ahead < doc.LayerCount(); ++ahead) {
+                    CMangaLayer& next = *doc.GetLayer(ahead);
+                    if (next.kind != kLayer32bpp || !next.visible)
+                        continue;
+                    if (const TiledImage32* pixels = next.GetLevel32(0))
+                        PrefetchLayerStart(*pixels, xOffset + next.ofsx, yOrigin + next.ofsy);
+                    break;
+                }
+            }
             bool visible = layer.visible != 0;
             int alpha = layer.alpha;
             if (folderMode && !layer.IsFolder() && !doc.IsInsideFolder(i, options.folderId))

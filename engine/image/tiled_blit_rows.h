@@ -178,6 +178,19 @@ inline void PrefetchTileRowAhead(const TBpp32* row, int rowInTile, int count)
         __builtin_prefetch(p + b);
 }
 
+// Row rowInTile of a tile, `count` pixels from pixel inTile, asked into the
+// cache. A walk that reads tiles one after another asks for the next tile's
+// rows while it blends the current one's: the processor's own prefetch
+// follows a tile only once its reads are under way, so each tile's first
+// rows were otherwise waited on (four tile starts to a chunk of 512 columns
+// on every layer: about a tenth of a one-thread page composite).
+inline void PrefetchTileRow(const CImage32& tile, int rowInTile, int inTile, int count)
+{
+    const auto* p = reinterpret_cast<const char*>(TTiledTraits<CImage32>::TileRow(tile, rowInTile) + inTile);
+    for (int b = 0; b < count * static_cast<int>(sizeof(TBpp32)); b += 64)
+        __builtin_prefetch(p + b);
+}
+
 template <EChangedRect kChanged, class TOp, class TDst, class TRowFn>
 void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const TBlitRect& r, bool skipEmpty,
                             TBpp32* fillBuffer, TRowFn& rowFn, const std::uint8_t* skipColumns = nullptr)
@@ -274,10 +287,15 @@ void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const T
             typename TBlitRowAccess<TDst>::Pixel* to[kTileSize];
             for (int k = 0; k < rows; ++k)
                 to[k] = TBlitRowAccess<TDst>::ReadForWrite(dst, r.dstX, d + k, r.width);
-            for (const TSegment& segment : segments)
-                for (int k = 0; k < rows; ++k)
+            for (std::size_t j = 0; j < segments.size(); ++j) {
+                const TSegment* next = j + 1 < segments.size() && segments[j + 1].tile ? &segments[j + 1] : nullptr;
+                for (int k = 0; k < rows; ++k) {
+                    if (next)
+                        PrefetchTileRow(*next->tile, rowInTile + k, next->inTile, next->count);
                     if (to[k])
-                        blendSegmentRow(segment, rowInTile + k, to[k]);
+                        blendSegmentRow(segments[j], rowInTile + k, to[k]);
+                }
+            }
             for (int k = 0; k < rows; ++k) {
                 if (!to[k])
                     continue;
