@@ -3,6 +3,7 @@
 #include "engine/file/pack_writer.h"
 #include "engine/file/read_budget.h"
 #include "engine/image/new_tile.h"
+#include "engine/image/tile_levels.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel_indices.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include <sys/uio.h>
@@ -565,10 +567,30 @@ constexpr int kRecordsPerBatch = 256;
 // leaves its tile as it was. Only a zlib stream that fills its whole tile
 // and ends exactly where its record does is kept as a reusable record: it
 // is then the record itself, with nothing a writer would not write.
+// Level 1 is made from the tiles as they decode only when every record is
+// a whole tile of a known method at a position no other record takes: the
+// store then holds exactly the tiles decoded. Otherwise the read says it
+// was not made, and level 1 is recomputed from the store as before.
+bool PrepareHalfLevel(TKvxHalfLevel* half, const TiledImage32& store, const std::vector<TTileRecord>& records)
+{
+    if (!half || !half->level)
+        return false;
+    std::vector<std::uint8_t> incoming(static_cast<std::size_t>(store.tileCount), 0);
+    for (const TTileRecord& record : records) {
+        std::uint8_t& seen = incoming[static_cast<std::size_t>(record.row) * store.tilesAcross + record.col];
+        if (seen || !KnownMethod(record.method))
+            return false;
+        seen = 1;
+    }
+    return PrepareHalfLevel32(*half->level, store, incoming);
+}
+
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget,
-               CTileRecordSet* readRecords, const TTileRecordBytes& entry)
+               CTileRecordSet* readRecords, const TTileRecordBytes& entry, TKvxHalfLevel* half = nullptr)
 {
+    if (half)
+        half->made = false;
     if (!data || length < 4)
         return false;
     bool recordsOk = false;
@@ -581,6 +603,12 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         if (!budget->Charge(static_cast<std::int64_t>(known) * kBytes))
             return false;
     }
+    bool halving = false;
+    if constexpr (std::is_same_v<T, CImage32>)
+        halving = recordsOk && PrepareHalfLevel(half, store, records);
+    // Cleared by the calling thread when a record turns out not to be a
+    // whole tile; the quadrants the workers wrote are then recomputed.
+    bool halfWhole = halving;
     const int window = std::max(1, std::min(count, kRecordsPerBatch));
     std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
     std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
@@ -605,6 +633,10 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,
                                       &inflaters[static_cast<std::size_t>(worker)], &consumed)
                      : -1;
+        if constexpr (std::is_same_v<T, CImage32>) {
+            if (halving && out == kBytes)
+                WriteHalfQuadrant32(*half->level, record.col, record.row, *tile);
+        }
         if (readRecords && out == kBytes && record.method == kMethodZlib && consumed == record.length) {
             keys[slotOf(k)] = TileRecordKey<T>(pixels, kMethodZlib);
             TTileRecordBytes part = entry.Part(record.data, record.length);
@@ -623,6 +655,7 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
             store.CompactTile(record.col, record.row);
             return true;
         }
+        halfWhole = false;
         // The rest goes through the store's own tile, as in a serial pass; a
         // failure is decoded again straight into it.
         T* tile = store.GetTile(record.col, record.row);
@@ -643,6 +676,8 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
             if (!keep(k))
                 return false;
     }
+    if (half)
+        half->made = halfWhole && recordsOk;
     return recordsOk;
 }
 
@@ -687,9 +722,9 @@ bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
     return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                    CTileRecordSet* readRecords, const TTileRecordBytes& entry)
+                    CTileRecordSet* readRecords, const TTileRecordBytes& entry, TKvxHalfLevel* halfLevel)
 {
-    return ReadTiles(store, data, length, budget, readRecords, entry);
+    return ReadTiles(store, data, length, budget, readRecords, entry, halfLevel);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
                    CTileRecordSet* readRecords, const TTileRecordBytes& entry)
