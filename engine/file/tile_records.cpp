@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -551,22 +552,13 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
     return records;
 }
 
-// A read decodes this many records at a time on every core, then the store
-// takes them in order: handing each record from worker to store one by one
-// wakes the threads for every tile, which costs a page of tiles more than
-// its waits. This bounds the memory held in decoded tiles the store has not
-// taken (16 MiB of 32-bit tiles).
+// A read decodes this many records at a time on every core, and the store
+// takes them in order while the next batch decodes: handing each record
+// from worker to store one by one wakes the threads for every tile, which
+// costs a page of tiles more than its waits. Two batches bound the memory
+// held in decoded tiles the store has not taken (32 MiB of 32-bit tiles).
 constexpr int kRecordsPerBatch = 256;
 
-// Records are decoded in parallel, each into a tile of its own made on the
-// decoding thread, and the store takes them in record order, so repeated
-// positions and failures leave the store as a serial pass would: the tiles
-// of the records before a failing one, and the failing one's tile as far as
-// its decoder wrote it. A stream shorter than a tile fills its start and
-// leaves the rest of the tile as it was. A record of an unknown method
-// leaves its tile as it was. Only a zlib stream that fills its whole tile
-// and ends exactly where its record does is kept as a reusable record: it
-// is then the record itself, with nothing a writer would not write.
 // Level 1 is made from the tiles as they decode only when every record is
 // a whole tile of a known method at a position no other record takes: the
 // store then holds exactly the tiles decoded. Otherwise the read says it
@@ -585,6 +577,15 @@ bool PrepareHalfLevel(TKvxHalfLevel* half, const TiledImage32& store, const std:
     return PrepareHalfLevel32(*half->level, store, incoming);
 }
 
+// Records are decoded in parallel, each into a tile of its own made on the
+// decoding thread, and the store takes them in record order, so repeated
+// positions and failures leave the store as a serial pass would: the tiles
+// of the records before a failing one, and the failing one's tile as far as
+// its decoder wrote it. A stream shorter than a tile fills its start and
+// leaves the rest of the tile as it was. A record of an unknown method
+// leaves its tile as it was. Only a zlib stream that fills its whole tile
+// and ends exactly where its record does is kept as a reusable record: it
+// is then the record itself, with nothing a writer would not write.
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget,
                CTileRecordSet* readRecords, const TTileRecordBytes& entry, TKvxHalfLevel* half = nullptr)
@@ -610,13 +611,15 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
     // whole tile; the quadrants the workers wrote are then recomputed.
     bool halfWhole = halving;
     const int window = std::max(1, std::min(count, kRecordsPerBatch));
-    std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
+    // Room for the batch the store takes and the one decoding meanwhile.
+    const int slotCount = count > window ? 2 * window : window;
+    std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(slotCount));
     std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
-    std::vector<int> lengths(static_cast<std::size_t>(window));
-    std::vector<TTileRecordBytes> kept(readRecords ? static_cast<std::size_t>(window) : 0);
+    std::vector<int> lengths(static_cast<std::size_t>(slotCount));
+    std::vector<TTileRecordBytes> kept(readRecords ? static_cast<std::size_t>(slotCount) : 0);
     std::vector<TTileRecordKey> keys(kept.size());
-    const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
+    const auto slotOf = [slotCount](int k) { return static_cast<std::size_t>(k % slotCount); };
     const auto decode = [&](int worker, int k) {
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         int& out = lengths[slotOf(k)];
@@ -669,13 +672,40 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         store.CompactTile(record.col, record.row);
         return true;
     };
-    for (int first = 0; first < count; first += window) {
-        const int n = std::min(window, count - first);
-        ParallelForIndices(n, ParallelThreadCount(), [&](int worker, int j) { decode(worker, first + j); });
-        for (int k = first; k < first + n; ++k)
+    // The store takes records first .. end - 1 in order; false, with the
+    // later ones never taken, when one fails.
+    const auto keepRange = [&](int first, int end) {
+        for (int k = first; k < end; ++k)
             if (!keep(k))
                 return false;
+        return true;
+    };
+    // Batch after batch, the calling thread (worker 0) hands the batch
+    // before to the store, then decodes beside the others: the cores no
+    // longer wait while the store takes a batch, and only the calling
+    // thread touches the store and polls the budget.
+    bool stored = true;
+    int taken = 0;
+    for (int first = 0; first < count && stored; first += window) {
+        const int n = std::min(window, count - first);
+        std::atomic<bool> stopped{false};
+        ParallelForIndices(n, ParallelThreadCount(), [&](int worker, int j) {
+            if (worker == 0 && taken < first) {
+                stored = keepRange(taken, first);
+                taken = first;
+                stopped.store(!stored, std::memory_order_relaxed);
+            }
+            if (!stopped.load(std::memory_order_relaxed))
+                decode(worker, first + j);
+        });
+        // The other workers may have taken every job of a short batch.
+        if (stored && taken < first) {
+            stored = keepRange(taken, first);
+            taken = first;
+        }
     }
+    if (!stored || !keepRange(taken, count))
+        return false;
     if (half)
         half->made = halfWhole && recordsOk;
     return recordsOk;
