@@ -12,6 +12,7 @@
 #include "engine/file/text_style_payload.h"
 #include "engine/file/tile_records.h"
 #include "engine/file/vector_payload.h"
+#include "engine/image/tile_levels.h"
 #include "engine/support/parallel_indices.h"
 #include "engine/support/xml.h"
 
@@ -136,12 +137,12 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
 }
 
 bool DecodeStore(CMangaLayer& layer, bool tileRecords, const std::uint8_t* data, int length, CReadBudget* budget,
-                 CTileRecordSet* readRecords, const TTileRecordBytes& entry)
+                 CTileRecordSet* readRecords, const TTileRecordBytes& entry, TKvxHalfLevel* halfLevel)
 {
     switch (layer.kind) {
     case kLayer32bpp:
     case kLayerText:
-        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords, entry)
+        return tileRecords ? ReadKvxTiles32(layer.store32, data, length, budget, readRecords, entry, halfLevel)
                            : ReadKvxRows32(layer.store32, data, length);
     case kLayer8bpp:
         return tileRecords ? ReadKvxTiles8(layer.store8, data, length, budget, readRecords, entry)
@@ -175,8 +176,10 @@ struct TLayerRead {
 
 // Reads the pixel entry into the layer's store; a layer whose entry is
 // missing, empty, damaged, larger than such a layer can hold or already
-// read for another layer goes on the missing list.
-void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
+// read for another layer goes on the missing list. True when the read made
+// the first reduced level of a 32-bit or text layer on its way (only for a
+// layer whose finishing waits, which then starts from that level).
+bool ReadPixels(CMangaLayer& layer, const TLayerRead& r)
 {
     const std::string bin = XmlAttributeString(r.element, "bin");
     TPacEntryHeader header;
@@ -200,16 +203,33 @@ void ReadPixels(CMangaLayer& layer, const TLayerRead& r)
     }
     if (ok && r.info->matchById)
         ok = layer.Resize(r.width, r.height);
+    TKvxHalfLevel half;
+    const bool deferred = r.finishes && r.rebuildLevels && (layer.kind == kLayer32bpp || layer.kind == kLayerText);
+    half.level = deferred ? layer.levels32.levels[0] : nullptr;
     if (ok)
-        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords, entry);
+        ok = DecodeStore(layer, r.tileRecords, data, static_cast<int>(size), r.pack->budget, r.readRecords, entry,
+                         &half);
     if (!ok)
         r.info->missingLayers.push_back(XmlAttributeWide(r.element, "name"));
+    return ok && half.made;
 }
 
-void FinishPixels(CMangaLayer& layer, bool rebuild)
+// The layer's RebuildLevels for a 32-bit or text layer whose first reduced
+// level is made already.
+void RebuildLevelsBelowFirst(CMangaLayer& layer)
+{
+    RecomputeLevels32Below(layer.levels32, 1);
+    CompactLevels32InRect(layer.levels32, 0, 0, layer.store32.width, layer.store32.height);
+    layer.RenderEdgeEffect(nullptr);
+    layer.UpdateThumbnail();
+}
+
+void FinishPixels(CMangaLayer& layer, bool rebuild, bool firstLevelMade)
 {
     layer.ResizeThumbnail();
-    if (rebuild)
+    if (rebuild && firstLevelMade)
+        RebuildLevelsBelowFirst(layer);
+    else if (rebuild)
         layer.RebuildLevels();
     if (layer.kind != kLayer1bpp && layer.kind != kLayerText)
         layer.ComputeHistogram();
@@ -218,16 +238,16 @@ void FinishPixels(CMangaLayer& layer, bool rebuild)
 // A 32-bit or text layer's finishing touches nothing but the layer, so it
 // may wait and run beside the others'; an 8-bit layer's halftone is set
 // after it, and the other kinds finish at once.
-void FinishOrDefer(CMangaLayer& layer, bool rebuild, const TLayerRead& r)
+void FinishOrDefer(CMangaLayer& layer, bool rebuild, bool firstLevelMade, const TLayerRead& r)
 {
     if (r.finishes && (layer.kind == kLayer32bpp || layer.kind == kLayerText)) {
         try {
-            r.finishes->layers.push_back(TKvxLayerFinishes::TLayer{&layer, rebuild});
+            r.finishes->layers.push_back(TKvxLayerFinishes::TLayer{&layer, rebuild, firstLevelMade});
             return;
         } catch (const std::bad_alloc&) {
         }
     }
-    FinishPixels(layer, rebuild);
+    FinishPixels(layer, rebuild, firstLevelMade);
 }
 
 void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
@@ -262,9 +282,10 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     case kLayer8bpp:
     case kLayer1bpp: {
         bool sized = r.info->matchById || layer->Resize(r.width, r.height);
+        bool firstLevelMade = false;
         if (r.readPixels) {
             if (sized)
-                ReadPixels(*layer, r);
+                firstLevelMade = ReadPixels(*layer, r);
             else
                 r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
         }
@@ -283,7 +304,7 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
             }
         }
         if (r.readPixels)
-            FinishOrDefer(*layer, rebuild, r);
+            FinishOrDefer(*layer, rebuild, firstLevelMade, r);
         if (kind != kLayer32bpp)
             (void)ReadXmlColour(e, "color", layer->color);
         if (kind == kLayer8bpp)
@@ -292,11 +313,12 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     }
     case kLayerText:
         if (r.readPixels) {
+            bool firstLevelMade = false;
             if (layer->Resize(r.width, r.height))
-                ReadPixels(*layer, r);
+                firstLevelMade = ReadPixels(*layer, r);
             else
                 r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
-            FinishOrDefer(*layer, r.rebuildLevels, r);
+            FinishOrDefer(*layer, r.rebuildLevels, firstLevelMade, r);
         }
         ReadKvxTextLayer(e, layer->textStyle, r.fontList);
         break;
@@ -548,7 +570,8 @@ void FinishKvxLayers(TKvxLayerFinishes& finishes)
     std::vector<TKvxLayerFinishes::TLayer> layers;
     layers.swap(finishes.layers);
     ParallelForIndices(static_cast<int>(layers.size()), ParallelThreadCount(), [&](int /*worker*/, int i) {
-        FinishPixels(*layers[static_cast<std::size_t>(i)].layer, layers[static_cast<std::size_t>(i)].rebuildLevels);
+        const TKvxLayerFinishes::TLayer& wait = layers[static_cast<std::size_t>(i)];
+        FinishPixels(*wait.layer, wait.rebuildLevels, wait.firstLevelMade);
     });
 }
 

@@ -60,6 +60,8 @@ struct TKvxLayerFinishes {
     struct TLayer {
         CMangaLayer* layer = nullptr;
         bool rebuildLevels = true;
+        // The read made the first reduced level as it decoded the tiles.
+        bool firstLevelMade = false;
     };
     std::vector<TLayer> layers;
 };

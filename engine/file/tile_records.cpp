@@ -3,6 +3,7 @@
 #include "engine/file/pack_writer.h"
 #include "engine/file/read_budget.h"
 #include "engine/image/new_tile.h"
+#include "engine/image/tile_levels.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/file.h"
 #include "engine/support/parallel_indices.h"
@@ -14,12 +15,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include <sys/uio.h>
@@ -549,12 +552,30 @@ std::vector<TTileRecord> ParseRecords(const std::uint8_t* data, int length, int 
     return records;
 }
 
-// A read decodes this many records at a time on every core, then the store
-// takes them in order: handing each record from worker to store one by one
-// wakes the threads for every tile, which costs a page of tiles more than
-// its waits. This bounds the memory held in decoded tiles the store has not
-// taken (16 MiB of 32-bit tiles).
+// A read decodes this many records at a time on every core, and the store
+// takes them in order while the next batch decodes: handing each record
+// from worker to store one by one wakes the threads for every tile, which
+// costs a page of tiles more than its waits. Two batches bound the memory
+// held in decoded tiles the store has not taken (32 MiB of 32-bit tiles).
 constexpr int kRecordsPerBatch = 256;
+
+// Level 1 is made from the tiles as they decode only when every record is
+// a whole tile of a known method at a position no other record takes: the
+// store then holds exactly the tiles decoded. Otherwise the read says it
+// was not made, and level 1 is recomputed from the store as before.
+bool PrepareHalfLevel(TKvxHalfLevel* half, const TiledImage32& store, const std::vector<TTileRecord>& records)
+{
+    if (!half || !half->level)
+        return false;
+    std::vector<std::uint8_t> incoming(static_cast<std::size_t>(store.tileCount), 0);
+    for (const TTileRecord& record : records) {
+        std::uint8_t& seen = incoming[static_cast<std::size_t>(record.row) * store.tilesAcross + record.col];
+        if (seen || !KnownMethod(record.method))
+            return false;
+        seen = 1;
+    }
+    return PrepareHalfLevel32(*half->level, store, incoming);
+}
 
 // Records are decoded in parallel, each into a tile of its own made on the
 // decoding thread, and the store takes them in record order, so repeated
@@ -567,8 +588,10 @@ constexpr int kRecordsPerBatch = 256;
 // is then the record itself, with nothing a writer would not write.
 template <class T>
 bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CReadBudget* budget,
-               CTileRecordSet* readRecords, const TTileRecordBytes& entry)
+               CTileRecordSet* readRecords, const TTileRecordBytes& entry, TKvxHalfLevel* half = nullptr)
 {
+    if (half)
+        half->made = false;
     if (!data || length < 4)
         return false;
     bool recordsOk = false;
@@ -581,14 +604,22 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         if (!budget->Charge(static_cast<std::int64_t>(known) * kBytes))
             return false;
     }
+    bool halving = false;
+    if constexpr (std::is_same_v<T, CImage32>)
+        halving = recordsOk && PrepareHalfLevel(half, store, records);
+    // Cleared by the calling thread when a record turns out not to be a
+    // whole tile; the quadrants the workers wrote are then recomputed.
+    bool halfWhole = halving;
     const int window = std::max(1, std::min(count, kRecordsPerBatch));
-    std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(window));
+    // Room for the batch the store takes and the one decoding meanwhile.
+    const int slotCount = count > window ? 2 * window : window;
+    std::vector<std::unique_ptr<T>> decoded(static_cast<std::size_t>(slotCount));
     std::vector<CDeflateWorker> inflaters(static_cast<std::size_t>(ParallelThreadCount()));
     // Bytes decoded; 0 for an unknown method, -1 for a failure.
-    std::vector<int> lengths(static_cast<std::size_t>(window));
-    std::vector<TTileRecordBytes> kept(readRecords ? static_cast<std::size_t>(window) : 0);
+    std::vector<int> lengths(static_cast<std::size_t>(slotCount));
+    std::vector<TTileRecordBytes> kept(readRecords ? static_cast<std::size_t>(slotCount) : 0);
     std::vector<TTileRecordKey> keys(kept.size());
-    const auto slotOf = [window](int k) { return static_cast<std::size_t>(k % window); };
+    const auto slotOf = [slotCount](int k) { return static_cast<std::size_t>(k % slotCount); };
     const auto decode = [&](int worker, int k) {
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
         int& out = lengths[slotOf(k)];
@@ -605,6 +636,10 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,
                                       &inflaters[static_cast<std::size_t>(worker)], &consumed)
                      : -1;
+        if constexpr (std::is_same_v<T, CImage32>) {
+            if (halving && out == kBytes)
+                WriteHalfQuadrant32(*half->level, record.col, record.row, *tile);
+        }
         if (readRecords && out == kBytes && record.method == kMethodZlib && consumed == record.length) {
             keys[slotOf(k)] = TileRecordKey<T>(pixels, kMethodZlib);
             TTileRecordBytes part = entry.Part(record.data, record.length);
@@ -623,6 +658,7 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
             store.CompactTile(record.col, record.row);
             return true;
         }
+        halfWhole = false;
         // The rest goes through the store's own tile, as in a serial pass; a
         // failure is decoded again straight into it.
         T* tile = store.GetTile(record.col, record.row);
@@ -636,13 +672,42 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         store.CompactTile(record.col, record.row);
         return true;
     };
-    for (int first = 0; first < count; first += window) {
-        const int n = std::min(window, count - first);
-        ParallelForIndices(n, ParallelThreadCount(), [&](int worker, int j) { decode(worker, first + j); });
-        for (int k = first; k < first + n; ++k)
+    // The store takes records first .. end - 1 in order; false, with the
+    // later ones never taken, when one fails.
+    const auto keepRange = [&](int first, int end) {
+        for (int k = first; k < end; ++k)
             if (!keep(k))
                 return false;
+        return true;
+    };
+    // Batch after batch, the calling thread (worker 0) hands the batch
+    // before to the store, then decodes beside the others: the cores no
+    // longer wait while the store takes a batch, and only the calling
+    // thread touches the store and polls the budget.
+    bool stored = true;
+    int taken = 0;
+    for (int first = 0; first < count && stored; first += window) {
+        const int n = std::min(window, count - first);
+        std::atomic<bool> stopped{false};
+        ParallelForIndices(n, ParallelThreadCount(), [&](int worker, int j) {
+            if (worker == 0 && taken < first) {
+                stored = keepRange(taken, first);
+                taken = first;
+                stopped.store(!stored, std::memory_order_relaxed);
+            }
+            if (!stopped.load(std::memory_order_relaxed))
+                decode(worker, first + j);
+        });
+        // The other workers may have taken every job of a short batch.
+        if (stored && taken < first) {
+            stored = keepRange(taken, first);
+            taken = first;
+        }
     }
+    if (!stored || !keepRange(taken, count))
+        return false;
+    if (half)
+        half->made = halfWhole && recordsOk;
     return recordsOk;
 }
 
@@ -687,9 +752,9 @@ bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length)
     return ReadTiles(store, data, length, nullptr, nullptr, nullptr);
 }
 bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                    CTileRecordSet* readRecords, const TTileRecordBytes& entry)
+                    CTileRecordSet* readRecords, const TTileRecordBytes& entry, TKvxHalfLevel* halfLevel)
 {
-    return ReadTiles(store, data, length, budget, readRecords, entry);
+    return ReadTiles(store, data, length, budget, readRecords, entry, halfLevel);
 }
 bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
                    CTileRecordSet* readRecords, const TTileRecordBytes& entry)

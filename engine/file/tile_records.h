@@ -50,12 +50,23 @@ class CReadBudget;
 [[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length);
+// Level 1 of a 32-bit store being read (tile_levels.h), made from each tile
+// as it decodes, while the tile is still in the decoding core's cache.
+// After the read, made tells whether level 1 is the reduction of the store
+// as the read left it; when not (a failed read, a record repeating a
+// position or not a whole tile), it must be recomputed.
+struct TKvxHalfLevel {
+    TiledImage32* level = nullptr;
+    bool made = false;
+};
+
 // The same under a read budget, keeping the records read in readRecords;
 // both may be null. When the data lies in a shared block (entry, the whole
 // of it or a part), the records kept are parts of that block instead of
-// copies.
+// copies. Given halfLevel, a 32-bit read makes level 1 as it goes.
 [[nodiscard]] bool ReadKvxTiles32(TiledImage32& store, const std::uint8_t* data, int length, CReadBudget* budget,
-                                  CTileRecordSet* readRecords = nullptr, const TTileRecordBytes& entry = nullptr);
+                                  CTileRecordSet* readRecords = nullptr, const TTileRecordBytes& entry = nullptr,
+                                  TKvxHalfLevel* halfLevel = nullptr);
 [[nodiscard]] bool ReadKvxTiles8(TiledImage8& store, const std::uint8_t* data, int length, CReadBudget* budget,
                                  CTileRecordSet* readRecords = nullptr, const TTileRecordBytes& entry = nullptr);
 [[nodiscard]] bool ReadKvxTiles1(TiledImage1& store, const std::uint8_t* data, int length, CReadBudget* budget,

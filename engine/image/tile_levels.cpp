@@ -8,6 +8,7 @@
 #include "engine/support/parallel_indices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,16 @@ template <class TSrc, class TDst>
 struct TQuadSource {
     const TSrc* tile = nullptr;
     typename TiledImage<TDst>::Pixel value{};
+
+    // A tile at hand, not yet in the store.
+    explicit TQuadSource(const TSrc& t)
+    {
+        typename TTiledTraits<TSrc>::Pixel uniform{};
+        if (TTiledTraits<TSrc>::IsUniformGet(t, uniform))
+            value = TReduction<TSrc, TDst>::OfUniform(uniform);
+        else
+            tile = &t;
+    }
 
     TQuadSource(const TiledImage<TSrc>& src, int sc, int sr, bool ignoreAbsentFills)
     {
@@ -513,6 +524,12 @@ bool RecomputeLevels32(TTilePyramid32& pyramid)
     return Recompute(pyramid);
 }
 
+void RecomputeLevels32Below(TTilePyramid32& pyramid, int first)
+{
+    for (int n = std::max(first, 1); n < kReducedLevelCount; ++n)
+        HalveWhole(pyramid.levels[n], pyramid.levels[n - 1]);
+}
+
 bool RecomputeLevels1(TTilePyramid1& pyramid)
 {
     return Recompute(pyramid);
@@ -546,6 +563,54 @@ void UpdateLevelsInRect32(TTilePyramid32& pyramid, int x, int y, int width, int 
 void UpdateLevelsInRect1(TTilePyramid1& pyramid, int x, int y, int width, int height)
 {
     Update(pyramid, x, y, width, height);
+}
+
+bool PrepareHalfLevel32(TiledImage32& level1, const TiledImage32& base, const std::vector<std::uint8_t>& incoming)
+{
+    if (incoming.size() != static_cast<std::size_t>(base.tileCount))
+        return false;
+    const auto arriving = [&](int sc, int sr) {
+        return base.IsInGrid(sc, sr) && incoming[static_cast<std::size_t>(sr) * base.tilesAcross + sc] != 0;
+    };
+    std::atomic<bool> ok{true};
+    // Each task makes the tiles of its own rows of level 1, as ReduceTiles.
+    ParallelForIndices(level1.tilesDown, ParallelThreadCount(), [&](int, int r) {
+        for (int c = 0; c < level1.tilesAcross; ++c) {
+            bool fed = false;
+            for (int k = 0; k < 4; ++k)
+                fed = fed || arriving(2 * c + (k & 1), 2 * r + (k >> 1));
+            if (!fed) {
+                ReduceTile(level1, base, c, r, false);
+                continue;
+            }
+            CImage32* tile = level1.tiles[static_cast<std::size_t>(r) * level1.tilesAcross + c];
+            if (!tile) {
+                std::unique_ptr<CImage32> made = NewTile<CImage32>();
+                tile = made.get();
+                if (!tile || !level1.AdoptTile(c, r, std::move(made))) {
+                    ok.store(false, std::memory_order_relaxed);
+                    continue;
+                }
+            }
+            for (int k = 0; k < 4; ++k) {
+                const int sc = 2 * c + (k & 1);
+                const int sr = 2 * r + (k >> 1);
+                if (!arriving(sc, sr))
+                    WriteQuadrantInto(*tile, k, TQuadSource<CImage32, CImage32>(base, sc, sr, false));
+            }
+        }
+    });
+    return ok.load();
+}
+
+void WriteHalfQuadrant32(TiledImage32& level1, int col, int row, const CImage32& tile)
+{
+    const int c = col >> 1;
+    const int r = row >> 1;
+    if (!level1.IsInGrid(c, r))
+        return;
+    if (CImage32* into = level1.tiles[static_cast<std::size_t>(r) * level1.tilesAcross + c])
+        WriteQuadrantInto(*into, (col & 1) | ((row & 1) << 1), TQuadSource<CImage32, CImage32>(tile));
 }
 
 void CompactLevels32InRect(TTilePyramid32& pyramid, int x, int y, int width, int height)

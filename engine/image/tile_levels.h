@@ -24,6 +24,7 @@
 #include "engine/image/tiled_image.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vorn {
 
@@ -123,6 +124,10 @@ bool RecomputeLevels8(TTilePyramid8& pyramid);
 bool RecomputeLevels32(TTilePyramid32& pyramid);
 bool RecomputeLevels1(TTilePyramid1& pyramid);
 
+// Levels first+1..7 recomputed from level first (1..6), in order, for a
+// caller that made level first itself; the levels must have their sizes.
+void RecomputeLevels32Below(TTilePyramid32& pyramid, int first);
+
 // Sized where a level's size differs from the rule, then recomputed. False
 // when level 0 or a level is missing or a level cannot be sized (levels from
 // that one on are left as they were).
@@ -140,6 +145,25 @@ bool RecomputeLevels1(TTilePyramid1& pyramid);
 void UpdateLevelsInRect8(TTilePyramid8& pyramid, int x, int y, int width, int height);
 void UpdateLevelsInRect32(TTilePyramid32& pyramid, int x, int y, int width, int height);
 void UpdateLevelsInRect1(TTilePyramid1& pyramid, int x, int y, int width, int height);
+
+// --- Level 1 made while level 0 is read ---------------------------------------
+
+// A read that decodes level 0 tile by tile on many threads makes level 1
+// from each tile while the tile is still in the decoding core's cache: a
+// later rebuild would read every tile from memory once more. Before the
+// read, PrepareHalfLevel32 gives level 1 a tile at every position that one
+// of the incoming level-0 positions feeds (incoming holds one byte per
+// level-0 position, row major, non-zero where the read will put a tile),
+// makes the quadrants the other positions feed from level 0 as it stands,
+// and recomputes the rest of level 1. During the read, WriteHalfQuadrant32
+// writes the quadrant of one incoming tile; it may run on any thread, for
+// distinct positions at once. When every incoming position got exactly the
+// tile that level 0 then holds there (or reads as, once compacted), level 1
+// equals HalveTiled32 of level 0. False when a tile cannot be had or the
+// sizes disagree; level 1 must then be recomputed.
+[[nodiscard]] bool PrepareHalfLevel32(TiledImage32& level1, const TiledImage32& base,
+                                      const std::vector<std::uint8_t>& incoming);
+void WriteHalfQuadrant32(TiledImage32& level1, int col, int row, const CImage32& tile);
 
 // Uniform tiles of levels 1..7 over a rectangle of level 0 become fill
 // values (one tile column and row past the rectangle on each level, like the

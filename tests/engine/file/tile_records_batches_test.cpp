@@ -192,8 +192,10 @@ TEST_F(TileRecordsBatchesTest, RepeatedPositionsKeepTheLaterRecord)
     // Two stores' records in one entry: where both have a record the second
     // must win, also when both fall in one batch.
     TiledImage8 first, second;
-    MakeStore(first, 7);
-    MakeStore(second, 8);
+    // About 540 records each: both stores' records span batches, taken by
+    // the store while later ones decode.
+    MakeStore(first, 7, 4800, 2400);
+    MakeStore(second, 8, 4800, 2400);
     const TMultithreading on(true);
     const std::vector<std::uint8_t> a = Written(*this, first, true, "a");
     const std::vector<std::uint8_t> b = Written(*this, second, false, "b");
@@ -214,12 +216,16 @@ TEST_F(TileRecordsBatchesTest, RepeatedPositionsKeepTheLaterRecord)
 TEST_F(TileRecordsBatchesTest, DamagedRecordStopsTheReadWhereASerialReadStops)
 {
     TiledImage8 store;
-    MakeStore(store, 9);
+    // About 540 records: three batches, each taken by the store while the
+    // next one decodes.
+    MakeStore(store, 9, 4800, 2400);
     const TMultithreading on(true);
     const std::vector<std::uint8_t> good = Written(*this, store, true, "good");
     const std::vector<std::size_t> offsets = RecordOffsets(good);
-    // In the first batch, at the start of the second, and in the middle of it.
-    for (const std::size_t damaged : {std::size_t{5}, std::size_t{128}, std::size_t{150}}) {
+    // In the first batch, at the end of it, at the start of the second, in
+    // the middle of it, and in the last.
+    for (const std::size_t damaged : {std::size_t{5}, std::size_t{128}, std::size_t{150}, std::size_t{255},
+                                      std::size_t{256}, std::size_t{300}, std::size_t{520}}) {
         ASSERT_LT(damaged, offsets.size());
         std::vector<std::uint8_t> data = good;
         data[offsets[damaged] + 16] ^= 0xffu; // the zlib header
@@ -244,13 +250,13 @@ TEST_F(TileRecordsBatchesTest, ShortStreamFillsOnlyTheStartOfItsTile)
     // many records: the rest of its tile keeps what the tile held, read on
     // every core as in a record-by-record read, never bytes of another tile.
     TiledImage8 store;
-    MakeStore(store, 11);
+    MakeStore(store, 11, 4800, 2400);
     const std::vector<std::uint8_t> good = [&] {
         const TMultithreading on(true);
         return Written(*this, store, true, "good");
     }();
     const std::vector<std::size_t> offsets = RecordOffsets(good);
-    const std::size_t shortRecord = 150;
+    const std::size_t shortRecord = 300;
     ASSERT_LT(shortRecord + 1, offsets.size());
     std::vector<std::uint8_t> half(8192, 0x55);
     std::vector<std::uint8_t> packed(1024);
