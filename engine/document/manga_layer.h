@@ -198,7 +198,9 @@ public:
     // Level n of the 32-bit store as displayed (the edge result with an edge
     // effect); null above 7.
     TiledImage32* GetLevel32(unsigned n);
-    void RebuildLevels();
+    // firstLevelMade: a 32-bit or text layer's first reduced level already
+    // holds its pixels halved (an open makes it as it decodes the tiles).
+    void RebuildLevels(bool firstLevelMade = false);
     void UpdateLevelsInRect(int x, int y, int w, int h);
     // The lighter update while a stroke is drawn: no compaction, no
     // thumbnail.

@@ -259,14 +259,17 @@ TiledImage32* CMangaLayer::GetLevel32(unsigned n)
     return n == 0 ? pyramid.base : pyramid.levels[n - 1];
 }
 
-void CMangaLayer::RebuildLevels()
+void CMangaLayer::RebuildLevels(bool firstLevelMade)
 {
     if (kind == kLayerVector)
         RenderVectorThumbnail(vectorPreview);
     switch (kind) {
     case kLayer32bpp:
     case kLayerText:
-        RecomputeLevels32(levels32);
+        if (firstLevelMade)
+            RecomputeLevels32Below(levels32, 1);
+        else
+            RecomputeLevels32(levels32);
         CompactLevels32InRect(levels32, 0, 0, store32.width, store32.height);
         break;
     case kLayer8bpp:

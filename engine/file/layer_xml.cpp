@@ -214,23 +214,11 @@ bool ReadPixels(CMangaLayer& layer, const TLayerRead& r)
     return ok && half.made;
 }
 
-// The layer's RebuildLevels for a 32-bit or text layer whose first reduced
-// level is made already.
-void RebuildLevelsBelowFirst(CMangaLayer& layer)
-{
-    RecomputeLevels32Below(layer.levels32, 1);
-    CompactLevels32InRect(layer.levels32, 0, 0, layer.store32.width, layer.store32.height);
-    layer.RenderEdgeEffect(nullptr);
-    layer.UpdateThumbnail();
-}
-
 void FinishPixels(CMangaLayer& layer, bool rebuild, bool firstLevelMade)
 {
     layer.ResizeThumbnail();
-    if (rebuild && firstLevelMade)
-        RebuildLevelsBelowFirst(layer);
-    else if (rebuild)
-        layer.RebuildLevels();
+    if (rebuild)
+        layer.RebuildLevels(firstLevelMade);
     if (layer.kind != kLayer1bpp && layer.kind != kLayerText)
         layer.ComputeHistogram();
 }

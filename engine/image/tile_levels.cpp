@@ -263,13 +263,19 @@ void HalveWhole(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, bool ignoreA
 }
 
 template <class TBase, class TLevel>
+void RecomputeBelow(TTilePyramid<TBase, TLevel>& p, int first)
+{
+    for (int n = std::max(first, 1); n < kReducedLevelCount; ++n)
+        HalveWhole(p.levels[n], p.levels[n - 1]);
+}
+
+template <class TBase, class TLevel>
 bool Recompute(TTilePyramid<TBase, TLevel>& p)
 {
     if (!p.base)
         return false;
     HalveWhole(p.levels[0], p.base);
-    for (int n = 1; n < kReducedLevelCount; ++n)
-        HalveWhole(p.levels[n], p.levels[n - 1]);
+    RecomputeBelow(p, 1);
     return true;
 }
 
@@ -526,8 +532,7 @@ bool RecomputeLevels32(TTilePyramid32& pyramid)
 
 void RecomputeLevels32Below(TTilePyramid32& pyramid, int first)
 {
-    for (int n = std::max(first, 1); n < kReducedLevelCount; ++n)
-        HalveWhole(pyramid.levels[n], pyramid.levels[n - 1]);
+    RecomputeBelow(pyramid, first);
 }
 
 bool RecomputeLevels1(TTilePyramid1& pyramid)
