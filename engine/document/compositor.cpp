@@ -197,11 +197,8 @@ void PrefetchLayerStart(const TiledImage32& src, int x, int y)
     const int inTile = sx & (kTileSize - 1);
     const int rowInTile = sy & (kTileSize - 1);
     const int rows = std::min(kLayerStartRows, kTileSize - rowInTile);
-    for (int k = 0; k < rows; ++k) {
-        const auto* p = reinterpret_cast<const char*>(TTiledTraits<CImage32>::TileRow(*tile, rowInTile + k) + inTile);
-        for (int b = 0; b < (kTileSize - inTile) * static_cast<int>(sizeof(TBpp32)); b += 64)
-            __builtin_prefetch(p + b, 0, 2);
-    }
+    for (int k = 0; k < rows; ++k)
+        PrefetchTileRow<2>(*tile, rowInTile + k, inTile, kTileSize - inTile);
 }
 
 // The source blended into a folder or clip buffer at (x, y): the bytes of

@@ -157,25 +157,29 @@ constexpr bool ClearSource32IsNoOp(EPaintMode mode)
 // x 0) whose segments are left out; the caller keeps segments and columns
 // aligned for those.
 //
-// The segments of a tile row are sorted out once for its rows, so a row
-// costs only what it blends: an absent tile left alone costs nothing per
-// row, and a tile row with nothing to blend is passed over whole. The present
-// tiles' rows are asked into the cache ahead of their blend.
 // The rows of a tiled source's tiles a walk asks into the cache ahead of
 // the row it blends: the tiles of a row lie apart in memory, each read once,
 // and a blend would otherwise wait on every load (two rows ahead measured
 // best, a sixth off a 10-layer composite).
 inline constexpr int kTileRowsAhead = 2;
 
+// `count` pixels from `from` asked into the cache, one request per cache
+// line; kLocality as __builtin_prefetch takes it (3: every level, 2: not the
+// first).
+template <int kLocality = 3>
+inline void PrefetchPixels(const TBpp32* from, int count)
+{
+    const auto* p = reinterpret_cast<const char*>(from);
+    for (int b = 0; b < count * static_cast<int>(sizeof(TBpp32)); b += 64)
+        __builtin_prefetch(p + b, 0, kLocality);
+}
+
 // The `count` pixels kTileRowsAhead rows below `row` (row rowInTile of its
 // tile), while those lie inside the tile, asked into the cache.
 inline void PrefetchTileRowAhead(const TBpp32* row, int rowInTile, int count)
 {
-    if (rowInTile + kTileRowsAhead >= kTileSize)
-        return;
-    const auto* p = reinterpret_cast<const char*>(row + kTileRowsAhead * kTileSize);
-    for (int b = 0; b < count * static_cast<int>(sizeof(TBpp32)); b += 64)
-        __builtin_prefetch(p + b);
+    if (rowInTile + kTileRowsAhead < kTileSize)
+        PrefetchPixels(row + kTileRowsAhead * kTileSize, count);
 }
 
 // Row rowInTile of a tile, `count` pixels from pixel inTile, asked into the
@@ -184,13 +188,16 @@ inline void PrefetchTileRowAhead(const TBpp32* row, int rowInTile, int count)
 // follows a tile only once its reads are under way, so each tile's first
 // rows were otherwise waited on (four tile starts to a chunk of 512 columns
 // on every layer: about a tenth of a one-thread page composite).
+template <int kLocality = 3>
 inline void PrefetchTileRow(const CImage32& tile, int rowInTile, int inTile, int count)
 {
-    const auto* p = reinterpret_cast<const char*>(TTiledTraits<CImage32>::TileRow(tile, rowInTile) + inTile);
-    for (int b = 0; b < count * static_cast<int>(sizeof(TBpp32)); b += 64)
-        __builtin_prefetch(p + b);
+    PrefetchPixels<kLocality>(TTiledTraits<CImage32>::TileRow(tile, rowInTile) + inTile, count);
 }
 
+// The segments of a tile row are sorted out once for its rows, so a row
+// costs only what it blends: an absent tile left alone costs nothing per
+// row, and a tile row with nothing to blend is passed over whole. The present
+// tiles' rows are asked into the cache ahead of their blend.
 template <EChangedRect kChanged, class TOp, class TDst, class TRowFn>
 void BlitTiledRowsBySegment(TOp& op, TDst& dst, const TiledImage32& src, const TBlitRect& r, bool skipEmpty,
                             TBpp32* fillBuffer, TRowFn& rowFn, const std::uint8_t* skipColumns = nullptr)
