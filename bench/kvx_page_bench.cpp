@@ -27,7 +27,8 @@
 // processes to see the spread from one program run to the next; the
 // first_ms counter is the first round alone. BM_KvxPageFloor times what no
 // open can beat on this machine: the page's tile bytes faulted into fresh
-// memory and written on every core, in small and in huge pages.
+// memory and written on every core, in small and in huge pages, and in huge
+// pages after the memory freed before has lain idle (see BM_KvxPageOurs).
 #ifdef VORN_BENCH_HAS_VIPS
 // Before Qt: glib names a member `signals`, a Qt keyword.
 #include <vips/vips.h>
@@ -60,6 +61,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kvx_page_bench {
@@ -477,9 +479,11 @@ std::string FloorPath()
     return Folder().filePath(QStringLiteral("floor.bin")).toStdString();
 }
 
-// What the disk alone asks of a save: the saved file's bytes, already in
-// memory, written to a new file with one write and flushed to disk; below 0
-// on failure. The file of the last round is removed untimed first.
+// The plain way to put a saved file's bytes on the disk: already in memory,
+// written to a new file with one write and then flushed; below 0 on
+// failure. The file of the last round is removed untimed first. The disk
+// starts only when the write has ended, so a save that starts the
+// writeback as it writes can take less.
 double FloorRound(const std::vector<char>& bytes)
 {
     (void)::unlink(FloorPath().c_str());
@@ -511,11 +515,22 @@ std::vector<char> FileBytes(const std::wstring& path)
 // (every thread), which a loaded machine inflates less than the wall time;
 // faults_k the minor page faults of a round, first_ alone the first round.
 // The save rows also time floor_ms after each round: the bytes of the file
-// just saved written with one write and flushed (FloorRound), the least a
-// save of that file can take on this disk at that moment.
+// just saved written with one write and flushed (FloorRound), what the
+// disk asks of the plainest save of that file at that moment.
+//
+// A second argument of 1 leaves the machine idle for kIdleSeconds before
+// each timed round, as a painter's save or open comes after a while of
+// painting rather than straight after the last one. A virtual machine whose
+// host takes back the memory its guest has freed (free page reporting
+// hands back free 2 MiB blocks about 2 s after they are freed) then serves
+// the round's new memory, the file's page cache on a save and the tiles on
+// an open, from the host again; BM_KvxPageFloor/2 times that alone.
+constexpr int kIdleSeconds = 3;
+
 void BM_KvxPageOurs(benchmark::State& state)
 {
     const int row = static_cast<int>(state.range(0));
+    const bool idle = state.range(1) != 0;
     TPage& page = Page();
     if (!page.doc ||
         (row != kFirstSave && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))) {
@@ -530,6 +545,8 @@ void BM_KvxPageOurs(benchmark::State& state)
                 state.SkipWithError("the round could not be prepared");
                 return;
             }
+            if (idle)
+                std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
             const long faultsBefore = MinorFaults();
             const double before = CpuSeconds();
             const double a = OurRound(page, row, opened);
@@ -557,18 +574,31 @@ void BM_KvxPageOurs(benchmark::State& state)
     state.counters["kvx_MB"] = static_cast<double>(vorn::FileSize(KvxPath())) / 1e6;
     if (!IsOpen(row))
         CountRecords(state, row == kSaveAfterOpen ? *opened : *page.doc);
-    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone");
+    state.SetLabel(std::string("A4 600 dpi, 10 painted 32-bit layers, ") + RowName(row) + ", all cores, ours alone" +
+                   (idle ? ", each round after " + std::to_string(kIdleSeconds) + " s idle" : std::string()));
 }
-BENCHMARK(BM_KvxPageOurs)->Apply(PageRows);
+
+void OurRows(benchmark::internal::Benchmark* b)
+{
+    for (int row : {kFirstSave, kOpen, kSaveAfterOpen, kSaveAfterStroke, kColdOpen})
+        b->Args({row, 0});
+    for (int row : {kOpen, kSaveAfterOpen})
+        b->Args({row, 1});
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK(BM_KvxPageOurs)->Apply(OurRows);
 
 // The machine's floor under an open: the page's tile bytes (every tile the
 // painted page holds, 64 KiB each) mapped fresh and written once on every
 // core, in 4 KiB pages (argument 0) or advised as huge pages (1), round
 // after round in the same process as the open rows. No open can put its
-// pixels into fresh memory faster than this.
+// pixels into fresh memory faster than this. Argument 2 is 1 with the
+// round before's memory left freed for kIdleSeconds first: where the host
+// takes freed memory back, this is the floor of the idle rows above.
 void BM_KvxPageFloor(benchmark::State& state)
 {
-    const bool huge = state.range(0) == 1;
+    const bool huge = state.range(0) >= 1;
+    const bool idle = state.range(0) == 2;
     TPage& page = Page();
     if (!page.doc) {
         state.SkipWithError("page could not be built");
@@ -583,6 +613,8 @@ void BM_KvxPageFloor(benchmark::State& state)
     std::vector<double> wall, faults;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
+            if (idle)
+                std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
             const long faultsBefore = MinorFaults();
             const double a = Seconds([&] {
                 void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -612,8 +644,9 @@ void BM_KvxPageFloor(benchmark::State& state)
     state.counters["faults_k"] = Median(faults) / 1e3;
     state.counters["tile_MB"] = static_cast<double>(bytes) / 1e6;
     state.SetLabel(std::string("the page's tile bytes faulted and written fresh, all cores, ") +
-                   (huge ? "huge pages" : "4 KiB pages"));
+                   (huge ? "huge pages" : "4 KiB pages") +
+                   (idle ? ", each round after " + std::to_string(kIdleSeconds) + " s idle" : std::string()));
 }
-BENCHMARK(BM_KvxPageFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KvxPageFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace kvx_page_bench
