@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -81,6 +83,77 @@ TEST(HalveRow32, EveryAlphaPairMatchesTheBlockMean)
             for (int k = 0; k < 256; ++k)
                 ASSERT_EQ(out[k], Average2x2Weighted32(top + 2 * k, 512))
                     << "alphas " << a0 << ", " << k << " colour " << std::hex << colour;
+        }
+    }
+}
+
+// Every alpha sum a block can have (1 to 1020), with weighted sums exactly
+// on, one below and one above every multiple of it: the only places where
+// a truncated float quotient could land on the wrong integer. Two alphas a
+// step apart (x and x + 1) carry the +-1; the other two take up the rest
+// of the sum.
+TEST(HalveRow32, EveryAlphaSumTruncatesOnAndBesideEveryMultiple)
+{
+    if (!CpuHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    struct TBlock {
+        std::uint32_t alpha[4];
+        std::uint32_t channel[4];
+    };
+    std::vector<TBlock> blocks;
+    for (std::uint32_t sum = 1; sum <= 1020; ++sum) {
+        if (sum == 1020) { // every alpha 255: only multiples of 255 exist
+            for (std::uint32_t q = 0; q <= 255; ++q)
+                blocks.push_back({{255, 255, 255, 255}, {q, q, q, q}});
+            continue;
+        }
+        const std::uint32_t x = sum > 511 ? (sum - 511 + 1) / 2 : 0;
+        const std::uint32_t rest = sum - 2 * x - 1;
+        const std::uint32_t a2 = std::min(255u, rest);
+        const TBlock shape{{x, x + 1, a2, rest - a2}, {}};
+        for (std::uint32_t q = 0; q <= 255; ++q) {
+            TBlock on = shape;
+            std::fill(std::begin(on.channel), std::end(on.channel), q);
+            blocks.push_back(on);
+            if (q == 0 || q == 255)
+                continue;
+            TBlock below = on;
+            below.channel[0] = q + 1;
+            below.channel[1] = q - 1;
+            blocks.push_back(below);
+            TBlock above = on;
+            above.channel[0] = q - 1;
+            above.channel[1] = q + 1;
+            blocks.push_back(above);
+        }
+    }
+    constexpr int kPerRow = 256;
+    std::vector<TBpp32> rows(4 * kPerRow), out(kPerRow);
+    TBpp32* top = rows.data();
+    TBpp32* bottom = top + 2 * kPerRow;
+    for (std::size_t first = 0; first < blocks.size(); first += kPerRow) {
+        const int n = static_cast<int>(std::min<std::size_t>(kPerRow, blocks.size() - first));
+        for (int k = 0; k < n; ++k) {
+            const TBlock& b = blocks[first + static_cast<std::size_t>(k)];
+            TBpp32* corner[4] = {top + 2 * k, top + 2 * k + 1, bottom + 2 * k, bottom + 2 * k + 1};
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t c = b.channel[i];
+                *corner[i] = b.alpha[i] << 24 | c << 16 | (255 - c) << 8 | c;
+            }
+        }
+        HalveRow32Avx2(top, bottom, out.data(), n);
+        for (int k = 0; k < n; ++k) {
+            const TBlock& b = blocks[first + static_cast<std::size_t>(k)];
+            std::uint32_t alphaSum = 0;
+            std::uint32_t weighted = 0;
+            for (int i = 0; i < 4; ++i) {
+                alphaSum += b.alpha[i];
+                weighted += b.alpha[i] * b.channel[i];
+            }
+            const std::uint32_t want = weighted / alphaSum;
+            ASSERT_EQ(out[k] & 0xff, want) << "alpha sum " << alphaSum << " weighted sum " << weighted;
+            ASSERT_EQ(out[k], Average2x2Weighted32(top + 2 * k, 2 * kPerRow))
+                << "alpha sum " << alphaSum << " weighted sum " << weighted;
         }
     }
 }
