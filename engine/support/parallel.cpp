@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace vorn {
 
@@ -30,7 +31,10 @@ std::atomic<bool> multithreading{true};
 // a thread at all (no memory for a thread's stack), where waiting for the
 // queued tasks would hang. A task that starts after the calling thread took
 // its item finds it taken and returns without touching the caller's data;
-// the shared record it reads is kept alive by the task itself.
+// the shared record it reads is kept alive by the task itself. Out of
+// memory, the items the pool could not be handed run on the calling thread
+// too: handing work over must not throw through callers that report a
+// failure by their result.
 void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
 {
     if (n < 1)
@@ -43,23 +47,35 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
         int running = 0;
         const std::function<void(int)>* run = nullptr;
     };
-    auto shared = std::make_shared<TShared>();
-    shared->state.assign(static_cast<std::size_t>(n), kQueued);
+    std::shared_ptr<TShared> shared;
+    try {
+        shared = std::make_shared<TShared>();
+        shared->state.assign(static_cast<std::size_t>(n), kQueued);
+    } catch (const std::bad_alloc&) {
+        for (int i = 0; i < n; ++i)
+            run(i);
+        return;
+    }
     shared->run = &run;
     for (int i = 1; i < n; ++i) {
-        QThreadPool::globalInstance()->start([shared, i] {
-            {
+        try {
+            QThreadPool::globalInstance()->start([shared, i] {
+                {
+                    const std::lock_guard<std::mutex> lock(shared->mutex);
+                    if (shared->state[static_cast<std::size_t>(i)] != kQueued)
+                        return;
+                    shared->state[static_cast<std::size_t>(i)] = kOnPool;
+                    ++shared->running;
+                }
+                (*shared->run)(i);
                 const std::lock_guard<std::mutex> lock(shared->mutex);
-                if (shared->state[static_cast<std::size_t>(i)] != kQueued)
-                    return;
-                shared->state[static_cast<std::size_t>(i)] = kOnPool;
-                ++shared->running;
-            }
-            (*shared->run)(i);
-            const std::lock_guard<std::mutex> lock(shared->mutex);
-            --shared->running;
-            shared->finished.notify_all();
-        });
+                --shared->running;
+                shared->finished.notify_all();
+            });
+        } catch (const std::bad_alloc&) {
+            // Items i .. n - 1 stay queued; the loop below runs them.
+            break;
+        }
     }
     run(0);
     for (int i = 1; i < n; ++i) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -36,13 +37,17 @@ template <class TBody>
 void ParallelForIndices(int count, int maxWorkers, TBody&& body, TProgressCallback progress = nullptr)
 {
     const int workers = ParallelWorkersFor(count, maxWorkers);
-    if (workers <= 1) {
-        // Small loops (a quad of a subdivided map, a band of one strip) run
-        // without the pool's records and locks.
+    // Small loops (a quad of a subdivided map, a band of one strip) run
+    // without the pool's records and locks, and so does a loop whose records
+    // cannot be had.
+    const auto inOrder = [&] {
         for (int i = 0; i < count; ++i) {
             body(0, i);
             ReportProgress(progress, i + 1, count);
         }
+    };
+    if (workers <= 1) {
+        inOrder();
         return;
     }
     std::atomic<int> next{0};
@@ -62,8 +67,15 @@ void ParallelForIndices(int count, int maxWorkers, TBody&& body, TProgressCallba
         }
         return nullptr;
     };
-    std::vector<TTask> tasks(static_cast<std::size_t>(workers));
+    std::vector<TTask> tasks;
     std::vector<void*> items;
+    try {
+        tasks.resize(static_cast<std::size_t>(workers));
+        items.reserve(static_cast<std::size_t>(workers));
+    } catch (const std::bad_alloc&) {
+        inOrder();
+        return;
+    }
     for (int w = 0; w < workers; ++w) {
         tasks[static_cast<std::size_t>(w)] = {&next, count, w, &body, progress};
         items.push_back(&tasks[static_cast<std::size_t>(w)]);
@@ -83,14 +95,16 @@ template <class TProduce, class TConsume>
 bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, TConsume&& consume)
 {
     const int workers = window > 1 ? ParallelWorkersFor(count, maxWorkers) : 1;
-    if (workers <= 1) {
+    const auto inOrder = [&] {
         for (int i = 0; i < count; ++i) {
             produce(0, i);
             if (!consume(i))
                 return false;
         }
         return true;
-    }
+    };
+    if (workers <= 1)
+        return inOrder();
     struct TState {
         std::mutex mutex;
         std::condition_variable changed;
@@ -125,7 +139,6 @@ bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, 
         }
     };
     TState state;
-    state.ready.assign(static_cast<std::size_t>(window), 0);
     state.count = count;
     state.window = window;
     state.produce = &produce;
@@ -134,8 +147,15 @@ bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, 
         TState* state;
         int worker;
     };
-    std::vector<TWorker> pool(static_cast<std::size_t>(workers));
+    std::vector<TWorker> pool;
     std::vector<void*> items;
+    try {
+        state.ready.assign(static_cast<std::size_t>(window), 0);
+        pool.resize(static_cast<std::size_t>(workers));
+        items.reserve(static_cast<std::size_t>(workers));
+    } catch (const std::bad_alloc&) {
+        return inOrder();
+    }
     for (int w = 0; w < workers; ++w) {
         pool[static_cast<std::size_t>(w)] = {&state, w};
         items.push_back(&pool[static_cast<std::size_t>(w)]);

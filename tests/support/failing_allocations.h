@@ -1,0 +1,61 @@
+#pragma once
+// Allocations on the calling thread that fail from a given one on, for
+// tests of what code does when memory runs out. This header defines the
+// program's operator new and delete: include it from exactly one source
+// file of a test program. Unarmed, they are malloc and free, with a
+// bad_alloc on failure, as the standard ones; other threads never fail.
+#include <cstdlib>
+#include <new>
+
+namespace vorn::test {
+
+// Allocations still allowed while a TFailingAllocations is alive on this
+// thread; below 0 when none is.
+inline thread_local int allocationsLeft = -1;
+// Allocations refused since the last one was armed.
+inline thread_local int allocationsRefused = 0;
+
+class TFailingAllocations {
+public:
+    explicit TFailingAllocations(int allowed)
+    {
+        allocationsLeft = allowed;
+        allocationsRefused = 0;
+    }
+    ~TFailingAllocations() { allocationsLeft = -1; }
+    TFailingAllocations(const TFailingAllocations&) = delete;
+    TFailingAllocations& operator=(const TFailingAllocations&) = delete;
+};
+
+inline bool RefuseThisAllocation()
+{
+    if (allocationsLeft < 0)
+        return false;
+    if (allocationsLeft == 0) {
+        ++allocationsRefused;
+        return true;
+    }
+    --allocationsLeft;
+    return false;
+}
+
+} // namespace vorn::test
+
+void* operator new(std::size_t size)
+{
+    if (vorn::test::RefuseThisAllocation())
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
