@@ -15,6 +15,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace vorn {
 namespace {
@@ -207,12 +208,18 @@ bool CAutoSaveController::Publish(const QString& name, const std::wstring& docum
 {
     if (completedPart && !(completedPart->Close() && !completedPart->writeFailed))
         return false;
-    const QString folder = autoSaveDir_ + name + QLatin1Char('/');
     // The container first, the information file after it: a folder with an
-    // information file always holds a complete container.
-    return CAutoSaveWriter::JoinFiles(Wide(folder + kXmlPartName), Wide(folder + kBinaryPartName),
-                                      Wide(folder + kContainerName)) &&
-           WriteKvwappPath(Wide(folder + kInfoName), documentPath) && MakeBackup(name);
+    // information file always holds a complete container. Out of memory the
+    // publish fails like any other: thrown on the publisher's thread, the
+    // exception would reach the window that collects the result.
+    try {
+        const QString folder = autoSaveDir_ + name + QLatin1Char('/');
+        return CAutoSaveWriter::JoinFiles(Wide(folder + kXmlPartName), Wide(folder + kBinaryPartName),
+                                          Wide(folder + kContainerName)) &&
+               WriteKvwappPath(Wide(folder + kInfoName), documentPath) && MakeBackup(name);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool CAutoSaveController::CollectPublish(CAutoSaveSession& session, TAutoSaveTick& tick)
@@ -232,6 +239,27 @@ bool CAutoSaveController::CollectPublish(CAutoSaveSession& session, TAutoSaveTic
 
 TAutoSaveTick CAutoSaveController::RunSteps(CAutoSaveSession& session, CMangaDocument& document,
                                             const CMangaHistory& history)
+{
+    try {
+        return WriteSteps(session, document, history);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out part way: the run ends as one the memory check
+        // refused, and the last complete container stays.
+        TAutoSaveTick tick;
+        tick.ran = true;
+        tick.lastStep = session.Writer().RanOutOfMemory();
+        tick.failure = session.Writer().Failure();
+        try {
+            RemoveFiles(session.Folder(), false);
+        } catch (const std::bad_alloc&) {
+            // The parts stay until the window's folder goes.
+        }
+        return tick;
+    }
+}
+
+TAutoSaveTick CAutoSaveController::WriteSteps(CAutoSaveSession& session, CMangaDocument& document,
+                                              const CMangaHistory& history)
 {
     TAutoSaveTick tick;
     if (CollectPublish(session, tick))
@@ -266,11 +294,19 @@ TAutoSaveTick CAutoSaveController::RunSteps(CAutoSaveSession& session, CMangaDoc
         const QString name = session.Folder();
         const std::wstring documentPath = document.name;
         const std::shared_ptr<CFile> part(writer.TakeCompletedPart());
-        session.publish_ = QtConcurrent::run(&publisher_, [this, name, documentPath, part] {
-            return Publish(name, documentPath, part.get()) ? 1 : 0;
-        });
-        session.publishCollected_ = false;
-        tick.publishing = true;
+        try {
+            session.publish_ = QtConcurrent::run(&publisher_, [this, name, documentPath, part] {
+                return Publish(name, documentPath, part.get()) ? 1 : 0;
+            });
+            session.publishCollected_ = false;
+            tick.publishing = true;
+        } catch (const std::bad_alloc&) {
+            // No thread could be handed the publish: it runs here, and the
+            // tick reports it as a collected publish would.
+            tick.completed = Publish(name, documentPath, part.get());
+            tick.publishFailed = !tick.completed;
+            tick.showStatus = true;
+        }
     } else if (tick.lastStep == kAutoSaveFailed) {
         tick.failure = writer.Failure();
         RemoveFiles(session.Folder(), false);

@@ -179,7 +179,8 @@ public:
     // first the outcome of a publish under way; while it runs, no step.
     // Layer images are written until their time passes 99 ms (at least
     // one); the XML part follows in the same tick only while the layers
-    // used at most half of that.
+    // used at most half of that. Throws nothing: memory that runs out part
+    // way ends the run as a failure of kind Memory.
     TAutoSaveTick RunSteps(CAutoSaveSession& session, CMangaDocument& document, const CMangaHistory& history);
     // The 100 ms tick: nothing when auto-save is off, the gates hold or the
     // document is locked; otherwise RunSteps.
@@ -209,6 +210,8 @@ private:
     // Reports a finished publish of the session into tick; true while one
     // still runs.
     bool CollectPublish(CAutoSaveSession& session, TAutoSaveTick& tick);
+    // RunSteps, which may throw bad_alloc.
+    TAutoSaveTick WriteSteps(CAutoSaveSession& session, CMangaDocument& document, const CMangaHistory& history);
     // Temporaries of backup copies whose writer no longer runs.
     void RemoveStaleBackupCopies() const;
 

@@ -123,9 +123,14 @@ bool CAutoSaveWriter::HasMemory()
 {
     if (memoryProbe_())
         return true;
-    errno = 0;
-    Fail(EAutoSaveFailure::Memory, std::wstring(), -1);
+    RanOutOfMemory();
     return false;
+}
+
+int CAutoSaveWriter::RanOutOfMemory()
+{
+    errno = 0;
+    return Fail(EAutoSaveFailure::Memory, std::wstring(), -1);
 }
 
 bool CAutoSaveWriter::OpenEntry(const std::wstring& path)

@@ -85,6 +85,9 @@ public:
     bool IsDue(const CMangaDocument& document, const CMangaHistory& history);
     // The memory check; a failure turns the writer off (EAutoSaveFailure::Memory).
     bool HasMemory();
+    // A step that ran out of memory part way: the writer turns off as when
+    // the memory check fails, and its run is dropped; kAutoSaveFailed.
+    int RanOutOfMemory();
     // One piece of work (EAutoSaveStep). zlibTiles as TKvxSaveOptions; the
     // controller passes false (Snappy) for speed.
     int Step(CMangaDocument& document, const CMangaHistory& history, const std::wstring& xmlPartPath,

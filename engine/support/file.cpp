@@ -37,11 +37,17 @@ std::string TempNameFor(const std::string& target, int attempt)
 
 // Makes a rename durable: the folder entry itself must reach the disk.
 // Some file systems refuse to sync a folder; the file's data is already
-// synced then, so the failure is not reported.
+// synced then, so the failure is not reported. Nor is a folder name that
+// finds no memory: a close runs in destructors, which must not throw.
 void SyncFolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string folder;
+    try {
+        folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)::fsync(fd);

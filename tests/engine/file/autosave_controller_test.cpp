@@ -8,6 +8,7 @@
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
 #include "support/ended_process.h"
+#include "tests/support/failing_allocations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -455,6 +456,64 @@ TEST_F(AutoSaveControllerTest, WriterFailureRemovesPartsButKeepsTheLastCompleteS
     Change(doc, history);
     now += 100000;
     EXPECT_FALSE(controller.Tick(session, doc, history, TAutoSaveGates()).ran) << "warned once, then off";
+}
+
+// The tick that writes the XML part and publishes, with this thread's
+// allocations failing from the k-th on, for every k until one that fails
+// nothing: the tick throws nothing (the window's timer calls it), a run it
+// reports complete left a container that opens, and so does a run it
+// reports failed, when it left one at all.
+TEST_F(AutoSaveControllerTest, TheTickThatPublishesThrowsNothingWhereverMemoryRunsOut)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    MakeDocument(doc, 2);
+    CMangaHistory history;
+    // A first run unarmed starts the publisher's thread, as the program's
+    // first auto-save has long before memory runs out.
+    {
+        auto warm = NewSession();
+        Change(doc, history);
+        ArmAndWait(*warm, doc, history);
+        ASSERT_TRUE(TickToCompletion(*warm, doc, history).back().completed);
+    }
+    // Each layer step spends the tick's budget: the layers are written in
+    // ticks of their own, and the XML part and the publish in the last.
+    probeCostMs = 100000;
+    bool reachedNoFailure = false;
+    for (int allowed = 0; allowed <= 2000 && !reachedNoFailure; ++allowed) {
+        auto session = NewSession();
+        Change(doc, history);
+        ArmAndWait(*session, doc, history);
+        for (int guard = 0; guard < 100 && session->Writer().nextLayer < doc.LayerCount(); ++guard)
+            (void)controller.Tick(*session, doc, history, TAutoSaveGates());
+        ASSERT_GE(session->Writer().nextLayer, doc.LayerCount());
+        TAutoSaveTick tick;
+        int refused = 0;
+        bool threw = false;
+        {
+            const test::TFailingAllocations failing(allowed);
+            try {
+                tick = controller.Tick(*session, doc, history, TAutoSaveGates());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            refused = test::allocationsRefused;
+        }
+        ASSERT_FALSE(threw) << "allocations allowed " << allowed;
+        if (tick.publishing) {
+            session->WaitForPublish();
+            tick = controller.Tick(*session, doc, history, TAutoSaveGates());
+        }
+        const QString container = FolderFile(*session, "auto_save.kvx");
+        if (tick.completed || QFileInfo::exists(container)) {
+            EXPECT_TRUE(VerifyKvxFile(container.toStdWString())) << "allocations allowed " << allowed;
+        }
+        reachedNoFailure = refused == 0;
+        if (reachedNoFailure) {
+            EXPECT_TRUE(tick.completed);
+        }
+    }
+    EXPECT_TRUE(reachedNoFailure) << "the tick made more than 2000 allocations";
 }
 
 } // namespace autosave_controller_test
