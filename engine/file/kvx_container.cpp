@@ -229,7 +229,15 @@ void RemoveStaleSaveLeftovers(const std::string& target)
 // then happens when the last descriptor closes, on a thread of its own.
 bool CloseReplacing(CFile& out, const std::wstring& path)
 {
-    const int replaced = ::open(ResolveWriteTarget(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Without memory for the target's name the old file is freed at the
+    // close instead; nothing may throw before it, or the wrapper's
+    // destructor would put the file in place while the save says it failed.
+    int replaced = -1;
+    try {
+        replaced = ::open(ResolveWriteTarget(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } catch (const std::bad_alloc&) {
+        replaced = -1;
+    }
     const bool ok = out.Close();
     if (replaced >= 0)
         RunFileChore([replaced] { ::close(replaced); });
@@ -251,7 +259,14 @@ bool PublishBesideTarget(const std::wstring& path, TWrite&& write)
         return false;
     // CanReplace admitted only a regular file or none, so the bytes wait in
     // a temporary that can be checked before it takes the target's place.
-    const bool ok = !out.PendingPath().empty() && write(out) && VerifyKvxFile(WideFromNative(out.PendingPath()));
+    // A write that throws must not leave the wrapper to close, which would
+    // put the unfinished temporary in the target's place.
+    bool ok = false;
+    try {
+        ok = !out.PendingPath().empty() && write(out) && VerifyKvxFile(WideFromNative(out.PendingPath()));
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     if (!ok) {
         out.Discard();
         return false;
@@ -483,7 +498,14 @@ bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const T
     TKvxSaveOptions withRecords = options;
     if (wholeZlibSave)
         withRecords.tileRecords = TTileRecordReuse{&document.tileRecords, &written};
-    const bool ok = PublishStreamed(document, path, withRecords);
+    // Out of memory the save fails like any other and the file stays as it
+    // was; thrown, the exception would end the program with the document.
+    bool ok = false;
+    try {
+        ok = PublishStreamed(document, path, withRecords);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (ok && wholeZlibSave)
         document.tileRecords.TakeFrom(written);
     return ok;

@@ -516,5 +516,50 @@ TEST_F(AutoSaveControllerTest, TheTickThatPublishesThrowsNothingWhereverMemoryRu
     EXPECT_TRUE(reachedNoFailure) << "the tick made more than 2000 allocations";
 }
 
+// A native save with this thread's allocations failing from the k-th on,
+// over every allocation a save of the fixture makes (a step through them):
+// the save throws nothing (the window's command calls it), a save that
+// fails leaves the file as it was, and one that succeeds opens.
+TEST_F(AutoSaveControllerTest, ANativeSaveThrowsNothingAndKeepsTheFileWhereverMemoryRunsOut)
+{
+    const std::wstring path = (dir_.path() + QStringLiteral("/page.kvx")).toStdWString();
+    CMangaDocument doc(nullptr, nullptr);
+    test::BuildFixture(doc);
+    ASSERT_TRUE(SaveKvxDocument(doc, path, TKvxSaveOptions()));
+    const QByteArray before = ReadFile(QString::fromStdWString(path));
+    doc.GetLayer(0)->store32.SetPixel(3, 3, 0xff123456u);
+    int used = 0;
+    {
+        const test::TFailingAllocations counting(1 << 30);
+        ASSERT_TRUE(SaveKvxDocument(doc, path, TKvxSaveOptions()));
+        used = (1 << 30) - test::allocationsLeft;
+    }
+    ASSERT_GT(used, 0);
+    const int step = std::max(1, used / 500);
+    for (int allowed = 0; allowed <= used; allowed = allowed < used && allowed + step > used ? used : allowed + step) {
+        PutFile(QString::fromStdWString(path), before);
+        bool saved = false;
+        bool threw = false;
+        {
+            const test::TFailingAllocations failing(allowed);
+            try {
+                saved = SaveKvxDocument(doc, path, TKvxSaveOptions());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        }
+        ASSERT_FALSE(threw) << "allocations allowed " << allowed << " of " << used;
+        if (!saved) {
+            ASSERT_EQ(ReadFile(QString::fromStdWString(path)), before) << "allocations allowed " << allowed;
+            continue;
+        }
+        CMangaDocument back(nullptr, nullptr);
+        TKvxReadInfo info;
+        ASSERT_TRUE(LoadKvxDocument(back, path, nullptr, info, nullptr)) << "allocations allowed " << allowed;
+        EXPECT_EQ(back.GetLayer(0)->store32.GetPixel(3, 3), 0xff123456u) << "allocations allowed " << allowed;
+    }
+}
+
 } // namespace autosave_controller_test
 } // namespace vorn
+
