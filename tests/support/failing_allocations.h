@@ -39,6 +39,28 @@ inline bool RefuseThisAllocation()
     return false;
 }
 
+// What a call did with allocations refused from the allowed-th on.
+struct TRefusedRun {
+    bool threw = false; // a bad_alloc left the call
+    int refused = 0;    // allocations refused; 0 when the call never met the limit
+};
+
+// Calls call() with this thread's allocations refused from the allowed-th
+// on, catching a bad_alloc that leaves it.
+template <class TCall>
+TRefusedRun RunRefusingFrom(int allowed, TCall&& call)
+{
+    TRefusedRun run;
+    const TFailingAllocations failing(allowed);
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        run.threw = true;
+    }
+    run.refused = allocationsRefused;
+    return run;
+}
+
 } // namespace vorn::test
 
 // Every form but the aligned ones, so that what one form allocates another

@@ -488,18 +488,9 @@ TEST_F(AutoSaveControllerTest, TheTickThatPublishesThrowsNothingWhereverMemoryRu
             (void)controller.Tick(*session, doc, history, TAutoSaveGates());
         ASSERT_GE(session->Writer().nextLayer, doc.LayerCount());
         TAutoSaveTick tick;
-        int refused = 0;
-        bool threw = false;
-        {
-            const test::TFailingAllocations failing(allowed);
-            try {
-                tick = controller.Tick(*session, doc, history, TAutoSaveGates());
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            refused = test::allocationsRefused;
-        }
-        ASSERT_FALSE(threw) << "allocations allowed " << allowed;
+        const test::TRefusedRun run =
+            test::RunRefusingFrom(allowed, [&] { tick = controller.Tick(*session, doc, history, TAutoSaveGates()); });
+        ASSERT_FALSE(run.threw) << "allocations allowed " << allowed;
         if (tick.publishing) {
             session->WaitForPublish();
             tick = controller.Tick(*session, doc, history, TAutoSaveGates());
@@ -508,7 +499,7 @@ TEST_F(AutoSaveControllerTest, TheTickThatPublishesThrowsNothingWhereverMemoryRu
         if (tick.completed || QFileInfo::exists(container)) {
             EXPECT_TRUE(VerifyKvxFile(container.toStdWString())) << "allocations allowed " << allowed;
         }
-        reachedNoFailure = refused == 0;
+        reachedNoFailure = run.refused == 0;
         if (reachedNoFailure) {
             EXPECT_TRUE(tick.completed);
         }
@@ -539,16 +530,9 @@ TEST_F(AutoSaveControllerTest, ANativeSaveThrowsNothingAndKeepsTheFileWhereverMe
     for (int allowed = 0; allowed <= used; allowed = allowed < used && allowed + step > used ? used : allowed + step) {
         PutFile(QString::fromStdWString(path), before);
         bool saved = false;
-        bool threw = false;
-        {
-            const test::TFailingAllocations failing(allowed);
-            try {
-                saved = SaveKvxDocument(doc, path, TKvxSaveOptions());
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-        }
-        ASSERT_FALSE(threw) << "allocations allowed " << allowed << " of " << used;
+        const test::TRefusedRun run =
+            test::RunRefusingFrom(allowed, [&] { saved = SaveKvxDocument(doc, path, TKvxSaveOptions()); });
+        ASSERT_FALSE(run.threw) << "allocations allowed " << allowed << " of " << used;
         if (!saved) {
             ASSERT_EQ(ReadFile(QString::fromStdWString(path)), before) << "allocations allowed " << allowed;
             continue;

@@ -50,21 +50,13 @@ TEST(ParallelOutOfMemory, EveryJobRunsOnceWhateverAllocationFails)
     for (int allowed = 0; allowed <= kMostAllocations && !reachedNoFailure; ++allowed) {
         for (auto& r : runs)
             r = 0;
-        int failures = 0;
-        bool threw = false;
-        {
-            const test::TFailingAllocations failing(allowed);
-            try {
-                ParallelForIndices(kJobs, kWorkers, [&](int, int i) { ++runs[static_cast<std::size_t>(i)]; });
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            failures = test::allocationsRefused;
-        }
-        ASSERT_FALSE(threw) << "allocations allowed " << allowed;
+        const test::TRefusedRun run = test::RunRefusingFrom(allowed, [&] {
+            ParallelForIndices(kJobs, kWorkers, [&](int, int i) { ++runs[static_cast<std::size_t>(i)]; });
+        });
+        ASSERT_FALSE(run.threw) << "allocations allowed " << allowed;
         for (int i = 0; i < kJobs; ++i)
             ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "job " << i << ", allocations allowed " << allowed;
-        reachedNoFailure = failures == 0;
+        reachedNoFailure = run.refused == 0;
     }
     EXPECT_TRUE(reachedNoFailure) << "the loop made more than " << kMostAllocations << " allocations";
 }
@@ -81,30 +73,22 @@ TEST(ParallelOutOfMemory, OrderedItemsAreConsumedInOrderWhateverAllocationFails)
         int consumedUpTo = 0;
         bool inOrder = true;
         bool completed = false;
-        int failures = 0;
-        bool threw = false;
-        {
-            const test::TFailingAllocations failing(allowed);
-            try {
-                completed = ParallelOrdered(
-                    kJobs, kWorkers, 4, [&](int, int i) { ++produced[static_cast<std::size_t>(i)]; },
-                    [&](int i) {
-                        inOrder = inOrder && i == consumedUpTo && produced[static_cast<std::size_t>(i)].load() == 1;
-                        ++consumedUpTo;
-                        return true;
-                    });
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            failures = test::allocationsRefused;
-        }
-        ASSERT_FALSE(threw) << "allocations allowed " << allowed;
+        const test::TRefusedRun run = test::RunRefusingFrom(allowed, [&] {
+            completed = ParallelOrdered(
+                kJobs, kWorkers, 4, [&](int, int i) { ++produced[static_cast<std::size_t>(i)]; },
+                [&](int i) {
+                    inOrder = inOrder && i == consumedUpTo && produced[static_cast<std::size_t>(i)].load() == 1;
+                    ++consumedUpTo;
+                    return true;
+                });
+        });
+        ASSERT_FALSE(run.threw) << "allocations allowed " << allowed;
         EXPECT_TRUE(completed) << "allocations allowed " << allowed;
         EXPECT_TRUE(inOrder) << "allocations allowed " << allowed;
         ASSERT_EQ(consumedUpTo, kJobs) << "allocations allowed " << allowed;
         for (int i = 0; i < kJobs; ++i)
             ASSERT_EQ(produced[static_cast<std::size_t>(i)].load(), 1) << "item " << i;
-        reachedNoFailure = failures == 0;
+        reachedNoFailure = run.refused == 0;
     }
     EXPECT_TRUE(reachedNoFailure) << "the loop made more than " << kMostAllocations << " allocations";
 }
