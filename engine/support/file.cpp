@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <vector>
@@ -181,7 +182,10 @@ int RemoveStaleWriteTemporariesIn(const std::string& folder, const std::string& 
 
 CFile::~CFile()
 {
-    Close();
+    if (std::uncaught_exceptions() > exceptionsAtOpen_)
+        Discard();
+    else
+        Close();
 }
 
 bool CFile::CloseStream()
@@ -241,6 +245,7 @@ void CFile::Discard()
 bool CFile::OpenRead(const std::wstring& path)
 {
     Close();
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     file = OpenFileW(path, L"rb");
     if (!file)
         return false;
@@ -251,6 +256,7 @@ bool CFile::OpenRead(const std::wstring& path)
 bool CFile::OpenWrite(const std::wstring& path)
 {
     Close();
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     std::string target = NativePath(path);
     if (target.empty())
         return false;
@@ -304,6 +310,7 @@ bool CFile::OpenWrite(const std::wstring& path)
 bool CFile::OpenScratch(const std::wstring& path)
 {
     Close();
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     const std::string native = NativePath(path);
     if (native.empty())
         return false;
@@ -321,6 +328,7 @@ bool CFile::OpenAppend(const std::wstring& path)
     if (!FileExists(path))
         return OpenWrite(path);
     Close();
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     file = OpenFileW(path, L"ab");
     if (!file)
         return false;

@@ -10,8 +10,11 @@
 // OpenWrite never destroys the file it replaces: it writes a temporary file in
 // the same folder, and Close (or the destructor) flushes it to disk and
 // renames it over the target. When any write failed, or the caller calls
-// Discard, the temporary file is removed and the old file stays. Appending
-// (OpenAppend) writes to the existing file in place.
+// Discard, the temporary file is removed and the old file stays. A
+// destructor that runs while an exception thrown since the open unwinds
+// discards too: the writer stopped part way, and its half a file must not
+// replace the user's. Appending (OpenAppend) writes to the existing file in
+// place.
 //
 // One object is used by one thread at a time.
 #include <cstdint>
@@ -103,6 +106,9 @@ private:
 
     // Set while a file opened by OpenWrite waits to replace its target.
     bool writing_ = false;
+    // std::uncaught_exceptions() when the file was opened, so the destructor
+    // can tell an unwinding writer from one that simply went out of scope.
+    int exceptionsAtOpen_ = 0;
     // Set while a file opened by OpenScratch is open.
     std::string scratchPath_;
     std::string tempPath_;

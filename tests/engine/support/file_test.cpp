@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include <sys/stat.h>
@@ -170,6 +171,44 @@ TEST_F(FileTest, ReplacingKeepsTheOldFileUntilCloseAndOnFailure)
     }
     EXPECT_EQ(Contents(longName.c_str()), "long");
     EXPECT_EQ(Entries().size(), 3) << Entries().join(QLatin1Char(' ')).toStdString();
+}
+
+// A writer that throws part way leaves a half-written temporary; the
+// destructor that runs on the way out must not put it in place.
+TEST_F(FileTest, AWriterThatThrowsLeavesTheOldFileAndNoTemporary)
+{
+    Put("doc.kvx", "old content");
+    for (const char* name : {"doc.kvx", "new.kvx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(
+            {
+                CFile f;
+                ASSERT_TRUE(f.OpenWrite(Path(name)));
+                EXPECT_TRUE(f.Write("half", 4));
+                throw std::runtime_error("the writer stopped");
+            },
+            std::runtime_error);
+    }
+    EXPECT_EQ(Contents("doc.kvx"), "old content");
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("doc.kvx")}) << "neither a temporary nor a half new file is left";
+
+    // A file opened while an exception unwinds (a destructor that writes)
+    // is published as usual when it goes out of scope there.
+    struct TWritesOnTheWayOut {
+        std::wstring path;
+        ~TWritesOnTheWayOut()
+        {
+            CFile f;
+            if (f.OpenWrite(path))
+                f.Write("written while unwinding", 23);
+        }
+    };
+    try {
+        TWritesOnTheWayOut writer{Path("log.txt")};
+        throw std::runtime_error("unrelated");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Contents("log.txt"), "written while unwinding");
 }
 
 TEST_F(FileTest, ReplacingKeepsPermissionsAndFollowsLinks)
