@@ -179,7 +179,9 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
         }
         const char* format = suffix == QLatin1String("png") ? "PNG" : (suffix == QLatin1String("bmp") ? "BMP" : "JPG");
         QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) &&
+        // Unbuffered, as every kept file: a write the commit flushes itself
+        // could fail unseen and put a short file in place.
+        written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                   image.save(&file, format, format[0] == 'J' ? quality : -1) && file.commit();
         if (written && doc.layers.Count() > 1) {
             // A flat picture of a layered document is an export: the layers

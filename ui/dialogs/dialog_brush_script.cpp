@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_brush_script_widgets.h"
 #include "ui/kit/context_text.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/file_replace.h"
 
 #include "app/app_context.h"
 #include "app/interface_utils.h"
@@ -221,16 +222,9 @@ bool DialogBS::saveWorkFile()
     const QByteArray bytes = editor->toPlainText().toUtf8();
     if (bytes.isEmpty())
         return false;
-    QFile file(workFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Whole or not at all: a half-written script would run as if it were the text.
+    if (!replaceFileContents(workFilePath(), bytes))
         return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    if (!written) {
-        // A half-written script would run as if it were the text.
-        removeWorkFile();
-        return false;
-    }
     saveAsButton->setEnabled(true);
     return true;
 }
@@ -303,20 +297,7 @@ void DialogBS::onSaveAs()
         return;
     const QByteArray bytes = work.readAll();
     work.close();
-    // Written beside the target first, so a failed write keeps an older file.
-    const QString temporary = path + QStringLiteral(".part");
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    if (!written) {
-        QFile::remove(temporary);
-        return;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temporary, path))
-        QFile::remove(temporary);
+    (void)replaceFileContents(path, bytes);
 }
 
 void DialogBS::onSample()

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_settings_presets.h"
 
 #include "app/app_context.h"
+#include "ui/kit/file_replace.h"
 #include "ui/kit/window_services.h"
 #include "app/settings_folder.h"
 #include "l10n/uitext.h"
@@ -96,11 +97,8 @@ QJsonArray readIndex(const QString& folder)
 
 bool writeIndex(const QString& folder, const QJsonArray& index)
 {
-    QFile file(folder + QStringLiteral("files.json"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    const QByteArray text = QJsonDocument(index).toJson(QJsonDocument::Indented);
-    return file.write(text) == text.size();
+    return replaceFileContents(folder + QStringLiteral("files.json"),
+                               QJsonDocument(index).toJson(QJsonDocument::Indented));
 }
 
 QJsonObject makeIndexEntry(IDialogSettingRestorable& dialog, const QString& fileName, const QString& title,
@@ -141,6 +139,18 @@ void keepUnreadableIndex(const QString& folder)
     (void)QFile::copy(folder + QStringLiteral("files.json"), backup);
 }
 
+// Deletes the preset and preview files an index entry names. Names come from
+// a file the user can edit: only plain names in the folder.
+void removeEntryFiles(const QString& folder, const QJsonObject& entry)
+{
+    for (const char* member : {"fileName", "preview"}) {
+        const QString name = entry.value(QLatin1String(member)).toString();
+        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+            name != QLatin1String("..") && name != QLatin1String("files.json"))
+            QFile::remove(folder + name);
+    }
+}
+
 } // namespace
 
 bool savePreset(IDialogSettingRestorable& dialog, const QString& title, const QString& note)
@@ -152,8 +162,13 @@ bool savePreset(IDialogSettingRestorable& dialog, const QString& title, const QS
     QJsonArray index = readIndex(folder);
     if (index.isEmpty())
         keepUnreadableIndex(folder);
-    index.append(makeIndexEntry(dialog, fileName, title, note));
-    return writeIndex(folder, index);
+    const QJsonObject entry = makeIndexEntry(dialog, fileName, title, note);
+    index.append(entry);
+    if (writeIndex(folder, index))
+        return true;
+    // A preset the index does not list could never be restored or removed.
+    removeEntryFiles(folder, entry);
+    return false;
 }
 
 bool removePreset(const QString& folder, int row)
@@ -165,13 +180,7 @@ bool removePreset(const QString& folder, int row)
     index.removeAt(row);
     if (!writeIndex(folder, index))
         return false;
-    // Names come from a file the user can edit: only plain names in the folder.
-    for (const char* member : {"fileName", "preview"}) {
-        const QString name = entry.value(QLatin1String(member)).toString();
-        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-            name != QLatin1String("..") && name != QLatin1String("files.json"))
-            QFile::remove(folder + name);
-    }
+    removeEntryFiles(folder, entry);
     return true;
 }
 
@@ -221,14 +230,7 @@ bool DialogSettingRestorableBase::saveSettings(const QString& fileName)
     const QJsonObject object = toJson();
     if (object.isEmpty())
         return false;
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    QFile file(folder + fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    if (file.write(text) != text.size())
-        return false;
-    file.close();
-    return file.error() == QFileDevice::NoError;
+    return replaceFileContents(folder + fileName, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void DialogSettingRestorableBase::restoreSettings(const QString& fileName)

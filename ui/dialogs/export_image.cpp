@@ -253,7 +253,9 @@ bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const 
     const int dotsPerMetre =
         dpi > 0 ? vorn::DotsPerMetre(dpi) : QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX();
     QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered: the last bytes a buffer would hold until the commit could
+    // fail there unseen, and a short file would replace the old one.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const auto sink = [&target](const std::uint8_t* data, std::size_t size) {
         return target.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==

@@ -3,6 +3,7 @@
 #include "ui/kit/widget_dnd_info_overlay.h"
 
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/file_replace.h"
 #include "ui/dialogs/picture_refusal.h"
 
 #include "app/app_context.h"
@@ -38,7 +39,6 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSettings>
 #include <QToolBar>
 #include <QUrl>
@@ -414,10 +414,9 @@ bool WidgetReferenceMain::takeDownload(QNetworkReply* reply)
         type = 0;
     if (type < 0 || settingsFolder.isEmpty())
         return false;
-    // Written whole or not at all: a failed write must not leave an older
-    // download of that name to be shown in its place.
-    QSaveFile file(downloadPath(type));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    // Written whole or not at all, and a failure opens nothing: an older
+    // download of that name must not be shown in its place.
+    if (!replaceFileContents(downloadPath(type), data))
         return false;
     openFile(downloadPath(type));
     return hasImage;

@@ -10,6 +10,7 @@
 #include "app/program_data.h"
 #include "app/web_services.h"
 #include "ui/kit/document_window.h"
+#include "ui/kit/file_replace.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
@@ -49,7 +50,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -253,11 +253,7 @@ void MainWindow::takeDisplayProfile()
     if (bytes.empty())
         return;
     const QString path = paths.settingsFolder + QStringLiteral("display_profile.icc");
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-            static_cast<qint64>(bytes.size()) &&
-        file.commit())
+    if (replaceFileContents(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()))))
         vorn::SetMonitorProfilePath(path.toStdWString());
 }
 

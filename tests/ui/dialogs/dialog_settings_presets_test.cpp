@@ -2,6 +2,8 @@
 // and how a broken index or preset file is taken.
 #include "ui/dialogs/dialog_settings_presets.h"
 
+#include "support/file_size_limit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -30,6 +32,12 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 class DialogSettingsPresetsTest : public ::testing::Test {
@@ -219,6 +227,46 @@ TEST_F(DialogSettingsPresetsTest, RemovingDeletesTheEntryAndItsFilesButNothingOu
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(dialog_presets::readIndex(folder).isEmpty());
     EXPECT_FALSE(dialog_presets::removePreset(folder, 0));
+}
+
+// A save that the disk stops part way (here a file-size limit) must cost
+// neither the list of earlier presets nor the last settings, and must leave
+// no preset file that the list does not name.
+TEST_F(DialogSettingsPresetsTest, ASaveStoppedPartWayKeepsTheIndexAndTheLastSettings)
+{
+    PresetDialog dialog;
+    dialog.settings = {{QStringLiteral("a"), 1}};
+    ASSERT_TRUE(dialog_presets::savePreset(dialog, QStringLiteral("one"), QString()));
+    ASSERT_TRUE(dialog.saveSettings(QStringLiteral("default.json")));
+    const QByteArray index = ReadFile(folder + QStringLiteral("files.json"));
+    const QByteArray last = ReadFile(folder + QStringLiteral("default.json"));
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_FALSE(index.isEmpty());
+
+    // Larger than the limit, whether in the preset file or in the index.
+    const QString big(8192, QLatin1Char('x'));
+    for (const char* what : {"settings", "note"}) {
+        SCOPED_TRACE(what);
+        const bool bigNote = std::string(what) == "note";
+        dialog.settings = {{QStringLiteral("a"), bigNote ? QStringLiteral("2") : big}};
+        const test::TLimitedWrite run = test::writeUnderFileSizeLimit(4096, [&] {
+            const bool saved = dialog_presets::savePreset(dialog, QStringLiteral("two"), bigNote ? big : QString()) &&
+                               dialog.saveSettings(QStringLiteral("default.json"));
+            return saved ? test::kWritten : test::kFailedToWrite;
+        });
+        ASSERT_TRUE(run.exited) << run.describe();
+        EXPECT_EQ(run.code, test::kFailedToWrite);
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("files.json")), index);
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("default.json")), last);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+    }
+    // The settings alone, larger than the limit.
+    dialog.settings = {{QStringLiteral("a"), big}};
+    const test::TLimitedWrite run = test::writeUnderFileSizeLimit(4096, [&] {
+        return dialog.saveSettings(QStringLiteral("default.json")) ? test::kWritten : test::kFailedToWrite;
+    });
+    EXPECT_EQ(run.code, test::kFailedToWrite) << run.describe();
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("default.json")), last);
 }
 
 } // namespace dialog_settings_presets_test

@@ -2,7 +2,8 @@
 // picture, in every file format it writes: with the program's start-up
 // signal dispositions the writing process lives on, the export reports its
 // failure, the previous file stays byte for byte and no temporary file is
-// left beside it. Each write runs in a forked child that has the limit.
+// left beside it, whether the limit stops the write early or in its last
+// bytes. Each write runs in a forked child that has the limit.
 #include "support/file_size_limit.h"
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
@@ -78,21 +79,32 @@ TEST(ExportSizeLimit, EveryFormatFailsCleanly)
             makePicture(pixels, noise);
             if (c.format == DialogExport::kFormatPsd)
                 return writeExportPsd(pixels, path, choice, 300) ? test::kWritten : test::kFailedToWrite;
+            // The formats the dialog writes straight from the tiles go that way.
+            if (exportWritesFromTiles(c.format))
+                return writeExportPicture(pixels, path, choice, 300) ? test::kWritten : test::kFailedToWrite;
             QImage image;
             if (!exportQImage(pixels, choice, image))
                 return test::kFailedOtherwise;
             return writeExportFile(image, path, choice) ? test::kWritten : test::kFailedToWrite;
         };
 
+        ASSERT_EQ(write(true), test::kWritten);
+        const rlim_t noiseBytes = static_cast<rlim_t>(bytesOf(path).size());
+        ASSERT_GT(noiseBytes, 2 * kLimitBytes);
         ASSERT_EQ(write(false), test::kWritten);
         const QByteArray old = bytesOf(path);
         ASSERT_FALSE(old.isEmpty());
         const QStringList files = filesIn(folder.path());
 
-        const test::TLimitedWrite run = test::writeUnderFileSizeLimit(kLimitBytes, [&] { return write(true); });
-        EXPECT_TRUE(run.reportedFailure()) << run.describe();
-        EXPECT_EQ(bytesOf(path), old);
-        EXPECT_EQ(filesIn(folder.path()), files) << "no temporary beside the target";
+        // Stopped early, and stopped in the last few bytes, which a buffered
+        // file only writes when it is closed.
+        for (const rlim_t limit : {kLimitBytes, noiseBytes - 16}) {
+            SCOPED_TRACE(limit);
+            const test::TLimitedWrite run = test::writeUnderFileSizeLimit(limit, [&] { return write(true); });
+            EXPECT_TRUE(run.reportedFailure()) << run.describe();
+            EXPECT_EQ(bytesOf(path), old);
+            EXPECT_EQ(filesIn(folder.path()), files) << "no temporary beside the target";
+        }
 
         // The limit failed it: without one the same export is written.
         EXPECT_EQ(write(true), test::kWritten);

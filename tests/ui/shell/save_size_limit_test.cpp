@@ -60,7 +60,9 @@ private:
 
 TEST_F(CanvasWindowTest, ASaveOverTheFileSizeLimitFailsAndKeepsTheDocument)
 {
-    for (const char* name : {"page.kvx", "page.psd"}) {
+    // A flat BMP holds as many bytes whatever its pixels: its limit falls in
+    // the last bytes, which a buffered file would only write at its commit.
+    for (const char* name : {"page.kvx", "page.psd", "page.bmp"}) {
         SCOPED_TRACE(name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
@@ -96,7 +98,8 @@ TEST_F(CanvasWindowTest, ASaveOverTheFileSizeLimitFailsAndKeepsTheDocument)
         vorn::SetProgramSignalDispositions();
         QString message;
         {
-            const FileSizeLimit limit(static_cast<rlim_t>(old.size() + 4096));
+            const bool bmp = target.endsWith(QLatin1String(".bmp"));
+            const FileSizeLimit limit(static_cast<rlim_t>(bmp ? old.size() - 16 : old.size() + 4096));
             ASSERT_TRUE(limit.active());
             answerOptions();
             test::answerNextModal<QMessageBox>([&message](QMessageBox* box) {
@@ -121,7 +124,7 @@ TEST_F(CanvasWindowTest, ASaveOverTheFileSizeLimitFailsAndKeepsTheDocument)
         answerOptions();
         window->ui->action_FileSave->trigger();
         EXPECT_EQ(doc.modified, 0);
-        EXPECT_GT(bytesOf(target).size(), old.size());
+        EXPECT_NE(bytesOf(target), old);
     }
 }
 
