@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -77,7 +78,15 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
             break;
         }
     }
-    run(0);
+    // An item that throws on this thread ends the loop, but only once no
+    // pool thread still runs one: they use the caller's data, which the
+    // unwinding would free under them.
+    std::exception_ptr thrown;
+    try {
+        run(0);
+    } catch (...) {
+        thrown = std::current_exception();
+    }
     for (int i = 1; i < n; ++i) {
         {
             const std::lock_guard<std::mutex> lock(shared->mutex);
@@ -85,10 +94,20 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
                 continue;
             shared->state[static_cast<std::size_t>(i)] = kTaken;
         }
-        run(i);
+        if (thrown)
+            continue;
+        try {
+            run(i);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
     }
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->finished.wait(lock, [&] { return shared->running == 0; });
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->finished.wait(lock, [&] { return shared->running == 0; });
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 } // namespace

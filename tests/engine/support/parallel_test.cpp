@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <stdexcept>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -263,6 +265,49 @@ TEST(Parallel_Run, ItemsNoPoolThreadStartsRunOnTheCallingThread)
     }
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 64);
     EXPECT_EQ(loopRuns.load(), 3);
+}
+
+// The calling thread's item throws while a pool thread still runs another
+// that works on the caller's data: the exception reaches the caller only
+// once that item is done, and it is the exception the item threw.
+struct TThrowingRunItem {
+    std::atomic<int>* started = nullptr;
+    std::atomic<int>* running = nullptr;
+    bool onCaller = false;
+};
+
+void* RunOrThrow(void* pointer)
+{
+    auto& item = *static_cast<TThrowingRunItem*>(pointer);
+    if (item.onCaller) {
+        for (int waited = 0; item.started->load() == 0 && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        throw std::runtime_error("the caller's item failed");
+    }
+    ++*item.running;
+    ++*item.started;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    --*item.running;
+    return nullptr;
+}
+
+TEST(Parallel_Run, AnItemThatThrowsOnTheCallerEndsTheLoopOnlyOncePoolItemsAreDone)
+{
+    if (ParallelThreadCount() < 2)
+        GTEST_SKIP() << "one thread: no pool item runs beside the caller";
+    std::atomic<int> started{0};
+    std::atomic<int> running{0};
+    TThrowingRunItem items[2] = {{&started, &running, true}, {&started, &running, false}};
+    int runningWhenCaught = -1;
+    try {
+        ParallelRun(2, RunOrThrow, {&items[0], &items[1]});
+    } catch (const std::runtime_error& error) {
+        runningWhenCaught = running.load();
+        EXPECT_STREQ(error.what(), "the caller's item failed");
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(started.load(), 1) << "the pool item never started; nothing was checked";
+    EXPECT_EQ(runningWhenCaught, 0);
 }
 
 TEST(Parallel_Run, RowBandsCoverTheRowsTopToBottomTallerFirst)
