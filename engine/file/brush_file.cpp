@@ -13,6 +13,7 @@
 #include "engine/support/file.h"
 #include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
+#include "engine/support/memory.h"
 #include "engine/support/number_format.h"
 #include "engine/support/number_parse.h"
 #include "engine/support/utf8.h"
@@ -219,7 +220,9 @@ bool ReadBrushProperties(const TiXmlElement* e, CBrushInfo& brush, int version, 
     return true;
 }
 
-bool ExportBrushFile(const std::wstring& path, const CBrushInfo& brush, const std::wstring& imageFolder)
+namespace {
+
+bool WriteBrushFile(const std::wstring& path, const CBrushInfo& brush, const std::wstring& imageFolder)
 {
     CFile file;
     if (!file.OpenWrite(path))
@@ -251,6 +254,13 @@ bool ExportBrushFile(const std::wstring& path, const CBrushInfo& brush, const st
         return false;
     }
     return FinishPack(file);
+}
+
+} // namespace
+
+bool ExportBrushFile(const std::wstring& path, const CBrushInfo& brush, const std::wstring& imageFolder)
+{
+    return FalseWhenOutOfMemory([&] { return WriteBrushFile(path, brush, imageFolder); });
 }
 
 bool ImportBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wstring& imageFolder,

@@ -1,6 +1,7 @@
 #include "engine/file/jpeg_writer.h"
 
 #include "engine/image/word_rows.h"
+#include "engine/support/memory.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -41,7 +42,7 @@ void JpegInitDestination(j_compress_ptr cinfo)
 
 void JpegPass(TJpegTarget& target, std::size_t size)
 {
-    if (!target.sinkFailed && size && !(*target.sink)(target.buffer.data(), size))
+    if (!target.sinkFailed && size && !PassToSinkFromC(*target.sink, target.buffer.data(), size))
         target.sinkFailed = true;
 }
 
@@ -84,9 +85,7 @@ void SetJpegDensity(jpeg_compress_struct& cinfo, int dotsPerMetre)
     }
 }
 
-} // namespace
-
-bool WriteJpegPicture(const TiledImage32& picture, const TJpegWriteOptions& options, const TJpegSink& sink)
+bool EncodeJpegPicture(const TiledImage32& picture, const TJpegWriteOptions& options, const TJpegSink& sink)
 {
     if (picture.width < 1 || picture.height < 1 || picture.width > JPEG_MAX_DIMENSION ||
         picture.height > JPEG_MAX_DIMENSION || !sink)
@@ -136,6 +135,13 @@ bool WriteJpegPicture(const TiledImage32& picture, const TJpegWriteOptions& opti
         jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return complete && !target.sinkFailed;
+}
+
+} // namespace
+
+bool WriteJpegPicture(const TiledImage32& picture, const TJpegWriteOptions& options, const TJpegSink& sink)
+{
+    return FalseWhenOutOfMemory([&] { return EncodeJpegPicture(picture, options, sink); });
 }
 
 } // namespace vorn

@@ -4,11 +4,11 @@
 // the same pixels would give: baseline, Huffman tables not optimised, 4:2:0,
 // quality 75 unless one in 0..100 is given, and the JFIF density in dots per
 // inch or per centimetre, whichever holds the resolution more exactly.
+#include "engine/file/byte_sink.h"
 #include "engine/image/tiled_image.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace vorn {
 
@@ -17,8 +17,7 @@ struct TJpegWriteOptions {
     int dotsPerMetre = 0; // the JFIF density (none given when 0 or less: 1:1 aspect)
 };
 
-// Takes the next bytes of the file, in order; false stops the write.
-using TJpegSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+using TJpegSink = TByteSink;
 
 // The picture's colours (alpha dropped). False for an empty picture, a sink
 // that failed or an error of the encoder; the sink may then have taken part

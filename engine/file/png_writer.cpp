@@ -1,6 +1,7 @@
 #include "engine/file/png_writer.h"
 
 #include "engine/image/word_rows.h"
+#include "engine/support/memory.h"
 #include "engine/support/parallel_indices.h"
 
 #include <emmintrin.h>
@@ -385,8 +386,10 @@ std::size_t PngRowBytes(int width, TPngPixels pixels)
     return pixels == TPngPixels::kGrey1 ? (w + 7) / 8 : w * static_cast<std::size_t>(PngBytesPerPixel(pixels));
 }
 
-bool WritePng(int width, int height, const TPngWriteOptions& options, const TPngRowSource& rows,
-              const TPngSink& sink)
+namespace {
+
+bool EncodePng(int width, int height, const TPngWriteOptions& options, const TPngRowSource& rows,
+               const TPngSink& sink)
 {
     if (width < 1 || height < 1 || !rows || !sink)
         return false;
@@ -447,19 +450,25 @@ bool WritePng(int width, int height, const TPngWriteOptions& options, const TPng
             if (!band.ok)
                 return false;
             adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
-            if (index + 1 == bands) {
-                std::uint8_t check[4];
-                PutBigEndian32(check, static_cast<std::uint32_t>(adler));
-                band.bytes.insert(band.bytes.end(), check, check + 4);
+            // Nothing may leave the ordered loop by a throw while workers
+            // still fill the ring.
+            bool written = false;
+            try {
+                if (index + 1 == bands) {
+                    std::uint8_t check[4];
+                    PutBigEndian32(check, static_cast<std::uint32_t>(adler));
+                    band.bytes.insert(band.bytes.end(), check, check + 4);
+                }
+                written = WritePngChunk(sink, "IDAT", band.bytes.data(), band.bytes.size());
+            } catch (const std::bad_alloc&) {
             }
-            const bool written = WritePngChunk(sink, "IDAT", band.bytes.data(), band.bytes.size());
             std::vector<std::uint8_t>().swap(band.bytes);
             return written;
         });
     return done && WritePngChunk(sink, "IEND", nullptr, 0);
 }
 
-bool WritePngPicture(const TiledImage32& picture, TPngWriteOptions options, const TPngSink& sink)
+bool EncodePngPicture(const TiledImage32& picture, TPngWriteOptions options, const TPngSink& sink)
 {
     if (options.pixels != TPngPixels::kRgb8)
         options.pixels = TPngPixels::kRgba8;
@@ -479,7 +488,20 @@ bool WritePngPicture(const TiledImage32& picture, TPngWriteOptions options, cons
             WordsToRgbBytes(row, buffer.data(), picture.width);
         return true;
     };
-    return WritePng(picture.width, picture.height, options, rows, sink);
+    return EncodePng(picture.width, picture.height, options, rows, sink);
+}
+
+} // namespace
+
+bool WritePng(int width, int height, const TPngWriteOptions& options, const TPngRowSource& rows,
+              const TPngSink& sink)
+{
+    return FalseWhenOutOfMemory([&] { return EncodePng(width, height, options, rows, sink); });
+}
+
+bool WritePngPicture(const TiledImage32& picture, TPngWriteOptions options, const TPngSink& sink)
+{
+    return FalseWhenOutOfMemory([&] { return EncodePngPicture(picture, options, sink); });
 }
 
 } // namespace vorn

@@ -11,6 +11,7 @@
 // Every row of 8-bit pixels gets the filter whose output has the smallest sum
 // of absolute byte values (None, Sub, Up, Average, Paeth, first one on a
 // tie), as libpng chooses by default; 1-bit rows are not filtered.
+#include "engine/file/byte_sink.h"
 #include "engine/image/tiled_image.h"
 
 #include <cstddef>
@@ -42,9 +43,8 @@ std::size_t PngRowBytes(int width, TPngPixels pixels);
 // once, for different rows, with `worker` (0 .. maxWorkers - 1) naming the
 // calling worker for its scratch memory; false stops the write.
 using TPngRowSource = std::function<bool(int worker, int y, std::uint8_t* row)>;
-// Takes the next bytes of the file, on the calling thread, in order; false
-// stops the write.
-using TPngSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+// Called on the calling thread.
+using TPngSink = TByteSink;
 
 // False for a size outside 1 .. 2^31 - 1 on either side, a row source or sink
 // that failed, or memory that could not be had; the sink may then have taken

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -26,10 +27,8 @@ bool WriteAll(CFile& file, const std::uint8_t* data, std::int64_t size)
     return ok;
 }
 
-} // namespace
-
-bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsdSaveOptions& /*options*/,
-                  const CImage32* thumbnail, TPsdThumbnailEncoder encoder, EPsdError* outError)
+bool WriteCmykRows(const std::wstring& path, CMangaDocument& document, const CImage32* thumbnail,
+                   TPsdThumbnailEncoder encoder, EPsdError* outError)
 {
     const auto result = [outError](EPsdError e) {
         if (outError)
@@ -120,6 +119,22 @@ bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsd
         return result(EPsdError::kWriteFailed);
     }
     return result(file.Close() ? EPsdError::kNone : EPsdError::kWriteFailed);
+}
+
+} // namespace
+
+bool WritePsdCmyk(const std::wstring& path, CMangaDocument& document, const TPsdSaveOptions& /*options*/,
+                  const CImage32* thumbnail, TPsdThumbnailEncoder encoder, EPsdError* outError)
+{
+    try {
+        return WriteCmykRows(path, document, thumbnail, encoder, outError);
+    } catch (const std::bad_alloc&) {
+        // The file being written was discarded on the way out.
+        document.ReleaseCompositeTiles();
+        if (outError)
+            *outError = EPsdError::kOutOfMemory;
+        return false;
+    }
 }
 
 } // namespace vorn

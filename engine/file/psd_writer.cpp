@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace vorn {
 
@@ -699,8 +700,13 @@ bool WritePsd(const std::wstring& path, CMangaDocument& document, const TPsdSave
               const CImage32* thumbnail, TPsdThumbnailEncoder encoder, TProgressCallback progress,
               EPsdError* outError)
 {
-    CPsdWriteJob job(document, options, progress);
-    const EPsdError error = job.Run(path, thumbnail, encoder);
+    EPsdError error = EPsdError::kOutOfMemory;
+    try {
+        CPsdWriteJob job(document, options, progress);
+        error = job.Run(path, thumbnail, encoder);
+    } catch (const std::bad_alloc&) {
+        // The file being written was discarded on the way out.
+    }
     if (outError)
         *outError = error;
     return error == EPsdError::kNone;

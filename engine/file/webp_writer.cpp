@@ -32,7 +32,7 @@ struct TWebpTarget {
 int WebpPassToSink(const std::uint8_t* data, std::size_t size, const WebPPicture* picture)
 {
     auto& target = *static_cast<TWebpTarget*>(picture->custom_ptr);
-    if (!target.sinkFailed && size && !(*target.sink)(data, size))
+    if (!target.sinkFailed && size && !PassToSinkFromC(*target.sink, data, size))
         target.sinkFailed = true;
     return target.sinkFailed ? 0 : 1;
 }
@@ -212,8 +212,13 @@ bool WriteWebpPicture(const TiledImage32& picture, const TWebpWriteOptions& opti
     encoded.height = picture.height;
     encoded.writer = WebpPassToSink;
     encoded.custom_ptr = &target;
-    const bool written = config.lossless ? EncodeWebpLossless(picture, options, config, encoded)
-                                         : EncodeWebpLossy(picture, options, config, encoded);
+    bool written = false;
+    // Caught here, so that libwebp's planes are freed whatever happens.
+    try {
+        written = config.lossless ? EncodeWebpLossless(picture, options, config, encoded)
+                                  : EncodeWebpLossy(picture, options, config, encoded);
+    } catch (const std::bad_alloc&) {
+    }
     WebPPictureFree(&encoded);
     return written && !target.sinkFailed;
 }

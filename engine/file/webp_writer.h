@@ -8,11 +8,11 @@
 // libwebp's effort for quality 70. The alpha is written when kept, and
 // libwebp leaves it out of the file when every pixel is opaque. No
 // resolution and no colour profile, as Qt writes none.
+#include "engine/file/byte_sink.h"
 #include "engine/image/tiled_image.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace vorn {
 
@@ -22,9 +22,8 @@ struct TWebpWriteOptions {
     int maxWorkers = 12;    // workers reading the rows and libwebp's own thread (1 = calling thread only)
 };
 
-// Takes the next bytes of the file, in order, on the calling thread; false
-// stops the write.
-using TWebpSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+// Called on the calling thread.
+using TWebpSink = TByteSink;
 
 // False for an empty picture or one wider or taller than WebP allows
 // (16,383), memory that could not be had, a sink that failed or an error of

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -293,8 +294,10 @@ bool CFile::OpenWrite(const std::wstring& path)
             ::unlink(temp.c_str());
             return false;
         }
-        tempPath_ = temp;
-        targetPath_ = target;
+        // Moved, not copied: a copy could throw with the temporary made and
+        // no one left to remove it.
+        tempPath_ = std::move(temp);
+        targetPath_ = std::move(target);
     }
     if (!file)
         return false;

@@ -2,6 +2,7 @@
 // Checked allocation of large engine buffers and the process-wide
 // out-of-memory flag. The flag is only ever set (from any thread).
 #include <cstdint>
+#include <new>
 
 namespace vorn {
 
@@ -17,6 +18,19 @@ bool IsOutOfMemory();
 // whole bytes), or -1 when it cannot be represented: sizes and byte totals
 // are computed in 64 bits so a product never wraps.
 std::int64_t ImageByteSize(int w, int h, int bitsPerPixel);
+
+// Runs call, which reports failure by returning false, and counts memory
+// running out inside it as that failure: for the entry points of writers,
+// whose callers are commands that must outlive a full memory.
+template <class TCall>
+bool FalseWhenOutOfMemory(TCall&& call)
+{
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 // Deletes an owned object and leaves its pointer null.
 template <class T>

@@ -1,11 +1,11 @@
 #pragma once
 // Allocations on the calling thread that fail from a given one on, for
-// tests of what code does when memory runs out. This header defines the
-// program's operator new and delete: include it from exactly one source
-// file of a test program. Unarmed, they are malloc and free, with a
-// bad_alloc on failure, as the standard ones; other threads never fail.
+// tests of what code does when memory runs out. They take effect in a test
+// program one of whose source files includes failing_new.h, which replaces
+// operator new and delete. Other threads never fail.
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace vorn::test {
 
@@ -61,62 +61,26 @@ TRefusedRun RunRefusingFrom(int allowed, TCall&& call)
     return run;
 }
 
+// Allocations call() makes on this thread, run without a limit.
+template <class TCall>
+int CountAllocations(TCall&& call)
+{
+    constexpr int kUnlimited = 1 << 30;
+    const TFailingAllocations counting(kUnlimited);
+    call();
+    return kUnlimited - allocationsLeft;
+}
+
+// About `points` limits from 0 to used, used included: where a sweep
+// refuses allocations.
+inline std::vector<int> RefusalPoints(int used, int points)
+{
+    std::vector<int> at;
+    const int step = used / points > 1 ? used / points : 1;
+    for (int allowed = 0; allowed < used; allowed += step)
+        at.push_back(allowed);
+    at.push_back(used);
+    return at;
+}
+
 } // namespace vorn::test
-
-// Every form but the aligned ones, so that what one form allocates another
-// never frees behind a sanitizer's back.
-void* operator new(std::size_t size)
-{
-    if (vorn::test::RefuseThisAllocation())
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (vorn::test::RefuseThisAllocation())
-        return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}

@@ -8,7 +8,7 @@
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
 #include "support/ended_process.h"
-#include "tests/support/failing_allocations.h"
+#include "tests/support/failing_new.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -519,15 +519,9 @@ TEST_F(AutoSaveControllerTest, ANativeSaveThrowsNothingAndKeepsTheFileWhereverMe
     ASSERT_TRUE(SaveKvxDocument(doc, path, TKvxSaveOptions()));
     const QByteArray before = ReadFile(QString::fromStdWString(path));
     doc.GetLayer(0)->store32.SetPixel(3, 3, 0xff123456u);
-    int used = 0;
-    {
-        const test::TFailingAllocations counting(1 << 30);
-        ASSERT_TRUE(SaveKvxDocument(doc, path, TKvxSaveOptions()));
-        used = (1 << 30) - test::allocationsLeft;
-    }
+    const int used = test::CountAllocations([&] { ASSERT_TRUE(SaveKvxDocument(doc, path, TKvxSaveOptions())); });
     ASSERT_GT(used, 0);
-    const int step = std::max(1, used / 500);
-    for (int allowed = 0; allowed <= used; allowed = allowed < used && allowed + step > used ? used : allowed + step) {
+    for (const int allowed : test::RefusalPoints(used, 500)) {
         PutFile(QString::fromStdWString(path), before);
         bool saved = false;
         const test::TRefusedRun run =

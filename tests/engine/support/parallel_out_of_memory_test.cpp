@@ -4,7 +4,7 @@
 // run every job exactly once, in order where it promises order, and throw
 // nothing through callers that report failure by their result.
 #include "engine/support/parallel_indices.h"
-#include "tests/support/failing_allocations.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/multithreading_switch.h"
 
 #include <QThreadPool>
