@@ -263,8 +263,10 @@ bool ExportBrushFile(const std::wstring& path, const CBrushInfo& brush, const st
     return FalseWhenOutOfMemory([&] { return WriteBrushFile(path, brush, imageFolder); });
 }
 
-bool ImportBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wstring& imageFolder,
-                     std::string* outMessage)
+namespace {
+
+bool ReadBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wstring& imageFolder,
+                   std::string* outMessage)
 {
     std::string message;
     auto fail = [&](const std::string& why) {
@@ -342,6 +344,14 @@ bool ImportBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wst
     if (outMessage)
         outMessage->clear();
     return true;
+}
+
+} // namespace
+
+bool ImportBrushFile(const std::wstring& path, CBrushInfo& brush, const std::wstring& imageFolder,
+                     std::string* outMessage)
+{
+    return FalseWhenOutOfMemory([&] { return ReadBrushFile(path, brush, imageFolder, outMessage); });
 }
 
 } // namespace vorn

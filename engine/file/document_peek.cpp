@@ -6,6 +6,7 @@
 #include "engine/file/pack_reader.h"
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
+#include "engine/support/memory.h"
 #include "engine/support/xml.h"
 #include "engine/file/xml_text.h"
 
@@ -108,25 +109,30 @@ bool ReadKvxPeek(const std::wstring& path, const std::wstring& temporaryFolder, 
     std::wstring xmlPath;
     std::int64_t binaryStart = 0;
     std::int64_t binaryEnd = 0;
-    const bool ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd) &&
-                    ReadKvxPeekXml(info, xmlPath);
-    RemoveFile(xmlPath);
+    const bool ok = FalseWhenOutOfMemory([&] {
+        return SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd) &&
+               ReadKvxPeekXml(info, xmlPath);
+    });
+    if (!xmlPath.empty())
+        RemoveFile(xmlPath);
     return ok;
 }
 
 bool PeekKvxFile(const std::wstring& path, TKvxPeekInfo& info)
 {
-    return ReadKvxPeek(path, KvxTempFolder(), info);
+    return FalseWhenOutOfMemory([&] { return ReadKvxPeek(path, KvxTempFolder(), info); });
 }
 
 bool PeekKvxThumbnail(CImage32& image, const std::wstring& path, int& outWidth, int& outHeight)
 {
-    std::vector<char> text;
-    std::int64_t binaryStart = 0;
-    std::int64_t binaryEnd = 0;
-    if (!ReadKvxXmlToMemory(path, text, binaryStart, binaryEnd))
-        return false;
-    return ReadKvxThumbnailXml(image, text.data(), path, binaryStart, outWidth, outHeight);
+    return FalseWhenOutOfMemory([&] {
+        std::vector<char> text;
+        std::int64_t binaryStart = 0;
+        std::int64_t binaryEnd = 0;
+        if (!ReadKvxXmlToMemory(path, text, binaryStart, binaryEnd))
+            return false;
+        return ReadKvxThumbnailXml(image, text.data(), path, binaryStart, outWidth, outHeight);
+    });
 }
 
 bool ReadKvxThumbnailXml(CImage32& image, const char* xmlText, const std::wstring& path, std::int64_t binaryStart,

@@ -544,7 +544,12 @@ bool ReadKvxXmlToMemory(const std::wstring& path, std::vector<char>& outXmlText,
 bool LoadKvxDocument(CMangaDocument& document, const std::wstring& path, const CFontList* fontList,
                      TKvxReadInfo& readInfo, TProgressCallback progress)
 {
-    return LoadKvxDocumentVia(document, path, KvxTempFolder(), fontList, readInfo, progress);
+    try {
+        return LoadKvxDocumentVia(document, path, KvxTempFolder(), fontList, readInfo, progress);
+    } catch (const std::bad_alloc&) {
+        readInfo.error = EKvxReadError::kOutOfMemory;
+        return false;
+    }
 }
 
 bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, const std::wstring& temporaryFolder,
@@ -554,16 +559,27 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     std::int64_t binaryStart = 0;
     std::int64_t binaryEnd = 0;
     readInfo.error = EKvxReadError::kNone;
-    bool ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd);
-    if (!ok)
-        readInfo.error = EKvxReadError::kCannotRead;
-    ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
-    RemoveFile(xmlPath);
+    bool ok = false;
+    // Out of memory the open fails like any other; thrown, the exception
+    // would end the program with every open document.
+    try {
+        ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd);
+        if (!ok)
+            readInfo.error = EKvxReadError::kCannotRead;
+        ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
+    } catch (const std::bad_alloc&) {
+        readInfo.error = EKvxReadError::kOutOfMemory;
+        ok = false;
+    }
+    if (!xmlPath.empty())
+        RemoveFile(xmlPath);
     return ok;
 }
 
-bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
-                               const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
+namespace {
+
+bool LoadKvxFromBytes(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
+                      const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
 {
     // The checks of the file route: magic, a reserved word of 0, an XML part
     // inside the bytes, and a binary part that ends exactly at their end.
@@ -603,6 +619,19 @@ bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* dat
     pack.SetBaseOffset(binaryStart);
     readInfo.error = EKvxReadError::kNone;
     return ReadKvxXmlDocument(document, xml, pack, fontList, readInfo, progress);
+}
+
+} // namespace
+
+bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
+                               const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
+{
+    try {
+        return LoadKvxFromBytes(document, data, size, fontList, readInfo, progress);
+    } catch (const std::bad_alloc&) {
+        readInfo.error = EKvxReadError::kOutOfMemory;
+        return false;
+    }
 }
 
 namespace {

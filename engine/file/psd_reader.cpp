@@ -14,6 +14,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <new>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -889,27 +890,44 @@ EPsdError CPsdReadJob::ReadMergedImage()
     return EPsdError::kNone;
 }
 
+// Out of memory an open fails like any other; thrown, the exception would
+// end the program with every open document.
+template <class TRead>
+bool FailedWhenOutOfMemory(TPsdOpenOptions& options, TRead&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        options.error = EPsdError::kOutOfMemory;
+        return false;
+    }
+}
+
 } // namespace
 
 bool ReadPsdFromMemory(const std::uint8_t* data, std::size_t size, CMangaDocument& document,
                        TPsdOpenOptions& options, TProgressCallback progress)
 {
-    CPsdReadJob job(TPsdSpan{data, size}, document, options, progress);
-    return job.Run();
+    return FailedWhenOutOfMemory(options, [&] {
+        CPsdReadJob job(TPsdSpan{data, size}, document, options, progress);
+        return job.Run();
+    });
 }
 
 bool ReadPsd(const std::wstring& path, CMangaDocument& document, TPsdOpenOptions& options,
              TProgressCallback progress)
 {
-    CPsdFileBytes bytes;
-    if (!bytes.Open(path)) {
-        options.warnings = 0;
-        options.error = EPsdError::kCannotOpen;
-        options.losses = TPsdLosses();
-        return false;
-    }
-    const TPsdSpan span = bytes.Span();
-    return ReadPsdFromMemory(span.data, static_cast<std::size_t>(span.size), document, options, progress);
+    return FailedWhenOutOfMemory(options, [&] {
+        CPsdFileBytes bytes;
+        if (!bytes.Open(path)) {
+            options.warnings = 0;
+            options.error = EPsdError::kCannotOpen;
+            options.losses = TPsdLosses();
+            return false;
+        }
+        const TPsdSpan span = bytes.Span();
+        return ReadPsdFromMemory(span.data, static_cast<std::size_t>(span.size), document, options, progress);
+    });
 }
 
 } // namespace vorn
