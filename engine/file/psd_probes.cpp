@@ -27,6 +27,16 @@ bool OpenLayout(const std::wstring& path, CPsdFileBytes& bytes, TPsdLayout& layo
     return error != EPsdError::kNotPsd;
 }
 
+// The mapped file and its outline when it is a sound PSD file whose merged
+// picture can be read.
+bool OpenMergedImage(const std::wstring& path, CPsdFileBytes& bytes, TPsdLayout& layout)
+{
+    EPsdError error = EPsdError::kNone;
+    return OpenLayout(path, bytes, layout, error) && error == EPsdError::kNone &&
+           CheckPsdHeader(layout.header) == EPsdError::kNone &&
+           CheckPsdMergedImage(bytes.Span(), layout) == EPsdError::kNone;
+}
+
 } // namespace
 
 bool PsdProbeBitDepth(const std::wstring& path, int& outDepth)
@@ -106,13 +116,9 @@ bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
     return FalseWhenOutOfMemory([&]() -> bool {
         CPsdFileBytes bytes;
         TPsdLayout layout;
-        EPsdError error = EPsdError::kNone;
-        if (!OpenLayout(path, bytes, layout, error) || error != EPsdError::kNone)
+        if (!OpenMergedImage(path, bytes, layout) || layout.header.mode > kPsdModeRgb)
             return false;
         const TPsdHeader& h = layout.header;
-        if (CheckPsdHeader(h) != EPsdError::kNone || h.mode > kPsdModeRgb ||
-            CheckPsdMergedImage(bytes.Span(), layout) != EPsdError::kNone)
-            return false;
         std::array<std::uint8_t, 768> palette{};
         if (h.mode == kPsdModeIndexed)
             std::memcpy(palette.data(), layout.colourModeData.data,
@@ -167,13 +173,9 @@ bool ReadPsdMergedImageMono(const std::wstring& path, CImage8* grey, CImage1* bi
     return FalseWhenOutOfMemory([&]() -> bool {
         CPsdFileBytes bytes;
         TPsdLayout layout;
-        EPsdError error = EPsdError::kNone;
-        if (!OpenLayout(path, bytes, layout, error) || error != EPsdError::kNone)
+        if (!OpenMergedImage(path, bytes, layout) || layout.header.channels != 1)
             return false;
         const TPsdHeader& h = layout.header;
-        if (CheckPsdHeader(h) != EPsdError::kNone || h.channels != 1 ||
-            CheckPsdMergedImage(bytes.Span(), layout) != EPsdError::kNone)
-            return false;
         if (h.mode == kPsdModeGrey && grey) {
             if (!grey->Resize(h.width, h.height))
                 return false;
