@@ -1,6 +1,7 @@
 #include "app/brush_groups_file.h"
 
 #include "app/settings_ini.h"
+#include "engine/support/ini_rewrite.h"
 
 #include <QSettings>
 
@@ -23,14 +24,14 @@ std::vector<vorn::TBrushGroup> BrushGroupsFile::read() const
 
 bool BrushGroupsFile::write(const std::vector<vorn::TBrushGroup>& groups) const
 {
-    settings_ini::Rewrite rewrite(path_);
-    QSettings* settings = &rewrite.settings();
+    vorn::CIniRewrite rewrite(path_);
+    QSettings* settings = &rewrite.Settings();
     for (int n = 0; n < static_cast<int>(groups.size()); ++n) {
         const vorn::TBrushGroup& group = groups[static_cast<size_t>(n)];
         settings->setValue(key(n, "name"), QString::fromStdWString(group.name));
         settings->setValue(key(n, "expand"), group.expanded);
     }
-    return rewrite.commit();
+    return rewrite.Commit();
 }
 
 std::vector<double> defaultBrushSizeList()
@@ -52,9 +53,9 @@ std::vector<double> BrushSizesFile::read() const
 
 bool BrushSizesFile::write(const std::vector<double>& sizes) const
 {
-    settings_ini::Rewrite rewrite(path_);
-    QSettings* settings = &rewrite.settings();
+    vorn::CIniRewrite rewrite(path_);
+    QSettings* settings = &rewrite.Settings();
     for (int n = 0; n < static_cast<int>(sizes.size()); ++n)
         settings->setValue(key(n, "size"), sizes[static_cast<size_t>(n)]);
-    return rewrite.commit();
+    return rewrite.Commit();
 }

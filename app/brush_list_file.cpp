@@ -1,6 +1,7 @@
 #include "app/brush_list_file.h"
 
 #include "app/settings_ini.h"
+#include "engine/support/ini_rewrite.h"
 #include "engine/brush/brush_types.h"
 #include "engine/support/file_system.h"
 
@@ -189,10 +190,10 @@ BrushListContent BrushListFile::read() const
 
 bool BrushListFile::write(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex) const
 {
-    settings_ini::Rewrite rewrite(path_);
+    vorn::CIniRewrite rewrite(path_);
     for (const auto& [name, value] : brushListRecord(brushes, activeIndex))
-        rewrite.settings().setValue(name, value);
-    return rewrite.commit();
+        rewrite.Settings().setValue(name, value);
+    return rewrite.Commit();
 }
 
 BrushListRecord brushListRecord(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex)

@@ -1,6 +1,7 @@
 #include "app/palette_file.h"
 
 #include "app/settings_ini.h"
+#include "engine/support/ini_rewrite.h"
 
 #include <QSettings>
 
@@ -40,8 +41,8 @@ std::vector<vorn::CMangaPalette> PaletteFile::read() const
 
 bool PaletteFile::write(const std::vector<vorn::CMangaPalette>& entries) const
 {
-    settings_ini::Rewrite rewrite(path_);
-    QSettings* settings = &rewrite.settings();
+    vorn::CIniRewrite rewrite(path_);
+    QSettings* settings = &rewrite.Settings();
     for (int n = 0; n < static_cast<int>(entries.size()); ++n) {
         const vorn::CMangaPalette& entry = entries[static_cast<size_t>(n)];
         settings->setValue(key(n, "name"), QString::fromStdWString(entry.name));
@@ -50,5 +51,5 @@ bool PaletteFile::write(const std::vector<vorn::CMangaPalette>& entries) const
         settings->setValue(key(n, "g"), byteOf(kGreenShift));
         settings->setValue(key(n, "b"), byteOf(kBlueShift));
     }
-    return rewrite.commit();
+    return rewrite.Commit();
 }

@@ -4,11 +4,9 @@
 // per entry named by its position from "0", read up to the first section
 // without its leading key, and rewritten as a whole.
 //
-// A rewrite goes into a new file beside the old one, which then replaces it
-// in one rename: a failed or interrupted write leaves the previous file, and
-// a previous file that no longer parses is replaced rather than blocking
-// every later write. Every writer commits at once and reports the outcome,
-// so a change reaches the disk when it is made, not only at a normal close.
+// Each is rewritten whole through vorn::CIniRewrite. Every writer commits at
+// once and reports the outcome, so a change reaches the disk when it is made,
+// not only at a normal close.
 #include <QString>
 
 #include <memory>
@@ -25,26 +23,6 @@ constexpr long long kMaxFileBytes = 64LL * 1024 * 1024;
 // (with a warning) when the file is larger than kMaxFileBytes, which the
 // readers treat like a missing file.
 std::unique_ptr<QSettings> openForReading(const QString& path);
-
-// A complete new content for a settings file: fill settings(), then commit.
-// Without a commit the file stays as it was.
-class Rewrite {
-public:
-    explicit Rewrite(const QString& path);
-    ~Rewrite();
-    Rewrite(const Rewrite&) = delete;
-    Rewrite& operator=(const Rewrite&) = delete;
-
-    QSettings& settings() { return *settings_; }
-    // Writes the new content and puts it in place of the file; false (with a
-    // warning) when that failed, the old file then being unchanged.
-    [[nodiscard]] bool commit();
-
-private:
-    QString target_;
-    QString temporary_;
-    std::unique_ptr<QSettings> settings_;
-};
 
 // A stored flag: `fallback` when absent; "true" and "false" (in any case) and
 // numbers (non-zero is true) as they say; any other text is false, as a value

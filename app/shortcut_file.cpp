@@ -4,6 +4,7 @@
 
 #include "app/key_text.h"
 #include "app/settings_ini.h"
+#include "engine/support/ini_rewrite.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -12,8 +13,8 @@ using settings_ini::key;
 
 bool ShortcutTable::save(const QString& path) const
 {
-    settings_ini::Rewrite rewrite(path);
-    QSettings* settings = &rewrite.settings();
+    vorn::CIniRewrite rewrite(path);
+    QSettings* settings = &rewrite.Settings();
     for (int n = 0; n < entries.size(); ++n) {
         const ShortcutEntry& row = entries.at(n);
         settings->setValue(key(n, "id"), row.id);
@@ -22,7 +23,7 @@ bool ShortcutTable::save(const QString& path) const
         settings->setValue(key(n, "shift"), row.shift);
         settings->setValue(key(n, "alt"), row.alt);
     }
-    return rewrite.commit();
+    return rewrite.Commit();
 }
 
 void ShortcutTable::load(const QString& path)

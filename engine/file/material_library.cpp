@@ -4,6 +4,7 @@
 #include "engine/image/material_images.h"
 #include "engine/image/picture_file.h"
 #include "engine/image/qt_image_exchange.h"
+#include "engine/support/ini_rewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,9 +77,9 @@ bool SavePng(const CImage32& image, const QString& folder, const QString& fileNa
 
 bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind)
 {
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    ini.clear();
+    // Rewritten whole beside the old index, which a failed write keeps.
+    CIniRewrite rewrite(iniPath);
+    QSettings& ini = rewrite.Settings();
     int folderN = 0;
     int materialN = 0;
     for (const TMaterialFolderRecord& f : kind.folders) {
@@ -89,8 +90,7 @@ bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind)
     }
     for (const TMaterialRecord& m : kind.materials)
         WriteMaterialGroup(ini, ++materialN, m, 0);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    return rewrite.Commit();
 }
 
 TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defaultFolderLabel)

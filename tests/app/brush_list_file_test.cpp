@@ -4,7 +4,9 @@
 #include "engine/brush/brush_types.h"
 
 #include "tests/app/scratch_ini_test.h"
+#include "tests/support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -399,6 +401,32 @@ TEST_F(BrushListFileTest, EmptyListStillWritesSelectionAndVersion)
     QSettings ini(path(), QSettings::IniFormat);
     EXPECT_EQ(ini.allKeys(), (QStringList{"activeIndex", "version"}));
     EXPECT_TRUE(file.read().brushes.empty());
+}
+
+// A full disk (here a file-size limit) that stops the write in its last
+// bytes, which the settings class only writes when it closes the file: the
+// save says it failed and the painter's list stays as it was.
+TEST_F(BrushListFileTest, AWriteStoppedInItsLastBytesKeepsTheOldList)
+{
+    const BrushListFile file(path());
+    ASSERT_TRUE(file.write({brushOfType(0, L"kept")}, 0));
+    QFile written(path());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray old = written.readAll();
+    written.close();
+    std::vector<vorn::CBrushInfo> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(brushOfType(i % vorn::kBrushTypeCount, L"new"));
+    for (const rlim_t limit : {rlim_t{512}, static_cast<rlim_t>(old.size() + 64)}) {
+        SCOPED_TRACE(limit);
+        const test::TLimitedWrite run = test::writeUnderFileSizeLimit(
+            limit, [&] { return file.write(many, 3) ? test::kWritten : test::kFailedToWrite; });
+        EXPECT_TRUE(run.reportedFailure()) << run.describe();
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), old);
+        written.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Brush.ini")});
+    }
 }
 
 }  // namespace brush_list_file_test

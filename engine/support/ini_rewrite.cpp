@@ -1,0 +1,77 @@
+#include "engine/support/ini_rewrite.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace vorn {
+
+namespace {
+
+// Qt's settings class writes its file through a buffer whose last flush, at
+// the close, may fail unseen (a full disk), and then reports the short file
+// as written. A whole file holds every key and ends its last line.
+bool WrittenWhole(const QSettings& written, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QStringList keys = written.allKeys();
+    if (keys.isEmpty())
+        return true;
+    if (!bytes.endsWith('\n'))
+        return false;
+    const auto back = OpenIniSettings(path);
+    return back->status() == QSettings::NoError && back->allKeys() == keys;
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> OpenIniSettings(const QString& path)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
+CIniRewrite::CIniRewrite(const QString& path) : target_(path)
+{
+    // The new content is built in a file of its own, so the settings class
+    // never parses the old file, whatever it holds.
+    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+    reserved.setAutoRemove(false);
+    if (reserved.open()) {
+        temporary_ = reserved.fileName();
+        reserved.close();
+    }
+    settings_ = OpenIniSettings(temporary_.isEmpty() ? path + QStringLiteral(".unwritable") : temporary_);
+}
+
+CIniRewrite::~CIniRewrite()
+{
+    settings_.reset();
+    if (!temporary_.isEmpty())
+        QFile::remove(temporary_);
+}
+
+bool CIniRewrite::Commit()
+{
+    bool written = false;
+    if (!temporary_.isEmpty()) {
+        settings_->sync();
+        // POSIX rename replaces the target in one step.
+        written = settings_->status() == QSettings::NoError && WrittenWhole(*settings_, temporary_) &&
+                  std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) == 0;
+    }
+    if (written)
+        temporary_.clear();
+    else
+        qWarning("Settings file %s could not be written", qUtf8Printable(target_));
+    return written;
+}
+
+} // namespace vorn
