@@ -1,8 +1,9 @@
 #pragma once
-// Runs a write in a forked child under a file-size limit (ulimit -f), with
-// the signal dispositions the program sets at start-up, through the same
-// function the program calls. A child killed by SIGXFSZ, or one that does
-// not end, is told apart from a write that reported its failure.
+// Writes under a file-size limit (ulimit -f), as a full disk stops them:
+// in a forked child with the signal dispositions the program sets at
+// start-up, through the same function the program calls (a child killed by
+// SIGXFSZ, or one that does not end, is told apart from a write that
+// reported its failure), or in this process for a scope.
 #include "engine/support/parallel.h"
 #include "platform/process_signals.h"
 
@@ -44,6 +45,32 @@ struct TLimitedWrite {
             return "the child was killed by signal " + std::to_string(signal);
         return "the child exited with " + std::to_string(code);
     }
+};
+
+// The file-size limit of this very process for the scope, for writes that
+// need the program's windows; the caller sets what SIGXFSZ does.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &old_) != 0)
+            return;
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        if (active_)
+            (void)::setrlimit(RLIMIT_FSIZE, &old_);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit old_ {};
+    bool active_ = false;
 };
 
 // `write` (returning an ELimitedWriteResult) runs in the child with files

@@ -254,6 +254,8 @@ public:
     bool editTextAtPointer();
     // Last repaint region asked for by repaintDirtyArea (for checks).
     QRect lastDirtyRepaint() const { return lastDirtyRect; }
+    // A warning box with the document window's text textIndex and the path.
+    void showFileError(int textIndex, const QString& path);
 
 private:
     void finishSetup();
@@ -295,7 +297,6 @@ private:
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
     bool writeNative(const QString& path);
-    void showFileError(int textIndex, const QString& path);
     // False when the user declines to save over the file the document was
     // opened from with parts left out.
     bool confirmSaveOverLosses(const QString& path);

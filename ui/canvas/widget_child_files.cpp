@@ -26,6 +26,7 @@
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/file_replace.h"
 #include "ui/dialogs/flat_save_image.h"
 #include "ui/dialogs/save_option_dialogs.h"
 #include "ui/kit/widget_processing.h"
@@ -34,7 +35,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -178,11 +178,7 @@ bool WidgetChild::saveToPath(const QString& path, bool asked)
             }
         }
         const char* format = suffix == QLatin1String("png") ? "PNG" : (suffix == QLatin1String("bmp") ? "BMP" : "JPG");
-        QSaveFile file(path);
-        // Unbuffered, as every kept file: a write the commit flushes itself
-        // could fail unseen and put a short file in place.
-        written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                  image.save(&file, format, format[0] == 'J' ? quality : -1) && file.commit();
+        written = replaceFileWithImage(path, image, format, format[0] == 'J' ? quality : -1);
         if (written && doc.layers.Count() > 1) {
             // A flat picture of a layered document is an export: the layers
             // are still only in the document, which stays modified under

@@ -11,6 +11,7 @@
 #include "ui/dialogs/ok_cancel_buttons.h"
 #include "ui/dialogs/web_service_requests.h"
 #include "ui/kit/context_text.h"
+#include "ui/kit/file_replace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,7 +153,7 @@ bool DialogPost::postImage(int durationSeconds)
     }
     // A file that was not written, or not read back whole, is never posted
     // as an empty picture.
-    const bool saved = picture.save(path, "PNG");
+    const bool saved = replaceFileWithImage(path, picture, "PNG");
     const QByteArray png = saved ? readWholeFile(path) : QByteArray();
     QFile::remove(path);
     if (png.isEmpty()) {

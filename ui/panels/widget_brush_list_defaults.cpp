@@ -6,6 +6,7 @@
 #include "engine/brush/tip_set.h"
 
 #include "ui/kit/context_text.h"
+#include "ui/kit/file_replace.h"
 #include "ui/panels/widget_brush_list.h"
 
 #include "ui/panels/widget_brush.h"
@@ -113,7 +114,7 @@ vorn::CBrushInfo* WidgetBrushList::addResourceBitmapBrush(const QString& resourc
     if (image.isNull() || bitmapFolder.isEmpty())
         return nullptr;
     const QString temporary = bitmapFolder + name + QStringLiteral(".png");
-    if (!image.save(temporary, "PNG"))
+    if (!replaceFileWithImage(temporary, image, "PNG"))
         return nullptr;
     QString baseName;
     const QString copied = copyIntoBrushFolder(temporary, bitmapFolder, &baseName);

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "ui/kit/document_window.h"
+#include "ui/kit/file_replace.h"
 #include "ui/kit/window_services.h"
 #include "app/config_file.h"
 #include "engine/document/flatten.h"
@@ -268,7 +269,7 @@ void WidgetMaterial::on_mActAddFromCanvas_triggered()
         vorn::TiledImageToQImage(flat, picture, 0.0);
     }
     const QString path = mSettingsFolder + QStringLiteral("Untitled.png");
-    if (!picture.save(path, "PNG"))
+    if (!replaceFileWithImage(path, picture, "PNG"))
         return;
     addMaterial(path, QString());
     QFile::remove(path);

@@ -5,6 +5,7 @@
 #include "platform/wait_cursor.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/file_replace.h"
 
 #include "engine/document/banded_composite.h"
 #include "engine/document/engine_settings.h"
@@ -17,11 +18,13 @@
 #include "engine/image/qt_image_exchange_clipboard.h"
 #include "engine/image/tiled_image.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
 WidgetChild* makeDocumentFromClipboard(WindowServices& services)
 {
@@ -75,8 +78,11 @@ void exportNumberedFrames(WidgetChild& window, QWidget* parent)
         transparent = box.exec() == QMessageBox::Yes;
         background = Qt::white;
     }
-    vorn::CWaitCursorScope wait;
-    for (int k = 0; k < frames.Count(); ++k) {
+    // The first frame that cannot be written whole ends the export; the
+    // frames before it stay, complete.
+    QString unwritten;
+    std::optional<vorn::CWaitCursorScope> wait(std::in_place);
+    for (int k = 0; k < frames.Count() && unwritten.isEmpty(); ++k) {
         vorn::TiledImage32 frame;
         vorn::RenderFrameLayer(frame, document, frames.items, k, base);
         QImage image(document.width, document.height, QImage::Format_ARGB32);
@@ -92,8 +98,13 @@ void exportNumberedFrames(WidgetChild& window, QWidget* parent)
             painter.end();
             image = flat;
         }
-        image.save(numberedFrameFileName(folder, k), "PNG");
+        const QString name = numberedFrameFileName(folder, k);
+        if (!replaceFileWithImage(name, image, "PNG"))
+            unwritten = name;
     }
+    wait.reset();
+    if (!unwritten.isEmpty())
+        window.showFileError(3, QDir::toNativeSeparators(unwritten));
     // The offer to turn the frames into an animation online needs the
     // maker's web service, which this build does not have: no question.
 }

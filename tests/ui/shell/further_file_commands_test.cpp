@@ -10,9 +10,12 @@
 #include "l10n/uitext.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/shell/further_file_commands.h"
+#include "platform/process_signals.h"
+#include "support/file_size_limit.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -155,6 +158,27 @@ TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
     EXPECT_FALSE(QFileInfo::exists(numberedFrameFileName(folder.path(), 2)));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("mine"));
+    taken.close();
+    QFile::remove(taken.fileName());
+
+    // A full disk (here a file-size limit smaller than any frame) stops the
+    // export at its first frame, with a word, and leaves nothing behind.
+    vorn::SetProgramSignalDispositions();
+    QString failure;
+    {
+        const test::TFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        // The question about the background first, then the failure.
+        test::answerNextModal<QMessageBox>([&failure](QMessageBox* box) {
+            answerBox(&failure, QMessageBox::Ok);
+            box->button(QMessageBox::Yes)->click();
+        });
+        window->ui->action_FileSerial->trigger();
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(failure.startsWith(UiText::documentWindow(AppContext::instance(), 3))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(numberedFrameFileName(folder.path(), 0))) << failure.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace further_file_commands_test

@@ -10,6 +10,7 @@
 #include "engine/history/manga_history.h"
 #include "platform/process_signals.h"
 #include "ui/dialogs/save_option_dialogs.h"
+#include "support/file_size_limit.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -34,29 +35,6 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-
-// The file-size limit of this process for the scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        if (::getrlimit(RLIMIT_FSIZE, &old_) != 0)
-            return;
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (active_)
-            (void)::setrlimit(RLIMIT_FSIZE, &old_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit old_ {};
-    bool active_ = false;
-};
 
 TEST_F(CanvasWindowTest, ASaveOverTheFileSizeLimitFailsAndKeepsTheDocument)
 {
@@ -99,7 +77,7 @@ TEST_F(CanvasWindowTest, ASaveOverTheFileSizeLimitFailsAndKeepsTheDocument)
         QString message;
         {
             const bool bmp = target.endsWith(QLatin1String(".bmp"));
-            const FileSizeLimit limit(static_cast<rlim_t>(bmp ? old.size() - 16 : old.size() + 4096));
+            const test::TFileSizeLimit limit(static_cast<rlim_t>(bmp ? old.size() - 16 : old.size() + 4096));
             ASSERT_TRUE(limit.active());
             answerOptions();
             test::answerNextModal<QMessageBox>([&message](QMessageBox* box) {
