@@ -1,5 +1,7 @@
 #include "ui/dialogs/new_canvas_history.h"
 
+#include "engine/support/ini_rewrite.h"
+
 #include "ui/dialogs/paper_presets.h"
 
 #include <QSettings>
@@ -97,9 +99,8 @@ bool writeNewCanvasHistory(const QString& path, const NewCanvasHistory& history)
 {
     if (history.empty())
         return true;
-    QSettings file(path, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.clear();
+    vorn::CIniRewrite rewrite(path);
+    QSettings& file = rewrite.Settings();
     for (std::size_t i = 0; i < history.size(); ++i) {
         const NewCanvasHistoryEntry& entry = history[i];
         file.beginGroup(QString::number(i));
@@ -110,6 +111,5 @@ bool writeNewCanvasHistory(const QString& path, const NewCanvasHistory& history)
         file.setValue("dpi", entry.dpi);
         file.endGroup();
     }
-    file.sync();
-    return file.status() == QSettings::NoError;
+    return rewrite.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "engine/document/manga_document.h"
+#include "engine/support/ini_rewrite.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/edit/document_commands.h"
@@ -213,15 +214,13 @@ void WidgetAutoSave::tick()
 
 bool WidgetAutoSave::writeInfo(const QString& savedPath, const vorn::CMangaDocument& document) const
 {
-    QSettings info(savedPath + QStringLiteral(".ini"), QSettings::IniFormat);
-    info.setIniCodec("UTF-8");
-    info.clear();
+    vorn::CIniRewrite rewrite(savedPath + QStringLiteral(".ini"));
+    QSettings& info = rewrite.Settings();
     info.setValue(QStringLiteral("Info/FilePath"), QString::fromStdWString(document.name));
     info.setValue(QStringLiteral("Info/ArtworkId"), QStringLiteral("-1"));
     info.setValue(QStringLiteral("Info/ArtworkType"), QStringLiteral("0"));
     info.setValue(QStringLiteral("Info/CloudTitle"), QString());
-    info.sync();
-    return info.status() == QSettings::NoError;
+    return rewrite.Commit();
 }
 
 bool WidgetAutoSave::saveWindow(AutoSaveNoticeWindow* window, const QString& compact)
