@@ -27,19 +27,11 @@ bool OpenLayout(const std::wstring& path, CPsdFileBytes& bytes, TPsdLayout& layo
     return error != EPsdError::kNotPsd;
 }
 
-// The mapped file and its outline when it is a sound PSD file whose merged
-// picture can be read.
-bool OpenMergedImage(const std::wstring& path, CPsdFileBytes& bytes, TPsdLayout& layout)
-{
-    EPsdError error = EPsdError::kNone;
-    return OpenLayout(path, bytes, layout, error) && error == EPsdError::kNone &&
-           CheckPsdHeader(layout.header) == EPsdError::kNone &&
-           CheckPsdMergedImage(bytes.Span(), layout) == EPsdError::kNone;
-}
-
-} // namespace
-
-bool PsdProbeBitDepth(const std::wstring& path, int& outDepth)
+// probe(bytes, layout) on the mapped file and its outline when it is a PSD
+// file at all or, with `merged`, a sound one whose merged picture can be
+// read. Memory running out fails the probe as a file it cannot read would.
+template <class TProbe>
+bool ProbeFile(const std::wstring& path, bool merged, TProbe&& probe)
 {
     return FalseWhenOutOfMemory([&]() -> bool {
         CPsdFileBytes bytes;
@@ -47,6 +39,18 @@ bool PsdProbeBitDepth(const std::wstring& path, int& outDepth)
         EPsdError error = EPsdError::kNone;
         if (!OpenLayout(path, bytes, layout, error))
             return false;
+        if (merged && (error != EPsdError::kNone || CheckPsdHeader(layout.header) != EPsdError::kNone ||
+                       CheckPsdMergedImage(bytes.Span(), layout) != EPsdError::kNone))
+            return false;
+        return probe(bytes, layout);
+    });
+}
+
+} // namespace
+
+bool PsdProbeBitDepth(const std::wstring& path, int& outDepth)
+{
+    return ProbeFile(path, false, [&](const CPsdFileBytes&, const TPsdLayout& layout) {
         outDepth = PsdDocumentDepth(layout.header);
         return true;
     });
@@ -54,23 +58,14 @@ bool PsdProbeBitDepth(const std::wstring& path, int& outDepth)
 
 bool PsdIsRgb(const std::wstring& path)
 {
-    return FalseWhenOutOfMemory([&]() -> bool {
-        CPsdFileBytes bytes;
-        TPsdLayout layout;
-        EPsdError error = EPsdError::kNone;
-        return OpenLayout(path, bytes, layout, error) && layout.header.mode == kPsdModeRgb;
-    });
+    return ProbeFile(path, false,
+                     [](const CPsdFileBytes&, const TPsdLayout& layout) { return layout.header.mode == kPsdModeRgb; });
 }
 
 bool PsdReadThumbnail(const std::wstring& path, CImage32& image, int& outWidth, int& outHeight,
                       TPsdJpegDecoder decoder)
 {
-    return FalseWhenOutOfMemory([&]() -> bool {
-        CPsdFileBytes bytes;
-        TPsdLayout layout;
-        EPsdError error = EPsdError::kNone;
-        if (!OpenLayout(path, bytes, layout, error))
-            return false;
+    return ProbeFile(path, false, [&](const CPsdFileBytes&, const TPsdLayout& layout) {
         outWidth = layout.header.width;
         outHeight = layout.header.height;
 
@@ -113,10 +108,8 @@ bool PsdReadThumbnail(const std::wstring& path, CImage32& image, int& outWidth, 
 
 bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
 {
-    return FalseWhenOutOfMemory([&]() -> bool {
-        CPsdFileBytes bytes;
-        TPsdLayout layout;
-        if (!OpenMergedImage(path, bytes, layout) || layout.header.mode > kPsdModeRgb)
+    return ProbeFile(path, true, [&](const CPsdFileBytes& bytes, const TPsdLayout& layout) {
+        if (layout.header.mode > kPsdModeRgb)
             return false;
         const TPsdHeader& h = layout.header;
         std::array<std::uint8_t, 768> palette{};
@@ -170,10 +163,8 @@ bool ReadPsdMergedImage32(const std::wstring& path, CImage32& image)
 
 bool ReadPsdMergedImageMono(const std::wstring& path, CImage8* grey, CImage1* bits)
 {
-    return FalseWhenOutOfMemory([&]() -> bool {
-        CPsdFileBytes bytes;
-        TPsdLayout layout;
-        if (!OpenMergedImage(path, bytes, layout) || layout.header.channels != 1)
+    return ProbeFile(path, true, [&](const CPsdFileBytes& bytes, const TPsdLayout& layout) {
+        if (layout.header.channels != 1)
             return false;
         const TPsdHeader& h = layout.header;
         if (h.mode == kPsdModeGrey && grey) {
