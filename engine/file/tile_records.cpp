@@ -619,6 +619,15 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
     std::vector<int> lengths(static_cast<std::size_t>(slotCount));
     std::vector<TTileRecordBytes> kept(readRecords ? static_cast<std::size_t>(slotCount) : 0);
     std::vector<TTileRecordKey> keys(kept.size());
+    // Whether a whole decoded tile holds a single value, found by the core
+    // that decoded it while the tile is still in its cache: the calling
+    // thread, which alone takes tiles into the store, then need not read
+    // every tile back from another core's cache to compact it.
+    struct TUniform {
+        bool uniform = false;
+        typename TTiledTraits<T>::Pixel value{};
+    };
+    std::vector<TUniform> uniforms(static_cast<std::size_t>(slotCount));
     const auto slotOf = [slotCount](int k) { return static_cast<std::size_t>(k % slotCount); };
     const auto decode = [&](int worker, int k) {
         const TTileRecord& record = records[static_cast<std::size_t>(k)];
@@ -636,6 +645,10 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         out = pixels ? DecodeBlock<T>(pixels, record.method, record.data, record.length,
                                       &inflaters[static_cast<std::size_t>(worker)], &consumed)
                      : -1;
+        if (out == kBytes) {
+            TUniform& u = uniforms[slotOf(k)];
+            u.uniform = TTiledTraits<T>::IsUniformGet(*tile, u.value);
+        }
         if constexpr (std::is_same_v<T, CImage32>) {
             if (halving && out == kBytes)
                 WriteHalfQuadrant32(*half->level, record.col, record.row, *tile);
@@ -654,8 +667,13 @@ bool ReadTiles(TiledImage<T>& store, const std::uint8_t* data, int length, CRead
         if (bytes == kBytes) {
             if (readRecords && kept[slotOf(k)])
                 (void)readRecords->Keep(keys[slotOf(k)], std::move(kept[slotOf(k)]));
-            (void)store.AdoptTile(record.col, record.row, std::move(decoded[slotOf(k)]));
-            store.CompactTile(record.col, record.row);
+            // A uniform tile becomes its value, as compacting it would
+            // make it; the slot keeps the tile for the next record.
+            const TUniform& u = uniforms[slotOf(k)];
+            if (u.uniform)
+                store.SetTileFill(record.col, record.row, u.value);
+            else
+                (void)store.AdoptTile(record.col, record.row, std::move(decoded[slotOf(k)]));
             return true;
         }
         halfWhole = false;

@@ -16,6 +16,15 @@ void HalveRow32Scalar(const TBpp32* top, const TBpp32* bottom, TBpp32* out, int 
 
 namespace {
 
+// Added to the weighted sum times the alpha sum's rounded inverse before
+// truncation. That product is off the quotient by a relative 2^-23 at most
+// (3.1e-5 for quotients up to 255) and the addition rounds by 1.6e-5 at
+// most, so the nudge of 2^-11 lifts a quotient that is an integer back onto
+// it and keeps one that falls short of the next integer by 1/1020 or more
+// below it. An exhaustive check of every weighted sum of every alpha sum
+// agrees.
+constexpr float kQuotientNudge = 1.0f / 2048.0f;
+
 // Columns 0..7 of both rows, each weighted channel (or alpha) summed down
 // the column: 32-bit lanes.
 __attribute__((target("avx2"))) inline __m256i ColumnSums(__m256i top, __m256i bottom, __m256i alphaTop,
@@ -55,13 +64,18 @@ __attribute__((target("avx2"))) void HalveRow32Avx2(const TBpp32* top, const TBp
                                   _mm256_srli_epi32(rows[2], 24), _mm256_srli_epi32(rows[3], 24)};
         const __m256i alphaSum = _mm256_hadd_epi32(_mm256_add_epi32(alpha[0], alpha[2]),
                                                    _mm256_add_epi32(alpha[1], alpha[3]));
-        const __m256 divisor = _mm256_cvtepi32_ps(alphaSum);
+        // One division for the three channels: a division waits for the
+        // one before it, and three of them held the loop up.
+        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(alphaSum));
+        const __m256 nudge = _mm256_set1_ps(kQuotientNudge);
         __m256i result = _mm256_slli_epi32(_mm256_srli_epi32(alphaSum, 2), 24);
+#pragma GCC unroll 3
         for (int channel = 0; channel < 3; ++channel) {
-            const __m256 quotient = _mm256_div_ps(BlockSums(rows, alpha, 8 * channel), divisor);
+            const __m256 quotient =
+                _mm256_add_ps(_mm256_mul_ps(BlockSums(rows, alpha, 8 * channel), inverse), nudge);
             result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_cvttps_epi32(quotient), 8 * channel));
         }
-        // A block of alpha 0 divided by 0: the pixel is 0.
+        // A block of alpha 0 (an infinite inverse): the pixel is 0.
         const __m256i empty = _mm256_cmpeq_epi32(alphaSum, _mm256_setzero_si256());
         result = _mm256_andnot_si256(empty, result);
         result = _mm256_permute4x64_epi64(result, 0xd8);

@@ -8,7 +8,9 @@
 // The AVX2 build takes eight outputs at a time; the weighted sums (below
 // 2^18) and alpha sums (below 2^10) are exact in single floats, and their
 // quotient, at most 255 and never closer than 1/1020 below the next integer,
-// truncates to the integer quotient.
+// is taken as the weighted sum times the alpha sum's inverse, nudged up by
+// less than that gap and more than the two roundings' error, and truncates
+// to the integer quotient.
 #include "engine/support/pixel_types.h"
 
 namespace vorn {

@@ -2,8 +2,9 @@
 // decodes their tiles and the rest after the last layer. Whatever way the
 // levels come about, every layer must leave the open with the reduced
 // levels, thumbnail and histogram a rebuild from its pixels gives: painted,
-// filled and empty tiles, a size that ends inside a tile, an edge effect
-// and a painted paper layer over the whole page.
+// filled and empty tiles, a size that ends inside a tile, an edge effect, a
+// painted paper layer over the whole page, and an offset off the tile grid,
+// whose pixels the read moves after decoding them.
 #include "engine/document/manga_document.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
@@ -56,12 +57,16 @@ TEST_F(KvxOpenLevelsTest, OpenedLayersHoldTheLevelsAndThumbnailOfARebuild)
     edged->SetEdgeEffect(1);
     CMangaLayer* paper = test::Append(doc, kLayer32bpp, 3, L"paper", 1500, 1100);
     test::Scribble(paper->store32, 0, 0, 1500, 1100, 5, [](std::uint32_t v) { return 0xfff0e0d0u ^ (v & 0x070707u); });
+    CMangaLayer* shifted = test::Append(doc, kLayer32bpp, 4, L"shifted", 1500, 1100);
+    test::Scribble(shifted->store32, 200, 150, 700, 500, 6, paint);
+    shifted->ofsx = 37;
+    shifted->ofsy = -21;
     ASSERT_TRUE(SaveKvxDocument(doc, Path("page.kvx"), TKvxSaveOptions()));
 
     CMangaDocument back(nullptr, nullptr);
     TKvxReadInfo info;
     ASSERT_TRUE(LoadKvxDocument(back, Path("page.kvx"), nullptr, info, nullptr));
-    ASSERT_EQ(back.LayerCount(), 3);
+    ASSERT_EQ(back.LayerCount(), 4);
     EXPECT_TRUE(info.missingLayers.empty());
     for (int i = 0; i < back.LayerCount(); ++i) {
         CMangaLayer& layer = *back.GetLayer(i);
