@@ -6,6 +6,7 @@
 #include "engine/support/file.h"
 #include "engine/support/file_system.h"
 #include "engine/support/held_keys.h"
+#include "engine/support/memory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -212,14 +213,12 @@ bool CAutoSaveController::Publish(const QString& name, const std::wstring& docum
     // information file always holds a complete container. Out of memory the
     // publish fails like any other: thrown on the publisher's thread, the
     // exception would reach the window that collects the result.
-    try {
+    return FalseWhenOutOfMemory([&] {
         const QString folder = autoSaveDir_ + name + QLatin1Char('/');
         return CAutoSaveWriter::JoinFiles(Wide(folder + kXmlPartName), Wide(folder + kBinaryPartName),
                                           Wide(folder + kContainerName)) &&
                WriteKvwappPath(Wide(folder + kInfoName), documentPath) && MakeBackup(name);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 bool CAutoSaveController::CollectPublish(CAutoSaveSession& session, TAutoSaveTick& tick)

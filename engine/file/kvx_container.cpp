@@ -11,6 +11,7 @@
 #include "engine/support/file.h"
 #include "engine/support/file_chores.h"
 #include "engine/support/file_system.h"
+#include "engine/support/memory.h"
 #include "engine/support/xml.h"
 #include "engine/file/xml_text.h"
 #include "platform/file_name_codec.h"
@@ -230,8 +231,7 @@ void RemoveStaleSaveLeftovers(const std::string& target)
 bool CloseReplacing(CFile& out, const std::wstring& path)
 {
     // Without memory for the target's name the old file is freed at the
-    // close instead; nothing may throw before it, or the wrapper's
-    // destructor would put the file in place while the save says it failed.
+    // close instead: the checked file still takes its place.
     int replaced = -1;
     try {
         replaced = ::open(ResolveWriteTarget(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -259,14 +259,8 @@ bool PublishBesideTarget(const std::wstring& path, TWrite&& write)
         return false;
     // CanReplace admitted only a regular file or none, so the bytes wait in
     // a temporary that can be checked before it takes the target's place.
-    // A write that throws must not leave the wrapper to close, which would
-    // put the unfinished temporary in the target's place.
-    bool ok = false;
-    try {
-        ok = !out.PendingPath().empty() && write(out) && VerifyKvxFile(WideFromNative(out.PendingPath()));
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
+    const bool ok = FalseWhenOutOfMemory(
+        [&] { return !out.PendingPath().empty() && write(out) && VerifyKvxFile(WideFromNative(out.PendingPath())); });
     if (!ok) {
         out.Discard();
         return false;
@@ -500,12 +494,7 @@ bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const T
         withRecords.tileRecords = TTileRecordReuse{&document.tileRecords, &written};
     // Out of memory the save fails like any other and the file stays as it
     // was; thrown, the exception would end the program with the document.
-    bool ok = false;
-    try {
-        ok = PublishStreamed(document, path, withRecords);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    const bool ok = FalseWhenOutOfMemory([&] { return PublishStreamed(document, path, withRecords); });
     if (ok && wholeZlibSave)
         document.tileRecords.TakeFrom(written);
     return ok;
@@ -544,12 +533,9 @@ bool ReadKvxXmlToMemory(const std::wstring& path, std::vector<char>& outXmlText,
 bool LoadKvxDocument(CMangaDocument& document, const std::wstring& path, const CFontList* fontList,
                      TKvxReadInfo& readInfo, TProgressCallback progress)
 {
-    try {
-        return LoadKvxDocumentVia(document, path, KvxTempFolder(), fontList, readInfo, progress);
-    } catch (const std::bad_alloc&) {
-        readInfo.error = EKvxReadError::kOutOfMemory;
-        return false;
-    }
+    return FalseWhenOutOfMemory(
+        [&] { return LoadKvxDocumentVia(document, path, KvxTempFolder(), fontList, readInfo, progress); },
+        readInfo.error, EKvxReadError::kOutOfMemory);
 }
 
 bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, const std::wstring& temporaryFolder,
@@ -559,18 +545,17 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     std::int64_t binaryStart = 0;
     std::int64_t binaryEnd = 0;
     readInfo.error = EKvxReadError::kNone;
-    bool ok = false;
     // Out of memory the open fails like any other; thrown, the exception
     // would end the program with every open document.
-    try {
-        ok = SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd);
-        if (!ok)
-            readInfo.error = EKvxReadError::kCannotRead;
-        ok = ok && ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
-    } catch (const std::bad_alloc&) {
-        readInfo.error = EKvxReadError::kOutOfMemory;
-        ok = false;
-    }
+    const bool ok = FalseWhenOutOfMemory(
+        [&] {
+            if (!SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd)) {
+                readInfo.error = EKvxReadError::kCannotRead;
+                return false;
+            }
+            return ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
+        },
+        readInfo.error, EKvxReadError::kOutOfMemory);
     if (!xmlPath.empty())
         RemoveFile(xmlPath);
     return ok;
@@ -626,12 +611,8 @@ bool LoadKvxFromBytes(CMangaDocument& document, const std::uint8_t* data, std::s
 bool LoadKvxDocumentFromMemory(CMangaDocument& document, const std::uint8_t* data, std::size_t size,
                                const CFontList* fontList, TKvxReadInfo& readInfo, TProgressCallback progress)
 {
-    try {
-        return LoadKvxFromBytes(document, data, size, fontList, readInfo, progress);
-    } catch (const std::bad_alloc&) {
-        readInfo.error = EKvxReadError::kOutOfMemory;
-        return false;
-    }
+    return FalseWhenOutOfMemory([&] { return LoadKvxFromBytes(document, data, size, fontList, readInfo, progress); },
+                                readInfo.error, EKvxReadError::kOutOfMemory);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/support/bit_table.h"
 #include "engine/support/file_system.h"
 #include "engine/support/mem_buffer.h"
+#include "engine/support/memory.h"
 #include "engine/support/pixel_values.h"
 
 #include <QTextCodec>
@@ -14,7 +15,6 @@
 #include <lcms2.h>
 
 #include <algorithm>
-#include <new>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -890,44 +890,37 @@ EPsdError CPsdReadJob::ReadMergedImage()
     return EPsdError::kNone;
 }
 
-// Out of memory an open fails like any other; thrown, the exception would
-// end the program with every open document.
-template <class TRead>
-bool FailedWhenOutOfMemory(TPsdOpenOptions& options, TRead&& read)
-{
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        options.error = EPsdError::kOutOfMemory;
-        return false;
-    }
-}
-
 } // namespace
 
 bool ReadPsdFromMemory(const std::uint8_t* data, std::size_t size, CMangaDocument& document,
                        TPsdOpenOptions& options, TProgressCallback progress)
 {
-    return FailedWhenOutOfMemory(options, [&] {
-        CPsdReadJob job(TPsdSpan{data, size}, document, options, progress);
-        return job.Run();
-    });
+    // Out of memory an open fails like any other; thrown, the exception
+    // would end the program with every open document.
+    return FalseWhenOutOfMemory(
+        [&] {
+            CPsdReadJob job(TPsdSpan{data, size}, document, options, progress);
+            return job.Run();
+        },
+        options.error, EPsdError::kOutOfMemory);
 }
 
 bool ReadPsd(const std::wstring& path, CMangaDocument& document, TPsdOpenOptions& options,
              TProgressCallback progress)
 {
-    return FailedWhenOutOfMemory(options, [&] {
-        CPsdFileBytes bytes;
-        if (!bytes.Open(path)) {
-            options.warnings = 0;
-            options.error = EPsdError::kCannotOpen;
-            options.losses = TPsdLosses();
-            return false;
-        }
-        const TPsdSpan span = bytes.Span();
-        return ReadPsdFromMemory(span.data, static_cast<std::size_t>(span.size), document, options, progress);
-    });
+    return FalseWhenOutOfMemory(
+        [&] {
+            CPsdFileBytes bytes;
+            if (!bytes.Open(path)) {
+                options.warnings = 0;
+                options.error = EPsdError::kCannotOpen;
+                options.losses = TPsdLosses();
+                return false;
+            }
+            const TPsdSpan span = bytes.Span();
+            return ReadPsdFromMemory(span.data, static_cast<std::size_t>(span.size), document, options, progress);
+        },
+        options.error, EPsdError::kOutOfMemory);
 }
 
 } // namespace vorn

@@ -12,6 +12,7 @@
 #include "engine/support/bit_table.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/file.h"
+#include "engine/support/memory.h"
 #include "engine/view/document_render.h"
 
 #include <QBuffer>
@@ -25,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace vorn {
 
@@ -700,16 +700,18 @@ bool WritePsd(const std::wstring& path, CMangaDocument& document, const TPsdSave
               const CImage32* thumbnail, TPsdThumbnailEncoder encoder, TProgressCallback progress,
               EPsdError* outError)
 {
-    EPsdError error = EPsdError::kOutOfMemory;
-    try {
-        CPsdWriteJob job(document, options, progress);
-        error = job.Run(path, thumbnail, encoder);
-    } catch (const std::bad_alloc&) {
-        // The file being written was discarded on the way out.
-    }
+    EPsdError error = EPsdError::kNone;
+    // Out of memory the file being written is discarded on the way out.
+    const bool written = FalseWhenOutOfMemory(
+        [&] {
+            CPsdWriteJob job(document, options, progress);
+            error = job.Run(path, thumbnail, encoder);
+            return error == EPsdError::kNone;
+        },
+        error, EPsdError::kOutOfMemory);
     if (outError)
         *outError = error;
-    return error == EPsdError::kNone;
+    return written;
 }
 
 void PsdAppendResolutionResource(std::vector<std::uint8_t>& out, int dpi)

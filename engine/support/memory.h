@@ -32,6 +32,19 @@ bool FalseWhenOutOfMemory(TCall&& call)
     }
 }
 
+// The same for a reader or writer that also tells why it failed: error is
+// set to outOfMemory when memory ran out.
+template <class TCall, class TError>
+bool FalseWhenOutOfMemory(TCall&& call, TError& error, TError outOfMemory)
+{
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        error = outOfMemory;
+        return false;
+    }
+}
+
 // Deletes an owned object and leaves its pointer null.
 template <class T>
 void DeleteOwned(T*& p)

@@ -11,6 +11,7 @@
 #include "engine/image/tiled_scale.h"
 #include "engine/support/rect.h"
 #include "ui/dialogs/dialog_export.h"
+#include "ui/kit/file_replace.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -252,37 +253,28 @@ bool writeExportPicture(vorn::TiledImage32& picture, const QString& path, const 
         compositeOverWhite(picture);
     const int dotsPerMetre =
         dpi > 0 ? vorn::DotsPerMetre(dpi) : QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX();
-    QSaveFile target(path);
-    // Unbuffered: the last bytes a buffer would hold until the commit could
-    // fail there unseen, and a short file would replace the old one.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const auto sink = [&target](const std::uint8_t* data, std::size_t size) {
-        return target.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==
-               static_cast<qint64>(size);
-    };
-    bool written = false;
-    if (choice.format == DialogExport::kFormatJpeg) {
-        vorn::TJpegWriteOptions options;
-        options.quality = choice.quality;
-        options.dotsPerMetre = dotsPerMetre;
-        written = vorn::WriteJpegPicture(picture, options, sink);
-    } else if (choice.format == DialogExport::kFormatWebp) {
-        vorn::TWebpWriteOptions options;
-        options.quality = choice.quality;
-        options.keepAlpha = choice.keepAlpha;
-        written = vorn::WriteWebpPicture(picture, options, sink);
-    } else {
+    return replaceFileWith(path, [&](QSaveFile& target) {
+        const auto sink = [&target](const std::uint8_t* data, std::size_t size) {
+            return target.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==
+                   static_cast<qint64>(size);
+        };
+        if (choice.format == DialogExport::kFormatJpeg) {
+            vorn::TJpegWriteOptions options;
+            options.quality = choice.quality;
+            options.dotsPerMetre = dotsPerMetre;
+            return vorn::WriteJpegPicture(picture, options, sink);
+        }
+        if (choice.format == DialogExport::kFormatWebp) {
+            vorn::TWebpWriteOptions options;
+            options.quality = choice.quality;
+            options.keepAlpha = choice.keepAlpha;
+            return vorn::WriteWebpPicture(picture, options, sink);
+        }
         vorn::TPngWriteOptions options;
         options.pixels = choice.keepAlpha ? vorn::TPngPixels::kRgba8 : vorn::TPngPixels::kRgb8;
         options.dotsPerMetre = dotsPerMetre;
-        written = vorn::WritePngPicture(picture, options, sink);
-    }
-    if (!written) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+        return vorn::WritePngPicture(picture, options, sink);
+    });
 }
 
 bool writeExportFile(const QImage& image, const QString& path, const ExportChoice& choice)
@@ -290,21 +282,14 @@ bool writeExportFile(const QImage& image, const QString& path, const ExportChoic
     const ExportFileFormat* file = fileFormat(choice.format);
     if (!file || !file->writer || image.isNull() || path.isEmpty())
         return false;
-    QSaveFile target(path);
-    // Unbuffered: a write fails, or falls short, when it is made, not at a
-    // later flush that a seek in between could hide.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    ExportFileDevice device(target);
-    QImageWriter writer(&device, file->writer);
-    writer.setQuality(choice.quality);
-    if (choice.format == DialogExport::kFormatTiff)
-        writer.setCompression(choice.tiffCompression);
-    if (!writer.write(image) || device.failed()) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+    return replaceFileWith(path, [&](QSaveFile& target) {
+        ExportFileDevice device(target);
+        QImageWriter writer(&device, file->writer);
+        writer.setQuality(choice.quality);
+        if (choice.format == DialogExport::kFormatTiff)
+            writer.setCompression(choice.tiffCompression);
+        return writer.write(image) && !device.failed();
+    });
 }
 
 bool copyExportToClipboard(const vorn::TiledImage32& picture)
