@@ -84,6 +84,8 @@ EKernelCopy CopyInKernel(CFile& out, CFile& in, std::int64_t length)
         return EKernelCopy::kUnsupported;
     const int to = ::fileno(out.file);
     const int from = ::fileno(in.file);
+    if (to < 0 || from < 0)
+        return EKernelCopy::kUnsupported;
     loff_t offset = 0;
     while (offset < length) {
         const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(length - offset, 1 << 30));
@@ -249,13 +251,15 @@ bool CloseReplacing(CFile& out, const std::wstring& path)
 // back and only then lets the wrapper rename it over the target (keeping
 // the old file's permissions, and a link a link); whatever fails, the
 // target keeps its previous content and no temporary stays. The caller has
-// checked CanReplace.
+// checked CanReplace. uncached sends the bytes past the page cache: for
+// bytes that our own code writes, not for a copy the kernel makes between
+// files.
 template <class TWrite>
-bool PublishBesideTarget(const std::wstring& path, TWrite&& write)
+bool PublishBesideTarget(const std::wstring& path, bool uncached, TWrite&& write)
 {
     RemoveStaleSaveLeftovers(ResolveWriteTarget(NativePath(path)));
     CFile out;
-    if (!out.OpenWrite(path))
+    if (!(uncached ? out.OpenWriteUncached(path) : out.OpenWrite(path)))
         return false;
     // CanReplace admitted only a regular file or none, so the bytes wait in
     // a temporary that can be checked before it takes the target's place.
@@ -272,7 +276,7 @@ bool PublishBesideTarget(const std::wstring& path, TWrite&& write)
 bool PublishJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, const std::wstring& path)
 {
     return CanReplace(path) &&
-           PublishBesideTarget(path, [&](CFile& out) { return WriteJoinedInto(out, xmlPart, binaryPart); });
+           PublishBesideTarget(path, false, [&](CFile& out) { return WriteJoinedInto(out, xmlPart, binaryPart); });
 }
 
 // The entries other than the tile-record layer images, gathered in memory
@@ -317,12 +321,14 @@ private:
 
 // Asks the kernel to start writing the bytes written since the last call,
 // so the disk works while the next entries are made and the final flush
-// finds little left to do.
+// finds little left to do. A stream past the page cache (no descriptor of
+// its own) has its bytes on their way already.
 void StartWriteback(CFile& out, std::int64_t& started)
 {
-    if (out.position - started < kWritebackPiece || std::fflush(out.file) != 0)
+    const int fd = ::fileno(out.file);
+    if (fd < 0 || out.position - started < kWritebackPiece || std::fflush(out.file) != 0)
         return;
-    (void)::sync_file_range(::fileno(out.file), started, out.position - started, SYNC_FILE_RANGE_WRITE);
+    (void)::sync_file_range(fd, started, out.position - started, SYNC_FILE_RANGE_WRITE);
     started = out.position;
 }
 
@@ -383,7 +389,7 @@ bool PublishStreamed(CMangaDocument& document, const std::wstring& path, const T
     if (!packBytes)
         return false;
     return PublishBesideTarget(
-        path, [&](CFile& out) { return WriteStreamedInto(out, xml, packBytes, packSize, queue); });
+        path, true, [&](CFile& out) { return WriteStreamedInto(out, xml, packBytes, packSize, queue); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/support/file.h"
 
 #include "engine/support/file_system.h"
+#include "engine/support/uncached_stream.h"
 
 #include <algorithm>
 #include <atomic>
@@ -198,6 +199,7 @@ bool CFile::CloseStream()
     if (!ok)
         writeFailed = true;
     file = nullptr;
+    uncached_ = nullptr;
     writing_ = false;
     return ok;
 }
@@ -208,9 +210,10 @@ bool CFile::Close()
     scratchPath_.clear();
     if (tempPath_.empty())
         return CloseStream();
-    bool ok = !writeFailed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    bool ok = !writeFailed && SyncWritten();
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
+    uncached_ = nullptr;
     writing_ = false;
     if (ok)
         ok = std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0;
@@ -237,6 +240,7 @@ void CFile::Discard()
     }
     std::fclose(file);
     file = nullptr;
+    uncached_ = nullptr;
     writing_ = false;
     ::unlink(tempPath_.c_str());
     tempPath_.clear();
@@ -255,6 +259,16 @@ bool CFile::OpenRead(const std::wstring& path)
 }
 
 bool CFile::OpenWrite(const std::wstring& path)
+{
+    return OpenReplacing(path, false);
+}
+
+bool CFile::OpenWriteUncached(const std::wstring& path)
+{
+    return OpenReplacing(path, true);
+}
+
+bool CFile::OpenReplacing(const std::wstring& path, bool uncached)
 {
     Close();
     exceptionsAtOpen_ = std::uncaught_exceptions();
@@ -288,7 +302,10 @@ bool CFile::OpenWrite(const std::wstring& path)
             return false;
         if (exists)
             (void)::fchmod(fd, info.st_mode & 07777);
-        file = ::fdopen(fd, "wb");
+        if (uncached)
+            file = OpenUncachedStream(fd, uncached_);
+        if (!file)
+            file = ::fdopen(fd, "wb");
         if (!file) {
             ::close(fd);
             ::unlink(temp.c_str());
@@ -442,9 +459,14 @@ bool CFile::Rewind()
 
 bool CFile::Flush()
 {
-    if (!file || std::fflush(file) != 0)
+    return file && SyncWritten();
+}
+
+bool CFile::SyncWritten()
+{
+    if (std::fflush(file) != 0 || (uncached_ && !FinishUncached(*uncached_)))
         return false;
-    const int fd = ::fileno(file);
+    const int fd = uncached_ ? UncachedDescriptor(*uncached_) : ::fileno(file);
     return fd >= 0 && ::fsync(fd) == 0;
 }
 

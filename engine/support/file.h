@@ -23,6 +23,8 @@
 
 namespace vorn {
 
+class CUncachedWriter;
+
 // The start of the names of the temporaries that OpenWrite makes for target
 // (a native path), without the folder.
 std::string WriteTemporaryPrefix(const std::string& target);
@@ -58,6 +60,10 @@ public:
 
     [[nodiscard]] bool OpenRead(const std::wstring& path);
     [[nodiscard]] bool OpenWrite(const std::wstring& path);
+    // As OpenWrite, for a large file: its bytes go to the disk past the
+    // page cache where the file system allows it (uncached_stream.h). The
+    // stream then has no descriptor of its own (fileno gives -1).
+    [[nodiscard]] bool OpenWriteUncached(const std::wstring& path);
     [[nodiscard]] bool OpenAppend(const std::wstring& path);
     // Writes straight to path, truncating it, without a temporary and
     // without forcing the bytes to the disk: for intermediate files nobody
@@ -102,7 +108,10 @@ public:
     bool writeFailed = true;
 
 private:
+    bool OpenReplacing(const std::wstring& path, bool uncached);
     bool CloseStream();
+    // Puts every byte written into the file and forces it to the disk.
+    bool SyncWritten();
 
     // Set while a file opened by OpenWrite waits to replace its target.
     bool writing_ = false;
@@ -113,6 +122,8 @@ private:
     std::string scratchPath_;
     std::string tempPath_;
     std::string targetPath_;
+    // The state of a stream opened by OpenWriteUncached, owned by the stream.
+    CUncachedWriter* uncached_ = nullptr;
 };
 
 // fopen of a wide path with a wide mode.
