@@ -88,6 +88,19 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
+    // The stream over a new file of that name; null when the file system
+    // refuses it.
+    std::FILE* OpenStream(const char* name, CUncachedWriter*& writer) const
+    {
+        const int fd = ::open(Native(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return nullptr;
+        std::FILE* stream = OpenUncachedStream(fd, writer);
+        if (!stream)
+            ::close(fd);
+        return stream;
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -134,14 +147,10 @@ TEST_F(UncachedStreamTest, LeavesTheBytesOfAPlainFileGivenTheSameWritesAndSeeks)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const int fd = ::open(Native("uncached").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
         CUncachedWriter* writer = nullptr;
-        std::FILE* stream = OpenUncachedStream(fd, writer);
-        if (!stream) {
-            ::close(fd);
+        std::FILE* stream = OpenStream("uncached", writer);
+        if (!stream)
             GTEST_SKIP() << "the file system refuses direct writes; the plain path is the file wrapper's own";
-        }
         ASSERT_NE(writer, nullptr);
         EXPECT_EQ(::fileno(stream), -1);
         EXPECT_TRUE(RunScript(stream, writer, c.script));
@@ -161,14 +170,10 @@ TEST_F(UncachedStreamTest, LeavesTheBytesOfAPlainFileGivenTheSameWritesAndSeeks)
 
 TEST_F(UncachedStreamTest, ClosingWithoutAFinishReportsTheBytesLost)
 {
-    const int fd = ::open(Native("f").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
     CUncachedWriter* writer = nullptr;
-    std::FILE* stream = OpenUncachedStream(fd, writer);
-    if (!stream) {
-        ::close(fd);
+    std::FILE* stream = OpenStream("f", writer);
+    if (!stream)
         GTEST_SKIP() << "the file system refuses direct writes";
-    }
     const std::vector<char> bytes = StepBytes(1, 5 * kMiB);
     ASSERT_EQ(std::fwrite(bytes.data(), bytes.size(), 1, stream), 1u);
     EXPECT_NE(std::fclose(stream), 0);
