@@ -295,20 +295,16 @@ QString ConfigFile::installationUuid()
 
 bool writeLanguageChoice(const QString& languageIniPath, int choice)
 {
-    QSettings language(languageIniPath, QSettings::IniFormat);
-    language.setValue(QStringLiteral("language/index"), choice);
-    language.sync();
-    return language.status() == QSettings::NoError;
+    return rewriteIni(languageIniPath,
+                      [&](QSettings& next) { next.setValue(QStringLiteral("language/index"), choice); });
 }
 
 bool writeInitialLayout(const QString& initializeIniPath, const QByteArray& geometry, const QByteArray& state)
 {
-    QSettings initial(initializeIniPath, QSettings::IniFormat);
-    initial.setIniCodec("UTF-8");
-    initial.setValue(QStringLiteral("main/geometry"), geometry);
-    initial.setValue(QStringLiteral("main/windowState"), state);
-    initial.sync();
-    return initial.status() == QSettings::NoError;
+    return rewriteIni(initializeIniPath, [&](QSettings& next) {
+        next.setValue(QStringLiteral("main/geometry"), geometry);
+        next.setValue(QStringLiteral("main/windowState"), state);
+    });
 }
 
 void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, QByteArray& state)

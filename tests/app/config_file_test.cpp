@@ -4,6 +4,7 @@
 // Every write must be on disk at once, so a second reader sees it, and
 // replaces the file whole or not at all.
 #include "app/config_file.h"
+#include "app/interface_language.h"
 #include "engine/text/text_engine.h"
 #include "app/recent_files.h"
 #include "tests/support/file_size_limit.h"
@@ -56,7 +57,7 @@ void appendRaw(const QString& file, const QByteArray& text)
     ASSERT_EQ(append.write(text), text.size());
 }
 
-// A file and a write of it, which a full disk may stop.
+// The three files and a write of each, which a full disk may stop.
 struct FileWrite {
     const char* fileName;
     // The content there before.
@@ -72,6 +73,10 @@ std::vector<FileWrite> fileWrites(const QByteArray& state)
         {"Config.ini",
          [](const QString& file) { return ConfigFile(file).writeRecentFiles({QStringLiteral("/k.kvx")}); },
          [state](const QString& file) { return ConfigFile(file).writeLayout(state, kGeometry); }},
+        {"Language.ini", [](const QString& file) { return writeLanguageChoice(file, 3); },
+         [](const QString& file) { return writeLanguageChoice(file, 5); }},
+        {"Initialize.ini", [](const QString& file) { return writeInitialLayout(file, "g", "s"); },
+         [state](const QString& file) { return writeInitialLayout(file, kGeometry, state); }},
     };
 }
 
@@ -225,6 +230,19 @@ TEST_F(ConfigFileTest, AWriteKeepsKeysStoredMeanwhileAndIsWhatAFreshReaderReads)
         appendRaw(path(), "[late]\nkey=6\n");
     }
     EXPECT_EQ(readRaw(QStringLiteral("late/key")).toInt(), 6);
+
+    const QString language = dir.filePath(QStringLiteral("Language.ini"));
+    appendRaw(language, "[other]\nkey=5\n");
+    ASSERT_TRUE(writeLanguageChoice(language, 4));
+    EXPECT_EQ(readLanguageChoice(language), 4);
+    EXPECT_EQ(QSettings(language, QSettings::IniFormat).value(QStringLiteral("other/key")).toInt(), 5);
+
+    const QString initialize = dir.filePath(QStringLiteral("Initialize.ini"));
+    ASSERT_TRUE(writeInitialLayout(initialize, kGeometry, state));
+    QByteArray geometry, initialState;
+    readInitialLayout(initialize, geometry, initialState);
+    EXPECT_EQ(geometry, kGeometry);
+    EXPECT_EQ(initialState, state);
 }
 
 // Values of the same length follow one another faster than the clock that
