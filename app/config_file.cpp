@@ -4,6 +4,7 @@
 #include "engine/document/engine_settings_config.h"
 #include "engine/support/config_values.h"
 #include "engine/support/file_system.h"
+#include "engine/support/ini_rewrite.h"
 #include "engine/text/text_engine.h"
 #include "platform/file_name_codec.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
+
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,22 @@ QString pathOfSettingsValue(const QVariant& value)
     return value.type() == QVariant::ByteArray ? QFile::decodeName(value.toByteArray()) : value.toString();
 }
 
+// A write in place, by the settings class, could leave a short file at a full
+// disk and say it was written. The file is rewritten whole instead: every key
+// it holds now, those that others stored since the last write included, and
+// then the change.
+template <class TChange>
+bool rewriteIni(const QString& path, TChange&& change)
+{
+    const auto current = vorn::OpenIniSettings(path);
+    vorn::CIniRewrite rewrite(path);
+    QSettings& next = rewrite.Settings();
+    for (const QString& key : current->allKeys())
+        next.setValue(key, current->value(key));
+    change(next);
+    return rewrite.Commit();
+}
+
 } // namespace
 
 QString dockPanelKeyGroup(DockPanel panel)
@@ -80,10 +99,7 @@ QString dockPanelKeyGroup(DockPanel panel)
     return i >= 0 && i < kDockPanelCount ? QLatin1String(kGroups[i]) : QString();
 }
 
-ConfigFile::ConfigFile(const QString& path) : settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
-{
-    settings->setIniCodec("UTF-8");
-}
+ConfigFile::ConfigFile(const QString& path) : settings(vorn::OpenIniSettings(path)) {}
 
 ConfigFile::~ConfigFile() = default;
 
@@ -92,10 +108,14 @@ QString ConfigFile::path() const
     return settings->fileName();
 }
 
-bool ConfigFile::sync()
+template <class TChange>
+bool ConfigFile::rewrite(TChange&& change)
 {
+    const bool written = rewriteIni(path(), std::forward<TChange>(change));
+    // The object is only ever read from, so this writes nothing back over
+    // the new file: it takes it in.
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    return written;
 }
 
 QVariant ConfigFile::value(const QString& key, const QVariant& fallback) const
@@ -120,8 +140,7 @@ bool ConfigFile::contains(const QString& key) const
 
 bool ConfigFile::setValue(const QString& key, const QVariant& value)
 {
-    settings->setValue(key, value);
-    return sync();
+    return rewrite([&](QSettings& next) { next.setValue(key, value); });
 }
 
 void ConfigFile::readOptions(MainOptions& options) const
@@ -145,14 +164,15 @@ void ConfigFile::readOptions(MainOptions& options) const
 
 bool ConfigFile::writeOptions(const MainOptions& options)
 {
-    for (const BoolOption& row : kBoolOptions)
-        settings->setValue(QLatin1String(row.key), options.*row.field);
-    for (const IntOption& row : kIntOptions)
-        settings->setValue(QLatin1String(row.key), options.*row.field);
-    // The text is always drawn by the native text engine; the key stays for
-    // the preferences dialog.
-    settings->setValue(QStringLiteral("env/nativeText"), true);
-    return sync();
+    return rewrite([&](QSettings& next) {
+        for (const BoolOption& row : kBoolOptions)
+            next.setValue(QLatin1String(row.key), options.*row.field);
+        for (const IntOption& row : kIntOptions)
+            next.setValue(QLatin1String(row.key), options.*row.field);
+        // The text is always drawn by the native text engine; the key stays
+        // for the preferences dialog.
+        next.setValue(QStringLiteral("env/nativeText"), true);
+    });
 }
 
 bool ConfigFile::hasWindowState() const
@@ -172,9 +192,10 @@ QByteArray ConfigFile::geometry() const
 
 bool ConfigFile::writeLayout(const QByteArray& state, const QByteArray& geometry)
 {
-    settings->setValue(QStringLiteral("main/windowState"), state);
-    settings->setValue(QStringLiteral("main/geometry"), geometry);
-    return sync();
+    return rewrite([&](QSettings& next) {
+        next.setValue(QStringLiteral("main/windowState"), state);
+        next.setValue(QStringLiteral("main/geometry"), geometry);
+    });
 }
 
 bool ConfigFile::readPanelHidden(DockPanel panel, bool hidden) const
@@ -187,8 +208,8 @@ bool ConfigFile::readPanelHidden(DockPanel panel, bool hidden) const
 
 bool ConfigFile::writePanelHidden(DockPanel panel, bool hidden)
 {
-    settings->setValue(dockPanelKeyGroup(panel) + QStringLiteral("/visible"), !hidden);
-    return sync();
+    const QString key = dockPanelKeyGroup(panel) + QStringLiteral("/visible");
+    return rewrite([&](QSettings& next) { next.setValue(key, !hidden); });
 }
 
 bool ConfigFile::readStatusBarVisible(bool visible) const
@@ -198,8 +219,7 @@ bool ConfigFile::readStatusBarVisible(bool visible) const
 
 bool ConfigFile::writeStatusBarVisible(bool visible)
 {
-    settings->setValue(QStringLiteral("statusBar/visible"), visible);
-    return sync();
+    return rewrite([&](QSettings& next) { next.setValue(QStringLiteral("statusBar/visible"), visible); });
 }
 
 int ConfigFile::readColorPickerType(int type) const
@@ -209,8 +229,7 @@ int ConfigFile::readColorPickerType(int type) const
 
 bool ConfigFile::writeColorPickerType(int type)
 {
-    settings->setValue(QStringLiteral("color/type"), type);
-    return sync();
+    return rewrite([&](QSettings& next) { next.setValue(QStringLiteral("color/type"), type); });
 }
 
 bool ConfigFile::readPaletteLocked(bool locked) const
@@ -220,8 +239,7 @@ bool ConfigFile::readPaletteLocked(bool locked) const
 
 bool ConfigFile::writePaletteLocked(bool locked)
 {
-    settings->setValue(QStringLiteral("color/lockPalette"), locked);
-    return sync();
+    return rewrite([&](QSettings& next) { next.setValue(QStringLiteral("color/lockPalette"), locked); });
 }
 
 void ConfigFile::readEngineSettings(vorn::CEngineSettings& engineSettings) const
@@ -231,8 +249,7 @@ void ConfigFile::readEngineSettings(vorn::CEngineSettings& engineSettings) const
 
 bool ConfigFile::writeEngineSettings(const vorn::CEngineSettings& engineSettings)
 {
-    vorn::SaveEngineSettingsConfig(engineSettings, *settings);
-    return sync();
+    return rewrite([&](QSettings& next) { vorn::SaveEngineSettingsConfig(engineSettings, next); });
 }
 
 void ConfigFile::readToolSettings(vorn::CToolSettings& toolSettings) const
@@ -242,8 +259,7 @@ void ConfigFile::readToolSettings(vorn::CToolSettings& toolSettings) const
 
 bool ConfigFile::writeToolSettings(const vorn::CToolSettings& toolSettings)
 {
-    vorn::SaveToolSettingsConfig(toolSettings, *settings);
-    return sync();
+    return rewrite([&](QSettings& next) { vorn::SaveToolSettingsConfig(toolSettings, next); });
 }
 
 QStringList ConfigFile::readRecentFiles() const
@@ -259,11 +275,12 @@ QStringList ConfigFile::readRecentFiles() const
 
 bool ConfigFile::writeRecentFiles(const QStringList& files)
 {
-    for (int n = 0; n < kRecentFileCount; ++n)
-        settings->remove(recentFileKey(n));
-    for (int n = 0; n < files.size() && n < kRecentFileCount; ++n)
-        settings->setValue(recentFileKey(n), settingsValueOfPath(files.at(n)));
-    return sync();
+    return rewrite([&](QSettings& next) {
+        for (int n = 0; n < kRecentFileCount; ++n)
+            next.remove(recentFileKey(n));
+        for (int n = 0; n < files.size() && n < kRecentFileCount; ++n)
+            next.setValue(recentFileKey(n), settingsValueOfPath(files.at(n)));
+    });
 }
 
 QString ConfigFile::installationUuid()
@@ -272,27 +289,22 @@ QString ConfigFile::installationUuid()
     if (settings->contains(key))
         return settings->value(key).toString();
     const QString made = QUuid::createUuid().toString();
-    settings->setValue(key, made);
-    (void)sync();
+    (void)rewrite([&](QSettings& next) { next.setValue(key, made); });
     return made;
 }
 
 bool writeLanguageChoice(const QString& languageIniPath, int choice)
 {
-    QSettings language(languageIniPath, QSettings::IniFormat);
-    language.setValue(QStringLiteral("language/index"), choice);
-    language.sync();
-    return language.status() == QSettings::NoError;
+    return rewriteIni(languageIniPath,
+                      [&](QSettings& next) { next.setValue(QStringLiteral("language/index"), choice); });
 }
 
 bool writeInitialLayout(const QString& initializeIniPath, const QByteArray& geometry, const QByteArray& state)
 {
-    QSettings initial(initializeIniPath, QSettings::IniFormat);
-    initial.setIniCodec("UTF-8");
-    initial.setValue(QStringLiteral("main/geometry"), geometry);
-    initial.setValue(QStringLiteral("main/windowState"), state);
-    initial.sync();
-    return initial.status() == QSettings::NoError;
+    return rewriteIni(initializeIniPath, [&](QSettings& next) {
+        next.setValue(QStringLiteral("main/geometry"), geometry);
+        next.setValue(QStringLiteral("main/windowState"), state);
+    });
 }
 
 void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, QByteArray& state)

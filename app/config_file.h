@@ -3,7 +3,9 @@
 // Language.ini and Initialize.ini. ConfigFile is the one owner of Config.ini
 // for the whole run: every key the main window keeps is read and written
 // here, from one table of keys, defaults and limits, and every write is
-// synchronised to disk at once, so that a crash loses no setting. Other parts
+// synchronised to disk at once, so that a crash loses no setting. A write
+// replaces the file whole and only once the new one is complete, so that a
+// full disk leaves the previous settings rather than a short file. Other parts
 // of the program keep keys of their own in the same file through value() and
 // setValue(), never through a settings object of their own.
 //
@@ -131,8 +133,12 @@ public:
     QString installationUuid();
 
 private:
-    bool sync();
+    // Writes the file anew with `change` applied to every key it holds.
+    template <class TChange>
+    bool rewrite(TChange&& change);
 
+    // Read from only: a settings object with changes of its own would write
+    // them back in place over the rewritten file.
     std::unique_ptr<QSettings> settings;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/support/ini_rewrite.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -27,6 +29,30 @@ bool WrittenWhole(const QSettings& written, const QString& path)
         return false;
     const auto back = OpenIniSettings(path);
     return back->status() == QSettings::NoError && back->allKeys() == keys;
+}
+
+// The settings class keeps the keys it read from a file for as long as the
+// file's size and modification time, in milliseconds, stay the same, for
+// every settings object on that file in the process; a new content written
+// within the same clock tick as an older one of its size would go unseen.
+// Each new content is therefore dated after the one it replaces: a
+// millisecond later, or two seconds on a file system that keeps no finer
+// time.
+bool DatedAfter(const QString& fresh, const QString& old)
+{
+    const QFileInfo before(old);
+    if (!before.exists())
+        return true;
+    const QDateTime oldTime = before.lastModified();
+    QFile file(fresh);
+    for (const qint64 step : {qint64{1}, qint64{2000}}) {
+        if (QFileInfo(fresh).lastModified() > oldTime)
+            return true;
+        if (!(file.isOpen() || file.open(QIODevice::ReadOnly)) ||
+            !file.setFileTime(oldTime.addMSecs(step), QFileDevice::FileModificationTime))
+            return false;
+    }
+    return QFileInfo(fresh).lastModified() > oldTime;
 }
 
 } // namespace
@@ -65,6 +91,7 @@ bool CIniRewrite::Commit()
         settings_->sync();
         // POSIX rename replaces the target in one step.
         written = settings_->status() == QSettings::NoError && WrittenWhole(*settings_, temporary_) &&
+                  DatedAfter(temporary_, target_) &&
                   std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) == 0;
     }
     if (written)

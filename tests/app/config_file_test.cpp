@@ -1,15 +1,26 @@
 // Config.ini through its one owner: the option table with its defaults and
 // the transform-filter rule, the recent-file keys (entries dropped from the
 // list must not come back), the installation identifier and the panel keys.
-// Every write must be on disk at once, so a second reader sees it.
+// Every write must be on disk at once, so a second reader sees it, and
+// replaces the file whole or not at all.
 #include "app/config_file.h"
+#include "app/interface_language.h"
 #include "engine/text/text_engine.h"
 #include "app/recent_files.h"
+#include "tests/support/file_size_limit.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace config_file_test {
 
@@ -30,6 +41,44 @@ protected:
         return raw.value(key);
     }
 };
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+}
+
+// What another process adds to the file, unseen by this one's settings
+// objects.
+void appendRaw(const QString& file, const QByteArray& text)
+{
+    QFile append(file);
+    ASSERT_TRUE(append.open(QIODevice::Append));
+    ASSERT_EQ(append.write(text), text.size());
+}
+
+// The three files and a write of each, which a full disk may stop.
+struct FileWrite {
+    const char* fileName;
+    // The content there before.
+    std::function<bool(const QString&)> writeOld;
+    std::function<bool(const QString&)> writeNew;
+};
+
+const QByteArray kGeometry(300, 'g');
+
+std::vector<FileWrite> fileWrites(const QByteArray& state)
+{
+    return {
+        {"Config.ini",
+         [](const QString& file) { return ConfigFile(file).writeRecentFiles({QStringLiteral("/k.kvx")}); },
+         [state](const QString& file) { return ConfigFile(file).writeLayout(state, kGeometry); }},
+        {"Language.ini", [](const QString& file) { return writeLanguageChoice(file, 3); },
+         [](const QString& file) { return writeLanguageChoice(file, 5); }},
+        {"Initialize.ini", [](const QString& file) { return writeInitialLayout(file, "g", "s"); },
+         [state](const QString& file) { return writeInitialLayout(file, kGeometry, state); }},
+    };
+}
 
 TEST_F(ConfigFileTest, OptionsKeepDefaultsWhenMissingAndReadStoredValues)
 {
@@ -158,6 +207,115 @@ TEST_F(ConfigFileTest, TheNativeTextEngineStaysWhateverTheFileSays)
     EXPECT_TRUE(vorn::IsGdiTextEngineCurrent());
     ASSERT_TRUE(config.writeOptions(options));
     EXPECT_TRUE(readRaw(QStringLiteral("env/nativeText")).toBool());
+}
+
+// Another process may store keys between two writes: a write keeps them,
+// and what it wrote is what a fresh reader reads. Closing writes nothing
+// back over it.
+TEST_F(ConfigFileTest, AWriteKeepsKeysStoredMeanwhileAndIsWhatAFreshReaderReads)
+{
+    const QByteArray state(2000, 's');
+    {
+        ConfigFile config(path());
+        ASSERT_TRUE(config.setValue(QStringLiteral("a/x"), 1));
+        appendRaw(path(), "[other]\nkey=5\n");
+        ASSERT_TRUE(config.writeLayout(state, kGeometry));
+        EXPECT_EQ(config.windowState(), state);
+        EXPECT_EQ(config.value(QStringLiteral("other/key")).toInt(), 5);
+        const ConfigFile fresh(path());
+        EXPECT_EQ(fresh.windowState(), state);
+        EXPECT_EQ(fresh.geometry(), kGeometry);
+        EXPECT_EQ(fresh.value(QStringLiteral("a/x")).toInt(), 1);
+        EXPECT_EQ(fresh.value(QStringLiteral("other/key")).toInt(), 5);
+        appendRaw(path(), "[late]\nkey=6\n");
+    }
+    EXPECT_EQ(readRaw(QStringLiteral("late/key")).toInt(), 6);
+
+    const QString language = dir.filePath(QStringLiteral("Language.ini"));
+    appendRaw(language, "[other]\nkey=5\n");
+    ASSERT_TRUE(writeLanguageChoice(language, 4));
+    EXPECT_EQ(readLanguageChoice(language), 4);
+    EXPECT_EQ(QSettings(language, QSettings::IniFormat).value(QStringLiteral("other/key")).toInt(), 5);
+
+    const QString initialize = dir.filePath(QStringLiteral("Initialize.ini"));
+    ASSERT_TRUE(writeInitialLayout(initialize, kGeometry, state));
+    QByteArray geometry, initialState;
+    readInitialLayout(initialize, geometry, initialState);
+    EXPECT_EQ(geometry, kGeometry);
+    EXPECT_EQ(initialState, state);
+}
+
+// Values of the same length follow one another faster than the clock that
+// dates files moves on, and the settings class tells a file it has read
+// from a new one only by its size and time: each write must still be read
+// at once, by the object that wrote it and by any other reader, and each
+// new file is dated after the one it replaced, also after one dated ahead
+// of the clock.
+TEST_F(ConfigFileTest, QuickWritesOfTheSameLengthAreEachReadAtOnce)
+{
+    const struct {
+        const char* start;
+        qint64 aheadSeconds;
+        int writes;
+    } kStarts[] = {{"dated by the clock", 0, 500}, {"dated an hour ahead", 3600, 20}};
+    for (const auto& start : kStarts) {
+        SCOPED_TRACE(start.start);
+        ConfigFile config(path());
+        ASSERT_TRUE(config.writeColorPickerType(0));
+        if (start.aheadSeconds > 0) {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(start.aheadSeconds),
+                                         QFileDevice::FileModificationTime));
+        }
+        QDateTime dated = QFileInfo(path()).lastModified();
+        for (int i = 1; i < start.writes; ++i) {
+            const int type = i % 10;
+            ASSERT_TRUE(config.writeColorPickerType(type));
+            ASSERT_EQ(config.readColorPickerType(-1), type) << i;
+            ASSERT_EQ(readRaw(QStringLiteral("color/type")).toInt(), type) << i;
+            const QDateTime next = QFileInfo(path()).lastModified();
+            ASSERT_GT(next, dated) << i << ": " << next.toString(Qt::ISODateWithMs).toStdString();
+            dated = next;
+        }
+    }
+}
+
+// A full disk (here a file-size limit) that stops a write early, or in the
+// last bytes, which the settings class only writes when it closes the file:
+// the write says it failed, the previous file stays byte for byte, and no
+// part-written file is left beside it.
+TEST_F(ConfigFileTest, AWriteStoppedByAFullDiskKeepsThePreviousFile)
+{
+    const struct {
+        const char* stop;
+        int stateBytes;
+        bool inTheLastBytes;
+    } kStops[] = {{"early", 256 * 1024, false}, {"in the last bytes", 4000, true}};
+    for (const auto& stop : kStops) {
+        for (const FileWrite& write : fileWrites(QByteArray(stop.stateBytes, 's'))) {
+            SCOPED_TRACE(std::string(write.fileName) + " stopped " + stop.stop);
+            QTemporaryDir folder;
+            const QString file = folder.filePath(QLatin1String(write.fileName));
+            ASSERT_TRUE(write.writeOld(file));
+            const QByteArray old = bytesOf(file);
+
+            QTemporaryDir copyFolder;
+            const QString copy = copyFolder.filePath(QLatin1String(write.fileName));
+            ASSERT_TRUE(QFile::copy(file, copy));
+            ASSERT_TRUE(write.writeNew(copy));
+            const qint64 whole = QFileInfo(copy).size();
+            ASSERT_GT(whole, 16);
+            const rlim_t limit = static_cast<rlim_t>(stop.inTheLastBytes ? whole - 16 : whole / 8);
+
+            const test::TLimitedWrite run = test::writeUnderFileSizeLimit(
+                limit, [&] { return write.writeNew(file) ? test::kWritten : test::kFailedToWrite; });
+            EXPECT_TRUE(run.reportedFailure()) << run.describe();
+            EXPECT_EQ(bytesOf(file), old);
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QLatin1String(write.fileName)});
+        }
+    }
 }
 
 }  // namespace config_file_test
