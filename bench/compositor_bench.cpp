@@ -18,7 +18,8 @@
 // times libvips in process on the same pixels.
 //
 // BM_CompositeChunkShapes/<n>: the same page on one thread by the shape of
-// the piece each layer walk blends into, beside the memcpy floor.
+// the piece each layer walk blends into, beside the memcpy floor and the
+// same number of chunk walks with the layers in the cache.
 //
 // BM_CompositeTreeWalk/<n>/<one group>: n small layers on a 128 x 128 page,
 // a third of them clipped onto the layer below, or all but the bottom one
@@ -325,6 +326,19 @@ void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, c
     }
 }
 
+// One chunk of the page composited as many times as the page has chunks:
+// its 26 layers' tiles stay in the cache after the first walk, so beside
+// no_page_write_ms this shows how much of the composite waits on memory
+// rather than on the blends and the scratch planes they pass through.
+void CompositeOneChunkOften(CMangaDocument& doc, const CImage32& target, CImage32& chunk,
+                            const TCompositeOptions& options)
+{
+    const int chunks = ((target.height + kCompositeBandRows - 1) / kCompositeBandRows)
+        * ((target.width + kCompositeItemColumns - 1) / kCompositeItemColumns);
+    for (int k = 0; k < chunks; ++k)
+        doc.compositor->Composite(chunk, options, 3, -2 * kCompositeItemColumns, -1);
+}
+
 void BM_CompositeChunkShapes(benchmark::State& state)
 {
     TFullPage page = MakeFullPage(static_cast<int>(state.range(0)));
@@ -335,6 +349,7 @@ void BM_CompositeChunkShapes(benchmark::State& state)
     CImage32 chunk(kCompositeItemColumns, kCompositeItemRows);
     constexpr int kShapes = static_cast<int>(sizeof kChunkShapeRows / sizeof kChunkShapeRows[0]);
     std::vector<std::vector<double>> ms(kShapes);
+    std::vector<double> inCache;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
             for (int shape = 0; shape < kShapes; ++shape) {
@@ -343,10 +358,15 @@ void BM_CompositeChunkShapes(benchmark::State& state)
                 benchmark::DoNotOptimize(target.Data());
                 ms[static_cast<std::size_t>(shape)].push_back(ThreadCpuMs() - start);
             }
+            const double start = ThreadCpuMs();
+            CompositeOneChunkOften(doc, target, chunk, options);
+            benchmark::DoNotOptimize(chunk.Data());
+            inCache.push_back(ThreadCpuMs() - start);
         }
     }
     for (int shape = 0; shape < kShapes; ++shape)
         state.counters[kChunkShapeNames[shape]] = Median(ms[static_cast<std::size_t>(shape)]);
+    state.counters["in_cache_ms"] = Median(inCache);
     const double floor = MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4) * 1e3;
     state.counters["floor_ms"] = floor;
     state.counters["rows128_x_floor"] = Median(ms[0]) / floor;
