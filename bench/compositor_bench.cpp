@@ -327,7 +327,7 @@ void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, c
 }
 
 // One chunk of the page composited as many times as the page has chunks:
-// its 26 layers' tiles stay in the cache after the first walk, so beside
+// its layers' tiles stay in the cache after the first walk, so beside
 // no_page_write_ms this shows how much of the composite waits on memory
 // rather than on the blends and the scratch planes they pass through.
 void CompositeOneChunkOften(CMangaDocument& doc, const CImage32& target, CImage32& chunk,
