@@ -482,8 +482,9 @@ std::string FloorPath()
 // The plain way to put a saved file's bytes on the disk: already in memory,
 // written to a new file with one write and then flushed; below 0 on
 // failure. The file of the last round is removed untimed first. The disk
-// starts only when the write has ended, so a save that starts the
-// writeback as it writes can take less.
+// starts only when the write has ended, and the write needs as many fresh
+// page-cache pages as the file has bytes, so a save that sends its bytes
+// to the disk as it writes them, past the cache, can take less.
 double FloorRound(const std::vector<char>& bytes)
 {
     (void)::unlink(FloorPath().c_str());
