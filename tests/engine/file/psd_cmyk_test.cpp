@@ -31,14 +31,7 @@ void BuildCmykDocument(CMangaDocument& doc)
     CMangaLayer* top = test::Append(doc, kLayer32bpp, 1, L"top", 64, 40);
     test::Scribble(top->store32, 20, 10, 30, 25, 5u, [](std::uint32_t v) { return (v & 0xffffffu) | 0x80000000u; });
     doc.guides = {TGuide{1, 12.0}};
-    CColorManager& cm = *doc.colorManager;
-    const Bytes srgb = test::SrgbProfileBytes();
-    const Bytes cmyk = test::MakeCmykProfile();
-    ASSERT_TRUE(cm.SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())));
-    ASSERT_TRUE(cm.SetCmykProfileData(cmyk.data(), static_cast<int>(cmyk.size())));
-    cm.SetEnabled(true);
-    cm.SetCmykView(true);
-    cm.ResetTransforms();
+    ASSERT_TRUE(test::EnableCmykProof(*doc.colorManager));
 }
 
 // The composite the export converts: over white where transparent.

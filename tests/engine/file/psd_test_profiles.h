@@ -2,6 +2,7 @@
 // The CMYK printer profile the PSD suites need, made with Little CMS so the
 // tests depend on no profile files: a simple ink model with grey-component
 // replacement in both directions.
+#include "engine/compose/colour_manager.h"
 #include "tests/support/icc_profiles.h"
 
 #include <lcms2.h>
@@ -102,6 +103,22 @@ inline std::vector<std::uint8_t> MakeCmykProfile()
     if (model.labToRgb)
         cmsDeleteTransform(model.labToRgb);
     return bytes;
+}
+
+// Colour management on with sRGB and the test CMYK profile, and the CMYK
+// view on: what the flat CMYK export asks for. False when a profile was
+// refused.
+inline bool EnableCmykProof(CColorManager& cm)
+{
+    const std::vector<std::uint8_t> srgb = SrgbProfileBytes();
+    const std::vector<std::uint8_t> cmyk = MakeCmykProfile();
+    if (!cm.SetRgbProfileData(srgb.data(), static_cast<int>(srgb.size())) ||
+        !cm.SetCmykProfileData(cmyk.data(), static_cast<int>(cmyk.size())))
+        return false;
+    cm.SetEnabled(true);
+    cm.SetCmykView(true);
+    cm.ResetTransforms();
+    return true;
 }
 
 } // namespace vorn::test

@@ -14,6 +14,7 @@
 #include "engine/file/webp_writer.h"
 #include "engine/image/tiled_image.h"
 #include "kvx_fixture.h"
+#include "psd_test_profiles.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/multithreading_switch.h"
 
@@ -155,6 +156,16 @@ TEST_F(WritersOutOfMemoryFile, APsdSaveKeepsTheOldFileOrWritesTheWholeOne)
     const std::wstring path = Path("page.psd");
     const TPsdSaveOptions options;
     Sweep("page.psd", [&] { return WritePsd(path, doc, options, nullptr, nullptr, nullptr, nullptr); });
+}
+
+TEST_F(WritersOutOfMemoryFile, ACmykPsdExportKeepsTheOldFileOrWritesTheWholeOne)
+{
+    const test::TMultithreading serial(false);
+    CMangaDocument doc(nullptr, nullptr);
+    test::BuildFixture(doc);
+    ASSERT_TRUE(test::EnableCmykProof(*doc.colorManager));
+    const std::wstring path = Path("print.psd");
+    Sweep("print.psd", [&] { return WritePsdCmyk(path, doc, TPsdSaveOptions(), nullptr, nullptr); });
 }
 
 TEST_F(WritersOutOfMemoryFile, ABrushExportKeepsTheOldFileOrWritesTheWholeOne)
