@@ -16,13 +16,13 @@
 //     colour with alpha e;
 //   opaque destination: the colour mixed toward the blended one by e;
 //   both translucent: the mode's union result.
-// A block of one kind runs that kind's path alone, but a block of
-// translucent lanes only once the rest of its chunk is done: the walk over
-// the blocks then holds no union arithmetic, whose constants would crowd
-// out the common paths' registers. In a mixed block the first three kinds
-// are chosen lane by lane and the translucent lanes are noted and computed
-// together once the chunk is done, so the division costs only the lanes
-// that need it. Every byte equals the scalar twin's.
+// A block of one kind runs that kind's path alone, but a separable mode's
+// block of translucent lanes only once the rest of its chunk is done: the
+// walk over the blocks then holds no union arithmetic, whose constants
+// would crowd out the common paths' registers. In a mixed block the first
+// three kinds are chosen lane by lane and the translucent lanes are noted
+// and computed together once the chunk is done, so the division costs only
+// the lanes that need it. Every byte equals the scalar twin's.
 //
 // The union quotient floor((sc * P + dc * f) / r), f = (255 - e) * dA,
 // r = P + f, runs in single precision and is exact: x = sc * P + dc * f is
@@ -137,6 +137,9 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U UnionQuotient(typename TLanes<kLane
 // are translucent (NormalOverWeighted).
 struct TNormalMode {
     static constexpr bool kOpaqueSourceCopies = true;
+    // The union is one quotient, light enough to stay in the walk over the
+    // blocks: set apart, the rows measure slower.
+    static constexpr bool kUnionApart = false;
     template <int kLanes>
     static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U,
                                                                 typename TLanes<kLanes>::U s)
@@ -162,6 +165,9 @@ struct TNormalMode {
 template <class TLaneMode>
 struct TSeparableMode {
     static constexpr bool kOpaqueSourceCopies = false;
+    // The union adds two mixes to the quotient: its blocks are computed
+    // apart from the walk over the blocks (OverRow).
+    static constexpr bool kUnionApart = true;
     template <int kLanes>
     static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
                                                                 typename TLanes<kLanes>::U s)
@@ -236,7 +242,8 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
     // pixel index.
     int stagedLanes[kChunk / kLanes];
     std::int32_t stagedAt[kStaged];
-    // The first pixel of each block whose lanes are all translucent.
+    // The first pixel of each block whose lanes are all translucent, where
+    // the mode computes them apart.
     std::int32_t wholeAt[kChunk / kLanes];
     int i = 0;
     while (count - i >= kLanes) {
@@ -281,7 +288,10 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 (kOpaqueDest ? kAll : Ops::Bits(Ops::Equal(dA, zero + 255u))) & ~keep & ~copy;
             const int translucent = kAll & ~(keep | copy | opaque);
             if (translucent == kAll) {
-                wholeAt[wholes++] = i;
+                if constexpr (!TMode::kUnionApart)
+                    StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
+                else
+                    wholeAt[wholes++] = i;
                 continue;
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
