@@ -7,6 +7,10 @@
 // row first (a 16 KiB copy) so every run blends the same pixels.
 //
 // BM_RowBlend32_*: our rows alone, items (pixels) per second.
+// BM_RowBlend32_MultiplyBuild/<dest>/<lanes>: multiply's runs onto a
+// destination all opaque (1) or all of random alpha (2), as a composite's
+// target and a folder's scratch hold them, in the AVX2 (8) or AVX-512 (16)
+// build.
 // BM_RowBlendVersusPixman/<runs>/<mode>: ours and pixman's OVER, MULTIPLY
 // or SCREEN (on premultiplied copies of the same rows, as pixman wants
 // them) timed in interleaved rounds of 2000 rows, median of 9 rounds each;
@@ -15,6 +19,7 @@
 #include "bench/median.h"
 #include "engine/blend/paint_op.h"
 #include "engine/blend/row_blend.h"
+#include "engine/blend/separable_rows.h"
 
 #ifdef VORN_BENCH_HAS_PIXMAN
 #include <pixman.h>
@@ -34,10 +39,15 @@ using bench_support::Median;
 
 constexpr int kRowPixels = 4096;
 
+// The destination's alpha per run: random or opaque as drawn, or always
+// one of them (a composite's opaque target, a folder's translucent scratch).
+enum class EDest { kMixed, kOpaque, kTranslucent };
+
 struct Rows {
     std::vector<vorn::TBpp32> src, dstOriginal, dst;
     // runLength 1: classes drawn per pixel; otherwise per run of pixels.
-    explicit Rows(int runLength) : src(kRowPixels), dstOriginal(kRowPixels), dst(kRowPixels)
+    explicit Rows(int runLength, EDest dest = EDest::kMixed)
+        : src(kRowPixels), dstOriginal(kRowPixels), dst(kRowPixels)
     {
         std::mt19937 rng(1234);
         std::uint32_t pick = 0, dPick = 0;
@@ -45,6 +55,8 @@ struct Rows {
             if (i % runLength == 0) {
                 pick = rng() % 4;
                 dPick = rng() % 3;
+                if (dest != EDest::kMixed)
+                    dPick = dest == EDest::kOpaque ? 1 : 0;
             }
             const std::uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xff;
             src[static_cast<std::size_t>(i)] = (rng() & 0xffffffu) | (alpha << 24);
@@ -62,9 +74,10 @@ void OurRow(Rows& rows, const vorn::TPaintOp32& op)
     benchmark::ClobberMemory();
 }
 
-void BlendRow(benchmark::State& state, int mode, std::uint8_t opacity, int runLength = 1)
+void BlendRow(benchmark::State& state, int mode, std::uint8_t opacity, int runLength = 1,
+              EDest dest = EDest::kMixed)
 {
-    Rows rows(runLength);
+    Rows rows(runLength, dest);
     vorn::TPaintOp32 op;
     op.mode = static_cast<vorn::EPaintMode>(mode);
     op.opacity = opacity;
@@ -81,6 +94,27 @@ void BM_RowBlend32_Multiply(benchmark::State& state) { BlendRow(state, 40, 255);
 void BM_RowBlend32_Screen(benchmark::State& state) { BlendRow(state, 44, 255); }
 void BM_RowBlend32_NormalRuns(benchmark::State& state) { BlendRow(state, 39, 255, 256); }
 void BM_RowBlend32_MultiplyRuns(benchmark::State& state) { BlendRow(state, 40, 255, 256); }
+
+// Multiply's full-alpha row in runs of 256 onto a destination of one class,
+// by build: arguments EDest (1 opaque, 2 translucent) and lanes (8 is the
+// AVX2 build every x86-64 with AVX2 runs, 16 the AVX-512 one).
+void BM_RowBlend32_MultiplyBuild(benchmark::State& state)
+{
+    Rows rows(256, static_cast<EDest>(state.range(0)));
+    const vorn::TVectorRowBuilds builds = vorn::VectorRowBuilds(vorn::EPaintMode::kMultiply);
+    const vorn::TNormalRowFn row = state.range(1) == 16 ? builds.avx512 : builds.avx2;
+    if (!row || (state.range(1) == 16 ? !vorn::CpuHasAvx512() : !vorn::CpuHasAvx2())) {
+        state.SkipWithError("build not run here");
+        return;
+    }
+    for (auto _ : state) {
+        std::memcpy(rows.dst.data(), rows.dstOriginal.data(), kRowPixels * sizeof(vorn::TBpp32));
+        row(rows.src.data(), rows.dst.data(), kRowPixels, 255);
+        benchmark::DoNotOptimize(rows.dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRowPixels);
+}
 void BM_RowBlend32_ScreenRuns(benchmark::State& state) { BlendRow(state, 44, 255, 256); }
 
 // The restore alone, to subtract from the figures above.
@@ -155,6 +189,7 @@ BENCHMARK(BM_RowBlend32_Multiply);
 BENCHMARK(BM_RowBlend32_Screen);
 BENCHMARK(BM_RowBlend32_NormalRuns);
 BENCHMARK(BM_RowBlend32_MultiplyRuns);
+BENCHMARK(BM_RowBlend32_MultiplyBuild)->ArgsProduct({{1, 2}, {8, 16}});
 BENCHMARK(BM_RowBlend32_ScreenRuns);
 BENCHMARK(BM_RowBlend32_CopyOnly);
 #ifdef VORN_BENCH_HAS_PIXMAN

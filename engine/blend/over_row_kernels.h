@@ -16,10 +16,13 @@
 //     colour with alpha e;
 //   opaque destination: the colour mixed toward the blended one by e;
 //   both translucent: the mode's union result.
-// A block of one kind runs that kind's path alone. In a mixed block the
-// first three kinds are chosen lane by lane and the translucent lanes are
-// noted and computed together once the chunk is done, so the division
-// costs only the lanes that need it. Every byte equals the scalar twin's.
+// A block of one kind runs that kind's path alone, but a separable mode's
+// block of translucent lanes only once the rest of its chunk is done: the
+// walk over the blocks then holds no union arithmetic, whose constants
+// would crowd out the common paths' registers. In a mixed block the first
+// three kinds are chosen lane by lane and the translucent lanes are noted
+// and computed together once the chunk is done, so the division costs only
+// the lanes that need it. Every byte equals the scalar twin's.
 //
 // The union quotient floor((sc * P + dc * f) / r), f = (255 - e) * dA,
 // r = P + f, runs in single precision and is exact: x = sc * P + dc * f is
@@ -134,6 +137,9 @@ VORN_PIXEL_INLINE typename TLanes<kLanes>::U UnionQuotient(typename TLanes<kLane
 // are translucent (NormalOverWeighted).
 struct TNormalMode {
     static constexpr bool kOpaqueSourceCopies = true;
+    // The union is one quotient, light enough to stay in the walk over the
+    // blocks: set apart, the rows measure slower.
+    static constexpr bool kUnionApart = false;
     template <int kLanes>
     static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U,
                                                                 typename TLanes<kLanes>::U s)
@@ -159,6 +165,9 @@ struct TNormalMode {
 template <class TLaneMode>
 struct TSeparableMode {
     static constexpr bool kOpaqueSourceCopies = false;
+    // The union adds two mixes to the quotient: its blocks are computed
+    // apart from the walk over the blocks (OverRow).
+    static constexpr bool kUnionApart = true;
     template <int kLanes>
     static VORN_PIXEL_INLINE typename TLanes<kLanes>::U Blended(typename TLanes<kLanes>::U d,
                                                                 typename TLanes<kLanes>::U s)
@@ -180,6 +189,18 @@ struct TSeparableMode {
         const U share = TLaneOps<kLanes>::Div255(Mul16<kLanes>(dA, (r + 510) >> 8));
         // over's alpha byte is 0, so the mix leaves 0 there for the union's.
         return TLaneOps<kLanes>::Mix(over, mixed, share) | (TLaneOps<kLanes>::Div255(r) << 24);
+    }
+    // Translucent for an opaque source at full opacity (P 65025, e 255):
+    // then f is 0 and r is P, so the union quotient is the source's own
+    // colour, the mix by e is the blended colour itself and the union is
+    // opaque; only the mix by the share is left to compute.
+    template <int kLanes>
+    static VORN_PIXEL_INLINE typename TLanes<kLanes>::U OpaqueSourceTranslucent(typename TLanes<kLanes>::U s,
+                                                                                typename TLanes<kLanes>::U d)
+    {
+        using U = typename TLanes<kLanes>::U;
+        const U share = TLaneOps<kLanes>::Div255(Mul16<kLanes>(d >> 24, U{} + ((65025u + 510u) >> 8)));
+        return TLaneOps<kLanes>::Mix(s & 0xffffffu, Blended<kLanes>(d, s), share) | 0xff000000u;
     }
 };
 
@@ -221,11 +242,15 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
     // pixel index.
     int stagedLanes[kChunk / kLanes];
     std::int32_t stagedAt[kStaged];
+    // The first pixel of each block whose lanes are all translucent, where
+    // the mode computes them apart.
+    std::int32_t wholeAt[kChunk / kLanes];
     int i = 0;
     while (count - i >= kLanes) {
         const int first = i;
         const int end = i + std::min(kChunk, (count - i) / kLanes * kLanes);
         int n = 0;
+        int wholes = 0;
         // The blocks from..to hold every staged lane.
         int from = end;
         int to = first;
@@ -263,7 +288,10 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
                 (kOpaqueDest ? kAll : Ops::Bits(Ops::Equal(dA, zero + 255u))) & ~keep & ~copy;
             const int translucent = kAll & ~(keep | copy | opaque);
             if (translucent == kAll) {
-                StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
+                if constexpr (!TMode::kUnionApart)
+                    StoreLanes<kLanes>(d + i, TMode::template Translucent<kLanes>(sv, dv, P, e));
+                else
+                    wholeAt[wholes++] = i;
                 continue;
             }
             const U mixed = TLaneOps<kLanes>::Mix(dv, TMode::template Blended<kLanes>(dv, sv), e);
@@ -285,6 +313,20 @@ VORN_PIXEL_INLINE void OverRow(const TBpp32* s, TBpp32* d, int count, const TWei
             if constexpr (TWeight::kPerPixel)
                 StoreLanes<kLanes>(stagedP + n, Ops::Compact(P, translucent));
             n += __builtin_popcount(static_cast<unsigned>(translucent));
+        }
+        for (int k = 0; k < wholes; ++k) {
+            const int at = wholeAt[k];
+            const U sv = LoadLanes<kLanes>(s + at);
+            const U dv = LoadLanes<kLanes>(d + at);
+            if constexpr (TWeight::kFull && !TMode::kOpaqueSourceCopies) {
+                if (Ops::Bits(Ops::Equal(sv >> 24, U{} + 255u)) == kAll) {
+                    StoreLanes<kLanes>(d + at, TMode::template OpaqueSourceTranslucent<kLanes>(sv, dv));
+                    continue;
+                }
+            }
+            const U P = weight.template Weight<kLanes>(sv >> 24, at);
+            StoreLanes<kLanes>(d + at,
+                               TMode::template Translucent<kLanes>(sv, dv, P, Strength<TWeight, kLanes>(P, sv >> 24)));
         }
         if (n == 0)
             continue;

@@ -151,6 +151,35 @@ TEST(VectorRows, OpaqueGroundWithTranslucentIslandsMatchesScalar)
     }
 }
 
+TEST(VectorRows, RunsOfEveryAlphaPairAcrossChunksMatchScalar)
+{
+    // Runs of whole blocks in which every pixel has one source alpha and
+    // one destination alpha, every pair of clear, barely there, partial,
+    // nearly and fully opaque in turn: a block with every lane translucent
+    // is computed after the rest of its chunk (an opaque source at full
+    // opacity apart from the others), so rows span several chunks of the
+    // widest build, runs straddle the chunk ends, and counts leave every
+    // kind of tail.
+    const std::uint32_t alphas[] = {0, 1, 128, 254, 255};
+    constexpr int kPairs = 25;
+    const struct {
+        int count;
+        int runLength;
+    } cases[] = {{1043, 16}, {1600, 48}, {520, 32}, {512, 16}, {15, 16}};
+    for (const auto& c : cases) {
+        for (const std::uint32_t op : {1u, 128u, 254u, 255u}) {
+            TRows rows(op * 3 + static_cast<std::uint32_t>(c.count), c.count, 1);
+            for (int i = 0; i < c.count; ++i) {
+                const int pair = i / c.runLength % kPairs;
+                const auto at = static_cast<std::size_t>(i);
+                rows.src[at] = (rows.src[at] & 0xffffffu) | (alphas[pair % 5] << 24);
+                rows.dst[at] = (rows.dst[at] & 0xffffffu) | (alphas[pair / 5] << 24);
+            }
+            ExpectSameAsScalar(rows, op, "runs of alpha pairs");
+        }
+    }
+}
+
 TEST(VectorRows, OverClearBuildsAreNormalOverOntoAClearRow)
 {
     // Every build against the scalar twin, and the twin against the normal
