@@ -63,16 +63,20 @@ public:
     // The buffers and the writing thread; false when either cannot be had.
     bool Start()
     {
-        for (int i = 0; i < kBuffers; ++i) {
-            TAlignedBytes bytes(static_cast<std::uint8_t*>(::operator new[](kChunk, std::align_val_t(kAlign),
-                                                                            std::nothrow)));
-            if (!bytes)
-                return false;
-            free_.push_back(bytes.get());
-            owned_.push_back(std::move(bytes));
-        }
         try {
+            free_.reserve(kBuffers);
+            owned_.reserve(kBuffers);
+            for (int i = 0; i < kBuffers; ++i) {
+                TAlignedBytes bytes(static_cast<std::uint8_t*>(::operator new[](kChunk, std::align_val_t(kAlign),
+                                                                                std::nothrow)));
+                if (!bytes)
+                    return false;
+                free_.push_back(bytes.get());
+                owned_.push_back(std::move(bytes));
+            }
             thread_ = std::thread([this] { Run(); });
+        } catch (const std::bad_alloc&) {
+            return false;
         } catch (const std::system_error&) {
             return false;
         }
@@ -359,7 +363,13 @@ std::FILE* OpenUncachedStream(int fd, CUncachedWriter*& writer)
     writer = nullptr;
     if (!SetDirect(fd, true))
         return nullptr;
-    std::unique_ptr<CUncachedWriter> made(new (std::nothrow) CUncachedWriter(fd));
+    // The caller holds a new file it must still remove: nothing is thrown.
+    std::unique_ptr<CUncachedWriter> made;
+    try {
+        made = std::make_unique<CUncachedWriter>(fd);
+    } catch (const std::bad_alloc&) {
+        made.reset();
+    }
     std::FILE* stream = nullptr;
     if (made && made->Start()) {
         const cookie_io_functions_t io{nullptr, CookieWrite, CookieSeek, CookieClose};

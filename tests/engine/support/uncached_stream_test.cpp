@@ -4,6 +4,7 @@
 // write stopped by a full disk must show as a failure wherever it falls.
 #include "engine/support/file.h"
 #include "engine/support/uncached_stream.h"
+#include "support/failing_allocations.h"
 #include "support/file_size_limit.h"
 
 #include <QDir>
@@ -239,6 +240,46 @@ TEST_F(UncachedStreamTest, AReplacementStoppedByAFullDiskKeepsTheOldFile)
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept")});
     }
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+// Memory running out anywhere on the way, the stream's buffers and thread
+// included: the open falls back, fails or throws (as the plain open does,
+// before it makes a file), and the file is whole or the old one, with
+// nothing beside it.
+TEST_F(UncachedStreamTest, AReplacementWithoutMemoryKeepsTheOldFileOrWritesTheWholeOne)
+{
+    const std::vector<char> body = StepBytes(9, 6 * kMiB + 11);
+    const QByteArray old("the painter's previous file");
+    const auto replace = [&] {
+        CFile out;
+        if (!out.OpenWriteUncached(Wide("kept")))
+            return false;
+        (void)out.Write(body.data(), static_cast<int>(body.size()));
+        return out.Close();
+    };
+    const auto putOld = [&] {
+        QFile f(dir_.filePath(QStringLiteral("kept")));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(old) == old.size();
+    };
+    const int used = test::CountAllocations([&] { ASSERT_TRUE(replace()); });
+    ASSERT_GT(used, 0);
+    int failed = 0;
+    for (int allowed = 0; allowed <= used; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ASSERT_TRUE(putOld());
+        bool replaced = false;
+        const test::TRefusedRun run = test::RunRefusingFrom(allowed, [&] { replaced = replace(); });
+        replaced = replaced && !run.threw;
+        const QByteArray now = Contents("kept");
+        if (replaced)
+            ASSERT_TRUE(now.size() == static_cast<int>(body.size()) &&
+                        std::memcmp(now.constData(), body.data(), body.size()) == 0);
+        else
+            ASSERT_EQ(now, old);
+        ASSERT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept")});
+        failed += replaced ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0) << "no refusal made the replacement fail: the sweep checked nothing";
 }
 
 // What the stream is for: the file's pages are not left in memory.
