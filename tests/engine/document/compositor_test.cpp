@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace vorn {
@@ -977,6 +979,145 @@ TEST_F(SmallDocument, TileOfAnotherSizeAndBadSlotsAreRefused)
     doc.compositor->Composite(target, options, 0, 0, 12);
     EXPECT_EQ(target.GetPixel(0, 0), 0u) << "only the background";
 }
+
+// --- Groups and folders over several tile columns ------------------------------
+
+// A layer of the trees below: a 32-bit or 8-bit leaf painted with random
+// pixels over `paint` (store coordinates) and placed at (ofsx, ofsy), or a
+// folder; a width of 0 keeps the document's size. The page is three tile
+// columns wide, so a member may leave whole tiles of a buffer, or whole
+// bands, untouched while the buffer still has to reach its destination.
+enum ETreeFlag { kClip = 1, kMask = 2, kHidden = 4 };
+
+struct TTreeLayer {
+    int id;
+    int parent;
+    std::uint32_t kind;
+    int mode;
+    int alpha;
+    int flags;
+    TRect paint;
+    int ofsx = 0;
+    int ofsy = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct TTreeCase {
+    const char* what;
+    std::vector<TTreeLayer> layers;
+};
+
+constexpr int kTreeW = 300;
+constexpr int kTreeH = 96;
+constexpr TRect kWhole{0, 0, kTreeW, kTreeH};
+
+void BuildTree(CMangaDocument& doc, const std::vector<TTreeLayer>& layers)
+{
+    g_seed = 777;
+    std::vector<TLayerPlan> plans;
+    for (const TTreeLayer& l : layers)
+        plans.push_back({l.kind, l.id, l.parent});
+    BuildLayers(doc, plans, kTreeW, kTreeH);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const TTreeLayer& l = layers[i];
+        CMangaLayer& layer = *doc.GetLayer(static_cast<int>(i));
+        layer.mode = l.mode;
+        layer.alpha = static_cast<std::uint8_t>(l.alpha);
+        layer.clipping = (l.flags & kClip) ? 1 : 0;
+        layer.masking = (l.flags & kMask) ? 1 : 0;
+        layer.visible = (l.flags & kHidden) ? 0 : 1;
+        layer.ofsx = l.ofsx;
+        layer.ofsy = l.ofsy;
+        if (l.width > 0) {
+            ASSERT_TRUE(layer.Resize(l.width, l.height));
+        }
+        if (layer.kind == kLayer32bpp) {
+            Paint(layer, l.paint.x, l.paint.y, l.paint.x + l.paint.width, l.paint.y + l.paint.height);
+        } else if (layer.kind == kLayer8bpp) {
+            layer.color = 0xff2060a0u;
+            for (int y = l.paint.y; y < l.paint.y + l.paint.height; ++y)
+                for (int x = l.paint.x; x < l.paint.x + l.paint.width; ++x)
+                    layer.store8.SetPixel(x, y, static_cast<TBpp8>(NextRandom() >> 3));
+        }
+    }
+}
+
+// Bottom layer 0 (normal over the whole page) under every tree.
+const TTreeLayer kGround{0, -1, kLayer32bpp, 1, 255, 0, kWhole};
+
+const TTreeCase kTreeCases[] = {
+    {"group of one member smaller than a chunk, away from the origin",
+     {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole},
+      {2, -1, kLayer32bpp, 2, 255, kClip, {0, 0, 60, 20}, 150, 40, 60, 20}}},
+    {"group of several members, the last translucent in a colour-only mode",
+     {kGround, {1, -1, kLayer32bpp, 14, 230, 0, {10, 5, 250, 80}}, {2, -1, kLayer32bpp, 6, 200, kClip, kWhole},
+      {3, -1, kLayer32bpp, 13, 255, kClip, {30, 0, 200, 96}},
+      {4, -1, kLayer32bpp, 3, 140, kClip, {140, 20, 100, 50}, -7, 9}}},
+    {"last member only in the middle tile column, clear tiles either side",
+     {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole},
+      {2, -1, kLayer32bpp, 2, 255, kClip, {140, 10, 100, 60}}}},
+    {"last member beyond the band",
+     {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole},
+      {2, -1, kLayer32bpp, 2, 255, kClip, {0, 0, 300, 20}, 0, 70, 300, 20}}},
+    {"last member a mask", {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole},
+                            {2, -1, kLayer32bpp, 2, 255, kClip, kWhole},
+                            {3, -1, kLayer32bpp, 1, 180, kMask, {20, 10, 200, 60}}}},
+    {"last member hidden", {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole},
+                            {2, -1, kLayer32bpp, 2, 255, kClip, kWhole},
+                            {3, -1, kLayer32bpp, 3, 255, kClip | kHidden, kWhole}}},
+    {"last member 8-bit", {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole},
+                           {2, -1, kLayer32bpp, 2, 255, kClip, kWhole},
+                           {3, -1, kLayer8bpp, 1, 200, kClip, {5, 5, 280, 80}}}},
+    {"composited folder laid right after its last member, translucent and offset",
+     {kGround, {1, 10, kLayer32bpp, 1, 255, 0, kWhole},
+      {2, 10, kLayer32bpp, 2, 170, 0, {0, 0, 90, 30}, 100, 30, 90, 30},
+      {10, -1, kLayerFolder, 2, 220, 0, kWhole}}},
+    {"group ending as the last member of a composited folder",
+     {kGround, {1, 10, kLayer32bpp, 1, 255, 0, kWhole}, {2, 10, kLayer32bpp, 7, 255, 0, {0, 30, 300, 40}},
+      {3, 10, kLayer32bpp, 2, 255, kClip, {130, 0, 120, 96}}, {10, -1, kLayerFolder, 1, 200, 0, kWhole}}},
+    {"folder of folders, each ending with its last member",
+     {kGround, {1, 11, kLayer32bpp, 1, 255, 0, kWhole}, {2, 11, kLayer32bpp, 2, 255, 0, {40, 10, 200, 70}},
+      {11, 10, kLayerFolder, 1, 190, 0, kWhole}, {3, 12, kLayer32bpp, 1, 255, 0, {0, 0, 120, 96}},
+      {4, 12, kLayer32bpp, 3, 255, 0, {100, 0, 200, 96}, 0, 0, 200, 96}, {12, 10, kLayerFolder, 7, 240, 0, kWhole},
+      {10, -1, kLayerFolder, 1, 230, 0, kWhole}}},
+    {"composited folder behind a pass-through folder",
+     {kGround, {1, 20, kLayer32bpp, 1, 255, 0, kWhole}, {2, 20, kLayer32bpp, 2, 255, 0, {10, 10, 250, 60}},
+      {20, 10, kLayerFolder, 0, 200, 0, kWhole}, {10, -1, kLayerFolder, 1, 255, 0, kWhole}}},
+    {"clipped composited folder whose last member lies left of the chunk",
+     {kGround, {1, -1, kLayer32bpp, 1, 255, 0, kWhole}, {2, 10, kLayer32bpp, 1, 255, 0, kWhole},
+      {3, 10, kLayer32bpp, 2, 255, 0, {0, 0, 40, 96}}, {10, -1, kLayerFolder, 1, 255, kClip, kWhole}}},
+};
+
+class CompositeTrees : public ::testing::TestWithParam<std::tuple<int, TBpp32>> {
+protected:
+    CMangaDocument doc{nullptr, nullptr};
+};
+
+// Every band of every tree, at two horizontal offsets and over a clear and an
+// opaque background, against the reference walk, which lays each group and
+// folder image onto its destination only once it is whole.
+TEST_P(CompositeTrees, GroupsAndFoldersMatchTheReference)
+{
+    const TTreeCase& tree = kTreeCases[std::get<0>(GetParam())];
+    BuildTree(doc, tree.layers);
+    TCompositeOptions options;
+    options.background = std::get<1>(GetParam());
+    TRef ref = Reference(doc, options, kTreeW, kTreeH);
+    constexpr int kRows = 32;
+    for (const int left : {0, 44}) {
+        for (int b = 0; b < kTreeH / kRows; ++b) {
+            CImage32 band(256, kRows);
+            band.Fill(0x5a5a5a5au);
+            doc.compositor->Composite(band, options, b, -left, -1);
+            ExpectBandMatches(ref, band, b * kRows, left, tree.what);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, CompositeTrees,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kTreeCases))),
+                                            ::testing::Values(TBpp32{0}, TBpp32{0xffe0d0c0u})));
 
 }  // namespace compositor_test
 } // namespace vorn
