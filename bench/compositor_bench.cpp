@@ -299,7 +299,10 @@ BENCHMARK(BM_CompositeFullLayers)
 // never written: the cost of the page's own write). Rounds interleaved (each shape once per round), median of 5 of
 // the thread's CPU time, which a loaded machine inflates less than the
 // wall time; floor_ms is the one-thread memcpy of every raster layer's
-// bytes, timed in the same process.
+// bytes, timed the same way once in every round, and rows128_x_floor the
+// median of each round's 512 x 128 time over that round's floor: a floor
+// timed once, by the wall clock, swung from 160 to 320 ms between runs on a
+// loaded machine and took the ratio with it.
 const int kChunkShapeRows[] = {128, 64, 32, 16, 128};
 const char* const kChunkShapeNames[] = {"rows128_ms", "rows64_ms", "rows32_ms", "rows16_ms", "no_page_write_ms"};
 
@@ -308,6 +311,17 @@ double ThreadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// The memcpy floor of `bytes` in the thread's CPU time, the page-sized
+// buffers given.
+double MemcpyThreadCpuMs(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& from, std::int64_t bytes)
+{
+    const double start = ThreadCpuMs();
+    for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(from.size()))
+        std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    return ThreadCpuMs() - start;
 }
 
 void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, const TCompositeOptions& options,
@@ -349,9 +363,12 @@ void BM_CompositeChunkShapes(benchmark::State& state)
     CImage32 chunk(kCompositeItemColumns, kCompositeItemRows);
     constexpr int kShapes = static_cast<int>(sizeof kChunkShapeRows / sizeof kChunkShapeRows[0]);
     std::vector<std::vector<double>> ms(kShapes);
-    std::vector<double> inCache;
+    std::vector<double> inCache, floor, ratio;
+    const std::int64_t rasterBytes = std::int64_t{page.rasterLayers} * kW * kH * 4;
+    std::vector<std::uint8_t> from(static_cast<std::size_t>(kW) * kH * 4, 1), to(from.size(), 0);
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
+            floor.push_back(MemcpyThreadCpuMs(to, from, rasterBytes));
             for (int shape = 0; shape < kShapes; ++shape) {
                 const double start = ThreadCpuMs();
                 CompositeInStrips(doc, target, chunk, options, kChunkShapeRows[shape], shape + 1 < kShapes);
@@ -362,14 +379,14 @@ void BM_CompositeChunkShapes(benchmark::State& state)
             CompositeOneChunkOften(doc, target, chunk, options);
             benchmark::DoNotOptimize(chunk.Data());
             inCache.push_back(ThreadCpuMs() - start);
+            ratio.push_back(ms[0].back() / floor.back());
         }
     }
     for (int shape = 0; shape < kShapes; ++shape)
         state.counters[kChunkShapeNames[shape]] = Median(ms[static_cast<std::size_t>(shape)]);
     state.counters["in_cache_ms"] = Median(inCache);
-    const double floor = MemcpySeconds(std::int64_t{page.rasterLayers} * kW * kH * 4) * 1e3;
-    state.counters["floor_ms"] = floor;
-    state.counters["rows128_x_floor"] = Median(ms[0]) / floor;
+    state.counters["floor_ms"] = Median(floor);
+    state.counters["rows128_x_floor"] = Median(ratio);
     state.SetLabel(std::to_string(state.range(0)) + " layers (" + std::to_string(page.rasterLayers)
                    + " raster), one thread, chunk shapes interleaved");
 }
