@@ -237,6 +237,15 @@ TFullPage MakeFullPage(int n)
     return page;
 }
 
+// `bytes` copied by one thread, a page-sized buffer at a time: the floor
+// the composite benchmarks state their times against.
+void CopyThroughPage(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& from, std::int64_t bytes)
+{
+    for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(from.size()))
+        std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+}
+
 // Seconds for one thread to memcpy `bytes` through a page-sized buffer.
 double MemcpySeconds(std::int64_t bytes)
 {
@@ -245,9 +254,7 @@ double MemcpySeconds(std::int64_t bytes)
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(page))
-            std::memcpy(to.data(), from.data(), page);
-        benchmark::DoNotOptimize(to.data());
+        CopyThroughPage(to, from, bytes);
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
         best = std::min(best, t.count());
     }
@@ -313,17 +320,6 @@ double ThreadCpuMs()
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
-// The memcpy floor of `bytes` in the thread's CPU time, the page-sized
-// buffers given.
-double MemcpyThreadCpuMs(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& from, std::int64_t bytes)
-{
-    const double start = ThreadCpuMs();
-    for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(from.size()))
-        std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    return ThreadCpuMs() - start;
-}
-
 void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, const TCompositeOptions& options,
                        int stripRows, bool writePage)
 {
@@ -363,12 +359,14 @@ void BM_CompositeChunkShapes(benchmark::State& state)
     CImage32 chunk(kCompositeItemColumns, kCompositeItemRows);
     constexpr int kShapes = static_cast<int>(sizeof kChunkShapeRows / sizeof kChunkShapeRows[0]);
     std::vector<std::vector<double>> ms(kShapes);
-    std::vector<double> inCache, floor, ratio;
+    std::vector<double> inCache, floor;
     const std::int64_t rasterBytes = std::int64_t{page.rasterLayers} * kW * kH * 4;
     std::vector<std::uint8_t> from(static_cast<std::size_t>(kW) * kH * 4, 1), to(from.size(), 0);
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
-            floor.push_back(MemcpyThreadCpuMs(to, from, rasterBytes));
+            const double copyStart = ThreadCpuMs();
+            CopyThroughPage(to, from, rasterBytes);
+            floor.push_back(ThreadCpuMs() - copyStart);
             for (int shape = 0; shape < kShapes; ++shape) {
                 const double start = ThreadCpuMs();
                 CompositeInStrips(doc, target, chunk, options, kChunkShapeRows[shape], shape + 1 < kShapes);
@@ -379,9 +377,11 @@ void BM_CompositeChunkShapes(benchmark::State& state)
             CompositeOneChunkOften(doc, target, chunk, options);
             benchmark::DoNotOptimize(chunk.Data());
             inCache.push_back(ThreadCpuMs() - start);
-            ratio.push_back(ms[0].back() / floor.back());
         }
     }
+    std::vector<double> ratio(floor.size());
+    for (std::size_t round = 0; round < floor.size(); ++round)
+        ratio[round] = ms[0][round] / floor[round];
     for (int shape = 0; shape < kShapes; ++shape)
         state.counters[kChunkShapeNames[shape]] = Median(ms[static_cast<std::size_t>(shape)]);
     state.counters["in_cache_ms"] = Median(inCache);
