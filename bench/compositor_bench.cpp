@@ -309,7 +309,10 @@ BENCHMARK(BM_CompositeFullLayers)
 // bytes, timed the same way once in every round, and rows128_x_floor the
 // median of each round's 512 x 128 time over that round's floor: a floor
 // timed once, by the wall clock, swung from 160 to 320 ms between runs on a
-// loaded machine and took the ratio with it.
+// loaded machine and took the ratio with it. read_ms is every raster
+// layer's tiles only read, in the composite's order (chunk by chunk, layer
+// by layer), timed the same way: what the memory asks of any walk over
+// these bytes, for setting rows128_ms - in_cache_ms against.
 const int kChunkShapeRows[] = {128, 64, 32, 16, 128};
 const char* const kChunkShapeNames[] = {"rows128_ms", "rows64_ms", "rows32_ms", "rows16_ms", "no_page_write_ms"};
 
@@ -336,6 +339,33 @@ void CompositeInStrips(CMangaDocument& doc, CImage32& target, CImage32& chunk, c
     }
 }
 
+// Every 32-bit layer's tiles read once, four tile columns (a chunk's width)
+// at a time, every layer before the next chunk; the sum keeps the reads.
+std::uint64_t ReadLayersByChunk(const CMangaDocument& doc)
+{
+    constexpr int kChunkTiles = kCompositeItemColumns / kTileSize;
+    std::uint64_t sum = 0;
+    const TiledImage32& first = doc.GetLayer(0)->store32;
+    for (int row = 0; row < first.tilesDown; ++row) {
+        for (int col0 = 0; col0 < first.tilesAcross; col0 += kChunkTiles) {
+            for (int i = 0; i < doc.LayerCount(); ++i) {
+                const CMangaLayer& layer = *doc.GetLayer(i);
+                if (layer.kind != kLayer32bpp)
+                    continue;
+                for (int col = col0; col < std::min(col0 + kChunkTiles, first.tilesAcross); ++col) {
+                    const CImage32* tile = layer.store32.FindTile(col, row);
+                    if (!tile)
+                        continue;
+                    const auto* words = reinterpret_cast<const std::uint64_t*>(tile->Data());
+                    for (int k = 0; k < kTileSize * kTileSize / 2; ++k)
+                        sum += words[k];
+                }
+            }
+        }
+    }
+    return sum;
+}
+
 // One chunk of the page composited as many times as the page has chunks:
 // its layers' tiles stay in the cache after the first walk, so beside
 // no_page_write_ms this shows how much of the composite waits on memory
@@ -359,7 +389,7 @@ void BM_CompositeChunkShapes(benchmark::State& state)
     CImage32 chunk(kCompositeItemColumns, kCompositeItemRows);
     constexpr int kShapes = static_cast<int>(sizeof kChunkShapeRows / sizeof kChunkShapeRows[0]);
     std::vector<std::vector<double>> ms(kShapes);
-    std::vector<double> inCache, floor;
+    std::vector<double> inCache, floor, read;
     const std::int64_t rasterBytes = std::int64_t{page.rasterLayers} * kW * kH * 4;
     std::vector<std::uint8_t> from(static_cast<std::size_t>(kW) * kH * 4, 1), to(from.size(), 0);
     for (auto _ : state) {
@@ -373,6 +403,9 @@ void BM_CompositeChunkShapes(benchmark::State& state)
                 benchmark::DoNotOptimize(target.Data());
                 ms[static_cast<std::size_t>(shape)].push_back(ThreadCpuMs() - start);
             }
+            const double readStart = ThreadCpuMs();
+            benchmark::DoNotOptimize(ReadLayersByChunk(doc));
+            read.push_back(ThreadCpuMs() - readStart);
             const double start = ThreadCpuMs();
             CompositeOneChunkOften(doc, target, chunk, options);
             benchmark::DoNotOptimize(chunk.Data());
@@ -386,6 +419,7 @@ void BM_CompositeChunkShapes(benchmark::State& state)
         state.counters[kChunkShapeNames[shape]] = Median(ms[static_cast<std::size_t>(shape)]);
     state.counters["in_cache_ms"] = Median(inCache);
     state.counters["floor_ms"] = Median(floor);
+    state.counters["read_ms"] = Median(read);
     state.counters["rows128_x_floor"] = Median(ratio);
     state.SetLabel(std::to_string(state.range(0)) + " layers (" + std::to_string(page.rasterLayers)
                    + " raster), one thread, chunk shapes interleaved");
