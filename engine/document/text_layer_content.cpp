@@ -39,7 +39,7 @@ bool CMangaLayer::RenderText(const TTextStyle& style)
     return SetTextImage(style, image);
 }
 
-bool CMangaVectorObject::RenderText(TTextStyle& style)
+bool CMangaVectorObject::RenderText(TTextStyle& style, long long maxArea)
 {
     const int x = box.x;
     const int y = box.y;
@@ -48,10 +48,10 @@ bool CMangaVectorObject::RenderText(TTextStyle& style)
         style.color = color;
         style.antialias = aa ? 1 : 0;
         CImage32 image;
-        ok = style.Render(image, ResolutionOf(document)) && SetImageFrom32(image, kVectorText);
+        ok = style.Render(image, ResolutionOf(document), maxArea) && SetImageFrom32(image, kVectorText);
     } else {
         CImage1 image;
-        ok = style.RenderForVector(image, ResolutionOf(document)) && SetImageFrom1(image, kVectorText);
+        ok = style.RenderForVector(image, ResolutionOf(document), maxArea) && SetImageFrom1(image, kVectorText);
     }
     box.x = x;
     box.y = y;

@@ -207,9 +207,10 @@ public:
     // Makes the object kind 12 with the style's pixels at the document's
     // resolution, keeping the box's position: 32-bit in the object's colour
     // when anti-aliased, outlined or rotated (the style takes the object's
-    // colour and aa), else 1-bit drawn later in the object's colour. False,
-    // pixels as they were, when the text could not be drawn.
-    [[nodiscard]] bool RenderText(TTextStyle& style);
+    // colour and aa), else 1-bit drawn later in the object's colour, on
+    // surfaces of at most maxArea pixels. False, pixels as they were, when
+    // the text could not be drawn.
+    [[nodiscard]] bool RenderText(TTextStyle& style, long long maxArea = kMaxTextSurfaceArea);
 
 private:
     void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;

@@ -5,6 +5,7 @@
 #include "engine/file/pack_entry.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/read_budget.h"
 #include "engine/file/row_blocks.h"
 #include "engine/file/scene3d_payload.h"
 #include "engine/file/text_style_payload.h"
@@ -386,9 +387,26 @@ void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
         o.roundRate = Clamped(ReadDouble(e, "roundRate", o.roundRate), kMaxFactor);
 }
 
-// False when part of the object was refused (a damaged 3D mesh).
+// A text object whose pixels the file does not hold is drawn anew, which
+// costs its picture's pixels however few bytes asked for it. The drawing
+// may make no surface larger than the read's budget has left, and pays for
+// the picture it made, so a file of many large texts cannot draw without
+// end. False when the budget refused the drawing: the object then stays
+// without its picture. A drawing that fails while the budget would allow
+// any surface (no font engine) also leaves it without one, and the read
+// goes on.
+bool DrawTextOnRead(CMangaVectorObject& o, CReadBudget& budget)
+{
+    const long long left = std::max<std::int64_t>(budget.Limit() - budget.Inflated(), 0) / 4;
+    if (o.RenderText(o.textStyle, left))
+        return budget.Charge(std::int64_t{4} * o.box.width * o.box.height);
+    return left >= kMaxTextSurfaceArea;
+}
+
+// False when part of the object was refused (a damaged 3D mesh, a text the
+// budget would not draw).
 bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName,
-                const CFontList* fontList)
+                const CFontList* fontList, CReadBudget& budget)
 {
     ReadCommon(o, e);
     const std::string type = XmlAttributeString(e, "type");
@@ -445,8 +463,8 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
         place();
         if (pack && XmlHasText(e, "bpp") && LoadPixels(o, e, *pack, entryName, kVectorText))
             place();
-        else
-            (void)o.RenderText(o.textStyle);
+        else if (!DrawTextOnRead(o, budget))
+            return false;
     } else if (type == "comic") {
         o.MakeComic(o.name);
         TKvxComicPage page;
@@ -521,6 +539,10 @@ bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacRe
                          const std::string& prefix, const CFontList* fontList, TProgressCallback progress)
 {
     const int count = XmlCountChildren(element, "S");
+    // A read without a pack's budget pays its drawings from one of the
+    // layer's own pixels.
+    CReadBudget own(std::int64_t{4} * layer.width * layer.height);
+    CReadBudget& budget = pack && pack->budget ? *pack->budget : own;
     bool whole = true;
     int i = 0;
     for (const TiXmlElement* s = element->FirstChildElement("S"); s; s = s->NextSiblingElement("S"), ++i) {
@@ -528,7 +550,7 @@ bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacRe
         if (!object)
             continue;
         object->SetDocument(layer.document);
-        whole = ReadObject(*object, s, pack, prefix + std::to_string(i), fontList) && whole;
+        whole = ReadObject(*object, s, pack, prefix + std::to_string(i), fontList, budget) && whole;
         object->UpdateIcon();
         (void)object->RenderImage();
         if (progress)

@@ -52,7 +52,10 @@ void TruncateTo1024ths(double& value);
 // list's capacity; further elements are skipped), the last one read current
 // and selected, then redraws the layer's thumbnail. pack, fontList and
 // progress may be null. False when part of an object was refused (a 3D mesh
-// that cannot be shown); every other object is read all the same.
+// that cannot be shown, a text without its pixels whose drawing anew would
+// pass what the read may still spend: the pack's read budget, or without
+// one the layer's own pixel bytes); every other object is read all the
+// same.
 bool ReadKvxLayerPayload(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack,
                          const std::string& prefix, const CFontList* fontList, TProgressCallback progress);
 

@@ -135,7 +135,7 @@ bool CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
         [&](const std::wstring& line) { return lineOnSurface(line, 0, 0, false); });
     const int w = block.width + 2 * e;
     const int h = block.height + 2 * e;
-    if (!TextSurfaceFits(w, h) || !surface.Resize(w > 0 ? w : 1, h > 0 ? h : 1) || !surface.Image())
+    if (!TextSurfaceFits(w, h, maxSurfaceArea) || !surface.Resize(w > 0 ? w : 1, h > 0 ? h : 1) || !surface.Image())
         return false;
     surface.Fill(0xffffffffu);
     DrawTextBlock(block, style.lines, e, style.align, lineSpacing,
@@ -144,8 +144,7 @@ bool CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
     if (!ColorizeTextCoverage(result, surface, style))
         return false;
     RotateQuarterTurn(result);
-    RotateTextImage(result, style);
-    return image.Assign(result);
+    return TurnDrawnText(result, style, maxSurfaceArea) && image.Assign(result);
 }
 
 } // namespace vorn

@@ -136,11 +136,11 @@ bool RotateImage1QuarterTurn(CImage1& image, TProgressCallback progress)
     return true;
 }
 
-void RotateTextImage(CImage32& image, const TTextStyle& style)
+bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea)
 {
     const double angle = style.rotRad;
     if (angle == 0.0 || !std::isfinite(angle))
-        return;
+        return true;
     const int w = image.width;
     const int h = image.height;
     double bw = 0.0;
@@ -148,11 +148,11 @@ void RotateTextImage(CImage32& image, const TTextStyle& style)
     RotatedBounds(TRect(0, 0, w, h), angle, bw, bh);
     const int W = static_cast<int>(std::ceil(bw - 1e-9));
     const int H = static_cast<int>(std::ceil(bh - 1e-9));
-    if (!TextSurfaceFits(W, H))
-        return;
+    if (!TextSurfaceFits(W, H, maxArea))
+        return false;
     CImage32 result;
     if (!result.Resize(std::max(W, 1), std::max(H, 1)) || !SameSize(result, std::max(W, 1), std::max(H, 1)))
-        return;
+        return false;
     result.Fill(0);
     const int csx = static_cast<int>(w * 0.5);
     const int csy = static_cast<int>(h * 0.5);
@@ -178,7 +178,12 @@ void RotateTextImage(CImage32& image, const TTextStyle& style)
             }
         }
     }
-    (void)image.Assign(result);
+    return image.Assign(result);
+}
+
+bool TurnDrawnText(CImage32& image, const TTextStyle& style, long long maxArea)
+{
+    return RotateTextImage(image, style, maxArea) || maxArea >= kMaxTextSurfaceArea;
 }
 
 void OutlineAlphaText(CImage32* image, const TTextStyle* style)
@@ -223,7 +228,7 @@ void OutlineAlphaText(CImage32* image, const TTextStyle* style)
                 return;
         }
     }
-    RotateTextImage(*image, *style);
+    (void)RotateTextImage(*image, *style);
 }
 
 } // namespace vorn

@@ -6,6 +6,7 @@
 //
 // Each leaves its output as it was when a working image cannot be made.
 #include "engine/support/progress.h"
+#include "engine/text/text_renderer.h"
 
 namespace vorn {
 
@@ -27,8 +28,13 @@ bool ColorizeTextMask(CImage32& output, const class CImage8& coverage, const TTe
 bool RotateImage1QuarterTurn(CImage1& image, TProgressCallback progress);
 // Turns the image by rotRad about its centre into the rounded-up bounding
 // box; positive angles turn clockwise on screen. Exactly 0 or not finite:
-// the image stays as it is.
-void RotateTextImage(CImage32& image, const TTextStyle& style);
+// the image stays as it is. False, the image unturned, when the turned box
+// would pass maxArea pixels or the sizes of any surface, or cannot be made.
+bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea = kMaxTextSurfaceArea);
+// The turn at the end of a drawing limited to maxArea: a drawing held below
+// the surfaces' own limit fails (false) where its turn does not fit; any
+// other keeps its text unturned then.
+bool TurnDrawnText(CImage32& image, const TTextStyle& style, long long maxArea);
 // For an image whose alpha already holds the coverage: colour and outline
 // (hollow outline text when the colour is fully transparent), then the
 // rotation.

@@ -77,10 +77,10 @@ void DrawTextBlock(const TTextBlock& block, const std::vector<std::wstring>& lin
     }
 }
 
-bool TextSurfaceFits(int width, int height)
+bool TextSurfaceFits(int width, int height, long long maxArea)
 {
     return width >= 0 && height >= 0 && width <= kMaxTextSurfaceSide && height <= kMaxTextSurfaceSide &&
-           static_cast<long long>(width) * height <= kMaxTextSurfaceArea;
+           static_cast<long long>(width) * height <= std::min(kMaxTextSurfaceArea, maxArea);
 }
 
 CTextRendererBase::CTextRendererBase(CTextEngineBase* engine_) : engine(engine_) {}

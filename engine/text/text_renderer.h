@@ -60,7 +60,8 @@ constexpr int kMaxTextPixelSize = 4096;
 // Blocks larger than this on a side, or in area, are not drawn.
 constexpr int kMaxTextSurfaceSide = 32768;
 constexpr long long kMaxTextSurfaceArea = 1LL << 28;
-bool TextSurfaceFits(int width, int height);
+// Also no larger in area than maxArea.
+bool TextSurfaceFits(int width, int height, long long maxArea = kMaxTextSurfaceArea);
 
 class CTextRendererBase {
 public:
@@ -102,6 +103,9 @@ public:
     int lineSpacing = 0;
     unsigned char strike = 0;
     unsigned char underline = 0;
+    // The largest surface, in pixels, this drawing may make for its block
+    // and for the block turned; a drawing that needs more fails.
+    long long maxSurfaceArea = kMaxTextSurfaceArea;
 };
 
 } // namespace vorn

@@ -75,27 +75,30 @@ namespace {
 // The style drawn at another resolution through the engine's renderer by
 // draw(renderer, copy at that resolution); false without an engine.
 template <class TDraw>
-bool DrawAtDpi(const TTextStyle& style, int atDpi, TDraw draw)
+bool DrawAtDpi(const TTextStyle& style, int atDpi, long long maxArea, TDraw draw)
 {
     CTextEngineBase* e = style.GetEngine();
     if (!e)
         return false;
     const auto renderer = e->CreateRenderer();
+    if (!renderer)
+        return false;
+    renderer->maxSurfaceArea = maxArea;
     TTextStyle copy(style);
     copy.dpi = atDpi;
-    return renderer && draw(*renderer, copy);
+    return draw(*renderer, copy);
 }
 
 } // namespace
 
-bool TTextStyle::Render(CImage32& image, int atDpi) const
+bool TTextStyle::Render(CImage32& image, int atDpi, long long maxArea) const
 {
-    return DrawAtDpi(*this, atDpi, [&](CTextRendererBase& r, const TTextStyle& s) { return r.Draw(image, s); });
+    return DrawAtDpi(*this, atDpi, maxArea, [&](CTextRendererBase& r, const TTextStyle& s) { return r.Draw(image, s); });
 }
 
-bool TTextStyle::RenderForVector(CImage1& image, int atDpi) const
+bool TTextStyle::RenderForVector(CImage1& image, int atDpi, long long maxArea) const
 {
-    return DrawAtDpi(*this, atDpi, [&](CTextRendererBase& r, const TTextStyle& s) { return r.DrawMono(image, s); });
+    return DrawAtDpi(*this, atDpi, maxArea, [&](CTextRendererBase& r, const TTextStyle& s) { return r.DrawMono(image, s); });
 }
 
 } // namespace vorn

@@ -9,6 +9,7 @@
 // `ownedFamily`), engines live until the process ends. Application thread
 // only.
 #include "engine/support/pixel_types.h"
+#include "engine/text/text_renderer.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,10 +80,11 @@ struct TTextStyle {
 
     // Draws into the image (resized to the text block) at `atDpi`; the
     // stored dpi is not changed. RenderForVector gives a 1-bit mask. False,
-    // the image as it was, when nothing could be drawn (no surface, or an
-    // engine without 1-bit drawing).
-    bool Render(CImage32& image, int atDpi) const;
-    bool RenderForVector(CImage1& image, int atDpi) const;
+    // the image as it was, when nothing could be drawn (no surface, a
+    // surface of more than maxArea pixels, or an engine without 1-bit
+    // drawing).
+    bool Render(CImage32& image, int atDpi, long long maxArea = kMaxTextSurfaceArea) const;
+    bool RenderForVector(CImage1& image, int atDpi, long long maxArea = kMaxTextSurfaceArea) const;
 
     // The style without its lines as compact JSON with sorted keys. False,
     // out untouched, when the style has no family entry or a size, margin

@@ -175,7 +175,7 @@ bool LayOutOnSurface(CTextRendererWin& renderer, const TTextStyle& style, int ed
                          [&](const std::wstring& line) { return onDevice(measureDevice, line, 0, 0, false); });
     const int w = block.width + 2 * edge;
     const int h = block.height + 2 * edge;
-    if (!TextSurfaceFits(w, h))
+    if (!TextSurfaceFits(w, h, renderer.maxSurfaceArea))
         return false;
     QPaintDevice* surface = prepare(w > 0 ? w : 1, h > 0 ? h : 1);
     if (!surface)
@@ -244,8 +244,7 @@ bool CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
             return false;
     }
     RotateQuarterTurn(result);
-    RotateTextImage(result, style);
-    return image.Assign(result);
+    return TurnDrawnText(result, style, maxSurfaceArea) && image.Assign(result);
 }
 
 bool CTextRendererWin::DrawMono(CImage1& image, const TTextStyle& style)

@@ -8,6 +8,7 @@
 #include "engine/file/material_xml.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/read_budget.h"
 #include "engine/file/text_style_payload.h"
 #include "engine/file/vector_payload.h"
 #include "pack_test_files.h"
@@ -340,6 +341,74 @@ TEST_F(PayloadTest, MissingOrUnusableEntriesLeaveObjectsWithoutPixels)
     EXPECT_EQ(text.name, L"T");
     EXPECT_EQ(text.box.x, 3);
     EXPECT_EQ(text.box.y, 4);
+}
+
+// A text object whose pixels the file does not hold is drawn anew: a few
+// bytes can ask for a picture of hundreds of megapixels, and a file can
+// hold thousands of them. Each drawing may make no surface larger than the
+// read's budget has left and pays for its picture; a read without a pack's
+// budget pays from one of the layer's own pixels (200 x 100 here).
+TEST_F(PayloadTest, TextDrawnAnewIsPaidFromTheReadsBudget)
+{
+    const auto text = [](int pixels, int characters) {
+        return "<S type=\"text\" font=\"Sans\" unit=\"pixel\" cs=\"" + std::to_string(pixels) +
+               "\" rotRad=\"0.3\"><Line text=\"" + std::string(static_cast<std::size_t>(characters), 'W') +
+               "\" /></S>";
+    };
+    const auto drawn = [&](int i) {
+        const CMangaVectorObject& o = *Target().objects.Get(i);
+        return o.kind == kVectorText && o.box.width > 1 && o.box.height > 1;
+    };
+
+    // Without a pack: a small text fits the layer's own pixels, one of about
+    // 11,000 x 3,500 pixels does not, and the small one after it still fits.
+    {
+        Target().objects.Clear();
+        const TElement e("<Layer>" + text(12, 3) + text(120, 90) + text(12, 3) + "</Layer>");
+        EXPECT_FALSE(ReadKvxLayerPayload(Target(), e.Get(), nullptr, "p", nullptr, nullptr))
+            << "an object left without its picture is reported";
+        ASSERT_EQ(Target().objects.Count(), 3);
+        EXPECT_TRUE(drawn(0));
+        EXPECT_FALSE(drawn(1));
+        EXPECT_EQ(Target().objects.Get(1)->image32.width, 0) << "no picture was made for it";
+        EXPECT_TRUE(drawn(2));
+    }
+
+    // Under a document's budget: forty texts of about 600 KB of picture each
+    // against 2 MB draw only what the budget holds, and every one drawn is
+    // paid for.
+    {
+        {
+            CFile pack;
+            ASSERT_TRUE(pack.OpenWrite(Path("t.pac")));
+            ASSERT_TRUE(FinishPack(pack));
+        }
+        CPacReader reader;
+        ASSERT_TRUE(reader.Open(Path("t.pac")));
+        CReadBudget budget(std::int64_t{2} << 20);
+        reader.budget = &budget;
+        std::string many;
+        for (int i = 0; i < 40; ++i)
+            many += text(48, 24);
+        Target().objects.Clear();
+        const TElement e("<Layer>" + many + "</Layer>");
+        EXPECT_FALSE(ReadKvxLayerPayload(Target(), e.Get(), &reader, "p", nullptr, nullptr));
+        ASSERT_EQ(Target().objects.Count(), 40);
+        std::int64_t paid = 0;
+        int count = 0;
+        for (int i = 0; i < 40; ++i) {
+            if (!drawn(i))
+                continue;
+            ++count;
+            const TRect& box = Target().objects.Get(i)->box;
+            paid += std::int64_t{4} * box.width * box.height;
+        }
+        EXPECT_GE(count, 1);
+        EXPECT_LT(count, 10) << "far fewer than the forty asked for";
+        EXPECT_EQ(budget.Inflated(), paid);
+        EXPECT_LE(budget.Inflated(), budget.Limit());
+        EXPECT_FALSE(budget.Exceeded()) << "a drawing refused is not a damaged entry";
+    }
 }
 
 TEST_F(PayloadTest, StandaloneLayerDocumentCarriesNoPixels)
