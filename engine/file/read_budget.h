@@ -13,6 +13,7 @@
 // the thread that reads.
 #include "engine/support/progress.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <unordered_set>
@@ -43,6 +44,8 @@ public:
     // Bytes charged so far, exceeding charges left out.
     std::int64_t Inflated() const { return used_.load(std::memory_order_relaxed); }
     std::int64_t Limit() const { return limit_; }
+    // Bytes that may still be charged; none once the budget is exceeded.
+    std::int64_t Left() const { return Exceeded() ? 0 : std::max<std::int64_t>(limit_ - Inflated(), 0); }
 
 private:
     std::int64_t limit_;

@@ -397,7 +397,7 @@ void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
 // goes on.
 bool DrawTextOnRead(CMangaVectorObject& o, CReadBudget& budget)
 {
-    const long long left = std::max<std::int64_t>(budget.Limit() - budget.Inflated(), 0) / 4;
+    const long long left = budget.Left() / 4;
     if (o.RenderText(o.textStyle, left))
         return budget.Charge(std::int64_t{4} * o.box.width * o.box.height);
     return left >= kMaxTextSurfaceArea;
