@@ -1,10 +1,11 @@
-// libFuzzer entry for the count of element nesting that stands before every
-// TinyXML parse of outside text: the input is the text, counted and then
-// parsed by TinyXML itself in each encoding the readers use. The count must
-// never fall short of the deepest element of the tree TinyXML builds (even
-// from a text it rejects, TinyXML keeps what it read), and must equal it
-// when TinyXML reads the text without error. A text the count refuses is
-// not parsed: TinyXML's recursion is what the count protects.
+// libFuzzer entry for the count of element nesting and attributes that
+// stands before every TinyXML parse of outside text: the input is the text,
+// counted and then parsed by TinyXML itself in each encoding the readers
+// use. Neither count may fall short of the deepest element or the widest
+// element of the tree TinyXML builds (even from a text it rejects, TinyXML
+// keeps what it read), and each must equal it when TinyXML reads the text
+// without error. A text the counts refuse is not parsed: TinyXML's
+// recursion and its attribute lookups are what they protect.
 #include "engine/file/xml_text.h"
 
 #include <tinyxml.h>
@@ -18,9 +19,10 @@
 
 namespace {
 
-int ParsedDepth(const TiXmlNode& root)
+int ParsedDepth(const TiXmlNode& root, int& mostAttributes)
 {
     int deepest = 0;
+    mostAttributes = 0;
     std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
@@ -28,6 +30,12 @@ int ParsedDepth(const TiXmlNode& root)
         for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
             const int childLevel = child->ToElement() ? level + 1 : level;
             deepest = std::max(deepest, childLevel);
+            if (const TiXmlElement* e = child->ToElement()) {
+                int attributes = 0;
+                for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+                    ++attributes;
+                mostAttributes = std::max(mostAttributes, attributes);
+            }
             pending.emplace_back(child, childLevel);
         }
     }
@@ -44,13 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     text.append(8, '\0');
     for (const TiXmlEncoding encoding : {TIXML_DEFAULT_ENCODING, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY}) {
-        const int counted = vorn::XmlNestingDepth(text.c_str(), encoding, vorn::kMaxXmlDepth);
-        if (counted > vorn::kMaxXmlDepth)
+        int countedAttributes = 0;
+        const int counted = vorn::XmlNestingDepth(text.c_str(), encoding, vorn::kMaxXmlDepth, &countedAttributes);
+        if (counted > vorn::kMaxXmlDepth || countedAttributes > vorn::kMaxXmlAttributes)
             continue;
         TiXmlDocument xml;
         xml.Parse(text.c_str(), nullptr, encoding);
-        const int parsed = ParsedDepth(xml);
+        int parsedAttributes = 0;
+        const int parsed = ParsedDepth(xml, parsedAttributes);
         if (parsed > counted || (!xml.Error() && parsed != counted))
+            __builtin_trap();
+        if (parsedAttributes > countedAttributes || (!xml.Error() && parsedAttributes != countedAttributes))
             __builtin_trap();
     }
     return 0;

@@ -21,6 +21,12 @@ enum EMaterialType : std::int32_t {
     kMaterialFramePoly = 2,
 };
 
+// The most points a polygonal frame holds. Each is stored as two attributes
+// of the frame's one element in the native file, whose reader refuses
+// elements with many more; a cut through a frame adds two points, so
+// hundreds of cuts through one panel would be needed to come near this.
+inline constexpr int kMaxFramePoints = 500;
+
 // Placement and shape of an item, copied whole into and out of items. Every
 // item carries all fields; each kind reads only its own.
 struct TMaterialState {
@@ -84,9 +90,7 @@ public:
     TBpp32 PixelAt(int px, int py) const;
     // Bytes of the allocated tiles of the image and its levels.
     int MemoryUse() const;
-
-private:
-    // The outline the hit test uses.
+    // The placed image's corners, the rectangle's or the polygon's points.
     TPointList Outline() const;
 };
 

@@ -7,6 +7,9 @@
 #include "engine/document/material_quad.h"
 #include "engine/support/ptr_list.h"
 
+#include <cstdint>
+#include <functional>
+
 namespace vorn {
 
 class CImage32;
@@ -14,6 +17,9 @@ class CImage32;
 inline constexpr int kMaterialCapacity = 1024;
 
 using TMaterialItems = TSelectableList<CMangaMaterial>;
+// Asked for the overlay pixels an item's drawing will walk before it is
+// drawn; false leaves the item out.
+using TMaterialDrawCharge = std::function<bool(std::int64_t pixels)>;
 
 class CMangaMaterialList {
 public:
@@ -75,6 +81,12 @@ public:
     // --- Rendering ---
     // Overlay emptied, every item drawn in order, levels recomputed.
     void Render();
+    // Render with every item charged first; an item the charge refuses is
+    // not drawn (it stays in the list). False when one was left out.
+    bool RenderCharged(const TMaterialDrawCharge& charge);
+    // The overlay pixels drawing the item walks: the box of its placed
+    // picture, or of its outline grown by the frame's width, clipped.
+    std::int64_t DrawnArea(const CMangaMaterial& item) const;
     // The overlay level that serves the view zoom redrawn with the bitmaps
     // only, quickly, then the level below it; for live dragging.
     void RenderForZoom(double zoom);

@@ -4,6 +4,7 @@
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,9 +50,19 @@ void DrawFrame(TiledImage32& target, const TPointList& outline, const TMaterialS
 
 void CMangaMaterialList::Render()
 {
+    (void)RenderCharged(nullptr);
+}
+
+bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
+{
     overlay.Clear();
+    bool all = true;
     for (int i = 0; i < Count(); ++i) {
         const CMangaMaterial& item = *Get(i);
+        if (charge && !charge(DrawnArea(item))) {
+            all = false;
+            continue;
+        }
         switch (item.type) {
         case kMaterialBitmap:
             DrawBitmap(overlay, item);
@@ -68,6 +79,32 @@ void CMangaMaterialList::Render()
     }
     if (levels.base)
         (void)RecomputeLevels32(levels);
+    return all;
+}
+
+std::int64_t CMangaMaterialList::DrawnArea(const CMangaMaterial& item) const
+{
+    const TPointList outline = item.Outline();
+    if (outline.Empty())
+        return 0;
+    double minX = outline[0].x, maxX = minX;
+    double minY = outline[0].y, maxY = minY;
+    for (const TPointD& p : outline) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // Pictures are sampled a pixel past their edge; a frame's width bounds
+    // its drawing on either side of the outline.
+    const double grow = 1.0 + (item.type == kMaterialBitmap ? 0.0 : std::max(item.state.fw, 0));
+    const double x0 = std::max(std::floor(minX - grow), 0.0);
+    const double y0 = std::max(std::floor(minY - grow), 0.0);
+    const double x1 = std::min(std::ceil(maxX + grow), static_cast<double>(overlay.width));
+    const double y1 = std::min(std::ceil(maxY + grow), static_cast<double>(overlay.height));
+    if (!(x0 < x1) || !(y0 < y1))
+        return 0;
+    return static_cast<std::int64_t>(x1 - x0) * static_cast<std::int64_t>(y1 - y0);
 }
 
 void CMangaMaterialList::RenderForZoom(double zoom)

@@ -330,6 +330,10 @@ bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int 
             continue;
         const TPointList outline = ItemOutline(*item);
         const int n = static_cast<int>(outline.Size());
+        // A cut adds two points to a half; a frame past the most a file keeps
+        // would not open again.
+        if (n + 2 > kMaxFramePoints)
+            continue;
         std::vector<TItemCrossing> found;
         for (int k = 0; k < n; ++k) {
             const TPointD p = outline[static_cast<std::size_t>(k)], q = outline[static_cast<std::size_t>((k + 1) % n)];

@@ -504,6 +504,7 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
         }
         if (stopped())
             return false;
+        budget.AllowDrawing(KvxDrawAllowance(document.width, document.height));
         if (layers) {
             int active = 0;
             if (HasXmlValue(layers, "active") && ReadXmlInt(layers, "active", active))

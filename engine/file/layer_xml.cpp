@@ -262,6 +262,7 @@ void ReadHalftone(CMangaLayer& layer, const TiXmlElement* e)
 CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const TLayerRead& r)
 {
     const TiXmlElement* e = r.element;
+    const std::size_t missingBefore = r.info->missingLayers.size();
     CMangaLayer* layer = r.info->matchById ? doc.FindLayerById(id) : AddLayerAboveActive(doc, kind);
     if (!layer)
         return nullptr;
@@ -339,7 +340,10 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     // layer, so dropping some kinds' items would lose them at the next save.
     if (r.info->matchById)
         layer->materials.items.Clear();
-    ReadKvxMaterial(*layer, e, r.pack, r.entryBase + "overlay");
+    // Items the read could not afford to draw are still kept; the layer is
+    // named once, whatever else of it is missing.
+    if (!ReadKvxMaterial(*layer, e, r.pack, r.entryBase + "overlay") && r.info->missingLayers.size() == missingBefore)
+        r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
     return layer;
 }
 

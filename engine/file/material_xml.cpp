@@ -5,7 +5,9 @@
 #include "engine/file/pack_entry.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/pack_writer.h"
+#include "engine/file/read_budget.h"
 #include "engine/file/row_blocks.h"
+#include "engine/file/xml_text.h"
 #include "engine/support/bit_buffer.h"
 #include "engine/support/xml.h"
 
@@ -21,9 +23,8 @@ namespace {
 // A bitmap item is copied into a plain image when it joins the list; a
 // damaged element must not make that copy as large as it likes.
 constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 28;
-// More points than this make no frame a painter drew; a damaged count must
-// not allocate.
-constexpr int kMaxFramePoints = 1 << 16;
+// A frame element holds two attributes per point and six of its own.
+static_assert(2 * kMaxFramePoints + 6 <= kMaxXmlAttributes, "the widest frame must stay readable");
 
 // Positions, scales and widths beyond these come only from damaged files;
 // bounded, they cannot overflow the renderers' arithmetic.
@@ -149,7 +150,7 @@ bool WriteKvxMaterial(const CMangaLayer& layer, TiXmlElement* element, CFile& pa
     return true;
 }
 
-void ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack, const std::string& baseName)
+bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack, const std::string& baseName)
 {
     CMangaMaterialList& list = layer.materials;
     int index = 0;
@@ -182,7 +183,11 @@ void ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader
             list.AddFrame(state, false, false);
         }
     }
-    list.Render();
+    CReadBudget own(0);
+    own.AllowDrawing(KvxDrawAllowance(list.overlay.width, list.overlay.height));
+    CReadBudget& budget = pack && pack->budget ? *pack->budget : own;
+    // Polled between items, so that a long drawing can still be cancelled.
+    return list.RenderCharged([&budget](std::int64_t pixels) { return budget.Poll() && budget.ChargeDrawing(pixels); });
 }
 
 } // namespace vorn

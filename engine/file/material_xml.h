@@ -28,7 +28,10 @@ class CPacReader;
 
 // Appends an item per "Material" child of element to the layer's list, then
 // renders the list (also without children). pack may be null: bitmaps then
-// get a 1 x 1 image.
-void ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack, const std::string& baseName);
+// get a 1 x 1 image. The drawing is paid from the read's budget (without
+// one, from an allowance for the layer's size): an item it refuses stays in
+// the list undrawn, and the read is false.
+[[nodiscard]] bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack,
+                                   const std::string& baseName);
 
 } // namespace vorn

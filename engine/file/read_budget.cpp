@@ -20,6 +20,13 @@ constexpr std::int64_t kBudgetTile = 128;
 constexpr std::int64_t kDocumentMargin = std::int64_t{64} << 20;
 constexpr std::int64_t kRecordOverhead = 16 + 4;
 constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max() / 4;
+// Pages of material drawing a read allows. A page of comics holds a few
+// panel frames and tones over parts of it; dozens of full pages of them on
+// top of each other are far beyond that. At the ceiling, drawing takes about
+// a minute and a half.
+constexpr std::int64_t kDrawPages = 32;
+constexpr std::int64_t kMinDrawPixels = std::int64_t{1} << 24;
+constexpr std::int64_t kMaxDrawPixels = std::int64_t{1} << 32;
 
 std::int64_t Tiles(std::int64_t side)
 {
@@ -94,6 +101,14 @@ bool CReadBudget::Charge(std::int64_t bytes)
     }
 }
 
+bool CReadBudget::ChargeDrawing(std::int64_t pixels)
+{
+    if (pixels < 0 || pixels > drawLeft_)
+        return false;
+    drawLeft_ -= pixels;
+    return true;
+}
+
 bool CReadBudget::ClaimEntry(std::int64_t dataOffset)
 {
     return claimed_.insert(dataOffset).second;
@@ -143,6 +158,12 @@ std::int64_t KvxReadAllowance(const TiXmlElement* layers)
                 total = Add(total, RowBlockBytes(w, h));
     }
     return total;
+}
+
+std::int64_t KvxDrawAllowance(int width, int height)
+{
+    const std::int64_t page = std::int64_t{std::max(width, 0)} * std::max(height, 0);
+    return std::clamp(kDrawPages * page, kMinDrawPixels, kMaxDrawPixels);
 }
 
 } // namespace vorn

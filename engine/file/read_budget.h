@@ -47,6 +47,14 @@ public:
     // Bytes that may still be charged; none once the budget is exceeded.
     std::int64_t Left() const { return Exceeded() ? 0 : std::max<std::int64_t>(limit_ - Inflated(), 0); }
 
+    // Pixels the read may draw from what the file describes rather than
+    // holds (see KvxDrawAllowance); none until allowed.
+    void AllowDrawing(std::int64_t pixels) { drawLeft_ = std::max<std::int64_t>(pixels, 0); }
+    // Charges pixels about to be drawn; false, with nothing charged, when
+    // they are more than is left. Later, smaller drawings may still fit.
+    [[nodiscard]] bool ChargeDrawing(std::int64_t pixels);
+    std::int64_t DrawingLeft() const { return drawLeft_; }
+
 private:
     std::int64_t limit_;
     std::atomic<std::int64_t> used_{0};
@@ -55,6 +63,7 @@ private:
     TProgressCallback progress_;
     int stepA_ = 0;
     int stepB_ = 0;
+    std::int64_t drawLeft_ = 0;
     std::unordered_set<std::int64_t> claimed_;
 };
 
@@ -69,5 +78,12 @@ std::int64_t KvxLayerEntryLimit(std::uint32_t kind, int width, int height);
 // margin for the document's own entries (colour profiles). layers may be
 // null.
 std::int64_t KvxReadAllowance(const TiXmlElement* layers);
+
+// What a read may draw of material items on the layers of a canvas of that
+// size, in pixels walked. An item of seventy bytes can scale a picture over
+// the whole page, and a layer holds a thousand items, so the file's bytes do
+// not bound this: the allowance is some dozens of pages, never under a
+// floor for small canvases nor over a ceiling for the largest.
+std::int64_t KvxDrawAllowance(int width, int height);
 
 } // namespace vorn

@@ -82,8 +82,10 @@ struct TOpenXmlElement {
 enum class EXmlTag { Failed, Closed, Opened };
 
 // TiXmlElement::Parse up to its content: the start tag and its attributes.
-// Opened leaves p at the content and adds the element to open.
-EXmlTag ReadXmlStartTag(const char*& p, TiXmlEncoding encoding, std::vector<TOpenXmlElement>& open)
+// Opened leaves p at the content and adds the element to open. The most
+// attributes any start tag has held is kept in mostAttributes.
+EXmlTag ReadXmlStartTag(const char*& p, TiXmlEncoding encoding, std::vector<TOpenXmlElement>& open,
+                        int& mostAttributes)
 {
     p = TXmlSteps::SkipWhiteSpace(p, encoding);
     if (!p || *p != '<')
@@ -95,7 +97,8 @@ EXmlTag ReadXmlStartTag(const char*& p, TiXmlEncoding encoding, std::vector<TOpe
     if (!p || !*p)
         return EXmlTag::Failed;
     const std::size_t nameLength = static_cast<std::size_t>(p - name);
-    for (;;) {
+    for (int attributes = 0;; ++attributes) {
+        mostAttributes = std::max(mostAttributes, attributes);
         p = TXmlSteps::SkipWhiteSpace(p, encoding);
         if (!p || !*p)
             return EXmlTag::Failed;
@@ -134,8 +137,11 @@ bool ReadXmlEndTag(const char*& p, TiXmlEncoding encoding, const TOpenXmlElement
 
 } // namespace
 
-int XmlNestingDepth(const char* text, TiXmlEncoding encoding, int limit)
+int XmlNestingDepth(const char* text, TiXmlEncoding encoding, int limit, int* outMostAttributes)
 {
+    int unasked = 0;
+    int& mostAttributes = outMostAttributes ? *outMostAttributes : unasked;
+    mostAttributes = 0;
     if (!text || !*text)
         return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -166,7 +172,7 @@ int XmlNestingDepth(const char* text, TiXmlEncoding encoding, int limit)
         deepest = std::max(deepest, 1);
         if (deepest > limit)
             return limit + 1;
-        if (ReadXmlStartTag(p, encoding, open) == EXmlTag::Failed)
+        if (ReadXmlStartTag(p, encoding, open, mostAttributes) == EXmlTag::Failed)
             return deepest;
         // The content of the innermost open element (TiXmlElement::ReadValue):
         // entering a child's content and going on after a child take the
@@ -194,7 +200,7 @@ int XmlNestingDepth(const char* text, TiXmlEncoding encoding, int limit)
                     deepest = std::max(deepest, static_cast<int>(open.size()) + 1);
                     if (deepest > limit)
                         return limit + 1;
-                    if (ReadXmlStartTag(p, encoding, open) == EXmlTag::Failed)
+                    if (ReadXmlStartTag(p, encoding, open, mostAttributes) == EXmlTag::Failed)
                         return deepest;
                 }
             }
@@ -216,7 +222,9 @@ bool ParseXmlText(TiXmlDocument& xml, const char* text, std::size_t size, TiXmlE
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (XmlNestingDepth(padded.c_str(), encoding, kMaxXmlDepth) > kMaxXmlDepth) {
+    int mostAttributes = 0;
+    if (XmlNestingDepth(padded.c_str(), encoding, kMaxXmlDepth, &mostAttributes) > kMaxXmlDepth ||
+        mostAttributes > kMaxXmlAttributes) {
         xml.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
         return false;
     }

@@ -10,6 +10,12 @@
 // depth takes time quadratic in it). The depth is therefore counted first,
 // without recursion, and a text nested deeper than any file this program
 // writes is refused before TinyXML sees it.
+//
+// TinyXML also looks every attribute it reads up among those its element
+// already has, so one element of 100,000 attributes (a megabyte) takes half
+// a minute to parse. The count above also finds the element with the most
+// attributes, and a text with one beyond any element this program writes is
+// refused as well.
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -20,10 +26,15 @@ namespace vorn {
 // No document, brush, payload or information file comes near this level;
 // the parser's stack at this depth is a few hundred kilobytes at most.
 constexpr int kMaxXmlDepth = 256;
+// The widest element this program writes (a polygonal frame of the most
+// points its reader takes) has about half of this; at the limit a parse is
+// four times slower per byte than one of the program's own documents.
+constexpr int kMaxXmlAttributes = 1024;
 
 // Parses text up to its first zero byte (or size bytes). True without error.
-// A text nested deeper than kMaxXmlDepth is not parsed: false, with the
-// document's error set.
+// A text nested deeper than kMaxXmlDepth, or with an element of more than
+// kMaxXmlAttributes attributes, is not parsed: false, with the document's
+// error set.
 bool ParseXmlText(TiXmlDocument& xml, const char* text, std::size_t size, TiXmlEncoding encoding);
 
 // The whole of an open file, from its start, with "\r\n" and lone "\r" read
@@ -39,7 +50,8 @@ bool LoadXmlFile(TiXmlDocument& xml, std::FILE* file, TiXmlEncoding encoding,
 // which ends the parse, and then only counts more. Counting stops once the
 // level passes limit (the result is then limit + 1). text must end in a
 // zero byte followed by at least eight more (ParseXmlText's padding), as
-// TinyXML's steps over a cut UTF-8 sequence may look that far.
-int XmlNestingDepth(const char* text, TiXmlEncoding encoding, int limit);
+// TinyXML's steps over a cut UTF-8 sequence may look that far. The most
+// attributes of any start tag the count read goes to outMostAttributes.
+int XmlNestingDepth(const char* text, TiXmlEncoding encoding, int limit, int* outMostAttributes = nullptr);
 
 } // namespace vorn

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace vorn {
 namespace material_render_test {
@@ -153,6 +156,90 @@ TEST(MaterialRender, FramesPaintTheirBandInside)
     list.ResizeOverlay(64, 64);
     list.AddFrame(two, false, true);
     EXPECT_TRUE(LevelIsEmpty(list.overlay));
+}
+
+// What an item's drawing is charged must hold every pixel it changes, and
+// not much more, wherever the item lies and however it is placed.
+TEST(MaterialRender, DrawnAreaHoldsEveryPixelAnItemChanges)
+{
+    TMaterialState poly;
+    for (const auto& p : {TPointD{20, 5}, TPointD{90, 40}, TPointD{60, 110}, TPointD{5, 70}})
+        poly.points.Push(p.x, p.y);
+    poly.fw = 6;
+    poly.color = 0xff00ff00;
+    struct TCase {
+        const char* name;
+        EMaterialType type;
+        TMaterialState state;
+    } cases[] = {
+        {"picture in place", kMaterialBitmap, Placement(40, 50)},
+        {"picture scaled", kMaterialBitmap, Placement(60, 60, 2.5, 1.5)},
+        {"picture turned", kMaterialBitmap, Placement(60, 60, 1.2, 1.2, 0.7)},
+        {"picture mirrored", kMaterialBitmap, Placement(60, 60, -1.5, 1.0, 2.0)},
+        {"picture shrunk", kMaterialBitmap, Placement(30, 30, 0.2, 0.3)},
+        {"picture over the edge", kMaterialBitmap, Placement(120, -5, 3.0, 3.0, 0.3)},
+        {"picture scaled past the overlay", kMaterialBitmap, Placement(64, 64, 4000.0, 4000.0, 0.1)},
+        {"frame", kMaterialFrameRect, Rect(10, 20, 100, 90, 4)},
+        {"frame over the edge", kMaterialFrameRect, Rect(-30, 100, 60, 200, 12)},
+        {"polygon frame", kMaterialFramePoly, poly},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMangaMaterialList list;
+        list.ResizeOverlay(128, 128);
+        if (c.type == kMaterialBitmap)
+            list.AddBitmap(Uniform(24, 16, 0xffff0000), c.state, true);
+        else
+            list.AddFrame(c.state, c.type == kMaterialFrameRect, true);
+        int changed = 0;
+        int x0 = 128, y0 = 128, x1 = -1, y1 = -1;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (list.overlay.GetPixel(x, y) != 0) {
+                    ++changed;
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        ASSERT_GT(changed, 0);
+        const std::int64_t area = list.DrawnArea(*list.Get(0));
+        EXPECT_GE(area, changed);
+        EXPECT_LE(area, std::int64_t{x1 - x0 + 1 + 2 * (c.state.fw + 2)} * (y1 - y0 + 1 + 2 * (c.state.fw + 2)));
+    }
+
+    CMangaMaterialList list;
+    list.ResizeOverlay(128, 128);
+    list.AddFrame(Rect(200, 10, 300, 90, 4), true, true);
+    EXPECT_EQ(list.DrawnArea(*list.Get(0)), 0) << "beyond the overlay";
+}
+
+// An item the charge refuses stays in the list and leaves the overlay alone;
+// the items after it are still asked.
+TEST(MaterialRender, RenderChargedLeavesRefusedItemsUndrawnButListed)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(64, 64);
+    list.AddBitmap(Uniform(10, 10, 0xffff0000), Placement(10, 10), false);
+    list.AddBitmap(Uniform(10, 10, 0xff0000ff), Placement(30, 30), false);
+    list.AddFrame(Rect(40, 40, 60, 60, 2), true, false);
+    std::vector<std::int64_t> asked;
+    const bool all = list.RenderCharged([&](std::int64_t pixels) {
+        asked.push_back(pixels);
+        return asked.size() != 2;
+    });
+    EXPECT_FALSE(all);
+    ASSERT_EQ(asked.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(asked[static_cast<std::size_t>(i)], list.DrawnArea(*list.Get(i)));
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.overlay.GetPixel(10, 10), 0xffff0000u);
+    EXPECT_EQ(list.overlay.GetPixel(30, 30), 0u);
+    EXPECT_EQ(list.overlay.GetPixel(41, 50), 0xff00ff00u);
+
+    // A charge that takes everything draws what Render draws.
+    EXPECT_TRUE(list.RenderCharged([](std::int64_t) { return true; }));
+    EXPECT_EQ(list.overlay.GetPixel(30, 30), 0xff0000ffu);
 }
 
 TEST(MaterialRender, LevelsFollowTheOverlay)

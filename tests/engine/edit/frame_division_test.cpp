@@ -219,6 +219,33 @@ TEST_F(FrameDivisionTest, MaterialFrameItemsByGridAndLine)
     EXPECT_EQ(below, 2);
 }
 
+// A cut adds two points to a half, and the native file keeps frames of at
+// most kMaxFramePoints: a frame that a cut would take past that stays whole.
+TEST_F(FrameDivisionTest, PolygonFramesAreNotCutPastTheMostPointsAFileKeeps)
+{
+    doc->SetActiveLayer(0);
+    CMangaMaterialList& list = doc->ActiveLayer()->materials;
+    for (const int n : {kMaxFramePoints - 2, kMaxFramePoints - 1}) {
+        SCOPED_TRACE(n);
+        list.items.Clear();
+        // Long top, right and bottom sides; the rest of the points run up
+        // the left side.
+        TMaterialState s;
+        s.points.Push(100, 100);
+        s.points.Push(700, 100);
+        s.points.Push(700, 500);
+        for (int i = 0; i < n - 3; ++i)
+            s.points.Push(100, 500 - 399.0 * i / (n - 4));
+        s.fw = 3;
+        list.InsertFrame(-1, s, false, true);
+        const bool cut = DivideFramesAlongLine(context, 390, 50, 410, 550, false);
+        EXPECT_EQ(cut, n + 2 <= kMaxFramePoints);
+        ASSERT_EQ(list.Count(), cut ? 2 : 1);
+        for (int i = 0; i < list.Count(); ++i)
+            EXPECT_LE(static_cast<int>(list.Get(i)->state.points.Size()), kMaxFramePoints);
+    }
+}
+
 TEST(FrameDivision_Geometry, PolygonToRectAcceptsTheLastBit)
 {
     const double nudged = std::nextafter(10.0, 11.0);

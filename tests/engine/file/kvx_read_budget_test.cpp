@@ -187,6 +187,43 @@ TEST_F(KvxReadBudgetTest, TileRecordsRepeatingAPositionPastTheBudgetAreRefused)
     }
 }
 
+// A frame element draws over the whole canvas for a few dozen bytes, and a
+// layer holds a thousand of them. The open draws what its allowance holds
+// (32 canvases' worth here), keeps every item, names the layer, and a save
+// writes every item back.
+TEST_F(KvxReadBudgetTest, MaterialsPastTheDrawingAllowanceAreKeptUndrawn)
+{
+    constexpr int kSide = 1024;
+    constexpr int kItems = 40;
+    ASSERT_EQ(KvxDrawAllowance(kSide, kSide), std::int64_t{32} * kSide * kSide);
+    std::string items;
+    for (int i = 0; i < kItems; ++i)
+        items += "<Material type=\"frameRect\" x0=\"0\" y0=\"0\" x1=\"1024\" y1=\"1024\" fw=\"2\" red=\"" +
+                 std::to_string(i) + "\" />";
+    std::string layer = LayerElements(1, kSide, "");
+    layer.replace(layer.size() - 2, 2, ">" + items + "</Layer>");
+    const std::wstring path = Container(kSide, layer, {});
+
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(LoadKvxDocument(doc, path, nullptr, info, nullptr));
+    ASSERT_EQ(info.missingLayers.size(), 1u);
+    EXPECT_EQ(info.missingLayers[0], L"L0");
+    const CMangaMaterialList& list = doc.GetLayer(0)->materials;
+    ASSERT_EQ(list.Count(), kItems);
+    // Each frame is charged the whole canvas: the first 32 are drawn, the
+    // 32nd last, on the frames' shared band.
+    EXPECT_EQ(list.overlay.GetPixel(1, 500), 0xff1f0000u);
+
+    const std::wstring again = Path("again.kvx");
+    ASSERT_TRUE(SaveKvxDocument(doc, again, TKvxSaveOptions()));
+    CMangaDocument reopened(nullptr, nullptr);
+    TKvxReadInfo reread;
+    ASSERT_TRUE(LoadKvxDocument(reopened, again, nullptr, reread, nullptr));
+    ASSERT_EQ(reopened.GetLayer(0)->materials.Count(), kItems);
+    EXPECT_EQ(reopened.GetLayer(0)->materials.Get(kItems - 1)->state.color, 0xff270000u);
+}
+
 TEST(KvxReadAllowance, CountsEveryLayerKindAndDeclaredPicture)
 {
     TiXmlDocument xml;

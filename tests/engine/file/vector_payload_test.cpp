@@ -11,6 +11,7 @@
 #include "engine/file/read_budget.h"
 #include "engine/file/text_style_payload.h"
 #include "engine/file/vector_payload.h"
+#include "engine/file/xml_text.h"
 #include "pack_test_files.h"
 #include "tests/engine/document/document_fixture.h"
 
@@ -466,7 +467,7 @@ TEST_F(PayloadTest, FuzzSeedInputsReadRepeatedly)
                 ReadKvxTextLayer(root, Target().textStyle, nullptr);
                 break;
             case 2:
-                ReadKvxMaterial(Target(), root, nullptr, "m");
+                (void)ReadKvxMaterial(Target(), root, nullptr, "m");
                 break;
             default:
                 (void)ReadKvxVectorLayerXml(Target(), &xml, nullptr, nullptr);
@@ -490,7 +491,7 @@ TEST_F(PayloadTest, MaterialElementsReadWithDefaultsAndSurviveDamage)
                      "<Material type=\"unknown\" />"
                      "<Material type=\"frameRect\" fw=\"x\" red=\"300\" green=\"-5\" blue=\"abc\" />"
                      "</Layer>");
-    ReadKvxMaterial(raster, e.Get(), nullptr, "layer2overlay");
+    EXPECT_TRUE(ReadKvxMaterial(raster, e.Get(), nullptr, "layer2overlay"));
     CMangaMaterialList& list = raster.materials;
     ASSERT_EQ(list.Count(), 5);
     const TMaterialState& rect = list.Get(0)->state;
@@ -528,10 +529,47 @@ TEST_F(PayloadTest, MaterialElementsReadWithDefaultsAndSurviveDamage)
     CPacReader reader;
     ASSERT_TRUE(reader.Open(Path("m.pac")));
     CMangaLayer& back = Target();
-    ReadKvxMaterial(back, &out, &reader, "layer2overlay");
+    EXPECT_TRUE(ReadKvxMaterial(back, &out, &reader, "layer2overlay"));
     ASSERT_EQ(back.materials.Count(), 5);
     EXPECT_EQ(back.materials.Get(2)->state.x, 10);
     EXPECT_EQ(back.materials.Get(1)->state.points.Size(), 3u);
+}
+
+// The widest frame the program keeps is written as one element that the
+// parse of outside text still takes, and read back whole; a count past it
+// leaves the frame out.
+TEST_F(PayloadTest, TheWidestFrameIsWrittenAndReadBackWhole)
+{
+    CMangaLayer& raster = *doc.GetLayer(2);
+    TMaterialState s;
+    for (int i = 0; i < kMaxFramePoints; ++i)
+        s.points.Push(i % 200, i / 5);
+    s.fw = 2;
+    raster.materials.AddFrame(s, false, true);
+    TiXmlElement out("Layer");
+    {
+        CFile pack;
+        ASSERT_TRUE(pack.OpenWrite(Path("w.pac")));
+        ASSERT_TRUE(WriteKvxMaterial(raster, &out, pack, "w"));
+        ASSERT_TRUE(FinishPack(pack));
+    }
+    std::string text = Print(out);
+    TiXmlDocument parsed;
+    ASSERT_TRUE(ParseXmlText(parsed, text.data(), text.size(), TIXML_ENCODING_UTF8)) << parsed.ErrorDesc();
+    EXPECT_TRUE(ReadKvxMaterial(Target(), parsed.RootElement(), nullptr, "w"));
+    ASSERT_EQ(Target().materials.Count(), 1);
+    const TPointList& back = Target().materials.Get(0)->state.points;
+    ASSERT_EQ(back.Size(), static_cast<std::size_t>(kMaxFramePoints));
+    EXPECT_EQ(back[kMaxFramePoints - 1].x, (kMaxFramePoints - 1) % 200);
+    EXPECT_EQ(back[kMaxFramePoints - 1].y, (kMaxFramePoints - 1) / 5);
+
+    const std::string num = "num=\"" + std::to_string(kMaxFramePoints) + "\"";
+    text.replace(text.find(num), num.size(), "num=\"" + std::to_string(kMaxFramePoints + 1) + "\"");
+    TiXmlDocument past;
+    ASSERT_TRUE(ParseXmlText(past, text.data(), text.size(), TIXML_ENCODING_UTF8));
+    Target().materials.items.Clear();
+    EXPECT_TRUE(ReadKvxMaterial(Target(), past.RootElement(), nullptr, "w"));
+    EXPECT_EQ(Target().materials.Count(), 0);
 }
 
 }  // namespace vector_payload_test

@@ -1,8 +1,9 @@
 // XML texts from files: a text cut inside a UTF-8 sequence parses to a plain
 // error without reading past its end (the sanitizer build watches that),
-// files read with their line breaks made "\n", texts nested deeper than any
-// file of ours refused before TinyXML recurses into them, and the count of
-// that depth checked against the trees TinyXML itself builds.
+// files read with their line breaks made "\n", texts nested deeper or with
+// elements wider than any file of ours refused before TinyXML parses them,
+// and the counts of depth and attributes checked against the trees TinyXML
+// itself builds.
 #include "engine/file/xml_text.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,11 @@ namespace vorn {
 namespace xml_text_test {
 
 // The level of the deepest element of a parsed tree, walked without
-// recursion.
-int TreeDepth(const TiXmlNode& root)
+// recursion, and the most attributes one of its elements has.
+int TreeDepth(const TiXmlNode& root, int* outMostAttributes = nullptr)
 {
     int deepest = 0;
+    int mostAttributes = 0;
     std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
@@ -29,16 +31,25 @@ int TreeDepth(const TiXmlNode& root)
         for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
             const int childLevel = child->ToElement() ? level + 1 : level;
             deepest = std::max(deepest, childLevel);
+            if (const TiXmlElement* e = child->ToElement()) {
+                int attributes = 0;
+                for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+                    ++attributes;
+                mostAttributes = std::max(mostAttributes, attributes);
+            }
             pending.emplace_back(child, childLevel);
         }
     }
+    if (outMostAttributes)
+        *outMostAttributes = mostAttributes;
     return deepest;
 }
 
-int CountDepth(const std::string& text, TiXmlEncoding encoding, int limit = kMaxXmlDepth)
+int CountDepth(const std::string& text, TiXmlEncoding encoding, int limit = kMaxXmlDepth,
+               int* outMostAttributes = nullptr)
 {
     const std::string padded = text + std::string(8, '\0');
-    return XmlNestingDepth(padded.c_str(), encoding, limit);
+    return XmlNestingDepth(padded.c_str(), encoding, limit, outMostAttributes);
 }
 
 std::string Repeat(const std::string& piece, int times)
@@ -189,6 +200,49 @@ TEST(XmlText, NestingBeyondTheLimitIsRefusedBeforeTheParse)
     }
 }
 
+// TinyXML looks each attribute up among those before it, so an element of
+// 100,000 attributes would take half a minute; one past the limit is
+// refused before TinyXML sees it, wherever the element stands.
+TEST(XmlText, ElementsWithMoreAttributesThanTheLimitAreRefusedBeforeTheParse)
+{
+    const auto attributes = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += (i % 2 ? " a" : " b") + std::to_string(i) + (i % 2 ? "=\"1\"" : "='x'");
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } kPlaces[] = {
+        {"root", "<r", " />"},
+        {"child after a comment", "<r><!-- <a x=\"1\"> --><c", "></c></r>"},
+        {"deeper, after a sibling", "<r><a><b y=\"/>\" /><c", "/></a></r>"},
+    };
+    for (const auto& place : kPlaces) {
+        for (const TiXmlEncoding encoding : kEncodings) {
+            SCOPED_TRACE(std::string(place.name) + ", encoding " + std::to_string(encoding));
+            const std::string widest = place.before + attributes(kMaxXmlAttributes) + place.after;
+            TiXmlDocument accepted;
+            EXPECT_TRUE(ParseXmlText(accepted, widest.data(), widest.size(), encoding)) << accepted.ErrorDesc();
+            int parsedMost = 0;
+            (void)TreeDepth(accepted, &parsedMost);
+            EXPECT_EQ(parsedMost, kMaxXmlAttributes);
+            for (const int n : {kMaxXmlAttributes + 1, 100000}) {
+                const std::string wider = place.before + attributes(n) + place.after;
+                int counted = 0;
+                (void)CountDepth(wider, encoding, kMaxXmlDepth, &counted);
+                EXPECT_EQ(counted, n);
+                TiXmlDocument xml;
+                EXPECT_FALSE(ParseXmlText(xml, wider.data(), wider.size(), encoding)) << n;
+                EXPECT_TRUE(xml.Error());
+                EXPECT_EQ(xml.FirstChild(), nullptr);
+            }
+        }
+    }
+}
+
 // Random documents of elements whose tags and content hold the same traps
 // (quotes with markup, entities and UTF-8 leads that run past a quote, a
 // byte-order mark in a tag, comments, CDATA, unknown nodes and declarations
@@ -267,7 +321,7 @@ private:
     std::mt19937 random_;
 };
 
-TEST(XmlText, DepthCountMatchesTheTreesTinyXmlBuilds)
+TEST(XmlText, DepthAndAttributeCountsMatchTheTreesTinyXmlBuilds)
 {
     RandomXml documents(20240611);
     int exact = 0;
@@ -275,14 +329,18 @@ TEST(XmlText, DepthCountMatchesTheTreesTinyXmlBuilds)
     for (int round = 0; round < 3000; ++round) {
         const std::string text = documents.Document();
         for (const TiXmlEncoding encoding : kEncodings) {
-            const int counted = CountDepth(text, encoding);
+            int countedAttributes = 0;
+            const int counted = CountDepth(text, encoding, kMaxXmlDepth, &countedAttributes);
             ASSERT_LE(counted, kMaxXmlDepth);
             TiXmlDocument xml;
             const bool parsed = ParseXmlText(xml, text.data(), text.size(), encoding);
-            const int tree = TreeDepth(xml);
+            int treeAttributes = 0;
+            const int tree = TreeDepth(xml, &treeAttributes);
             ASSERT_LE(tree, counted) << "encoding " << encoding << ": " << text;
+            ASSERT_LE(treeAttributes, countedAttributes) << "encoding " << encoding << ": " << text;
             if (parsed) {
                 ASSERT_EQ(tree, counted) << "encoding " << encoding << ": " << text;
+                ASSERT_EQ(treeAttributes, countedAttributes) << "encoding " << encoding << ": " << text;
                 ++exact;
                 nestedExact += tree > 3;
             }
