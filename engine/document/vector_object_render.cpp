@@ -12,11 +12,36 @@
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
 
 namespace {
+
+// The copies along one axis of an image's repeats that can reach a target of
+// that extent: copy k covers origin + k * cell to origin + (k + 1) * cell,
+// give or take the pixel its position is floored to. The repeat counts come
+// from files and are any int, so only these are drawn; copies narrower than
+// a target pixel are taken one per pixel, as the others land on the same
+// pixels. Either way an axis costs no more than the target's extent.
+struct TCopySpan {
+    int first = 0;
+    int end = 0;
+    int step = 1;
+};
+
+TCopySpan CopiesMeeting(double origin, double cell, int count, int extent)
+{
+    if (!(cell > 0.0) || !std::isfinite(cell) || !std::isfinite(origin))
+        return TCopySpan{0, std::min(count, 1), 1};
+    const auto within = [count](double k) { return k <= 0.0 ? 0 : k >= count ? count : static_cast<int>(k); };
+    TCopySpan span;
+    span.first = within(std::floor((-1.0 - origin) / cell) - 1.0);
+    span.end = within(std::ceil((extent + 1.0 - origin) / cell) + 1.0);
+    span.step = cell >= 1.0 ? 1 : std::max(1, within(std::ceil(1.0 / cell)));
+    return span;
+}
 
 constexpr TBpp32 kGuideRed = 0xffff0000u;
 constexpr std::uint8_t kGuideLineOpacity = 128;
@@ -399,31 +424,34 @@ void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRender
             }
         }
     }
+    const TiledImage32* l32 = nullptr;
+    const TiledImage8* l8 = nullptr;
+    if (level == 0 && bpp == 32 && levels32.base) {
+        l32 = levels32.base;
+    } else if (level > 0 && bpp == 32 && levels32.base) {
+        l32 = levels32.levels[level - 1];
+    } else if (level == 0 && bpp == 8 && levels8.base) {
+        l8 = levels8.base;
+    } else if (level > 0 && bpp == 8 && levels8.base) {
+        l8 = levels8.levels[level - 1];
+    } else if (level > 0 && bpp == 1 && levels1.base) {
+        l8 = levels1.levels[level - 1];
+    }
+    const int lw = l32 ? l32->width : l8 ? l8->width : 0;
+    const int lh = l32 ? l32->height : l8 ? l8->height : 0;
+    const double kx = zx * std::ldexp(1.0, level);
+    const double ky = zy * std::ldexp(1.0, level);
+    const bool asItIs = kx == 1.0 && ky == 1.0;
 
     const TTargetBox t = MapBox(box, params);
-    for (int j = 0; j < ny; ++j) {
-        for (int i = 0; i < nx; ++i) {
-            int lw = 0;
-            int lh = 0;
-            const TiledImage32* l32 = nullptr;
-            const TiledImage8* l8 = nullptr;
-            if (level == 0 && bpp == 32 && levels32.base) {
-                l32 = levels32.base;
-            } else if (level > 0 && bpp == 32 && levels32.base) {
-                l32 = levels32.levels[level - 1];
-            } else if (level == 0 && bpp == 8 && levels8.base) {
-                l8 = levels8.base;
-            } else if (level > 0 && bpp == 8 && levels8.base) {
-                l8 = levels8.levels[level - 1];
-            } else if (level > 0 && bpp == 1 && levels1.base) {
-                l8 = levels1.levels[level - 1];
-            }
+    const double cellW = l32 || l8 ? (asItIs ? lw : lw * kx) : w * zx;
+    const double cellH = l32 || l8 ? (asItIs ? lh : lh * ky) : h * zy;
+    const TCopySpan columns = CopiesMeeting(t.x0, cellW, nx, target.width);
+    const TCopySpan rows = CopiesMeeting(t.y0, cellH, ny, target.height);
+    for (int j = rows.first; j < rows.end; j += rows.step) {
+        for (int i = columns.first; i < columns.end; i += columns.step) {
             if (l32 || l8) {
-                lw = l32 ? l32->width : l8->width;
-                lh = l32 ? l32->height : l8->height;
-                const double kx = zx * std::ldexp(1.0, level);
-                const double ky = zy * std::ldexp(1.0, level);
-                if (kx == 1.0 && ky == 1.0) {
+                if (asItIs) {
                     const int px = static_cast<int>(std::floor(t.x0 + i * lw));
                     const int py = static_cast<int>(std::floor(t.y0 + j * lh));
                     if (l32)
@@ -448,21 +476,21 @@ void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRender
                 else
                     (void)StretchTiled1ToImage32(op, target, px, py, w * zx, h * zy, image1, 0, 0, w, h);
             }
-            if (i == 0 && j == 0) {
-                const double fw = w * zx;
-                const double fh = h * zy;
-                out.polygon.Push(t.x0, t.y0);
-                out.polygon.Push(t.x0 + fw / 2, t.y0);
-                out.polygon.Push(t.x0 + fw, t.y0);
-                out.polygon.Push(t.x0 + fw, t.y0 + fh / 2);
-                out.polygon.Push(t.x0 + fw, t.y0 + fh);
-                out.polygon.Push(t.x0 + fw / 2, t.y0 + fh);
-                out.polygon.Push(t.x0, t.y0 + fh);
-                out.polygon.Push(t.x0, t.y0 + fh / 2);
-                out.polygon.Push(t.x0, t.y0);
-            }
         }
     }
+
+    // The frame of the first copy.
+    const double fw = w * zx;
+    const double fh = h * zy;
+    out.polygon.Push(t.x0, t.y0);
+    out.polygon.Push(t.x0 + fw / 2, t.y0);
+    out.polygon.Push(t.x0 + fw, t.y0);
+    out.polygon.Push(t.x0 + fw, t.y0 + fh / 2);
+    out.polygon.Push(t.x0 + fw, t.y0 + fh);
+    out.polygon.Push(t.x0 + fw / 2, t.y0 + fh);
+    out.polygon.Push(t.x0, t.y0 + fh);
+    out.polygon.Push(t.x0, t.y0 + fh / 2);
+    out.polygon.Push(t.x0, t.y0);
 }
 
 } // namespace vorn

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace vorn {
@@ -503,6 +504,58 @@ TEST_F(VectorImageTest, RepeatsAndResolution)
     EXPECT_EQ(target.ConstGetPixel(5 + 59, 19), kStoreColour);
     EXPECT_EQ(target.ConstGetPixel(5 + 60, 5), 0u);
     EXPECT_EQ(target.ConstGetPixel(5, 20), 0u);
+}
+
+// Only the copies that reach the target are drawn: a window of the page
+// gets exactly the pixels of a render of the whole page there, at any scale.
+TEST_F(VectorImageTest, RepeatsDrawnIntoAWindowMatchTheWholeRender)
+{
+    CImage32 pixels(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            pixels.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(y * 40 << 8) | static_cast<TBpp32>(x * 30));
+    ASSERT_TRUE(object.SetImageFrom32(pixels, kVectorImage));
+    object.box.x = 3;
+    object.box.y = 2;
+    object.repeatx = 40;
+    object.repeaty = 30;
+    object.alpha = 200;
+    for (const double scale : {1.0, 0.7, 0.3}) {
+        SCOPED_TRACE(scale);
+        TVectorRenderParams whole = params;
+        whole.scaleX = whole.scaleY = scale;
+        CImage32 page(300, 160);
+        page.Fill(0);
+        ASSERT_EQ(object.Draw(page, whole), 1);
+        TVectorRenderParams part = whole;
+        part.offsetX = -115;
+        part.offsetY = -41;
+        CImage32 window(50, 36);
+        window.Fill(0);
+        ASSERT_EQ(object.Draw(window, part), 1);
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.width; ++x)
+                ASSERT_EQ(window.ConstGetPixel(x, y), page.ConstGetPixel(x + 115, y + 41)) << x << "," << y;
+    }
+}
+
+// Repeat counts come from files as any int. However many there are, and
+// however small a copy is drawn, the render covers its target and ends
+// (drawing every copy of these would take centuries).
+TEST_F(VectorImageTest, AnyNumberOfRepeatsCostsNoMoreThanTheTarget)
+{
+    MakeImage(1, 1);
+    object.repeatx = std::numeric_limits<std::int32_t>::max();
+    object.repeaty = std::numeric_limits<std::int32_t>::max();
+    for (const double scale : {1.0, 0.001}) {
+        SCOPED_TRACE(scale);
+        TVectorRenderParams p = params;
+        p.scaleX = p.scaleY = scale;
+        target.Fill(0);
+        ASSERT_EQ(object.Draw(target, p), 1);
+        EXPECT_NE(target.ConstGetPixel(0, 0), 0u);
+        EXPECT_NE(target.ConstGetPixel(target.width - 1, target.height - 1), 0u) << "copies reach the far corner";
+    }
 }
 
 TEST_F(VectorImageTest, CoverageStoresDrawInTheObjectColour)
