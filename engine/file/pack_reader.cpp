@@ -41,6 +41,8 @@ constexpr std::int64_t kReadPiece = 4 << 20;
 bool CPacReader::Open(const std::wstring& path)
 {
     memory_ = nullptr;
+    index_.clear();
+    indexedBase_ = -1;
     fileSize = vorn::FileSize(path);
     return file.OpenRead(path);
 }
@@ -65,6 +67,8 @@ bool CPacReader::OpenMemory(const std::uint8_t* data, std::size_t size)
 {
     (void)file.Close();
     memory_ = nullptr;
+    index_.clear();
+    indexedBase_ = -1;
     fileSize = static_cast<std::int64_t>(size);
     if (size == 0 || !data)
         return size == 0;
@@ -111,30 +115,41 @@ bool CPacReader::ReadLargeAt(std::int64_t offset, std::uint8_t* buf, std::int64_
     return ok.load();
 }
 
-bool CPacReader::Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset)
+void CPacReader::BuildIndex()
 {
-    if (!IsValidPacName(name))
-        return false;
+    index_.clear();
+    indexedBase_ = baseOffset;
     std::int64_t offset = baseOffset;
     for (;;) {
         std::uint8_t bytes[kPacHeaderSize];
         if (!ReadAt(offset, bytes, kPacHeaderSize))
-            return false;
+            return;
         TPacEntryHeader header;
         if (!DecodePacHeader(bytes, header))
-            return false;
+            return;
         const std::int64_t dataOffset = offset + kPacHeaderSize;
         // Data running past the end is a truncated or forged entry: nothing
         // after it can be trusted either.
         if (static_cast<std::int64_t>(header.storedSize) > fileSize - dataOffset)
-            return false;
-        if (header.name == name) {
-            outHeader = header;
-            outDataOffset = dataOffset;
-            return true;
-        }
+            return;
+        // The first entry of a name is the one found.
+        (void)index_.try_emplace(header.name, TIndexedEntry{header, dataOffset});
         offset = dataOffset + header.storedSize;
     }
+}
+
+bool CPacReader::Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset)
+{
+    if (!IsValidPacName(name))
+        return false;
+    if (indexedBase_ != baseOffset)
+        BuildIndex();
+    const auto found = index_.find(name);
+    if (found == index_.end())
+        return false;
+    outHeader = found->second.header;
+    outDataOffset = found->second.dataOffset;
+    return true;
 }
 
 bool CPacReader::FindEntry(const std::string& name, TPacEntryHeader& outHeader)

@@ -1,8 +1,11 @@
 #pragma once
-// Finding and reading entries of a pack. A pack has no directory: a lookup
-// scans the headers from the base offset, skipping each entry's stored
-// bytes, until the name matches (the first match wins), a header is short
-// or its magic is wrong.
+// Finding and reading entries of a pack. A pack has no directory: its
+// headers are read from the base offset, skipping each entry's stored
+// bytes, until a header is short or its magic is wrong, and a name finds the
+// first entry of that name among them. The headers are read once, at the
+// first lookup, as a document names hundreds of entries and a file may hold
+// tens of thousands: a scan for each name made reading such a file take
+// minutes.
 //
 // Packs come from files, so nothing in a header is trusted: an entry whose
 // stored bytes run past the end of the file ends the scan, a raw entry must
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn {
@@ -33,7 +37,7 @@ public:
     // reader's use (a file held in memory, a fuzzer's input); false when
     // they cannot be opened as a stream.
     [[nodiscard]] bool OpenMemory(const std::uint8_t* data, std::size_t size);
-    // File offset of the first header to scan.
+    // File offset of the first header.
     void SetBaseOffset(std::int64_t offset) { baseOffset = offset; }
     // Asks the system to read the file from the base offset to its end into
     // its cache in the background, for a read that will take every entry:
@@ -80,8 +84,15 @@ public:
     CReadBudget* budget = nullptr;
 
 private:
-    // Scans for name; outDataOffset receives the file offset of its data.
+    struct TIndexedEntry {
+        TPacEntryHeader header;
+        std::int64_t dataOffset = 0;
+    };
+
+    // Finds name; outDataOffset receives the file offset of its data.
     bool Scan(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset);
+    // Reads every header from the base offset into the index.
+    void BuildIndex();
     // Scans for name and checks its header against maxSize and the budget;
     // what both reads share.
     bool Admit(const std::string& name, TPacEntryHeader& outHeader, std::int64_t& outDataOffset,
@@ -99,6 +110,10 @@ private:
 
     // The bytes OpenMemory was given; null for a file.
     const std::uint8_t* memory_ = nullptr;
+    // The entries by name, read from indexedBase_; -1 before the first
+    // lookup since the last open.
+    std::unordered_map<std::string, TIndexedEntry> index_;
+    std::int64_t indexedBase_ = -1;
     // ReadEntryInPlace's buffers: what it hands out, and a zlib entry's
     // stored bytes read from a file.
     std::unique_ptr<std::uint8_t[]> entryBuffer_;

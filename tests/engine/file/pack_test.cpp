@@ -188,6 +188,51 @@ TEST_F(PackTest, LookupsByNameOffsetAndDuplicates)
     EXPECT_FALSE(reader.Open(Path("none.pac")));
 }
 
+// The headers are read once per open and base offset: a pack of thousands
+// of entries finds each of them, and what a reader found in one pack never
+// answers for the next it opens, from a file or from memory.
+TEST_F(PackTest, ManyEntriesAreFoundAndAReopenedReaderSeesOnlyTheNewPack)
+{
+    constexpr int kEntries = 20000;
+    {
+        CFile f;
+        ASSERT_TRUE(f.OpenWrite(Path("many.pac")));
+        for (int i = 0; i < kEntries; ++i) {
+            const std::uint8_t byte = static_cast<std::uint8_t>(i);
+            ASSERT_TRUE(WritePacEntry(f, &byte, 1, "e" + std::to_string(i), kPacRaw));
+        }
+        ASSERT_TRUE(FinishPack(f));
+        CFile g;
+        ASSERT_TRUE(g.OpenWrite(Path("other.pac")));
+        const std::uint8_t byte = 77;
+        ASSERT_TRUE(WritePacEntry(g, &byte, 1, "other", kPacRaw));
+        ASSERT_TRUE(FinishPack(g));
+    }
+    CPacReader reader;
+    ASSERT_TRUE(reader.Open(Path("many.pac")));
+    TPacEntryHeader header;
+    std::vector<std::uint8_t> got;
+    for (int i = 0; i < kEntries; ++i) {
+        ASSERT_TRUE(reader.ReadEntry("e" + std::to_string(i), header, got)) << i;
+        ASSERT_EQ(got, std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)});
+        ASSERT_FALSE(reader.FindEntry("missing" + std::to_string(i), header));
+    }
+
+    const std::vector<std::uint8_t> other = Bytes("other.pac");
+    for (const bool fromMemory : {false, true}) {
+        SCOPED_TRACE(fromMemory ? "memory" : "file");
+        ASSERT_TRUE(reader.Open(Path("many.pac")));
+        ASSERT_TRUE(reader.FindEntry("e5", header));
+        if (fromMemory)
+            ASSERT_TRUE(reader.OpenMemory(other.data(), other.size()));
+        else
+            ASSERT_TRUE(reader.Open(Path("other.pac")));
+        EXPECT_FALSE(reader.FindEntry("e5", header));
+        ASSERT_TRUE(reader.ReadEntry("other", header, got));
+        EXPECT_EQ(got, std::vector<std::uint8_t>{77});
+    }
+}
+
 TEST_F(PackTest, CopyKeepsStoredBytesUnderTheNewName)
 {
     const std::vector<std::uint8_t> data = Sample(5000);
