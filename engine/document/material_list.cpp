@@ -101,7 +101,12 @@ void CMangaMaterialList::Assign(const CMangaMaterialList& other)
             AddFrame(source.state, source.type == kMaterialFrameRect, false);
     }
     ResizeOverlay(other.overlay.width, other.overlay.height);
-    Render();
+    // The other overlay is these items drawn: copied, as drawing them again
+    // (for every undo record of a layer with tones) can take seconds.
+    if (overlay.Assign(other.overlay))
+        (void)RecomputeLevels32(levels);
+    else
+        Render();
 }
 
 void CMangaMaterialList::Clear()

@@ -16,6 +16,13 @@ class CImage32;
 
 inline constexpr int kMaterialCapacity = 1024;
 
+// The pixels one drawing of material items may walk on an overlay (or a
+// canvas) of that size. An item of a few bytes can scale a picture over the
+// whole layer, and a list holds a thousand, so what a list asks for is not
+// bounded by anything else: the allowance is some dozens of overlays, never
+// under a floor for small ones nor over a ceiling for the largest.
+std::int64_t MaterialDrawAllowance(int width, int height);
+
 using TMaterialItems = TSelectableList<CMangaMaterial>;
 // Asked for the overlay pixels an item's drawing will walk before it is
 // drawn; false leaves the item out.
@@ -46,7 +53,7 @@ public:
     void AddFrame(const TMaterialState& state, bool isRect, bool render);
 
     // --- Whole list ---
-    // This list becomes a copy of other, overlay size included, rendered.
+    // This list becomes a copy of other, its overlay and levels included.
     void Assign(const CMangaMaterialList& other);
     // Every item removed, then rendered.
     void Clear();
@@ -79,7 +86,8 @@ public:
     TBpp32 PixelAt(int px, int py, int& index) const;
 
     // --- Rendering ---
-    // Overlay emptied, every item drawn in order, levels recomputed.
+    // Overlay emptied, every item drawn in order as far as the overlay's
+    // allowance goes, levels recomputed.
     void Render();
     // Render with every item charged first; an item the charge refuses is
     // not drawn (it stays in the list). False when one was left out.

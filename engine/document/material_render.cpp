@@ -15,6 +15,13 @@ namespace {
 // Frames sit on the inner side of their outline.
 constexpr int kOffsetInside = 1;
 
+// A page of comics holds a few panel frames and tones over parts of it;
+// dozens of full pages of them on top of each other are far beyond that. At
+// the ceiling a drawing takes about a minute and a half.
+constexpr std::int64_t kDrawOverlays = 32;
+constexpr std::int64_t kMinDrawPixels = std::int64_t{1} << 24;
+constexpr std::int64_t kMaxDrawPixels = std::int64_t{1} << 32;
+
 // Level n whose scale range (2^-(n+1), 2^-n] holds s, level 0 above 1/2.
 int LevelForScale(double s)
 {
@@ -48,9 +55,21 @@ void DrawFrame(TiledImage32& target, const TPointList& outline, const TMaterialS
 
 } // namespace
 
+std::int64_t MaterialDrawAllowance(int width, int height)
+{
+    const std::int64_t area = std::int64_t{std::max(width, 0)} * std::max(height, 0);
+    return std::clamp(kDrawOverlays * area, kMinDrawPixels, kMaxDrawPixels);
+}
+
 void CMangaMaterialList::Render()
 {
-    (void)RenderCharged(nullptr);
+    std::int64_t left = MaterialDrawAllowance(overlay.width, overlay.height);
+    (void)RenderCharged([&left](std::int64_t pixels) {
+        if (pixels > left)
+            return false;
+        left -= pixels;
+        return true;
+    });
 }
 
 bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)

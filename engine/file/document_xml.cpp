@@ -2,6 +2,7 @@
 
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/file/date_time_text.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/document_xml_values.h"
@@ -504,7 +505,7 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
         }
         if (stopped())
             return false;
-        budget.AllowDrawing(KvxDrawAllowance(document.width, document.height));
+        budget.AllowDrawing(MaterialDrawAllowance(document.width, document.height));
         if (layers) {
             int active = 0;
             if (HasXmlValue(layers, "active") && ReadXmlInt(layers, "active", active))

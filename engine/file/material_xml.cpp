@@ -184,7 +184,7 @@ bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader
         }
     }
     CReadBudget own(0);
-    own.AllowDrawing(KvxDrawAllowance(list.overlay.width, list.overlay.height));
+    own.AllowDrawing(MaterialDrawAllowance(list.overlay.width, list.overlay.height));
     CReadBudget& budget = pack && pack->budget ? *pack->budget : own;
     // Polled between items, so that a long drawing can still be cancelled.
     return list.RenderCharged([&budget](std::int64_t pixels) { return budget.Poll() && budget.ChargeDrawing(pixels); });

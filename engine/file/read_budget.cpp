@@ -20,13 +20,6 @@ constexpr std::int64_t kBudgetTile = 128;
 constexpr std::int64_t kDocumentMargin = std::int64_t{64} << 20;
 constexpr std::int64_t kRecordOverhead = 16 + 4;
 constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max() / 4;
-// Pages of material drawing a read allows. A page of comics holds a few
-// panel frames and tones over parts of it; dozens of full pages of them on
-// top of each other are far beyond that. At the ceiling, drawing takes about
-// a minute and a half.
-constexpr std::int64_t kDrawPages = 32;
-constexpr std::int64_t kMinDrawPixels = std::int64_t{1} << 24;
-constexpr std::int64_t kMaxDrawPixels = std::int64_t{1} << 32;
 
 std::int64_t Tiles(std::int64_t side)
 {
@@ -158,12 +151,6 @@ std::int64_t KvxReadAllowance(const TiXmlElement* layers)
                 total = Add(total, RowBlockBytes(w, h));
     }
     return total;
-}
-
-std::int64_t KvxDrawAllowance(int width, int height)
-{
-    const std::int64_t page = std::int64_t{std::max(width, 0)} * std::max(height, 0);
-    return std::clamp(kDrawPages * page, kMinDrawPixels, kMaxDrawPixels);
 }
 
 } // namespace vorn

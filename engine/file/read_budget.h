@@ -48,7 +48,7 @@ public:
     std::int64_t Left() const { return Exceeded() ? 0 : std::max<std::int64_t>(limit_ - Inflated(), 0); }
 
     // Pixels the read may draw from what the file describes rather than
-    // holds (see KvxDrawAllowance); none until allowed.
+    // holds (material items, see MaterialDrawAllowance); none until allowed.
     void AllowDrawing(std::int64_t pixels) { drawLeft_ = std::max<std::int64_t>(pixels, 0); }
     // Charges pixels about to be drawn; false, with nothing charged, when
     // they are more than is left. Later, smaller drawings may still fit.
@@ -78,12 +78,5 @@ std::int64_t KvxLayerEntryLimit(std::uint32_t kind, int width, int height);
 // margin for the document's own entries (colour profiles). layers may be
 // null.
 std::int64_t KvxReadAllowance(const TiXmlElement* layers);
-
-// What a read may draw of material items on the layers of a canvas of that
-// size, in pixels walked. An item of seventy bytes can scale a picture over
-// the whole page, and a layer holds a thousand items, so the file's bytes do
-// not bound this: the allowance is some dozens of pages, never under a
-// floor for small canvases nor over a ceiling for the largest.
-std::int64_t KvxDrawAllowance(int width, int height);
 
 } // namespace vorn

@@ -242,6 +242,47 @@ TEST(MaterialRender, RenderChargedLeavesRefusedItemsUndrawnButListed)
     EXPECT_EQ(list.overlay.GetPixel(30, 30), 0xff0000ffu);
 }
 
+// However many items a list holds, one drawing walks no more than its
+// allowance: on a 1024 x 1024 overlay, 32 overlays' worth. Forty frames over
+// the whole overlay draw the first 32; the rest stay listed.
+TEST(MaterialRender, RenderDrawsNoMoreThanTheOverlaysAllowance)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(1024, 1024);
+    ASSERT_EQ(MaterialDrawAllowance(1024, 1024), std::int64_t{32} * 1024 * 1024);
+    for (int i = 0; i < 40; ++i)
+        list.AddFrame(test::Rect(0, 0, 1024, 1024, 2, 0xff000000u | static_cast<TBpp32>(i)), true, false);
+    list.Render();
+    EXPECT_EQ(list.Count(), 40);
+    EXPECT_EQ(list.overlay.GetPixel(0, 500), 0xff00001fu);
+}
+
+// A copy of a list takes its overlay and levels as they are, not drawn
+// again: items the original left out stay out of the copy too.
+TEST(MaterialRender, AssignCopiesTheOverlayAsDrawn)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(256, 256);
+    list.AddBitmap(Uniform(40, 40, 0xffff0000), Placement(50, 50), false);
+    list.AddBitmap(Uniform(40, 40, 0xff0000ff), Placement(150, 150), false);
+    int asked = 0;
+    (void)list.RenderCharged([&asked](std::int64_t) { return ++asked != 2; });
+    CMangaMaterialList copy;
+    copy.Assign(list);
+    ASSERT_EQ(copy.Count(), 2);
+    for (int y = 0; y < 256; y += 3)
+        for (int x = 0; x < 256; x += 3)
+            ASSERT_EQ(copy.overlay.GetPixel(x, y), list.overlay.GetPixel(x, y)) << x << "," << y;
+    EXPECT_EQ(copy.overlay.GetPixel(150, 150), 0u);
+    for (int n = 0; n < kReducedLevelCount; ++n) {
+        ASSERT_NE(copy.levels.levels[n], nullptr);
+        ASSERT_EQ(copy.levels.levels[n]->width, list.levels.levels[n]->width);
+        EXPECT_EQ(copy.levels.levels[n]->GetPixel(50 >> (n + 1), 50 >> (n + 1)),
+                  list.levels.levels[n]->GetPixel(50 >> (n + 1), 50 >> (n + 1)))
+            << n;
+    }
+}
+
 TEST(MaterialRender, LevelsFollowTheOverlay)
 {
     CMangaMaterialList list;

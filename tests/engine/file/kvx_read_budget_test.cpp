@@ -4,6 +4,7 @@
 // reader's inflated-byte count, so the bound is checked without timing.
 // And an open whose progress callback asks it to stop.
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
@@ -195,7 +196,7 @@ TEST_F(KvxReadBudgetTest, MaterialsPastTheDrawingAllowanceAreKeptUndrawn)
 {
     constexpr int kSide = 1024;
     constexpr int kItems = 40;
-    ASSERT_EQ(KvxDrawAllowance(kSide, kSide), std::int64_t{32} * kSide * kSide);
+    ASSERT_EQ(MaterialDrawAllowance(kSide, kSide), std::int64_t{32} * kSide * kSide);
     std::string items;
     for (int i = 0; i < kItems; ++i)
         items += "<Material type=\"frameRect\" x0=\"0\" y0=\"0\" x1=\"1024\" y1=\"1024\" fw=\"2\" red=\"" +
