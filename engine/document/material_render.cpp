@@ -17,7 +17,7 @@ constexpr int kOffsetInside = 1;
 
 // A page of comics holds a few panel frames and tones over parts of it;
 // dozens of full pages of them on top of each other are far beyond that. At
-// the ceiling a drawing takes about a minute and a half.
+// the ceiling a drawing takes about a minute.
 constexpr std::int64_t kDrawOverlays = 32;
 constexpr std::int64_t kMinDrawPixels = std::int64_t{1} << 24;
 constexpr std::int64_t kMaxDrawPixels = std::int64_t{1} << 32;

@@ -74,6 +74,32 @@ TEST(Bilinear_Image32, MatchesTheAlphaWeightedRuleAtEveryTestedPosition)
         }
 }
 
+// Pictures of one alpha throughout (every opaque picture) take a shorter
+// way through the mean; it must give what the rule gives, at every
+// fraction, including where the picture's edge brings in transparent
+// neighbours.
+TEST(Bilinear_Image32, PicturesOfOneAlphaMatchTheRuleEverywhere)
+{
+    std::mt19937 random(7);
+    for (const TBpp32 alpha : {0u, 1u, 77u, 254u, 255u}) {
+        SCOPED_TRACE(alpha);
+        CImage32 image(5, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                image.SetPixel(x, y, alpha << 24 | (random() & 0xffffffu));
+        const auto get = [&image](int px, int py) { return image.ConstGetPixel(px, py); };
+        for (int k = 0; k < 20000; ++k) {
+            const int x = static_cast<int>(random() % (7 << 16)) - 65536;
+            const int y = static_cast<int>(random() % (6 << 16)) - 65536;
+            TBpp32 want = 0;
+            (void)ReferenceSample32(5, 4, x, y, get, want);
+            TBpp32 got = 0;
+            (void)SampleBilinearImage32(image, x, y, got);
+            ASSERT_EQ(got, want) << x << "," << y;
+        }
+    }
+}
+
 TEST(Bilinear_Image32, HandWorkedCases)
 {
     CImage32 image(2, 2);
