@@ -53,7 +53,6 @@ public:
     // Charges pixels about to be drawn; false, with nothing charged, when
     // they are more than is left. Later, smaller drawings may still fit.
     [[nodiscard]] bool ChargeDrawing(std::int64_t pixels);
-    std::int64_t DrawingLeft() const { return drawLeft_; }
 
 private:
     std::int64_t limit_;
