@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vorn::ReadKvxTextLayer(root, layer->textStyle, nullptr);
         break;
     case 2:
-        vorn::ReadKvxMaterial(*layer, root, nullptr, "layer0overlay");
+        (void)vorn::ReadKvxMaterial(*layer, root, nullptr, "layer0overlay");
         break;
     default:
         (void)vorn::ReadKvxVectorLayerXml(*layer, &xml, nullptr, nullptr);
