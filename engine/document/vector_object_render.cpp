@@ -114,7 +114,8 @@ bool GetAxisAlignedRect(const TPointList& points, double& x, double& y, double& 
     return true;
 }
 
-int CMangaVectorObject::BuildOutline(TVectorOutline& out, int, int, const TVectorRenderParams& params) const
+int CMangaVectorObject::BuildOutline(TVectorOutline& out, int targetWidth, int targetHeight,
+                                     const TVectorRenderParams& params) const
 {
     out.polygon.Clear();
     for (TPointList& contour : out.contours)
@@ -146,7 +147,7 @@ int CMangaVectorObject::BuildOutline(TVectorOutline& out, int, int, const TVecto
         } else if (mapped.Size() >= 3) {
             CCurvePath path;
             path.SetSmoothThrough(mapped, roundRate);
-            path.Flatten(out.polygon);
+            path.FlattenForTarget(out.polygon, targetWidth, targetHeight);
         }
         break;
     }

@@ -139,7 +139,7 @@ void ShapeList(const TEditContext& context, EList kind, TPointList& points, TBpp
             if (settings.fillRound) {
                 CCurvePath curve;
                 curve.SetSmoothThrough(points, settings.fillRoundRatio);
-                curve.Flatten(outline);
+                curve.FlattenForTarget(outline, coverage.width, coverage.height);
             } else {
                 outline = points;
             }

@@ -165,7 +165,7 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
         if (settings.selectRound) {
             CCurvePath curve;
             curve.SetSmoothThrough(points, settings.selectRoundRatio);
-            curve.Flatten(outline);
+            curve.FlattenForTarget(outline, mask.width, mask.height);
         } else {
             outline = points;
         }

@@ -34,6 +34,11 @@ constexpr double kMaxCoordinate = 1 << 24;
 constexpr double kMaxFactor = 1 << 16;
 // Line widths beyond this cover any canvas many times over.
 constexpr double kMaxLineWidth = 1 << 14;
+// Rounding is the share of each corner given to the curve: the option bars
+// offer 20 to 100 percent. Past a whole corner a rectangle's arcs cross and
+// a polygon's handles reach beyond its neighbouring points: the outline
+// only grows loops, and longer ones the larger the rate.
+constexpr double kMaxRoundRate = 1.0;
 
 double Clamped(double v, double limit)
 {
@@ -384,7 +389,7 @@ void ReadRoundFlags(CMangaVectorObject& o, const TiXmlElement* e)
     if (XmlHasText(e, "round"))
         o.round = XmlIsTrue(e, "round");
     if (XmlHasText(e, "roundRate"))
-        o.roundRate = Clamped(ReadDouble(e, "roundRate", o.roundRate), kMaxFactor);
+        o.roundRate = std::fmax(0.0, Clamped(ReadDouble(e, "roundRate", o.roundRate), kMaxRoundRate));
 }
 
 // A text object whose pixels the file does not hold is drawn anew, which

@@ -17,6 +17,37 @@ void UniteControlPoints(TRect& rect, const TCubicSegment& x, const TCubicSegment
     rect.UnitePoint(SaturatingTruncToInt(x.p3), SaturatingTruncToInt(y.p3));
 }
 
+// A rounded corner between points on the target is a few diagonals long at
+// most and takes one sample per 10 pixels, well under the target's width
+// plus height; the slack lets short segments, and the corners of a tiny
+// target (a 40-pixel preview), keep their usual count.
+constexpr int kTargetSampleSlack = 16;
+
+int TargetSampleLimit(int width, int height)
+{
+    return BoundedSampleCount(static_cast<double>(width) + height) + kTargetSampleSlack;
+}
+
+// The control points, and with them the whole segment and its chord, lie
+// beyond one side of the target and the border anti-aliasing reads.
+bool MissesTarget(const TCubicSegment& x, const TCubicSegment& y, int width, int height)
+{
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    x.MinMax(x0, x1);
+    y.MinMax(y0, y1);
+    return x1 < -1.0 || y1 < -1.0 || x0 > width + 1.0 || y0 > height + 1.0;
+}
+
+// The points at t = k / n for k = 1..n.
+void AppendSamples(const TCubicSegment& x, const TCubicSegment& y, int n, TPointList& list)
+{
+    list.Reserve(list.Size() + static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n;
+        list.Push(x.Evaluate(t), y.Evaluate(t));
+    }
+}
+
 } // namespace
 
 void CCurvePath::CopyFrom(const CCurvePath& other)
@@ -268,18 +299,28 @@ void CCurvePath::FlattenSegment(int i, TPointList& list) const
         list.Push(x->p3, y.p3);
         return;
     }
-    const int n = SampleCount(i);
-    list.Reserve(list.Size() + static_cast<std::size_t>(n));
-    for (int k = 1; k <= n; ++k) {
-        const double t = static_cast<double>(k) / n;
-        list.Push(x->Evaluate(t), y.Evaluate(t));
-    }
+    AppendSamples(*x, y, SampleCount(i), list);
 }
 
 void CCurvePath::Flatten(TPointList& list) const
 {
     for (int i = 0; i < SegmentCount(); ++i)
         FlattenSegment(i, list);
+}
+
+void CCurvePath::FlattenForTarget(TPointList& list, int width, int height) const
+{
+    const int limit = TargetSampleLimit(width, height);
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+        const TCubicSegment& x = xs_[i];
+        const TCubicSegment& y = ys_[i];
+        if (list.Empty())
+            list.Push(x.p0, y.p0);
+        if ((x.IsStraight() && y.IsStraight()) || MissesTarget(x, y, width, height))
+            list.Push(x.p3, y.p3);
+        else
+            AppendSamples(x, y, std::min(SampleCount(static_cast<int>(i)), limit), list);
+    }
 }
 
 void CCurvePath::FlattenSubpaths(std::vector<TPointList>& outLists) const

@@ -98,6 +98,13 @@ public:
     // only when the list is empty.
     void FlattenSegment(int i, TPointList& list) const;
     void Flatten(TPointList& list) const;
+    // As Flatten, for a target of width x height pixels, spending samples
+    // only on what it can show: a segment whose control points all lie off
+    // the target (and its one-pixel border) adds just its end, since inside
+    // the target it fills the same as its chord; no other segment takes more
+    // samples than the target's width plus height and a few, however far its
+    // handles reach.
+    void FlattenForTarget(TPointList& list, int width, int height) const;
     // One list per sub-path; a flagged segment starts a new list and is not
     // itself flattened.
     void FlattenSubpaths(std::vector<TPointList>& outLists) const;

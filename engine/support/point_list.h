@@ -3,6 +3,7 @@
 // point list that every drawn or selected shape is described by before the
 // scanline fill turns it into pixels. Angles are radians. Whether a list is
 // a closed outline is decided by whoever reads it; the list stores no flag.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -37,7 +38,14 @@ public:
     void Push(const TPointD& p) { points_.push_back(p); }
     void Push(double x, double y) { points_.push_back(TPointD{x, y}); }
     void Resize(std::size_t n) { points_.resize(n); }
-    void Reserve(std::size_t n) { points_.reserve(n); }
+    // Room for n points. A list that must grow at least doubles, so that
+    // reserving before each piece appended (a segment, a stroke's run) costs
+    // a few copies of the list in all rather than one per piece.
+    void Reserve(std::size_t n)
+    {
+        if (n > points_.capacity())
+            points_.reserve(std::max(n, 2 * points_.capacity()));
+    }
     // Empties the list; the capacity stays for the next outline.
     void Clear() { points_.clear(); }
 

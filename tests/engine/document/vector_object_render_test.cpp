@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/engine_settings.h"
 #include "engine/document/vector_object.h"
+#include "engine/support/curve_path.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,96 @@ TEST_F(VectorRenderTest, SelfCrossingPolygonFollowsTheFillRule)
         EXPECT_EQ(Alpha(target, 100, 100), oddEven ? 0 : 255);
         // A point of the star is filled either way.
         EXPECT_EQ(Alpha(target, 100, 40), 255);
+    }
+}
+
+TPointList PointsOf(const std::vector<TPointD>& points, double scale)
+{
+    TPointList out;
+    for (const TPointD& p : points)
+        out.Push(scale * p.x, scale * p.y);
+    return out;
+}
+
+// However far a damaged file throws the handles or corners of a rounded
+// polygon, its outline takes no more points per segment than the target's
+// width plus height and a few: a preview of a few hundred bytes must not
+// ask for millions of points.
+TEST_F(VectorRenderTest, RoundedPolygonOutlineIsBoundedByItsTarget)
+{
+    const struct {
+        const char* what;
+        std::vector<TPointD> corners;
+        double rate;
+        int side;
+    } cases[] = {
+        {"handles far beyond a preview", {{2, 3}, {37, 5}, {30, 38}, {4, 30}}, 65536, 40},
+        {"handles far beyond the page", {{20, 30}, {260, 40}, {200, 250}}, 65536, 300},
+        {"corners far around the page", {{-1e6, 20}, {1e6, 30}, {0, 1e6}}, 1, 300},
+    };
+    for (const auto& c : cases) {
+        object.SetPolygon(PointsOf(c.corners, 1), true, c.rate);
+        TVectorOutline out;
+        ASSERT_EQ(object.BuildOutline(out, c.side, c.side, params), 1);
+        const std::size_t segments = c.corners.size();
+        EXPECT_GT(out.polygon.Size(), 5 * segments) << c.what;
+        EXPECT_LE(out.polygon.Size(), 1 + segments * (2 * c.side + 16)) << c.what;
+    }
+}
+
+// Ordinary rounded polygons, on the target or partly off it, full size or
+// as a preview, fill exactly the pixels their whole flattening fills.
+TEST_F(VectorRenderTest, OrdinaryRoundedPolygonsDrawAsTheirWholeFlattening)
+{
+    const struct {
+        const char* what;
+        std::vector<TPointD> corners;
+        double rate;
+        bool oddEven;
+        double scale;
+        int side;
+        bool partlyOff;
+    } cases[] = {
+        {"on the page", {{20, 30}, {260, 40}, {200, 250}, {40, 180}}, 0.6, false, 1, 300, false},
+        {"self-crossing, odd-even", {{20, 30}, {260, 250}, {260, 40}, {30, 270}}, 1, true, 1, 300, false},
+        {"partly off the page", {{-150, -100}, {250, 20}, {420, 280}, {120, 200}, {-80, 350}}, 1, false, 1, 300,
+         true},
+        {"preview", {{0, 0}, {400, 20}, {350, 300}, {30, 260}}, 0.2, false, 0.1, 40, false},
+        {"preview partly off", {{-300, 40}, {500, 20}, {700, 390}, {30, 260}}, 0.8, false, 0.1, 40, true},
+    };
+    for (const auto& c : cases) {
+        object.SetPolygon(PointsOf(c.corners, 1), true, c.rate);
+        object.oddEven = c.oddEven;
+        object.aa = true;
+        params.scaleX = params.scaleY = c.scale;
+        CImage32 drawn;
+        CImage32 whole;
+        ASSERT_TRUE(drawn.Resize(c.side, c.side));
+        ASSERT_TRUE(whole.Resize(c.side, c.side));
+        drawn.Fill(0);
+        whole.Fill(0);
+        ASSERT_EQ(object.Draw(drawn, params), 1);
+
+        TVectorOutline reference;
+        ASSERT_EQ(object.BuildOutline(reference, c.side, c.side, params), 1);
+        const std::size_t shown = reference.polygon.Size();
+        CCurvePath path;
+        path.SetSmoothThrough(PointsOf(c.corners, c.scale), c.rate);
+        reference.polygon.Clear();
+        path.Flatten(reference.polygon);
+        EXPECT_EQ(shown < reference.polygon.Size(), c.partlyOff) << c.what << ": segments off the target drop";
+        ASSERT_EQ(object.Render(whole, params, reference, -1), 1);
+
+        int painted = 0;
+        int differing = 0;
+        for (int y = 0; y < c.side; ++y) {
+            for (int x = 0; x < c.side; ++x) {
+                painted += Alpha(whole, x, y) != 0 ? 1 : 0;
+                differing += drawn.ConstGetPixel(x, y) != whole.ConstGetPixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(painted, c.side * c.side / 10) << c.what;
+        EXPECT_EQ(differing, 0) << c.what;
     }
 }
 

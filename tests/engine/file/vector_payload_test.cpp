@@ -232,6 +232,29 @@ TEST_F(PayloadTest, DamagedAttributesKeepDefaultsAndBounds)
     EXPECT_EQ(Read1("<S type=\"comic\" innerWidth=\"wide\" />").innerWidth, 18) << "the fresh value stays";
 }
 
+// Rounding is read within the share of a corner the option bars offer, so a
+// rate no painter could set cannot stretch every outline; rates within it
+// keep their value.
+TEST_F(PayloadTest, RoundingRateStaysWithinAWholeCorner)
+{
+    const struct {
+        const char* type;
+        const char* rate;
+        double read;
+    } cases[] = {
+        {"poly", "0.25", 0.25}, {"poly", "1", 1.0}, {"poly", "0", 0.0}, {"poly", "65536", 1.0},
+        {"poly", "-3", 0.0}, {"poly", "1e300", 1.0}, {"poly", "nan", 1.0}, {"rect", "0.6", 0.6},
+        {"rect", "1.5", 1.0}, {"rect", "-0.2", 0.0},
+    };
+    for (const auto& c : cases) {
+        const std::string s = std::string("<S type=\"") + c.type + "\" round=\"true\" roundRate=\"" + c.rate
+            + "\" p=\"0,0,50,0,25,40\" />";
+        const CMangaVectorObject& o = Read1(s);
+        EXPECT_TRUE(o.round) << s;
+        EXPECT_EQ(o.roundRate, c.read) << s;
+    }
+}
+
 TEST_F(PayloadTest, TheListHoldsAtMostItsCapacity)
 {
     std::string many;

@@ -238,6 +238,84 @@ TEST(Curve_Flatten, HugeSegmentsStayBounded)
     EXPECT_TRUE(path.NormalAt(0, 0.5, 1.0, x, y));
 }
 
+// Each segment reserves room for its samples before appending them. Were
+// that room exactly what the segment needs, every segment would copy the
+// whole list, and a rounded polygon of thousands of points would take
+// minutes to flatten.
+TEST(Curve_Flatten, AppendingSegmentsCopiesTheListOnlyAFewTimes)
+{
+    TPointList corners;
+    for (int k = 0; k < 4000; ++k)
+        corners.Push(300 + 250 * std::cos(k * 0.7), 300 + 250 * std::sin(k * 1.3));
+    CCurvePath path;
+    path.SetSmoothThrough(corners, 1.0);
+    TPointList list;
+    int copies = 0;
+    for (int i = 0; i < path.SegmentCount(); ++i) {
+        const TPointD* before = list.Data();
+        path.FlattenSegment(i, list);
+        copies += list.Data() != before ? 1 : 0;
+    }
+    ASSERT_GT(list.Size(), 5u * corners.Size());
+    EXPECT_LE(copies, static_cast<int>(std::log2(static_cast<double>(list.Size()))) + 2);
+}
+
+// Flattened for a target, ordinary curves on it keep every sample; a curve
+// whose handles reach far beyond it takes no more samples per segment than
+// the target's width plus height and a few; and segments wholly off the
+// target give just their end points, the corners.
+TEST(Curve_Flatten, ForATargetSpendsSamplesOnlyOnWhatItShows)
+{
+    enum class EExpect { kAllSamples, kBounded, kCornersOnly };
+    struct Case {
+        const char* what;
+        std::vector<TPointD> corners;
+        double tension;
+        int width;
+        int height;
+        EExpect expect;
+    };
+    const Case cases[] = {
+        {"ordinary rounding", {{20, 30}, {260, 40}, {200, 250}, {40, 180}}, 0.6, 300, 300, EExpect::kAllSamples},
+        {"full rounding on a preview", {{2, 3}, {37, 5}, {30, 38}}, 1.0, 40, 40, EExpect::kAllSamples},
+        {"handles far beyond a preview", {{2, 3}, {37, 5}, {30, 38}}, 65536, 40, 40, EExpect::kBounded},
+        {"corners far around the target", {{-1e6, 20}, {1e6, 30}, {0, 1e6}}, 1.0, 64, 48, EExpect::kBounded},
+        {"beside the target", {{500, 10}, {700, 20}, {650, 200}, {520, 150}}, 1.0, 300, 300, EExpect::kCornersOnly},
+    };
+    for (const Case& c : cases) {
+        CCurvePath path;
+        path.SetSmoothThrough(MakeList(c.corners), c.tension);
+        TPointList all;
+        path.Flatten(all);
+        TPointList shown;
+        path.FlattenForTarget(shown, c.width, c.height);
+        const std::size_t segments = c.corners.size();
+        ASSERT_EQ(shown[0].x, all[0].x) << c.what;
+        ASSERT_EQ(shown.Back().x, all.Back().x) << c.what;
+        switch (c.expect) {
+        case EExpect::kAllSamples:
+            ASSERT_EQ(shown.Size(), all.Size()) << c.what;
+            for (std::size_t k = 0; k < all.Size(); ++k) {
+                EXPECT_EQ(shown[k].x, all[k].x) << c.what << " " << k;
+                EXPECT_EQ(shown[k].y, all[k].y) << c.what << " " << k;
+            }
+            break;
+        case EExpect::kBounded:
+            EXPECT_GT(all.Size(), 1 + segments * (c.width + c.height + 16)) << c.what;
+            EXPECT_LE(shown.Size(), 1 + segments * (c.width + c.height + 16)) << c.what;
+            EXPECT_GT(shown.Size(), 1 + segments * 5) << c.what << ": the segments cross the target";
+            break;
+        case EExpect::kCornersOnly:
+            ASSERT_EQ(shown.Size(), 1 + segments) << c.what;
+            for (std::size_t k = 0; k < segments; ++k) {
+                EXPECT_EQ(shown[k].x, c.corners[k].x) << c.what << " " << k;
+                EXPECT_EQ(shown[k].y, c.corners[k].y) << c.what << " " << k;
+            }
+            break;
+        }
+    }
+}
+
 TEST(Curve_SmoothThrough, ClosedCurveThroughThePoints)
 {
     CCurvePath path;
