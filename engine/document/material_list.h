@@ -96,7 +96,8 @@ public:
     // picture, or of its outline grown by the frame's width, clipped.
     std::int64_t DrawnArea(const CMangaMaterial& item) const;
     // The overlay level that serves the view zoom redrawn with the bitmaps
-    // only, quickly, then the level below it; for live dragging.
+    // only (those Render draws), quickly, then the level below it; for live
+    // dragging.
     void RenderForZoom(double zoom);
     void DrawBitmap(TiledImage32& target, const CMangaMaterial& item);
     void DrawRectFrame(TiledImage32& target, const CMangaMaterial& item);
@@ -104,6 +105,9 @@ public:
 
 private:
     CMangaMaterial* InsertNew(int index);
+    // A charge of this overlay's allowance (MaterialDrawAllowance), for one
+    // drawing of the list.
+    TMaterialDrawCharge OverlayAllowance() const;
 };
 
 } // namespace vorn

@@ -63,13 +63,17 @@ std::int64_t MaterialDrawAllowance(int width, int height)
 
 void CMangaMaterialList::Render()
 {
-    std::int64_t left = MaterialDrawAllowance(overlay.width, overlay.height);
-    (void)RenderCharged([&left](std::int64_t pixels) {
+    (void)RenderCharged(OverlayAllowance());
+}
+
+TMaterialDrawCharge CMangaMaterialList::OverlayAllowance() const
+{
+    return [left = MaterialDrawAllowance(overlay.width, overlay.height)](std::int64_t pixels) mutable {
         if (pixels > left)
             return false;
         left -= pixels;
         return true;
-    });
+    };
 }
 
 bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
@@ -135,9 +139,11 @@ void CMangaMaterialList::RenderForZoom(double zoom)
         return;
     level->Clear();
     const TQuadDrawOp op{0xff000000, 255, 0, false};
+    // Every item is charged as Render charges it, so that the same ones show.
+    const TMaterialDrawCharge charge = OverlayAllowance();
     for (int i = 0; i < Count(); ++i) {
         const CMangaMaterial& item = *Get(i);
-        if (item.type != kMaterialBitmap)
+        if (!charge(DrawnArea(item)) || item.type != kMaterialBitmap)
             continue;
         const TMaterialState& s = item.state;
         (void)DrawMaterialBitmapTiled32(*level, std::trunc(b * s.x), std::trunc(b * s.y), s.rot, b * s.mulx,

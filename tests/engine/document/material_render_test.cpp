@@ -255,6 +255,22 @@ TEST(MaterialRender, RenderDrawsNoMoreThanTheOverlaysAllowance)
     list.Render();
     EXPECT_EQ(list.Count(), 40);
     EXPECT_EQ(list.overlay.GetPixel(0, 500), 0xff00001fu);
+
+    // The quick redraw while dragging shows the pictures Render shows: a
+    // small one after 31 overlays' worth of frames, none after 32.
+    for (const int frames : {31, 32}) {
+        SCOPED_TRACE(frames);
+        CMangaMaterialList dragged;
+        dragged.ResizeOverlay(1024, 1024);
+        for (int i = 0; i < frames; ++i)
+            dragged.AddFrame(test::Rect(0, 0, 1024, 1024, 2), true, false);
+        dragged.AddBitmap(Uniform(10, 10, 0xffff0000), Placement(100, 100), false);
+        const TBpp32 shown = frames == 31 ? 0xffff0000u : 0u;
+        dragged.Render();
+        EXPECT_EQ(dragged.overlay.GetPixel(100, 100), shown);
+        dragged.RenderForZoom(1.0);
+        EXPECT_EQ(dragged.overlay.GetPixel(100, 100), shown);
+    }
 }
 
 // A copy of a list takes its overlay and levels as they are, not drawn
