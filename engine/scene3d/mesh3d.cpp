@@ -258,6 +258,9 @@ void C3DVertexList::BuildRoof(double w, double h, double d, double m, TBpp32 col
 void C3DVertexList::BuildStairway(double w, double h, double d, int n, TBpp32 colour)
 {
     Reset();
+    // Sized once: grown a vertex at a time, the list of a thousand steps
+    // would be moved a dozen times on its way.
+    vertices.reserve(static_cast<std::size_t>(std::max(n, 0)) * 8);
     for (int s = 0; s < n; ++s) {
         const double top = h * (s + 1);
         const double front = d * s;
@@ -417,6 +420,7 @@ void C3DFaceList::BuildRoofFaces()
 void C3DFaceList::BuildStairwayFaces(int n)
 {
     Reset();
+    faces.reserve(static_cast<std::size_t>(std::max(n, 0)) * 2);
     for (int s = 0; s < n; ++s) {
         const int k = 8 * s;
         AddQuad(k, k + 1, k + 2, k + 3);

@@ -35,6 +35,13 @@ struct T3DGuideSegment {
 // the starting minimum of searches.
 constexpr double k3DFar = 999999999.9;
 
+// The most segments one drawing of a scene draws, shadow faces counted by
+// their edges. A full scene built in the panel (1024 stairways of five
+// steps at its largest divisions, 100) draws some two million; the stop
+// keeps the counts a file may give for objects, steps and divisions from
+// multiplying into minutes of drawing.
+constexpr std::int64_t k3DMaxSegments = 4'000'000;
+
 class C3DView {
 public:
     TVector3 eye;
@@ -62,6 +69,9 @@ public:
     double diagonal = 0.0;
     double focal = 1.0;
     double roll = 0.0;
+    // Segments drawn since DrawPerspectiveGuides began; none are drawn once
+    // it reaches k3DMaxSegments.
+    std::int64_t segmentsDrawn = 0;
 
     C3DView();
 
@@ -94,14 +104,31 @@ public:
     void DrawShadow(CImage32& shadowImage, const TRect& rect, const C3DObject& object, bool isCurrent);
     // The object under (x, y), else the stage, else -1.
     int PickObject(const TRect& rect, double x, double y);
-    void DrawSegment(CImage32& image, TVector3 a, TVector3 b, TBpp32 colour, int style) const;
+    void DrawSegment(CImage32& image, TVector3 a, TVector3 b, TBpp32 colour, int style);
+    // The lines from p1-p2 to p3-p4 that cut the face into n parts. Where n
+    // lines would fall less than a quarter of a pixel apart all along both
+    // edges, only as many are drawn as fall a quarter of a pixel apart where
+    // perspective spreads them most: they cover the same pixels, only the
+    // tenth lines' darker shade falls on others of them.
     void DrawDivisionLines(CImage32& image, const TVector3& p1, const TVector3& p2, const TVector3& p3,
-                           const TVector3& p4, TBpp32 colour, int n) const;
+                           const TVector3& p4, TBpp32 colour, int n);
+    // The parts DrawDivisionLines cuts the edges p1-p2 and p3-p4 into at
+    // most: a quarter of a pixel each where the projection stretches them
+    // most.
+    int VisibleDivisions(const TVector3& p1, const TVector3& p2, const TVector3& p3, const TVector3& p4) const;
     void DrawAxisLabel(CImage32& image, const TVector3& a, const TVector3& b, int axis) const;
-    void FillPolygon(CImage32& image, const TVector3* points, int count, TBpp32 colour) const;
+    void FillPolygon(CImage32& image, const TVector3* points, int count, TBpp32 colour);
 
 private:
+    bool SegmentsSpent() const { return segmentsDrawn >= k3DMaxSegments; }
+    // Takes segments from the drawing's allowance; false, leaving it spent,
+    // when fewer are left.
+    bool Spend(int segments);
     void ProjectPoint(const TVector3& p, TPointD& out) const { Project(p, out.x, out.y); }
+    // Pixels per unit of the parameter along a-b where its projection is
+    // stretched most, at the nearer end; negative for a segment reaching
+    // before the near plane, which its projection does not measure.
+    double ProjectedStretch(const TVector3& a, const TVector3& b) const;
     void CollectFaceGuides(const TVector3 c[4]);
 };
 

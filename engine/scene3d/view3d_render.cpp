@@ -14,6 +14,7 @@
 #include "engine/support/point_queries.h"
 #include "engine/support/polygon_fill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -28,6 +29,15 @@ constexpr std::uint8_t kDimOpacity = 196;
 constexpr std::uint8_t kDimShadowOpacity = 128;
 constexpr std::uint8_t kTenthLineOpacity = 32;
 const double kParallelTolerance = DegToRad(0.1);
+
+// Division lines to a pixel along a face's more stretched edge, a quarter
+// of a pixel apart: close enough to leave no gap at any slope, so that more
+// of them only cover again the pixels these cover.
+constexpr int kLinesPerPixel = 4;
+// What a line count is held to where a face's edges reach before the near
+// plane, where their projection gives no measure; the drawing's allowance
+// bounds those faces instead.
+constexpr int kMaxVisibleDivisions = 1 << 20;
 
 TBpp32 Blended(TBpp32 colour, TBpp32 over, std::uint8_t opacity)
 {
@@ -132,9 +142,19 @@ int ThirdAxis(int a, int b)
     return 1;
 }
 
-void C3DView::DrawSegment(CImage32& image, TVector3 a, TVector3 b, TBpp32 colour, int style) const
+bool C3DView::Spend(int segments)
 {
-    if (!ClipToNear(a, b))
+    if (segmentsDrawn + segments > k3DMaxSegments) {
+        segmentsDrawn = k3DMaxSegments;
+        return false;
+    }
+    segmentsDrawn += segments;
+    return true;
+}
+
+void C3DView::DrawSegment(CImage32& image, TVector3 a, TVector3 b, TBpp32 colour, int style)
+{
+    if (!Spend(1) || !ClipToNear(a, b))
         return;
     TPointD pa;
     TPointD pb;
@@ -143,13 +163,39 @@ void C3DView::DrawSegment(CImage32& image, TVector3 a, TVector3 b, TBpp32 colour
     DrawGuideLine(image, pa.x, pa.y, pb.x, pb.y, colour, style);
 }
 
+double C3DView::ProjectedStretch(const TVector3& a, const TVector3& b) const
+{
+    if (!(a.z >= nearZ && b.z >= nearZ))
+        return -1.0;
+    TPointD pa;
+    TPointD pb;
+    ProjectPoint(a, pa);
+    ProjectPoint(b, pb);
+    // The projection's rate along the segment goes as 1 / z squared, so its
+    // length times the ratio of the ends' depths is the rate at the near end.
+    return std::hypot(pb.x - pa.x, pb.y - pa.y) * std::max(a.z, b.z) / std::min(a.z, b.z);
+}
+
+int C3DView::VisibleDivisions(const TVector3& p1, const TVector3& p2, const TVector3& p3, const TVector3& p4) const
+{
+    const double s1 = ProjectedStretch(p1, p2);
+    const double s2 = ProjectedStretch(p3, p4);
+    const double pixels = std::max(s1, s2);
+    if (!(s1 >= 0.0 && s2 >= 0.0 && pixels < kMaxVisibleDivisions / kLinesPerPixel))
+        return kMaxVisibleDivisions;
+    // Two parts at least: a face whose stepped edges are seen end on still
+    // shows the line its division lines all fall on.
+    return std::max(2, static_cast<int>(std::ceil(kLinesPerPixel * pixels)) + 1);
+}
+
 void C3DView::DrawDivisionLines(CImage32& image, const TVector3& p1, const TVector3& p2, const TVector3& p3,
-                                const TVector3& p4, TBpp32 colour, int n) const
+                                const TVector3& p4, TBpp32 colour, int n)
 {
     if (n <= 1)
         return;
+    n = std::min(n, VisibleDivisions(p1, p2, p3, p4));
     const TBpp32 tenth = Blended(colour, kOpaqueBlack, kTenthLineOpacity);
-    for (int i = 1; i < n; ++i) {
+    for (int i = 1; i < n && !SegmentsSpent(); ++i) {
         const double t = (1.0 / n) * i;
         DrawSegment(image, Mix(p1, p2, t), Mix(p3, p4, t), i % 10 == 0 ? tenth : colour, 1);
     }
@@ -172,8 +218,10 @@ void C3DView::DrawAxisLabel(CImage32& image, const TVector3& a, const TVector3& 
     (void)image.Blit(op, SaturatingTruncToInt(p.x), SaturatingTruncToInt(p.y), *label);
 }
 
-void C3DView::FillPolygon(CImage32& image, const TVector3* points, int count, TBpp32 colour) const
+void C3DView::FillPolygon(CImage32& image, const TVector3* points, int count, TBpp32 colour)
 {
+    if (!Spend(count))
+        return;
     TPointList list;
     for (int k = 0; k < count; ++k) {
         if (points[k].z < nearZ)
@@ -213,7 +261,7 @@ void C3DView::DrawObject(CImage32* image, const TRect& rect, const C3DObject& ob
     if (!isCurrent && dimUnselected)
         colour = Blended(colour, kOpaqueWhite, kDimOpacity);
 
-    for (int i = 0; i < object.faces.Count(); ++i) {
+    for (int i = 0; i < object.faces.Count() && !SegmentsSpent(); ++i) {
         const C3DFace& f = *object.faces.GetFace(i);
         TVector3 c[4];
         if (!FaceCorners(object, f, m, c))
@@ -296,6 +344,8 @@ void C3DView::DrawShadow(CImage32& shadowImage, const TRect& rect, const C3DObje
     if (!isCurrent && dimUnselected)
         colour = Blended(colour, kOpaqueWhite, kDimShadowOpacity);
     for (const C3DFace& f : object.faces.faces) {
+        if (SegmentsSpent())
+            break;
         TVector3 c[4];
         if (FaceCorners(object, f, p, c))
             FillPolygon(shadowImage, c, f.count, colour);
@@ -307,6 +357,7 @@ void C3DView::DrawPerspectiveGuides(CImage32* image, CImage32* shadowImage, cons
     if (!scene)
         return;
     SetViewport(rect);
+    segmentsDrawn = 0;
     if (collectGuides) {
         guideSegments.clear();
         vanishingPoints.Clear();

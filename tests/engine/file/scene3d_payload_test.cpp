@@ -8,6 +8,7 @@
 #include "engine/file/native_save_options.h"
 #include "engine/file/vector_payload.h"
 #include "engine/scene3d/scene3d.h"
+#include "engine/scene3d/view3d.h"
 #include "pack_test_files.h"
 #include "tests/engine/document/document_fixture.h"
 
@@ -352,6 +353,29 @@ TEST_F(Scene3DPayloadTest, MutatedPayloadsKeepTheSceneSound)
         }
     }
     EXPECT_GT(readWhole, 0);
+}
+
+// Steps and divisions are each held on reading, yet they multiply with the
+// objects in the picture drawn of a scene as it is read: that picture
+// spends no more than one drawing's allowance, and the scene keeps what the
+// file says.
+TEST_F(Scene3DPayloadTest, FinelyDividedStairwaysAreDrawnWithinTheAllowance)
+{
+    std::string objects;
+    for (int i = 0; i < 16; ++i)
+        objects += R"(<Object type="stairway" x="100" y="100" z="100" n="1000" divlong="1000" divshort="1000"/>)";
+    EXPECT_TRUE(ReadText(R"(<S type="3d" x="0" y="0" w="640" h="480" shadowing="true"><Objects>)" + objects +
+                         "</Objects></S>"));
+    ASSERT_EQ(Target().objects.Count(), 1);
+    const CMangaVectorObject& o = *Target().objects.Get(0);
+    ASSERT_EQ(o.scene->Count(), 16);
+    const C3DObject& stairs = *o.scene->Get(15);
+    EXPECT_EQ(stairs.stairway.n, 1000);
+    EXPECT_EQ(stairs.faces.Count(), 2000);
+    EXPECT_EQ(stairs.divlong, 1000);
+    EXPECT_EQ(stairs.divshort, 1000);
+    EXPECT_GT(o.view3d.segmentsDrawn, 0) << "its picture was drawn";
+    EXPECT_LE(o.view3d.segmentsDrawn, k3DMaxSegments);
 }
 
 TEST_F(Scene3DPayloadTest, CopiesOwnTheirScene)

@@ -1,6 +1,7 @@
 // Drawing a scene as guides: horizon, edges, back-face culling, division
 // lines, axis labels, vanishing points, shadows and picking, checked on
-// small fixtures at the pixels where the geometry must (or must not) land.
+// small fixtures at the pixels where the geometry must (or must not) land;
+// and the bounds on what one drawing does, checked by counting segments.
 #include "engine/blend/blend_kernels.h"
 #include "engine/image/image32.h"
 #include "engine/scene3d/scene3d.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace vorn {
 namespace view3d_render_test {
@@ -16,6 +20,7 @@ namespace view3d_render_test {
 constexpr double kPi = 3.14159265358979323846;
 constexpr TBpp32 kWhite = 0xffffffffu;
 constexpr TBpp32 kRed = 0xffff0000u;
+constexpr TBpp32 kBlue = 0xff0000ffu;
 const TRect kRect(0, 0, 640, 480);
 
 struct TFixture {
@@ -169,6 +174,103 @@ TEST(View3D_Render, DivisionLinesCutLongAndShortSides)
     EXPECT_TRUE(f.Near(f.image, f.Screen(stage, TVector3(-182 + 9 * step, 0, 100)), stage.color));
 }
 
+// Every one of the n - 1 division lines of the face c, as they were drawn
+// before their count was held to what the face shows.
+void DrawEveryDivisionLine(C3DView& view, CImage32& image, const TVector3 c[4], TBpp32 colour, int n)
+{
+    TBpp32 tenth = colour;
+    BlendNormalKeepAlpha32(tenth, 0xff000000u, 32);
+    const auto mix = [](const TVector3& a, const TVector3& b, double t) {
+        return TVector3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    };
+    for (int i = 1; i < n; ++i) {
+        const double t = (1.0 / n) * i;
+        view.DrawSegment(image, mix(c[0], c[1], t), mix(c[3], c[2], t), i % 10 == 0 ? tenth : colour, 1);
+    }
+}
+
+// The pixels along the more stretched of a face's two stepped edges: its
+// projected length times the ratio of its ends' depths, as perspective
+// spreads its nearer end most.
+double PixelsAlongSteppedEdges(const C3DView& view, const TVector3 c[4])
+{
+    double most = 0.0;
+    for (const auto& e : {std::make_pair(c[0], c[1]), std::make_pair(c[3], c[2])}) {
+        TPointD a;
+        TPointD b;
+        view.Project(e.first, a.x, a.y);
+        view.Project(e.second, b.x, b.y);
+        const double depths = std::max(e.first.z, e.second.z) / std::min(e.first.z, e.second.z);
+        most = std::max(most, std::hypot(b.x - a.x, b.y - a.y) * depths);
+    }
+    return most;
+}
+
+// Faces given in camera space. Lines a quarter of a pixel or more apart
+// somewhere are all drawn, to the same pixels as ever; past that, more
+// lines only cover again the pixels that fewer cover, so no more are drawn
+// than four to each pixel along the edges where perspective spreads them.
+TEST(View3D_Render, DivisionLinesStopWherePixelsRunOut)
+{
+    struct TCase {
+        const char* name;
+        TVector3 corners[4];
+        int n;
+        bool crowded;
+    } cases[] = {
+        {"square on, the panel's most divisions",
+         {{-100, -100, 600}, {100, -100, 600}, {100, 100, 600}, {-100, 100, 600}}, 100, false},
+        {"ground running to the horizon",
+         {{-100, -50, 100}, {-100, -50, 5000}, {100, -50, 5000}, {100, -50, 100}}, 100, false},
+        {"far and small", {{-50, 0, 20000}, {50, 0, 20000}, {50, 60, 20000}, {-50, 60, 20000}}, 3, false},
+        {"reaching before the near plane",
+         {{-100, -50, -300}, {-100, -50, 800}, {100, -50, 800}, {100, -50, -300}}, 200, false},
+        {"far and small, a thousand parts",
+         {{-50, 0, 20000}, {50, 0, 20000}, {50, 60, 20000}, {-50, 60, 20000}}, 1000, true},
+        {"ground to the horizon, a thousand parts",
+         {{-100, -50, 2000}, {-100, -50, 5000}, {100, -50, 5000}, {100, -50, 2000}}, 1000, true},
+        {"a fan from an edge seen end on, a thousand parts",
+         {{0, -50, 600}, {0, -50, 600}, {100, 50, 2400}, {-100, 50, 2400}}, 1000, true},
+        {"both stepped edges seen end on, a thousand parts",
+         {{0, -50, 600}, {0, -50, 600}, {100, 50, 600}, {100, 50, 600}}, 1000, true},
+    };
+    C3DView view;
+    view.SetViewport(kRect);
+    CImage32 drawn;
+    CImage32 every;
+    ASSERT_TRUE(drawn.Resize(640, 480));
+    ASSERT_TRUE(every.Resize(640, 480));
+    for (const TCase& c : cases) {
+        // The face's own edges, drawn bold as a scene draws them.
+        for (CImage32* image : {&drawn, &every}) {
+            image->Fill(kWhite);
+            for (int k = 0; k < 4; ++k)
+                view.DrawSegment(*image, c.corners[k], c.corners[(k + 1) % 4], kBlue, 2);
+        }
+        view.segmentsDrawn = 0;
+        view.DrawDivisionLines(drawn, c.corners[0], c.corners[1], c.corners[3], c.corners[2], kRed, c.n);
+        const std::int64_t segments = view.segmentsDrawn;
+        DrawEveryDivisionLine(view, every, c.corners, kRed, c.n);
+        int differing = 0;
+        int coverageDiffers = 0;
+        int lined = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                differing += drawn.GetPixel(x, y) != every.GetPixel(x, y) ? 1 : 0;
+                coverageDiffers += (drawn.GetPixel(x, y) == kWhite) != (every.GetPixel(x, y) == kWhite) ? 1 : 0;
+                lined += every.GetPixel(x, y) != kWhite && every.GetPixel(x, y) != kBlue ? 1 : 0;
+            }
+        EXPECT_GT(lined, 0) << c.name;
+        EXPECT_EQ(coverageDiffers, 0) << c.name << ": the same pixels are covered";
+        if (!c.crowded) {
+            EXPECT_EQ(differing, 0) << c.name;
+            EXPECT_EQ(segments, c.n - 1) << c.name;
+        } else {
+            EXPECT_LE(segments, 4 * PixelsAlongSteppedEdges(view, c.corners) + 1) << c.name;
+        }
+    }
+}
+
 TEST(View3D_Render, SquareFacesShareOneDivisionCount)
 {
     TFixture f;
@@ -187,6 +289,44 @@ TEST(View3D_Render, SquareFacesShareOneDivisionCount)
     f.Draw();
     // The 200 x 100 top is not square: four parts along its long side.
     EXPECT_TRUE(f.Near(f.image, f.Screen(cube, TVector3(-50, 100, 30)), cube.color));
+}
+
+// A scene's counts of objects, steps and divisions multiply; one drawing
+// stops at its allowance of segments, well past any scene built by hand.
+TEST(View3D_Render, OneDrawingStopsAtItsAllowance)
+{
+    TFixture f;
+    f.view.culling = false;
+    for (int i = 0; i < k3DMaxObjects; ++i) {
+        C3DObject& box = *f.scene.AddBox(0xff00a000u);
+        box.px = (i % 32 - 16) * 30.0;
+        box.pz = (i / 32) * 30.0;
+        box.divlong = 100;
+        box.divshort = 100;
+    }
+    f.Draw();
+    EXPECT_LT(f.view.segmentsDrawn, k3DMaxSegments) << "a full scene at the panel's most divisions";
+
+    // Stairways standing round the camera: many of their faces reach before
+    // the near plane, where nothing measures how many lines they show.
+    f.scene.Clear();
+    for (int i = 0; i < 8; ++i) {
+        C3DObject& stairs = *f.scene.AddStairway(0xff0000c0u);
+        stairs.SetStairway(4000, 1, 2, 1000);
+        stairs.px = 0;
+        stairs.py = 100;
+        stairs.pz = -600;
+        stairs.rx = -kPi / 6;
+        stairs.divlong = 1000;
+        stairs.divshort = 1000;
+    }
+    f.Draw();
+    EXPECT_EQ(f.view.segmentsDrawn, k3DMaxSegments);
+    int marked = 0;
+    for (int y = 0; y < 480; y += 4)
+        for (int x = 0; x < 640; x += 4)
+            marked += f.image.GetPixel(x, y) != kWhite ? 1 : 0;
+    EXPECT_GT(marked, 0) << "what the allowance held is drawn";
 }
 
 TEST(View3D_Render, CurrentBoxCarriesThreeLabels)
