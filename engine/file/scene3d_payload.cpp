@@ -1,6 +1,7 @@
 #include "engine/file/scene3d_payload.h"
 
 #include "engine/document/vector_object.h"
+#include "engine/file/read_budget.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/scene3d/view3d.h"
 #include "engine/support/number_format.h"
@@ -26,6 +27,12 @@ constexpr double kMaxBox = 1 << 24;
 // damaged files; each costs vertices or lines on every frame.
 constexpr int kMaxSteps = 1000;
 constexpr int kMaxDivisions = 1000;
+
+// What a stairway of n steps keeps: eight vertices and two faces a step.
+std::int64_t StairwayBytes(int n)
+{
+    return std::int64_t{n} * (8 * std::int64_t{sizeof(C3DVertex)} + 2 * std::int64_t{sizeof(C3DFace)});
+}
 
 const char* const kObjectKindNames[] = {"", "camera", "box", "plane_xz", "roof", "stairway", "", "obj"};
 
@@ -241,7 +248,7 @@ void WriteKvxScene3D(TiXmlElement* e, const CMangaVectorObject& o)
     e->LinkEndChild(objects);
 }
 
-bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e)
+bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e, CReadBudget& budget)
 {
     o.Make3D(o.name);
     const auto boxValue = [&](const char* name) { return static_cast<int>(std::trunc(ReadNumber(e, name, kMaxBox))); };
@@ -271,6 +278,16 @@ bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e)
             whole = false;
             continue;
         }
+        const int steps = type == "stairway" ? ReadInteger(x, "n", 0, kMaxSteps) : 0;
+        if (steps > 0) {
+            // Refused without marking the budget exceeded: the file is not
+            // damaged, only more than this read will build.
+            const std::int64_t built = StairwayBytes(steps);
+            if (built > budget.Left() || !budget.Charge(built)) {
+                whole = false;
+                continue;
+            }
+        }
         C3DObject* object = scene.AddObject();
         if (!object)
             continue;
@@ -298,7 +315,7 @@ bool ReadKvxScene3D(CMangaVectorObject& o, const TiXmlElement* e)
         else if (type == "roof")
             object->SetRoof(sx, sy, sz, ReadNumber(x, "m"));
         else if (type == "stairway")
-            object->SetStairway(sx, sy, sz, ReadInteger(x, "n", 0, kMaxSteps));
+            object->SetStairway(sx, sy, sz, steps);
         else if (type == "plane_xz") {
             object->SetPlane(sx, sz, 1, 1);
             if (XmlHasText(x, "stage"))

@@ -408,8 +408,8 @@ bool DrawTextOnRead(CMangaVectorObject& o, CReadBudget& budget)
     return left >= kMaxTextSurfaceArea;
 }
 
-// False when part of the object was refused (a damaged 3D mesh, a text the
-// budget would not draw).
+// False when part of the object was refused (a damaged 3D mesh, a stairway
+// or a text the budget would not build or draw).
 bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, const std::string& entryName,
                 const CFontList* fontList, CReadBudget& budget)
 {
@@ -483,7 +483,7 @@ bool ReadObject(CMangaVectorObject& o, const TiXmlElement* e, CPacReader* pack, 
             o.openOffset = page.openOffset;
         }
     } else if (type == "3d") {
-        return ReadKvxScene3D(o, e);
+        return ReadKvxScene3D(o, e, budget);
     }
     return true;
 }

@@ -362,20 +362,40 @@ TEST_F(Scene3DPayloadTest, MutatedPayloadsKeepTheSceneSound)
 TEST_F(Scene3DPayloadTest, FinelyDividedStairwaysAreDrawnWithinTheAllowance)
 {
     std::string objects;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 2; ++i)
         objects += R"(<Object type="stairway" x="100" y="100" z="100" n="1000" divlong="1000" divshort="1000"/>)";
     EXPECT_TRUE(ReadText(R"(<S type="3d" x="0" y="0" w="640" h="480" shadowing="true"><Objects>)" + objects +
                          "</Objects></S>"));
     ASSERT_EQ(Target().objects.Count(), 1);
     const CMangaVectorObject& o = *Target().objects.Get(0);
-    ASSERT_EQ(o.scene->Count(), 16);
-    const C3DObject& stairs = *o.scene->Get(15);
+    ASSERT_EQ(o.scene->Count(), 2);
+    const C3DObject& stairs = *o.scene->Get(1);
     EXPECT_EQ(stairs.stairway.n, 1000);
     EXPECT_EQ(stairs.faces.Count(), 2000);
     EXPECT_EQ(stairs.divlong, 1000);
     EXPECT_EQ(stairs.divshort, 1000);
     EXPECT_GT(o.view3d.segmentsDrawn, 0) << "its picture was drawn";
     EXPECT_LE(o.view3d.segmentsDrawn, k3DMaxSegments);
+}
+
+// A stairway of a thousand steps keeps thousands of vertices from a few
+// dozen bytes. Read without a document's budget, a layer of 800 x 600 pays
+// for its stairways from its own pixel bytes: of sixteen, only what those
+// cover are built, the read says so, and what follows is still read.
+TEST_F(Scene3DPayloadTest, StairwaysAreBuiltOnlyAsFarAsTheReadsBudgetPays)
+{
+    std::string objects;
+    for (int i = 0; i < 16; ++i)
+        objects += R"(<Object type="stairway" x="100" y="100" z="100" n="1000"/>)";
+    objects += R"(<Object type="box" x="10" y="20" z="30"/>)";
+    EXPECT_FALSE(ReadText(R"(<S type="3d" x="0" y="0" w="640" h="480"><Objects>)" + objects + "</Objects></S>"));
+    ASSERT_EQ(Target().objects.Count(), 1);
+    const C3DScene& scene = *Target().objects.Get(0)->scene;
+    ASSERT_GE(scene.Count(), 2);
+    EXPECT_LT(scene.Count(), 10) << "far fewer than the sixteen asked for";
+    for (int i = 0; i + 1 < scene.Count(); ++i)
+        EXPECT_EQ(scene.Get(i)->stairway.n, 1000);
+    EXPECT_EQ(scene.Get(scene.Count() - 1)->type, k3DBox) << "the box after them is read";
 }
 
 TEST_F(Scene3DPayloadTest, CopiesOwnTheirScene)
