@@ -3,6 +3,7 @@
 // current item and a selection flag each, and the 32-bit overlay all items
 // are rendered into. The compositor draws the overlay with its layer;
 // merging and rasterising bake it into the layer's pixels.
+#include "engine/document/material_draw_allowance.h"
 #include "engine/document/material_item.h"
 #include "engine/document/material_quad.h"
 #include "engine/support/ptr_list.h"
@@ -15,13 +16,6 @@ namespace vorn {
 class CImage32;
 
 inline constexpr int kMaterialCapacity = 1024;
-
-// The pixels one drawing of material items may walk on an overlay (or a
-// canvas) of that size. An item of a few bytes can scale a picture over the
-// whole layer, and a list holds a thousand, so what a list asks for is not
-// bounded by anything else: the allowance is some dozens of overlays, never
-// under a floor for small ones nor over a ceiling for the largest.
-std::int64_t MaterialDrawAllowance(int width, int height);
 
 using TMaterialItems = TSelectableList<CMangaMaterial>;
 // Asked for the overlay pixels an item's drawing will walk before it is

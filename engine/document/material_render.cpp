@@ -68,12 +68,8 @@ void CMangaMaterialList::Render()
 
 TMaterialDrawCharge CMangaMaterialList::OverlayAllowance() const
 {
-    return [left = MaterialDrawAllowance(overlay.width, overlay.height)](std::int64_t pixels) mutable {
-        if (pixels > left)
-            return false;
-        left -= pixels;
-        return true;
-    };
+    return [allowance = TMaterialDrawAllowance{MaterialDrawAllowance(overlay.width, overlay.height)}](
+               std::int64_t pixels) mutable { return allowance.Take(pixels); };
 }
 
 bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)

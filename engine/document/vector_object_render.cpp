@@ -445,8 +445,8 @@ void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRender
     const bool asItIs = kx == 1.0 && ky == 1.0;
 
     const TTargetBox t = MapBox(box, params);
-    const double cellW = l32 || l8 ? (asItIs ? lw : lw * kx) : w * zx;
-    const double cellH = l32 || l8 ? (asItIs ? lh : lh * ky) : h * zy;
+    const double cellW = l32 || l8 ? lw * kx : w * zx;
+    const double cellH = l32 || l8 ? lh * ky : h * zy;
     const TCopySpan columns = CopiesMeeting(t.x0, cellW, nx, target.width);
     const TCopySpan rows = CopiesMeeting(t.y0, cellH, ny, target.height);
     for (int j = rows.first; j < rows.end; j += rows.step) {

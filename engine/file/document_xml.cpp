@@ -2,7 +2,7 @@
 
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
-#include "engine/document/material_list.h"
+#include "engine/document/material_draw_allowance.h"
 #include "engine/file/date_time_text.h"
 #include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/document_xml_values.h"

@@ -94,14 +94,6 @@ bool CReadBudget::Charge(std::int64_t bytes)
     }
 }
 
-bool CReadBudget::ChargeDrawing(std::int64_t pixels)
-{
-    if (pixels < 0 || pixels > drawLeft_)
-        return false;
-    drawLeft_ -= pixels;
-    return true;
-}
-
 bool CReadBudget::ClaimEntry(std::int64_t dataOffset)
 {
     return claimed_.insert(dataOffset).second;

@@ -11,6 +11,7 @@
 // between layers, tiles and pieces of a large entry, and an answer of 0
 // stops the read. Charge may be called from any thread; the rest belongs to
 // the thread that reads.
+#include "engine/document/material_draw_allowance.h"
 #include "engine/support/progress.h"
 
 #include <algorithm>
@@ -49,10 +50,9 @@ public:
 
     // Pixels the read may draw from what the file describes rather than
     // holds (material items, see MaterialDrawAllowance); none until allowed.
-    void AllowDrawing(std::int64_t pixels) { drawLeft_ = std::max<std::int64_t>(pixels, 0); }
-    // Charges pixels about to be drawn; false, with nothing charged, when
-    // they are more than is left. Later, smaller drawings may still fit.
-    [[nodiscard]] bool ChargeDrawing(std::int64_t pixels);
+    void AllowDrawing(std::int64_t pixels) { drawing_.left = std::max<std::int64_t>(pixels, 0); }
+    // Charges pixels about to be drawn (TMaterialDrawAllowance::Take).
+    [[nodiscard]] bool ChargeDrawing(std::int64_t pixels) { return drawing_.Take(pixels); }
 
 private:
     std::int64_t limit_;
@@ -62,7 +62,7 @@ private:
     TProgressCallback progress_;
     int stepA_ = 0;
     int stepB_ = 0;
-    std::int64_t drawLeft_ = 0;
+    TMaterialDrawAllowance drawing_;
     std::unordered_set<std::int64_t> claimed_;
 };
 

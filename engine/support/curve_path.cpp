@@ -38,9 +38,17 @@ bool MissesTarget(const TCubicSegment& x, const TCubicSegment& y, int width, int
     return x1 < -1.0 || y1 < -1.0 || x0 > width + 1.0 || y0 > height + 1.0;
 }
 
-// The points at t = k / n for k = 1..n.
-void AppendSamples(const TCubicSegment& x, const TCubicSegment& y, int n, TPointList& list)
+// The segment's points after its start (its start too for an empty list):
+// its end alone for a straight segment or where only its chord matters,
+// else the points at t = k / n for k = 1..n.
+void AppendSegment(const TCubicSegment& x, const TCubicSegment& y, int n, bool chordOnly, TPointList& list)
 {
+    if (list.Empty())
+        list.Push(x.p0, y.p0);
+    if (chordOnly || (x.IsStraight() && y.IsStraight())) {
+        list.Push(x.p3, y.p3);
+        return;
+    }
     list.Reserve(list.Size() + static_cast<std::size_t>(n));
     for (int k = 1; k <= n; ++k) {
         const double t = static_cast<double>(k) / n;
@@ -292,14 +300,7 @@ void CCurvePath::FlattenSegment(int i, TPointList& list) const
     const TCubicSegment* x = XSegment(i);
     if (!x)
         return;
-    const TCubicSegment& y = *YSegment(i);
-    if (list.Empty())
-        list.Push(x->p0, y.p0);
-    if (x->IsStraight() && y.IsStraight()) {
-        list.Push(x->p3, y.p3);
-        return;
-    }
-    AppendSamples(*x, y, SampleCount(i), list);
+    AppendSegment(*x, *YSegment(i), SampleCount(i), false, list);
 }
 
 void CCurvePath::Flatten(TPointList& list) const
@@ -311,16 +312,9 @@ void CCurvePath::Flatten(TPointList& list) const
 void CCurvePath::FlattenForTarget(TPointList& list, int width, int height) const
 {
     const int limit = TargetSampleLimit(width, height);
-    for (std::size_t i = 0; i < xs_.size(); ++i) {
-        const TCubicSegment& x = xs_[i];
-        const TCubicSegment& y = ys_[i];
-        if (list.Empty())
-            list.Push(x.p0, y.p0);
-        if ((x.IsStraight() && y.IsStraight()) || MissesTarget(x, y, width, height))
-            list.Push(x.p3, y.p3);
-        else
-            AppendSamples(x, y, std::min(SampleCount(static_cast<int>(i)), limit), list);
-    }
+    for (std::size_t i = 0; i < xs_.size(); ++i)
+        AppendSegment(xs_[i], ys_[i], std::min(SampleCount(static_cast<int>(i)), limit),
+                      MissesTarget(xs_[i], ys_[i], width, height), list);
 }
 
 void CCurvePath::FlattenSubpaths(std::vector<TPointList>& outLists) const

@@ -4,7 +4,7 @@
 // reader's inflated-byte count, so the bound is checked without timing.
 // And an open whose progress callback asks it to stop.
 #include "engine/document/manga_document.h"
-#include "engine/document/material_list.h"
+#include "engine/document/material_draw_allowance.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
