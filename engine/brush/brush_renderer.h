@@ -481,8 +481,6 @@ private:
     void Restore32(const TRect& area);
     void Restore8(const TRect& area);
     void Restore1(const TRect& area);
-    void FingerDab32(TDabState& state);
-    void FingerDab8(TDabState& state);
     void FingerCommonStart(TDabState& state);
 };
 

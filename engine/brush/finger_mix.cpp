@@ -115,6 +115,58 @@ bool SetUpFinger(TFingerDab& dab, const TDabState& state, double lastX, double l
     return true;
 }
 
+void CopyAround(TiledImage64& snapshot, const TiledImage64& plane, const TRect& q)
+{
+    TPaintOp64 copy;
+    (void)BlitTiled64To64(copy, snapshot, q.x, q.y, plane, q.x, q.y, q.width, q.height);
+}
+
+void CopyAround(TiledImage16& snapshot, const TiledImage16& plane, const TRect& q)
+{
+    TPaintOp8 copy;
+    (void)BlitTiled16To16(copy, snapshot, q.x, q.y, plane, q.x, q.y, q.width, q.height);
+}
+
+// Where the previous dab lay, and the layer's offset in the plane.
+struct TFingerPlace {
+    double lastX = 0.0;
+    double lastY = 0.0;
+    int offsetX = 0;
+    int offsetY = 0;
+};
+
+// One finger dab on either working plane: each pixel under the dab is mixed,
+// by its weight, with the pixel the drag points back at as it was before the
+// dab. mix(source, destination, weight) gives the new pixel.
+template <class TStore, class TMix>
+void FingerDabOn(TStore& plane, const TiledImage8* mask, const TDabState& state, const TFingerPlace& place, TMix&& mix)
+{
+    TRect q(static_cast<int>(place.lastX) + place.offsetX, static_cast<int>(place.lastY) + place.offsetY, 1, 1);
+    const int grow = static_cast<int>(2.0 * state.radius + 1.0);
+    q.Inflate(grow, grow);
+    TStore snapshot;
+    if (!snapshot.Resize(plane.width, plane.height))
+        return;
+    CopyAround(snapshot, plane, q);
+
+    TFingerDab dab;
+    TRect box;
+    if (!SetUpFinger(dab, state, place.lastX, place.lastY, place.offsetX, place.offsetY, plane.width, plane.height,
+                     box))
+        return;
+    ForEachStoreRow(plane, box, [&](auto* row, int x0, int py, int count) {
+        for (int k = 0; k < count; ++k) {
+            const int px = x0 + k;
+            const int w = dab.Weight(px, py, mask);
+            if (w < 0)
+                continue;
+            const int sxp = std::clamp(px + dab.sx, 0, snapshot.width - 1);
+            const int syp = std::clamp(py + dab.sy, 0, snapshot.height - 1);
+            row[k] = mix(snapshot.GetPixel(sxp, syp), row[k], w);
+        }
+    });
+}
+
 } // namespace
 
 void CBrushRenderer::FingerCommonStart(TDabState& state)
@@ -137,40 +189,22 @@ void CBrushRenderer::FingerCommonStart(TDabState& state)
         LoadCells8(q);
 }
 
-void CBrushRenderer::FingerDab32(TDabState& state)
+void CBrushRenderer::RenderFinger(TDabState& state, double dabDistance, bool& dabDrawn)
 {
-    TiledImage64& plane = *wet32;
-    TRect q(static_cast<int>(lastDabX) + layerOffsetX, static_cast<int>(lastDabY) + layerOffsetY, 1, 1);
-    const int grow = static_cast<int>(2.0 * state.radius + 1.0);
-    q.Inflate(grow, grow);
-    TiledImage64 snapshot;
-    if (!snapshot.Resize(plane.width, plane.height))
+    if (type != kBrushFinger || (!firstDab && dabDistance < 0.05))
         return;
-    TPaintOp64 copy;
-    BlitTiled64To64(copy, snapshot, q.x, q.y, plane, q.x, q.y, q.width, q.height);
-
-    TFingerDab dab;
-    TRect box;
-    if (!SetUpFinger(dab, state, lastDabX, lastDabY, layerOffsetX, layerOffsetY, plane.width, plane.height, box))
-        return;
-    const TiledImage8* mask = selection32;
-    ForEachStoreRow(plane, box, [&](TBpp64* row, int x0, int py, int count) {
-        for (int k = 0; k < count; ++k) {
-            const int px = x0 + k;
-            const int w = dab.Weight(px, py, mask);
-            if (w < 0)
-                continue;
-            const int sxp = std::clamp(px + dab.sx, 0, snapshot.width - 1);
-            const int syp = std::clamp(py + dab.sy, 0, snapshot.height - 1);
-            const TBpp64 src = snapshot.GetPixel(sxp, syp);
-            TBpp64& D = row[k];
+    const TFingerPlace place{lastDabX, lastDabY, layerOffsetX, layerOffsetY};
+    if (depth == 32 && store32 && wet32) {
+        FingerCommonStart(state);
+        const bool keepAlpha = protectAlpha;
+        FingerDabOn(*wet32, selection32, state, place, [keepAlpha](TBpp64 src, TBpp64 D, int w) {
             const std::uint64_t srcA = Ch16(src, 3);
             const std::uint64_t dA = Ch16(D, 3);
             const std::uint64_t a = N16(srcA * w);
             const std::uint64_t d = N16(dA * 0xffff);
             const std::uint64_t outA = N16(srcA * w + dA * 0xffff - a * d);
             if (outA == 0)
-                continue;
+                return D;
             const std::uint64_t dw = N16(d * (0xffff - a));
             TBpp64 out = 0;
             for (int c = 0; c < 3; ++c) {
@@ -178,54 +212,15 @@ void CBrushRenderer::FingerDab32(TDabState& state)
                 const std::uint64_t v = Ch16(D, c);
                 out |= (s != v ? (s * a + v * dw) / outA : v) << (16 * c);
             }
-            const std::uint64_t alpha = protectAlpha ? dA : N16((0xffff - static_cast<std::uint64_t>(w)) * dA + srcA * w);
-            D = out | (alpha & 0xffff) << 48;
-        }
-    });
-}
-
-void CBrushRenderer::FingerDab8(TDabState& state)
-{
-    TiledImage16& plane = *air8;
-    TRect q(static_cast<int>(lastDabX) + layerOffsetX, static_cast<int>(lastDabY) + layerOffsetY, 1, 1);
-    const int grow = static_cast<int>(2.0 * state.radius + 1.0);
-    q.Inflate(grow, grow);
-    TiledImage16 snapshot;
-    if (!snapshot.Resize(plane.width, plane.height))
-        return;
-    TPaintOp8 copy;
-    BlitTiled16To16(copy, snapshot, q.x, q.y, plane, q.x, q.y, q.width, q.height);
-
-    TFingerDab dab;
-    TRect box;
-    if (!SetUpFinger(dab, state, lastDabX, lastDabY, layerOffsetX, layerOffsetY, plane.width, plane.height, box))
-        return;
-    const TiledImage8* mask = selection8;
-    ForEachStoreRow(plane, box, [&](TBpp16* row, int x0, int py, int count) {
-        for (int k = 0; k < count; ++k) {
-            const int px = x0 + k;
-            const int w = dab.Weight(px, py, mask);
-            if (w < 0)
-                continue;
-            const int sxp = std::clamp(px + dab.sx, 0, snapshot.width - 1);
-            const int syp = std::clamp(py + dab.sy, 0, snapshot.height - 1);
-            const std::uint64_t src = snapshot.GetPixel(sxp, syp);
-            const std::uint64_t D = row[k];
-            row[k] = static_cast<TBpp16>(N16(D * (0xffff - static_cast<std::uint64_t>(w)) + src * w));
-        }
-    });
-}
-
-void CBrushRenderer::RenderFinger(TDabState& state, double dabDistance, bool& dabDrawn)
-{
-    if (type != kBrushFinger || (!firstDab && dabDistance < 0.05))
-        return;
-    if (depth == 32 && store32 && wet32) {
-        FingerCommonStart(state);
-        FingerDab32(state);
+            const std::uint64_t alpha =
+                keepAlpha ? dA : N16((0xffff - static_cast<std::uint64_t>(w)) * dA + srcA * w);
+            return out | (alpha & 0xffff) << 48;
+        });
     } else if (depth == 8 && store8 && air8) {
         FingerCommonStart(state);
-        FingerDab8(state);
+        FingerDabOn(*air8, selection8, state, place, [](std::uint64_t src, std::uint64_t D, int w) {
+            return static_cast<TBpp16>(N16(D * (0xffff - static_cast<std::uint64_t>(w)) + src * w));
+        });
     } else {
         return;
     }
