@@ -5,10 +5,14 @@
 // as zeros and, when a renderer is there, logs the refusal. Integers are
 // rounded to nearest (ties to even); any number is safe to pass.
 //
-// The one Lua error they raise is a bound of the host reached (the points of
+// The Lua errors they raise are a bound of the host reached (the points of
 // the polygon or the path, what one fill may cost): such a script would
 // otherwise grow the host's memory or hold the program in C, where the time
-// budget cannot stop it. The error ends the script like any other.
+// budget cannot stop it; and the budget's own stop, which the functions that
+// draw or walk the whole polygon or path check before they start, since a
+// loop of them would otherwise run far past the budget between two of the
+// count hook's looks at the clock. Either error ends the script like any
+// other.
 //
 // Lua errors unwind by longjmp: nothing here keeps an object with a
 // destructor alive across a Lua call that can raise.
@@ -68,6 +72,14 @@ CBrushRenderer* Begin(lua_State* L, const char* name, int needed, int results, T
     for (int i = 0; i < results; ++i)
         lua_pushnumber(L, 0.0);
     return nullptr;
+}
+
+// Begin for a function whose one call can take milliseconds: a spent
+// budget stops the script before it starts.
+CBrushRenderer* BeginCostly(lua_State* L, const char* name, int needed, int results, TArgs& args)
+{
+    CLuaSandbox::Poll(L);
+    return Begin(L, name, needed, results, args);
 }
 
 TBpp32 ColourOf(int r, int g, int b)
@@ -285,7 +297,7 @@ int PixelSet(lua_State* L)
 int Rect(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_rect", 8, 0, a))
+    if (CBrushRenderer* r = BeginCostly(L, "bs_rect", 8, 0, a))
         r->DrawRect(a.Int(0), a.Int(1), a.Int(2), a.Int(3), ColourOf(a.Int(4), a.Int(5), a.Int(6)), a.Int(7) & 255);
     return 0;
 }
@@ -300,7 +312,7 @@ int FillTooLarge(lua_State* L, const char* name)
 int Ellipse(lua_State* L)
 {
     TArgs a;
-    CBrushRenderer* r = Begin(L, "bs_ellipse", 9, 0, a);
+    CBrushRenderer* r = BeginCostly(L, "bs_ellipse", 9, 0, a);
     if (!r)
         return 0;
     const double x = a.Num(0);
@@ -323,7 +335,7 @@ int Ellipse(lua_State* L)
 int Air(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_air", 8, 0, a))
+    if (CBrushRenderer* r = BeginCostly(L, "bs_air", 8, 0, a))
         r->DrawEllipseDab(a.Num(0), a.Num(1), a.Num(2) * 0.5, ColourOf(a.Int(4), a.Int(5), a.Int(6)),
                           a.Int(7) & 255, false, a.Num(3));
     return 0;
@@ -401,7 +413,7 @@ int Polygon(lua_State* L)
 int PolygonMove(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_polygon_move", 2, 0, a)) {
+    if (CBrushRenderer* r = BeginCostly(L, "bs_polygon_move", 2, 0, a)) {
         const double dx = a.Num(0);
         const double dy = a.Num(1);
         for (TPointD& p : r->scriptPolygon) {
@@ -415,7 +427,7 @@ int PolygonMove(lua_State* L)
 int PolygonMoveCenter(lua_State* L)
 {
     TArgs a;
-    CBrushRenderer* r = Begin(L, "bs_polygon_move_center", 0, 0, a);
+    CBrushRenderer* r = BeginCostly(L, "bs_polygon_move_center", 0, 0, a);
     if (!r || r->scriptPolygon.Empty())
         return 0;
     double sx = 0.0;
@@ -435,7 +447,7 @@ int PolygonMoveCenter(lua_State* L)
 int PolygonRotate(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_polygon_rotate", 1, 0, a)) {
+    if (CBrushRenderer* r = BeginCostly(L, "bs_polygon_rotate", 1, 0, a)) {
         const double c = std::cos(a.Num(0));
         const double s = std::sin(a.Num(0));
         for (TPointD& p : r->scriptPolygon) {
@@ -450,7 +462,7 @@ int PolygonRotate(lua_State* L)
 int PolygonMul(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_polygon_mul", 2, 0, a)) {
+    if (CBrushRenderer* r = BeginCostly(L, "bs_polygon_mul", 2, 0, a)) {
         for (TPointD& p : r->scriptPolygon) {
             p.x *= a.Num(0);
             p.y *= a.Num(1);
@@ -462,7 +474,7 @@ int PolygonMul(lua_State* L)
 int PolygonRegion(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_polygon_region", 0, 4, a)) {
+    if (CBrushRenderer* r = BeginCostly(L, "bs_polygon_region", 0, 4, a)) {
         TBox box;
         for (const TPointD& p : r->scriptPolygon)
             box.Add(p.x, p.y);
@@ -541,7 +553,7 @@ int BezierL(lua_State* L)
 int BezierMove(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_move", 2, 0, a))
+    if (CBrushRenderer* r = BeginCostly(L, "bs_bezier_move", 2, 0, a))
         r->scriptPath.Translate(a.Num(0), a.Num(1));
     return 0;
 }
@@ -549,7 +561,7 @@ int BezierMove(lua_State* L)
 int BezierMoveCenter(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_move_center", 0, 0, a))
+    if (CBrushRenderer* r = BeginCostly(L, "bs_bezier_move_center", 0, 0, a))
         r->scriptPath.Normalize();
     return 0;
 }
@@ -557,7 +569,7 @@ int BezierMoveCenter(lua_State* L)
 int BezierRotate(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_rotate", 1, 0, a))
+    if (CBrushRenderer* r = BeginCostly(L, "bs_bezier_rotate", 1, 0, a))
         r->scriptPath.Rotate(a.Num(0));
     return 0;
 }
@@ -565,7 +577,7 @@ int BezierRotate(lua_State* L)
 int BezierMul(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_mul", 2, 0, a))
+    if (CBrushRenderer* r = BeginCostly(L, "bs_bezier_mul", 2, 0, a))
         r->scriptPath.Scale(a.Num(0), a.Num(1));
     return 0;
 }
@@ -573,7 +585,7 @@ int BezierMul(lua_State* L)
 int BezierRegion(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_bezier_region", 0, 4, a)) {
+    if (CBrushRenderer* r = BeginCostly(L, "bs_bezier_region", 0, 4, a)) {
         TBox box;
         const auto& xs = r->scriptPath.XSegments();
         const auto& ys = r->scriptPath.YSegments();
@@ -639,7 +651,7 @@ bool FillPolygonAndPath(CBrushRenderer& r, TBpp32 colour, int alpha)
 int Fill(lua_State* L)
 {
     TArgs a;
-    CBrushRenderer* r = Begin(L, "bs_fill", 4, 0, a);
+    CBrushRenderer* r = BeginCostly(L, "bs_fill", 4, 0, a);
     if (!r)
         return 0;
     const TBpp32 colour = ColourOf(a.Int(0), a.Int(1), a.Int(2));

@@ -1,8 +1,13 @@
 // The fs_ functions and FS_ constants of filter programs. Each call writes
 // exactly two log lines (entry with the parameters after defaults, exit
-// with the results) and never raises a Lua error: bad values, a missing
-// image kind, a full list, too few arguments or a call at load time (no
-// run context yet) change nothing and return the usual results.
+// with the results) and raises no Lua error of its own: bad values, a
+// missing image kind, a full list, too few arguments or a call at load time
+// (no run context yet) change nothing and return the usual results. A call
+// first checks the time budget as the count hook does, and stops the
+// program before it writes or changes anything once the budget is spent or
+// the run cancelled: one filter call can take seconds, and the hook looks
+// at the clock only every thousand instructions, room for a loop to make a
+// hundred calls in between.
 //
 // Filters act on the last image of the run's list; fs_size on image 0.
 // Integer parameters are rounded to nearest (ties to even) as scripts for
@@ -71,7 +76,9 @@ std::string Colour(TBpp32 c)
     return std::to_string(static_cast<unsigned>(c));
 }
 
-// One call: its program, run context, argument count and log lines.
+// One call: its program, run context, argument count and log lines. Made
+// first in every fs_ function, before any object with a destructor, since
+// the budget check may raise.
 struct TCall {
     lua_State* L = nullptr;
     const char* name = "";
@@ -81,6 +88,7 @@ struct TCall {
 
     TCall(lua_State* state, const char* functionName) : L(state), name(functionName)
     {
+        CLuaSandbox::Poll(L);
         n = GetFilterScriptObjects(L, &program, &context);
     }
     void Log(const std::string& line) const

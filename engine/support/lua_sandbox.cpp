@@ -343,6 +343,11 @@ void CLuaSandbox::CheckBudget(lua_State* L)
     RaiseBudgetError(L);
 }
 
+void CLuaSandbox::Poll(lua_State* L)
+{
+    Hook(L, nullptr);
+}
+
 void CLuaSandbox::Hook(lua_State* L, lua_Debug*)
 {
     CLuaSandbox* self = Of(L);

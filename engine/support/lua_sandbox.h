@@ -32,7 +32,11 @@
 //     memory cap, the pattern functions refuse a subject and pattern whose
 //     worst case would not fit in the time left (and patterns nested deeper
 //     than the C stack allows), and table.sort checks the clock from its
-//     comparisons.
+//     comparisons;
+//   - the host's own functions whose one call can take milliseconds (drawing,
+//     filters) check as the hook does before they start (Poll): the hook
+//     runs only every thousand instructions, room for a loop to make a
+//     hundred such calls between two of its looks at the clock.
 // Application thread only; one sandbox per script, made fresh for each.
 #include "engine/support/progress.h"
 
@@ -108,6 +112,13 @@ public:
 
     // The sandbox of a state made here (null for any other state).
     static CLuaSandbox* Of(lua_State* L);
+    // What the count hook does, for a C function of the host to call before
+    // work whose one call can take milliseconds: reports progress, and once
+    // the running call is out of time or cancelled raises the budget error
+    // at the calling script line. Nothing for a state not made here. It
+    // raises by longjmp: the caller may not yet hold an object with a
+    // destructor.
+    static void Poll(lua_State* L);
 
     // Reports, through the progress throttle, the share of the running
     // call's time budget spent (percent) from the count hook; an answer of 0

@@ -304,6 +304,43 @@ TEST_F(HostileBrushScripts, HostListsAndFillsHaveBounds)
         Check(*this, c);
 }
 
+// The count hook looks at the clock only every thousand instructions, room
+// for a loop to make a hundred drawing calls (each up to a fill's bound) or
+// walks of a full polygon or path in between. With no budget at all, a top
+// level of twenty such calls fits before the hook's first look (only calls
+// of a global the host looks up are refused before they start): each
+// function must stop the script itself, before it works.
+TEST_F(HostileBrushScripts, CostlyCallsStopOnceTheBudgetIsSpent)
+{
+    g_brushScriptLimits.timeBudgetMs = 0;
+    const std::string shapes = "bs_polygon(1, 1) bs_polygon(60, 1) bs_polygon(30, 60) "
+                               "bs_bezier_begin(1, 1) bs_bezier_l(60, 1) bs_bezier_l(30, 60)\n";
+    const char* calls[] = {
+        "bs_rect(10, 10, 20, 20, 0, 0, 0, 255)",
+        "bs_ellipse(30, 30, 20, 20, 0, 0, 0, 0, 255)",
+        "bs_ellipse(30, 30, 20, 1500, 0, 0, 0, 0, 255)",
+        "bs_air(30, 30, 20, 1, 0, 0, 0, 255)",
+        "bs_fill(0, 0, 0, 255)",
+        "bs_polygon_move(1, 1)",
+        "bs_polygon_move_center()",
+        "bs_polygon_rotate(1)",
+        "bs_polygon_mul(2, 2)",
+        "bs_polygon_region()",
+        "bs_bezier_move(1, 1)",
+        "bs_bezier_move_center()",
+        "bs_bezier_rotate(1)",
+        "bs_bezier_mul(2, 2)",
+        "bs_bezier_region()",
+    };
+    for (const char* call : calls) {
+        const TCase c{call,
+                      "function main(x, y, p) end\n" + shapes + "for i = 1, 20 do " + call
+                          + " end\nerror('reached')\n",
+                      kAllRoutes, "ran longer than its time budget of 0 ms"};
+        Check(*this, c);
+    }
+}
+
 // Every drawing and geometry function with each of its number arguments at
 // a hostile value. The shapes are moved far away before they are filled,
 // so nothing may land on the layer; the script then raises its own error,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,10 @@ struct TOutcome {
 
 // One load and run of the text over the image (32- or 8-bit).
 template <class TImage>
-TOutcome RunProgram(const std::string& text, TImage& image)
+TOutcome RunProgram(const std::string& text, TImage& image, int callBudgetMs = kCallBudgetMs)
 {
     CMangaFilterProgram program(&Quiet, 0);
-    program.SetLimits(TLuaLimits{16u << 20, kCallBudgetMs, 400});
+    program.SetLimits(TLuaLimits{16u << 20, callBudgetMs, std::max(400, callBudgetMs)});
     TOutcome out;
     const long peak = ::test::peakResidentKb();
     const std::int64_t start = ElapsedMs();
@@ -149,7 +150,8 @@ TEST(FilterProgram_Hostile, ErrorHandlersCoroutinesAndFinalisersMeetTheBudget)
 
 // Every fs_ function with each hostile value in every argument it reads,
 // over a 32-bit and an 8-bit image; the program then raises its own error,
-// which shows that the call returned.
+// which shows that the calls returned. Its budget lets four of the coarsest
+// halftone screens be built in a row, which a spent budget would stop.
 TEST(FilterProgram_Hostile, HugeTinyAndNotANumberArgumentsToEveryFunction)
 {
     const char* values[] = {"0/0", "1/0", "-1/0", "2^31", "-2^31 - 1", "1e308", "-1e308", "1e-300", "-1", "0"};
@@ -184,12 +186,50 @@ TEST(FilterProgram_Hostile, HugeTinyAndNotANumberArgumentsToEveryFunction)
             TiledImage32 layer;
             ASSERT_TRUE(layer.Resize(40, 30));
             layer.Fill(0xc0336699u);
-            ExpectStopped(RunProgram(text, layer), "reached", 10000);
+            ExpectStopped(RunProgram(text, layer, 10000), "reached", 10000);
             TiledImage8 grey;
             ASSERT_TRUE(grey.Resize(40, 30));
             grey.Fill(90);
-            ExpectStopped(RunProgram(text, grey), "reached", 10000);
+            ExpectStopped(RunProgram(text, grey, 10000), "reached", 10000);
         }
+    }
+}
+
+int g_logLines = 0;
+
+void CountLine(const std::string&, int)
+{
+    ++g_logLines;
+}
+
+// One filter call can take seconds on a large layer, and the count hook
+// looks at the clock only every thousand instructions: a loop of filters
+// ran some forty budgets past the program's. With no budget at all, a top
+// level of twenty calls fits before the hook's first look (main itself is
+// refused before it starts): every fs_ function must stop the program
+// itself, before it logs or works.
+TEST(FilterProgram_Hostile, EveryFunctionStopsOnceTheBudgetIsSpent)
+{
+    const char* calls[] = {
+        "fs_param1()", "fs_size()", "fs_create()", "fs_duplicate()", "fs_remove()", "fs_blend()",
+        "fs_grayscale_avg()", "fs_grayscale_y()", "fs_transparent()", "fs_opaque()", "fs_inverse()",
+        "fs_binary_auto()", "fs_mask()", "fs_binary(100)", "fs_posterize(4)", "fs_opacity_lowcut(100)",
+        "fs_opacity_homogen(100)", "fs_opacity_posterize(0.5)", "fs_hsv(90, 1, 1)", "fs_level(2, 0, 255, 0, 255)",
+        "fs_extract_line(2, 0, 255, 0, 255)", "fs_binary_halftone(1, 60)", "fs_bilateral(16, 24, 1)",
+        "fs_perlin(0, 0, 8, 8, 1, 0, 2, 0.5, 0, 0)", "fs_mosaic(4)", "fs_gaussian_blur(3)", "fs_dilation(2)",
+        "fs_erosion(2)",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        const std::string text = std::string("function main() end\nfor i = 1, 20 do ") + call + " end\nerror('reached')\n";
+        CMangaFilterProgram program(&CountLine, 0);
+        program.SetLimits(TLuaLimits{16u << 20, 0, 400});
+        g_logLines = 0;
+        EXPECT_FALSE(program.Load(text.c_str()));
+        EXPECT_TRUE(test_support::HasOneOf(program.GetErrorText(), "ran longer than its time budget of 0 ms"))
+            << program.GetErrorText();
+        EXPECT_EQ(program.GetErrorText().rfind("[string \"", 0), 0u) << program.GetErrorText();
+        EXPECT_EQ(g_logLines, 0);
     }
 }
 
