@@ -33,6 +33,16 @@ int Guarded(lua_State* L)
     return lua_gettop(L);
 }
 
+// Checks the budget, then calls the C function in upvalue 1: for the
+// library functions whose one call walks a whole string, table or heap,
+// which a loop would otherwise repeat a hundred times between two looks of
+// the count hook.
+int Polled(lua_State* L)
+{
+    CLuaSandbox::Poll(L);
+    return Guarded(L);
+}
+
 // Replaces table[name] by a closure of wrapper over the old value and the
 // extra upvalue, when given.
 void WrapGlobal(lua_State* L, int table, const char* name, lua_CFunction wrapper, int extra = -1)
@@ -512,6 +522,7 @@ int CLuaSandbox::SafeLoad(lua_State* L)
 
 int CLuaSandbox::SafeStringRep(lua_State* L)
 {
+    Poll(L);
     std::size_t len = 0;
     const char* s = luaL_checklstring(L, 1, &len);
     const lua_Number n = luaL_checknumber(L, 2);
@@ -569,8 +580,13 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
         WrapGlobal(L, lua_gettop(L), "resume", &CLuaSandbox::SafePcall);
     lua_pop(L, 1);
 
+    WrapGlobal(L, g, "collectgarbage", &Polled);
+
     lua_getfield(L, g, LUA_TABLIBNAME);
-    WrapGlobal(L, lua_gettop(L), "sort", &CLuaSandbox::SafeSort);
+    const int table = lua_gettop(L);
+    WrapGlobal(L, table, "sort", &CLuaSandbox::SafeSort);
+    for (const char* name : {"concat", "insert", "remove", "maxn"})
+        WrapGlobal(L, table, name, &Polled);
     lua_pop(L, 1);
 
     lua_getfield(L, g, LUA_STRLIBNAME);
@@ -583,6 +599,8 @@ int CLuaSandbox::OpenLibraries(lua_State* L)
     } patterns[] = {{"find", kFind}, {"match", kMatch}, {"gmatch", kGmatch}, {"gsub", kGsub}};
     for (const auto& p : patterns)
         WrapGlobal(L, str, p.name, &CLuaSandbox::GuardedPattern, p.function);
+    for (const char* name : {"upper", "lower", "reverse"})
+        WrapGlobal(L, str, name, &Polled);
     lua_pushcfunction(L, &CLuaSandbox::SafeStringRep);
     lua_setfield(L, str, "rep");
     lua_settop(L, 0);

@@ -31,8 +31,11 @@
 //     front or checked from inside: string.rep refuses results above the
 //     memory cap, the pattern functions refuse a subject and pattern whose
 //     worst case would not fit in the time left (and patterns nested deeper
-//     than the C stack allows), and table.sort checks the clock from its
-//     comparisons;
+//     than the C stack allows), table.sort checks the clock from its
+//     comparisons, and the functions whose one call walks a whole string,
+//     table or heap (string.upper, lower, reverse and rep, table.concat,
+//     insert, remove and maxn, collectgarbage) check it before they start,
+//     as the host's functions do below;
 //   - the host's own functions whose one call can take milliseconds (drawing,
 //     filters) check as the hook does before they start (Poll): the hook
 //     runs only every thousand instructions, room for a loop to make a

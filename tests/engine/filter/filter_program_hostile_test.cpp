@@ -202,13 +202,15 @@ void CountLine(const std::string&, int)
     ++g_logLines;
 }
 
-// One filter call can take seconds on a large layer, and the count hook
+// One filter call can take seconds on a large layer, one call of the
+// library's string.upper or collectgarbage most of one, and the count hook
 // looks at the clock only every thousand instructions: a loop of filters
-// ran some forty budgets past the program's. With no budget at all, a top
-// level of twenty calls fits before the hook's first look (main itself is
-// refused before it starts): every fs_ function must stop the program
+// ran some forty budgets past the program's, a loop of string.upper a
+// hundred. With no budget at all, a top level of twenty calls fits before
+// the hook's first look (main itself is refused before it starts): every
+// fs_ function and each such library function must stop the program
 // itself, before it logs or works.
-TEST(FilterProgram_Hostile, EveryFunctionStopsOnceTheBudgetIsSpent)
+TEST(FilterProgram_Hostile, CostlyCallsStopOnceTheBudgetIsSpent)
 {
     const char* calls[] = {
         "fs_param1()", "fs_size()", "fs_create()", "fs_duplicate()", "fs_remove()", "fs_blend()",
@@ -218,6 +220,8 @@ TEST(FilterProgram_Hostile, EveryFunctionStopsOnceTheBudgetIsSpent)
         "fs_extract_line(2, 0, 255, 0, 255)", "fs_binary_halftone(1, 60)", "fs_bilateral(16, 24, 1)",
         "fs_perlin(0, 0, 8, 8, 1, 0, 2, 0.5, 0, 0)", "fs_mosaic(4)", "fs_gaussian_blur(3)", "fs_dilation(2)",
         "fs_erosion(2)",
+        "string.upper('a')", "('a'):lower()", "string.reverse('a')", "string.rep('a', 2)",
+        "table.concat({'a'})", "table.insert({}, 1)", "table.remove({1})", "table.maxn({})", "collectgarbage()",
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);
