@@ -225,7 +225,8 @@ TEST(FilterProgram_Hostile, CostlyCallsStopOnceTheBudgetIsSpent)
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);
-        const std::string text = std::string("function main() end\nfor i = 1, 20 do ") + call + " end\nerror('reached')\n";
+        const std::string text =
+            std::string("function main() end\nfor i = 1, 20 do ") + call + " end\nerror('reached')\n";
         CMangaFilterProgram program(&CountLine, 0);
         program.SetLimits(TLuaLimits{16u << 20, 0, 400});
         g_logLines = 0;
