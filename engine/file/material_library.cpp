@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QSettings>
 
 namespace vorn {
@@ -65,12 +64,8 @@ TMaterialRecord ReadMaterialGroup(QSettings& ini)
 
 bool SavePng(const CImage32& image, const QString& folder, const QString& fileName)
 {
-    QImage q(image.width, image.height, QImage::Format_ARGB32);
-    if (q.isNull())
-        return false;
-    ImageToQImage(image, q, 72);
     QDir(folder).mkpath(QStringLiteral("."));
-    return q.save(folder + fileName, "PNG");
+    return WriteImagePng(image, folder + fileName, 72);
 }
 
 } // namespace

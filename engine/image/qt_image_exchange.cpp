@@ -2,9 +2,14 @@
 
 #include "engine/image/word_rows.h"
 #include "engine/support/bit_table.h"
+#include "engine/support/file.h"
 #include "engine/support/pixel_values.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
+#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -216,6 +221,25 @@ void BitmapToQImage(const TiledImage1& bitmap, QImage& qimage, double dpi)
             qimage.setPixel(x, y, 1u - ((row[x >> 3] >> (x & 7)) & 1u));
     }
     SetQImageResolution(qimage, dpi);
+}
+
+bool WriteImagePng(const CImage32& image, const QString& path, double dpi)
+{
+    QImage picture(image.width, image.height, QImage::Format_ARGB32);
+    if (picture.isNull())
+        return false;
+    ImageToQImage(image, picture, dpi);
+    // Encoded whole before the file is touched, so an encoder that gives up
+    // half way has nothing to leave behind.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "png").write(picture))
+        return false;
+    CFile file;
+    if (!file.OpenWrite(path.toStdWString()))
+        return false;
+    (void)file.WriteChecked(bytes.constData(), bytes.size());
+    return file.Close();
 }
 
 bool QImageToImage(const QImage& qimage, CImage32& image)

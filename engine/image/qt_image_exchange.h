@@ -22,6 +22,7 @@
 #include "engine/image/tiled_image.h"
 
 class QImage;
+class QString;
 
 namespace vorn {
 
@@ -46,6 +47,11 @@ void MaskToQImage(const TiledImage8& mask, QImage& qimage, double dpi);
 void MaskToQImageIndexed(const TiledImage8& mask, QImage& qimage, double dpi);
 // Index 1 - b over the part both cover.
 void BitmapToQImage(const TiledImage1& bitmap, QImage& qimage, double dpi);
+// The image as a PNG file (ARGB32, resolution as ImageToQImage sets it). The
+// file at path is replaced only once the whole picture is on the disk; when
+// the picture cannot be made, encoded or written, the file there stays as it
+// was.
+[[nodiscard]] bool WriteImagePng(const CImage32& image, const QString& path, double dpi);
 
 // --- Qt to engine --------------------------------------------------------------
 // Resizes the image to the QImage's size. An 8-bit QImage gives opaque greys

@@ -3,7 +3,10 @@
 #include "engine/image/picture_file.h"
 #include "engine/image/image_view.h"
 #include "engine/support/pixel_values.h"
+#include "platform/process_signals.h"
+#include "support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -331,6 +335,67 @@ TEST(QtImageExchange_Files, UnreadableFileFailsAndPngKeepsResolution)
     ASSERT_EQ(answer[2], QStringLiteral("PixelsPerCentimeter"));
     EXPECT_EQ(std::lround(answer[0].toDouble() * 100), 23622);
     EXPECT_EQ(std::lround(answer[1].toDouble() * 100), 23622);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(QtImageExchange_Files, PngReplacesTheOldFileWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    CImage32 small(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            small.SetPixel(x, y, Word(x, y));
+    ASSERT_TRUE(WriteImagePng(small, path, 72));
+    const QImage written(path);
+    ASSERT_EQ(written.size(), QSize(4, 3));
+    EXPECT_EQ(written.dotsPerMeterX(), DotsPerMetre(72));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(written.pixel(x, y), Word(x, y)) << x << "," << y;
+    const QByteArray old = FileBytes(path);
+    ASSERT_FALSE(old.isEmpty());
+
+    // Noise does not compress: its PNG is far past the limit below.
+    CImage32 noise(96, 96);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.SetPixel(x, y, seed);
+        }
+    struct Case {
+        const char* what;
+        const CImage32* image;
+        QString path;
+        bool limited;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    // A write past the limit then fails with EFBIG, as the program has it.
+    SetProgramSignalDispositions();
+    const Case cases[] = {
+        {"write cut short", &noise, path, true},
+        {"missing folder", &small, dir.filePath(QStringLiteral("gone/icon.png")), false},
+        {"a folder in the way", &small, dir.filePath(QStringLiteral("folder")), false},
+    };
+    for (const Case& c : cases) {
+        bool saved = true;
+        {
+            const ::test::TFileSizeLimit limit(c.limited ? 4096 : RLIM_INFINITY);
+            ASSERT_TRUE(limit.active()) << c.what;
+            saved = WriteImagePng(*c.image, c.path, 72);
+        }
+        EXPECT_FALSE(saved) << c.what;
+        EXPECT_EQ(FileBytes(path), old) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("icon.png")}) << c.what;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace qt_image_exchange_test
