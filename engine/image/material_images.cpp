@@ -51,7 +51,7 @@ void TileFill(CImage32& dst, const CImage32& src)
 
 int MaterialIconWidth(int kind)
 {
-    return kind == kMaterialTile || kind == kMaterialTone ? 104 : 48;
+    return kind == kMaterialTile || kind == kMaterialTone ? kMaterialIconMaxSide : kMaterialIconHeight;
 }
 
 namespace {

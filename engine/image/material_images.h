@@ -25,6 +25,8 @@ constexpr int kMaterialItem = 3;
 // pixel gap and a 48 x 48 sample beside it.
 int MaterialIconWidth(int kind);
 constexpr int kMaterialIconHeight = 48;
+// The widest icon, that of tiles and tones; no side of any icon is larger.
+constexpr int kMaterialIconMaxSide = 104;
 
 // The preview: a tile at full size, other kinds fitted into 256 x 256.
 // False when the preview cannot be allocated.

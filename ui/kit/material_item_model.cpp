@@ -27,10 +27,13 @@ namespace {
 
 // The icon the library wrote for a material: PNG whatever the material's
 // suffix, read like any picture from outside (a library may have been
-// copied in from elsewhere), so no other reader ever sees it.
+// copied in from elsewhere), so no other reader ever sees it. Every icon of
+// the library is read at once: one larger than the library makes icons is
+// not one of its icons, and is refused before it is decoded.
 QIcon libraryIconOf(const QString& path)
 {
-    const vorn::TPicture picture = vorn::ReadPictureAs(path, vorn::EPictureFormat::Png);
+    const vorn::TPicture picture =
+        vorn::ReadPictureAs(path, vorn::EPictureFormat::Png, vorn::kMaterialIconMaxSide);
     return picture.result == vorn::EPictureRead::Ok ? QIcon(QPixmap::fromImage(picture.image)) : QIcon();
 }
 

@@ -1,14 +1,17 @@
 #include "ui/kit/material_item_model.h"
 
 #include "engine/file/material_library.h"
+#include "engine/image/material_images.h"
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace material_item_model_test {
@@ -78,6 +81,37 @@ TEST(MaterialItemModelTest, AddedMaterialsSurviveARestart)
     EXPECT_TRUE(QFileInfo::exists(dots->iconFilePath(lib.settings)));
     EXPECT_TRUE(QFileInfo::exists(dots->previewFilePath(lib.settings)));
     EXPECT_EQ(model->item(0)->rowCount(), 0);
+}
+
+TEST(MaterialItemModelTest, IconsLargerThanTheLibraryMakesAreNotShown)
+{
+    Library lib;
+    const QString icons = vorn::MaterialKindFolder(lib.settings, vorn::kMaterialTile) + "icons/";
+    ASSERT_TRUE(QDir().mkpath(icons));
+    const struct {
+        const char* file;
+        QSize size;
+        bool shown;
+    } kIcons[] = {{"tile.png", {104, 48}, true},
+                  {"item.png", {48, 48}, true},
+                  {"wide.png", {105, 48}, false},
+                  {"tall.png", {48, 4000}, false}};
+    vorn::TMaterialKindRecord tiles;
+    for (const auto& c : kIcons) {
+        QImage icon(c.size, QImage::Format_ARGB32);
+        icon.fill(0xFF206040u);
+        ASSERT_TRUE(icon.save(icons + c.file, "PNG"));
+        tiles.materials.push_back({c.file, c.file, 10, 10});
+    }
+    ASSERT_TRUE(vorn::WriteMaterialIni(lib.iniOf(vorn::kMaterialTile), tiles));
+
+    auto model = lib.start();
+    const QStandardItem* tile = model->item(0);
+    ASSERT_EQ(tile->rowCount(), static_cast<int>(std::size(kIcons)));
+    for (int r = 0; r < tile->rowCount(); ++r) {
+        const QIcon icon = qvariant_cast<QIcon>(tile->child(r)->data(Qt::DecorationRole));
+        EXPECT_EQ(!icon.isNull(), kIcons[r].shown) << kIcons[r].file;
+    }
 }
 
 TEST(MaterialItemModelTest, ChangesBeforeLoadingWriteNothingAndSizelessSavesMinusOne)
