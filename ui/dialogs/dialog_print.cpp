@@ -26,6 +26,11 @@ constexpr int kPreview = DialogPrint::kPreviewSize;
 constexpr QRgb kCheckerLight = 0xFFF0F0F0u;
 constexpr QRgb kCheckerDark = 0xFFE0E0E0u;
 constexpr int kCheckerSquare = 4;
+// The preview shows at most kPreview pixels of the picture across, so a
+// picture placed larger is rendered no larger than this and stretched: a
+// large document at a large typed scale would otherwise be rendered whole,
+// gigabytes for each keystroke, to show a corner of it.
+constexpr int kMaxRenderedSide = 8 * kPreview;
 
 QString printText(int id)
 {
@@ -53,6 +58,14 @@ QImage renderedDocument(vorn::CMangaDocument& document, int w, int h)
         return QImage();
     vorn::ImageToQImage(picture, out, 0.0);
     return out;
+}
+
+// The size the picture is rendered at to be drawn stretched over `wanted`.
+QSize renderedSize(const QSize& wanted)
+{
+    if (wanted.width() <= kMaxRenderedSide && wanted.height() <= kMaxRenderedSide)
+        return wanted;
+    return wanted.scaled(kMaxRenderedSide, kMaxRenderedSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 } // namespace
@@ -155,8 +168,8 @@ void DialogPrint::updatePreview()
         if (!target.isEmpty()) {
             // Reduced pictures are rendered at their shown size; enlarged ones
             // at full size and stretched.
-            const QImage rendered = scale <= 1.0 ? renderedDocument(*document, target.width(), target.height())
-                                                 : renderedDocument(*document, picture.width(), picture.height());
+            const QSize size = renderedSize(scale <= 1.0 ? target.size() : picture);
+            const QImage rendered = renderedDocument(*document, size.width(), size.height());
             if (!rendered.isNull())
                 painter.drawImage(target, rendered);
         }

@@ -3,6 +3,7 @@
 // preview page drawn as the printout would be (checked through its pixels),
 // the scale box's enabling, and the print advert fetched from the service.
 #include "support/local_http_server.h"
+#include "support/peak_memory.h"
 
 #include "app/app_context.h"
 #include "app/desktop_opener.h"
@@ -183,6 +184,26 @@ TEST_F(PrintDialogTest, AnEnlargedPictureIsStretchedAndCutAtThePreviewsEdge)
     EXPECT_NEAR(shown.height(), 2 * 193 / 8.5, 1.0);
     dialog.scaleCombo->setEditText(QStringLiteral("1000"));
     EXPECT_EQ(darkBox(dialog.previewImage()), QRect(0, 0, 250, 250)) << "beyond the paper, within the preview";
+}
+
+TEST_F(PrintDialogTest, ALargePictureAtALargeScaleIsPreviewedInLittleMemory)
+{
+    // 16000 x 16000 at 600 dpi on 1200 dpi paper at 1000 %: over 6000
+    // preview pixels wide, of which the preview shows 250.
+    ASSERT_TRUE(child.newDocument(16000, 16000, 600, 2));
+    vorn::CMangaLayer& layer = *child.document()->ActiveLayer();
+    layer.store32.Fill(0xff000000u);
+    layer.RebuildLevels();
+    DialogPrint dialog(kLetter, 1200, child.document());
+    dialog.modeCombo->setCurrentIndex(kPrintAtImageResolution);
+    const long before = test::resetPeakResidentKb();
+    dialog.scaleCombo->setEditText(QStringLiteral("1000"));
+    const long peak = test::peakResidentKb();
+    EXPECT_EQ(darkBox(dialog.previewImage()), QRect(0, 0, 250, 250));
+    // Rendered whole at the size it is placed at, it took about 400 MB.
+    if (before > 0) {
+        EXPECT_LT(peak - before, 100 * 1024) << "kB for one redraw of the preview";
+    }
 }
 
 TEST_F(PrintDialogTest, ThePrintAdvertComesFromTheServiceAndItsLinksOpenTheBrowser)
