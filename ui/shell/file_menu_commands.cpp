@@ -97,8 +97,12 @@ void printDocument(DocumentWindow& window, QWidget* parent)
         const vorn::CWaitCursorScope wait;
         flattened = flatSaveImage(*document, false, false, flat);
     }
-    if (!flattened)
+    // The page is drawn from one flat picture of the whole document; without
+    // the memory for it there is nothing to print.
+    if (!flattened) {
+        QMessageBox::warning(parent, QString(), openOutOfMemoryText());
         return;
+    }
 
     DialogPrint dialog(QRect(QPoint(0, 0), page), printerDpi, document);
     if (dialog.exec() != QDialog::Accepted)

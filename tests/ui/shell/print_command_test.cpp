@@ -7,7 +7,9 @@
 #include "canvas_window_fixture.h"
 
 #include "support/artifacts.h"
+#include "support/data_memory_limit.h"
 
+#include "ui/canvas/open_messages.h"
 #include "ui/dialogs/dialog_print.h"
 #include "ui/dialogs/print_layout.h"
 #include "ui/dialogs/printer_choice.h"
@@ -189,6 +191,29 @@ TEST_F(PrintCommandTest, WithoutAnyPrinterTheWarningShowsAndNoDialog)
         EXPECT_EQ(systemPrinter(), nullptr);
         expectWarning();
     }
+}
+
+TEST_F(PrintCommandTest, WithoutTheMemoryForTheFlatPictureItSaysSoAndPrintsNothing)
+{
+    // 8000 x 8000: 256 MB as one flat picture, more than is left below.
+    auto* child = new WidgetChild(window.get());
+    ASSERT_TRUE(child->newDocument(8000, 8000, 600, 2));
+    vorn::CMangaLayer& layer = *child->document()->ActiveLayer();
+    layer.store32.Fill(0xff000000u);
+    layer.RebuildLevels();
+    window->addDocumentWindow(child, L"print");
+    QString said;
+    test::answerNextModal<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text();
+        box->accept();
+    });
+    {
+        const test::TDataMemoryLimit limit(rlim_t{64} << 20);
+        ASSERT_TRUE(limit.active());
+        window->ui->action_FilePrint->trigger();
+    }
+    EXPECT_EQ(said.toStdString(), openOutOfMemoryText().toStdString());
+    EXPECT_FALSE(QFile::exists(pdfPath));
 }
 
 TEST_F(PrintCommandTest, TheCommandNeedsADocument)
