@@ -15,17 +15,6 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-// The source as a base pointer and a constant row distance.
-TRotatedSource SourceOf(const CImage32& src)
-{
-    TRotatedSource s;
-    s.width = src.width;
-    s.height = src.height;
-    s.base = src.ConstPixelPtrFast(0, 0);
-    s.stride = src.height > 1 ? src.ConstPixelPtrFast(0, 1) - s.base : src.width;
-    return s;
-}
-
 // Everything a destination row needs: the 16.16 source position of pixel
 // (0, 0) with every offset already applied, and the column and row steps.
 struct TViewGeometry {
@@ -147,7 +136,7 @@ void CopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bo
     if (scale == 0.0 || !NormalizeClipRect(dst.width, dst.height, x, y, w, h))
         return;
     const TViewGeometry g = makeGeometry(dst.width, dst.height, angle, scale, smooth, aspect, centreX, centreY);
-    CopyRows(dst, SourceOf(src), g, x, w, y, y + h);
+    CopyRows(dst, RotatedSourceOf(src), g, x, w, y, y + h);
 }
 
 } // namespace
@@ -166,7 +155,7 @@ void RotateCopyBandTask(void* param)
         return;
     const TViewGeometry g = CentreSampling(task.dst->width, task.dst->height, task.angle, task.scale, task.smooth,
                                            task.aspect, task.centreX, task.centreY);
-    CopyRows(*task.dst, SourceOf(*task.src), g, task.x, task.w, static_cast<int>(first), static_cast<int>(end));
+    CopyRows(*task.dst, RotatedSourceOf(*task.src), g, task.x, task.w, static_cast<int>(first), static_cast<int>(end));
 }
 
 void RotateCopyRect(CImage32& dst, const CImage32& src, double angle, double scale, bool smooth,

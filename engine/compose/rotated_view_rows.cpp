@@ -1,6 +1,7 @@
 #include "engine/compose/rotated_view_rows.h"
 
 #include "engine/blend/normal_over_rows.h"
+#include "engine/image/image32.h"
 
 #include <immintrin.h>
 
@@ -255,6 +256,16 @@ void NearestRowSse2(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u,
 {
     if (!TranslatedRow(s, out, count, u, v, du, dv))
         NearestRowScalar(s, out, count, u, v, du, dv);
+}
+
+TRotatedSource RotatedSourceOf(const CImage32& src)
+{
+    TRotatedSource s;
+    s.width = src.width;
+    s.height = src.height;
+    s.base = src.ConstPixelPtrFast(0, 0);
+    s.stride = src.height > 1 ? src.ConstPixelPtrFast(0, 1) - s.base : src.width;
+    return s;
 }
 
 TNearestRowFn NearestRow()

@@ -32,6 +32,12 @@ struct TRotatedSource {
     int height = 0;
 };
 
+class CImage32;
+
+// A plain image (views included: their rows lie a constant distance apart)
+// as a source; pixel access through the image is a virtual call.
+TRotatedSource RotatedSourceOf(const CImage32& src);
+
 using TNearestRowFn = void (*)(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v,
                                TFixed64 du, TFixed64 dv);
 using TBilinearRowFn = void (*)(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v,

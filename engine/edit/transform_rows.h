@@ -8,41 +8,23 @@
 // no bounds.
 //
 // Each result is the per-pixel sampler's: the bilinear alpha-weighted mean
-// of bilinear.h and the separable Keys cubic of CubicInterpolate32 (rows
+// of bilinear.h (its span lives in flat_span.h) and the separable Keys cubic of CubicInterpolate32 (rows
 // first, then the column of row results). Every kernel has a scalar build
 // and an AVX2 build chosen at run time that give the same bytes (nearest
 // takes the view's nearest rows, which choose their own build): the
 // AVX2 build does the same single-precision operations in the same order,
 // never fused, and its divisions are exact because every numerator stays
 // below 2^24.
-#include "engine/support/pixel_types.h"
-
-#include <cstddef>
+#include "engine/image/flat_span.h"
 
 namespace vorn {
 
-// Source pixel (x, y) lies at base[(y - top) * stride + (x - left)]; the
-// block is width x height pixels.
-struct TFlatSource32 {
-    const TBpp32* base = nullptr;
-    std::ptrdiff_t stride = 0;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-using TSpanSampler32 = void (*)(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv);
-
 void NearestSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv);
-void BilinearSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv);
-void BilinearSpan32Avx2(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv);
 void BicubicSpan32Scalar(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv);
 void BicubicSpan32Avx2(const TFlatSource32& s, TBpp32* out, int count, int u, int v, int du, int dv);
 
 // The fastest build on this processor.
 TSpanSampler32 NearestSpan32();
-TSpanSampler32 BilinearSpan32();
 TSpanSampler32 BicubicSpan32();
 
 } // namespace vorn
