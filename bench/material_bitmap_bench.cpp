@@ -3,15 +3,19 @@
 // and turned by 0.3 radians, so that it covers every pixel of the page,
 // onto a cleared tiled store. Cases: an opaque tone (black dots on white),
 // bilinear and nearest; a translucent one (anti-aliased dots on clear),
-// bilinear and nearest, at opacity 255 and 128. items_per_second counts
-// page pixels.
+// bilinear and nearest, at opacity 255 and 128; each on the calling thread
+// alone and with every worker. items_per_second counts page pixels.
 #include "engine/document/material_quad.h"
+#include "engine/support/parallel.h"
+
+#include "bench/thread_limit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -60,6 +64,8 @@ void BM_MaterialBitmapPage(benchmark::State& state)
     vorn::TQuadDrawOp op;
     op.sampling = static_cast<int>(state.range(1));
     op.opacity = static_cast<std::uint8_t>(state.range(2));
+    const int threads = state.range(3) != 0 ? vorn::ParallelThreadCount() : 1;
+    const bench_support::CThreadLimit limit(threads);
     const vorn::TiledImage32* tone = Tone(opaque);
     vorn::TiledImage32 page;
     if (!tone || !page.Resize(kPageWidth, kPageHeight)) {
@@ -73,17 +79,15 @@ void BM_MaterialBitmapPage(benchmark::State& state)
         benchmark::DoNotOptimize(page.tiles);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPageWidth) * kPageHeight);
-    state.SetLabel(std::string(opaque ? "opaque" : "translucent") + (op.sampling ? " bilinear" : " nearest"));
+    state.SetLabel(std::string(opaque ? "opaque" : "translucent") + (op.sampling ? " bilinear" : " nearest")
+                   + ", " + std::to_string(threads) + " threads");
 }
 
 } // namespace
 
 BENCHMARK(BM_MaterialBitmapPage)
-    ->ArgNames({"opaque", "sampling", "opacity"})
-    ->Args({1, 1, 255})
-    ->Args({1, 0, 255})
-    ->Args({0, 1, 255})
-    ->Args({0, 1, 128})
-    ->Args({0, 0, 128})
+    ->ArgNames({"opaque", "sampling", "opacity", "parallel"})
+    ->ArgsProduct({{1}, {1, 0}, {255}, {0, 1}})
+    ->ArgsProduct({{0}, {1, 0}, {255, 128}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,7 +1,9 @@
 #include "engine/compose/quad_map.h"
 
 #include "engine/blend/blend_kernels.h"
+#include "engine/compose/rotated_view_rows.h"
 #include "engine/image/bilinear.h"
+#include "engine/image/flat_span.h"
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"
 
@@ -66,12 +68,108 @@ struct TSpanEnd {
     double v = 0.0;
 };
 
-void DrawSpan(TBpp32* row, int dstWidth, const CImage32& src, TSpanEnd left, const TSpanEnd& right,
+// Pixels sampled and blended per chunk: the samples go to a buffer on the
+// stack, the blend takes them as one row.
+constexpr int kChunk = 256;
+
+// Nearest samples of a chunk; 0 (which the normal blend leaves out) where
+// the position lies outside the source.
+void SampleNearest(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
+                   TFixed64 dv)
+{
+    std::fill(out, out + count, TBpp32{0});
+    NearestRow()(s, out, count, u, v, du, dv);
+}
+
+// The bilinear sample at a position as SampleBilinearImage32 takes it, each
+// neighbour outside the source counting as 0.
+TBpp32 BilinearAt(const TRotatedSource& s, TFixed64 u, TFixed64 v)
+{
+    // Positions an int cannot hold lie outside any source.
+    constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
+    const TFixed64 col = u >> 16;
+    const TFixed64 row = v >> 16;
+    if (u < -65536 || u > kIntMax || v < -65536 || v > kIntMax || col >= s.width || row >= s.height)
+        return 0;
+    const auto at = [&s](TFixed64 x, TFixed64 y) -> TBpp32 {
+        return x >= 0 && x < s.width && y >= 0 && y < s.height ? s.base[y * s.stride + x] : 0;
+    };
+    const TBpp32 four[4] = {at(col, row), at(col + 1, row), at(col, row + 1), at(col + 1, row + 1)};
+    return BilinearAlphaMean32(four, TBilinearWeights::Of(static_cast<int>((u >> 8) & 255),
+                                                          static_cast<int>((v >> 8) & 255)));
+}
+
+// Bilinear samples of a chunk. Runs of positions whose four neighbours all
+// lie inside go to the flat span sampler, when its int positions hold them
+// and eight steps; the others are sampled one by one.
+void SampleBilinear(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
+                    TFixed64 dv)
+{
+    constexpr TFixed64 kLaneStep = TFixed64{1} << 27;
+    constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
+    const TFixed64 innerU = (TFixed64{s.width} - 1) * 65536;
+    const TFixed64 innerV = (TFixed64{s.height} - 1) * 65536;
+    const bool spans = innerU <= kIntMax && innerV <= kIntMax && TFixed64{s.height} * s.stride <= kIntMax
+                    && du > -kLaneStep && du < kLaneStep && dv > -kLaneStep && dv < kLaneStep;
+    const auto inner = [&](TFixed64 pu, TFixed64 pv) { return pu >= 0 && pu < innerU && pv >= 0 && pv < innerV; };
+    // Steps from an inner position p (0 <= p < limit) that stay inner.
+    const auto innerSteps = [](TFixed64 p, TFixed64 step, TFixed64 limit) {
+        if (step > 0)
+            return (limit - 1 - p) / step;
+        return step < 0 ? p / -step : std::numeric_limits<TFixed64>::max();
+    };
+    const TFlatSource32 flat{s.base, s.stride, 0, 0, s.width, s.height};
+    int i = 0;
+    while (i < count) {
+        if (!spans || !inner(u, v)) {
+            out[i++] = BilinearAt(s, u, v);
+            u += du;
+            v += dv;
+            continue;
+        }
+        const TFixed64 steps = std::min(innerSteps(u, du, innerU), innerSteps(v, dv, innerV));
+        const int end = i + static_cast<int>(std::min<TFixed64>(count - i, std::min<TFixed64>(steps, count) + 1));
+        const TFixed64 endU = u + du * (end - i);
+        const TFixed64 endV = v + dv * (end - i);
+        BilinearSpan32()(flat, out + i, end - i, static_cast<int>(u), static_cast<int>(v), static_cast<int>(du),
+                         static_cast<int>(dv));
+        i = end;
+        u = endU;
+        v = endV;
+    }
+}
+
+// The samples blended over the row with the normal blend (BlendNormal32).
+// Where the destination is clear the union is the sample at its weighted
+// alpha, and a full-weight sample replaces: the quotients of the general
+// rule are exact there, so these shortcuts give its bytes, in a loop the
+// compiler can vectorise. The pixels that need the general rule follow.
+void BlendSamples(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity)
+{
+    std::uint8_t mixed[kChunk];
+    bool anyMixed = false;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t weight = ChA(s[i]) * opacity;
+        const TBpp32 under = d[i];
+        const bool clear = ChA(under) == 0;
+        const TBpp32 alone = weight == 255 * 255 ? s[i] : WithAlpha(s[i], Div255(weight));
+        d[i] = weight != 0 && (clear || weight == 255 * 255) ? alone : under;
+        mixed[i] = weight != 0 && !clear && weight != 255 * 255;
+        anyMixed |= mixed[i] != 0;
+    }
+    if (!anyMixed)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (mixed[i])
+            NormalOverWeighted(d[i], s[i], ChA(s[i]) * opacity);
+}
+
+void DrawSpan(TBpp32* row, int dstWidth, const TRotatedSource& src, TSpanEnd left, const TSpanEnd& right,
               std::uint8_t opacity, bool smooth)
 {
     const double du = (right.u - left.u) / (right.x - left.x);
     const double dv = (right.v - left.v) / (right.x - left.x);
-    if (!(left.x < dstWidth) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv))
+    if (!(left.x < dstWidth) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv) || !src.base)
         return;
     int first = 0;
     double offset = 0.5;
@@ -91,21 +189,16 @@ void DrawSpan(TBpp32* row, int dstWidth, const CImage32& src, TSpanEnd left, con
         u -= 0x8000;
         v -= 0x8000;
     }
-    constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
-    for (int k = first; k < end; ++k, u += stepU, v += stepV) {
-        if (smooth) {
-            // Positions an int cannot hold lie outside any source: 0, which
-            // the normal blend leaves out.
-            TBpp32 colour = 0;
-            if (u >= -65536 && u <= kIntMax && v >= -65536 && v <= kIntMax)
-                (void)SampleBilinearImage32(src, static_cast<int>(u), static_cast<int>(v), colour);
-            BlendNormal32(row[k], colour, opacity);
-        } else {
-            const TFixed64 sx = u >> 16;
-            const TFixed64 sy = v >> 16;
-            if (sx >= 0 && sx < src.width && sy >= 0 && sy < src.height)
-                BlendNormal32(row[k], src.GetPixelFast(static_cast<int>(sx), static_cast<int>(sy)), opacity);
-        }
+    TBpp32 samples[kChunk];
+    for (int k = first; k < end; k += kChunk) {
+        const int n = std::min(kChunk, end - k);
+        if (smooth)
+            SampleBilinear(src, samples, n, u, v, stepU, stepV);
+        else
+            SampleNearest(src, samples, n, u, v, stepU, stepV);
+        BlendSamples(samples, row + k, n, opacity);
+        u += stepU * n;
+        v += stepV * n;
     }
 }
 
@@ -121,35 +214,65 @@ bool TMapEdgeList::IntersectRowExact(int i, double y, double& outX, double& outU
     return CrossEdge(*edges[i].a, *edges[i].b, y, outX, outU, outV);
 }
 
-bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, std::uint8_t opacity, bool smooth)
+namespace {
+
+// The span of scan row r (centre r + 0.5): the first two edges the row
+// crosses are its ends.
+void DrawQuadRow(TBpp32* row, int width, int r, const TMapEdgeList& edges, const TRotatedSource& src,
+                 std::uint8_t opacity, bool smooth)
 {
-    if (quad.count < 3)
-        return false;
+    TSpanEnd hits[2];
+    int hitCount = 0;
+    for (int i = 0; i < edges.count && hitCount < 2; ++i) {
+        TSpanEnd& h = hits[hitCount];
+        if (edges.IntersectRow(i, r + 0.5, h.x, h.u, h.v))
+            ++hitCount;
+    }
+    if (hitCount < 2 || hits[0].x == hits[1].x)
+        return;
+    const bool firstLeft = hits[0].x < hits[1].x;
+    DrawSpan(row, width, src, firstLeft ? hits[0] : hits[1], firstLeft ? hits[1] : hits[0], opacity, smooth);
+}
+
+// The quad's edges and its rows on a destination of the height, clamped.
+void ScanOf(const TMapQuad& quad, int height, TMapEdgeList& edges, int& top, int& bottom)
+{
     double minY = quad.vertices[0].y;
     double maxY = minY;
-    TMapEdgeList edges;
     for (int i = 0; i < quad.count; ++i) {
         minY = std::min(minY, quad.vertices[i].y);
         maxY = std::max(maxY, quad.vertices[i].y);
         (void)edges.Add(&quad.vertices[i], &quad.vertices[(i + 1) % quad.count]);
     }
-    const int top = ClampedRow(minY, dst.height - 1);
-    const int bottom = ClampedRow(maxY, dst.height - 1);
-    for (int r = top; r <= bottom; ++r) {
-        TSpanEnd hits[2];
-        int hitCount = 0;
-        for (int i = 0; i < edges.count && hitCount < 2; ++i) {
-            TSpanEnd& h = hits[hitCount];
-            if (edges.IntersectRow(i, r + 0.5, h.x, h.u, h.v))
-                ++hitCount;
-        }
-        if (hitCount < 2 || hits[0].x == hits[1].x)
-            continue;
-        const bool firstLeft = hits[0].x < hits[1].x;
-        DrawSpan(dst.PixelPtr(0, r), dst.width, src, firstLeft ? hits[0] : hits[1], firstLeft ? hits[1] : hits[0],
-                 opacity, smooth);
-    }
+    top = ClampedRow(minY, height - 1);
+    bottom = ClampedRow(maxY, height - 1);
+}
+
+} // namespace
+
+bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, std::uint8_t opacity, bool smooth)
+{
+    if (quad.count < 3)
+        return false;
+    TMapEdgeList edges;
+    int top = 0, bottom = 0;
+    ScanOf(quad, dst.height, edges, top, bottom);
+    const TRotatedSource source = RotatedSourceOf(src);
+    for (int r = top; r <= bottom; ++r)
+        DrawQuadRow(dst.PixelPtr(0, r), dst.width, r, edges, source, opacity, smooth);
     return true;
+}
+
+void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
+                        std::uint8_t opacity, bool smooth)
+{
+    if (quad.count < 3)
+        return;
+    TMapEdgeList edges;
+    int top = 0, bottom = 0;
+    ScanOf(quad, height, edges, top, bottom);
+    if (r >= top && r <= bottom)
+        DrawQuadRow(row, width, r, edges, RotatedSourceOf(src), opacity, smooth);
 }
 
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,

@@ -12,6 +12,8 @@
 // position lies outside the source; bilinear sampling (SampleBilinearImage32,
 // position lowered by half a source pixel) counts outside neighbours as
 // transparent. The destination may be any CImage32, views included.
+#include "engine/support/pixel_types.h"
+
 #include <cstdint>
 
 namespace vorn {
@@ -85,6 +87,12 @@ struct TImagePlacement {
 
 // False when the quad has fewer than 3 vertices, else true.
 bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, std::uint8_t opacity, bool smooth);
+// Row r alone of what DrawImageQuad32 draws on a destination of width x
+// height, drawn into that row's pixels: the same bytes, so a caller may keep
+// the destination's rows elsewhere (a tiled store) and draw them in any
+// order, from several threads at once (the source is only read).
+void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
+                        std::uint8_t opacity, bool smooth);
 // Source rectangle (sx, sy, sw, sh) stretched onto (dx, dy, dw, dh).
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,
                      int sh, std::uint8_t opacity, bool smooth);

@@ -2,6 +2,7 @@
 
 #include "engine/image/image32.h"
 #include "engine/image/tiled_draw.h"
+#include "engine/support/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,60 @@ bool CopyImageToTiled32(TiledImage32& store, const CImage32& pixels)
     return true;
 }
 
+namespace {
+
+// Pixels below which a drawing stays on the calling thread: starting the
+// tasks would cost more than they save.
+constexpr std::int64_t kParallelArea = 256 * 1024;
+
+// A drawing of a quad onto a store's rows. The rows are drawn as the plain
+// images' drawer draws bands of kBandRows rows from the quad's top row, each
+// band with the quad moved onto it by whole pixels, so that every row sees
+// the very positions it saw there.
+struct TTiledQuadRows {
+    TiledImage32* target = nullptr;
+    const CImage32* pixels = nullptr;
+    const TMapQuad* quad = nullptr;
+    std::uint8_t opacity = 255;
+    bool smooth = false;
+    int x0 = 0;
+    int y0 = 0;
+    int w = 0;
+
+    // Rows top..bottom - 1 through the row buffer.
+    void Draw(TBpp32* buffer, int top, int bottom) const
+    {
+        int band = -1;
+        int bandTop = 0;
+        TMapQuad local;
+        for (int y = top; y < bottom; ++y) {
+            if ((y - y0) / kBandRows != band) {
+                band = (y - y0) / kBandRows;
+                bandTop = y0 + band * kBandRows;
+                local = *quad;
+                for (int i = 0; i < local.count; ++i) {
+                    local.vertices[i].x -= x0;
+                    local.vertices[i].y -= bandTop;
+                }
+            }
+            if (!target->ReadRow(buffer, x0, y, w))
+                continue;
+            DrawImageQuadRow32(buffer + x0, w, kBandRows, y - bandTop, *pixels, local, opacity, smooth);
+            (void)target->WriteRow(buffer, x0, y, w);
+        }
+    }
+};
+
+// One task's share: whole tile rows, so that no two tasks write one tile.
+struct TTiledQuadTask {
+    const TTiledQuadRows* rows = nullptr;
+    TBpp32* buffer = nullptr;
+    int top = 0;
+    int bottom = 0;
+};
+
+} // namespace
+
 bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad, const TQuadDrawOp& op)
 {
     if (quad.count < 3)
@@ -79,36 +134,39 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     if (!QuadBounds(quad, target, x0, y0, x1, y1) || source.width <= 0 || source.height <= 0)
         return true;
     CImage32 pixels;
-    CImage32 band;
-    const int w = x1 - x0;
-    if (!CopyTiledToImage32(pixels, source) || !band.Resize(w, kBandRows) || band.width != w)
+    if (!CopyTiledToImage32(pixels, source))
         return false;
-    std::vector<TBpp32> row;
-    try {
-        row = TileRowBuffer(target);
-    } catch (const std::bad_alloc&) {
-        return false;
+    const TTiledQuadRows rows{&target, &pixels, &quad, op.opacity, op.sampling != 0, x0, y0, x1 - x0};
+    const int firstTileRow = y0 / kTileSize;
+    const int tileRows = (y1 - 1) / kTileSize - firstTileRow + 1;
+    const bool large = static_cast<std::int64_t>(x1 - x0) * (y1 - y0) >= kParallelArea;
+    const int n = large && IsMultithreadingEnabled()
+                      ? std::min({RowBandCount(y1 - y0), tileRows, target.workerRowBufferCount})
+                      : 1;
+    if (n < 2) {
+        std::vector<TBpp32> row;
+        try {
+            row = TileRowBuffer(target);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        rows.Draw(row.data(), y0, y1);
+        return true;
     }
-    const bool smooth = op.sampling != 0;
-    for (int top = y0; top < y1; top += kBandRows) {
-        const int rows = std::min(kBandRows, y1 - top);
-        for (int r = 0; r < rows; ++r) {
-            (void)target.ReadRow(row.data(), x0, top + r, w);
-            std::memcpy(band.PixelPtrFast(0, r), row.data() + x0, sizeof(TBpp32) * static_cast<std::size_t>(w));
-        }
-        // Whole-pixel shifts keep every row centre and span start where it was.
-        TMapQuad local = quad;
-        for (int i = 0; i < local.count; ++i) {
-            local.vertices[i].x -= x0;
-            local.vertices[i].y -= top;
-        }
-        (void)DrawImageQuad32(band, pixels, local, op.opacity, smooth);
-        for (int r = 0; r < rows; ++r) {
-            (void)target.ReadRow(row.data(), x0, top + r, w);
-            std::memcpy(row.data() + x0, band.PixelPtrFast(0, r), sizeof(TBpp32) * static_cast<std::size_t>(w));
-            (void)target.WriteRow(row.data(), x0, top + r, w);
-        }
+    std::vector<TTiledQuadTask> tasks(static_cast<std::size_t>(n));
+    std::vector<void*> items;
+    for (int t = 0; t < n; ++t) {
+        const TRowBand band = RowBand(tileRows, n, t);
+        TTiledQuadTask& task = tasks[static_cast<std::size_t>(t)];
+        task = TTiledQuadTask{&rows, target.WorkerRowBuffer(t), std::max(y0, (firstTileRow + band.top) * kTileSize),
+                              std::min(y1, (firstTileRow + band.top + band.rows) * kTileSize)};
+        items.push_back(&task);
     }
+    ParallelRun(n, [](void* item) -> void* {
+        const auto* task = static_cast<const TTiledQuadTask*>(item);
+        task->rows->Draw(task->buffer, task->top, task->bottom);
+        return nullptr;
+    }, items);
     return true;
 }
 
