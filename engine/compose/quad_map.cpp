@@ -109,7 +109,9 @@ void SampleBilinear(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u,
     constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
     const TFixed64 innerU = (TFixed64{s.width} - 1) * 65536;
     const TFixed64 innerV = (TFixed64{s.height} - 1) * 65536;
-    const bool spans = innerU <= kIntMax && innerV <= kIntMax && TFixed64{s.height} * s.stride <= kIntMax
+    // The scalar build steps once past a run's last position.
+    const bool spans = innerU <= kIntMax - kLaneStep && innerV <= kIntMax - kLaneStep
+                    && TFixed64{s.height} * s.stride <= kIntMax
                     && du > -kLaneStep && du < kLaneStep && dv > -kLaneStep && dv < kLaneStep;
     const auto inner = [&](TFixed64 pu, TFixed64 pv) { return pu >= 0 && pu < innerU && pv >= 0 && pv < innerV; };
     // Steps from an inner position p (0 <= p < limit) that stay inner.
