@@ -1,6 +1,7 @@
 #include "engine/compose/rotated_view_rows.h"
 
 #include "engine/blend/normal_over_rows.h"
+#include "engine/image/flat_span_avx2.h"
 #include "engine/image/image32.h"
 
 #include <immintrin.h>
@@ -96,22 +97,6 @@ VORN_AVX2_INLINE __m256i GreenTimes(__m256i p, __m256i w)
     return _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(255)), w);
 }
 
-
-// The pixels at index and index + 1 of each lane, read as one 64-bit pair
-// per lane: half the gathered elements of reading them one by one. Lanes
-// {0, 1, 4, 5} and {2, 3, 6, 7} are gathered apart so that picking the even
-// and odd words of the two halves gives the lanes back in order. Every index
-// must point at a pair inside the image.
-VORN_AVX2_INLINE void PixelPairs(const int* base, __m256i index, __m256i& left, __m256i& right)
-{
-    const __m256i order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-    const auto* pairs = reinterpret_cast<const long long*>(base);
-    const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 4));
-    const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 4));
-    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
-    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd));
-}
-
 } // namespace
 
 void NearestRowScalar(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
@@ -201,8 +186,8 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const TRotatedSource& s, TB
         const __m256i zero = _mm256_setzero_si256();
         const __m256i byte = _mm256_set1_epi32(255);
         const __m256i redBlue = _mm256_set1_epi32(0x00ff00ff);
-        const auto* top = reinterpret_cast<const int*>(s.base);
-        const auto* below = reinterpret_cast<const int*>(s.base + s.stride);
+        const TBpp32* top = s.base;
+        const TBpp32* below = s.base + s.stride;
         for (; i + 8 <= count; i += 8) {
             const __m256i sx = _mm256_srai_epi32(uu, 16);
             const __m256i sy = _mm256_srai_epi32(vv, 16);
@@ -222,8 +207,8 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const TRotatedSource& s, TB
             __m256i p10;
             __m256i p01;
             __m256i p11;
-            PixelPairs(top, index, p00, p10);
-            PixelPairs(below, index, p01, p11);
+            flat_span::PixelPairs(top, index, p00, p10);
+            flat_span::PixelPairs(below, index, p01, p11);
             // Weights below 65536, so 16-bit multiplies give them exactly.
             const __m256i ix = _mm256_sub_epi32(_mm256_set1_epi32(256), fx);
             const __m256i iy = _mm256_sub_epi32(byte, fy);

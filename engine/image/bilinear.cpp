@@ -84,8 +84,9 @@ __attribute__((target("avx2"))) void BilinearSpan32Avx2(const TFlatSource32& s, 
     const TBpp32* below = s.base + s.stride;
     EightAtATime(out, count, u, v, du, dv, [&](__m256i uu, __m256i vv) VORN_SPAN_AVX2_LAMBDA {
         const __m256i index = FlatIndex(s, _mm256_srai_epi32(uu, 16), _mm256_srai_epi32(vv, 16));
-        const __m256i p[4] = {Gather(s.base, index), Gather(s.base + 1, index), Gather(below, index),
-                              Gather(below + 1, index)};
+        __m256i p[4];
+        PixelPairs(s.base, index, p[0], p[1]);
+        PixelPairs(below, index, p[2], p[3]);
         // TBilinearWeights::Of: every product stays below 65536, so a
         // 16-bit multiply gives it exactly.
         const __m256i fx = ByteAt<8>(uu);

@@ -1,6 +1,6 @@
 #pragma once
 // The AVX2 building blocks of the flat spans (flat_span.h): positions of
-// eight lanes, a span eight pixels at a time, gathers and byte lanes. Each
+// eight lanes, a span eight pixels at a time, pixel pairs and byte lanes. Each
 // is inlined into an AVX2 function, so no vector crosses a call, and GCC's
 // note on the vector ABI of such calls (-Wpsabi) is turned off.
 #include "engine/image/flat_span.h"
@@ -62,9 +62,19 @@ VORN_SPAN_AVX2 __m256i FlatIndex(const TFlatSource32& s, __m256i x, __m256i y)
         _mm256_sub_epi32(x, _mm256_set1_epi32(s.left)));
 }
 
-VORN_SPAN_AVX2 __m256i Gather(const TBpp32* base, __m256i index)
+// The pixels at index and index + 1 of each lane, read as one 64-bit pair
+// per lane: half the gathered elements of reading them one by one. Lanes
+// {0, 1, 4, 5} and {2, 3, 6, 7} are gathered apart so that picking the even
+// and odd words of the two halves gives the lanes back in order. Every index
+// must point at a pair inside the image.
+VORN_SPAN_AVX2 void PixelPairs(const TBpp32* base, __m256i index, __m256i& left, __m256i& right)
 {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    const __m256i order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const auto* pairs = reinterpret_cast<const long long*>(base);
+    const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 4));
+    const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 4));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd));
 }
 
 template <int kShift>
