@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vorn {
@@ -141,27 +142,55 @@ void SampleBilinear(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u,
     }
 }
 
-// The samples blended over the row with the normal blend (BlendNormal32).
-// Where the destination is clear the union is the sample at its weighted
-// alpha, and a full-weight sample replaces: the quotients of the general
-// rule are exact there, so these shortcuts give its bytes, in a loop the
-// compiler can vectorise. The pixels that need the general rule follow.
+// Four pixels in the lanes of one SSE2 register.
+typedef std::uint32_t TPixels4 __attribute__((vector_size(16)));
+
+// The shortcuts of the normal blend (BlendNormal32) on four samples over
+// four destination pixels. A sample of weight 0 leaves the pixel; over a
+// clear pixel the union is the sample at its weighted alpha, and a
+// full-weight sample replaces: the quotients of the general rule are exact
+// there, so these give its bytes. Lanes that need the general rule keep the
+// destination and are all ones in `mixed`.
+inline TPixels4 BlendShortcuts4(TPixels4 s, TPixels4 under, std::uint32_t opacity, TPixels4& mixed)
+{
+    const TPixels4 weight = (s >> 24) * opacity;
+    const TPixels4 none = reinterpret_cast<TPixels4>(weight == 0u);
+    const TPixels4 full = reinterpret_cast<TPixels4>(weight == 255u * 255u);
+    const TPixels4 clear = reinterpret_cast<TPixels4>((under >> 24) == 0u);
+    // Div255 lane by lane.
+    const TPixels4 alpha = ((weight + 1) + ((weight + 1) >> 8)) >> 8;
+    const TPixels4 alone = (full & s) | (~full & ((s & 0x00ffffffu) | (alpha << 24)));
+    const TPixels4 take = ~none & (clear | full);
+    mixed = ~none & ~clear & ~full;
+    return (take & alone) | (~take & under);
+}
+
+// The samples blended over the row with the normal blend: the shortcuts
+// four pixels at a time, then the general rule on the pixels that need it.
 void BlendSamples(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity)
 {
-    std::uint8_t mixed[kChunk];
-    bool anyMixed = false;
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t weight = ChA(s[i]) * opacity;
-        const TBpp32 under = d[i];
-        const bool clear = ChA(under) == 0;
-        const TBpp32 alone = weight == 255 * 255 ? s[i] : WithAlpha(s[i], Div255(weight));
-        d[i] = weight != 0 && (clear || weight == 255 * 255) ? alone : under;
-        mixed[i] = weight != 0 && !clear && weight != 255 * 255;
-        anyMixed |= mixed[i] != 0;
-    }
-    if (!anyMixed)
+    std::uint32_t mixed[kChunk];
+    TPixels4 anyMixed = {0, 0, 0, 0};
+    const auto four = [&](int i, int n) {
+        // A short group is padded with samples of weight 0.
+        TPixels4 samples = {0, 0, 0, 0};
+        TPixels4 under = {0, 0, 0, 0};
+        std::memcpy(&samples, s + i, sizeof(TBpp32) * static_cast<std::size_t>(n));
+        std::memcpy(&under, d + i, sizeof(TBpp32) * static_cast<std::size_t>(n));
+        TPixels4 mix;
+        const TPixels4 out = BlendShortcuts4(samples, under, opacity, mix);
+        std::memcpy(d + i, &out, sizeof(TBpp32) * static_cast<std::size_t>(n));
+        std::memcpy(mixed + i, &mix, sizeof(TBpp32) * static_cast<std::size_t>(n));
+        anyMixed |= mix;
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        four(i, 4);
+    if (i < count)
+        four(i, count - i);
+    if ((anyMixed[0] | anyMixed[1] | anyMixed[2] | anyMixed[3]) == 0)
         return;
-    for (int i = 0; i < count; ++i)
+    for (i = 0; i < count; ++i)
         if (mixed[i])
             NormalOverWeighted(d[i], s[i], ChA(s[i]) * opacity);
 }
