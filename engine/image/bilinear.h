@@ -11,8 +11,6 @@
 // height. Readers only: safe from any number of threads while nobody writes.
 #include "engine/support/pixel_types.h"
 
-#include <cstdint>
-
 namespace vorn {
 
 class CImage32;
@@ -40,42 +38,8 @@ struct TBilinearWeights {
 };
 
 // The alpha-weighted mean of the four pixels (order as the weights), 0 when
-// every weighted alpha is 0. Inline, as the span loops call it per pixel.
-inline TBpp32 BilinearAlphaMean32(const TBpp32 (&p)[4], const TBilinearWeights& w)
-{
-    const int weights[4] = {w.w00, w.w10, w.w01, w.w11};
-    // Four pixels of one alpha, as inside any opaque picture: the alpha
-    // cancels out of the mean and the weights sum to 255, so each channel is
-    // its weighted sum over 255 exactly, a division by a constant instead of
-    // three by a sum known only here.
-    const std::uint32_t alpha = p[0] >> 24;
-    if ((p[1] >> 24) == alpha && (p[2] >> 24) == alpha && (p[3] >> 24) == alpha) {
-        if (alpha == 0)
-            return 0;
-        TBpp32 out = alpha << 24;
-        for (int c = 0; c < 3; ++c) {
-            std::uint32_t sum = 0;
-            for (int i = 0; i < 4; ++i)
-                sum += static_cast<std::uint32_t>(weights[i]) * ((p[i] >> (8 * c)) & 0xffu);
-            out |= (sum / 255) << (8 * c);
-        }
-        return out;
-    }
-    std::uint32_t alphaSum = 0;
-    std::uint32_t channelSums[3] = {0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        const std::uint32_t h = (p[i] >> 24) * static_cast<std::uint32_t>(weights[i]);
-        alphaSum += h;
-        for (int c = 0; c < 3; ++c)
-            channelSums[c] += h * ((p[i] >> (8 * c)) & 0xffu);
-    }
-    if (alphaSum == 0)
-        return 0;
-    TBpp32 out = (alphaSum / 255) << 24;
-    for (int c = 0; c < 3; ++c)
-        out |= (channelSums[c] / alphaSum) << (8 * c);
-    return out;
-}
+// every weighted alpha is 0.
+TBpp32 BilinearAlphaMean32(const TBpp32 (&p)[4], const TBilinearWeights& w);
 
 bool SampleBilinear8(const TiledImage<CImage8>& image, int x, int y, TBpp8& outValue);
 bool SampleBilinear32(const TiledImage<CImage32>& image, int x, int y, TBpp32& outColour);
