@@ -82,29 +82,22 @@ void SampleNearest(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, 
     NearestRow()(s, out, count, u, v, du, dv);
 }
 
-// The bilinear sample at a position as SampleBilinearImage32 takes it, each
-// neighbour outside the source counting as 0.
-TBpp32 BilinearAt(const TRotatedSource& s, TFixed64 u, TFixed64 v)
+// The bilinear sample at a position, 0 where the position lies outside.
+TBpp32 BilinearAt(const CImage32& image, TFixed64 u, TFixed64 v)
 {
     // Positions an int cannot hold lie outside any source.
     constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
-    const TFixed64 col = u >> 16;
-    const TFixed64 row = v >> 16;
-    if (u < -65536 || u > kIntMax || v < -65536 || v > kIntMax || col >= s.width || row >= s.height)
-        return 0;
-    const auto at = [&s](TFixed64 x, TFixed64 y) -> TBpp32 {
-        return x >= 0 && x < s.width && y >= 0 && y < s.height ? s.base[y * s.stride + x] : 0;
-    };
-    const TBpp32 four[4] = {at(col, row), at(col + 1, row), at(col, row + 1), at(col + 1, row + 1)};
-    return BilinearAlphaMean32(four, TBilinearWeights::Of(static_cast<int>((u >> 8) & 255),
-                                                          static_cast<int>((v >> 8) & 255)));
+    TBpp32 colour = 0;
+    if (u >= -65536 && u <= kIntMax && v >= -65536 && v <= kIntMax)
+        (void)SampleBilinearImage32(image, static_cast<int>(u), static_cast<int>(v), colour);
+    return colour;
 }
 
 // Bilinear samples of a chunk. Runs of positions whose four neighbours all
 // lie inside go to the flat span sampler, when its int positions hold them
 // and eight steps; the others are sampled one by one.
-void SampleBilinear(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du,
-                    TFixed64 dv)
+void SampleBilinear(const CImage32& image, const TRotatedSource& s, TBpp32* out, int count, TFixed64 u, TFixed64 v,
+                    TFixed64 du, TFixed64 dv)
 {
     constexpr TFixed64 kLaneStep = TFixed64{1} << 27;
     constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
@@ -125,7 +118,7 @@ void SampleBilinear(const TRotatedSource& s, TBpp32* out, int count, TFixed64 u,
     int i = 0;
     while (i < count) {
         if (!spans || !inner(u, v)) {
-            out[i++] = BilinearAt(s, u, v);
+            out[i++] = BilinearAt(image, u, v);
             u += du;
             v += dv;
             continue;
@@ -195,11 +188,12 @@ void BlendSamples(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity)
             NormalOverWeighted(d[i], s[i], ChA(s[i]) * opacity);
 }
 
-void DrawSpan(TBpp32* row, int dstWidth, const TRotatedSource& src, TSpanEnd left, const TSpanEnd& right,
+void DrawSpan(TBpp32* row, int dstWidth, const CImage32& image, TSpanEnd left, const TSpanEnd& right,
               std::uint8_t opacity, bool smooth)
 {
     const double du = (right.u - left.u) / (right.x - left.x);
     const double dv = (right.v - left.v) / (right.x - left.x);
+    const TRotatedSource src = RotatedSourceOf(image);
     if (!(left.x < dstWidth) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv) || !src.base)
         return;
     int first = 0;
@@ -224,7 +218,7 @@ void DrawSpan(TBpp32* row, int dstWidth, const TRotatedSource& src, TSpanEnd lef
     for (int k = first; k < end; k += kChunk) {
         const int n = std::min(kChunk, end - k);
         if (smooth)
-            SampleBilinear(src, samples, n, u, v, stepU, stepV);
+            SampleBilinear(image, src, samples, n, u, v, stepU, stepV);
         else
             SampleNearest(src, samples, n, u, v, stepU, stepV);
         BlendSamples(samples, row + k, n, opacity);
@@ -249,7 +243,7 @@ namespace {
 
 // The span of scan row r (centre r + 0.5): the first two edges the row
 // crosses are its ends.
-void DrawQuadRow(TBpp32* row, int width, int r, const TMapEdgeList& edges, const TRotatedSource& src,
+void DrawQuadRow(TBpp32* row, int width, int r, const TMapEdgeList& edges, const CImage32& src,
                  std::uint8_t opacity, bool smooth)
 {
     TSpanEnd hits[2];
@@ -288,9 +282,8 @@ bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, s
     TMapEdgeList edges;
     int top = 0, bottom = 0;
     ScanOf(quad, dst.height, edges, top, bottom);
-    const TRotatedSource source = RotatedSourceOf(src);
     for (int r = top; r <= bottom; ++r)
-        DrawQuadRow(dst.PixelPtr(0, r), dst.width, r, edges, source, opacity, smooth);
+        DrawQuadRow(dst.PixelPtr(0, r), dst.width, r, edges, src, opacity, smooth);
     return true;
 }
 
@@ -303,7 +296,7 @@ void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage3
     int top = 0, bottom = 0;
     ScanOf(quad, height, edges, top, bottom);
     if (r >= top && r <= bottom)
-        DrawQuadRow(row, width, r, edges, RotatedSourceOf(src), opacity, smooth);
+        DrawQuadRow(row, width, r, edges, src, opacity, smooth);
 }
 
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,

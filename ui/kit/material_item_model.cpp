@@ -25,18 +25,6 @@ const char* const MaterialItemModel::materialMimeType = "application/vnd.tobrelu
 
 namespace {
 
-// The icon the library wrote for a material: PNG whatever the material's
-// suffix, read like any picture from outside (a library may have been
-// copied in from elsewhere), so no other reader ever sees it. Every icon of
-// the library is read at once: one larger than the library makes icons is
-// not one of its icons, and is refused before it is decoded.
-QIcon libraryIconOf(const QString& path)
-{
-    const vorn::TPicture picture =
-        vorn::ReadPictureAs(path, vorn::EPictureFormat::Png, vorn::kMaterialIconMaxSide);
-    return picture.result == vorn::EPictureRead::Ok ? QIcon(QPixmap::fromImage(picture.image)) : QIcon();
-}
-
 int IntRole(const QStandardItem* item, int role, int fallback)
 {
     bool ok = false;
@@ -99,7 +87,7 @@ MaterialItem* MaterialItem::createFromFile(const QStandardItem* parent, const QS
     item->setText(record.label);
     item->setData(record.fileName, FileNameRole);
     item->setData(QSize(record.width, record.height), SizeRole);
-    item->setData(libraryIconOf(item->iconFilePath(settingsFolder)), Qt::DecorationRole);
+    item->setData(QIcon(item->iconPixmap(settingsFolder)), Qt::DecorationRole);
     return item;
 }
 
@@ -151,6 +139,18 @@ QString MaterialItem::previewFilePath(const QString& settingsFolder) const
 QString MaterialItem::iconFilePath(const QString& settingsFolder) const
 {
     return folderPath(settingsFolder) + "icons/" + fileName();
+}
+
+// PNG whatever the material's suffix, read like any picture from outside (a
+// library may have been copied in from elsewhere), so no other reader ever
+// sees it. Every icon of the library is read at once: one larger than the
+// library makes icons is not one of its icons, and is refused before it is
+// decoded.
+QPixmap MaterialItem::iconPixmap(const QString& settingsFolder) const
+{
+    const vorn::TPicture picture =
+        vorn::ReadPictureAs(iconFilePath(settingsFolder), vorn::EPictureFormat::Png, vorn::kMaterialIconMaxSide);
+    return picture.result == vorn::EPictureRead::Ok ? QPixmap::fromImage(picture.image) : QPixmap();
 }
 
 QByteArray MaterialItem::toByteArray() const
@@ -440,7 +440,7 @@ void MaterialItemModel::loadKind(int row)
         item->setText(m.label);
         item->setData(m.fileName, MaterialItem::FileNameRole);
         item->setData(QSize(m.width, m.height), MaterialItem::SizeRole);
-        item->setData(libraryIconOf(item->iconFilePath(mSettingsFolder)), Qt::DecorationRole);
+        item->setData(QIcon(item->iconPixmap(mSettingsFolder)), Qt::DecorationRole);
         appendQuietly(parent, item);
     };
     for (const vorn::TMaterialFolderRecord& f : kind.folders) {

@@ -3,6 +3,7 @@
 // item) holding folders and materials. Every change under a kind root
 // rewrites that kind's "material.ini".
 #include <QIcon>
+#include <QPixmap>
 #include <QSize>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -42,6 +43,9 @@ public:
     QString imageFilePath(const QString& settingsFolder) const;
     QString previewFilePath(const QString& settingsFolder) const;
     QString iconFilePath(const QString& settingsFolder) const;
+    // The icon the library wrote for the material, null when it cannot be
+    // read as one.
+    QPixmap iconPixmap(const QString& settingsFolder) const;
 
     // The drag bytes of the item: Qt's own item record (its role and value
     // entries but the icon, then its flags).

@@ -81,9 +81,7 @@ void MaterialItemPreview::mousePressEvent(QMouseEvent* event)
     auto* data = new QMimeData;
     data->setData(QLatin1String(MaterialItemModel::materialMimeType), material->toByteArray());
     drag->setMimeData(data);
-    const vorn::TPicture icon = vorn::ReadPictureAs(material->iconFilePath(mSettingsFolder),
-                                                    vorn::EPictureFormat::Png, vorn::kMaterialIconMaxSide);
-    drag->setPixmap(QPixmap::fromImage(icon.image));
+    drag->setPixmap(material->iconPixmap(mSettingsFolder));
     // A move as far as the drop target cares; the library keeps the
     // material whatever the target does with it.
     (void)drag->exec(Qt::MoveAction);
