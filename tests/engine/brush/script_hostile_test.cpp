@@ -179,7 +179,13 @@ TEST_F(HostileBrushScripts, SlowCallsAreStoppedByTheCallAndTheStrokeBudget)
          {ERoute::kSettings}, "together"},
         {"endless main", "function main(x, y, p) while true do end end", {ERoute::kStroke, ERoute::kTestCall},
          "ran longer than its time budget"},
-        {"endless load", "while true do end", kAllRoutes, "ran longer than its time budget"},
+        {"endless load", "while true do end", {ERoute::kStroke, ERoute::kTestCall}, "ran longer than its time budget"},
+        // Reading the settings shares one call's budget among all its
+        // calls: when compiling the chunk took a millisecond of it, what is
+        // left of the shared budget is what stops the endless top level.
+        {"endless load", "while true do end", {ERoute::kSettings},
+         "ran longer than its time budget|ran longer than their time budget of " + std::to_string(kCallBudgetMs)
+             + " ms together"},
         {"endless last", "function main(x, y, p) end\nfunction last(x, y, p) while true do end end",
          {ERoute::kStroke}, "time budget"},
     };
