@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_export.h"
 #include "support/artifacts.h"
+#include "support/data_memory_limit.h"
 #include "support/picture_checks.h"
 #include "ui/dialogs/export_format_options.h"
 #include "ui/dialogs/export_image.h"
@@ -24,44 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
 
 namespace export_dialog_test {
-
-// Caps the process's address space at what it uses now plus `extra` bytes
-// for the life of the guard, so that a large allocation fails as it would on
-// a machine out of memory. Not with AddressSanitizer, which reserves far
-// more address space than it uses.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(long long extra)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        (void)extra;
-#else
-        long long pages = 0;
-        std::ifstream statm("/proc/self/statm");
-        if (!(statm >> pages) || getrlimit(RLIMIT_AS, &old_) != 0)
-            return;
-        rlimit capped = old_;
-        capped.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + extra);
-        active_ = setrlimit(RLIMIT_AS, &capped) == 0;
-#endif
-    }
-    ~AddressSpaceLimit()
-    {
-        if (active_)
-            setrlimit(RLIMIT_AS, &old_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit old_{};
-    bool active_ = false;
-};
 
 void choose(QComboBox* combo, int index)
 {
@@ -564,10 +529,10 @@ TEST(ExportImage_Clipboard, ThePictureOrAReportedFailure)
     vorn::TiledImage32 large;
     ASSERT_TRUE(large.Resize(20000, 20000));
     {
-        // The 1.6 GB image cannot be had within 256 MB more address space.
-        const AddressSpaceLimit limit(256 << 20);
+        // The 1.6 GB image cannot be had within 256 MB more memory.
+        const test::TDataMemoryLimit limit(rlim_t{256} << 20);
         if (!limit.active())
-            GTEST_SKIP() << "the address space cannot be limited here";
+            GTEST_SKIP() << "the memory cannot be limited here";
         EXPECT_FALSE(copyExportToClipboard(large));
         QImage none;
         EXPECT_FALSE(exportQImage(large, ExportChoice(), none));
