@@ -7,6 +7,7 @@
 // child dies) and never takes the memory of the machine it shares. With
 // AddressSanitizer, which reserves far more address space than it uses,
 // only the peak is measured.
+#include "support/memory_cap.h"
 #include "support/peak_memory.h"
 
 #include <poll.h>
@@ -44,27 +45,6 @@ struct Report {
     bool capped = false;
 };
 
-inline bool capAddressSpace(std::int64_t allowanceBytes)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    (void)allowanceBytes;
-    return false;
-#else
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return false;
-    const bool read = std::fscanf(statm, "%lu", &pages) == 1;
-    std::fclose(statm);
-    if (!read)
-        return false;
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                       static_cast<rlim_t>(allowanceBytes);
-    const rlimit limit = {cap, cap};
-    return setrlimit(RLIMIT_AS, &limit) == 0;
-#endif
-}
-
 } // namespace capped_child_detail
 
 // Forks, caps the child and runs work there; waits for its report at most
@@ -87,7 +67,13 @@ inline ChildRun runCapped(std::int64_t allowanceBytes, const std::function<Child
     if (child == 0) {
         ::close(fds[0]);
         Report report;
-        report.capped = capped_child_detail::capAddressSpace(allowanceBytes);
+#if defined(__SANITIZE_ADDRESS__)
+        report.capped = false;
+#else
+        // Never released: the child ends within this block.
+        const TMemoryCap cap(RLIMIT_AS, static_cast<rlim_t>(allowanceBytes));
+        report.capped = cap.active();
+#endif
         const long before = resetPeakResidentKb();
         report.values = work();
         if (before > 0)

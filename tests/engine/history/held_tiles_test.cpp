@@ -10,6 +10,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/history/tile_stream.h"
 #include "engine/support/parallel.h"
+#include "support/memory_cap.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -351,22 +352,12 @@ TEST(HeldTiles, TheLimitStreamsTheOldestHeldStepsOnlyUntilTheStepsFit)
         std::_Exit(5);
     SetMultithreadingEnabled(false);
     TLayerFixture f(4096, 4096);
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-        std::_Exit(5);
-    std::fclose(statm);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0)
-        std::_Exit(5);
-    const rlim_t hard = limit.rlim_max;
-    limit.rlim_cur = static_cast<rlim_t>(pages) * 4096 + (32u << 20);
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-        std::_Exit(5);
-    f.Record();
-    limit.rlim_cur = hard;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-        std::_Exit(5);
+    {
+        const ::test::TMemoryCap cap(RLIMIT_AS, rlim_t{32} << 20);
+        if (!cap.active())
+            std::_Exit(5);
+        f.Record();
+    }
     if (f.history.undo[0].HoldsTiles() || !f.history.undo[0].tiles32 || !f.history.undo[0].tiles32->present)
         std::_Exit(4);
     if (!f.Shows(1))

@@ -2,13 +2,13 @@
 
 #include "engine/support/bit_buffer.h"
 #include "engine/support/parallel.h"
+#include "support/memory_cap.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <snappy.h>
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -472,14 +472,9 @@ TEST(TileStream, RandomDamageNeverReadsOutOfBounds)
             src->SetPixel(x, y, 0xff000000u | static_cast<std::uint32_t>(x * 2048 + y));
     if (!s.Write32(*src, nullptr))
         std::_Exit(5);
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-        std::_Exit(5);
-    std::fclose(statm);
-    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (2u << 20);
-    const rlimit limit = {cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    // Never released: the child ends with this function.
+    const ::test::TMemoryCap cap(RLIMIT_AS, rlim_t{2} << 20);
+    if (!cap.active())
         std::_Exit(5);
     const bool ok = s.Restore32(*dst);
     int restored = 0;

@@ -4,12 +4,12 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/history/manga_history.h"
+#include "support/memory_cap.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace vorn {
@@ -41,14 +41,9 @@ namespace undo_memory_test {
     history->holdTiles = false;
     history->RecordPixels32(store, TRect(0, 0, 2048, 2048), 0, "Brush");
     store.Clear();
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-        std::_Exit(5);
-    std::fclose(statm);
-    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (4u << 20);
-    const rlimit limit = {cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    // Never released: the child ends with this function.
+    const ::test::TMemoryCap cap(RLIMIT_AS, rlim_t{4} << 20);
+    if (!cap.active())
         std::_Exit(5);
     int kind = 0;
     bool complete = true;

@@ -7,13 +7,13 @@
 #include "engine/image/tile_blocks.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/memory.h"
+#include "support/memory_cap.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -193,15 +193,10 @@ TEST(TileBlocks, TilesGiveTheirBlocksBackWhereverTheyEnd)
 // the heap gave more than the cap allows.
 [[noreturn]] void AllocateUnderAddressLimit()
 {
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-        std::_Exit(5);
-    std::fclose(statm);
     const TTileSlabCounts before = TileSlabCounts();
-    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
-    const rlimit limit = {cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    // Never released: the child ends with this function.
+    const ::test::TMemoryCap cap(RLIMIT_AS, rlim_t{64} << 20);
+    if (!cap.active())
         std::_Exit(5);
     std::int64_t given = 0;
     for (int i = 0; i < 2048; ++i) {

@@ -4,12 +4,12 @@
 // whose reported length is not what they hold (the kernel's own files) read
 // whole.
 #include "engine/support/file_bytes.h"
+#include "support/memory_cap.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,16 +91,11 @@ TEST_F(FileBytesTest, FilesWhoseReportedLengthIsNotTheirContentReadToTheirEnd)
 // uncaught allocation failure ends the child otherwise.
 [[noreturn]] void ReadUnderAddressCap(const std::wstring& path)
 {
-    unsigned long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-        std::_Exit(5);
-    std::fclose(statm);
     // 64 MiB above what the process maps: a gigabyte reserved for the
     // limit cannot be had.
-    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
-    const rlimit limit = {cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    // Never released: the child ends with this function.
+    const ::test::TMemoryCap cap(RLIMIT_AS, rlim_t{64} << 20);
+    if (!cap.active())
         std::_Exit(5);
     std::vector<std::uint8_t> out;
     const bool read = ReadWholeFile(path, 1ll << 30, out);

@@ -1,6 +1,6 @@
 #include "ui/dialogs/dialog_export.h"
 #include "support/artifacts.h"
-#include "support/data_memory_limit.h"
+#include "support/memory_cap.h"
 #include "support/picture_checks.h"
 #include "ui/dialogs/export_format_options.h"
 #include "ui/dialogs/export_image.h"
@@ -530,7 +530,7 @@ TEST(ExportImage_Clipboard, ThePictureOrAReportedFailure)
     ASSERT_TRUE(large.Resize(20000, 20000));
     {
         // The 1.6 GB image cannot be had within 256 MB more memory.
-        const test::TDataMemoryLimit limit(rlim_t{256} << 20);
+        const test::TMemoryCap limit(RLIMIT_DATA, rlim_t{256} << 20);
         if (!limit.active())
             GTEST_SKIP() << "the memory cannot be limited here";
         EXPECT_FALSE(copyExportToClipboard(large));

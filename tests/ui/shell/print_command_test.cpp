@@ -7,7 +7,7 @@
 #include "canvas_window_fixture.h"
 
 #include "support/artifacts.h"
-#include "support/data_memory_limit.h"
+#include "support/memory_cap.h"
 
 #include "ui/canvas/open_messages.h"
 #include "ui/dialogs/dialog_print.h"
@@ -208,7 +208,7 @@ TEST_F(PrintCommandTest, WithoutTheMemoryForTheFlatPictureItSaysSoAndPrintsNothi
         box->accept();
     });
     {
-        const test::TDataMemoryLimit limit(rlim_t{64} << 20);
+        const test::TMemoryCap limit(RLIMIT_DATA, rlim_t{64} << 20);
         ASSERT_TRUE(limit.active());
         window->ui->action_FilePrint->trigger();
     }
