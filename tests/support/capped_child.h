@@ -67,13 +67,9 @@ inline ChildRun runCapped(std::int64_t allowanceBytes, const std::function<Child
     if (child == 0) {
         ::close(fds[0]);
         Report report;
-#if defined(__SANITIZE_ADDRESS__)
-        report.capped = false;
-#else
         // Never released: the child ends within this block.
         const TMemoryCap cap(RLIMIT_AS, static_cast<rlim_t>(allowanceBytes));
         report.capped = cap.active();
-#endif
         const long before = resetPeakResidentKb();
         report.values = work();
         if (before > 0)

@@ -32,6 +32,11 @@ public:
     {
         if (::getrlimit(resource_, &old_) != 0)
             return;
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer maps its own bookkeeping as it goes and dies
+        // when a mapping fails, so no cap is set under it.
+        (void)more;
+#else
         set_ = true;
         ballast_.reserve(kMostBallastBlocks);
         if (!limitTo(0))
@@ -48,6 +53,7 @@ public:
         // that goes on without the cap.
         if (!active_)
             (void)::setrlimit(resource_, &old_);
+#endif
     }
     ~TMemoryCap()
     {

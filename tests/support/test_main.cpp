@@ -19,15 +19,22 @@ using TestApplication = QGuiApplication;
 
 namespace {
 
-// The tool settings are one record for the whole program: a test that
-// changed the drawing colours must not decide what the next one paints, so
-// every test starts with the defaults.
-class DefaultColours : public ::testing::EmptyTestEventListener {
+// The engine's records are one for the whole program: a test that changed
+// the drawing colours, chose a drawing guide or switched the grid off must
+// not decide what the next one paints, so every test starts with the
+// defaults and no guide.
+class FreshEngineRecords : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+        vorn::CEngineContext& context = *vorn::GetEngineContext();
+        vorn::CToolSettings& tools = *context.tools;
         tools.ResetColors();
         tools.transparentColor = false;
+        context.snap->SetSnapKind(0);
+        context.snap->editing = false;
+        context.snap->ResetVanishingPoint();
+        *context.settings = vorn::CEngineSettings();
+        context.SetEditMode(0);
     }
 };
 
@@ -54,6 +61,6 @@ int main(int argc, char** argv)
     vorn::InstallFileNameCodec();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultColours);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEngineRecords);
     return RUN_ALL_TESTS();
 }

@@ -44,10 +44,6 @@ protected:
         snap.parallelPerpendicular = 0;
         snap.crisscrossVertical = 0;
         snap.centreX = snap.centreY = 10;
-        // A vanishing-point guide left half placed draws its line to the
-        // pointer on every redraw; these strokes use a finished one.
-        snap.ResetVanishingPoint();
-        snap.editing = false;
         snap.curveViewPolyline.Clear();
         snap.curveIndex = -1;
         snap.curveUsable = true;

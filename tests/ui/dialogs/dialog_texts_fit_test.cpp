@@ -17,6 +17,7 @@
 #include "engine/image/image32.h"
 #include "engine/text/gdi/text_engine_win.h"
 #include "engine/text/text_engine.h"
+#include "tests/engine/brush/script_folder.h"
 #include "tests/engine/document/document_fixture.h"
 #include "ui/dialogs/comic_frame_dialogs.h"
 #include "ui/dialogs/dialog_about.h"
@@ -230,6 +231,9 @@ protected:
     int gradientIndex = 0;
     // The dialog whose presets the preset dialogs list and save.
     std::unique_ptr<DialogGauss> presetTarget;
+    // The brush-script editor keeps its work file in the script folder,
+    // which the program sets at its start and a test program may not have.
+    vorn::test::ScriptFolder scripts;
 };
 
 TEST_F(DialogTextsFitTest, EveryDialogShowsItsTextsWholeInEveryLanguage)

@@ -209,7 +209,8 @@ TEST_F(PrintCommandTest, WithoutTheMemoryForTheFlatPictureItSaysSoAndPrintsNothi
     });
     {
         const test::TMemoryCap limit(RLIMIT_DATA, rlim_t{64} << 20);
-        ASSERT_TRUE(limit.active());
+        if (!limit.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
         window->ui->action_FilePrint->trigger();
     }
     EXPECT_EQ(said.toStdString(), openOutOfMemoryText().toStdString());
