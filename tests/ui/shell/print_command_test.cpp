@@ -203,14 +203,14 @@ TEST_F(PrintCommandTest, WithoutTheMemoryForTheFlatPictureItSaysSoAndPrintsNothi
     layer.RebuildLevels();
     window->addDocumentWindow(child, L"print");
     QString said;
-    test::answerNextModal<QMessageBox>([&said](QMessageBox* box) {
-        said = box->text();
-        box->accept();
-    });
     {
         const test::TMemoryCap limit(RLIMIT_DATA, rlim_t{64} << 20);
         if (!limit.active())
             GTEST_SKIP() << "the memory cannot be limited here";
+        test::answerNextModal<QMessageBox>([&said](QMessageBox* box) {
+            said = box->text();
+            box->accept();
+        });
         window->ui->action_FilePrint->trigger();
     }
     EXPECT_EQ(said.toStdString(), openOutOfMemoryText().toStdString());
