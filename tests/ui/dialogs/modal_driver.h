@@ -18,15 +18,63 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace test {
+
+namespace modal_driver_detail {
+
+// The answers armed and not yet given or timed out.
+inline std::vector<QTimer*>& pendingAnswers()
+{
+    static std::vector<QTimer*> timers;
+    return timers;
+}
+
+inline void forget(QTimer* timer)
+{
+    auto& timers = pendingAnswers();
+    timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
+}
+
+// An answer still waiting when its test ends is dropped there: its answer
+// may refer to the ended test's objects, and its time-out would otherwise
+// fail whichever later test is running five seconds on. A test that passed
+// fails instead, since the dialog it expected never came while it ran.
+class PendingAnswersAtTestEnd : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        auto& timers = pendingAnswers();
+        if (timers.empty())
+            return;
+        for (QTimer* timer : timers)
+            delete timer;
+        timers.clear();
+        if (!info.result()->Failed() && !info.result()->Skipped())
+            ADD_FAILURE() << "the expected modal dialog did not appear";
+    }
+};
+
+inline void watchPendingAnswers()
+{
+    static const bool installed = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PendingAnswersAtTestEnd);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace modal_driver_detail
 
 template <class T>
 void answerNextModal(std::function<void(T*)> answer, int timeoutMs = 5000)
 {
+    modal_driver_detail::watchPendingAnswers();
     auto* timer = new QTimer;
+    modal_driver_detail::pendingAnswers().push_back(timer);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(5);
@@ -34,12 +82,14 @@ void answerNextModal(std::function<void(T*)> answer, int timeoutMs = 5000)
         QWidget* modal = QApplication::activeModalWidget();
         if (T* wanted = qobject_cast<T*>(modal); wanted && wanted->isVisible()) {
             timer->stop();
+            modal_driver_detail::forget(timer);
             timer->deleteLater();
             answer(wanted);
             return;
         }
         if (clock->elapsed() > timeoutMs) {
             timer->stop();
+            modal_driver_detail::forget(timer);
             timer->deleteLater();
             ADD_FAILURE() << "the expected modal dialog did not appear";
             if (auto* dialog = qobject_cast<QDialog*>(modal))
