@@ -12,22 +12,39 @@ using TestApplication = QGuiApplication;
 #include <QTemporaryDir>
 #include <QByteArray>
 #include <QDir>
+#include <QSettings>
 #include <gtest/gtest.h>
 
+#include "engine/brush/tool_settings.h"
+#include "engine/brush/tool_settings_config.h"
 #include "engine/edit/engine_context.h"
 #include "platform/file_name_codec.h"
 
 namespace {
 
 // The engine's records are one for the whole program: a test that changed
-// the drawing colours, chose a drawing guide or switched the grid off must
-// not decide what the next one paints, so every test starts with the
-// defaults and no guide.
+// the drawing colours or the pen's pressure curve, chose a drawing guide or
+// switched the grid off must not decide what the next one paints, so every
+// test starts with the defaults and no guide. The tool settings a start
+// reads from the settings file are reset by reading the defaults' own.
 class FreshEngineRecords : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshEngineRecords(const QString& scratchFolder)
+        : toolDefaultsFile(QDir(scratchFolder).filePath(QStringLiteral("tool-defaults.ini")))
+    {
+    }
+
+private:
     void OnTestStart(const ::testing::TestInfo&) override
     {
         vorn::CEngineContext& context = *vorn::GetEngineContext();
         vorn::CToolSettings& tools = *context.tools;
+        {
+            static const vorn::CToolSettings defaults;
+            QSettings config(toolDefaultsFile, QSettings::IniFormat);
+            vorn::SaveToolSettingsConfig(defaults, config);
+            vorn::LoadToolSettingsConfig(config, tools);
+        }
         tools.ResetColors();
         tools.transparentColor = false;
         context.snap->SetSnapKind(0);
@@ -36,6 +53,8 @@ class FreshEngineRecords : public ::testing::EmptyTestEventListener {
         *context.settings = vorn::CEngineSettings();
         context.SetEditMode(0);
     }
+
+    const QString toolDefaultsFile;
 };
 
 } // namespace
@@ -61,6 +80,6 @@ int main(int argc, char** argv)
     vorn::InstallFileNameCodec();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEngineRecords);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEngineRecords(home.path()));
     return RUN_ALL_TESTS();
 }
