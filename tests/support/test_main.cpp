@@ -32,6 +32,8 @@ public:
     explicit FreshEngineRecords(const QString& scratchFolder)
         : toolDefaultsFile(QDir(scratchFolder).filePath(QStringLiteral("tool-defaults.ini")))
     {
+        QSettings config(toolDefaultsFile, QSettings::IniFormat);
+        vorn::SaveToolSettingsConfig(vorn::CToolSettings(), config);
     }
 
 private:
@@ -40,9 +42,7 @@ private:
         vorn::CEngineContext& context = *vorn::GetEngineContext();
         vorn::CToolSettings& tools = *context.tools;
         {
-            static const vorn::CToolSettings defaults;
-            QSettings config(toolDefaultsFile, QSettings::IniFormat);
-            vorn::SaveToolSettingsConfig(defaults, config);
+            const QSettings config(toolDefaultsFile, QSettings::IniFormat);
             vorn::LoadToolSettingsConfig(config, tools);
         }
         tools.ResetColors();
