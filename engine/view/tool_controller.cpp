@@ -19,6 +19,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/wait_cursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -191,8 +192,26 @@ int CMangaToolController::HandlePenSample(double x, double y, double pressure, d
     double docY = 0.0;
     view->ViewToDoc(x, y, docX, docY);
     sample.Set(docX, docY, p, fifth, static_cast<std::uint32_t>(ElapsedMs()));
+    if (n == 0 && pressure > 0.0) {
+        tapX = docX;
+        tapY = docY;
+        tapPressure = pressure;
+    } else if (n == 1) {
+        tapPressure = std::max(tapPressure, pressure);
+    }
     if (pressure == 0.0 && n > 0) {
         ended = true;
+        // A tap: the pen lifted where it touched down before the stroke
+        // took a second sample, so its one dab was drawn at the press's zero
+        // pressure and hardly shows. It is drawn again with the pressure the
+        // pen tapped with: a tap leaves a dot as a click does.
+        if (n == 1 && toolSettings->usePressure && tapPressure > 0.0 &&
+            std::hypot(docX - tapX, docY - tapY) < 1.0) {
+            (void)strokeTool->CancelStroke();
+            sample.Set(tapX, tapY, tapPressure, fifth, sample.timeMs);
+            TStrokeSample dab = sample;
+            strokeTool->AddSample(dab, true);
+        }
         const int flags = EndStrokeWith(sample);
         subPixelInput = 0;
         return flags;

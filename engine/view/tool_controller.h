@@ -255,6 +255,12 @@ public:
     const TTabletState* tabletState = nullptr;
     std::uint8_t subPixelInput = 0;
     std::uint8_t tabletInput = 0;
+    // Where the pen's stroke began in document pixels, and the most pressure
+    // the pen had while the stroke held only that sample, which is drawn at
+    // no pressure.
+    double tapX = 0.0;
+    double tapY = 0.0;
+    double tapPressure = 0.0;
     std::unique_ptr<CStrokeTool> strokeTool;
     std::unique_ptr<CShapeTools> shapeTools;
     // The rubber bands of the shape tools.

@@ -2,6 +2,7 @@
 // controller: finishing a point list, the objects under the pointer, and the
 // selection commands by code.
 #include "engine/document/manga_document.h"
+#include "engine/document/selection.h"
 #include "engine/brush/current_tool.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/clipboard_commands.h"
@@ -38,8 +39,17 @@ int CMangaToolController::CommitPolygon()
         } else if (currentTool->IsFillFrame()) {
             ShapeFrame(edit, list, colour, coverage);
         } else if (currentTool->IsLasso() || currentTool->IsSelectPolygon()) {
-            if (shapeTools->selectionDragMove == 0)
-                SelectPolygon(edit, list, mode);
+            // Fewer than three points enclose nothing: as an empty box does,
+            // they only take a selection away, and make no undo step that
+            // changes nothing.
+            if (shapeTools->selectionDragMove == 0) {
+                const CMangaDocument* document = Document();
+                if (list.Size() >= 3)
+                    SelectPolygon(edit, list, mode);
+                else if (mode == kSelectReplace && document != nullptr &&
+                         SelectionInUse(document->CurrentSelectionMask()))
+                    SelectClear(edit);
+            }
         } else if (currentTool->IsPenFamily()) {
             const int shape = toolSettings->strokeShape;
             if (shape == kStrokePolyline) {

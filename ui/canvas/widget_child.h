@@ -316,6 +316,8 @@ private:
     double pressX = 0.0;
     double pressY = 0.0;
     bool rightButtonHeld = false;
+    // The button whose press began the drag under way; none between drags.
+    Qt::MouseButton dragButton = Qt::NoButton;
     double storedPenPressure = -1.0;
     int paintTimeMs = 0;
     int cacheSerial = -1;

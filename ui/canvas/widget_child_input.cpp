@@ -83,6 +83,11 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
 {
     if (rightButtonHeld)
         return;
+    // Another button pressed during a drag is ignored with its release, as
+    // the left button is during a right-button drag: taken as a new press it
+    // would drop the stroke drawn so far and end the drag where it was.
+    if (dragButton != Qt::NoButton && button != dragButton)
+        return;
     if (divertToPaste(&WidgetMaterialPaste::onPointerPress, x, y))
         return;
     vorn::CMangaToolController& tools = *canvasEditor.Tools();
@@ -93,6 +98,7 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
     }
     pressX = x;
     pressY = y;
+    dragButton = button;
     int kind = vorn::kPointerButton;
     if (button == Qt::RightButton) {
         rightButtonHeld = true;
@@ -141,6 +147,9 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
 {
     if (button == Qt::LeftButton && rightButtonHeld)
         return;
+    if (dragButton != Qt::NoButton && button != dragButton)
+        return;
+    dragButton = Qt::NoButton;
     if (divertToPaste(&WidgetMaterialPaste::onPointerRelease, x, y))
         return;
     if (button == Qt::RightButton)
@@ -196,6 +205,10 @@ bool WidgetChild::event(QEvent* e)
 
 void WidgetChild::mousePressEvent(QMouseEvent* event)
 {
+    // A drag whose button is no longer down lost its release (to a dialog
+    // or another window): it no longer holds other buttons off.
+    if (!(event->buttons() & dragButton))
+        dragButton = Qt::NoButton;
     const double stored = storedPenPressure;
     const bool native = optionsOf(mainWindow).enableNativePressure;
     const double pressure = native && isOpenPressure(stored) ? stored : 1.0;
@@ -418,6 +431,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
         pasteBar->cancelPaste();
     else if (key == Qt::Key_Escape) {
         rightButtonHeld = false;
+        dragButton = Qt::NoButton;
         storedPenPressure = -1.0;
         if (mainWindow)
             mainWindow->onPenTail(false);

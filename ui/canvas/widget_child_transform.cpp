@@ -67,6 +67,14 @@ void WidgetChild::finishTransform(bool)
         return;
     const vorn::CWaitCursorScope wait;
     canvasEditor.View()->freeTransform->CancelFloat(*canvasEditor.Document());
+    // A handle drag under way ends with the transform: the rest of it only
+    // hovers, and does not go on as a drag of the tool beneath, which would
+    // paint or select where the handle was being dragged.
+    vorn::CShapeTools& shapes = *canvasEditor.Tools()->shapeTools;
+    if (shapes.pointerDown != 0) {
+        shapes.Reset(false);
+        canvasEditor.RemovePointer(vorn::kMousePointerId);
+    }
     showTransformEnded(kPanelsAfterPutBack);
 }
 
