@@ -244,6 +244,10 @@ const std::vector<TCommand>& Commands()
          },
          ActiveBytes},
         {"mirror layer", [](const vorn::TEditContext& c) { (void)vorn::MirrorLayer(c); }, ActiveBytes},
+        // What the canvas, image size and merge-all rows spend on their
+        // record alone, and their undo on putting the page back from it.
+        {"undo record of the whole page",
+         [](const vorn::TEditContext& c) { c.history->RecordDocument(*c.document, "Record"); }, AllBytes},
     };
     return commands;
 }
