@@ -81,6 +81,22 @@ void SizeLevels(CMangaLayer& layer, const TiledImage1&)
     (void)ResizeLevels1(layer.levels1);
 }
 
+// The store becomes `built` (its size, fills and tiles); built's tiles move
+// over, no pixel is copied. False, nothing changed, when the store cannot
+// take the size.
+template <class TStore>
+bool TakeStore(TStore& store, TStore& built)
+{
+    if (!store.Resize(built.width, built.height))
+        return false;
+    for (int i = 0; i < store.tileCount; ++i) {
+        store.fills[i] = built.fills[i];
+        store.tiles[i] = built.tiles[i];
+        built.tiles[i] = nullptr;
+    }
+    return true;
+}
+
 template <class TStore>
 void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
 {
@@ -117,7 +133,7 @@ void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
     (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
                          bounds.width, bounds.height);
     moved.CompactAll();
-    if (!layer.SetSize(w, h) || !store.Assign(moved))
+    if (!layer.SetSize(w, h) || !TakeStore(store, moved))
         return;
     layer.ofsx = ax.origin;
     layer.ofsy = ay.origin;
@@ -134,7 +150,7 @@ void CropStore(CMangaLayer& layer, const TRect& r)
     typename TStore::PaintOp copy;
     (void)cropped.Blit(copy, layer.ofsx - r.x, layer.ofsy - r.y, store);
     cropped.CompactAll();
-    if (!store.Assign(cropped))
+    if (!TakeStore(store, cropped))
         return;
     layer.ofsx = 0;
     layer.ofsy = 0;
