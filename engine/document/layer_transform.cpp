@@ -185,23 +185,26 @@ bool Resample(TiledImage1& dst, const TiledImage1& src, const TRect& b, TProgres
 template <class TStore>
 void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCallback progress)
 {
+    // The source is the store's own tiles, moved aside; a size that cannot
+    // be had gives them back.
     TStore copy;
-    if (!copy.Assign(store))
+    if (!TakeStore(copy, store))
         return;
+    const auto giveBack = [&] { (void)TakeStore(store, copy); };
     const TRect bounds = copy.TileBounds();
     if (resizeStore) {
         if (!store.Resize(newW, newH))
-            return;
+            return giveBack();
         if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
             (void)Resample(store, copy, bounds, progress);
     } else {
         TStore scaled;
         if (!scaled.Resize(newW, newH))
-            return;
+            return giveBack();
         if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
             (void)Resample(scaled, copy, bounds, progress);
         if (!store.Resize(std::max(newW, copy.width), std::max(newH, copy.height)))
-            return;
+            return giveBack();
         typename TStore::PaintOp op;
         (void)store.Blit(op, 0, 0, scaled);
     }
@@ -213,8 +216,12 @@ void RotateStore(TStore& store, double angle, bool interpolate, int w, int h, TP
                  TRotate rotate)
 {
     TStore copy;
-    if (!copy.Assign(store) || !store.Resize(w, h))
+    if (!TakeStore(copy, store))
         return;
+    if (!store.Resize(w, h)) {
+        (void)TakeStore(store, copy);
+        return;
+    }
     // The whole destination is drawn: the kernel clips its rectangle to the
     // destination, and the turned content fills the grown store.
     rotate(store, copy, angle, 1.0, interpolate, nullptr, 0, 0, w, h, copy.width / 2, copy.height / 2, progress);

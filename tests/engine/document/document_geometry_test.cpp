@@ -1,10 +1,12 @@
 #include "engine/document/manga_document.h"
+#include "engine/image/tiled_scale.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -221,6 +223,53 @@ TEST(DocumentResize, CropAndExtendKeepEveryPixelAtItsPlace)
         EXPECT_TRUE(HoldsNoUniformTile(doc.GetLayer(0)->store32)) << c.what;
         EXPECT_TRUE(HoldsNoUniformTile(doc.GetLayer(1)->store8)) << c.what;
         EXPECT_TRUE(HoldsNoUniformTile(doc.GetLayer(2)->store1)) << c.what;
+    }
+}
+
+// Scaling the image resamples each layer from the store as it was: the
+// same pixels, fills and tiles as the area-average resampling of a copy of
+// the store into a store of the new size, compacted.
+TEST(DocumentResize, ScaledLayersEqualTheResamplingOfTheirStores)
+{
+    const std::pair<int, int> sizes[] = {{250, 231}, {1100, 700}, {523, 461}};
+    for (const auto& [w, h] : sizes) {
+        CMangaDocument doc(nullptr, nullptr);
+        BuildLayers(doc, {{kLayer32bpp, 0}, {kLayer8bpp, 1}}, 523, 461);
+        std::mt19937 rng(21);
+        for (int y = 0; y < 461; ++y)
+            for (int x = 0; x < 523; ++x)
+                if ((x / 128 + y / 128) % 3 != 2) {
+                    doc.GetLayer(0)->store32.SetPixel(x, y, rng());
+                    doc.GetLayer(1)->store8.SetPixel(x, y, static_cast<TBpp8>(rng()));
+                }
+        ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 300, 523, 161, 0xff405060u));
+        TiledImage32 want32;
+        TiledImage8 want8;
+        ASSERT_TRUE(want32.Resize(w, h) && want8.Resize(w, h));
+        const TiledImage32& from32 = doc.GetLayer(0)->store32;
+        const TiledImage8& from8 = doc.GetLayer(1)->store8;
+        const TRect b32 = from32.TileBounds();
+        const TRect b8 = from8.TileBounds();
+        ASSERT_TRUE(ScaleTiled32Rect(want32, from32, b32.x, b32.y, b32.width, b32.height, 1, nullptr));
+        ASSERT_TRUE(ScaleTiled8Rect(want8, from8, b8.x, b8.y, b8.width, b8.height, 1, nullptr));
+        want32.CompactAll();
+        want8.CompactAll();
+
+        ASSERT_TRUE(doc.ResizeImage(w, h, nullptr));
+        const auto same = [](const auto& got, const auto& want) {
+            int wrong = got.width != want.width || got.height != want.height;
+            for (int row = 0; !wrong && row < want.tilesDown; ++row)
+                for (int col = 0; col < want.tilesAcross; ++col) {
+                    wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
+                    wrong += got.TileFill(col, row) != want.TileFill(col, row);
+                }
+            for (int y = 0; !wrong && y < want.height; ++y)
+                for (int x = 0; x < want.width; ++x)
+                    wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
+            return wrong;
+        };
+        EXPECT_EQ(same(doc.GetLayer(0)->store32, want32), 0) << w << "x" << h;
+        EXPECT_EQ(same(doc.GetLayer(1)->store8, want8), 0) << w << "x" << h;
     }
 }
 
