@@ -11,8 +11,10 @@
 #include "engine/document/document_lock.h"
 #include "engine/document/halftone_screen_render.h"
 #include "engine/document/manga_document.h"
+#include "engine/support/parallel_indices.h"
 #include "engine/support/pixel_values.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorn {
@@ -20,20 +22,27 @@ namespace vorn {
 namespace {
 
 // Target sized to the source and filled by `convert(x, y, sourceValue)`,
-// row by row with progress, then compacted; false when the target cannot be
+// tile row by tile row over every core with progress, then compacted; false when the target cannot be
 // sized (the layer is then left alone).
 template <class TDst, class TSrc, class TConvert>
 bool ConvertStore(TDst& dst, const TSrc& src, TProgressCallback progress, TConvert convert)
 {
     if (!dst.Resize(src.width, src.height))
         return false;
-    for (int y = 0; y < src.height; ++y) {
-        if (src.RowHasContent(0, y, src.width)) {
-            for (int x = 0; x < src.width; ++x)
-                convert(x, y, src.GetPixel(x, y));
-        }
-        ReportProgress(progress, y, src.height);
-    }
+    // Each pixel's rule reads only that pixel, so tile rows go to the cores
+    // in any order; a task writes only the target's tiles of its own row.
+    const int tileRows = (src.height + kTileSize - 1) / kTileSize;
+    ParallelForIndices(
+        tileRows, ParallelThreadCount(),
+        [&](int, int row) {
+            for (int y = row * kTileSize; y < std::min(src.height, (row + 1) * kTileSize); ++y) {
+                if (!src.RowHasContent(0, y, src.width))
+                    continue;
+                for (int x = 0; x < src.width; ++x)
+                    convert(x, y, src.GetPixel(x, y));
+            }
+        },
+        progress);
     dst.CompactAll();
     return true;
 }

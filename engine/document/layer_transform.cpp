@@ -81,6 +81,22 @@ void SizeLevels(CMangaLayer& layer, const TiledImage1&)
     (void)ResizeLevels1(layer.levels1);
 }
 
+// The store becomes `built` (its size, fills and tiles); built's tiles move
+// over, no pixel is copied. False, nothing changed, when the store cannot
+// take the size.
+template <class TStore>
+bool TakeStore(TStore& store, TStore& built)
+{
+    if (!store.Resize(built.width, built.height))
+        return false;
+    for (int i = 0; i < store.tileCount; ++i) {
+        store.fills[i] = built.fills[i];
+        store.tiles[i] = built.tiles[i];
+        built.tiles[i] = nullptr;
+    }
+    return true;
+}
+
 template <class TStore>
 void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
 {
@@ -117,7 +133,7 @@ void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
     (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
                          bounds.width, bounds.height);
     moved.CompactAll();
-    if (!layer.SetSize(w, h) || !store.Assign(moved))
+    if (!layer.SetSize(w, h) || !TakeStore(store, moved))
         return;
     layer.ofsx = ax.origin;
     layer.ofsy = ay.origin;
@@ -134,7 +150,7 @@ void CropStore(CMangaLayer& layer, const TRect& r)
     typename TStore::PaintOp copy;
     (void)cropped.Blit(copy, layer.ofsx - r.x, layer.ofsy - r.y, store);
     cropped.CompactAll();
-    if (!store.Assign(cropped))
+    if (!TakeStore(store, cropped))
         return;
     layer.ofsx = 0;
     layer.ofsy = 0;
@@ -169,23 +185,26 @@ bool Resample(TiledImage1& dst, const TiledImage1& src, const TRect& b, TProgres
 template <class TStore>
 void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCallback progress)
 {
+    // The source is the store's own tiles, moved aside; a size that cannot
+    // be had gives them back.
     TStore copy;
-    if (!copy.Assign(store))
+    if (!TakeStore(copy, store))
         return;
+    const auto giveBack = [&] { (void)TakeStore(store, copy); };
     const TRect bounds = copy.TileBounds();
     if (resizeStore) {
         if (!store.Resize(newW, newH))
-            return;
+            return giveBack();
         if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
             (void)Resample(store, copy, bounds, progress);
     } else {
         TStore scaled;
         if (!scaled.Resize(newW, newH))
-            return;
+            return giveBack();
         if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
             (void)Resample(scaled, copy, bounds, progress);
         if (!store.Resize(std::max(newW, copy.width), std::max(newH, copy.height)))
-            return;
+            return giveBack();
         typename TStore::PaintOp op;
         (void)store.Blit(op, 0, 0, scaled);
     }
@@ -197,8 +216,12 @@ void RotateStore(TStore& store, double angle, bool interpolate, int w, int h, TP
                  TRotate rotate)
 {
     TStore copy;
-    if (!copy.Assign(store) || !store.Resize(w, h))
+    if (!TakeStore(copy, store))
         return;
+    if (!store.Resize(w, h)) {
+        (void)TakeStore(store, copy);
+        return;
+    }
     // The whole destination is drawn: the kernel clips its rectangle to the
     // destination, and the turned content fills the grown store.
     rotate(store, copy, angle, 1.0, interpolate, nullptr, 0, 0, w, h, copy.width / 2, copy.height / 2, progress);

@@ -7,7 +7,10 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
+#include "engine/support/parallel_indices.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,16 +34,28 @@ void ReverseLine(TiledImage<T>& image, int n, std::vector<typename TiledImage<T>
     }
 }
 
+// Rows are reversed each on its own, so the image's tile rows go to the
+// cores, each writing only its own; rows outside the image change nothing.
 template <class T>
 void MirrorRect(TiledImage<T>& image, const TRect& r, TProgressCallback progress)
 {
-    if (r.width <= 0 || r.height <= 0)
+    const int y0 = std::max(r.y, 0);
+    const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{r.y} + r.height, image.height));
+    if (r.width <= 0 || y0 >= y1)
         return;
-    std::vector<typename TiledImage<T>::Pixel> buffer(static_cast<std::size_t>(r.width));
-    for (int row = r.y; row < r.y + r.height; ++row) {
-        ReverseLine(image, r.width, buffer, [&](int k) { return std::pair{r.x + k, row}; });
-        (void)ReportProgress(progress, row - r.y, r.height);
-    }
+    const int firstBand = y0 / kTileSize;
+    const int bands = (y1 - 1) / kTileSize - firstBand + 1;
+    std::vector<std::vector<typename TiledImage<T>::Pixel>> buffers(static_cast<std::size_t>(ParallelThreadCount()));
+    ParallelForIndices(
+        bands, ParallelThreadCount(),
+        [&](int worker, int band) {
+            auto& buffer = buffers[static_cast<std::size_t>(worker)];
+            buffer.resize(static_cast<std::size_t>(r.width));
+            const int top = (firstBand + band) * kTileSize;
+            for (int row = std::max(y0, top); row < std::min(y1, top + kTileSize); ++row)
+                ReverseLine(image, r.width, buffer, [&](int k) { return std::pair{r.x + k, row}; });
+        },
+        progress);
 }
 
 template <class T>

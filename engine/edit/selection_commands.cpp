@@ -2,6 +2,7 @@
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/change_notify.h"
+#include "engine/document/composite_items.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -292,10 +295,26 @@ void SelectRange(const TEditContext& context)
     const TBpp32 colour = context.toolSettings->ForeColor() | 0xff000000u;
     TiledImage8& mask = t.selection->mask;
     mask.Clear();
-    for (int y = 0; y < mask.height; ++y)
-        for (int x = 0; x < mask.width; ++x)
-            if (t.document->GetCompositePixel(x, y) == colour)
-                mask.SetPixel(x, y, 255);
+    // The composite over transparency as the composite tiles hold it, made
+    // chunk by chunk on every core; a band's chunks go to one worker, which
+    // alone writes the mask's tile row.
+    TCompositeOptions options;
+    options.background = 0;
+    options.ignoreHalftone = true;
+    std::vector<int> bands(static_cast<std::size_t>(std::max(0, mask.tilesDown)));
+    std::iota(bands.begin(), bands.end(), 0);
+    const int width = std::min(mask.width, t.document->width);
+    const int height = std::min(mask.height, t.document->height);
+    ForCompositeItems(*t.document->compositor, options, width, bands, true, nullptr,
+                      [&](int, int x0, int band, const CImage32& chunk) {
+                          const int columns = std::min(chunk.width, width - x0);
+                          for (int r = 0; r < chunk.height && band * chunk.height + r < height; ++r) {
+                              const int y = band * chunk.height + r;
+                              for (int i = 0; i < columns; ++i)
+                                  if (chunk.GetPixelFast(i, r) == colour)
+                                      mask.SetPixel(x0 + i, y, 255);
+                          }
+                      });
     t.selection->shape = kSelectionOther;
     t.selection->outline.Build(mask);
     t.document->ReleaseCompositeTiles();

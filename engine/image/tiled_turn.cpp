@@ -1,7 +1,12 @@
 #include "engine/image/tiled_turn.h"
 
+#include "engine/image/new_tile.h"
+#include "engine/support/parallel_indices.h"
+
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -14,49 +19,193 @@ bool IsQuarter(ETurn turn)
     return turn == ETurn::kRight || turn == ETurn::kLeft;
 }
 
-// Refills img from copy (the image before the turn, W x H), tile by tile.
+// Where destination pixel (x, y) takes its value from in the W x H source.
+struct TSourceOf {
+    ETurn turn;
+    int W;
+    int H;
+
+    void operator()(int x, int y, int& sx, int& sy) const
+    {
+        switch (turn) {
+        case ETurn::kRight: sx = y; sy = H - 1 - x; break;
+        case ETurn::kLeft: sx = W - 1 - y; sy = x; break;
+        case ETurn::kHalf: sx = W - 1 - x; sy = H - 1 - y; break;
+        case ETurn::kMirrorX: sx = W - 1 - x; sy = y; break;
+        case ETurn::kMirrorY: sx = x; sy = H - 1 - y; break;
+        }
+    }
+};
+
+// Whether any source position that destination rectangle (x0, y0, w, h)
+// takes its values from has a tile or a fill other than 0.
+template <class TTile>
+bool ReadsAny(const TiledImage<TTile>& copy, const TSourceOf& sourceOf, int x0, int y0, int w, int h)
+{
+    int ax = 0;
+    int ay = 0;
+    int bx = 0;
+    int by = 0;
+    sourceOf(x0, y0, ax, ay);
+    sourceOf(x0 + w - 1, y0 + h - 1, bx, by);
+    for (int row = std::min(ay, by) >> kTileShift; row <= std::max(ay, by) >> kTileShift; ++row)
+        for (int col = std::min(ax, bx) >> kTileShift; col <= std::max(ax, bx) >> kTileShift; ++col) {
+            const int position = row * copy.tilesAcross + col;
+            if (copy.tiles[position] || TTiledTraits<TTile>::ReadFill(copy.fills[position]) != 0)
+                return true;
+        }
+    return false;
+}
+
+// The source step for one step right in the destination: quarter turns walk
+// a source column, the others a source row.
+void SourceStep(ETurn turn, int& dx, int& dy)
+{
+    dx = turn == ETurn::kHalf || turn == ETurn::kMirrorX ? -1 : turn == ETurn::kMirrorY ? 1 : 0;
+    dy = turn == ETurn::kRight ? -1 : turn == ETurn::kLeft ? 1 : 0;
+}
+
+// The values of destination pixels x0 .. x0 + w - 1 of row y into out, one
+// run per source tile crossed; whether any differs from `empty`, which
+// positions that are not read give.
+template <class TTile>
+bool ReadRun(const TiledImage<TTile>& copy, const TSourceOf& sourceOf, int x0, int y, int w,
+             typename TTiledTraits<TTile>::Pixel empty, typename TTiledTraits<TTile>::Pixel* out)
+{
+    using Traits = TTiledTraits<TTile>;
+    using Pixel = typename Traits::Pixel;
+    constexpr int kLast = kTileSize - 1;
+    int dx = 0;
+    int dy = 0;
+    SourceStep(sourceOf.turn, dx, dy);
+    const int stride = dy * kTileSize + dx;
+    Pixel differs{};
+    for (int x = 0; x < w;) {
+        int sx = 0;
+        int sy = 0;
+        sourceOf(x0 + x, y, sx, sy);
+        const int lx = sx & kLast;
+        const int ly = sy & kLast;
+        int n = w - x;
+        n = std::min(n, dx < 0 ? lx + 1 : dx > 0 ? kTileSize - lx : n);
+        n = std::min(n, dy < 0 ? ly + 1 : dy > 0 ? kTileSize - ly : n);
+        const int position = (sy >> kTileShift) * copy.tilesAcross + (sx >> kTileShift);
+        const TTile* tile = copy.tiles[position];
+        const Pixel fill = Traits::ReadFill(copy.fills[position]);
+        Pixel* to = out + x;
+        if (!tile) {
+            const Pixel v = fill != Pixel{} ? fill : empty;
+            std::fill(to, to + n, v);
+            differs |= static_cast<Pixel>(Traits::ReadFill(v) ^ empty);
+        } else if constexpr (Traits::kSegmentElements == kTileSize) {
+            const Pixel* from = Traits::TileRow(*tile, ly) + lx;
+            // A reversed run is read forward and turned round where it
+            // lands: memory read backwards stalls on every load.
+            if (stride == 1 || stride == -1) {
+                std::copy(stride == 1 ? from : from - (n - 1), (stride == 1 ? from : from - (n - 1)) + n, to);
+                if (stride == -1)
+                    std::reverse(to, to + n);
+            } else {
+                for (int k = 0; k < n; ++k)
+                    to[k] = from[static_cast<std::ptrdiff_t>(k) * stride];
+            }
+            for (int k = 0; k < n; ++k)
+                differs |= static_cast<Pixel>(to[k] ^ empty);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const Pixel v = Traits::GetTilePixel(*tile, lx + k * dx, ly + k * dy);
+                to[k] = v;
+                differs |= static_cast<Pixel>(v ^ empty);
+            }
+        }
+        x += n;
+    }
+    return differs != Pixel{};
+}
+
+// Fills img, emptied to its default fill, from copy (the image before the
+// turn, W x H), one destination tile at a time over every core. Source
+// positions without a tile and with fill 0 are not read: what they turn to
+// keeps the default fill. A destination tile is made only when some value
+// read for it differs from the default fill, and holds the default fill
+// where nothing lands (past the image's edge).
 template <class TTile>
 void Refill(TiledImage<TTile>& img, const TiledImage<TTile>& copy, ETurn turn, TProgressCallback progress)
 {
     using Traits = TTiledTraits<TTile>;
     using Pixel = typename Traits::Pixel;
-    const int W = copy.width;
-    const int H = copy.height;
-    for (int row = 0; row < copy.tilesDown; ++row) {
-        for (int col = 0; col < copy.tilesAcross; ++col) {
-            const TTile* tile = copy.FindTile(col, row);
-            const Pixel fill = Traits::ReadFill(copy.TileFill(col, row));
-            if (!tile && fill == Pixel{})
-                continue;
-            const int x0 = col * kTileSize;
-            const int y0 = row * kTileSize;
-            const int x1 = std::min(x0 + kTileSize, W);
-            const int y1 = std::min(y0 + kTileSize, H);
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    const Pixel v = tile ? Traits::GetTilePixel(*tile, x - x0, y - y0) : fill;
-                    switch (turn) {
-                    case ETurn::kRight: img.SetPixel(H - 1 - y, x, v); break;
-                    case ETurn::kLeft: img.SetPixel(y, W - 1 - x, v); break;
-                    case ETurn::kHalf: img.SetPixel(W - 1 - x, H - 1 - y, v); break;
-                    case ETurn::kMirrorX: img.SetPixel(W - 1 - x, y, v); break;
-                    case ETurn::kMirrorY: img.SetPixel(x, H - 1 - y, v); break;
+    const TSourceOf sourceOf{turn, copy.width, copy.height};
+    const Pixel empty = Traits::ReadFill(img.defaultFill);
+    const int across = img.tilesAcross;
+    std::vector<std::vector<Pixel>> scratch(static_cast<std::size_t>(ParallelThreadCount()));
+    ParallelForIndices(
+        img.tilesDown, ParallelThreadCount(),
+        [&](int worker, int row) {
+            for (int col = 0; col < across; ++col) {
+                const int x0 = col * kTileSize;
+                const int y0 = row * kTileSize;
+                const int w = std::min(kTileSize, img.width - x0);
+                const int h = std::min(kTileSize, img.height - y0);
+                if (!ReadsAny(copy, sourceOf, x0, y0, w, h))
+                    continue;
+                bool differs = false;
+                if constexpr (Traits::kSegmentElements == kTileSize) {
+                    // Read straight into a new tile, kept only when it
+                    // differs from the fill it would otherwise read as.
+                    std::unique_ptr<TTile> tile = NewTile<TTile>();
+                    if (!tile)
+                        continue;
+                    for (int y = 0; y < kTileSize; ++y) {
+                        Pixel* to = Traits::TileRow(*tile, y);
+                        const int read = y < h ? w : 0;
+                        if (read > 0)
+                            differs |= ReadRun(copy, sourceOf, x0, y0 + y, w, empty, to);
+                        std::fill(to + read, to + kTileSize, img.defaultFill);
                     }
+                    if (differs)
+                        (void)img.AdoptTile(col, row, std::move(tile));
+                } else {
+                    std::vector<Pixel>& values = scratch[static_cast<std::size_t>(worker)];
+                    values.resize(static_cast<std::size_t>(kTileSize) * kTileSize);
+                    for (int y = 0; y < h; ++y)
+                        differs |= ReadRun(copy, sourceOf, x0, y0 + y, w, empty,
+                                           values.data() + static_cast<std::ptrdiff_t>(y) * kTileSize);
+                    TTile* to = differs ? img.GetTileUnchecked(col, row) : nullptr;
+                    if (!to)
+                        continue;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            Traits::SetTilePixel(*to, x, y, values[static_cast<std::size_t>(y) * kTileSize + x]);
                 }
             }
-        }
-        ReportProgressCount(progress, row, copy.tilesDown);
-    }
+        },
+        progress);
 }
 
+// The source's tiles move into copy (no pixel is copied); img is then
+// emptied, re-sized for a quarter turn, and refilled from copy. A failed
+// re-size gives the tiles back.
 template <class TTile>
 bool TurnTiled(TiledImage<TTile>& img, TiledImage<TTile>& copy, ETurn turn, TProgressCallback progress)
 {
-    if (&img == &copy || !copy.Assign(img))
+    if (&img == &copy)
         return false;
+    copy.defaultFill = img.defaultFill;
+    if (!copy.Resize(img.width, img.height))
+        return false;
+    for (int i = 0; i < img.tileCount; ++i) {
+        copy.tiles[i] = img.tiles[i];
+        copy.fills[i] = img.fills[i];
+        img.tiles[i] = nullptr;
+    }
     if (IsQuarter(turn)) {
-        if (!img.Resize(img.height, img.width))
+        if (!img.Resize(img.height, img.width)) {
+            for (int i = 0; i < img.tileCount; ++i) {
+                img.tiles[i] = copy.tiles[i];
+                copy.tiles[i] = nullptr;
+            }
             return false;
+        }
     } else {
         img.Clear();
     }

@@ -10,20 +10,21 @@
 //   mirror left to right            (W - 1 - x, y)
 //   mirror top to bottom            (x, H - 1 - y)
 //
-// Tiled stores: the store is first copied (into the caller's scratch store
-// where one is passed, else into a temporary), then emptied and refilled from
-// the copy. Positions without a tile and with fill 0 are skipped whole, so a
+// Tiled stores: the store's tiles first move, unchanged, into the caller's
+// scratch store where one is passed, else into a temporary; the store is
+// then emptied and refilled from them, tile row by tile row over every core.
+// Positions without a tile and with fill 0 are skipped whole, so a
 // sparse layer costs time only where it was drawn; a tile is made only where
 // a value differs from what its position reads as, so zero regions stay
 // absent. A position whose fill is not 0 is expanded into real tiles and the
 // result is not compacted. A scratch store's previous content is lost.
 //
-// Failure: false when the copy or the re-sized store cannot be allocated; the
+// Failure: false when the scratch grid or the re-sized store cannot be allocated; the
 // image is then as it was. A destination tile that cannot be made later
 // loses its pixels, as with every store write.
 //
-// Progress: tiled stores report (tile row, tile rows) pairs after each tile
-// row of the copy; plain images report percentages per row. Null allowed.
+// Progress: tiled stores report (tile rows done, tile rows) of the result
+// from the calling thread; plain images report percentages per row. Null allowed.
 #include "engine/image/tiled_image.h"
 #include "engine/support/progress.h"
 

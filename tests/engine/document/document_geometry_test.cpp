@@ -1,9 +1,12 @@
 #include "engine/document/manga_document.h"
+#include "engine/image/tiled_scale.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -141,6 +144,133 @@ TEST(DocumentResize, CropMovesContentAndGuidesAndAnchorsPlaceTheCanvas)
     ASSERT_TRUE(centred.ResizeCanvas(50, 50, 4, true, nullptr));
     EXPECT_EQ(centred.width, 50);
     EXPECT_EQ(centred.GetLayer(0)->store32.GetPixel(0, 0), 0xff0000ffu);
+}
+
+// Cutting and extending the canvas, stores cut or not, over layers of each
+// depth with a pixel in every position: every pixel of the new canvas is
+// the one the old canvas held at the rectangle's place (0 outside it), and
+// the stores hold no uniform tile.
+struct TCropCase {
+    const char* what;
+    TRect r;
+    bool cutStores;
+};
+
+template <class TTile>
+bool HoldsNoUniformTile(const TiledImage<TTile>& store)
+{
+    for (int row = 0; row < store.tilesDown; ++row)
+        for (int col = 0; col < store.tilesAcross; ++col) {
+            typename TTiledTraits<TTile>::Pixel v{};
+            const TTile* tile = store.FindTile(col, row);
+            if (tile && TTiledTraits<TTile>::IsUniformGet(*tile, v))
+                return false;
+        }
+    return true;
+}
+
+TEST(DocumentResize, CropAndExtendKeepEveryPixelAtItsPlace)
+{
+    const TCropCase cases[] = {
+        {"cut inside, stores cut", TRect(37, 141, 300, 260), true},
+        {"extended around, stores kept", TRect(-200, -200, 900, 850), false},
+        {"extended around, stores cut", TRect(-200, -200, 900, 850), true},
+        {"shifted, stores kept", TRect(61, -77, 500, 450), false},
+    };
+    constexpr int kW = 500;
+    constexpr int kH = 450;
+    for (const TCropCase& c : cases) {
+        CMangaDocument doc(nullptr, nullptr);
+        BuildLayers(doc, {{kLayer32bpp, 0}, {kLayer8bpp, 1}, {kLayer1bpp, 2}}, kW, kH);
+        std::mt19937 rng(3);
+        const auto pixel = [](const CMangaLayer& l, int x, int y) -> TBpp32 {
+            const int sx = x - l.ofsx;
+            const int sy = y - l.ofsy;
+            if (l.kind == kLayer32bpp)
+                return l.store32.GetPixel(sx, sy);
+            if (l.kind == kLayer8bpp)
+                return l.store8.GetPixel(sx, sy);
+            return l.store1.GetPixel(sx, sy);
+        };
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if ((x / 128 + y / 128) % 2 != 0)
+                    continue;
+                doc.GetLayer(0)->store32.SetPixel(x, y, rng());
+                doc.GetLayer(1)->store8.SetPixel(x, y, static_cast<TBpp8>(rng()));
+                doc.GetLayer(2)->store1.SetPixel(x, y, static_cast<TBpp1>(rng() & 1));
+            }
+        // A wide uniform area, so that moved stores hold fills other than 0.
+        ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 180, kW, kH - 180, 0xff102030u));
+        std::vector<std::vector<TBpp32>> want(3);
+        for (int i = 0; i < 3; ++i)
+            for (int y = 0; y < c.r.height; ++y)
+                for (int x = 0; x < c.r.width; ++x) {
+                    const int ox = x + c.r.x;
+                    const int oy = y + c.r.y;
+                    const bool inside = ox >= 0 && oy >= 0 && ox < kW && oy < kH;
+                    want[i].push_back(inside ? pixel(*doc.GetLayer(i), ox, oy) : 0);
+                }
+        ASSERT_TRUE(doc.CropOrExtend(c.r, c.cutStores, nullptr)) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            const CMangaLayer& l = *doc.GetLayer(i);
+            int wrong = 0;
+            for (int y = 0; y < c.r.height; ++y)
+                for (int x = 0; x < c.r.width; ++x)
+                    wrong += pixel(l, x, y) != want[i][static_cast<std::size_t>(y) * c.r.width + x];
+            EXPECT_EQ(wrong, 0) << c.what << ", layer " << i;
+        }
+        EXPECT_TRUE(HoldsNoUniformTile(doc.GetLayer(0)->store32)) << c.what;
+        EXPECT_TRUE(HoldsNoUniformTile(doc.GetLayer(1)->store8)) << c.what;
+        EXPECT_TRUE(HoldsNoUniformTile(doc.GetLayer(2)->store1)) << c.what;
+    }
+}
+
+// Scaling the image resamples each layer from the store as it was: the
+// same pixels, fills and tiles as the area-average resampling of a copy of
+// the store into a store of the new size, compacted.
+TEST(DocumentResize, ScaledLayersEqualTheResamplingOfTheirStores)
+{
+    const std::pair<int, int> sizes[] = {{250, 231}, {1100, 700}, {523, 461}};
+    for (const auto& [w, h] : sizes) {
+        CMangaDocument doc(nullptr, nullptr);
+        BuildLayers(doc, {{kLayer32bpp, 0}, {kLayer8bpp, 1}}, 523, 461);
+        std::mt19937 rng(21);
+        for (int y = 0; y < 461; ++y)
+            for (int x = 0; x < 523; ++x)
+                if ((x / 128 + y / 128) % 3 != 2) {
+                    doc.GetLayer(0)->store32.SetPixel(x, y, rng());
+                    doc.GetLayer(1)->store8.SetPixel(x, y, static_cast<TBpp8>(rng()));
+                }
+        ASSERT_TRUE(doc.GetLayer(0)->store32.FillRect(0, 300, 523, 161, 0xff405060u));
+        TiledImage32 want32;
+        TiledImage8 want8;
+        ASSERT_TRUE(want32.Resize(w, h) && want8.Resize(w, h));
+        const TiledImage32& from32 = doc.GetLayer(0)->store32;
+        const TiledImage8& from8 = doc.GetLayer(1)->store8;
+        const TRect b32 = from32.TileBounds();
+        const TRect b8 = from8.TileBounds();
+        ASSERT_TRUE(ScaleTiled32Rect(want32, from32, b32.x, b32.y, b32.width, b32.height, 1, nullptr));
+        ASSERT_TRUE(ScaleTiled8Rect(want8, from8, b8.x, b8.y, b8.width, b8.height, 1, nullptr));
+        want32.CompactAll();
+        want8.CompactAll();
+
+        ASSERT_TRUE(doc.ResizeImage(w, h, nullptr));
+        const auto same = [](const auto& got, const auto& want) {
+            int wrong = got.width != want.width || got.height != want.height;
+            for (int row = 0; !wrong && row < want.tilesDown; ++row)
+                for (int col = 0; col < want.tilesAcross; ++col) {
+                    wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
+                    wrong += got.TileFill(col, row) != want.TileFill(col, row);
+                }
+            for (int y = 0; !wrong && y < want.height; ++y)
+                for (int x = 0; x < want.width; ++x)
+                    wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
+            return wrong;
+        };
+        EXPECT_EQ(same(doc.GetLayer(0)->store32, want32), 0) << w << "x" << h;
+        EXPECT_EQ(same(doc.GetLayer(1)->store8, want8), 0) << w << "x" << h;
+    }
 }
 
 TEST(DocumentResize, CanvasFitsTheComicPageWithItsBleed)

@@ -1,7 +1,15 @@
 #include "engine/document/manga_document.h"
 #include "tests/engine/document/document_fixture.h"
 
+#include "engine/blend/blend_kernels.h"
+#include "engine/support/pixel_values.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
 
 namespace vorn {
 namespace layer_depth_test {
@@ -101,6 +109,145 @@ TEST(LayerDepth, BlackLayersRoundTripThroughEveryDepth)
         for (int x = 0; x < 260; ++x)
             ASSERT_EQ(one->store1.GetPixel(x, y), (x % 3 == 0 && y == (x * 7) % 260) ? 1 : 0) << x << "," << y;
 }
+
+// Every conversion of a layer spanning many tile rows, against its rule
+// applied as a plain loop over the pixels in row order into a fresh store
+// and compacted: the same pixels and the same tiles. The source has random
+// colours and alphas (zero among them), whole empty tiles and a tile held
+// as a fill value.
+struct TConversionCase {
+    const char* what;
+    std::uint32_t from;
+    std::uint32_t to;
+};
+
+class LayerDepthRule : public ::testing::TestWithParam<TConversionCase> {};
+
+constexpr int kRuleW = 517;
+constexpr int kRuleH = 1153;
+
+void PaintSource(CMangaLayer& layer, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    for (int y = 0; y < kRuleH; ++y)
+        for (int x = 0; x < kRuleW; ++x) {
+            if ((x / 128 + y / 128) % 3 == 0)
+                continue;
+            const std::uint32_t r = rng();
+            const TBpp32 p = (r & 3) == 0 ? 0 : r;
+            if (layer.kind == kLayer32bpp)
+                layer.store32.SetPixel(x, y, p);
+            else if (layer.kind == kLayer8bpp)
+                layer.store8.SetPixel(x, y, static_cast<TBpp8>(p >> 24));
+            else
+                layer.store1.SetPixel(x, y, static_cast<TBpp1>((p >> 24) & 1));
+        }
+    if (layer.kind == kLayer32bpp)
+        layer.store32.SetTileFill(1, 3, 0x80402010u);
+    else if (layer.kind == kLayer8bpp)
+        layer.store8.SetTileFill(1, 3, 200);
+    else
+        layer.store1.SetTileFill(1, 3, 1);
+}
+
+template <class TDst, class TSrc, class TRule>
+void PlainConversion(TDst& dst, const TSrc& src, TRule rule)
+{
+    ASSERT_TRUE(dst.Resize(src.width, src.height));
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            rule(x, y, src.GetPixel(x, y));
+    dst.CompactAll();
+}
+
+template <class TTile>
+void ExpectSameTiles(const TiledImage<TTile>& got, const TiledImage<TTile>& want)
+{
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int wrong = 0;
+    for (int row = 0; row < want.tilesDown; ++row)
+        for (int col = 0; col < want.tilesAcross; ++col) {
+            wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
+            wrong += got.TileFill(col, row) != want.TileFill(col, row);
+        }
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(LayerDepthRule, EqualsThePlainRuleInRowOrder)
+{
+    const TConversionCase& c = GetParam();
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{c.from, 0}}, kRuleW, kRuleH);
+    CMangaLayer& layer = *doc.ActiveLayer();
+    layer.color = 0xc0336699u;
+    PaintSource(layer, 11u + c.from + c.to);
+    const TBpp32 color = layer.color;
+    TiledImage32 want32;
+    TiledImage8 want8;
+    TiledImage1 want1;
+    if (c.from == kLayer32bpp && c.to == kLayer8bpp)
+        PlainConversion(want8, layer.store32, [&](int x, int y, TBpp32 p) {
+            if ((p >> 24) != 0 && LuminanceOf(p) != 255)
+                want8.MixPixel(x, y, static_cast<TBpp8>(255 - LuminanceOf(p)), static_cast<std::uint8_t>(p >> 24));
+        });
+    if (c.from == kLayer32bpp && c.to == kLayer1bpp)
+        PlainConversion(want1, layer.store32, [&](int x, int y, TBpp32 p) {
+            TBpp32 overWhite = 0xffffffffu;
+            BlendNormal32(overWhite, p, 255);
+            if ((p >> 24) != 0 && LuminanceOf(overWhite) < 128)
+                want1.SetPixel(x, y, 1);
+        });
+    if (c.from == kLayer8bpp && c.to == kLayer32bpp)
+        PlainConversion(want32, layer.store8, [&](int x, int y, TBpp8 v) {
+            if (v != 0)
+                want32.BlendPixel(x, y, color, v);
+        });
+    if (c.from == kLayer8bpp && c.to == kLayer1bpp)
+        PlainConversion(want1, layer.store8, [&](int x, int y, TBpp8 v) { want1.SetPixel(x, y, v >= 128 ? 1 : 0); });
+    if (c.from == kLayer1bpp && c.to == kLayer32bpp)
+        PlainConversion(want32, layer.store1, [&](int x, int y, TBpp1 bit) {
+            if (bit & 1)
+                want32.SetPixel(x, y, color);
+        });
+    if (c.from == kLayer1bpp && c.to == kLayer8bpp)
+        PlainConversion(want8, layer.store1, [&](int x, int y, TBpp1 bit) {
+            if (bit & 1)
+                want8.SetPixel(x, y, 255);
+        });
+
+    bool converted = false;
+    if (c.to == kLayer32bpp)
+        converted = doc.ConvertLayerTo32bpp(&layer, nullptr);
+    else if (c.to == kLayer8bpp)
+        converted = doc.ConvertLayerTo8bpp(&layer, false, nullptr);
+    else
+        converted = doc.ConvertLayerTo1bpp(&layer, nullptr);
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(layer.kind, c.to);
+    if (c.to == kLayer32bpp)
+        ExpectSameTiles(layer.store32, want32);
+    else if (c.to == kLayer8bpp)
+        ExpectSameTiles(layer.store8, want8);
+    else
+        ExpectSameTiles(layer.store1, want1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, LayerDepthRule,
+                         ::testing::Values(TConversionCase{"32 to 8", kLayer32bpp, kLayer8bpp},
+                                           TConversionCase{"32 to 1", kLayer32bpp, kLayer1bpp},
+                                           TConversionCase{"8 to 32", kLayer8bpp, kLayer32bpp},
+                                           TConversionCase{"8 to 1", kLayer8bpp, kLayer1bpp},
+                                           TConversionCase{"1 to 32", kLayer1bpp, kLayer32bpp},
+                                           TConversionCase{"1 to 8", kLayer1bpp, kLayer8bpp}),
+                         [](const ::testing::TestParamInfo<TConversionCase>& info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST(LayerDepth, EmptyLayerConvertsToNoTilesAndSameKindDoesNothing)
 {

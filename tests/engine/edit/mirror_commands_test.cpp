@@ -5,6 +5,7 @@
 #include "engine/edit/mirror_commands.h"
 
 #include <random>
+#include <vector>
 
 namespace vorn::test {
 namespace mirror_commands_test {
@@ -43,6 +44,59 @@ TEST_F(MirrorTest, WholeLayerAndRectangleSelectionAtAnOffset)
     TDocState maskAfter;
     AddStorePixels(maskAfter, Mask().mask);
     EXPECT_EQ(maskAfter, maskBefore) << "a rectangle selection stays";
+}
+
+// The row mirror over stores of several tile rows, against the plain rule
+// (each row of the rectangle read pixel by pixel and written back reversed,
+// positions outside the image read 0 and not written, rows top to bottom):
+// the same pixels, fills and tiles, for each depth and rectangles inside,
+// across the edges and over the whole store.
+template <class TTile>
+void ExpectMirrorAsThePlainRule(void (*mirror)(TiledImage<TTile>&, const TRect&, TProgressCallback))
+{
+    using Pixel = typename TTiledTraits<TTile>::Pixel;
+    const TRect rects[] = {TRect(0, 0, 389, 461), TRect(37, 100, 200, 250), TRect(-50, -60, 300, 700),
+                           TRect(300, 400, 200, 200)};
+    for (const TRect& r : rects) {
+        TiledImage<TTile> got;
+        ASSERT_TRUE(got.Resize(389, 461));
+        std::mt19937 rng(9);
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x)
+                if ((x / 128 + y / 128) % 3 != 1)
+                    got.SetPixel(x, y, static_cast<Pixel>(rng() & ((x + y) % 5 == 0 ? 0 : ~0u)));
+        got.SetTileFill(1, 1, static_cast<Pixel>(1));
+        TiledImage<TTile> want;
+        ASSERT_TRUE(want.Assign(got));
+        std::vector<Pixel> line(static_cast<std::size_t>(r.width));
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int k = 0; k < r.width; ++k)
+                line[static_cast<std::size_t>(k)] = want.GetPixel(r.x + k, y);
+            for (int k = 0; k < r.width; ++k) {
+                const int x = r.x + r.width - 1 - k;
+                if (x >= 0 && y >= 0 && x < want.width && y < want.height)
+                    want.SetPixel(x, y, line[static_cast<std::size_t>(k)]);
+            }
+        }
+        mirror(got, r, nullptr);
+        int wrong = 0;
+        for (int row = 0; row < want.tilesDown; ++row)
+            for (int col = 0; col < want.tilesAcross; ++col) {
+                wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
+                wrong += got.TileFill(col, row) != want.TileFill(col, row);
+            }
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x)
+                wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
+        EXPECT_EQ(wrong, 0) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+}
+
+TEST(MirrorRows, EqualTheRowByRowPixelRule)
+{
+    ExpectMirrorAsThePlainRule<CImage32>(MirrorTiledRect32);
+    ExpectMirrorAsThePlainRule<CImage8>(MirrorTiledRect8);
+    ExpectMirrorAsThePlainRule<CImage1>(MirrorTiledRect1);
 }
 
 TEST_F(MirrorTest, TwiceIsTheIdentityForEveryDepthAndDirection)

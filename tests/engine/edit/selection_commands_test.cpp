@@ -12,8 +12,12 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace vorn::test {
@@ -131,6 +135,81 @@ TEST_F(SelectionFixture, RangeTakesOnlyOpaqueMatchesAndKeepsTheSavedCopyCurrent)
     EXPECT_EQ(CountAtLeast(255), 50);
     EXPECT_EQ(MaskAt(5, 5), 0);
     EXPECT_EQ(doc->savedSelection.GetPixel(205, 152), 255);
+}
+
+// On a page of several tile rows and composite chunks, with layers of each
+// depth, an opacity and a blend mode: the mask is exactly the pixels whose
+// composite tile pixel equals the colour, and tiles are made only for them.
+TEST(SelectRangeOnAPage, EqualsTheCompositeTilesPixelByPixel)
+{
+    constexpr int kW = 1100;
+    constexpr int kH = 700;
+    std::unique_ptr<CMangaDocument> page = GetEngineContext()->NewDocumentOfSize(kW, kH, 2, 600);
+    ASSERT_NE(page, nullptr);
+    int index = 0;
+    ASSERT_NE(page->AddLayer32(&index, false), nullptr);
+    const TBpp32 palette[] = {0xff123456u, 0xff654321u, 0x80123456u, 0};
+    std::mt19937 rng(5);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            page->GetLayer(0)->store32.SetPixel(x, y, palette[rng() % 4]);
+            if ((x / 97 + y / 61) % 5 == 0)
+                page->GetLayer(1)->store32.SetPixel(x, y, palette[rng() % 2]);
+        }
+    page->GetLayer(1)->alpha = 200;
+    CMangaLayer* grey = page->layers.AppendNew();
+    ASSERT_NE(grey, nullptr);
+    grey->document = page.get();
+    grey->kind = kLayer8bpp;
+    ASSERT_TRUE(grey->Resize(kW, kH));
+    ASSERT_TRUE(grey->store8.FillRect(600, 300, 400, 300, 255));
+    grey->color = 0xff123456u;
+    for (int i = 0; i < page->LayerCount(); ++i)
+        page->GetLayer(i)->RebuildLevels();
+
+    const TBpp32 colour = 0xff123456u;
+    std::vector<std::uint8_t> want(static_cast<std::size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            want[static_cast<std::size_t>(y) * kW + x] = page->GetCompositePixel(x, y) == colour ? 255 : 0;
+    page->ReleaseCompositeTiles();
+
+    CMangaHistory history;
+    CToolSettings settings;
+    settings.SetForeColor(colour);
+    TEditContext context;
+    context.document = page.get();
+    context.history = &history;
+    context.toolSettings = &settings;
+    SelectRange(context);
+
+    const TiledImage8& mask = page->CurrentSelectionMask()->mask;
+    int wrong = 0;
+    int selected = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            wrong += mask.GetPixel(x, y) != want[static_cast<std::size_t>(y) * kW + x];
+            selected += want[static_cast<std::size_t>(y) * kW + x] != 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(selected, 1000);
+    // Tiles only where some pixel is selected; a wholly selected one may be
+    // kept as its fill value.
+    for (int row = 0; row < mask.tilesDown; ++row)
+        for (int col = 0; col < mask.tilesAcross; ++col) {
+            int on = 0;
+            int all = 0;
+            for (int y = row * 128; y < std::min(kH, row * 128 + 128); ++y)
+                for (int x = col * 128; x < std::min(kW, col * 128 + 128); ++x, ++all)
+                    on += want[static_cast<std::size_t>(y) * kW + x] != 0;
+            const bool held = mask.FindTile(col, row) != nullptr;
+            if (on == 0)
+                EXPECT_TRUE(!held && mask.TileFill(col, row) == 0) << col << "," << row;
+            else if (on < all)
+                EXPECT_TRUE(held) << col << "," << row;
+            else
+                EXPECT_TRUE(held || mask.TileFill(col, row) == 255) << col << "," << row;
+        }
 }
 
 TEST_F(SelectionFixture, MoveLosesWhatLeavesTheCanvas)

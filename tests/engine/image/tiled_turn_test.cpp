@@ -9,9 +9,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace tiled_turn_test {
@@ -185,6 +189,119 @@ TEST(TiledTurn, EqualsImageMagickExactly)
             }
         EXPECT_EQ(wrong, 0) << c.name;
     }
+}
+
+// Where each case of TurnCases() sends source pixel (x, y) of a W x H image.
+std::pair<int, int> TurnedPlace(int turnCase, int x, int y, int W, int H)
+{
+    switch (turnCase) {
+    case 0: return {H - 1 - y, x};
+    case 1: return {y, W - 1 - x};
+    case 2: return {W - 1 - x, H - 1 - y};
+    case 3: return {W - 1 - x, y};
+    default: return {x, H - 1 - y};
+    }
+}
+
+// The turn as a plain rule: the store copied, emptied (re-sized for a
+// quarter turn) and every pixel of each position that has a tile or a fill
+// other than 0 set at its turned place, one pixel write at a time.
+template <class TTile>
+void ReferenceTurn(TiledImage<TTile>& img, int turnCase, bool quarter)
+{
+    using Traits = TTiledTraits<TTile>;
+    TiledImage<TTile> copy;
+    ASSERT_TRUE(copy.Assign(img));
+    if (quarter)
+        ASSERT_TRUE(img.Resize(img.height, img.width));
+    else
+        img.Clear();
+    for (int row = 0; row < copy.tilesDown; ++row)
+        for (int col = 0; col < copy.tilesAcross; ++col) {
+            if (!copy.FindTile(col, row) && Traits::ReadFill(copy.TileFill(col, row)) == 0)
+                continue;
+            for (int y = row * 128; y < std::min(copy.height, row * 128 + 128); ++y)
+                for (int x = col * 128; x < std::min(copy.width, col * 128 + 128); ++x) {
+                    const auto [tx, ty] = TurnedPlace(turnCase, x, y, copy.width, copy.height);
+                    img.SetPixel(tx, ty, copy.GetPixel(x, y));
+                }
+        }
+}
+
+// Every pixel, every fill and which positions hold a tile.
+template <class TTile>
+void ExpectSameStore(const TiledImage<TTile>& got, const TiledImage<TTile>& want, const std::string& what)
+{
+    ASSERT_EQ(got.width, want.width) << what;
+    ASSERT_EQ(got.height, want.height) << what;
+    int wrongTiles = 0;
+    for (int row = 0; row < want.tilesDown; ++row)
+        for (int col = 0; col < want.tilesAcross; ++col) {
+            wrongTiles += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
+            wrongTiles += got.TileFill(col, row) != want.TileFill(col, row);
+            const TTile* a = got.FindTile(col, row);
+            const TTile* b = want.FindTile(col, row);
+            // Whole tiles, the part past the image's edge included.
+            if (a && b)
+                for (int y = 0; y < 128; ++y)
+                    for (int x = 0; x < 128; ++x)
+                        wrongTiles += TTiledTraits<TTile>::GetTilePixel(*a, x, y) !=
+                                      TTiledTraits<TTile>::GetTilePixel(*b, x, y);
+        }
+    EXPECT_EQ(wrongTiles, 0) << what;
+}
+
+// A store of 3 x 4 tiles, the last ones cut short, whose positions hold in
+// turn: random pixels, a tile of zeros, a tile of one value, nothing with a
+// fill other than 0, nothing with fill 0, and random pixels with zeros in
+// half of them.
+template <class TTile>
+void MakeMixedStore(TiledImage<TTile>& s, typename TTiledTraits<TTile>::Pixel defaultFill, unsigned seed)
+{
+    using Pixel = typename TTiledTraits<TTile>::Pixel;
+    s.defaultFill = defaultFill;
+    ASSERT_TRUE(s.Resize(389, 461));
+    std::mt19937 rng(seed);
+    const auto value = [&] { return static_cast<Pixel>(rng()); };
+    for (int row = 0; row < s.tilesDown; ++row)
+        for (int col = 0; col < s.tilesAcross; ++col) {
+            const int kind = (row * s.tilesAcross + col) % 6;
+            if (kind == 1 || kind == 2) {
+                TTile* tile = s.GetTile(col, row);
+                ASSERT_NE(tile, nullptr);
+                TTiledTraits<TTile>::FillTile(*tile, kind == 1 ? Pixel{} : static_cast<Pixel>(1));
+            }
+            if (kind == 3 || kind == 4)
+                s.SetTileFill(col, row, kind == 3 ? static_cast<Pixel>(value() | 1) : Pixel{});
+            if (kind != 0 && kind != 5)
+                continue;
+            for (int y = row * 128; y < std::min(s.height, row * 128 + 128); ++y)
+                for (int x = col * 128; x < std::min(s.width, col * 128 + 128); ++x)
+                    s.SetPixel(x, y, kind == 5 && (rng() & 1) ? Pixel{} : value());
+        }
+}
+
+template <class TTile>
+void ExpectTurnsAsThePlainRule(const std::function<bool(TiledImage<TTile>&)> TTurnCase::*turn)
+{
+    const std::vector<TTurnCase> cases = TurnCases();
+    for (int c = 0; c < static_cast<int>(cases.size()); ++c)
+        for (const auto defaultFill : {0, 1}) {
+            TiledImage<TTile> got;
+            TiledImage<TTile> want;
+            MakeMixedStore(got, static_cast<typename TTiledTraits<TTile>::Pixel>(defaultFill), 7u + c);
+            MakeMixedStore(want, static_cast<typename TTiledTraits<TTile>::Pixel>(defaultFill), 7u + c);
+            ASSERT_TRUE((cases[c].*turn)(got));
+            ReferenceTurn(want, c, cases[c].quarter);
+            ExpectSameStore(got, want, std::string(cases[c].name) + ", default fill " + std::to_string(defaultFill));
+        }
+}
+
+TEST(TiledTurn, EqualsThePlainPixelRuleTileForTile)
+{
+    ExpectTurnsAsThePlainRule<CImage32>(&TTurnCase::turn32);
+    ExpectTurnsAsThePlainRule<CImage8>(&TTurnCase::turn8);
+    ExpectTurnsAsThePlainRule<CImage1>(&TTurnCase::turn1);
 }
 
 TEST(TiledTurn, QuarterTurnPositionsAndSizes)
