@@ -224,9 +224,19 @@ bool CPictureRows::Read(int y, TBpp32* out)
     return true;
 }
 
+void HoldToImage32(TPicture& picture)
+{
+    const std::int64_t bytes = Image32Bytes(picture.width, picture.height);
+    if (!picture.HasImage() || bytes <= picture.maxBytes)
+        return;
+    picture.bytes = bytes;
+    picture = Refused(std::move(picture), EPictureRead::TooLarge, QImageReader::UnknownError);
+}
+
 bool PictureToImage(const QImage& picture, CImage32& image)
 {
-    if (picture.isNull() || !image.Resize(picture.width(), picture.height()))
+    if (picture.isNull() || Image32Bytes(picture.width(), picture.height()) > kMaxPictureBytes ||
+        !image.Resize(picture.width(), picture.height()))
         return false;
     CPictureRows rows(picture);
     for (int y = 0; y < image.height; ++y)
@@ -237,7 +247,8 @@ bool PictureToImage(const QImage& picture, CImage32& image)
 
 EPictureRead ReadPictureImage(const QString& path, CImage32& image, int maxSide, TPictureFormats formats)
 {
-    const TPicture picture = ReadPicture(path, maxSide, formats);
+    TPicture picture = ReadPicture(path, maxSide, formats);
+    HoldToImage32(picture);
     if (!picture.HasImage())
         return picture.result;
     return PictureToImage(picture.image, image) ? picture.result : EPictureRead::Unreadable;

@@ -98,6 +98,60 @@ TEST(PictureFile_Limit, ADeclaredSizePastTheLimitIsRefusedBeforeDecoding)
     }
 }
 
+// A 1-bit picture within the limit as decoded may still pass it many times
+// over as one whole 32-bit image: 20000 x 20000 takes 50 MB decoded and
+// 1.6 GB as words. The readers that make such an image refuse it as too
+// large, counting the 32-bit bytes, before they allocate them; the picture
+// itself still reads (a document streams it into tiles).
+TEST(PictureFile_Limit, AWholeThirtyTwoBitCopyIsHeldToTheLimitWhateverTheDecodedDepth)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* what;
+        int side;
+        EPictureRead expected;
+    };
+    const Case cases[] = {
+        {"1-bit, 32-bit copy past the limit", 20000, EPictureRead::TooLarge},
+        {"1-bit, 32-bit copy well within", 300, EPictureRead::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(dir, QStringLiteral("mono.png"), ::test::zeroPng(c.side, c.side, 1, 0));
+        const TPicture decoded = ReadPicture(path);
+        ASSERT_EQ(decoded.result, EPictureRead::Ok);
+        EXPECT_EQ(decoded.image.format(), QImage::Format_Mono);
+
+        TPicture held = decoded;
+        HoldToImage32(held);
+        EXPECT_EQ(held.result, c.expected);
+        EXPECT_EQ(held.image.isNull(), c.expected != EPictureRead::Ok);
+        const std::int64_t wordBytes = std::int64_t{c.side} * c.side * 4;
+        EXPECT_EQ(held.bytes, c.expected == EPictureRead::Ok ? decoded.bytes : wordBytes);
+
+        const long before = ::test::resetPeakResidentKb();
+        CImage32 image(3, 2);
+        image.Fill(5);
+        EXPECT_EQ(PictureToImage(decoded.image, image), c.expected == EPictureRead::Ok);
+        CImage32 read(3, 2);
+        read.Fill(5);
+        EXPECT_EQ(ReadPictureImage(path, read), c.expected);
+        for (const CImage32* result : {&image, &read}) {
+            if (c.expected == EPictureRead::Ok) {
+                EXPECT_EQ(result->width, c.side);
+                EXPECT_TRUE(result->IsUniform(0xff000000u));
+            } else {
+                EXPECT_EQ(result->width, 3);
+                EXPECT_TRUE(result->IsUniform(5));
+            }
+        }
+        if (before > 0 && c.expected == EPictureRead::TooLarge) {
+            EXPECT_LT(::test::peakResidentKb() - before, wordBytes / 1024 / 8) << "the 32-bit copy was made";
+        }
+    }
+}
+
 TEST(PictureFile_Rows, EveryPixelKindGivesQtsOwnConversion)
 {
     const QImage::Format formats[] = {
