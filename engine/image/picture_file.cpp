@@ -116,6 +116,8 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
     picture.bytes = DecodedBytes(picture.width, picture.height, format, names.bytesPerPixel);
     if (picture.SideTooLarge() || picture.bytes > picture.maxBytes)
         return Refused(picture, EPictureRead::TooLarge, QImageReader::UnknownError);
+    if (picture.bytes > kSmallPictureBytes && picture.bytes / kMaxDecodedBytesPerByte > device.size() - start)
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::InvalidDataError);
 
     QImage image = PreparedPicture(picture.width, picture.height, format);
     if (format != QImage::Format_Invalid && image.isNull())

@@ -43,6 +43,17 @@ namespace vorn {
 // in 16 bits a channel; a picture of 23000 x 23000 RGBA (2 GiB) does not.
 inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{640} << 20;
 
+// A picture whose decoded pixels pass this many bytes must come with a file
+// or paste that could hold it: at least one byte for every
+// kMaxDecodedBytesPerByte decoded bytes. No whole picture of these formats
+// packs its pixels tighter (deflate, JPEG's smallest codes and GIF's longest
+// codes stay below two thirds of that), save a BMP whose run-length codes
+// skip most of it. A shorter one is cut short almost entirely, and decoding
+// it would spend hundreds of megabytes and seconds on a few bytes for a
+// blank picture.
+inline constexpr std::int64_t kSmallPictureBytes = std::int64_t{64} << 20;
+inline constexpr std::int64_t kMaxDecodedBytesPerByte = 16384;
+
 enum class EPictureFormat { Png, Jpeg, Bmp, Gif };
 
 // A set of picture formats, as an entry point lists them.
@@ -67,7 +78,8 @@ inline constexpr TPictureFormats kPictureFiles{
 enum class EPictureRead {
     Ok,
     // No file, content no reader recognises, a header without a size, data
-    // the reader gave nothing for, or memory that could not be had for the
+    // the reader gave nothing for, a picture past kSmallPictureBytes with
+    // far too few bytes to hold it, or memory that could not be had for the
     // decoded pixels.
     Unreadable,
     // The declared size passes a limit; nothing was decoded.

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,81 @@ TEST(PictureFile_Limit, ADeclaredSizePastTheLimitIsRefusedBeforeDecoding)
             EXPECT_EQ(ReadPictureImage(path, untouched, c.maxSide), EPictureRead::TooLarge);
             EXPECT_EQ(untouched.width, 3);
             EXPECT_TRUE(untouched.IsUniform(5));
+        }
+    }
+}
+
+// The header of an uncompressed 32-bit BMP of that size, with no pixels.
+QByteArray bmpHeaderOnly(int width, int height)
+{
+    QByteArray bmp(54, '\0');
+    uchar* b = reinterpret_cast<uchar*>(bmp.data());
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(54, b + 2);
+    qToLittleEndian<quint32>(54, b + 10);
+    qToLittleEndian<quint32>(40, b + 14);
+    qToLittleEndian<qint32>(width, b + 18);
+    qToLittleEndian<qint32>(height, b + 22);
+    qToLittleEndian<quint16>(1, b + 26);
+    qToLittleEndian<quint16>(32, b + 28);
+    return bmp;
+}
+
+// A GIF whose screen and one frame have that size, the frame holding no
+// pixel codes.
+QByteArray gifOfEmptyFrame(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    const auto le16 = [&gif](int v) {
+        gif.append(static_cast<char>(v & 0xff));
+        gif.append(static_cast<char>((v >> 8) & 0xff));
+    };
+    le16(width);
+    le16(height);
+    gif.append("\x80\x00\x00", 3);
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);
+    gif.append(',');
+    for (const int v : {0, 0, width, height})
+        le16(v);
+    gif.append("\x00\x02\x02\x4c\x01\x00;", 7);
+    return gif;
+}
+
+// A picture past 64 MiB decoded whose bytes could not hold it in any
+// encoding is not decoded: 54 bytes of BMP header used to make a 576 MB
+// image and spend seconds filling and converting it. Smaller pictures cut
+// short still read as damaged, and a whole picture of the densest encoding
+// (zero rows through deflate, about a thousand to one) still reads.
+TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int side;
+        EPictureRead expected;
+    };
+    const Case cases[] = {
+        {"BMP header of 12000 x 12000 alone", bmpHeaderOnly(12000, 12000), 12000, EPictureRead::Unreadable},
+        {"GIF frame of 9000 x 9000 without pixel codes", gifOfEmptyFrame(9000, 9000), 9000,
+         EPictureRead::Unreadable},
+        {"BMP header of 2000 x 2000 alone", bmpHeaderOnly(2000, 2000), 2000, EPictureRead::Damaged},
+        {"zero PNG of 4200 x 4200 RGBA", ::test::zeroPng(4200, 4200, 8, 6), 4200, EPictureRead::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const long before = ::test::resetPeakResidentKb();
+        const TPicture picture = ReadPictureBytes(c.bytes);
+        EXPECT_EQ(picture.result, c.expected);
+        EXPECT_EQ(picture.width, c.side);
+        EXPECT_EQ(picture.height, c.side);
+        EXPECT_EQ(picture.image.isNull(), !picture.HasImage());
+        if (c.expected == EPictureRead::Unreadable) {
+            EXPECT_EQ(picture.readError, QImageReader::InvalidDataError);
+            if (before > 0) {
+                EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
+            }
         }
     }
 }
