@@ -79,6 +79,20 @@ QImage PreparedPicture(int width, int height, QImage::Format format)
     return image;
 }
 
+// Qt's GIF reader gives the size of the first frame, yet decodes it into an
+// image of the logical screen where that is larger: a frame of 4 x 2 pixels
+// on a screen of 9476 x 19458 took 737 MB. The screen is held to the limits
+// too, read from the header's bytes 6 to 9.
+QSize GifScreenSize(const QByteArray& head)
+{
+    if (head.size() < 10)
+        return QSize();
+    const auto le16 = [&head](int at) {
+        return static_cast<unsigned char>(head[at]) | (static_cast<unsigned char>(head[at + 1]) << 8);
+    };
+    return QSize(le16(6), le16(8));
+}
+
 TPicture Refused(TPicture picture, EPictureRead result, QImageReader::ImageReaderError error)
 {
     picture.result = result;
@@ -102,14 +116,16 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
         return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
 
     const TPictureFormatNames& names = NamesOf(*found);
+    const QSize screen = *found == EPictureFormat::Gif ? GifScreenSize(device.peek(10)) : QSize();
     const CDecodeWarnings warnings;
     QImageReader reader(&device, names.reader);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     // Only the header is read here.
-    const QSize declared = reader.size();
+    QSize declared = reader.size();
     if (!declared.isValid())
         return Refused(picture, EPictureRead::Unreadable, reader.error());
+    declared = declared.expandedTo(screen);
     picture.width = declared.width();
     picture.height = declared.height();
     const QImage::Format format = reader.imageFormat();

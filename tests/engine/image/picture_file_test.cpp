@@ -116,9 +116,9 @@ QByteArray bmpHeaderOnly(int width, int height)
     return bmp;
 }
 
-// A GIF whose screen and one frame have that size, the frame holding no
-// pixel codes.
-QByteArray gifOfEmptyFrame(int width, int height)
+// A GIF of that screen whose one frame, of the given size (the screen's by
+// default), holds no pixel codes.
+QByteArray gifOfEmptyFrame(int width, int height, int frameWidth = 0, int frameHeight = 0)
 {
     QByteArray gif("GIF89a");
     const auto le16 = [&gif](int v) {
@@ -130,7 +130,7 @@ QByteArray gifOfEmptyFrame(int width, int height)
     gif.append("\x80\x00\x00", 3);
     gif.append("\x00\x00\x00\xff\xff\xff", 6);
     gif.append(',');
-    for (const int v : {0, 0, width, height})
+    for (const int v : {0, 0, frameWidth > 0 ? frameWidth : width, frameHeight > 0 ? frameHeight : height})
         le16(v);
     gif.append("\x00\x02\x02\x4c\x01\x00;", 7);
     return gif;
@@ -140,21 +140,27 @@ QByteArray gifOfEmptyFrame(int width, int height)
 // encoding is not decoded: 54 bytes of BMP header used to make a 576 MB
 // image and spend seconds filling and converting it. Smaller pictures cut
 // short still read as damaged, and a whole picture of the densest encoding
-// (zero rows through deflate, about a thousand to one) still reads.
+// (zero rows through deflate, about a thousand to one) still reads. A GIF
+// is held to its screen, which Qt's reader decodes into, not only to the
+// first frame's size it names.
 TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
 {
     struct Case {
         const char* what;
         QByteArray bytes;
-        int side;
+        int width, height;
         EPictureRead expected;
     };
     const Case cases[] = {
-        {"BMP header of 12000 x 12000 alone", bmpHeaderOnly(12000, 12000), 12000, EPictureRead::Unreadable},
-        {"GIF frame of 9000 x 9000 without pixel codes", gifOfEmptyFrame(9000, 9000), 9000,
+        {"BMP header of 12000 x 12000 alone", bmpHeaderOnly(12000, 12000), 12000, 12000, EPictureRead::Unreadable},
+        {"GIF frame of 9000 x 9000 without pixel codes", gifOfEmptyFrame(9000, 9000), 9000, 9000,
          EPictureRead::Unreadable},
-        {"BMP header of 2000 x 2000 alone", bmpHeaderOnly(2000, 2000), 2000, EPictureRead::Damaged},
-        {"zero PNG of 4200 x 4200 RGBA", ::test::zeroPng(4200, 4200, 8, 6), 4200, EPictureRead::Ok},
+        {"GIF frame of 4 x 2 on a screen of 737 MB", gifOfEmptyFrame(9476, 19458, 4, 2), 9476, 19458,
+         EPictureRead::TooLarge},
+        {"GIF frame of 4 x 2 on a screen of 324 MB", gifOfEmptyFrame(9000, 9000, 4, 2), 9000, 9000,
+         EPictureRead::Unreadable},
+        {"BMP header of 2000 x 2000 alone", bmpHeaderOnly(2000, 2000), 2000, 2000, EPictureRead::Damaged},
+        {"zero PNG of 4200 x 4200 RGBA", ::test::zeroPng(4200, 4200, 8, 6), 4200, 4200, EPictureRead::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,14 +168,13 @@ TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
         const long before = ::test::resetPeakResidentKb();
         const TPicture picture = ReadPictureBytes(c.bytes);
         EXPECT_EQ(picture.result, c.expected);
-        EXPECT_EQ(picture.width, c.side);
-        EXPECT_EQ(picture.height, c.side);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
         EXPECT_EQ(picture.image.isNull(), !picture.HasImage());
-        if (c.expected == EPictureRead::Unreadable) {
+        if (c.expected == EPictureRead::Unreadable)
             EXPECT_EQ(picture.readError, QImageReader::InvalidDataError);
-            if (before > 0) {
-                EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
-            }
+        if (before > 0 && !picture.HasImage()) {
+            EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
         }
     }
 }
