@@ -93,6 +93,10 @@ QSize GifScreenSize(const QByteArray& head)
     return QSize(le16(6), le16(8));
 }
 
+// The leading bytes the readers are shown to tell the format: far more than
+// any of them looks at.
+constexpr qint64 kFormatProbeBytes = 64 * 1024;
+
 TPicture Refused(TPicture picture, EPictureRead result, QImageReader::ImageReaderError error)
 {
     picture.result = result;
@@ -107,8 +111,15 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
     picture.maxSide = maxSide;
     const qint64 start = device.pos();
     // Every installed reader may look at the first bytes; only the one of
-    // the format found decodes, and only when that format is listed.
-    const QByteArray content = QImageReader::imageFormat(&device).toLower();
+    // the format found decodes, and only when that format is listed. They
+    // look at a copy without a name: given a file, Qt takes the reader its
+    // suffix names without asking whether the content is of that format,
+    // and the GIF reader then decoded bytes that are no GIF.
+    QBuffer head;
+    head.setData(device.peek(kFormatProbeBytes));
+    if (!head.open(QIODevice::ReadOnly))
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::DeviceError);
+    const QByteArray content = QImageReader::imageFormat(&head).toLower();
     if (content.isEmpty())
         return Refused(picture, EPictureRead::Unreadable, QImageReader::UnsupportedFormatError);
     const std::optional<EPictureFormat> found = PictureFormatOfReaderName(content);

@@ -177,6 +177,22 @@ TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
             EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
         }
     }
+
+    // The same screen behind a mark that is no GIF's, in a file named .gif:
+    // the name does not make it a GIF (Qt's reader of the suffix used to be
+    // taken without a look at the content, and filled the screen).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray notGif = gifOfEmptyFrame(9476, 19458, 4, 2);
+    notGif[1] = '/';
+    const QString path = writeFile(dir, QStringLiteral("screen.gif"), notGif);
+    const long before = ::test::resetPeakResidentKb();
+    const TPicture picture = ReadPicture(path);
+    EXPECT_EQ(picture.result, EPictureRead::Unreadable);
+    EXPECT_TRUE(picture.image.isNull());
+    if (before > 0) {
+        EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
+    }
 }
 
 // A 1-bit picture within the limit as decoded may still pass it many times
