@@ -12,7 +12,9 @@ bool DescribeIccProfile(const std::uint8_t* bytes, int size, int& outKind, std::
     if (!profile)
         return false;
     outName = GetIccProfileDescription(profile);
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    // The signature is the file's own word, any 32 bits: held as a number,
+    // since most of them name no member of Little CMS's enumeration.
+    const auto space = static_cast<cmsUInt32Number>(cmsGetColorSpace(profile));
     cmsCloseProfile(profile);
     if (space == cmsSigRgbData) {
         outKind = kIccKindRgb;

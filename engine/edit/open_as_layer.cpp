@@ -24,6 +24,8 @@ bool OpenPictureAsLayer(const TEditContext& context, const QString& path, TPictu
         return false;
     const CWaitCursorScope wait;
     TPicture picture = ReadPicture(path);
+    // The layer is made from one whole 32-bit copy of the picture.
+    HoldToImage32(picture);
     CImage32 pixels;
     const bool decoded = picture.HasImage() && PictureToImage(picture.image, pixels);
     picture.image = QImage();

@@ -1,6 +1,7 @@
 #include "engine/file/document_peek.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/file/document_xml_thumbnail.h"
 #include "engine/file/document_xml_values.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/pack_reader.h"
@@ -50,18 +51,28 @@ bool PeekRoot(TKvxPeekInfo& info, TiXmlDocument& xml)
     return true;
 }
 
-// Sizes the image to the Thumb element and copies the entry's pixels in.
+// The bytes of a thumbnail the Thumb element declares: 0 for a size no
+// writer makes, so that a file's few bytes never ask for a thumbnail of
+// gigabytes.
+std::size_t ThumbnailBytes(int w, int h)
+{
+    if (w < 1 || h < 1 || w > kKvxThumbnailBox || h > kKvxThumbnailBox)
+        return 0;
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// The most a thumbnail's entry may inflate to: the largest thumbnail.
+constexpr std::int64_t kMaxThumbnailEntryBytes = std::int64_t{kKvxThumbnailBox} * kKvxThumbnailBox * 4;
+
+// Sizes the image to the Thumb element and copies the entry's pixels in; an
+// empty entry leaves the image blank.
 bool FillThumbnail(CImage32& image, const std::vector<std::uint8_t>& data, int w, int h)
 {
-    if (w < 1 || h < 1 || w > kMaxDocumentSide || h > kMaxDocumentSide)
-        return false;
-    if (!image.Resize(w, h))
+    const std::size_t bytes = ThumbnailBytes(w, h);
+    if (bytes == 0 || (!data.empty() && data.size() < bytes) || !image.Resize(w, h))
         return false;
     if (data.empty())
         return true;
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    if (data.size() < bytes)
-        return false;
     for (int y = 0; y < h; ++y)
         std::memcpy(image.PixelPtrFast(0, y), data.data() + static_cast<std::size_t>(y) * w * 4,
                     static_cast<std::size_t>(w) * 4);
@@ -148,7 +159,8 @@ bool ReadKvxThumbnailXml(CImage32& image, const char* xmlText, const std::wstrin
         return false;
     TPacEntryHeader header;
     std::vector<std::uint8_t> data;
-    if (!ReadPacEntryFromFile(path, binaryStart, XmlAttributeString(thumb, "bin"), header, data))
+    if (ThumbnailBytes(w, h) == 0 ||
+        !ReadPacEntryFromFile(path, binaryStart, XmlAttributeString(thumb, "bin"), header, data, kMaxThumbnailEntryBytes))
         return false;
     return FillThumbnail(image, data, w, h);
 }
@@ -173,7 +185,8 @@ bool ReadKvxThumbnailFromParts(CImage32& image, const std::wstring& xmlPath, con
     pack.SetBaseOffset(binaryStart);
     TPacEntryHeader header;
     std::vector<std::uint8_t> data;
-    if (!pack.ReadEntry(XmlAttributeString(thumb, "bin"), header, data))
+    if (ThumbnailBytes(w, h) == 0 ||
+        !pack.ReadEntry(XmlAttributeString(thumb, "bin"), header, data, kMaxThumbnailEntryBytes))
         return false;
     return FillThumbnail(image, data, w, h);
 }

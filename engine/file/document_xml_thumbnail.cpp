@@ -7,11 +7,6 @@
 #include <cstddef>
 
 namespace vorn {
-namespace {
-
-constexpr int kThumbnailBox = 256;
-
-} // namespace
 
 void KvxThumbnailSize(int canvasWidth, int canvasHeight, int& outWidth, int& outHeight)
 {
@@ -21,11 +16,11 @@ void KvxThumbnailSize(int canvasWidth, int canvasHeight, int& outWidth, int& out
         return;
     }
     if (canvasWidth >= canvasHeight) {
-        outWidth = kThumbnailBox;
-        outHeight = static_cast<int>(std::int64_t{kThumbnailBox} * canvasHeight / canvasWidth);
+        outWidth = kKvxThumbnailBox;
+        outHeight = static_cast<int>(std::int64_t{kKvxThumbnailBox} * canvasHeight / canvasWidth);
     } else {
-        outWidth = static_cast<int>(std::int64_t{kThumbnailBox} * canvasWidth / canvasHeight);
-        outHeight = kThumbnailBox;
+        outWidth = static_cast<int>(std::int64_t{kKvxThumbnailBox} * canvasWidth / canvasHeight);
+        outHeight = kKvxThumbnailBox;
     }
 }
 

@@ -10,8 +10,12 @@ namespace vorn {
 
 class CMangaDocument;
 
+// The square every thumbnail fits in.
+inline constexpr int kKvxThumbnailBox = 256;
+
 // The thumbnail size of a canvas: the largest rectangle of its proportions
-// inside 256 x 256 (one side may be 0 for an extreme canvas).
+// inside kKvxThumbnailBox x kKvxThumbnailBox (one side may be 0 for an
+// extreme canvas).
 void KvxThumbnailSize(int canvasWidth, int canvasHeight, int& outWidth, int& outHeight);
 
 // outPixels receives width x height pixels, rows top to bottom. False when

@@ -358,14 +358,14 @@ bool CPacReader::CopyEntry(const std::string& name, const std::string& newName, 
 }
 
 bool ReadPacEntryFromFile(const std::wstring& path, std::int64_t offset, const std::string& name,
-                          TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData)
+                          TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData, std::int64_t maxSize)
 {
     outData.clear();
     CPacReader reader;
     if (!reader.Open(path))
         return false;
     reader.SetBaseOffset(offset);
-    const bool ok = reader.ReadEntry(name, outHeader, outData);
+    const bool ok = reader.ReadEntry(name, outHeader, outData, maxSize);
     reader.file.Close();
     return ok;
 }

@@ -122,9 +122,10 @@ private:
     std::size_t packedCapacity_ = 0;
 };
 
-// ReadEntry on the file at path, scanned from offset; the file is closed
-// before returning.
+// ReadEntry on the file at path, scanned from offset, with the same bound;
+// the file is closed before returning.
 [[nodiscard]] bool ReadPacEntryFromFile(const std::wstring& path, std::int64_t offset, const std::string& name,
-                                        TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData);
+                                        TPacEntryHeader& outHeader, std::vector<std::uint8_t>& outData,
+                                        std::int64_t maxSize = INT32_MAX);
 
 } // namespace vorn

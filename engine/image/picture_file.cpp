@@ -79,6 +79,24 @@ QImage PreparedPicture(int width, int height, QImage::Format format)
     return image;
 }
 
+// Qt's GIF reader gives the size of the first frame, yet decodes it into an
+// image of the logical screen where that is larger: a frame of 4 x 2 pixels
+// on a screen of 9476 x 19458 took 737 MB. The screen is held to the limits
+// too, read from the header's bytes 6 to 9.
+QSize GifScreenSize(const QByteArray& head)
+{
+    if (head.size() < 10)
+        return QSize();
+    const auto le16 = [&head](int at) {
+        return static_cast<unsigned char>(head[at]) | (static_cast<unsigned char>(head[at + 1]) << 8);
+    };
+    return QSize(le16(6), le16(8));
+}
+
+// The leading bytes the readers are shown to tell the format: far more than
+// any of them looks at.
+constexpr qint64 kFormatProbeBytes = 64 * 1024;
+
 TPicture Refused(TPicture picture, EPictureRead result, QImageReader::ImageReaderError error)
 {
     picture.result = result;
@@ -93,8 +111,15 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
     picture.maxSide = maxSide;
     const qint64 start = device.pos();
     // Every installed reader may look at the first bytes; only the one of
-    // the format found decodes, and only when that format is listed.
-    const QByteArray content = QImageReader::imageFormat(&device).toLower();
+    // the format found decodes, and only when that format is listed. They
+    // look at a copy without a name: given a file, Qt takes the reader its
+    // suffix names without asking whether the content is of that format,
+    // and the GIF reader then decoded bytes that are no GIF.
+    QBuffer head;
+    head.setData(device.peek(kFormatProbeBytes));
+    if (!head.open(QIODevice::ReadOnly))
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::DeviceError);
+    const QByteArray content = QImageReader::imageFormat(&head).toLower();
     if (content.isEmpty())
         return Refused(picture, EPictureRead::Unreadable, QImageReader::UnsupportedFormatError);
     const std::optional<EPictureFormat> found = PictureFormatOfReaderName(content);
@@ -102,20 +127,24 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
         return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
 
     const TPictureFormatNames& names = NamesOf(*found);
+    const QSize screen = *found == EPictureFormat::Gif ? GifScreenSize(device.peek(10)) : QSize();
     const CDecodeWarnings warnings;
     QImageReader reader(&device, names.reader);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     // Only the header is read here.
-    const QSize declared = reader.size();
+    QSize declared = reader.size();
     if (!declared.isValid())
         return Refused(picture, EPictureRead::Unreadable, reader.error());
+    declared = declared.expandedTo(screen);
     picture.width = declared.width();
     picture.height = declared.height();
     const QImage::Format format = reader.imageFormat();
     picture.bytes = DecodedBytes(picture.width, picture.height, format, names.bytesPerPixel);
     if (picture.SideTooLarge() || picture.bytes > picture.maxBytes)
         return Refused(picture, EPictureRead::TooLarge, QImageReader::UnknownError);
+    if (picture.bytes > kSmallPictureBytes && picture.bytes / kMaxDecodedBytesPerByte > device.size() - start)
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::InvalidDataError);
 
     QImage image = PreparedPicture(picture.width, picture.height, format);
     if (format != QImage::Format_Invalid && image.isNull())
@@ -224,9 +253,19 @@ bool CPictureRows::Read(int y, TBpp32* out)
     return true;
 }
 
+void HoldToImage32(TPicture& picture)
+{
+    const std::int64_t bytes = Image32Bytes(picture.width, picture.height);
+    if (!picture.HasImage() || bytes <= picture.maxBytes)
+        return;
+    picture.bytes = bytes;
+    picture = Refused(std::move(picture), EPictureRead::TooLarge, QImageReader::UnknownError);
+}
+
 bool PictureToImage(const QImage& picture, CImage32& image)
 {
-    if (picture.isNull() || !image.Resize(picture.width(), picture.height()))
+    if (picture.isNull() || Image32Bytes(picture.width(), picture.height()) > kMaxPictureBytes ||
+        !image.Resize(picture.width(), picture.height()))
         return false;
     CPictureRows rows(picture);
     for (int y = 0; y < image.height; ++y)
@@ -237,7 +276,8 @@ bool PictureToImage(const QImage& picture, CImage32& image)
 
 EPictureRead ReadPictureImage(const QString& path, CImage32& image, int maxSide, TPictureFormats formats)
 {
-    const TPicture picture = ReadPicture(path, maxSide, formats);
+    TPicture picture = ReadPicture(path, maxSide, formats);
+    HoldToImage32(picture);
     if (!picture.HasImage())
         return picture.result;
     return PictureToImage(picture.image, image) ? picture.result : EPictureRead::Unreadable;

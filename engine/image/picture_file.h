@@ -43,6 +43,17 @@ namespace vorn {
 // in 16 bits a channel; a picture of 23000 x 23000 RGBA (2 GiB) does not.
 inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{640} << 20;
 
+// A picture whose decoded pixels pass this many bytes must come with a file
+// or paste that could hold it: at least one byte for every
+// kMaxDecodedBytesPerByte decoded bytes. No whole picture of these formats
+// packs its pixels tighter (deflate, JPEG's smallest codes and GIF's longest
+// codes stay below two thirds of that), save a BMP whose run-length codes
+// skip most of it. A shorter one is cut short almost entirely, and decoding
+// it would spend hundreds of megabytes and seconds on a few bytes for a
+// blank picture.
+inline constexpr std::int64_t kSmallPictureBytes = std::int64_t{64} << 20;
+inline constexpr std::int64_t kMaxDecodedBytesPerByte = 16384;
+
 enum class EPictureFormat { Png, Jpeg, Bmp, Gif };
 
 // A set of picture formats, as an entry point lists them.
@@ -67,7 +78,8 @@ inline constexpr TPictureFormats kPictureFiles{
 enum class EPictureRead {
     Ok,
     // No file, content no reader recognises, a header without a size, data
-    // the reader gave nothing for, or memory that could not be had for the
+    // the reader gave nothing for, a picture past kSmallPictureBytes with
+    // far too few bytes to hold it, or memory that could not be had for the
     // decoded pixels.
     Unreadable,
     // The declared size passes a limit; nothing was decoded.
@@ -86,7 +98,8 @@ struct TPicture {
     // The size the header declares (0 x 0 when it could not be read).
     int width = 0;
     int height = 0;
-    // The bytes its decoded pixels take (0 when the header was not read).
+    // The bytes its decoded pixels take (0 when the header was not read), or
+    // those of its 32-bit pixels where HoldToImage32 refused it.
     std::int64_t bytes = 0;
     // The limits the picture was held to.
     int maxSide = kMaxImageSide;
@@ -132,10 +145,27 @@ private:
     int bandTop_ = -1;
 };
 
-// The whole decoded picture as an engine image (resized to it).
+// The bytes a picture of that size takes as one whole engine image of
+// 32-bit pixels.
+[[nodiscard]] inline std::int64_t Image32Bytes(int width, int height)
+{
+    return std::int64_t{width} * height * 4;
+}
+
+// For a caller that makes one whole 32-bit engine image of a picture: the
+// byte limit holds for those pixels too, which a picture decoded with fewer
+// bits a pixel can pass many times over (a 1-bit picture of a few kilobytes
+// may declare 32760 x 32760 pixels, 4 GiB as 32-bit words). A picture past
+// it becomes TooLarge, its bytes counting the 32-bit pixels and its decoded
+// image let go; any other is left as it is.
+void HoldToImage32(TPicture& picture);
+
+// The whole decoded picture as an engine image (resized to it); false, the
+// image untouched, when its 32-bit pixels would pass kMaxPictureBytes.
 [[nodiscard]] bool PictureToImage(const QImage& picture, CImage32& image);
-// ReadPicture, then PictureToImage; a refused or unreadable file leaves the
-// image untouched. A damaged file fills it and says Damaged.
+// ReadPicture, held to HoldToImage32, then PictureToImage; a refused or
+// unreadable file leaves the image untouched. A damaged file fills it and
+// says Damaged.
 [[nodiscard]] EPictureRead ReadPictureImage(const QString& path, CImage32& image, int maxSide = kMaxImageSide,
                                             TPictureFormats formats = kPictureFiles);
 

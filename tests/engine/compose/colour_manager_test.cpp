@@ -13,6 +13,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -400,6 +401,16 @@ TEST(IccProfile, DescribeReportsOtherColourSpacesAsUnlisted)
     std::string name;
     EXPECT_FALSE(DescribeIccProfile(lab.data(), static_cast<int>(lab.size()), kind, name));
     EXPECT_EQ(kind, 7);
+    // A colour space signature that names none (the header's word at 16):
+    // unlisted, its description still read.
+    Bytes unnamed = test::SrgbProfileBytes();
+    ASSERT_GT(unnamed.size(), 20u);
+    const std::uint8_t signature[4] = {0xc0, 0x47, 0x42, 0x00};
+    std::copy(signature, signature + 4, unnamed.begin() + 16);
+    name.clear();
+    EXPECT_FALSE(DescribeIccProfile(unnamed.data(), static_cast<int>(unnamed.size()), kind, name));
+    EXPECT_EQ(kind, 7);
+    EXPECT_FALSE(name.empty());
     const Bytes garbage(100, 1);
     name = "unchanged";
     EXPECT_FALSE(DescribeIccProfile(garbage.data(), static_cast<int>(garbage.size()), kind, name));

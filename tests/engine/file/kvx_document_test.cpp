@@ -739,6 +739,60 @@ TEST_F(KvxDocumentTest, PeekCountsComicObjectsAndFailsOnBadFiles)
     }
 }
 
+// The writer keeps thumbnails inside 256 x 256. A Thumb element that declares
+// more, or more than its entry holds, is refused before the image is sized to
+// it: a few bytes of XML used to size the thumbnail to 32000 x 32000 (4 GB)
+// on every peek of the file.
+TEST_F(KvxDocumentTest, AThumbnailPeekRefusesASizeNoWriterMakesBeforeSizingTheImage)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Create(640, 100, 2));
+    ASSERT_TRUE(SaveKvxDocument(doc, Path("thumb.kvx"), TKvxSaveOptions()));
+    const std::vector<std::uint8_t> saved = Bytes("thumb.kvx");
+    const std::string xml = Text(saved, 20, U32At(saved, 12));
+    const std::string written = "<Thumb width=\"256\" height=\"40\"";
+    ASSERT_NE(xml.find(written), std::string::npos);
+    const std::vector<std::uint8_t> pack = BinaryPart(saved);
+
+    struct TCase {
+        const char* what;
+        const char* element;
+        bool read;
+        int width;
+    };
+    const TCase cases[] = {
+        {"as written", "<Thumb width=\"256\" height=\"40\"", true, 256},
+        {"a smaller part of its pixels", "<Thumb width=\"128\" height=\"40\"", true, 128},
+        {"one column past the box", "<Thumb width=\"257\" height=\"40\"", false, 0},
+        {"a row more than its entry holds", "<Thumb width=\"256\" height=\"41\"", false, 0},
+        {"4 GB of pixels", "<Thumb width=\"32000\" height=\"32000\"", false, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = xml;
+        changed.replace(changed.find(written), written.size(), c.element);
+        std::vector<std::uint8_t> file(saved.begin(), saved.begin() + 20);
+        SetU32At(file, 12, static_cast<std::uint32_t>(changed.size()));
+        file.insert(file.end(), changed.begin(), changed.end());
+        file.insert(file.end(), pack.begin(), pack.end());
+        Put("changed.kvx", file);
+        CImage32 thumb(3, 2);
+        thumb.Fill(5);
+        int w = 0;
+        int h = 0;
+        EXPECT_EQ(PeekKvxThumbnail(thumb, Path("changed.kvx"), w, h), c.read);
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 100);
+        if (c.read) {
+            EXPECT_EQ(thumb.width, c.width);
+            EXPECT_EQ(thumb.height, 40);
+        } else {
+            EXPECT_EQ(thumb.width, 3);
+            EXPECT_TRUE(thumb.IsUniform(5));
+        }
+    }
+}
+
 TEST_F(KvxDocumentTest, ThumbnailPeekWithoutThumbElementFailsAfterTheCanvasSize)
 {
     Put("nothumb.kvx", ContainerOf("<Kvwapp width=\"33\" height=\"44\"><Layers /></Kvwapp>"));

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,156 @@ TEST(PictureFile_Limit, ADeclaredSizePastTheLimitIsRefusedBeforeDecoding)
             EXPECT_EQ(ReadPictureImage(path, untouched, c.maxSide), EPictureRead::TooLarge);
             EXPECT_EQ(untouched.width, 3);
             EXPECT_TRUE(untouched.IsUniform(5));
+        }
+    }
+}
+
+// The header of an uncompressed 32-bit BMP of that size, with no pixels.
+QByteArray bmpHeaderOnly(int width, int height)
+{
+    QByteArray bmp(54, '\0');
+    uchar* b = reinterpret_cast<uchar*>(bmp.data());
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(54, b + 2);
+    qToLittleEndian<quint32>(54, b + 10);
+    qToLittleEndian<quint32>(40, b + 14);
+    qToLittleEndian<qint32>(width, b + 18);
+    qToLittleEndian<qint32>(height, b + 22);
+    qToLittleEndian<quint16>(1, b + 26);
+    qToLittleEndian<quint16>(32, b + 28);
+    return bmp;
+}
+
+// A GIF of that screen whose one frame, of the given size (the screen's by
+// default), holds no pixel codes.
+QByteArray gifOfEmptyFrame(int width, int height, int frameWidth = 0, int frameHeight = 0)
+{
+    QByteArray gif("GIF89a");
+    const auto le16 = [&gif](int v) {
+        gif.append(static_cast<char>(v & 0xff));
+        gif.append(static_cast<char>((v >> 8) & 0xff));
+    };
+    le16(width);
+    le16(height);
+    gif.append("\x80\x00\x00", 3);
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);
+    gif.append(',');
+    for (const int v : {0, 0, frameWidth > 0 ? frameWidth : width, frameHeight > 0 ? frameHeight : height})
+        le16(v);
+    gif.append("\x00\x02\x02\x4c\x01\x00;", 7);
+    return gif;
+}
+
+// A picture past 64 MiB decoded whose bytes could not hold it in any
+// encoding is not decoded: 54 bytes of BMP header used to make a 576 MB
+// image and spend seconds filling and converting it. Smaller pictures cut
+// short still read as damaged, and a whole picture of the densest encoding
+// (zero rows through deflate, about a thousand to one) still reads. A GIF
+// is held to its screen, which Qt's reader decodes into, not only to the
+// first frame's size it names.
+TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int width, height;
+        EPictureRead expected;
+    };
+    const Case cases[] = {
+        {"BMP header of 12000 x 12000 alone", bmpHeaderOnly(12000, 12000), 12000, 12000, EPictureRead::Unreadable},
+        {"GIF frame of 9000 x 9000 without pixel codes", gifOfEmptyFrame(9000, 9000), 9000, 9000,
+         EPictureRead::Unreadable},
+        {"GIF frame of 4 x 2 on a screen of 737 MB", gifOfEmptyFrame(9476, 19458, 4, 2), 9476, 19458,
+         EPictureRead::TooLarge},
+        {"GIF frame of 4 x 2 on a screen of 324 MB", gifOfEmptyFrame(9000, 9000, 4, 2), 9000, 9000,
+         EPictureRead::Unreadable},
+        {"BMP header of 2000 x 2000 alone", bmpHeaderOnly(2000, 2000), 2000, 2000, EPictureRead::Damaged},
+        {"zero PNG of 4200 x 4200 RGBA", ::test::zeroPng(4200, 4200, 8, 6), 4200, 4200, EPictureRead::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const long before = ::test::resetPeakResidentKb();
+        const TPicture picture = ReadPictureBytes(c.bytes);
+        EXPECT_EQ(picture.result, c.expected);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_EQ(picture.image.isNull(), !picture.HasImage());
+        if (c.expected == EPictureRead::Unreadable)
+            EXPECT_EQ(picture.readError, QImageReader::InvalidDataError);
+        if (before > 0 && !picture.HasImage()) {
+            EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
+        }
+    }
+
+    // The same screen behind a mark that is no GIF's, in a file named .gif:
+    // the name does not make it a GIF (Qt's reader of the suffix used to be
+    // taken without a look at the content, and filled the screen).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray notGif = gifOfEmptyFrame(9476, 19458, 4, 2);
+    notGif[1] = '/';
+    const QString path = writeFile(dir, QStringLiteral("screen.gif"), notGif);
+    const long before = ::test::resetPeakResidentKb();
+    const TPicture picture = ReadPicture(path);
+    EXPECT_EQ(picture.result, EPictureRead::Unreadable);
+    EXPECT_TRUE(picture.image.isNull());
+    if (before > 0) {
+        EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
+    }
+}
+
+// A 1-bit picture within the limit as decoded may still pass it many times
+// over as one whole 32-bit image: 20000 x 20000 takes 50 MB decoded and
+// 1.6 GB as words. The readers that make such an image refuse it as too
+// large, counting the 32-bit bytes, before they allocate them; the picture
+// itself still reads (a document streams it into tiles).
+TEST(PictureFile_Limit, AWholeThirtyTwoBitCopyIsHeldToTheLimitWhateverTheDecodedDepth)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* what;
+        int side;
+        EPictureRead expected;
+    };
+    const Case cases[] = {
+        {"1-bit, 32-bit copy past the limit", 20000, EPictureRead::TooLarge},
+        {"1-bit, 32-bit copy well within", 300, EPictureRead::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(dir, QStringLiteral("mono.png"), ::test::zeroPng(c.side, c.side, 1, 0));
+        const TPicture decoded = ReadPicture(path);
+        ASSERT_EQ(decoded.result, EPictureRead::Ok);
+        EXPECT_EQ(decoded.image.format(), QImage::Format_Mono);
+
+        TPicture held = decoded;
+        HoldToImage32(held);
+        EXPECT_EQ(held.result, c.expected);
+        EXPECT_EQ(held.image.isNull(), c.expected != EPictureRead::Ok);
+        const std::int64_t wordBytes = std::int64_t{c.side} * c.side * 4;
+        EXPECT_EQ(held.bytes, c.expected == EPictureRead::Ok ? decoded.bytes : wordBytes);
+
+        const long before = ::test::resetPeakResidentKb();
+        CImage32 image(3, 2);
+        image.Fill(5);
+        EXPECT_EQ(PictureToImage(decoded.image, image), c.expected == EPictureRead::Ok);
+        CImage32 read(3, 2);
+        read.Fill(5);
+        EXPECT_EQ(ReadPictureImage(path, read), c.expected);
+        for (const CImage32* result : {&image, &read}) {
+            if (c.expected == EPictureRead::Ok) {
+                EXPECT_EQ(result->width, c.side);
+                EXPECT_TRUE(result->IsUniform(0xff000000u));
+            } else {
+                EXPECT_EQ(result->width, 3);
+                EXPECT_TRUE(result->IsUniform(5));
+            }
+        }
+        if (before > 0 && c.expected == EPictureRead::TooLarge) {
+            EXPECT_LT(::test::peakResidentKb() - before, wordBytes / 1024 / 8) << "the 32-bit copy was made";
         }
     }
 }
