@@ -171,8 +171,9 @@ TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
         EXPECT_EQ(picture.image.isNull(), !picture.HasImage());
-        if (c.expected == EPictureRead::Unreadable)
+        if (c.expected == EPictureRead::Unreadable) {
             EXPECT_EQ(picture.readError, QImageReader::InvalidDataError);
+        }
         if (before > 0 && !picture.HasImage()) {
             EXPECT_LT(::test::peakResidentKb() - before, 16 * 1024) << "the pixels were decoded";
         }
