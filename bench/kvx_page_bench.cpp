@@ -73,7 +73,7 @@ using bench_support::Grain;
 using bench_support::kPageH;
 using bench_support::kPageLayers;
 using bench_support::kPageW;
-using bench_support::PaintLayer;
+using bench_support::PaintPage;
 
 constexpr int kRounds = 5;
 
@@ -101,31 +101,20 @@ TPage& Page()
     auto doc = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
     if (!doc->Create(kPageW, kPageH, 2))
         return page;
-    for (int i = 1; i < kPageLayers; ++i) {
-        int index = 0;
-        if (!doc->AddLayer32(&index, false))
-            return page;
-    }
-    std::vector<vorn::TBpp32> pixels(static_cast<std::size_t>(kPageW) * kPageH);
-    for (int i = 0; i < kPageLayers; ++i) {
-        PaintLayer(pixels, i);
-        vorn::TiledImage32& store = doc->GetLayer(i)->store32;
-        std::vector<std::uint8_t> rgba(pixels.size() * 4);
-        for (int y = 0; y < kPageH; ++y) {
-            const vorn::TBpp32* row = pixels.data() + static_cast<std::size_t>(y) * kPageW;
-            if (!store.WriteRow(row, 0, y, kPageW))
-                return page;
-            for (int x = 0; x < kPageW; ++x) {
-                std::uint8_t* to = rgba.data() + (static_cast<std::size_t>(y) * kPageW + x) * 4;
-                to[0] = static_cast<std::uint8_t>(row[x] >> 16);
-                to[1] = static_cast<std::uint8_t>(row[x] >> 8);
-                to[2] = static_cast<std::uint8_t>(row[x]);
-                to[3] = static_cast<std::uint8_t>(row[x] >> 24);
-            }
+    std::vector<std::vector<std::uint8_t>> rgba;
+    const bool painted = PaintPage(*doc, [&](int, const std::vector<vorn::TBpp32>& pixels) {
+        std::vector<std::uint8_t> bytes(pixels.size() * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            bytes[i * 4] = static_cast<std::uint8_t>(pixels[i] >> 16);
+            bytes[i * 4 + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+            bytes[i * 4 + 2] = static_cast<std::uint8_t>(pixels[i]);
+            bytes[i * 4 + 3] = static_cast<std::uint8_t>(pixels[i] >> 24);
         }
-        store.CompactAll();
-        page.rgba.push_back(std::move(rgba));
-    }
+        rgba.push_back(std::move(bytes));
+    });
+    if (!painted)
+        return page;
+    page.rgba = std::move(rgba);
     page.doc = std::move(doc);
     return page;
 }

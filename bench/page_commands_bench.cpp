@@ -117,21 +117,10 @@ TPage& Page()
     auto doc = vorn::GetEngineContext()->NewDocumentOfSize(kPageW, kPageH, 2, 600);
     if (!doc)
         return page;
-    for (int i = 1; i < kPageLayers; ++i) {
-        int index = 0;
-        if (!doc->AddLayer32(&index, false))
-            return page;
-    }
-    std::vector<vorn::TBpp32> pixels(static_cast<std::size_t>(kPageW) * kPageH);
-    for (int i = 0; i < kPageLayers; ++i) {
-        bench_support::PaintLayer(pixels, i);
-        vorn::TiledImage32& store = doc->GetLayer(i)->store32;
-        for (int y = 0; y < kPageH; ++y)
-            if (!store.WriteRow(pixels.data() + static_cast<std::size_t>(y) * kPageW, 0, y, kPageW))
-                return page;
-        store.CompactAll();
+    if (!bench_support::PaintPage(*doc))
+        return page;
+    for (int i = 0; i < kPageLayers; ++i)
         doc->GetLayer(i)->RebuildLevels();
-    }
     doc->SetActiveLayer(kActive);
     page.doc = std::move(doc);
     page.context.document = page.doc.get();

@@ -6,12 +6,14 @@
 // stroke, grain in every pixel) over about a fifth to a third of the page,
 // the rest empty. Every pixel of a stroke differs from its neighbours a
 // little, so no tile is uniform.
+#include "engine/document/manga_document.h"
 #include "engine/support/pixel_types.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -81,6 +83,32 @@ inline void PaintLayer(std::vector<vorn::TBpp32>& page, int layer)
                 }
         }
     }
+}
+
+// Paints the page into doc, a new document of the page's size with one
+// layer: the other layers are added, every layer is painted and compacted.
+// eachLayer, when given, sees each layer's pixels once written. False when
+// a layer cannot be added or written.
+inline bool PaintPage(vorn::CMangaDocument& doc,
+                      const std::function<void(int, const std::vector<vorn::TBpp32>&)>& eachLayer = {})
+{
+    for (int i = 1; i < kPageLayers; ++i) {
+        int index = 0;
+        if (!doc.AddLayer32(&index, false))
+            return false;
+    }
+    std::vector<vorn::TBpp32> pixels(static_cast<std::size_t>(kPageW) * kPageH);
+    for (int i = 0; i < kPageLayers; ++i) {
+        PaintLayer(pixels, i);
+        vorn::TiledImage32& store = doc.GetLayer(i)->store32;
+        for (int y = 0; y < kPageH; ++y)
+            if (!store.WriteRow(pixels.data() + static_cast<std::size_t>(y) * kPageW, 0, y, kPageW))
+                return false;
+        store.CompactAll();
+        if (eachLayer)
+            eachLayer(i, pixels);
+    }
+    return true;
 }
 
 } // namespace bench_support

@@ -1,6 +1,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/image/tiled_scale.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/same_store.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace vorn {
 namespace document_geometry_test {
 
 using test::BuildLayers;
+using test::StoreDifferences;
 
 int gUnlockedReports = 0;
 CMangaDocument* gWatched = nullptr;
@@ -256,20 +258,8 @@ TEST(DocumentResize, ScaledLayersEqualTheResamplingOfTheirStores)
         want8.CompactAll();
 
         ASSERT_TRUE(doc.ResizeImage(w, h, nullptr));
-        const auto same = [](const auto& got, const auto& want) {
-            int wrong = got.width != want.width || got.height != want.height;
-            for (int row = 0; !wrong && row < want.tilesDown; ++row)
-                for (int col = 0; col < want.tilesAcross; ++col) {
-                    wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
-                    wrong += got.TileFill(col, row) != want.TileFill(col, row);
-                }
-            for (int y = 0; !wrong && y < want.height; ++y)
-                for (int x = 0; x < want.width; ++x)
-                    wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
-            return wrong;
-        };
-        EXPECT_EQ(same(doc.GetLayer(0)->store32, want32), 0) << w << "x" << h;
-        EXPECT_EQ(same(doc.GetLayer(1)->store8, want8), 0) << w << "x" << h;
+        EXPECT_EQ(StoreDifferences(doc.GetLayer(0)->store32, want32), 0) << w << "x" << h;
+        EXPECT_EQ(StoreDifferences(doc.GetLayer(1)->store8, want8), 0) << w << "x" << h;
     }
 }
 

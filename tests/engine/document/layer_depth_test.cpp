@@ -1,5 +1,6 @@
 #include "engine/document/manga_document.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/same_store.h"
 
 #include "engine/blend/blend_kernels.h"
 #include "engine/support/pixel_values.h"
@@ -15,6 +16,7 @@ namespace vorn {
 namespace layer_depth_test {
 
 using test::BuildLayers;
+using test::StoreDifferences;
 
 TEST(LayerDepth, ThresholdsSwitchAt127And128)
 {
@@ -160,23 +162,6 @@ void PlainConversion(TDst& dst, const TSrc& src, TRule rule)
     dst.CompactAll();
 }
 
-template <class TTile>
-void ExpectSameTiles(const TiledImage<TTile>& got, const TiledImage<TTile>& want)
-{
-    ASSERT_EQ(got.width, want.width);
-    ASSERT_EQ(got.height, want.height);
-    int wrong = 0;
-    for (int row = 0; row < want.tilesDown; ++row)
-        for (int col = 0; col < want.tilesAcross; ++col) {
-            wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
-            wrong += got.TileFill(col, row) != want.TileFill(col, row);
-        }
-    for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < want.width; ++x)
-            wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
-    EXPECT_EQ(wrong, 0);
-}
-
 TEST_P(LayerDepthRule, EqualsThePlainRuleInRowOrder)
 {
     const TConversionCase& c = GetParam();
@@ -229,11 +214,11 @@ TEST_P(LayerDepthRule, EqualsThePlainRuleInRowOrder)
     ASSERT_TRUE(converted);
     ASSERT_EQ(layer.kind, c.to);
     if (c.to == kLayer32bpp)
-        ExpectSameTiles(layer.store32, want32);
+        EXPECT_EQ(StoreDifferences(layer.store32, want32), 0);
     else if (c.to == kLayer8bpp)
-        ExpectSameTiles(layer.store8, want8);
+        EXPECT_EQ(StoreDifferences(layer.store8, want8), 0);
     else
-        ExpectSameTiles(layer.store1, want1);
+        EXPECT_EQ(StoreDifferences(layer.store1, want1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, LayerDepthRule,

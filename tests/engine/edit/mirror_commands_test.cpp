@@ -3,6 +3,7 @@
 #include "edit_fixture.h"
 
 #include "engine/edit/mirror_commands.h"
+#include "tests/support/same_store.h"
 
 #include <random>
 #include <vector>
@@ -79,16 +80,7 @@ void ExpectMirrorAsThePlainRule(void (*mirror)(TiledImage<TTile>&, const TRect&,
             }
         }
         mirror(got, r, nullptr);
-        int wrong = 0;
-        for (int row = 0; row < want.tilesDown; ++row)
-            for (int col = 0; col < want.tilesAcross; ++col) {
-                wrong += (got.FindTile(col, row) == nullptr) != (want.FindTile(col, row) == nullptr);
-                wrong += got.TileFill(col, row) != want.TileFill(col, row);
-            }
-        for (int y = 0; y < want.height; ++y)
-            for (int x = 0; x < want.width; ++x)
-                wrong += got.GetPixel(x, y) != want.GetPixel(x, y);
-        EXPECT_EQ(wrong, 0) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_EQ(StoreDifferences(got, want), 0) << r.x << "," << r.y << " " << r.width << "x" << r.height;
     }
 }
 
