@@ -18,14 +18,6 @@ namespace {
 constexpr int kRowBand = 64;
 constexpr int kLevels = 7;
 
-TCompositeOptions QueryOptions()
-{
-    TCompositeOptions options;
-    options.background = 0;
-    options.ignoreHalftone = true;
-    return options;
-}
-
 } // namespace
 
 bool CMangaDocument::IsCompositeComplete() const
@@ -115,7 +107,7 @@ CImage32* CMangaDocument::GetCompositeTile(int col, int row)
     if (present)
         return tile;
     if (tile)
-        compositor->CompositeBand(*tile, QueryOptions(), row, -kTileSize * col);
+        compositor->CompositeBand(*tile, QueryCompositeOptions(), row, -kTileSize * col);
     return tile;
 }
 
@@ -142,7 +134,7 @@ const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)
     if (band.width != width || band.height != kRowBand)
         return spareRow.get();
     const int b = y / kRowBand;
-    compositor->CompositeBand(band, QueryOptions(), b, 0);
+    compositor->CompositeBand(band, QueryCompositeOptions(), b, 0);
     if (withSelection) {
         TPaintOp32 op;
         op.mode = EPaintMode::kPushFromMiddle;

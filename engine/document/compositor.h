@@ -62,6 +62,16 @@ struct TCompositeOptions {
     bool rasterOnly = false;
 };
 
+// The composite the document's pixel queries read (GetCompositePixel and
+// its tiles): over transparency, 8-bit layers from their store.
+inline TCompositeOptions QueryCompositeOptions()
+{
+    TCompositeOptions options;
+    options.background = 0;
+    options.ignoreHalftone = true;
+    return options;
+}
+
 class CMangaCompositor {
 public:
     CMangaDocument* document = nullptr;

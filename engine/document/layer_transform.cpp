@@ -81,22 +81,6 @@ void SizeLevels(CMangaLayer& layer, const TiledImage1&)
     (void)ResizeLevels1(layer.levels1);
 }
 
-// The store becomes `built` (its size, fills and tiles); built's tiles move
-// over, no pixel is copied. False, nothing changed, when the store cannot
-// take the size.
-template <class TStore>
-bool TakeStore(TStore& store, TStore& built)
-{
-    if (!store.Resize(built.width, built.height))
-        return false;
-    for (int i = 0; i < store.tileCount; ++i) {
-        store.fills[i] = built.fills[i];
-        store.tiles[i] = built.tiles[i];
-        built.tiles[i] = nullptr;
-    }
-    return true;
-}
-
 template <class TStore>
 void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
 {
@@ -133,7 +117,7 @@ void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
     (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
                          bounds.width, bounds.height);
     moved.CompactAll();
-    if (!layer.SetSize(w, h) || !TakeStore(store, moved))
+    if (!layer.SetSize(w, h) || !TakeTiles(store, moved))
         return;
     layer.ofsx = ax.origin;
     layer.ofsy = ay.origin;
@@ -150,7 +134,7 @@ void CropStore(CMangaLayer& layer, const TRect& r)
     typename TStore::PaintOp copy;
     (void)cropped.Blit(copy, layer.ofsx - r.x, layer.ofsy - r.y, store);
     cropped.CompactAll();
-    if (!TakeStore(store, cropped))
+    if (!TakeTiles(store, cropped))
         return;
     layer.ofsx = 0;
     layer.ofsy = 0;
@@ -188,9 +172,9 @@ void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCa
     // The source is the store's own tiles, moved aside; a size that cannot
     // be had gives them back.
     TStore copy;
-    if (!TakeStore(copy, store))
+    if (!TakeTiles(copy, store))
         return;
-    const auto giveBack = [&] { (void)TakeStore(store, copy); };
+    const auto giveBack = [&] { (void)TakeTiles(store, copy); };
     const TRect bounds = copy.TileBounds();
     if (resizeStore) {
         if (!store.Resize(newW, newH))
@@ -216,10 +200,10 @@ void RotateStore(TStore& store, double angle, bool interpolate, int w, int h, TP
                  TRotate rotate)
 {
     TStore copy;
-    if (!TakeStore(copy, store))
+    if (!TakeTiles(copy, store))
         return;
     if (!store.Resize(w, h)) {
-        (void)TakeStore(store, copy);
+        (void)TakeTiles(store, copy);
         return;
     }
     // The whole destination is drawn: the kernel clips its rectangle to the

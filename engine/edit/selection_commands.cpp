@@ -295,12 +295,10 @@ void SelectRange(const TEditContext& context)
     const TBpp32 colour = context.toolSettings->ForeColor() | 0xff000000u;
     TiledImage8& mask = t.selection->mask;
     mask.Clear();
-    // The composite over transparency as the composite tiles hold it, made
-    // chunk by chunk on every core; a band's chunks go to one worker, which
-    // alone writes the mask's tile row.
-    TCompositeOptions options;
-    options.background = 0;
-    options.ignoreHalftone = true;
+    // The composite the pixel queries read, made chunk by chunk on every
+    // core; a band's chunks go to one worker, which alone writes the mask's
+    // tile row.
+    const TCompositeOptions options = QueryCompositeOptions();
     std::vector<int> bands(static_cast<std::size_t>(std::max(0, mask.tilesDown)));
     std::iota(bands.begin(), bands.end(), 0);
     const int width = std::min(mask.width, t.document->width);

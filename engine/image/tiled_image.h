@@ -234,4 +234,22 @@ extern template class TiledImage<CImage16>;
 extern template class TiledImage<CImage32>;
 extern template class TiledImage<CImage64>;
 
+// `to` takes the size, fills and tiles of `from`: the tiles move over, no
+// pixel is copied, and `from` keeps its size with every tile absent. False,
+// nothing changed, when `to` cannot take the size.
+template <class T>
+bool TakeTiles(TiledImage<T>& to, TiledImage<T>& from)
+{
+    if (&to == &from)
+        return true;
+    if (!to.Resize(from.width, from.height))
+        return false;
+    for (int i = 0; i < to.tileCount; ++i) {
+        to.fills[i] = from.fills[i];
+        to.tiles[i] = from.tiles[i];
+        from.tiles[i] = nullptr;
+    }
+    return true;
+}
+
 } // namespace vorn

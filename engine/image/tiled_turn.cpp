@@ -191,19 +191,11 @@ bool TurnTiled(TiledImage<TTile>& img, TiledImage<TTile>& copy, ETurn turn, TPro
     if (&img == &copy)
         return false;
     copy.defaultFill = img.defaultFill;
-    if (!copy.Resize(img.width, img.height))
+    if (!TakeTiles(copy, img))
         return false;
-    for (int i = 0; i < img.tileCount; ++i) {
-        copy.tiles[i] = img.tiles[i];
-        copy.fills[i] = img.fills[i];
-        img.tiles[i] = nullptr;
-    }
     if (IsQuarter(turn)) {
         if (!img.Resize(img.height, img.width)) {
-            for (int i = 0; i < img.tileCount; ++i) {
-                img.tiles[i] = copy.tiles[i];
-                copy.tiles[i] = nullptr;
-            }
+            (void)TakeTiles(img, copy);
             return false;
         }
     } else {
