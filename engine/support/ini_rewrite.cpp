@@ -12,6 +12,15 @@ namespace vorn {
 
 namespace {
 
+// A settings object on the file, in INI format with the UTF-8 codec, for a
+// file the program itself has just written or is about to write.
+std::unique_ptr<QSettings> OpenIniSettings(const QString& path)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
 // Qt's settings class writes its file through a buffer whose last flush, at
 // the close, may fail unseen (a full disk), and then reports the short file
 // as written. A whole file holds every key and ends its last line.
@@ -78,13 +87,6 @@ bool SetAsideUnreadable(const QString& path)
 }
 
 } // namespace
-
-std::unique_ptr<QSettings> OpenIniSettings(const QString& path)
-{
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    settings->setIniCodec("UTF-8");
-    return settings;
-}
 
 std::unique_ptr<QSettings> OpenIniForReading(const QString& path)
 {

@@ -3,8 +3,8 @@
 // goes into a new file beside the old one, which then replaces it in one
 // rename. A failed or interrupted write leaves the previous file, and a
 // previous file that no longer parses is replaced rather than blocking every
-// later write. A previous file beyond kMaxIniFileBytes, which no reader
-// takes, is not replaced but kept beside the new one under the name
+// later write. A previous file that no reader takes (beyond kMaxIniFileBytes,
+// or a pipe) is not replaced but kept beside the new one under the name
 // IniSetAsidePath gives.
 #include <QString>
 
@@ -19,15 +19,10 @@ namespace vorn {
 // every sync, so the limit is checked before one is made.
 constexpr long long kMaxIniFileBytes = 64LL * 1024 * 1024;
 
-// A settings object on the file, in INI format with the UTF-8 codec. For a
-// file the program itself has just written or is about to write.
-std::unique_ptr<QSettings> OpenIniSettings(const QString& path);
-
-// A settings object on a file from outside, for reading: as OpenIniSettings,
-// but null (with a warning) when a pipe, a device or a file larger than
-// kMaxIniFileBytes bears the name.
-// Readers treat null like a missing file. A missing file gives an object
-// without keys.
+// A settings object on a file from outside, for reading, in INI format with
+// the UTF-8 codec; null (with a warning) when a pipe, a device or a file
+// larger than kMaxIniFileBytes bears the name, which readers treat like a
+// missing file. A missing file gives an object without keys.
 std::unique_ptr<QSettings> OpenIniForReading(const QString& path);
 
 // Where a settings file too large to be read is kept when it is rewritten:
