@@ -10,7 +10,7 @@ using settings_ini::key;
 std::vector<vorn::TBrushGroup> BrushGroupsFile::read() const
 {
     std::vector<vorn::TBrushGroup> groups;
-    const auto settings = settings_ini::openForReading(path_);
+    const auto settings = vorn::OpenIniForReading(path_);
     if (!settings)
         return groups;
     for (int n = 0; settings->contains(key(n, "name")); ++n) {
@@ -42,7 +42,7 @@ std::vector<double> defaultBrushSizeList()
 std::vector<double> BrushSizesFile::read() const
 {
     std::vector<double> sizes;
-    if (const auto settings = settings_ini::openForReading(path_)) {
+    if (const auto settings = vorn::OpenIniForReading(path_)) {
         for (int n = 0; settings->contains(key(n, "size")); ++n)
             sizes.push_back(settings_ini::toNumber(settings->value(key(n, "size")), 0.0));
     }

@@ -172,7 +172,7 @@ int brushTypeFromListFileName(const QString& name)
 BrushListContent BrushListFile::read() const
 {
     BrushListContent content;
-    const auto settings = settings_ini::openForReading(path_);
+    const auto settings = vorn::OpenIniForReading(path_);
     if (!settings)
         return content;
 

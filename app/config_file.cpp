@@ -77,16 +77,27 @@ QString pathOfSettingsValue(const QVariant& value)
 // disk and say it was written. The file is rewritten whole instead: every key
 // it holds now, those that others stored since the last write included, and
 // then the change.
+// A file too large to read carries nothing over; the rewrite keeps it aside.
 template <class TChange>
 bool rewriteIni(const QString& path, TChange&& change)
 {
-    const auto current = vorn::OpenIniSettings(path);
+    const auto current = vorn::OpenIniForReading(path);
     vorn::CIniRewrite rewrite(path);
     QSettings& next = rewrite.Settings();
-    for (const QString& key : current->allKeys())
-        next.setValue(key, current->value(key));
+    if (current) {
+        for (const QString& key : current->allKeys())
+            next.setValue(key, current->value(key));
+    }
     change(next);
     return rewrite.Commit();
+}
+
+// Config.ini as the reader takes it: a file it refuses reads as one without
+// keys (a settings object on no file), so every option keeps its default.
+std::unique_ptr<QSettings> openForReading(const QString& path)
+{
+    auto settings = vorn::OpenIniForReading(path);
+    return settings ? std::move(settings) : std::make_unique<QSettings>(QString(), QSettings::IniFormat);
 }
 
 } // namespace
@@ -99,22 +110,22 @@ QString dockPanelKeyGroup(DockPanel panel)
     return i >= 0 && i < kDockPanelCount ? QLatin1String(kGroups[i]) : QString();
 }
 
-ConfigFile::ConfigFile(const QString& path) : settings(vorn::OpenIniSettings(path)) {}
+ConfigFile::ConfigFile(const QString& path) : filePath(path), settings(openForReading(path)) {}
 
 ConfigFile::~ConfigFile() = default;
 
 QString ConfigFile::path() const
 {
-    return settings->fileName();
+    return filePath;
 }
 
 template <class TChange>
 bool ConfigFile::rewrite(TChange&& change)
 {
-    const bool written = rewriteIni(path(), std::forward<TChange>(change));
-    // The object is only ever read from, so this writes nothing back over
-    // the new file: it takes it in.
-    settings->sync();
+    const bool written = rewriteIni(filePath, std::forward<TChange>(change));
+    // The object is only ever read from, so nothing is written back over
+    // the new file: the new object takes it in.
+    settings = openForReading(filePath);
     return written;
 }
 
@@ -309,10 +320,9 @@ bool writeInitialLayout(const QString& initializeIniPath, const QByteArray& geom
 
 void readInitialLayout(const QString& initializeIniPath, QByteArray& geometry, QByteArray& state)
 {
-    QSettings initial(initializeIniPath, QSettings::IniFormat);
-    initial.setIniCodec("UTF-8");
-    geometry = initial.value(QStringLiteral("main/geometry")).toByteArray();
-    state = initial.value(QStringLiteral("main/windowState")).toByteArray();
+    const auto initial = vorn::OpenIniForReading(initializeIniPath);
+    geometry = initial ? initial->value(QStringLiteral("main/geometry")).toByteArray() : QByteArray();
+    state = initial ? initial->value(QStringLiteral("main/windowState")).toByteArray() : QByteArray();
 }
 
 QString storedOpenFolder(const ConfigFile* config, const QString& key)

@@ -11,7 +11,10 @@
 //
 // Reading follows one rule: a missing key leaves the target as it was, a
 // value that does not convert reads as 0, false or empty and then passes the
-// key's limits. Application thread only.
+// key's limits. A file too large to read (vorn::kMaxIniFileBytes) reads as
+// an empty one, every setting keeping its default; the first write then keeps
+// it aside (vorn::IniSetAsidePath) rather than replacing it. Application
+// thread only.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -137,6 +140,7 @@ private:
     template <class TChange>
     bool rewrite(TChange&& change);
 
+    QString filePath;
     // Read from only: a settings object with changes of its own would write
     // them back in place over the rewritten file.
     std::unique_ptr<QSettings> settings;

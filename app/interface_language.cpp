@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "engine/brush/script_environment.h"
+#include "engine/support/ini_rewrite.h"
 
 #include <QSettings>
 #include <QVariant>
@@ -57,8 +58,8 @@ QLocale localeForLanguage(int index)
 
 int readLanguageChoice(const QString& languageIniPath)
 {
-    QSettings settings(languageIniPath, QSettings::IniFormat);
-    const QVariant value = settings.value(QStringLiteral("language/index"));
+    const auto settings = vorn::OpenIniForReading(languageIniPath);
+    const QVariant value = settings ? settings->value(QStringLiteral("language/index")) : QVariant();
     return value.isNull() ? 0 : value.toInt();
 }
 

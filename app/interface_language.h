@@ -15,7 +15,8 @@ QString languageCodeRegional(int index);
 QLocale localeForLanguage(int index);
 
 // The stored choice ("language/index" of Language.ini): 0 automatic, 1 English,
-// 2 to 16 the languages 1 to 15. Missing file, key or a non-number read as 0.
+// 2 to 16 the languages 1 to 15. Missing file, key or a non-number read as 0,
+// as does a file too large to read.
 int readLanguageChoice(const QString& languageIniPath);
 
 // What the start-up step does with a stored choice (and the system locale,

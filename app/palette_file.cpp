@@ -26,7 +26,7 @@ unsigned channelOf(const QSettings& settings, int n, const char* name)
 std::vector<vorn::CMangaPalette> PaletteFile::read() const
 {
     std::vector<vorn::CMangaPalette> entries;
-    const auto settings = settings_ini::openForReading(path_);
+    const auto settings = vorn::OpenIniForReading(path_);
     if (!settings)
         return entries;
     for (int n = 0; settings->contains(key(n, "name")); ++n) {

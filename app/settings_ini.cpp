@@ -1,25 +1,10 @@
 #include "app/settings_ini.h"
 
-#include "engine/support/ini_rewrite.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 #include <QVariant>
 
 #include <cmath>
 
 namespace settings_ini {
-
-std::unique_ptr<QSettings> openForReading(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > kMaxFileBytes) {
-        qWarning("Settings file %s is too large to be read; its defaults are used", qUtf8Printable(path));
-        return nullptr;
-    }
-    return vorn::OpenIniSettings(path);
-}
 
 bool toBool(const QVariant& value, bool fallback)
 {

@@ -4,25 +4,15 @@
 // per entry named by its position from "0", read up to the first section
 // without its leading key, and rewritten as a whole.
 //
-// Each is rewritten whole through vorn::CIniRewrite. Every writer commits at
-// once and reports the outcome, so a change reaches the disk when it is made,
-// not only at a normal close.
+// Each is read through vorn::OpenIniForReading, which refuses a file too
+// large to hold, and rewritten whole through vorn::CIniRewrite. Every writer
+// commits at once and reports the outcome, so a change reaches the disk when
+// it is made, not only at a normal close.
 #include <QString>
 
-#include <memory>
-
-class QSettings;
 class QVariant;
 
 namespace settings_ini {
-
-// Far beyond any list the program writes; a larger file is not parsed.
-constexpr long long kMaxFileBytes = 64LL * 1024 * 1024;
-
-// A settings object on the file, in INI format with the UTF-8 codec; null
-// (with a warning) when the file is larger than kMaxFileBytes, which the
-// readers treat like a missing file.
-std::unique_ptr<QSettings> openForReading(const QString& path);
 
 // A stored flag: `fallback` when absent; "true" and "false" (in any case) and
 // numbers (non-zero is true) as they say; any other text is false, as a value

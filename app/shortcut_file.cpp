@@ -30,7 +30,7 @@ void ShortcutTable::load(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return;
-    const auto settings = settings_ini::openForReading(path);
+    const auto settings = vorn::OpenIniForReading(path);
     if (!settings)
         return;
     clearKeys();

@@ -1,23 +1,20 @@
 #include "engine/file/icc_profile_list.h"
 
 #include "engine/compose/icc_profile.h"
+#include "engine/support/file_bytes.h"
 
-#include <QFile>
-#include <QString>
+#include <cstdint>
 
 namespace vorn {
 
 void CIccProfileList::AddFile(const std::wstring& path)
 {
-    QFile file(QString::fromStdWString(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxIccFileSize)
-        return;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, kMaxIccFileSize, bytes) || bytes.empty())
         return;
     int kind = -1;
     std::string name;
-    if (!DescribeIccProfile(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(), kind, name))
+    if (!DescribeIccProfile(bytes.data(), static_cast<int>(bytes.size()), kind, name))
         return;
     if (kind == kIccKindRgb) {
         rgbPaths.push_back(path);

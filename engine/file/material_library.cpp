@@ -93,8 +93,10 @@ TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defau
     TMaterialKindRecord kind;
     if (!QFileInfo::exists(iniPath))
         return kind;
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    const auto opened = OpenIniForReading(iniPath);
+    if (!opened)
+        return kind;
+    QSettings& ini = *opened;
     for (int n = 1;; ++n) {
         const QVariant label = ini.value(QStringLiteral("folder_%1/label").arg(n));
         if (label.isNull())

@@ -42,7 +42,8 @@ QString MaterialFileName(const QString& sourcePath, const QDateTime& utc);
 // Rewrites the kind's INI file whole: folder_N and material_N groups in a
 // depth-first walk, a material inside a folder naming it by `folder`.
 bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind);
-// A missing file reads as an empty kind; numbering stops at the first gap;
+// A missing file, or one too large to read, reads as an empty kind (the next
+// write keeps the large one aside); numbering stops at the first gap;
 // a folder without a label gets defaultFolderLabel.
 TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defaultFolderLabel);
 

@@ -5,8 +5,8 @@
 #include "engine/file/icc_profile_list.h"
 #include "engine/file/psd_structure.h"
 #include "engine/support/bit_table.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
-#include "engine/support/mem_buffer.h"
 #include "engine/support/memory.h"
 #include "engine/support/pixel_values.h"
 
@@ -369,12 +369,12 @@ void CPsdReadJob::ReadCmykProfile(TPsdSpan embedded)
         cmyk_.handle = nullptr;
     }
     CColorManager& cm = *doc_.colorManager;
-    TMemBuffer monitor;
+    std::vector<std::uint8_t> monitor;
     const std::wstring monitorPath = MonitorProfilePath();
-    const bool haveMonitor = !monitorPath.empty() && monitor.LoadFile(monitorPath, 0) &&
-                             monitor.size <= kMaxIccFileSize;
+    const bool haveMonitor =
+        !monitorPath.empty() && ReadWholeFile(monitorPath, kMaxIccFileSize, monitor) && !monitor.empty();
     cmsHPROFILE in = cmsOpenProfileFromMem(embedded.data, static_cast<cmsUInt32Number>(embedded.size));
-    cmsHPROFILE out = haveMonitor ? cmsOpenProfileFromMem(monitor.data, static_cast<cmsUInt32Number>(monitor.size))
+    cmsHPROFILE out = haveMonitor ? cmsOpenProfileFromMem(monitor.data(), static_cast<cmsUInt32Number>(monitor.size()))
                                   : cmsCreate_sRGBProfile();
     if (in && out)
         cmyk_.handle = cmsCreateTransform(in, TYPE_CMYK_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
@@ -384,7 +384,7 @@ void CPsdReadJob::ReadCmykProfile(TPsdSpan embedded)
         cmsCloseProfile(out);
 
     if (haveMonitor) {
-        (void)cm.SetRgbProfileData(static_cast<const std::uint8_t*>(monitor.data), monitor.size);
+        (void)cm.SetRgbProfileData(monitor.data(), static_cast<int>(monitor.size()));
         (void)cm.SetCmykProfileData(embedded.data, static_cast<int>(embedded.size));
         cm.SetEnabled(true);
         cm.SetCmykView(true);

@@ -12,6 +12,15 @@ namespace vorn {
 
 namespace {
 
+// A settings object on the file, in INI format with the UTF-8 codec, for a
+// file the program itself has just written or is about to write.
+std::unique_ptr<QSettings> OpenIniSettings(const QString& path)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
 // Qt's settings class writes its file through a buffer whose last flush, at
 // the close, may fail unseen (a full disk), and then reports the short file
 // as written. A whole file holds every key and ends its last line.
@@ -55,13 +64,42 @@ bool DatedAfter(const QString& fresh, const QString& old)
     return QFileInfo(fresh).lastModified() > oldTime;
 }
 
+// A name that holds what the settings class should not read: a file beyond
+// the limit, or a pipe or a device, whose read might not end. (A folder it
+// does not open.)
+bool Unreadable(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir() && (!info.isFile() || info.size() > kMaxIniFileBytes);
+}
+
+// The unreadable previous file leaves the target's name for the new content
+// but stays on disk: it may be the user's only copy of their settings.
+bool SetAsideUnreadable(const QString& path)
+{
+    if (!Unreadable(path))
+        return true;
+    const QString kept = IniSetAsidePath(path);
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0)
+        return false;
+    qWarning("Settings file %s could not be read; it is kept as %s", qUtf8Printable(path), qUtf8Printable(kept));
+    return true;
+}
+
 } // namespace
 
-std::unique_ptr<QSettings> OpenIniSettings(const QString& path)
+std::unique_ptr<QSettings> OpenIniForReading(const QString& path)
 {
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    settings->setIniCodec("UTF-8");
-    return settings;
+    if (Unreadable(path)) {
+        qWarning("Settings file %s is too large or not a plain file; its defaults are used", qUtf8Printable(path));
+        return nullptr;
+    }
+    return OpenIniSettings(path);
+}
+
+QString IniSetAsidePath(const QString& path)
+{
+    return path + QStringLiteral(".too-large");
 }
 
 CIniRewrite::CIniRewrite(const QString& path) : target_(path)
@@ -91,7 +129,7 @@ bool CIniRewrite::Commit()
         settings_->sync();
         // POSIX rename replaces the target in one step.
         written = settings_->status() == QSettings::NoError && WrittenWhole(*settings_, temporary_) &&
-                  DatedAfter(temporary_, target_) &&
+                  DatedAfter(temporary_, target_) && SetAsideUnreadable(target_) &&
                   std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) == 0;
     }
     if (written)

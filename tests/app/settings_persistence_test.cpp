@@ -7,7 +7,7 @@
 #include "app/settings_folder.h"
 #include "app/shortcut_table.h"
 #include "engine/support/file_system.h"
-#include "app/settings_ini.h"
+#include "engine/support/ini_rewrite.h"
 #include "tests/support/fresh_app_data.h"
 
 #include <QCoreApplication>
@@ -300,7 +300,7 @@ TEST_F(SettingsPersistenceTest, OversizedFilesAreNotParsed)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[0]\nname=a\nid=FileNew\nkey=F2\nsize=3\n");
-    ASSERT_TRUE(file.resize(settings_ini::kMaxFileBytes + 1)); // sparse
+    ASSERT_TRUE(file.resize(vorn::kMaxIniFileBytes + 1)); // sparse
     file.close();
     EXPECT_TRUE(BrushListFile(path).read().brushes.empty());
     EXPECT_TRUE(BrushGroupsFile(path).read().empty());

@@ -18,7 +18,9 @@
 #include "engine/image/image1.h"
 #include "engine/image/image8.h"
 #include "engine/image/picture_file.h"
+#include "engine/file/icc_profile_list.h"
 #include "engine/image/qt_image_exchange.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
@@ -33,7 +35,6 @@
 #include "ui/kit/widget_processing.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
@@ -309,15 +310,11 @@ void WidgetChild::applyDisplayProfile()
     if (!colours)
         return;
     const QString path = QString::fromStdWString(vorn::MonitorProfilePath());
-    if (!path.isEmpty()) {
-        QFile file(path);
-        // A profile that cannot be read leaves the output profile as it was.
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            (void)colours->SetOutputProfileData(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                                bytes.size());
-        }
-    }
+    std::vector<std::uint8_t> bytes;
+    // A profile that cannot be read, or is larger than any profile, leaves
+    // the output profile as it was.
+    if (!path.isEmpty() && vorn::ReadWholeFile(path.toStdWString(), vorn::kMaxIccFileSize, bytes))
+        (void)colours->SetOutputProfileData(bytes.data(), static_cast<int>(bytes.size()));
     colours->SetUseOutputProfile(mainWindow ? mainWindow->mainOptions().useMonitorProfile : true);
 }
 

@@ -6,7 +6,7 @@
 #include "app/interface_utils.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/file/icc_profile_list.h"
-#include "engine/support/mem_buffer.h"
+#include "engine/support/file_bytes.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/dialog_placement.h"
@@ -228,16 +228,17 @@ void DialogCMS::chooseProfile(int index, bool cmyk)
         const std::wstring& path = (*paths)[at];
         if (!QFileInfo::exists(QString::fromStdWString(path)))
             return;
-        vorn::TMemBuffer bytes;
-        const bool read = bytes.LoadFile(path, 0) && bytes.size <= vorn::kMaxIccFileSize;
-        const auto* data = static_cast<const std::uint8_t*>(bytes.data);
-        // A file that cannot be read leaves the slot empty.
+        std::vector<std::uint8_t> bytes;
+        const bool read = vorn::ReadWholeFile(path, vorn::kMaxIccFileSize, bytes) && !bytes.empty();
+        const int size = static_cast<int>(bytes.size());
+        // A file that cannot be read, or is larger than any profile, leaves
+        // the slot empty.
         if (!read)
             cmyk ? cm->ClearCmykProfile() : cm->ClearRgbProfile();
         else if (cmyk)
-            (void)cm->SetCmykProfileData(data, bytes.size);
+            (void)cm->SetCmykProfileData(bytes.data(), size);
         else
-            (void)cm->SetRgbProfileData(data, bytes.size);
+            (void)cm->SetRgbProfileData(bytes.data(), size);
     }
     cm->ResetTransforms();
     redraw();

@@ -69,8 +69,10 @@ QString newCanvasHistoryText(const NewCanvasHistoryEntry& entry)
 NewCanvasHistory readNewCanvasHistory(const QString& path)
 {
     NewCanvasHistory history;
-    QSettings file(path, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
+    const auto opened = vorn::OpenIniForReading(path);
+    if (!opened)
+        return history;
+    QSettings& file = *opened;
     for (int i = 0;; ++i) {
         file.beginGroup(QString::number(i));
         if (!file.contains("width")) {

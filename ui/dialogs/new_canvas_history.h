@@ -36,7 +36,7 @@ void addNewCanvasHistoryEntry(NewCanvasHistory& history, const NewCanvasHistoryE
 QString newCanvasHistoryText(const NewCanvasHistoryEntry& entry);
 
 // The records up to the first group without "width". A missing or unreadable
-// file gives an empty history; a missing key keeps its default (height 10,
+// file, or one too large to read, gives an empty history; a missing key keeps its default (height 10,
 // units pixel, 600 dpi); a unit text other than "px", "cm", "inch" reads as
 // pixels.
 NewCanvasHistory readNewCanvasHistory(const QString& path);

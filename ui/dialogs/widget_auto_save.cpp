@@ -136,9 +136,7 @@ std::unique_ptr<QSettings> WidgetAutoSave::openInfoSettings(const QFileInfo& sav
     const QString path = saved.absoluteFilePath() + QStringLiteral(".ini");
     if (!QFileInfo::exists(path))
         return nullptr;
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    settings->setIniCodec("UTF-8");
-    return settings;
+    return vorn::OpenIniForReading(path);
 }
 
 bool WidgetAutoSave::removeEntryFiles(const QFileInfo& saved)

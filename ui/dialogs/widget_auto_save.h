@@ -105,7 +105,8 @@ public:
     void timerStep();
 
     static QString compactUuid(const QUuid& uuid);
-    // The information file beside a saved file, or null when it is absent.
+    // The information file beside a saved file, or null when it is absent
+    // or too large to read.
     static std::unique_ptr<QSettings> openInfoSettings(const QFileInfo& saved);
     static bool removeEntryFiles(const QFileInfo& saved);
 

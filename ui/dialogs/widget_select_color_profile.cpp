@@ -4,12 +4,12 @@
 #include "engine/compose/colour_manager.h"
 #include "engine/compose/icc_profile.h"
 #include "engine/file/icc_profile_list.h"
+#include "engine/support/file_bytes.h"
 #include "l10n/uitext.h"
 #include "ui/kit/context_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,28 +23,23 @@ constexpr int kElideLength = 30;
 
 // The whole file, at most the size any profile may have; empty when the file
 // is missing, empty, too large or unreadable.
-QByteArray readProfileFile(const QString& path)
+std::vector<std::uint8_t> readProfileFile(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > vorn::kMaxIccFileSize)
-        return {};
-    QByteArray bytes = file.readAll();
-    return bytes.size() == file.size() ? bytes : QByteArray();
+    std::vector<std::uint8_t> bytes;
+    if (path.isEmpty() || !vorn::ReadWholeFile(path.toStdWString(), vorn::kMaxIccFileSize, bytes))
+        bytes.clear();
+    return bytes;
 }
 
 // The description of the profile at the path when it is of the wanted kind.
 bool describeProfileFile(const QString& path, int wantedKind, QString& outDescription)
 {
-    const QByteArray bytes = readProfileFile(path);
-    if (bytes.isEmpty())
+    const std::vector<std::uint8_t> bytes = readProfileFile(path);
+    if (bytes.empty())
         return false;
     int kind = -1;
     std::string name;
-    if (!vorn::DescribeIccProfile(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(), kind,
-                                  name) ||
-        kind != wantedKind)
+    if (!vorn::DescribeIccProfile(bytes.data(), static_cast<int>(bytes.size()), kind, name) || kind != wantedKind)
         return false;
     outDescription = QString::fromUtf8(name.c_str());
     return true;
@@ -120,17 +115,17 @@ bool loadInto(vorn::CColorManager& manager, const QString& path, bool rgb)
 {
     if (path.isEmpty())
         return true;
-    const QByteArray bytes = readProfileFile(path);
-    if (bytes.isEmpty())
+    const std::vector<std::uint8_t> bytes = readProfileFile(path);
+    if (bytes.empty())
         return false;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const int size = static_cast<int>(bytes.size());
     // The manager empties the slot before it parses: bytes that are no RGB or
     // CMYK profile must not cost the profile it holds.
     int kind = -1;
     std::string name;
-    if (!vorn::DescribeIccProfile(data, bytes.size(), kind, name))
+    if (!vorn::DescribeIccProfile(bytes.data(), size, kind, name))
         return false;
-    return rgb ? manager.SetRgbProfileData(data, bytes.size()) : manager.SetCmykProfileData(data, bytes.size());
+    return rgb ? manager.SetRgbProfileData(bytes.data(), size) : manager.SetCmykProfileData(bytes.data(), size);
 }
 
 } // namespace

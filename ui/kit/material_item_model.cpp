@@ -4,6 +4,7 @@
 #include "engine/file/material_library.h"
 #include "engine/image/material_images.h"
 #include "engine/image/picture_file.h"
+#include "engine/support/ini_rewrite.h"
 #include "l10n/uitext.h"
 
 #include <QDataStream>
@@ -352,12 +353,13 @@ void MaterialItemModel::save(const QModelIndex& index)
     const QModelIndex root = kindRootIndex(index);
     if (!root.isValid())
         return;
-    QSettings ini(iniPath(root), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    ini.clear();
+    // Rewritten whole: an update in place would first read the old file,
+    // whatever its size, and a failed write would leave half of it.
+    vorn::CIniRewrite rewrite(iniPath(root));
     int materialN = 0;
     int folderN = 0;
-    writeChildren(ini, materialN, folderN, root);
+    writeChildren(rewrite.Settings(), materialN, folderN, root);
+    (void)rewrite.Commit();
 }
 
 void MaterialItemModel::writeChildren(QSettings& ini, int& materialN, int& folderN, const QModelIndex& parent) const
@@ -462,11 +464,9 @@ void MaterialItemModel::importLegacyKind(int kind)
     if (!QFileInfo::exists(legacy + "/list.ini"))
         return;
     QMap<int, MaterialItem*> folders;
-    if (QFileInfo::exists(legacy + "/group.ini")) {
-        QSettings groups(legacy + "/group.ini", QSettings::IniFormat);
-        groups.setIniCodec("UTF-8");
+    if (const auto groups = vorn::OpenIniForReading(legacy + "/group.ini")) {
         for (int n = 0;; ++n) {
-            const QVariant name = groups.value(QString::number(n) + "/name");
+            const QVariant name = groups->value(QString::number(n) + "/name");
             if (name.isNull())
                 break;
             MaterialItem* folder = MaterialItem::newFolder(root, name.toString());
@@ -474,14 +474,15 @@ void MaterialItemModel::importLegacyKind(int kind)
             appendQuietly(root, folder);
         }
     }
-    QSettings list(legacy + "/list.ini", QSettings::IniFormat);
-    list.setIniCodec("UTF-8");
+    const auto list = vorn::OpenIniForReading(legacy + "/list.ini");
+    if (!list)
+        return;
     for (int n = 0;; ++n) {
-        list.beginGroup(QString::number(n));
-        const QVariant path = list.value("path");
-        const int group = list.value("group", -1).toInt();
-        const QString name = list.value("name").toString();
-        list.endGroup();
+        list->beginGroup(QString::number(n));
+        const QVariant path = list->value("path");
+        const int group = list->value("group", -1).toInt();
+        const QString name = list->value("name").toString();
+        list->endGroup();
         if (path.isNull())
             break;
         QStandardItem* parent = folders.value(group, root);

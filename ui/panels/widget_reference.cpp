@@ -23,6 +23,7 @@
 #include "engine/image/picture_file.h"
 #include "engine/support/clock.h"
 #include "engine/support/file_system.h"
+#include "engine/support/ini_rewrite.h"
 #include "engine/support/numeric.h"
 #include "platform/wait_cursor.h"
 #include "ui/kit/rounded_position.h"
@@ -350,8 +351,13 @@ void WidgetReferenceMain::saveReferenceIni()
         QFile::remove(referenceIniPath());
         return;
     }
-    QSettings ini(referenceIniPath(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("path"), imagePath);
+    // Rewritten whole rather than updated in place, which would read the
+    // old file first whatever its size; in the settings class's own
+    // encoding (no codec: other than ASCII escaped), as the file always was.
+    vorn::CIniRewrite ini(referenceIniPath());
+    ini.Settings().setIniCodec(static_cast<QTextCodec*>(nullptr));
+    ini.Settings().setValue(QStringLiteral("path"), imagePath);
+    (void)ini.Commit();
 }
 
 void WidgetReferenceMain::restoreReferenceIni()
@@ -359,9 +365,10 @@ void WidgetReferenceMain::restoreReferenceIni()
     firstShowMs = vorn::ElapsedMs();
     if (settingsFolder.isEmpty() || !QFileInfo::exists(referenceIniPath()))
         return;
-    {
-        QSettings ini(referenceIniPath(), QSettings::IniFormat);
-        const QVariant path = ini.value(QStringLiteral("path"));
+    // A file too large to read names no picture; it is the program's own
+    // note from the last close, removed like any other.
+    if (const auto ini = vorn::OpenIniForReading(referenceIniPath())) {
+        const QVariant path = ini->value(QStringLiteral("path"));
         if (path.isValid())
             imagePath = path.toString();
     }

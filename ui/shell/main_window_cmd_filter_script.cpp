@@ -10,6 +10,8 @@
 #include "engine/edit/engine_context.h"
 #include "engine/edit/filter_program_run.h"
 #include "engine/filter/filter_program.h"
+#include "engine/support/file_bytes.h"
+#include "engine/support/lua_sandbox.h"
 #include "platform/wait_cursor.h"
 #include "ui/kit/document_edit_context.h"
 #include "ui/kit/file_dialogs.h"
@@ -18,7 +20,11 @@
 #include "ui_main_window.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,12 +49,17 @@ void MainWindow::registerFilterScript()
         if (path.isEmpty())
             return;
         rememberFolderOf(config.get(), QStringLiteral("main/openFolder"), path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // At most what the Lua host takes as one chunk; a larger file is
+        // refused before it is read, as an unreadable one is.
+        std::vector<std::uint8_t> bytes;
+        if (!vorn::ReadWholeFile(path.toStdWString(), vorn::kMaxLuaChunkBytes, bytes)) {
+            if (QFileInfo(path).size() > static_cast<qint64>(vorn::kMaxLuaChunkBytes))
+                logLine("the filter script is larger than 8 MiB", 0);
             return;
-        const QByteArray text = file.readAll(); // NUL-terminated by QByteArray
-        if (text.isEmpty())
+        }
+        if (bytes.empty())
             return;
+        const std::string text(bytes.begin(), bytes.end());
         vorn::CMangaFilterProgram program(&logLine, 0);
         {
             // The program's hook keeps the window painting and offers
@@ -57,7 +68,7 @@ void MainWindow::registerFilterScript()
             const CancellableProcessingScope processing(tr("Filter Script"));
             program.SetProgress(processingProgress);
             const vorn::CEngineBusyScope busy;
-            if (!program.Load(text.constData()))
+            if (!program.Load(text.c_str()))
                 return;
             vorn::CWaitCursorScope wait;
             const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;

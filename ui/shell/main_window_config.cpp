@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/recent_files.h"
+#include "app/window_state_check.h"
 #include "l10n/uitext.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
@@ -40,7 +41,7 @@ void MainWindow::restoreLayout()
     (void)writeInitialLayout(paths.initializeIniPath, saveGeometry(), saveState(kLayoutVersion));
     config = std::make_unique<ConfigFile>(paths.configIniPath);
 
-    restoreState(config->windowState(), kLayoutVersion);
+    (void)restoreSoundWindowState(*this, config->windowState(), kLayoutVersion);
     restoreGeometry(config->geometry());
     if (!config->hasWindowState())
         setWindowState(Qt::WindowMaximized);
@@ -232,7 +233,7 @@ void MainWindow::resetLayoutToDefaults()
     QByteArray state;
     readInitialLayout(paths.initializeIniPath, geometry, state);
     restoreGeometry(geometry);
-    restoreState(state, kLayoutVersion);
+    (void)restoreSoundWindowState(*this, state, kLayoutVersion);
     statusBar()->show();
     setBrushTool();
 }

@@ -1,10 +1,12 @@
 // Reading PSD files made by hand with the tests' own builder: colour modes,
 // resources, layer records, folders, and the files that must be refused.
 #include "engine/compose/colour_manager.h"
+#include "engine/file/icc_profile_list.h"
 #include "engine/support/file_system.h"
 #include "psd_test_profiles.h"
 #include "psd_test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <QTextCodec>
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -698,9 +701,14 @@ TEST(PsdReader, CmykProfilesGoToTheColourManager)
     const Bytes srgb = test::SrgbProfileBytes();
     const QString monitor = dir.filePath(QStringLiteral("monitor.icc"));
     ASSERT_TRUE(test::SaveFileBytes(monitor, srgb));
-    for (const bool withMonitor : {false, true}) {
-        SCOPED_TRACE(withMonitor);
-        SetMonitorProfilePath(withMonitor ? monitor.toStdWString() : std::wstring());
+    // A monitor profile file larger than any profile is not read: as none.
+    const QString oversized = dir.filePath(QStringLiteral("oversized.icc"));
+    ASSERT_TRUE(test::SaveFileBytes(oversized, srgb));
+    ASSERT_TRUE(QFile::resize(oversized, qint64{kMaxIccFileSize} + 1)); // sparse
+    const std::pair<QString, bool> monitors[] = {{QString(), false}, {monitor, true}, {oversized, false}};
+    for (const auto& [monitorFile, withMonitor] : monitors) {
+        SCOPED_TRACE(monitorFile.toStdString());
+        SetMonitorProfilePath(monitorFile.toStdWString());
         CMangaDocument doc(nullptr, nullptr);
         TPsdOpenOptions options;
         ASSERT_TRUE(test::ReadBytes(doc, file, options));

@@ -6,11 +6,13 @@
 #include "canvas_window_fixture.h"
 
 #include "support/artifacts.h"
+#include "support/peak_memory.h"
 
 #include "engine/filter/filter_program.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/clock.h"
+#include "engine/support/lua_sandbox.h"
 #include "ui/kit/widget_processing.h"
 
 #include <QApplication>
@@ -77,6 +79,36 @@ TEST_F(FilterScriptTest, FilterScriptFiltersTheLayerAsOneUndoStep)
 
     window->ui->action_EditUndo->trigger();
     EXPECT_EQ(layerPixels(*child), before);
+}
+
+// A program file past the Lua host's limit is refused before it is read: a
+// valid program followed by zeros (a sparse file), which a read would run up
+// to its first zero, changes nothing and takes no memory to speak of.
+TEST_F(FilterScriptTest, AnOversizedProgramFileIsRefusedUnread)
+{
+    const vorn::CMangaHistory& history = *child->editor().History();
+    const int steps = history.count;
+    const QString path = folder.filePath(QStringLiteral("large.fs"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("function main() fs_inverse() end");
+        ASSERT_TRUE(file.resize(qint64(vorn::kMaxLuaChunkBytes) + 1));
+    }
+    provider.path = path;
+    const long peakBefore = test::resetPeakResidentKb();
+    QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    if (peakBefore > 0) {
+        EXPECT_LT(test::peakResidentKb() - peakBefore, 4 * 1024);
+    }
+    EXPECT_EQ(layerPixels(*child), before);
+    EXPECT_EQ(history.count, steps);
+
+    // Cut to the program, the same file runs.
+    ASSERT_TRUE(QFile::resize(path, 32));
+    QMetaObject::invokeMethod(window.get(), "onFilterScript");
+    EXPECT_EQ(history.count, steps + 1);
+    EXPECT_EQ(filledPixel() & 0x00ffffffu, 0x00dfbf7fu);
 }
 
 // Shortened limits of filter programs for the scope.
