@@ -233,6 +233,8 @@ const std::vector<TCommand>& Commands()
          },
          ActiveBytes},
         {"mirror layer", [](const vorn::TEditContext& c) { (void)vorn::MirrorLayer(c); }, ActiveBytes},
+        {"flip layer vertically", [](const vorn::TEditContext& c) { (void)vorn::FlipLayerVertical(c); },
+         ActiveBytes},
         // What the canvas, image size and merge-all rows spend on their
         // record alone, and their undo on putting the page back from it.
         {"undo record of the whole page",

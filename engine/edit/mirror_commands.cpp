@@ -7,6 +7,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
+#include "engine/image/tile_copy.h"
 #include "engine/support/parallel_indices.h"
 
 #include <algorithm>
@@ -58,16 +59,53 @@ void MirrorRect(TiledImage<T>& image, const TRect& r, TProgressCallback progress
         progress);
 }
 
+// Columns are reversed each on its own. The rows the rectangle reads are
+// copied first, so the image's tile rows go to the cores, each writing only
+// its own from the copy; rows outside the image read 0 and change nothing.
+// Without memory for the copy the columns are reversed in place on one
+// thread.
 template <class T>
 void FlipRect(TiledImage<T>& image, const TRect& r, TProgressCallback progress)
 {
-    if (r.width <= 0 || r.height <= 0)
+    using Pixel = typename TiledImage<T>::Pixel;
+    const int x0 = std::max(r.x, 0);
+    const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{r.x} + r.width, image.width));
+    const int y0 = std::max(r.y, 0);
+    const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{r.y} + r.height, image.height));
+    if (r.width <= 0 || r.height <= 0 || x0 >= x1 || y0 >= y1)
         return;
-    std::vector<typename TiledImage<T>::Pixel> buffer(static_cast<std::size_t>(r.height));
-    for (int col = r.x; col < r.x + r.width; ++col) {
-        ReverseLine(image, r.height, buffer, [&](int k) { return std::pair{col, r.y + k}; });
-        (void)ReportProgress(progress, col - r.x, r.width);
+    // Row y takes row mirrorSum - y.
+    const std::int64_t mirrorSum = std::int64_t{r.y} * 2 + r.height - 1;
+    const int from0 = static_cast<int>(std::max<std::int64_t>(mirrorSum - (y1 - 1), 0));
+    const int from1 = static_cast<int>(std::min<std::int64_t>(mirrorSum - y0 + 1, image.height));
+    TiledImage<T> source;
+    source.defaultFill = image.defaultFill;
+    const bool copied = from0 >= from1
+                     || (source.Resize(image.width, image.height)
+                         && CopyTilesOnEveryCore(source, image, x0 / kTileSize, from0 / kTileSize,
+                                                 (x1 - 1) / kTileSize + 1, (from1 - 1) / kTileSize + 1));
+    if (!copied) {
+        std::vector<Pixel> buffer(static_cast<std::size_t>(r.height));
+        for (int col = x0; col < x1; ++col) {
+            ReverseLine(image, r.height, buffer, [&](int k) { return std::pair{col, r.y + k}; });
+            (void)ReportProgress(progress, col - x0, x1 - x0);
+        }
+        return;
     }
+    const int firstBand = y0 / kTileSize;
+    const int bands = (y1 - 1) / kTileSize - firstBand + 1;
+    ParallelForIndices(
+        bands, ParallelThreadCount(),
+        [&](int, int band) {
+            const int top = (firstBand + band) * kTileSize;
+            for (int y = std::max(y0, top); y < std::min(y1, top + kTileSize); ++y) {
+                const std::int64_t from = mirrorSum - y;
+                const bool inside = from >= from0 && from < from1;
+                for (int x = x0; x < x1; ++x)
+                    image.SetPixel(x, y, inside ? source.GetPixel(x, static_cast<int>(from)) : Pixel{});
+            }
+        },
+        progress);
 }
 
 template <class T>

@@ -47,17 +47,17 @@ TEST_F(MirrorTest, WholeLayerAndRectangleSelectionAtAnOffset)
     EXPECT_EQ(maskAfter, maskBefore) << "a rectangle selection stays";
 }
 
-// The row mirror over stores of several tile rows, against the plain rule
-// (each row of the rectangle read pixel by pixel and written back reversed,
-// positions outside the image read 0 and not written, rows top to bottom):
-// the same pixels, fills and tiles, for each depth and rectangles inside,
-// across the edges and over the whole store.
+// The row mirror and the column flip over stores of several tile rows and
+// columns, against the plain rule (each line of the rectangle read pixel by
+// pixel and written back reversed, positions outside the image read 0 and
+// not written, lines in order): the same pixels, fills and tiles, for each
+// depth and rectangles inside, across the edges and over the whole store.
 template <class TTile>
-void ExpectMirrorAsThePlainRule(void (*mirror)(TiledImage<TTile>&, const TRect&, TProgressCallback))
+void ExpectTurnAsThePlainRule(void (*turn)(TiledImage<TTile>&, const TRect&, TProgressCallback), bool columns)
 {
     using Pixel = typename TTiledTraits<TTile>::Pixel;
     const TRect rects[] = {TRect(0, 0, 389, 461), TRect(37, 100, 200, 250), TRect(-50, -60, 300, 700),
-                           TRect(300, 400, 200, 200)};
+                           TRect(300, 400, 200, 200), TRect(10, 130, 379, 300), TRect(-5, 200, 50, 400)};
     for (const TRect& r : rects) {
         TiledImage<TTile> got;
         ASSERT_TRUE(got.Resize(389, 461));
@@ -67,28 +67,40 @@ void ExpectMirrorAsThePlainRule(void (*mirror)(TiledImage<TTile>&, const TRect&,
                 if ((x / 128 + y / 128) % 3 != 1)
                     got.SetPixel(x, y, static_cast<Pixel>(rng() & ((x + y) % 5 == 0 ? 0 : ~0u)));
         got.SetTileFill(1, 1, static_cast<Pixel>(1));
+        got.SetTileFill(2, 3, static_cast<Pixel>(1));
         TiledImage<TTile> want;
         ASSERT_TRUE(want.Assign(got));
-        std::vector<Pixel> line(static_cast<std::size_t>(r.width));
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            for (int k = 0; k < r.width; ++k)
-                line[static_cast<std::size_t>(k)] = want.GetPixel(r.x + k, y);
-            for (int k = 0; k < r.width; ++k) {
-                const int x = r.x + r.width - 1 - k;
+        const int lines = columns ? r.width : r.height;
+        const int length = columns ? r.height : r.width;
+        // Pixel k of line i.
+        const auto at = [&](int i, int k) {
+            return columns ? std::pair{r.x + i, r.y + k} : std::pair{r.x + k, r.y + i};
+        };
+        std::vector<Pixel> line(static_cast<std::size_t>(length));
+        for (int i = 0; i < lines; ++i) {
+            for (int k = 0; k < length; ++k) {
+                const auto [x, y] = at(i, k);
+                line[static_cast<std::size_t>(k)] = want.GetPixel(x, y);
+            }
+            for (int k = 0; k < length; ++k) {
+                const auto [x, y] = at(i, length - 1 - k);
                 if (x >= 0 && y >= 0 && x < want.width && y < want.height)
                     want.SetPixel(x, y, line[static_cast<std::size_t>(k)]);
             }
         }
-        mirror(got, r, nullptr);
-        EXPECT_EQ(StoreDifferences(got, want), 0) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        turn(got, r, nullptr);
+        EXPECT_EQ(StoreDifferences(got, want), 0) << (columns ? "flip " : "mirror ") << r.x << "," << r.y << " "
+                                                  << r.width << "x" << r.height;
     }
 }
 
-TEST(MirrorRows, EqualTheRowByRowPixelRule)
+TEST(MirrorRows, EqualTheLineByLinePixelRule)
 {
-    ExpectMirrorAsThePlainRule<CImage32>(MirrorTiledRect32);
-    ExpectMirrorAsThePlainRule<CImage8>(MirrorTiledRect8);
-    ExpectMirrorAsThePlainRule<CImage1>(MirrorTiledRect1);
+    for (const bool columns : {false, true}) {
+        ExpectTurnAsThePlainRule<CImage32>(columns ? FlipTiledRect32 : MirrorTiledRect32, columns);
+        ExpectTurnAsThePlainRule<CImage8>(columns ? FlipTiledRect8 : MirrorTiledRect8, columns);
+        ExpectTurnAsThePlainRule<CImage1>(columns ? FlipTiledRect1 : MirrorTiledRect1, columns);
+    }
 }
 
 TEST_F(MirrorTest, TwiceIsTheIdentityForEveryDepthAndDirection)
