@@ -273,5 +273,49 @@ TEST(FilterProgram_Hostile, MorphologyAndBilateralArgumentsAreBounded)
     }
 }
 
+// The images a program makes are held outside Lua's allocator but count
+// against the same cap: a program that keeps making copies of a full layer
+// stops with the cap's memory error once they pass it (not at ten times the
+// layer), whether it catches the error or not, and the layer keeps its
+// pixels; a program within the cap runs.
+TEST(FilterProgram_Hostile, ImagesTheProgramMakesCountAgainstItsMemoryCap)
+{
+    // 4 MiB of tiles: four copies pass the 16 MiB cap.
+    TiledImage32 layer;
+    ASSERT_TRUE(layer.Resize(1024, 1024));
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            layer.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(x * 2654435761u ^ y * 40503u));
+    const auto kept = [&layer] { return layer.GetPixel(5, 7) == (0xff000000u | (5 * 2654435761u ^ 7 * 40503u)); };
+    const char* const refused[] = {
+        "function main() for i = 1, 9 do fs_duplicate(0) end end",
+        // Empty when made, each image grows as the layer is blended into it.
+        "function main() for i = 1, 9 do fs_blend(0, fs_create()) end end",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        const TOutcome out = RunProgram(text, layer, 2000);
+        ExpectStopped(out, "not enough memory: a script may hold at most 16 MiB");
+        EXPECT_TRUE(kept());
+    }
+
+    // Caught by pcall, each refused copy is dropped before the error: the
+    // program goes on with the images that fit.
+    std::string counted;
+    const TOutcome caught = RunProgram("function main() local n = 0 for i = 1, 9 do "
+                                       "if pcall(fs_duplicate, 0) then n = n + 1 end end "
+                                       "if n < 1 or n > 3 then error('copies kept: ' .. n) end end",
+                                       layer, 2000);
+    EXPECT_TRUE(caught.ran) << caught.error;
+    EXPECT_LT(caught.peakGrowthKiB, 32 * 1024);
+    EXPECT_TRUE(kept());
+
+    const TOutcome fits = RunProgram(
+        "function main() local i = fs_duplicate(0) fs_gaussian_blur(2) fs_blend(i, 0) fs_remove(i) "
+        "fs_duplicate(0) fs_inverse() end",
+        layer, 2000);
+    EXPECT_TRUE(fits.ran) << fits.error;
+}
+
 } // namespace filter_program_hostile_test
 } // namespace vorn
