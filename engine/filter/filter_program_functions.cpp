@@ -309,12 +309,13 @@ bool AppendImage(TRunContext& context, int kind, int w, int h, const TImageEntry
     return true;
 }
 
-void DropLastImage(TRunContext& context)
+// Frees entry i (1 and up) and moves the later ones down.
+void DropImage(TRunContext& context, int i)
 {
-    TImageEntry& e = context.images.back();
+    TImageEntry& e = context.images[static_cast<std::size_t>(i)];
     delete e.image32;
     delete e.image8;
-    context.images.pop_back();
+    context.images.erase(context.images.begin() + i);
 }
 
 // The result of fs_create and fs_duplicate: the new image's index, unless
@@ -324,7 +325,7 @@ int PushNewIndex(const TCall& c, int index)
 {
     const bool fits = index < 0 || c.Charge();
     if (!fits) {
-        DropLastImage(*c.context);
+        DropImage(*c.context, c.Count() - 1);
         (void)c.Charge();
         index = -1;
     }
@@ -376,15 +377,8 @@ int Remove(lua_State* L)
     TCall c(L, "fs_remove");
     const int i = c.n == 0 ? c.Count() - 1 : RoundedInt(L, -1);
     c.Enter(Int(i));
-    if (c.context && i >= 1 && i < c.Count()) {
-        TImageEntry& e = c.context->images[static_cast<std::size_t>(i)];
-        delete e.image32;
-        delete e.image8;
-        e.image32 = nullptr;
-        e.image8 = nullptr;
-        e.kind = mfp::kImageReleased;
-        c.context->images.erase(c.context->images.begin() + i);
-    }
+    if (c.context && i >= 1 && i < c.Count())
+        DropImage(*c.context, i);
     lua_pushinteger(L, c.Count());
     c.Returns(Int(c.Count()));
     return 1;
