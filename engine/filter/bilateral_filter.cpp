@@ -90,7 +90,7 @@ bool BilateralFilter32(const TFilterContext& context, TiledImage32& target, cons
                     planes.SplitRgbRow(line.data() + grown.x, j, grown.width);
             }
             for (CImage8& plane : planes.planes)
-                if (!BilateralFilterPlane(plane, params))
+                if (!BilateralFilterPlane(plane, params, context.progress))
                     return false;
             std::vector<TBpp32> merged(static_cast<std::size_t>(area.width));
             WriteBackRows(context, target, area, [&](TBpp32* span, int y, const std::vector<std::uint8_t>& mask) {
@@ -107,7 +107,7 @@ bool BilateralFilter32(const TFilterContext& context, TiledImage32& target, cons
             if (!work.Resize(grown.width, grown.height))
                 return false;
             CopyTiled32ToImage32(work, 0, 0, target, grown.x, grown.y, grown.width, grown.height);
-            if (params.iterations >= 1 && !BilateralFilterImage32(work, params))
+            if (params.iterations >= 1 && !BilateralFilterImage32(work, params, context.progress))
                 return false;
             StoreFilteredArea32(context, target, work, area, grown);
         }
@@ -133,7 +133,7 @@ bool BilateralFilter8(const TFilterContext& context, TiledImage8& target, const 
                 return false;
             std::memcpy(plane.PixelPtr(0, j), line.data() + grown.x, static_cast<std::size_t>(grown.width));
         }
-        if (!BilateralFilterPlane(plane, params))
+        if (!BilateralFilterPlane(plane, params, context.progress))
             return false;
         WriteBackRows(context, target, area, [&](TBpp8* span, int y, const std::vector<std::uint8_t>& mask) {
             const TBpp8* from = plane.ConstPixelPtr(area.x - grown.x, y - grown.y);

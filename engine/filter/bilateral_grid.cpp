@@ -333,21 +333,21 @@ void SliceColourGridRowsAverage(CImage32& image, const TBilateralGrid<TColourGri
     SliceColourRows(image, grid, minKey, params, firstRow, endRow, BilateralKeyAverage);
 }
 
-bool BilateralFilterPlane(CImage8& plane, const TBilateralParams& params)
+bool BilateralFilterPlane(CImage8& plane, const TBilateralParams& params, TProgressCallback progress)
 {
     if (params.iterations < 1)
         return true;
     if (!params.Usable())
         return false;
     for (int pass = 0; pass < params.iterations; ++pass)
-        if (!PlanePass(plane, params))
+        if (!PlanePass(plane, params) || ReportProgress(progress, pass + 1, params.iterations) == 0)
             return false;
     return true;
 }
 
-bool BilateralFilterImage8(CImage8& image, const TBilateralParams& params)
+bool BilateralFilterImage8(CImage8& image, const TBilateralParams& params, TProgressCallback progress)
 {
-    return BilateralFilterPlane(image, params);
+    return BilateralFilterPlane(image, params, progress);
 }
 
 bool TChannelPlanes::Resize(int width, int height)
@@ -423,7 +423,7 @@ void TChannelPlanes::MergeYCrCbRow(TBpp32* target, int x, int y, int count) cons
 
 namespace {
 
-bool FilterPlanes32(CImage32& image, const TBilateralParams& params, bool ycc)
+bool FilterPlanes32(CImage32& image, const TBilateralParams& params, bool ycc, TProgressCallback progress)
 {
     TChannelPlanes planes;
     if (!planes.Resize(image.width, image.height))
@@ -436,7 +436,7 @@ bool FilterPlanes32(CImage32& image, const TBilateralParams& params, bool ycc)
             planes.SplitRgbRow(row, y, image.width);
     }
     for (CImage8& plane : planes.planes)
-        if (!BilateralFilterPlane(plane, params))
+        if (!BilateralFilterPlane(plane, params, progress))
             return false;
     for (const CImage8& plane : planes.planes)
         if (plane.width != image.width || plane.height != image.height)
@@ -453,27 +453,27 @@ bool FilterPlanes32(CImage32& image, const TBilateralParams& params, bool ycc)
 
 } // namespace
 
-bool BilateralFilterPlanesYCrCb32(CImage32& image, const TBilateralParams& params)
+bool BilateralFilterPlanesYCrCb32(CImage32& image, const TBilateralParams& params, TProgressCallback progress)
 {
-    return FilterPlanes32(image, params, true);
+    return FilterPlanes32(image, params, true, progress);
 }
 
-bool BilateralFilterPlanesRgb32(CImage32& image, const TBilateralParams& params)
+bool BilateralFilterPlanesRgb32(CImage32& image, const TBilateralParams& params, TProgressCallback progress)
 {
-    return FilterPlanes32(image, params, false);
+    return FilterPlanes32(image, params, false, progress);
 }
 
-bool BilateralFilterImage32(CImage32& image, const TBilateralParams& params)
+bool BilateralFilterImage32(CImage32& image, const TBilateralParams& params, TProgressCallback progress)
 {
     if (params.channelMode == BilateralYCrCbPlanes)
-        return BilateralFilterPlanesYCrCb32(image, params);
+        return BilateralFilterPlanesYCrCb32(image, params, progress);
     if (params.channelMode == BilateralRgbPlanes)
-        return BilateralFilterPlanesRgb32(image, params);
+        return BilateralFilterPlanesRgb32(image, params, progress);
     const bool luma = params.channelMode == BilateralLuminanceKey;
     for (int pass = 0; pass < params.iterations; ++pass) {
         const bool ok = luma ? ColourPass(image, params, BilateralKeyLuma, true)
                              : ColourPass(image, params, BilateralKeyAverage, false);
-        if (!ok)
+        if (!ok || ReportProgress(progress, pass + 1, params.iterations) == 0)
             return false;
     }
     return true;

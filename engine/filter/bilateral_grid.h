@@ -10,9 +10,13 @@
 //
 // Every filter returns false on bad input (an empty image, parameters that
 // are not Usable) or when its grids cannot be allocated or would be larger
-// than kMaxBilateralGridBytes, true otherwise.
+// than kMaxBilateralGridBytes, true otherwise. With a progress callback, each
+// pass is reported when done and an answer of 0 stops the filter there with
+// false: a plane keeps the passes done, the plane modes of a colour image
+// leave it unchanged.
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
+#include "engine/support/progress.h"
 
 #include <cstdint>
 #include <vector>
@@ -108,14 +112,17 @@ struct TChannelPlanes {
 };
 
 // In place; iterations below 1 leave the plane and give true.
-bool BilateralFilterPlane(CImage8& plane, const TBilateralParams& params);
-bool BilateralFilterImage8(CImage8& image, const TBilateralParams& params);
+bool BilateralFilterPlane(CImage8& plane, const TBilateralParams& params, TProgressCallback progress = nullptr);
+bool BilateralFilterImage8(CImage8& image, const TBilateralParams& params, TProgressCallback progress = nullptr);
 // By channelMode: 0 YCrCb planes, 1 RGB planes, 2 one grid keyed by
 // luminance, any other value one grid keyed by the channel average. The
 // plane modes leave the image unchanged on failure.
-bool BilateralFilterImage32(CImage32& image, const TBilateralParams& params);
-bool BilateralFilterPlanesYCrCb32(CImage32& image, const TBilateralParams& params);
-bool BilateralFilterPlanesRgb32(CImage32& image, const TBilateralParams& params);
+bool BilateralFilterImage32(CImage32& image, const TBilateralParams& params,
+                            TProgressCallback progress = nullptr);
+bool BilateralFilterPlanesYCrCb32(CImage32& image, const TBilateralParams& params,
+                                  TProgressCallback progress = nullptr);
+bool BilateralFilterPlanesRgb32(CImage32& image, const TBilateralParams& params,
+                                TProgressCallback progress = nullptr);
 
 // --- Steps, usable alone ----------------------------------------------------------
 // The ink key of a colour pixel (0 for transparent and white).

@@ -358,8 +358,10 @@ void RunPass(typename TTraits::Pixel* dst, const typename TTraits::Pixel* src, i
     ParallelRun(n, task, items);
 }
 
+// False when the scratch image cannot be had, or when progress, reported
+// after each box, answers 0 (the image then holds the boxes done).
 template <class TTraits, class TImage>
-bool Passes(TImage& image, double sigma)
+bool Passes(TImage& image, double sigma, TProgressCallback progress)
 {
     const TBoxSizes sizes = BoxSizesForSigma(sigma);
     const int w = image.width;
@@ -371,6 +373,8 @@ bool Passes(TImage& image, double sigma)
         const int r = sizes.Radius(i);
         RunPass<TTraits>(scratch.Data(), image.Data(), w, h, r, false);
         RunPass<TTraits>(image.Data(), scratch.Data(), w, h, r, true);
+        if (ReportProgress(progress, i + 1, 3) == 0)
+            return false;
     }
     return true;
 }
@@ -401,7 +405,7 @@ bool BlurTiled(const TFilterContext& context, TiledImage<T>& store, double sigma
         else
             std::fill_n(out, grown.width, Pixel{});
     }
-    if (!Passes<TTraits>(plain, sigma))
+    if (!Passes<TTraits>(plain, sigma, context.progress))
         return false;
     std::vector<std::uint8_t> maskRow;
     if (context.mask)
@@ -446,12 +450,12 @@ TBoxSizes BoxSizesForSigma(double sigma)
 
 bool BoxBlurPasses32(CImage32& image, double sigma)
 {
-    return Passes<TPixel32Traits>(image, sigma);
+    return Passes<TPixel32Traits>(image, sigma, nullptr);
 }
 
 bool BoxBlurPasses8(CImage8& image, double sigma)
 {
-    return Passes<TPixel8Traits>(image, sigma);
+    return Passes<TPixel8Traits>(image, sigma, nullptr);
 }
 
 bool FastGaussianBlurTiled32(const TFilterContext& context, TiledImage32& image, double sigma)

@@ -32,7 +32,8 @@ bool BoxBlurPasses32(CImage32& image, double sigma);
 bool BoxBlurPasses8(CImage8& image, double sigma);
 
 // True when there was nothing to blur or the blur was done; false (image
-// untouched) when a work image cannot be allocated.
+// untouched) when a work image cannot be allocated or when the context's
+// progress, reported after each of the three boxes, answers 0.
 bool FastGaussianBlurTiled32(const TFilterContext& context, TiledImage32& image, double sigma);
 bool FastGaussianBlurTiled8(const TFilterContext& context, TiledImage8& image, double sigma);
 

@@ -1,6 +1,7 @@
 #include "engine/filter/filter_program.h"
 #include "engine/filter/filter_program_operations.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -42,6 +43,34 @@ std::string StatusText(int status, const char* prefix, const char* run, const ch
 } // namespace
 
 namespace manga_filter_program {
+
+namespace {
+
+template <class T>
+std::size_t HeldBytes(const TiledImage<T>* image)
+{
+    if (!image || !image->tiles)
+        return 0;
+    using Pixel = typename TiledImage<T>::Pixel;
+    constexpr std::size_t kTileBytes = sizeof(Pixel) * kTileSize * kTileSize;
+    const std::size_t count = static_cast<std::size_t>(image->tileCount);
+    std::size_t bytes = count * (sizeof(T*) + sizeof(Pixel));
+    for (std::size_t i = 0; i < count; ++i)
+        if (image->tiles[i])
+            bytes += sizeof(T) + kTileBytes;
+    const std::size_t line = static_cast<std::size_t>(std::max(image->tilesAcross, image->tilesDown)) * kTileSize;
+    return bytes + (1 + static_cast<std::size_t>(image->workerRowBufferCount)) * line * sizeof(Pixel);
+}
+
+} // namespace
+
+std::size_t TRunContext::ImageBytes() const
+{
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i < images.size(); ++i)
+        bytes += HeldBytes(images[i].image32) + HeldBytes(images[i].image8);
+    return bytes;
+}
 
 TRunContext::~TRunContext()
 {
@@ -191,6 +220,8 @@ bool CMangaFilterProgram::RunMain(manga_filter_program::TRunContext* context)
     // raise, loop or hoard there.
     const int status = sandbox->CallGlobal("main", {}, 0, true);
     cancelled = sandbox->WasCancelled();
+    // The run's images go with its context.
+    (void)sandbox->SetHostBytes(0);
     // The context dies with the run; nothing may find it afterwards.
     (void)sandbox->Setup(&RegisterContext, nullptr);
     if (status == CLuaSandbox::kMissing) {
@@ -221,8 +252,16 @@ bool RunOver(CMangaFilterProgram& program, TFilterContext* filter, TImage* image
         program.errorText = "no image to run the filter program on";
         return false;
     }
+    // The filters the program runs report to its sandbox, which stops them
+    // partway once the run is cancelled or out of time.
+    TFilterContext routed;
+    if (filter)
+        routed = *filter;
+    else
+        routed.work = TRect(0, 0, image->width, image->height);
+    routed.progress = &CLuaSandbox::HostProgress;
     manga_filter_program::TRunContext context;
-    context.filter = filter;
+    context.filter = &routed;
     context.resolution = resolution;
     context.foreColor = (fore ? *fore : 0xff000000u) | 0xff000000u;
     context.backColor = (back ? *back : 0xffffffffu) | 0xff000000u;

@@ -59,7 +59,8 @@ struct TImageEntry {
 };
 
 // The images of one run. Entry 0 is borrowed (the layer's store or a preview
-// image); entries 1 and up are owned and freed with the context.
+// image); entries 1 and up are owned and freed with the context, and
+// charged to the program's memory cap while the run lasts.
 class TRunContext {
 public:
     TRunContext() = default;
@@ -70,6 +71,9 @@ public:
     // Not owned; handed to every engine filter the run calls. May be null.
     TFilterContext* filter = nullptr;
     std::vector<TImageEntry> images;
+    // The memory the images the run made (entries 1 and up) hold: tiles,
+    // grids and row buffers. The script's memory cap counts it.
+    std::size_t ImageBytes() const;
     int resolution = 0;
     TBpp32 foreColor = 0xff000000u;
     TBpp32 backColor = 0xffffffffu;

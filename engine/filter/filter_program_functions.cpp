@@ -1,13 +1,19 @@
 // The fs_ functions and FS_ constants of filter programs. Each call writes
 // exactly two log lines (entry with the parameters after defaults, exit
-// with the results) and raises no Lua error of its own: bad values, a
+// with the results) and raises no Lua error over its arguments: bad values, a
 // missing image kind, a full list, too few arguments or a call at load time
 // (no run context yet) change nothing and return the usual results. A call
 // first checks the time budget as the count hook does, and stops the
 // program before it writes or changes anything once the budget is spent or
 // the run cancelled: one filter call can take seconds, and the hook looks
 // at the clock only every thousand instructions, room for a loop to make a
-// hundred calls in between.
+// hundred calls in between. The filters report to the sandbox
+// (CLuaSandbox::HostProgress), which stops them partway on a cancel or a
+// spent budget; the call then stops the program after its last log line.
+// The images the run makes count against the program's memory cap: a call
+// that takes the run past it stops the program with the cap's memory error
+// (the only errors the functions raise), and fs_create and fs_duplicate
+// drop the image they made first.
 //
 // Filters act on the last image of the run's list; fs_size on image 0.
 // Integer parameters are rounded to nearest (ties to even) as scripts for
@@ -100,7 +106,29 @@ struct TCall {
     {
         Log(std::string(name) + (values.empty() ? " called" : " called with: " + values));
     }
-    void Finished() const { Log(std::string(name) + " finished"); }
+    // The exit log line, then Settle: a filter that grew an image, or that
+    // a cancel stopped partway, stops the program here.
+    void Finished() const
+    {
+        Log(std::string(name) + " finished");
+        Settle();
+    }
+    // The run's images charged to the memory cap; false when they took it
+    // past the cap (the memory is counted all the same).
+    bool Charge() const
+    {
+        CLuaSandbox* box = CLuaSandbox::Of(L);
+        return !box || !context || box->SetHostBytes(context->ImageBytes());
+    }
+    // What every call that may run a filter or grow an image ends with,
+    // once no object with a destructor is alive: the memory error past the
+    // cap, else the budget check of Poll.
+    void Settle() const
+    {
+        if (!Charge())
+            CLuaSandbox::RaiseMemoryError(L);
+        CLuaSandbox::Poll(L);
+    }
     void Returns(const std::string& values) const { Log(std::string(name) + " returns: " + values); }
     // Fewer arguments than the function reads: a no-op.
     bool TooFew(int needed) const
@@ -281,6 +309,33 @@ bool AppendImage(TRunContext& context, int kind, int w, int h, const TImageEntry
     return true;
 }
 
+// Frees entry i (1 and up) and moves the later ones down.
+void DropImage(TRunContext& context, int i)
+{
+    TImageEntry& e = context.images[static_cast<std::size_t>(i)];
+    delete e.image32;
+    delete e.image8;
+    context.images.erase(context.images.begin() + i);
+}
+
+// The result of fs_create and fs_duplicate: the new image's index, unless
+// it took the run past the memory cap; then the image is dropped, -1 logged
+// and the program stopped with the memory error.
+int PushNewIndex(const TCall& c, int index)
+{
+    const bool fits = index < 0 || c.Charge();
+    if (!fits) {
+        DropImage(*c.context, c.Count() - 1);
+        (void)c.Charge();
+        index = -1;
+    }
+    lua_pushinteger(c.L, index);
+    c.Returns(Int(index));
+    if (!fits)
+        CLuaSandbox::RaiseMemoryError(c.L);
+    return 1;
+}
+
 int Create(lua_State* L)
 {
     TCall c(L, "fs_create");
@@ -297,9 +352,7 @@ int Create(lua_State* L)
                 index = old;
         }
     }
-    lua_pushinteger(L, index);
-    c.Returns(Int(index));
-    return 1;
+    return PushNewIndex(c, index);
 }
 
 int Duplicate(lua_State* L)
@@ -316,9 +369,7 @@ int Duplicate(lua_State* L)
         if (usable && AppendImage(*c.context, source.kind, 0, 0, &source))
             index = old;
     }
-    lua_pushinteger(L, index);
-    c.Returns(Int(index));
-    return 1;
+    return PushNewIndex(c, index);
 }
 
 int Remove(lua_State* L)
@@ -326,15 +377,8 @@ int Remove(lua_State* L)
     TCall c(L, "fs_remove");
     const int i = c.n == 0 ? c.Count() - 1 : RoundedInt(L, -1);
     c.Enter(Int(i));
-    if (c.context && i >= 1 && i < c.Count()) {
-        TImageEntry& e = c.context->images[static_cast<std::size_t>(i)];
-        delete e.image32;
-        delete e.image8;
-        e.image32 = nullptr;
-        e.image8 = nullptr;
-        e.kind = mfp::kImageReleased;
-        c.context->images.erase(c.context->images.begin() + i);
-    }
+    if (c.context && i >= 1 && i < c.Count())
+        DropImage(*c.context, i);
     lua_pushinteger(L, c.Count());
     c.Returns(Int(c.Count()));
     return 1;

@@ -227,11 +227,10 @@ bool RunFilterValue(const TBilateralFilter& f, TFilterValueStore& t)
 
 bool RunFilterValue(const TPerlinNoiseFilter& f, TFilterValueStore& t)
 {
-    if (t.Grey()) {
-        PerlinNoise8(t.context, t.Store8(), f.params);
-        return true;
-    }
-    PerlinNoise32(t.context, t.Store32(), f.params);
+    if (t.Grey())
+        return PerlinNoise8(t.context, t.Store8(), f.params);
+    if (!PerlinNoise32(t.context, t.Store32(), f.params))
+        return false;
     if (f.posterizeLevels > 0)
         Posterize32(t.context, t.Store32(), f.posterizeLevels);
     return true;

@@ -181,7 +181,8 @@ bool RunMosaic(const TFilterContext& context, const TiledImage<T>& source, Tiled
                         destination.SetPixel(x, y, out);
                 }
         }
-        (void)ReportProgress(context.progress, static_cast<int>(cr - row0 + 1), rowsInAll);
+        if (ReportProgress(context.progress, static_cast<int>(cr - row0 + 1), rowsInAll) == 0)
+            return false;
     }
     return true;
 }

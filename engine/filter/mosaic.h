@@ -14,14 +14,17 @@
 namespace vorn {
 
 // False (nothing written) for a cell size that is not positive, or a source
-// and destination of different sizes or the same image.
+// and destination of different sizes or the same image; false too when the
+// context's progress, reported after each row of cells, answers 0, the rows
+// done then written.
 bool Mosaic32(const TFilterContext& context, const TiledImage32& source, TiledImage32& destination, int cellWidth,
               int cellHeight, bool perCell);
 bool Mosaic8(const TFilterContext& context, const TiledImage8& source, TiledImage8& destination, int cellWidth,
              int cellHeight, bool perCell);
 
 // The mosaic of an image onto itself, read from a copy of it taken first.
-// False (image untouched) when the copy cannot be made or the mosaic refuses.
+// False (image untouched) when the copy cannot be made or the mosaic refuses;
+// false after a cancel, as above.
 bool MosaicInPlace32(const TFilterContext& context, TiledImage32& image, int cellWidth, int cellHeight,
                      bool perCell);
 bool MosaicInPlace8(const TFilterContext& context, TiledImage8& image, int cellWidth, int cellHeight, bool perCell);

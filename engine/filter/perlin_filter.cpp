@@ -3,6 +3,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace vorn {
@@ -23,6 +24,11 @@ struct TPerlinWorker {
     std::vector<TPerlinTileJob<T>> jobs;
     const TPerlinKernel* kernel = nullptr;
     int sampleStep = 1;
+    // Worker 0 runs on the calling thread: it alone reports, after each of
+    // its tiles, and raises stop on an answer of 0; every worker looks at
+    // stop before each tile.
+    TProgressCallback progress = nullptr;
+    std::atomic<bool>* stop = nullptr;
 };
 
 void ApplyTile(CImage8& tile, const CImage8* mask, const TPerlinKernel& k, int ox, int oy, int step)
@@ -39,8 +45,13 @@ template <class T>
 void* PerlinWorkerRun(void* param)
 {
     const auto* worker = static_cast<const TPerlinWorker<T>*>(param);
-    for (const TPerlinTileJob<T>& job : worker->jobs)
+    const int count = static_cast<int>(worker->jobs.size());
+    for (int i = 0; i < count && !worker->stop->load(std::memory_order_relaxed); ++i) {
+        const TPerlinTileJob<T>& job = worker->jobs[static_cast<std::size_t>(i)];
         ApplyTile(*job.tile, job.mask, *worker->kernel, job.originX, job.originY, worker->sampleStep);
+        if (ReportProgress(worker->progress, i + 1, count) == 0)
+            worker->stop->store(true, std::memory_order_relaxed);
+    }
     return nullptr;
 }
 
@@ -78,35 +89,39 @@ void DealJobs(TiledImage<T>& target, const TRect& work, const TiledImage8* mask,
 }
 
 template <class T>
-void RunPerlin(const TFilterContext& context, TiledImage<T>& target, const TPerlinParams& params)
+bool RunPerlin(const TFilterContext& context, TiledImage<T>& target, const TPerlinParams& params)
 {
     const TPerlinKernel kernel(params);
     if (params.writeMode < kPerlinCopy || params.writeMode > kPerlinErase)
-        return;
+        return true;
     const TRect work = GetFilterTileRect(context, target, true);
     if (work.IsNull())
-        return;
+        return true;
     TiledImage8 scratch;
     const TiledImage8* mask = AlignFilterMask(context, target.width, target.height, scratch, work);
     // A selection that cannot be placed must not turn into "everywhere".
     if (context.mask && !mask)
-        return;
+        return true;
     target.AllocateTiles(work);
     const int n = std::max(1, FilterThreadCount());
+    std::atomic<bool> stop{false};
     std::vector<TPerlinWorker<T>> workers(static_cast<std::size_t>(n));
     for (TPerlinWorker<T>& w : workers) {
         w.kernel = &kernel;
         w.sampleStep = context.step;
+        w.stop = &stop;
     }
+    workers[0].progress = context.progress;
     DealJobs(target, work, mask, workers);
     if (n == 1) {
         PerlinWorkerRun<T>(&workers[0]);
-        return;
+    } else {
+        std::vector<void*> items;
+        for (TPerlinWorker<T>& w : workers)
+            items.push_back(&w);
+        ParallelRun(n, PerlinWorkerRun<T>, items);
     }
-    std::vector<void*> items;
-    for (TPerlinWorker<T>& w : workers)
-        items.push_back(&w);
-    ParallelRun(n, PerlinWorkerRun<T>, items);
+    return !stop.load(std::memory_order_relaxed);
 }
 
 } // namespace
@@ -144,14 +159,14 @@ const TiledImage8* AlignFilterMask(const TFilterContext& context, int targetWidt
     return &scratch;
 }
 
-void PerlinNoise8(const TFilterContext& context, TiledImage8& target, const TPerlinParams& params)
+bool PerlinNoise8(const TFilterContext& context, TiledImage8& target, const TPerlinParams& params)
 {
-    RunPerlin(context, target, params);
+    return RunPerlin(context, target, params);
 }
 
-void PerlinNoise32(const TFilterContext& context, TiledImage32& target, const TPerlinParams& params)
+bool PerlinNoise32(const TFilterContext& context, TiledImage32& target, const TPerlinParams& params)
 {
-    RunPerlin(context, target, params);
+    return RunPerlin(context, target, params);
 }
 
 } // namespace vorn

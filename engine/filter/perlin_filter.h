@@ -7,13 +7,17 @@
 // the kernel fully. A write mode outside 0..5 changes nothing, and so does a
 // run whose moved selection cannot be laid over the target (no memory). The
 // caller validates scales, divisor and angle.
+//
+// Progress is reported from the calling thread after each of its tiles; an
+// answer of 0 stops every worker before its next tile, and the run gives
+// false, the tiles done written. Otherwise true.
 #include "engine/filter/filter_context.h"
 #include "engine/filter/perlin_kernel.h"
 
 namespace vorn {
 
-void PerlinNoise8(const TFilterContext& context, TiledImage8& target, const TPerlinParams& params);
-void PerlinNoise32(const TFilterContext& context, TiledImage32& target, const TPerlinParams& params);
+bool PerlinNoise8(const TFilterContext& context, TiledImage8& target, const TPerlinParams& params);
+bool PerlinNoise32(const TFilterContext& context, TiledImage32& target, const TPerlinParams& params);
 
 // The selection in the target's pixel grid: null without one, the mask
 // itself at offset (0, 0), else the scratch image made the target's size and

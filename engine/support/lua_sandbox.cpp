@@ -21,6 +21,11 @@ namespace vorn {
 namespace {
 
 constexpr int kHookInstructionCount = 1000;
+
+// The sandbox whose protected call runs on this thread, for HostProgress:
+// engine work reports through a plain function pointer. Worker threads see
+// none.
+thread_local CLuaSandbox* t_running = nullptr;
 // table.sort looks at the clock once per this many comparisons.
 constexpr unsigned kComparisonsPerCheck = 1024;
 
@@ -358,16 +363,51 @@ void CLuaSandbox::Poll(lua_State* L)
     Hook(L, nullptr);
 }
 
+void CLuaSandbox::ReportSpent(bool throttled)
+{
+    if (!progress_ || !enforce_ || cancelled_)
+        return;
+    const double spent = static_cast<double>(ElapsedMs() - callStartMs_);
+    const double percent = callBudgetMs_ > 0 ? std::min(100.0, 100.0 * spent / callBudgetMs_) : 100.0;
+    TNumberVariant report;
+    report.SetNumber(percent);
+    if ((throttled ? ReportProgressPercent(progress_, percent) : progress_(report)) == 0)
+        cancelled_ = true;
+}
+
 void CLuaSandbox::Hook(lua_State* L, lua_Debug*)
 {
-    CLuaSandbox* self = Of(L);
-    if (self && self->progress_ && self->enforce_ && !self->cancelled_) {
-        const double spent = static_cast<double>(ElapsedMs() - self->callStartMs_);
-        const double percent = self->callBudgetMs_ > 0 ? std::min(100.0, 100.0 * spent / self->callBudgetMs_) : 100.0;
-        if (ReportProgressPercent(self->progress_, percent) == 0)
-            self->cancelled_ = true;
-    }
+    if (CLuaSandbox* self = Of(L))
+        self->ReportSpent(true);
     CheckBudget(L);
+}
+
+int CLuaSandbox::HostProgress(TNumberVariant)
+{
+    CLuaSandbox* self = t_running;
+    if (!self || !self->enforce_)
+        return 1;
+    // The work's own report has just passed the throttle.
+    self->ReportSpent(false);
+    return OutOfTime(self->state_) ? 0 : 1;
+}
+
+bool CLuaSandbox::SetHostBytes(std::size_t bytes)
+{
+    const std::size_t others = used_ - hostBytes_;
+    const bool grew = bytes > hostBytes_;
+    used_ = others + bytes;
+    hostBytes_ = bytes;
+    if (!grew || !enforce_ || used_ <= limits_.memoryBytes)
+        return true;
+    NoteRefusal();
+    return false;
+}
+
+void CLuaSandbox::RaiseMemoryError(lua_State* L)
+{
+    lua_pushliteral(L, "not enough memory");
+    lua_error(L);
 }
 
 // pcall, xpcall and coroutine.resume would otherwise swallow the budget
@@ -653,7 +693,10 @@ int CLuaSandbox::Call(int nargs, int nresults)
     callStartMs_ = start;
     callBudgetMs_ = deadlineMs_ - start;
     enforce_ = true;
+    CLuaSandbox* const outer = t_running;
+    t_running = this;
     const int status = lua_pcall(state_, nargs, nresults, 0);
+    t_running = outer;
     enforce_ = false;
     spent += ElapsedMs() - start;
     return status;

@@ -39,7 +39,11 @@
 //   - the host's own functions whose one call can take milliseconds (drawing,
 //     filters) check as the hook does before they start (Poll): the hook
 //     runs only every thousand instructions, room for a loop to make a
-//     hundred such calls between two of its looks at the clock.
+//     hundred such calls between two of its looks at the clock; the engine
+//     work such a call runs reports through HostProgress, which asks that
+//     work to stop partway once the call is out of time or cancelled;
+//   - memory the host holds for the script (the images of a filter program)
+//     counts against the same cap (SetHostBytes).
 // Application thread only; one sandbox per script, made fresh for each.
 #include "engine/support/progress.h"
 
@@ -132,6 +136,27 @@ public:
     // A progress answer stopped the script; stays set for the state's life.
     bool WasCancelled() const { return cancelled_; }
 
+    // The progress callback for engine work that a host function runs for
+    // the running call (a filter over an image): passes the report on as
+    // the hook does and answers 0 once the call is out of time or
+    // cancelled, so the work can stop partway. It never raises: the host
+    // function calls Poll when the work has returned. Answers 1 when no call
+    // of a sandbox runs on this thread.
+    static int HostProgress(TNumberVariant report);
+
+    // Records that the host now holds `bytes` for the script, counted with
+    // the state's own allocations against the memory cap. Always recorded
+    // (the memory exists); false when the total grew past the cap while
+    // script code runs, the refusal then noted as the allocator notes one.
+    // A host function given false frees what it can and calls
+    // RaiseMemoryError. The host sets 0 once it freed everything.
+    bool SetHostBytes(std::size_t bytes);
+    std::size_t HostBytes() const { return hostBytes_; }
+    // Raises the memory error the allocator's refusal gives, which
+    // ErrorText words with the cap and the script line noted by the last
+    // refusal. Same longjmp rule as Poll.
+    static void RaiseMemoryError(lua_State* L);
+
 private:
     struct TGlobalCall;
 
@@ -161,10 +186,16 @@ private:
     std::int64_t RemainingMs() const;
     // Notes where the running script asked for the memory it was refused.
     void NoteRefusal();
+    // Reports the share of the running call's budget spent to progress_
+    // (through the throttle when throttled), marking the call cancelled on
+    // an answer of 0.
+    void ReportSpent(bool throttled);
 
     TLuaLimits limits_;
     lua_State* state_ = nullptr;
     std::size_t used_ = 0;
+    // The part of used_ the host holds (SetHostBytes).
+    std::size_t hostBytes_ = 0;
     bool enforce_ = false;
     bool timedOut_ = false;
     bool cancelled_ = false;

@@ -10,6 +10,7 @@
 #include "engine/view/filter_preview.h"
 #include "engine/view/filter_program_preview.h"
 #include "engine/view/view_transform.h"
+#include "support/fake_progress_clock.h"
 
 namespace vorn::test {
 namespace filter_program_layer_test {
@@ -146,6 +147,40 @@ TEST_F(FilterProgramLayerTest, CancelledRunLeavesTheLayerAsItWasAndRecordsNothin
         EXPECT_TRUE(StateOf(*doc) == before);
         for (int i = 0; i < layer.store32.tileCount; ++i)
             EXPECT_EQ(layer.store32.tiles[i] != nullptr, tilesBefore[static_cast<std::size_t>(i)]) << "tile " << i;
+    }
+}
+
+// Answers 1 to the first report, which the program makes as its filter
+// call starts, and 0 to the second, which comes from inside the filter;
+// moves the throttle's clock on, so that every report is passed on.
+int StopInsideTheFilter(TNumberVariant)
+{
+    ++g_reports;
+    TFakeProgressClock::PassWindow();
+    return g_reports >= 2 ? 0 : 1;
+}
+
+// A Cancel while one long filter call runs stops that call partway, and the
+// run ends as any cancelled run does: the layer as it was, nothing recorded.
+TEST_F(FilterProgramLayerTest, ACancelInsideAFilterCallStopsTheRunThere)
+{
+    for (int index : {0, 1}) {
+        SetUp();
+        doc->SetActiveLayer(index);
+        const auto before = StateOf(*doc);
+        const TFakeProgressClock clock;
+        g_reports = 0;
+        program.SetLimits(TLuaLimits{16u << 20, 20000, 20000});
+        program.SetProgress(&StopInsideTheFilter);
+        // Nothing after the filter call would look at the clock again.
+        ASSERT_TRUE(program.Load("function main() fs_bilateral(2, 4, 16) end"));
+        const TBpp32 fore = 0xff000000u, back = 0xffffffffu;
+        EXPECT_FALSE(RunFilterProgramOnCurrentLayer(program, doc.get(), &context, &fore, &back));
+        EXPECT_TRUE(program.WasCancelled()) << index;
+        EXPECT_NE(program.GetErrorText().find("cancelled"), std::string::npos) << program.GetErrorText();
+        EXPECT_EQ(g_reports, 2);
+        EXPECT_EQ(history.count, 0);
+        EXPECT_TRUE(StateOf(*doc) == before) << index;
     }
 }
 

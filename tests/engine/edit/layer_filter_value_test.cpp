@@ -19,6 +19,8 @@
 #include "engine/filter/perlin_filter.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
+#include "engine/filter/filter_value_apply.h"
+#include "support/fake_progress_clock.h"
 
 #include <cmath>
 #include <functional>
@@ -393,6 +395,36 @@ TEST_F(LayerFilterValueTest, AMosaicCellBelowOnePixelRecordsNothing)
         EXPECT_EQ(history.count, 0);
         EXPECT_EQ(StateOf(*doc), before);
     }
+}
+
+int StopAtFirstReport(TNumberVariant)
+{
+    return 0;
+}
+
+// The filters that stop partway on a progress answer of 0 (the user's
+// Cancel) leave the layer as it was, whatever they had written before they
+// stopped, and leave nothing to undo.
+TEST_F(LayerFilterValueTest, ACancelledFilterLeavesTheLayerAndRecordsNothing)
+{
+    const std::pair<const char*, TFilterValue> filters[] = {
+        {"bilateral", TBilateralFilter{TBilateralParams(4, 8, 4, BilateralRgbPlanes)}},
+        {"mosaic", TMosaicFilter{2, 2, true}},
+        {"Perlin noise", SomePerlin()},
+        {"lens blur", TLensBlurFilter{4, 2.0}},
+    };
+    for (const auto& [name, filter] : filters)
+        for (int layer : {0, 1}) {
+            if (layer == 1 && !FilterValueTakesGrey(filter))
+                continue;
+            SCOPED_TRACE(std::string(name) + (layer ? ", grey" : ", colour"));
+            Prepare(layer, false);
+            const TDocState before = StateOf(*doc);
+            const TFakeProgressClock clock;
+            EXPECT_FALSE(ApplyLayerFilter(context, filter, StopAtFirstReport));
+            EXPECT_FALSE(history.CanUndo());
+            EXPECT_EQ(StateOf(*doc), before);
+        }
 }
 
 } // namespace layer_filter_value_test

@@ -256,7 +256,9 @@ TEST(FilterProgram_Hostile, MorphologyAndBilateralArgumentsAreBounded)
 
     // Steps whose margin overflowed an int, more passes than the filter
     // allows, and grids far larger than the bound are refused: the image
-    // stays as it was.
+    // stays as it was. A call is held to the budget when it ends too, and a
+    // refusal copies the layer first: the budget leaves room for a
+    // sanitiser build, the bound on the time stays.
     TiledImage32 layer;
     ASSERT_TRUE(layer.Resize(1500, 1500));
     layer.Fill(0xff808080u);
@@ -264,13 +266,56 @@ TEST(FilterProgram_Hostile, MorphologyAndBilateralArgumentsAreBounded)
     for (const char* call : {"fs_bilateral(2^31 - 1, 2^31 - 1, 1)", "fs_bilateral(2^30, 24, 1, 0)",
                              "fs_bilateral(16, 24, 1e9)", "fs_bilateral(1, 1, 1, 2)"}) {
         SCOPED_TRACE(call);
-        const TOutcome out = RunProgram(std::string("function main() ") + call + " end", layer);
+        const TOutcome out = RunProgram(std::string("function main() ") + call + " end", layer, 1500);
         EXPECT_TRUE(out.ran) << out.error;
         EXPECT_LT(out.ms, 2000);
         EXPECT_LT(out.peakGrowthKiB, 128 * 1024);
         EXPECT_EQ(layer.GetPixel(650, 10), 0xff101010u);
         EXPECT_EQ(layer.GetPixel(750, 10), 0xff808080u);
     }
+}
+
+// The images a program makes are held outside Lua's allocator but count
+// against the same cap: a program that keeps making copies of a full layer
+// stops with the cap's memory error once they pass it (not at ten times the
+// layer), whether it catches the error or not, and the layer keeps its
+// pixels; a program within the cap runs.
+TEST(FilterProgram_Hostile, ImagesTheProgramMakesCountAgainstItsMemoryCap)
+{
+    // 4 MiB of tiles: four copies pass the 16 MiB cap.
+    TiledImage32 layer;
+    ASSERT_TRUE(layer.Resize(1024, 1024));
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            layer.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(x * 2654435761u ^ y * 40503u));
+    const auto kept = [&layer] { return layer.GetPixel(5, 7) == (0xff000000u | (5 * 2654435761u ^ 7 * 40503u)); };
+    const char* const refused[] = {
+        "function main() for i = 1, 9 do fs_duplicate(0) end end",
+        // Empty when made, each image grows as the layer is blended into it.
+        "function main() for i = 1, 9 do fs_blend(0, fs_create()) end end",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        const TOutcome out = RunProgram(text, layer, 2000);
+        ExpectStopped(out, "not enough memory: a script may hold at most 16 MiB");
+        EXPECT_TRUE(kept());
+    }
+
+    // Caught by pcall, each refused copy is dropped before the error: the
+    // program goes on with the three copies that fit. (Budgets for a
+    // sanitiser build: these runs are not about time.)
+    const TOutcome caught = RunProgram("function main() local n = 0 for i = 1, 9 do "
+                                       "if pcall(fs_duplicate, 0) then n = n + 1 end end "
+                                       "if n ~= 3 then error('copies kept: ' .. n) end end",
+                                       layer, 20000);
+    EXPECT_TRUE(caught.ran) << caught.error;
+    EXPECT_TRUE(kept());
+
+    const TOutcome fits = RunProgram(
+        "function main() local i = fs_duplicate(0) fs_gaussian_blur(2) fs_blend(i, 0) fs_remove(i) "
+        "fs_duplicate(0) fs_inverse() end",
+        layer, 20000);
+    EXPECT_TRUE(fits.ran) << fits.error;
 }
 
 } // namespace filter_program_hostile_test
