@@ -13,12 +13,16 @@
 namespace vorn {
 namespace {
 
-// A step whose filter failed after its record wrote nothing; undoing it
-// leaves the layer and the undo list as they were before.
+// A step whose filter failed or was cancelled, perhaps partway: undoing it
+// puts the layer back, and dropping it leaves nothing to redo, since a redo
+// would bring back the part the filter did before it stopped. The undo list
+// is then as it was before, as recording the step had already discarded
+// any undone steps.
 void TakeBackFilterStep(const TEditContext& edit)
 {
     int kind = -1;
     (void)UndoRedoStep(0, nullptr, edit.document, nullptr, edit.history, &kind);
+    edit.history->DropUndone();
 }
 
 } // namespace

@@ -62,14 +62,31 @@ std::size_t HeldBytes(const TiledImage<T>* image)
     return bytes + (1 + static_cast<std::size_t>(image->workerRowBufferCount)) * line * sizeof(Pixel);
 }
 
+// The bytes of every pixel of the image held in tiles.
+template <class T>
+std::size_t FullBytes(const TiledImage<T>& image)
+{
+    using Pixel = typename TiledImage<T>::Pixel;
+    return static_cast<std::size_t>(image.tileCount) * kTileSize * kTileSize * sizeof(Pixel);
+}
+
 } // namespace
 
-std::size_t TRunContext::ImageBytes() const
+std::size_t TRunContext::ChargedImageBytes() const
 {
     std::size_t bytes = 0;
     for (std::size_t i = 1; i < images.size(); ++i)
         bytes += HeldBytes(images[i].image32) + HeldBytes(images[i].image8);
-    return bytes;
+    std::size_t free = 0;
+    if (!images.empty()) {
+        const TImageEntry& layer = images.front();
+        if (layer.image32)
+            free = FullBytes(*layer.image32);
+        else if (layer.image8)
+            free = FullBytes(*layer.image8);
+    }
+    free *= kFreeLayerCopies;
+    return bytes > free ? bytes - free : 0;
 }
 
 TRunContext::~TRunContext()

@@ -51,6 +51,8 @@ constexpr int kImage32 = 2;
 constexpr int kImageReleased = 6;
 // The list holds at most this many images, image 0 included.
 constexpr int kMaxImages = 10;
+// Copies of image 0 the run's images may hold outside the memory cap.
+constexpr int kFreeLayerCopies = 3;
 
 struct TImageEntry {
     int kind = kImageReleased;
@@ -71,9 +73,12 @@ public:
     // Not owned; handed to every engine filter the run calls. May be null.
     TFilterContext* filter = nullptr;
     std::vector<TImageEntry> images;
-    // The memory the images the run made (entries 1 and up) hold: tiles,
-    // grids and row buffers. The script's memory cap counts it.
-    std::size_t ImageBytes() const;
+    // The memory the images the run made (entries 1 and up) hold (tiles,
+    // grids and row buffers) beyond room for kFreeLayerCopies full copies of
+    // image 0. The script's memory cap counts it: a program may work on a few
+    // copies of a page of any size, as duplicate, blur and blend programs
+    // do, while its images stay bounded by the page.
+    std::size_t ChargedImageBytes() const;
     int resolution = 0;
     TBpp32 foreColor = 0xff000000u;
     TBpp32 backColor = 0xffffffffu;

@@ -10,7 +10,8 @@
 // hundred calls in between. The filters report to the sandbox
 // (CLuaSandbox::HostProgress), which stops them partway on a cancel or a
 // spent budget; the call then stops the program after its last log line.
-// The images the run makes count against the program's memory cap: a call
+// The images the run makes, beyond room for a few copies of the layer,
+// count against the program's memory cap: a call
 // that takes the run past it stops the program with the cap's memory error
 // (the only errors the functions raise), and fs_create and fs_duplicate
 // drop the image they made first.
@@ -118,7 +119,7 @@ struct TCall {
     bool Charge() const
     {
         CLuaSandbox* box = CLuaSandbox::Of(L);
-        return !box || !context || box->SetHostBytes(context->ImageBytes());
+        return !box || !context || box->SetHostBytes(context->ChargedImageBytes());
     }
     // What every call that may run a filter or grow an image ends with,
     // once no object with a destructor is alive: the memory error past the

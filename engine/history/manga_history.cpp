@@ -22,20 +22,25 @@ void CMangaHistory::Clear()
     changeCounter = 0;
 }
 
+void CMangaHistory::DropUndone()
+{
+    if (undoOffset == 0)
+        return;
+    // Their other payloads wait for the slot's reuse, but held tiles can be
+    // the size of a layer: they go now.
+    for (int k = undoOffset; k < 0; ++k) {
+        const int s = Slot(std::int64_t{writeIndex} + k);
+        undo[s].DropHeld();
+        redo[s].DropHeld();
+    }
+    count += undoOffset;
+    writeIndex = Slot(std::int64_t{writeIndex} + undoOffset);
+    undoOffset = 0;
+}
+
 THistoryRecord* CMangaHistory::TakeRecord()
 {
-    if (undoOffset != 0) {
-        // Their other payloads wait for the slot's reuse, but held tiles
-        // can be the size of a layer: they go now.
-        for (int k = undoOffset; k < 0; ++k) {
-            const int s = Slot(std::int64_t{writeIndex} + k);
-            undo[s].DropHeld();
-            redo[s].DropHeld();
-        }
-        count += undoOffset;
-        writeIndex = Slot(std::int64_t{writeIndex} + undoOffset);
-        undoOffset = 0;
-    }
+    DropUndone();
     // A full ring gives its oldest step's slot. When that step is a group,
     // losing its begin would leave the rest to be undone as a torn group,
     // so the whole group goes, as the memory trim drops it.

@@ -59,11 +59,12 @@ public:
     void Clear();
     bool CanUndo() const { return count != 0 && count + undoOffset != 0; }
     bool CanRedo() const { return undoOffset != 0; }
-    // Opens a step: discards undone steps (their records keep their payloads
-    // until the slot is taken again or trimmed, but for held tiles, which
-    // are released at once), clears the slot at
-    // writeIndex (the oldest step when the ring is full) and gives its undo
-    // record.
+    // Discards the undone steps, as a new step does: nothing is left to redo.
+    void DropUndone();
+    // Opens a step: discards undone steps (DropUndone: their records keep
+    // their payloads until the slot is taken again or trimmed, but for held
+    // tiles, which are released at once), clears the slot at writeIndex (the
+    // oldest step when the ring is full) and gives its undo record.
     THistoryRecord* TakeRecord();
     // Closes the step opened by TakeRecord and trims to the memory limit.
     void Commit();

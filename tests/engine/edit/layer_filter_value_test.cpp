@@ -404,7 +404,8 @@ int StopAtFirstReport(TNumberVariant)
 
 // The filters that stop partway on a progress answer of 0 (the user's
 // Cancel) leave the layer as it was, whatever they had written before they
-// stopped, and leave nothing to undo.
+// stopped, and leave nothing to undo, nor to redo: a redo would bring back
+// the part done before the stop.
 TEST_F(LayerFilterValueTest, ACancelledFilterLeavesTheLayerAndRecordsNothing)
 {
     const std::pair<const char*, TFilterValue> filters[] = {
@@ -423,6 +424,8 @@ TEST_F(LayerFilterValueTest, ACancelledFilterLeavesTheLayerAndRecordsNothing)
             const TFakeProgressClock clock;
             EXPECT_FALSE(ApplyLayerFilter(context, filter, StopAtFirstReport));
             EXPECT_FALSE(history.CanUndo());
+            EXPECT_FALSE(history.CanRedo());
+            EXPECT_EQ(history.count, 0);
             EXPECT_EQ(StateOf(*doc), before);
         }
 }

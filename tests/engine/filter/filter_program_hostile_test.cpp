@@ -275,14 +275,15 @@ TEST(FilterProgram_Hostile, MorphologyAndBilateralArgumentsAreBounded)
     }
 }
 
-// The images a program makes are held outside Lua's allocator but count
-// against the same cap: a program that keeps making copies of a full layer
-// stops with the cap's memory error once they pass it (not at ten times the
-// layer), whether it catches the error or not, and the layer keeps its
-// pixels; a program within the cap runs.
+// The images a program makes are held outside Lua's allocator but, beyond
+// room for three copies of the layer, count against the same cap: a program
+// that keeps making copies of a full layer stops with the cap's memory error
+// once they pass it (not at ten times the layer), whether it catches the
+// error or not, and the layer keeps its pixels; a program within the cap
+// runs.
 TEST(FilterProgram_Hostile, ImagesTheProgramMakesCountAgainstItsMemoryCap)
 {
-    // 4 MiB of tiles: four copies pass the 16 MiB cap.
+    // 4 MiB of tiles: three copies are free, four more pass the 16 MiB cap.
     TiledImage32 layer;
     ASSERT_TRUE(layer.Resize(1024, 1024));
     for (int y = 0; y < layer.height; ++y)
@@ -302,11 +303,11 @@ TEST(FilterProgram_Hostile, ImagesTheProgramMakesCountAgainstItsMemoryCap)
     }
 
     // Caught by pcall, each refused copy is dropped before the error: the
-    // program goes on with the three copies that fit. (Budgets for a
+    // program goes on with the six copies that fit. (Budgets for a
     // sanitiser build: these runs are not about time.)
     const TOutcome caught = RunProgram("function main() local n = 0 for i = 1, 9 do "
                                        "if pcall(fs_duplicate, 0) then n = n + 1 end end "
-                                       "if n ~= 3 then error('copies kept: ' .. n) end end",
+                                       "if n ~= 6 then error('copies kept: ' .. n) end end",
                                        layer, 20000);
     EXPECT_TRUE(caught.ran) << caught.error;
     EXPECT_TRUE(kept());
