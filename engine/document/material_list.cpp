@@ -67,9 +67,23 @@ void CMangaMaterialList::AddBitmap(const CImage32& pixels, const TMaterialState&
 
 void CMangaMaterialList::AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render)
 {
-    CImage32 plain;
-    if (CopyTiledToImage32(plain, pixels))
-        AddBitmap(plain, state, render);
+    // Tile for tile: a plain copy of the whole picture on the way would take
+    // four bytes a pixel even where the store holds only fill values.
+    TiledImage32 copy;
+    if (copy.Assign(pixels))
+        AddBitmapTakingTiles(copy, state, render);
+}
+
+void CMangaMaterialList::AddBitmapTakingTiles(TiledImage32& pixels, const TMaterialState& state, bool render)
+{
+    CMangaMaterial* item = InsertNew(-1);
+    if (!item)
+        return;
+    (void)TakeTiles(item->image, pixels);
+    RebuildItemLevels(*item);
+    item->state = state;
+    if (render)
+        Render();
 }
 
 void CMangaMaterialList::InsertFrame(int index, const TMaterialState& state, bool isRect, bool render)

@@ -43,6 +43,8 @@ public:
     void InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render);
     void AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render);
     void AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render);
+    // The item takes the store's tiles (TakeTiles), leaving it empty.
+    void AddBitmapTakingTiles(TiledImage32& pixels, const TMaterialState& state, bool render);
     void InsertFrame(int index, const TMaterialState& state, bool isRect, bool render);
     void AddFrame(const TMaterialState& state, bool isRect, bool render);
 

@@ -128,7 +128,7 @@ void ReadBitmap(CMangaMaterialList& list, const TiXmlElement* m, CPacReader* pac
     state.rot = Real(m, "rot", 0.0, kMaxFactor);
     if (!read && !pixels.Resize(1, 1))
         return;
-    list.AddBitmapFromTiled(pixels, state, false);
+    list.AddBitmapTakingTiles(pixels, state, false);
 }
 
 } // namespace

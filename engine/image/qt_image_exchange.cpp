@@ -157,6 +157,16 @@ void ImageToQImage(const CImage32& image, QImage& qimage, double dpi)
     SetQImageResolution(qimage, dpi);
 }
 
+bool WriteQImageWords(std::uint8_t* line, QImage::Format format, int x, const TBpp32* words, int count)
+{
+    const TWordRowKernel kernel = WordRowKernel(format);
+    if (!kernel || !line || x < 0)
+        return false;
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(QImage::toPixelFormat(format).bitsPerPixel()) / 8;
+    kernel(line + bytesPerPixel * static_cast<std::size_t>(x), words, count);
+    return true;
+}
+
 void TiledImageToQImage(const TiledImage32& image, QImage& qimage, double dpi)
 {
     const int w = std::min(image.width, qimage.width());

@@ -21,7 +21,10 @@
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
 
-class QImage;
+#include <QImage>
+
+#include <cstdint>
+
 class QString;
 
 namespace vorn {
@@ -39,6 +42,13 @@ void ImageToQImage(const CImage32& image, QImage& qimage, double dpi);
 // The tiled image's pixels (absent tiles as their fill value) over the part
 // both images cover.
 void TiledImageToQImage(const TiledImage32& image, QImage& qimage, double dpi);
+// Words into pixels x .. x + count - 1 of one row of a QImage of `format`,
+// given by its first byte, as ImageToQImage stores them; false, nothing
+// written, for a format it does not write row by row. Tasks that fill
+// parts of one QImage on several threads take the row pointers from
+// QImage::bits first, as QImage::scanLine is not safe to call on them.
+[[nodiscard]] bool WriteQImageWords(std::uint8_t* line, QImage::Format format, int x, const TBpp32* words,
+                                    int count);
 // Bytes 255 - v written straight into the rows of an 8-bit QImage; nothing
 // unless the sizes are equal and the QImage has 8 bits per pixel.
 void MaskToQImage(const TiledImage8& mask, QImage& qimage, double dpi);

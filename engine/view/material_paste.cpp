@@ -7,6 +7,7 @@
 #include "engine/edit/material_commands.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/image/picture_file.h"
+#include "engine/support/bit_table.h"
 #include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/filter_preview.h"
@@ -14,8 +15,11 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -24,15 +28,156 @@ constexpr double kNoLevelZoom = 1.0 / 128.0;
 // Pictures larger than this on a side are refused rather than tiled.
 constexpr int kMaxMaterialSide = 16384;
 
-bool IsGreyImage(const QImage& image)
+// A word as the 8-bit store holds it: darkness weighted by opacity.
+TBpp8 InkOf(QRgb c)
 {
-    if (image.format() == QImage::Format_Grayscale8)
-        return true;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qRed(row[x]) != qGreen(row[x]) || qGreen(row[x]) != qBlue(row[x]))
+    return static_cast<TBpp8>((255 - qGray(c)) * qAlpha(c) / 255);
+}
+
+// A word as the 1-bit store holds it: set where opaque enough and dark.
+bool BitOf(QRgb c)
+{
+    return qAlpha(c) >= 128 && qGray(c) < 128;
+}
+
+bool IsGrey(QRgb c)
+{
+    return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
+}
+
+bool IsMono(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+// The word Qt's conversion to ARGB32 gives each code of a picture whose
+// pixels are codes (2 for 1-bit pictures, 256 for indexed and grey ones):
+// a picture holding every code once, converted, so whatever the colour table
+// lacks or holds reads as in the whole picture's conversion. Empty for other
+// formats, or when the small picture cannot be had.
+std::vector<QRgb> CodeColours(const QImage& picture)
+{
+    const QImage::Format format = picture.format();
+    const bool bytes = format == QImage::Format_Indexed8 || format == QImage::Format_Grayscale8;
+    if (!bytes && !IsMono(format))
+        return {};
+    QImage codes(bytes ? 256 : 2, 1, format);
+    if (codes.isNull())
+        return {};
+    codes.setColorTable(picture.colorTable());
+    uchar* row = codes.scanLine(0);
+    if (bytes) {
+        for (int i = 0; i < 256; ++i)
+            row[i] = static_cast<uchar>(i);
+    } else {
+        // Pixel 0 holds code 0, pixel 1 code 1, in the format's bit order.
+        row[0] = format == QImage::Format_Mono ? 0x40 : 0x02;
+    }
+    const QImage words = codes.convertToFormat(QImage::Format_ARGB32);
+    if (words.isNull())
+        return {};
+    const auto* first = reinterpret_cast<const QRgb*>(words.constScanLine(0));
+    return std::vector<QRgb>(first, first + codes.width());
+}
+
+// A picture's rows as straight-alpha ARGB words, one at a time: a picture of
+// 8-bit codes through the words of its codes, any other converted a band at
+// a time. No copy of the whole picture in 32 bits is ever made, which for a
+// large 1-bit screentone would take 32 times its own size.
+class CMaterialRows {
+public:
+    explicit CMaterialRows(const QImage& picture)
+        : picture_(picture), bands_(picture), row_(static_cast<std::size_t>(picture.width()))
+    {
+        if (picture.depth() == 8)
+            codeColours_ = CodeColours(picture);
+    }
+
+    // Row y; null when its band cannot be converted.
+    const QRgb* Read(int y)
+    {
+        if (codeColours_.empty())
+            return bands_.Read(y, row_.data()) ? row_.data() : nullptr;
+        const uchar* codes = picture_.constScanLine(y);
+        for (std::size_t x = 0; x < row_.size(); ++x)
+            row_[x] = codeColours_[codes[x]];
+        return row_.data();
+    }
+
+    // Every pixel is grey (a picture of codes: every code it uses). False
+    // too when a band cannot be converted.
+    bool AllGrey()
+    {
+        if (!codeColours_.empty()) {
+            bool used[256] = {};
+            for (int y = 0; y < picture_.height(); ++y) {
+                const uchar* codes = picture_.constScanLine(y);
+                for (int x = 0; x < picture_.width(); ++x)
+                    used[codes[x]] = true;
+            }
+            for (int code = 0; code < 256; ++code)
+                if (used[code] && !IsGrey(codeColours_[code]))
+                    return false;
+            return true;
+        }
+        for (int y = 0; y < picture_.height(); ++y) {
+            const QRgb* row = Read(y);
+            if (!row || !std::all_of(row, row + picture_.width(), IsGrey))
                 return false;
+        }
+        return true;
+    }
+
+private:
+    const QImage& picture_;
+    CPictureRows bands_;
+    std::vector<QRgb> codeColours_;
+    std::vector<QRgb> row_;
+};
+
+// Row y of a 1-bit picture as a 1-bit store's row, straight from its bits:
+// each code becomes what BitOf makes of its word. Spare bits past the width
+// stay clear.
+void ReadBitRow(const QImage& picture, const bool (&codeSet)[2], int y, TBpp1* out)
+{
+    const int w = picture.width();
+    const int bytes = (w + 7) / 8;
+    const std::uint8_t flip = codeSet[0] ? 0xff : 0x00;
+    if (codeSet[0] == codeSet[1]) {
+        std::memset(out, flip, static_cast<std::size_t>(bytes));
+    } else {
+        const uchar* in = picture.constScanLine(y);
+        const bool msbFirst = picture.format() == QImage::Format_Mono;
+        for (int i = 0; i < bytes; ++i) {
+            std::uint8_t b = in[i];
+            if (msbFirst)
+                ReverseBits8(&b);
+            out[i] = static_cast<TBpp1>(b ^ flip);
+        }
+    }
+    if ((w & 7) != 0)
+        out[bytes - 1] = static_cast<TBpp1>(out[bytes - 1] & ((1u << (w & 7)) - 1u));
+}
+
+// Fills an empty store of w x h row by row through the row interface;
+// fillRow(y, row) writes row y into a cleared row buffer and says whether it
+// could. The tiles of each finished tile row are compacted at once, so the
+// blank and solid parts of a picture never take tiles.
+template <class TStore, class TFillRow>
+bool BuildStore(TStore& store, int w, int h, TFillRow&& fillRow)
+{
+    using Pixel = typename TStore::Pixel;
+    if (!store.Resize(w, h))
+        return false;
+    Pixel* row = store.RowBuffer();
+    const std::size_t elements = static_cast<std::size_t>(store.tilesAcross) * TStore::Traits::kSegmentElements;
+    for (int y = 0; y < h; ++y) {
+        std::fill(row, row + elements, Pixel{});
+        if (!fillRow(y, row))
+            return false;
+        (void)store.WriteRow(row, 0, y, w);
+        if ((y + 1) % kTileSize == 0 || y + 1 == h)
+            store.Compact(TRect(0, y - y % kTileSize, w, 1));
     }
     return true;
 }
@@ -113,51 +258,58 @@ bool CMangaMaterialPaste::LoadImage(const QImage& source, const std::wstring& na
         return false;
     const int w = source.width();
     const int h = source.height();
-    const bool mono = source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB;
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull())
-        return false;
-    const int depth = mono ? 1 : (IsGreyImage(argb) ? 8 : 32);
-    // Everything is sized before the material held so far is let go.
+    CMaterialRows rows(source);
+    const int depth = IsMono(source.format()) ? 1 : (rows.AllGrey() ? 8 : 32);
+    // Everything is read before the material held so far is let go.
     TiledImage32 new32;
     TiledImage8 new8;
     TiledImage1 new1;
-    if ((depth == 32 && !new32.Resize(w, h)) || (depth == 8 && !new8.Resize(w, h))
-        || (depth == 1 && !new1.Resize(w, h)))
-        return false;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = row[x];
-            if (depth == 32) {
-                new32.SetPixel(x, y, static_cast<TBpp32>(c));
-            } else if (depth == 8) {
-                // Ink: darkness weighted by opacity.
-                new8.SetPixel(x, y, static_cast<TBpp8>((255 - qGray(c)) * qAlpha(c) / 255));
-            } else if (qAlpha(c) >= 128 && qGray(c) < 128) {
-                new1.SetPixel(x, y, 1);
-            }
-        }
+    bool built = false;
+    if (depth == 1) {
+        const std::vector<QRgb> words = CodeColours(source);
+        if (words.size() != 2)
+            return false;
+        const bool codeSet[2] = {BitOf(words[0]), BitOf(words[1])};
+        built = BuildStore(new1, w, h, [&](int y, TBpp1* row) {
+            ReadBitRow(source, codeSet, y, row);
+            return true;
+        });
+    } else if (depth == 8) {
+        built = BuildStore(new8, w, h, [&](int y, TBpp8* row) {
+            const QRgb* words = rows.Read(y);
+            if (words)
+                std::transform(words, words + w, row, InkOf);
+            return words != nullptr;
+        });
+    } else {
+        built = BuildStore(new32, w, h, [&](int y, TBpp32* row) {
+            const QRgb* words = rows.Read(y);
+            if (words)
+                std::copy(words, words + w, row);
+            return words != nullptr;
+        });
     }
+    // The store of the new depth takes its grid first, the one step that can
+    // fail; after it the tiles only move.
+    if (!built || (depth == 32 && !pixels32.Resize(w, h)) || (depth == 8 && !pixels8.Resize(w, h)) ||
+        (depth == 1 && !pixels1.Resize(w, h)))
+        return false;
     Reset();
     path = name;
     repeat = isTile;
     bpp = depth;
     if (depth == 32) {
-        (void)pixels32.Assign(new32);
-        pixels32.CompactAll();
+        (void)TakeTiles(pixels32, new32);
         levels32.base = &pixels32;
         if (ResizeLevels32(levels32))
             (void)RecomputeLevels32(levels32);
     } else if (depth == 8) {
-        (void)pixels8.Assign(new8);
-        pixels8.CompactAll();
+        (void)TakeTiles(pixels8, new8);
         levels8.base = &pixels8;
         if (ResizeLevels8(levels8))
             (void)RecomputeLevels8(levels8);
     } else {
-        (void)pixels1.Assign(new1);
-        pixels1.CompactAll();
+        (void)TakeTiles(pixels1, new1);
         levels1.base = &pixels1;
         if (ResizeLevels1(levels1))
             (void)RecomputeLevels1(levels1);

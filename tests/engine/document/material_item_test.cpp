@@ -4,8 +4,12 @@
 #include "engine/support/numeric.h"
 
 #include "tests/engine/document/material_states.h"
+#include "tests/support/memory_cap.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
 
 namespace vorn {
 namespace material_item_test {
@@ -242,6 +246,36 @@ TEST(MaterialList, AssignCopiesItemsInOrder)
     for (int v = 0; v < 3; ++v)
         for (int u = 0; u < 6; ++u)
             EXPECT_EQ(copy.Get(0)->image.GetPixel(u, v), source.Get(0)->image.GetPixel(u, v));
+}
+
+TEST(MaterialList, AssignCopiesALargeItemTileForTile)
+{
+    // 12000 x 12000: 550 MB as one plain picture, but a few tiles and fill
+    // values as the item holds it.
+    TiledImage32 pixels;
+    ASSERT_TRUE(pixels.Resize(12000, 12000));
+    pixels.SetTileFill(40, 50, 0xff00ff00u);
+    for (int i = 0; i < 128; ++i)
+        pixels.SetPixel(6000 + i, 300 + i, 0xff000000u | static_cast<TBpp32>(i));
+    CMangaMaterialList source;
+    source.ResizeOverlay(64, 48);
+    source.AddBitmapFromTiled(pixels, Placement(20, 20), false);
+    ASSERT_EQ(source.Count(), 1);
+    CMangaMaterialList copy;
+    {
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        copy.Assign(source);
+    }
+    ASSERT_EQ(copy.Count(), 1);
+    const TiledImage32& image = copy.Get(0)->image;
+    ASSERT_EQ(image.width, 12000);
+    ASSERT_EQ(image.height, 12000);
+    for (const auto& [x, y] : std::initializer_list<std::pair<int, int>>{
+             {0, 0}, {40 * 128 + 5, 50 * 128 + 7}, {6000, 300}, {6100, 400}, {6100, 300}, {11999, 11999}})
+        EXPECT_EQ(image.GetPixel(x, y), pixels.GetPixel(x, y)) << x << ", " << y;
+    EXPECT_EQ(copy.Get(0)->MemoryUse(), source.Get(0)->MemoryUse());
 }
 
 TEST(MaterialList, OffsetAndScaleMoveEveryKind)

@@ -1,8 +1,11 @@
 #include "ui/dialogs/save_option_dialogs.h"
 #include "ui/dialogs/flat_save_image.h"
 
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/image/qt_image_exchange.h"
+#include "tests/support/memory_cap.h"
 
 #include "tests/ui/dialogs/modal_driver.h"
 
@@ -169,6 +172,66 @@ TEST_F(FlatSave, BackgroundsFollowTheDocumentAndTheTransparentChoice)
         EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(2, 2), 0xFF00FF00u);
         EXPECT_EQ(image.dotsPerMeterX(), 13780); // 350 dpi
     }
+}
+
+TEST(FlatSavePicture, EveryPixelIsTheDocumentsComposite)
+{
+    // Past one chunk across (512 columns) and one band down (128 rows).
+    vorn::CMangaDocument doc{nullptr, nullptr};
+    ASSERT_TRUE(doc.Create(700, 300, vorn::kLayer32bpp));
+    int index = -1;
+    vorn::CMangaLayer* upper = doc.AddLayer32(&index, false);
+    ASSERT_NE(upper, nullptr);
+    upper->alpha = 160;
+    std::uint32_t s = 1;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 700; ++x) {
+            s = s * 214013u + 2531011u;
+            doc.GetLayer(0)->store32.SetPixel(x, y, (s >> 8) | 0xff000000u);
+            if ((x + y) % 3 == 0)
+                upper->store32.SetPixel(x, y, s << 7);
+        }
+    doc.GetLayer(0)->RebuildLevels();
+    upper->RebuildLevels();
+    doc.bgColor = 0xFF336699u;
+    for (const bool checker : {true, false})
+        for (const auto& [png, transparent] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+            SCOPED_TRACE(testing::Message() << checker << png << transparent);
+            doc.checkerBG = checker ? 1 : 0;
+            QImage image;
+            ASSERT_TRUE(flatSaveImage(doc, png, transparent, image));
+            vorn::TCompositeOptions options;
+            options.background = png && transparent ? 0u : (checker ? 0xFFFFFFFFu : doc.bgColor);
+            vorn::TiledImage32 composite;
+            ASSERT_TRUE(composite.Resize(700, 300));
+            doc.compositor->CompositeToTiled(composite, options);
+            QImage expected(700, 300, image.format());
+            vorn::TiledImageToQImage(composite, expected, doc.GetResolution());
+            EXPECT_TRUE(image == expected);
+        }
+}
+
+TEST(FlatSavePicture, ALargePageIsNeverHeldTwice)
+{
+    // 6000 x 6000: 137 MB as the flat picture; a dot in every tile keeps
+    // each tile of a whole composite beside it, as much again.
+    vorn::CMangaDocument doc{nullptr, nullptr};
+    ASSERT_TRUE(doc.Create(6000, 6000, vorn::kLayer32bpp));
+    vorn::CMangaLayer& layer = *doc.ActiveLayer();
+    for (int y = 5; y < 6000; y += vorn::kTileSize)
+        for (int x = 9; x < 6000; x += vorn::kTileSize)
+            layer.store32.SetPixel(x, y, 0xff000000u);
+    layer.RebuildLevels();
+    QImage image;
+    {
+        const test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        ASSERT_TRUE(flatSaveImage(doc, false, false, image));
+    }
+    EXPECT_EQ(image.pixel(9, 5), 0xff000000u);
+    EXPECT_EQ(image.pixel(10, 5), 0xffffffffu);
+    EXPECT_EQ(image.pixel(9 + 46 * vorn::kTileSize, 5 + 46 * vorn::kTileSize), 0xff000000u);
 }
 
 TEST_F(FlatSave, FlatSuffixesOfALayeredDocumentAsk)
