@@ -3,7 +3,8 @@
 // its colour, its blend mode, the values of the property dialog and the
 // entrenching of its halftone screen. Each records one undo step before it
 // changes the layer and marks the document modified; an index that names no
-// layer changes nothing and records nothing (false). They need
+// layer, and for the colour, the blend mode and the dialog's values a value
+// the layer already has, change nothing and record nothing (false). They need
 // context.document and context.history. Application thread.
 #include "engine/support/pixel_types.h"
 
