@@ -5,11 +5,13 @@
 // select all with all selected, a move by nothing, growing an empty
 // selection, pixels or a colour that give the selection there is. Each
 // sits beside the same command in a state where it does change the mask,
-// which stays exactly one step that undo and redo take back and forth.
+// which stays exactly one step that undo and redo take back and forth. So
+// does Delete through a selection where the layer holds nothing.
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/auto_select.h"
+#include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/edit/shape_selection_commands.h"
@@ -179,6 +181,39 @@ TEST_F(NoChangeFixture, NoStepKeepsWhatCanBeRedone)
     EXPECT_TRUE(history.CanRedo());
     Redo();
     EXPECT_EQ(Mask().shape, kSelectionAll);
+}
+
+// Delete with a selection where the layer holds nothing clears nothing and
+// makes no step; over the layer's pixels it is one step undo takes back.
+TEST_F(NoChangeFixture, ClearingWhereTheLayerHoldsNothingMakesNoStep)
+{
+    struct {
+        const char* what;
+        int layer;
+        TRect selected;
+        std::int32_t kind; // of the step; 0: no step
+    } const cases[] = {
+        {"32-bit, beside its pixels", 0, {260, 170, 30, 20}, 0},
+        {"32-bit, over its pixels", 0, {150, 100, 80, 80}, kHistoryPixels32},
+        {"8-bit, beside its pixels", 1, {0, 140, 40, 40}, 0},
+        {"8-bit, over its pixels", 1, {40, 10, 30, 30}, kHistoryPixels8},
+        {"1-bit, beside its bits", 2, {260, 150, 30, 40}, 0},
+        {"1-bit, over its bits", 2, {100, 100, 80, 80}, kHistoryPixels1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        doc->SetActiveLayer(c.layer);
+        SelectRect(c.selected.x, c.selected.y, c.selected.width, c.selected.height);
+        if (c.kind != 0) {
+            ExpectOneStepUndoneAndRedone([&] { ClearLayers(context); }, "Clear (Selected)", c.kind);
+            continue;
+        }
+        const TDocState before = StateOf(*doc);
+        EXPECT_EQ(ClearLayers(context), 0x221);
+        EXPECT_EQ(history.count, 0) << "a step that clears nothing";
+        EXPECT_EQ(StateOf(*doc), before);
+    }
 }
 
 } // namespace selection_no_change_test
